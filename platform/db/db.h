@@ -1,0 +1,229 @@
+// The database access layer: a connection opened from the connection text,
+// statements with bound variant parameters, fully read recordsets (so the row
+// count is known before the first row is read), updatable rows, transactions
+// and run-time schema changes. Pages reach it through PageContext; no page
+// includes an engine header.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/value.h"
+
+namespace lumora::db {
+
+// ADO's generic provider error number, used for every engine failure.
+inline constexpr long kProviderError = -2147217900;
+// "Either BOF or EOF is True, or the current record has been deleted."
+inline constexpr long kNoCurrentRecord = 3021;
+// A field name the recordset does not have.
+inline constexpr long kNoSuchField = 3265;
+// The optimistic check of an update found the row changed or gone.
+inline constexpr long kRowChanged = -2147217864;
+
+// A database failure: the page's error report shows its description, which
+// never holds the connection text.
+class DbError : public VbError {
+ public:
+  using VbError::VbError;
+};
+
+// "driver={sqlite};server=<folder>;database=LumoraOA;uid=;pwd=" and the
+// other five-part forms. Keys are case-insensitive; values may be quoted
+// with braces ("pwd={a;b=c}"), which is how ";" and "=" survive.
+struct ConnectionText {
+  std::string driver;  // lower-cased, without braces: "sqlite", "postgresql", "sql server"
+  std::string server;
+  std::string database;
+  std::string uid;
+  std::string pwd;
+  static ConnectionText parse(std::string_view text);  // throws DbError on a malformed text
+  std::string str() const;  // the five-part form, values braced when needed
+};
+
+// One row's field values, by name (case-insensitive) and by index.
+class Row {
+ public:
+  Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values);
+  const Value& operator[](std::string_view name) const;  // throws DbError 3265 when absent
+  const Value& operator[](int index) const;
+  bool has(std::string_view name) const;
+  int size() const { return static_cast<int>(values_.size()); }
+  const std::vector<Value>& values() const { return values_; }
+
+ private:
+  friend class Recordset;
+  std::shared_ptr<const std::vector<std::string>> names_;
+  std::vector<Value> values_;
+};
+
+class Connection;
+
+// A materialised result with a cursor. Iterating with a range-for walks all
+// rows regardless of the cursor.
+class Recordset {
+ public:
+  Recordset() = default;
+
+  bool eof() const;
+  bool bof() const;
+  void moveNext();
+  void moveFirst();
+  // Moves the cursor n rows from the current one (n may be 0 or negative);
+  // beyond the end is EOF.
+  void move(long long n);
+  long long recordCount() const;
+  int fieldCount() const;
+  std::string fieldName(int index) const;
+  bool hasField(std::string_view name) const;
+
+  // The current row's field; DbError 3021 at BOF/EOF, 3265 for an unknown name.
+  const Value& operator[](std::string_view name) const;
+  const Value& operator[](int index) const;
+  const Row& row() const;
+  // GetChunk: at most max bytes of a byte (or text) field.
+  Bytes getChunk(std::string_view name, std::size_t max) const;
+
+  // Updatable recordsets (from Connection::openForUpdate) only:
+  // addNew starts a new row at the end; set changes a field of the current
+  // or new row; update writes it (INSERT or UPDATE by key). An UPDATE whose
+  // row was changed or removed since it was read fails with kRowChanged.
+  void addNew();
+  void set(std::string_view name, Value v);
+  void update();
+  // The key of the row that update() inserted last.
+  Value newKey() const;
+
+  std::vector<Row>::const_iterator begin() const { return rows_.begin(); }
+  std::vector<Row>::const_iterator end() const { return rows_.end(); }
+
+ private:
+  friend class Connection;
+  std::shared_ptr<const std::vector<std::string>> names_;
+  std::vector<Row> rows_;
+  long long pos_ = 0;
+  // update support
+  Connection* conn_ = nullptr;
+  std::string table_;
+  std::string keyColumn_;
+  std::vector<std::string> tableColumns_;
+  std::optional<Row> pending_;     // the new row or the changed copy of the current row
+  bool pendingIsNew_ = false;
+  std::vector<Value> originals_;   // values as read, for the optimistic check
+  Value newKey_;
+};
+
+// Column types of the neutral schema; each driver renders them.
+enum class ColumnType { Identity, Int, BigInt, Float, VarChar, Text, DateTime, Image, Bit };
+
+struct ColumnDef {
+  std::string name;
+  ColumnType type = ColumnType::Text;
+  int width = 0;                    // VarChar
+  bool notNull = false;
+  bool unique = false;
+  std::optional<std::string> defaultSql;  // neutral default: a number, 'text', NOW
+};
+
+class Transaction;
+
+// The engine behind a connection; one implementation per database.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual std::string name() const = 0;  // "sqlite", "postgresql"
+  // Runs one statement; fills names and rows for a query. Returns rows changed.
+  virtual long long run(std::string_view sql, const std::vector<Value>& params,
+                        std::vector<std::string>* names, std::vector<std::vector<Value>>* rows) = 0;
+  virtual Value lastInsertId(std::string_view table) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  // Identifier quoting and DDL rendering of the neutral types.
+  virtual std::string quoteIdent(std::string_view name) const = 0;
+  virtual std::string columnSql(const ColumnDef& c) const = 0;
+  virtual std::vector<std::string> columnsOf(std::string_view table) = 0;  // empty when no table
+  virtual std::string keyColumnOf(std::string_view table) = 0;           // "" when none
+  virtual std::string alterColumnTypeSql(std::string_view table, const ColumnDef& c) = 0;
+};
+
+class Connection {
+ public:
+  explicit Connection(std::unique_ptr<Driver> driver);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs a query; every value is bound to a '?' in order.
+  Recordset query(std::string_view sql, const std::vector<Value>& params = {});
+  // The first row's first field, or Empty when there is no row.
+  Value scalar(std::string_view sql, const std::vector<Value>& params = {});
+  // Runs a statement; returns the rows affected.
+  long long execute(std::string_view sql, const std::vector<Value>& params = {});
+  // SELECT * FROM table [WHERE where] [ORDER BY ...]: an updatable recordset.
+  // `where` is page SQL with '?' placeholders; table is a fixed name or one
+  // made by userTableName().
+  Recordset openForUpdate(std::string_view table, std::string_view where = {},
+                          const std::vector<Value>& params = {});
+  // The key the last INSERT into table created (the key of this insert).
+  Value lastInsertId(std::string_view table);
+
+  // RAII transaction: rolls back unless committed.
+  Transaction begin();
+
+  // Run-time schema (the user-defined tables): names are quoted by the layer.
+  void createTable(std::string_view table, const std::vector<ColumnDef>& columns);
+  void addColumn(std::string_view table, const ColumnDef& column);
+  void alterColumnType(std::string_view table, const ColumnDef& column);
+  void dropColumn(std::string_view table, std::string_view column);
+  void dropTable(std::string_view table);
+  bool tableExists(std::string_view table);
+  std::vector<std::string> columnsOf(std::string_view table);
+
+  Driver& driver() { return *driver_; }
+  std::string engine() const { return driver_->name(); }
+
+ private:
+  friend class Transaction;
+  friend class Recordset;
+  std::unique_ptr<Driver> driver_;
+  int txDepth_ = 0;
+};
+
+class Transaction {
+ public:
+  explicit Transaction(Connection& c);
+  Transaction(Transaction&& o) noexcept;
+  ~Transaction();
+  void commit();
+  void rollback();
+
+ private:
+  Connection* c_;
+  bool done_ = false;
+};
+
+// "OA_Lumora_" + n: the only way a table name is built from data.
+std::string userTableName(long long n);
+
+// Opens connections from a connection text; the pool keeps idle engine
+// connections so a page still "opens one connection and lets it go".
+class ConnectionFactory {
+ public:
+  virtual ~ConnectionFactory() = default;
+  // Throws DbError when the text names no known driver or does not open.
+  virtual std::unique_ptr<Connection> open(std::string_view connectionText) = 0;
+};
+
+// The factory for every driver linked in (SQLite; PostgreSQL when built).
+std::shared_ptr<ConnectionFactory> defaultFactory();
+
+// The file of an embedded database: <server folder>/<database>.db
+std::string sqlitePathFor(const ConnectionText& t);
+
+}  // namespace lumora::db

@@ -1,0 +1,46 @@
+// The fixed schema: table files in the neutral form of schema/*.sql, parsed
+// once and rendered for each engine. applySchema creates what is missing and
+// brings an older database forward (new tables, new columns, new indexes),
+// keeping its rows; the first rows of a table are inserted only when the
+// table is created.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+
+namespace lumora::db {
+
+struct IndexDef {
+  std::string name;
+  std::string table;
+  std::vector<std::string> columns;
+  bool unique = false;
+};
+
+struct TableDef {
+  std::string name;
+  std::vector<ColumnDef> columns;
+  std::vector<std::string> seedSql;  // INSERT statements run when the table is created
+};
+
+struct SchemaDef {
+  std::vector<TableDef> tables;
+  std::vector<IndexDef> indexes;
+  int version = 0;  // the highest "-- version N" line found
+};
+
+// Parses every *.sql file of the folder, in name order. Throws DbError with
+// the file and line on a statement it does not understand.
+SchemaDef loadSchema(const std::filesystem::path& folder);
+SchemaDef parseSchema(std::string_view text, std::string_view fileName = "schema");
+
+// Creates and migrates; records the version in the table OA_SchemaVersion.
+void applySchema(Connection& conn, const SchemaDef& schema);
+
+// The folder the build put the schema files in (the source tree's schema/).
+std::filesystem::path defaultSchemaDir();
+
+}  // namespace lumora::db

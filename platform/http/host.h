@@ -1,0 +1,86 @@
+// The HTTP host: Boost.Beast over Asio, keep-alive, a worker pool that runs
+// pages, static files from the web folder, and the session store. The page
+// side is given as a PageHandler, so the host knows nothing of pages.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/http/server_objects.h"
+
+namespace lumora::http {
+
+struct HostOptions {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8080;     // 0: any free port (see HttpHost::port)
+  int ioThreads = 2;              // socket threads
+  int workerThreads = 0;          // page threads; 0: hardware concurrency
+  std::size_t maxBodyBytes = 110u * 1024 * 1024;  // larger bodies get 413
+  std::filesystem::path webRoot;  // static files and MapPath root
+  std::string cookieName = "LumoraSession";
+  std::chrono::seconds sweepEvery{60};
+};
+
+// What the host asks of the page side.
+class PageHandler {
+ public:
+  virtual ~PageHandler() = default;
+  // Whether the address (any letter case) is a page.
+  virtual bool isPage(std::string_view path) const = 0;
+  // Whether the page exists to stream a picture or media, and so may be
+  // loaded as an image/media element (the Sec-Fetch-Dest guard).
+  virtual bool servesMedia(std::string_view path) const = 0;
+  // Runs the page; never throws (the runner reports failures itself).
+  virtual void run(Request& request, Response& response, Session& session) = 0;
+};
+
+// Sessions by id; idle ones (past their own timeout) are evicted.
+class SessionStore {
+ public:
+  SessionStore();
+  ~SessionStore();
+  // The session of the id, or a new one (with a fresh random id) when the id
+  // is unknown or empty.
+  std::shared_ptr<Session> findOrCreate(std::string_view id, bool* created = nullptr);
+  std::shared_ptr<Session> find(std::string_view id);
+  // Gives the session a new id, keys kept (after a login).
+  void renew(const std::shared_ptr<Session>& s);
+  void remove(std::string_view id);
+  // Evicts sessions idle longer than their timeout; returns how many.
+  std::size_t sweep(std::chrono::steady_clock::time_point now);
+  std::size_t size() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Static-file lookup: the address (percent-decoded, any letter case) under
+// the web root, refusing any path that leaves it. Empty when not found.
+std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::string_view path);
+// The MIME type by extension.
+std::string mimeTypeFor(const std::filesystem::path& file);
+
+class HttpHost {
+ public:
+  HttpHost(HostOptions options, PageHandler& pages, SessionStore& sessions);
+  ~HttpHost();
+  // Binds and starts the socket and worker threads; returns at once.
+  void start();
+  // The port bound (after start; useful with port 0).
+  unsigned short port() const;
+  // Blocks until stop() is called (from a signal handler or another thread).
+  void wait();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lumora::http

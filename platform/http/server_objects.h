@@ -1,0 +1,216 @@
+// The five server objects a page works with: Request, Response, Session,
+// Application and Server. The HTTP host fills them for each request; the
+// test harness fills them without a socket. Every lookup by name is
+// ASCII case-insensitive.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/value/value.h"
+
+namespace lumora {
+
+// Thrown to stop a page early (the end-page error -19691969); only the page
+// runner catches it.
+struct EndPage {};
+inline constexpr long kEndPageError = -19691969;
+
+// An ordered list of name/value pairs with case-insensitive lookup.
+class Params {
+ public:
+  void add(std::string name, std::string value);
+  // The value; a name sent several times gives its values joined by ", ";
+  // a missing name gives Empty.
+  Value operator[](std::string_view name) const;
+  bool has(std::string_view name) const;
+  std::vector<std::string> all(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> items_;
+};
+
+// Percent-decoding of a query or form text ('+' is a blank). Invalid escapes
+// are kept as they stand; invalid UTF-8 becomes U+FFFD.
+std::string urlDecode(std::string_view s);
+// Parses "a=1&b=2" into params.
+Params parseQuery(std::string_view s);
+// UTF-8 percent-encoding of a query value (Server.URLEncode: blanks as '+').
+std::string urlEncode(std::string_view s);
+
+class Request {
+ public:
+  // By name: query string, then form, then cookies, then server variables.
+  Value operator[](std::string_view name) const;
+  // The value read as a whole number; nullopt when missing or not a number.
+  std::optional<long long> number(std::string_view name) const;
+
+  const Params& queryString() const { return query_; }
+  const Params& form() const { return form_; }
+  const Params& cookies() const { return cookies_; }
+  // REMOTE_ADDR, SERVER_NAME, SERVER_PORT, URL, PATH_INFO, QUERY_STRING,
+  // REQUEST_METHOD, CONTENT_TYPE, CONTENT_LENGTH, HTTP_REFERER,
+  // HTTP_USER_AGENT and every HTTP_<HEADER>; "" when unknown.
+  std::string serverVariable(std::string_view name) const;
+  std::size_t totalBytes() const { return body_.size(); }
+  std::string_view body() const { return body_; }
+  // BinaryRead: the next count bytes of the body.
+  std::string binaryRead(std::size_t count);
+
+  std::string_view method() const { return method_; }
+  // The address path as requested, percent-decoded ("/helpdesk/qa_list.asp").
+  std::string_view path() const { return path_; }
+  std::string header(std::string_view name) const;
+
+  // Filled by the host or the test harness.
+  struct Init {
+    std::string method = "GET";
+    std::string path = "/";
+    std::string rawQuery;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string remoteAddr = "127.0.0.1";
+    std::string serverName = "127.0.0.1";
+    int serverPort = 80;
+  };
+  explicit Request(Init init);
+  Request() : Request(Init{}) {}
+
+ private:
+  std::string method_, path_, rawQuery_, body_, remoteAddr_, serverName_;
+  int serverPort_ = 80;
+  std::size_t readPos_ = 0;
+  Params query_, form_, cookies_, headers_;
+};
+
+struct Cookie {
+  std::string name, value;
+  std::optional<Date> expires;
+};
+
+class Response {
+ public:
+  void write(std::string_view text);
+  void write(const Value& v) { write(std::string_view(v.toText())); }
+  void binaryWrite(std::string_view bytes);
+  // 302 to url (non-ASCII percent-encoded as UTF-8), the buffered body
+  // dropped, then the end of the page.
+  [[noreturn]] void redirect(std::string_view url);
+
+  void setExpires(int minutes);  // 0: expires at once; -1: already expired
+  void setExpiresAbsolute(const Date& d);
+  void setContentType(std::string type);
+  void setCharset(std::string charset);
+  void setBuffer(bool on) { buffer_ = on; }
+  void clear();
+  void setCacheControl(std::string value);
+  void addHeader(std::string name, std::string value);
+  void setCookie(Cookie c);
+  void setStatus(int code, std::string reason = {});
+
+  // Read back by the host and the tests.
+  int status() const { return status_; }
+  const std::string& body() const { return body_; }
+  std::string contentType() const;  // with "; charset=utf-8" for text types
+  const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+  const std::vector<Cookie>& cookies() const { return cookies_; }
+  std::optional<std::string> redirectTarget() const { return location_; }
+  std::optional<int> expiresMinutes() const { return expires_; }
+  std::optional<Date> expiresAbsolute() const { return expiresAbs_; }
+  std::string cacheControl() const { return cacheControl_; }
+
+ private:
+  int status_ = 200;
+  std::string reason_;
+  std::string body_;
+  std::string contentType_ = "text/html";
+  std::string charset_ = "utf-8";
+  std::string cacheControl_;
+  bool buffer_ = true;
+  std::optional<std::string> location_;
+  std::optional<int> expires_;
+  std::optional<Date> expiresAbs_;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::vector<Cookie> cookies_;
+};
+
+// One user's session. The host runs the requests of one session one at a
+// time, so a page works on its session alone; the store's own lock guards
+// the fields the sweeper reads.
+class Session {
+ public:
+  explicit Session(std::string id);
+  Value get(std::string_view key) const;
+  Value operator[](std::string_view key) const { return get(key); }
+  void set(std::string_view key, Value v);
+  void remove(std::string_view key);
+  std::vector<std::string> keys() const;
+  int timeout() const;  // minutes
+  void setTimeout(int minutes);
+  std::string sessionId() const;
+  void abandon();
+  bool abandoned() const;
+  // A login asks for a new id; the host issues it after the page, keys kept.
+  void renewId();
+  bool wantsNewId() const;
+  // Used by the store.
+  void setId(std::string id);
+  void touch(std::chrono::steady_clock::time_point now);
+  std::chrono::steady_clock::time_point lastUsed() const;
+
+ private:
+  mutable std::mutex m_;
+  std::string id_;
+  std::map<std::string, Value, ILess> values_;
+  int timeoutMinutes_ = 20;
+  bool abandoned_ = false;
+  bool renew_ = false;
+  std::chrono::steady_clock::time_point lastUsed_;
+};
+
+// Process-wide values. get() returns a copy; set() is safe from any thread.
+// lock() is the page's Application.Lock: held until the returned lock goes.
+class Application {
+ public:
+  Value get(std::string_view key) const;
+  Value operator[](std::string_view key) const { return get(key); }
+  void set(std::string_view key, Value v);
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> lock();
+
+ private:
+  mutable std::shared_mutex dataMutex_;
+  std::recursive_mutex pageLock_;
+  std::map<std::string, Value, ILess> values_;
+};
+
+class Server {
+ public:
+  // webRoot: the physical folder of the web part; pageFolder: the page's
+  // virtual folder ("/helpdesk").
+  Server(std::filesystem::path webRoot, std::string pageFolder);
+  // MapPath: a path relative to the page's folder ("../file/x.doc") or to
+  // the root ("/file"); throws VbError when it leaves the web root.
+  std::string mapPath(std::string_view path) const;
+  std::string htmlEncode(const Value& v) const;
+  std::string urlEncode(const Value& v) const;
+  void setScriptTimeout(int seconds) { scriptTimeout_ = seconds; }
+  int scriptTimeout() const { return scriptTimeout_; }
+  const std::filesystem::path& webRoot() const { return webRoot_; }
+
+ private:
+  std::filesystem::path webRoot_;
+  std::string pageFolder_;
+  int scriptTimeout_ = 90;
+};
+
+}  // namespace lumora
