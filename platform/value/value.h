@@ -29,6 +29,7 @@ class VbError : public std::runtime_error {
 };
 
 namespace vberr {
+inline constexpr long kInvalidCall = 5;  // invalid procedure call or argument
 inline constexpr long kOverflow = 6;
 inline constexpr long kTypeMismatch = 13;
 inline constexpr long kInvalidNull = 94;
