@@ -116,9 +116,9 @@ NumberText readNumberText(std::string_view text) {
   out.real = negative ? -magnitude : magnitude;
   if (shape->integral) {
     const std::string_view signedDigits = s[0] == '+' ? s.substr(1) : s;
-    const auto parsed = std::from_chars(signedDigits.data(),
-                                        signedDigits.data() + signedDigits.size(), out.whole);
-    out.integral = parsed.ec == std::errc();
+    const auto wholeParsed = std::from_chars(
+        signedDigits.data(), signedDigits.data() + signedDigits.size(), out.whole);
+    out.integral = wholeParsed.ec == std::errc();
     if (!out.integral) out.whole = 0;
   }
   return out;
