@@ -75,7 +75,7 @@ class Request {
   // Filled by the host or the test harness.
   struct Init {
     std::string method = "GET";
-    std::string path = "/";
+    std::string path = "/";  // as sent: percent-encoded, without the query
     std::string rawQuery;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
@@ -101,6 +101,8 @@ struct Cookie {
 class Response {
  public:
   void write(std::string_view text);
+  void write(const char* text) { write(std::string_view(text)); }
+  void write(const std::string& text) { write(std::string_view(text)); }
   void write(const Value& v) { write(std::string_view(v.toText())); }
   void binaryWrite(std::string_view bytes);
   // 302 to url (non-ASCII percent-encoded as UTF-8), the buffered body
@@ -120,6 +122,7 @@ class Response {
 
   // Read back by the host and the tests.
   int status() const { return status_; }
+  const std::string& reason() const { return reason_; }  // "" for the usual phrase
   const std::string& body() const { return body_; }
   std::string contentType() const;  // with "; charset=utf-8" for text types
   const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }

@@ -1,0 +1,8 @@
+// The page table of this part of the core pages.
+#include "runtime/page_registry.h"
+
+namespace lumora::core {
+
+void registerMenuPages(runtime::PageRegistry& pages) {}
+
+}  // namespace lumora::core

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the suite and serves it on its embedded database.
+#   ./run.sh [--port N] [--data DIR] [--database LumoraOA|LumoraOASample]
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target lumora-server
+exec build/bin/lumora-server --web "$PWD/web" "$@"

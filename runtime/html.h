@@ -1,0 +1,40 @@
+// Encoders for values written into HTML, script strings and addresses. Text
+// from the request or the database passes through one of these; markup a
+// page writes itself does not.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.h"
+
+namespace lumora::html {
+
+// Element content: & < > " become entities (the server's HTMLEncode); all
+// else, Chinese included, passes unchanged.
+std::string text(std::string_view raw);
+inline std::string text(const Value& v) { return text(std::string_view(v.toText())); }
+
+// A quoted attribute value: as text(), and ' as well.
+std::string attr(std::string_view raw);
+inline std::string attr(const Value& v) { return attr(std::string_view(v.toText())); }
+
+}  // namespace lumora::html
+
+namespace lumora::js {
+
+// The inside of a JavaScript string literal in either quote: backslash,
+// quotes, line ends, "<" and "&" escaped, so "</script>" cannot close the
+// script element.
+std::string str(std::string_view raw);
+inline std::string str(const Value& v) { return str(std::string_view(v.toText())); }
+
+}  // namespace lumora::js
+
+namespace lumora::url {
+
+// A query-string value: UTF-8 percent-encoded, blanks as "+".
+std::string param(std::string_view raw);
+inline std::string param(const Value& v) { return param(std::string_view(v.toText())); }
+
+}  // namespace lumora::url

@@ -1,0 +1,13 @@
+// The shared-function include as a page of its own: writes nothing.
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::runtime {
+
+class PQhtfunction final : public Page {
+ public:
+  void I_init(PageContext& ctx) override;
+};
+
+}  // namespace lumora::runtime

@@ -1,0 +1,22 @@
+// Passwords are kept as a salted slow hash (argon2id) of the lower-cased
+// password, which keeps the login's case-insensitive match.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumora::runtime {
+
+// The cost of new hashes; the tests lower it.
+enum class HashCost { Interactive, Minimal };
+void setPasswordHashCost(HashCost cost);
+
+// The stored form of a password.
+std::string hashPassword(std::string_view password);
+// Whether the password (any letter case) matches the stored form. A stored
+// value that is no hash never matches.
+bool verifyPassword(std::string_view password, std::string_view stored);
+// A new random password of letters and digits (shown once, never stored).
+std::string randomPassword(std::size_t length = 10);
+
+}  // namespace lumora::runtime

@@ -1,0 +1,96 @@
+// The start-ups of the connection, settings and customisation includes.
+#include "runtime/startup.h"
+
+namespace lumora::runtime {
+
+void openPageConnection(PageContext& ctx) {
+  const Value cached = ctx.application.get(kConnectStringKey);
+  if (!cached.isBlank()) {
+    ctx.conn = ctx.env.dbFactory->open(cached.toText());
+    return;
+  }
+  std::unique_ptr<config::quellin> component = ctx.env.createQuellin();
+  ctx.conn = ctx.env.dbFactory->open(component->ConnectString());
+  // Stored only after the text has opened a connection; read again, as the
+  // registry may have changed in between.
+  const std::string text = component->ConnectString();
+  auto lock = ctx.application.lock();
+  ctx.application.set(kConnectStringKey, text);
+}
+
+void PQdbconnI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    ctx.server.setScriptTimeout(99999);
+    ctx.session.setTimeout(999);
+    ctx.response.setExpires(0);
+    const Value signedIn = ctx.session.get("islongin");
+    if (!(signedIn.isText() && signedIn.text() == "true")) {
+      ctx.response.write(kEntryPageScript);
+      endPage();
+    }
+    openPageConnection(ctx);
+  });
+}
+
+void PQSysdbconn2I_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    ctx.server.setScriptTimeout(99999);
+    ctx.response.setExpires(0);
+    openPageConnection(ctx);
+  });
+}
+
+void PQhtfunctionI_init(PageContext& ctx) {
+  ctx.departmentChildList.clear();
+  ctx.reqTypeChildList.clear();
+}
+
+void PQmyconfigI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    MyConfig& m = ctx.myconfig;
+    const db::Recordset rs = ctx.db().query("SELECT * FROM SA_SysPersonal WHERE UserName = ?",
+                                            {ctx.session.get("UserName")});
+    m.RefreshTime = 20;
+    m.MaxRowPerPage = 9;
+    m.Sound = 1;
+    if (!rs.eof()) {
+      m.RefreshTime = rs["RefreshTime"];
+      m.MaxRowPerPage = rs["MaxRowPerPage"];
+      m.Sound = rs["Sound"];
+      m.SysConfig = rs["Sysconfig"];
+    }
+    if (m.RefreshTime.isBlank()) {
+      m.RefreshTime = 20;
+    } else if (m.RefreshTime.toInt32() < 20) {
+      m.RefreshTime = 20;
+    }
+    if (m.SysConfig.isBlank()) m.SysConfig = "00000000000000000000";
+  });
+}
+
+void PQgetsysI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    SiteConfig& s = ctx.sys;
+    s.title = "系统客户化设置";
+    const db::Recordset rs = ctx.db().query("SELECT * FROM Usr_Init");
+    s.IncName = ctx.env.settings.incName;
+    s.IncURL = ctx.env.settings.incURL;
+    s.IncICON = "images/earth.gif";
+    s.TopBgImg = "images/topbg.gif";
+    s.LoginImg = "images/pqbg1.gif";
+    s.LoginBgImg = "images/pqbj.gif";
+    s.SysName = "Lumora移动办公系统";
+    s.SystemModels = std::string(kDefaultSystemModels);
+    if (rs.eof()) return;
+    s.IncName = rs["IncName"];
+    s.IncURL = rs["IncURL"];
+    s.IncICON = rs["IncICON"];
+    s.TopBgImg = rs["TopBgImg"];
+    s.LoginImg = rs["LoginImg"];
+    s.LoginBgImg = rs["LoginBgImg"];
+    s.SysName = rs["SysName"];
+    s.SystemModels = rs["SystemModels"];
+  });
+}
+
+}  // namespace lumora::runtime

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the suite builds and runs with; only the
+# missing ones, so a second run costs nothing.
+set -euo pipefail
+
+BUILD_PACKAGES=(build-essential cmake pkg-config libboost-dev libboost-system-dev
+  libsqlite3-dev libsodium-dev libcurl4-openssl-dev libncurses-dev libpq-dev)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3 python3-aiosmtpd tmux
+  postgresql postgresql-contrib chromium nodejs npm)
+
+want=("${BUILD_PACKAGES[@]}")
+if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,129 @@
+// lumora-server: prepares a data folder (database, first account, connection
+// text) and serves the suite over HTTP.
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "config/quellin.h"
+#include "libs/all_pages.h"
+#include "platform/http/host.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/eventlog.h"
+#include "platform/sys/registry.h"
+#include "runtime/install.h"
+#include "runtime/page_runner.h"
+
+namespace fs = std::filesystem;
+using namespace lumora;
+
+namespace {
+
+struct Options {
+  unsigned short port = 8080;
+  std::string address = "127.0.0.1";
+  fs::path data = "data";
+  fs::path web = fs::path(LUMORA_SOURCE_DIR) / "web";
+  std::string database = "LumoraOA";
+  bool prepareOnly = false;
+};
+
+int usage() {
+  std::cerr << "usage: lumora-server [--port N] [--address A] [--data DIR] [--web DIR]"
+               " [--database LumoraOA|LumoraOASample] [--prepare-only]\n";
+  return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--prepare-only") {
+      o.prepareOnly = true;
+    } else if ((a == "--port" || a == "--data" || a == "--web" || a == "--database" ||
+                a == "--address") && (v = next())) {
+      if (a == "--port") o.port = static_cast<unsigned short>(std::stoi(v));
+      if (a == "--data") o.data = v;
+      if (a == "--web") o.web = v;
+      if (a == "--database") o.database = v;
+      if (a == "--address") o.address = v;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) return usage();
+  fs::create_directories(o.data);
+  o.data = fs::absolute(o.data).lexically_normal();
+
+  const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
+  const fs::path registryRoot = root ? fs::path(root) : o.data / "registry";
+  config::quellin component(registryRoot);
+  sys::RegistryStore store(registryRoot);
+  if (!store.read(std::string(config::kQuellinKey) + "ConnectString")) {
+    component.writeConnectString(runtime::embeddedConnectString(o.data, o.database));
+  }
+
+  auto factory = db::defaultFactory();
+  {
+    auto conn = factory->open(component.ConnectString());
+    runtime::prepareDatabase(*conn);
+    const char* sa = std::getenv("LUMORA_SA_PASSWORD");
+    const auto created =
+        runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
+    if (created && !(sa && *sa))
+      std::cout << "The account sa was created with the password: " << *created
+                << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
+  }
+  if (o.prepareOnly) return 0;
+
+  // SIGINT and SIGTERM are taken by one thread that stops the host; the
+  // mask is set before any other thread starts, so they all inherit it.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  sys::SyslogEventLog log("lumora");
+  sys::SystemClock clock;
+  runtime::PageRegistry pages;
+  libs::registerAllPages(pages);
+
+  runtime::Environment env;
+  env.settings.webRoot = o.web;
+  env.settings.registryRoot = registryRoot;
+  env.log = &log;
+  env.clock = &clock;
+  env.dbFactory = factory;
+  env.pages = &pages;
+  env.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
+
+  runtime::Dispatcher dispatcher(env, pages);
+  http::SessionStore sessions;
+  http::HostOptions hostOptions;
+  hostOptions.address = o.address;
+  hostOptions.port = o.port;
+  hostOptions.webRoot = o.web;
+  http::HttpHost host(hostOptions, dispatcher, sessions);
+  host.start();
+  std::thread([&host, stopSignals] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    host.stop();
+  }).detach();
+  std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  host.wait();
+  return 0;
+}

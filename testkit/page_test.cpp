@@ -1,0 +1,197 @@
+// The page test fixture.
+#include "testkit/page_test.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "config/quellin.h"
+#include "libs/all_pages.h"
+#include "runtime/install.h"
+#include "runtime/page_runner.h"
+#include "runtime/password.h"
+
+namespace lumora::testkit {
+namespace fs = std::filesystem;
+namespace {
+
+// One database made from the schema per process; each test gets a copy.
+const fs::path& templateDatabase() {
+  static const fs::path path = [] {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("lumora-template-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      auto conn = db::defaultFactory()->open(runtime::embeddedConnectString(dir));
+      runtime::prepareDatabase(*conn);
+      conn->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    return dir / "LumoraOA.db";
+  }();
+  return path;
+}
+
+std::string uniqueName() {
+  static std::atomic<int> n{0};
+  return std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
+
+}  // namespace
+
+std::string Reply::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return v;
+  return {};
+}
+
+const runtime::PageRegistry& allPages() {
+  static const runtime::PageRegistry pages = [] {
+    runtime::PageRegistry r;
+    libs::registerAllPages(r);
+    return r;
+  }();
+  return pages;
+}
+
+std::string encodeFields(const Fields& fields) {
+  std::string out;
+  for (const auto& [k, v] : fields) {
+    if (!out.empty()) out += '&';
+    out += urlEncode(k) + "=" + urlEncode(v);
+  }
+  return out;
+}
+
+void PageTest::SetUp() {
+  runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
+  fs::remove_all(dir_);
+  webRoot_ = dir_ / "web";
+  fs::create_directories(webRoot_ / "file");
+  fs::copy_file(templateDatabase(), dir_ / "LumoraOA.db");
+  connectString_ = runtime::embeddedConnectString(dir_);
+
+  env_.settings.webRoot = webRoot_;
+  env_.settings.registryRoot = dir_ / "registry";
+  env_.log = &log_;
+  env_.clock = &clock_;
+  env_.dbFactory = db::defaultFactory();
+  env_.pages = &allPages();
+  const fs::path registryRoot = env_.settings.registryRoot;
+  env_.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
+  config::quellin(registryRoot).writeConnectString(connectString_);
+
+  conn_ = env_.dbFactory->open(connectString_);
+  newSession();
+}
+
+void PageTest::TearDown() {
+  conn_.reset();
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void PageTest::exec(std::string_view sql, const std::vector<Value>& params) {
+  conn_->execute(sql, params);
+}
+
+db::Recordset PageTest::query(std::string_view sql, const std::vector<Value>& params) {
+  return conn_->query(sql, params);
+}
+
+Value PageTest::scalar(std::string_view sql, const std::vector<Value>& params) {
+  return conn_->scalar(sql, params);
+}
+
+db::Connection& PageTest::db() { return *conn_; }
+
+void PageTest::newSession() { session_ = std::make_shared<Session>("TESTSESSION" + uniqueName()); }
+
+void PageTest::addUser(const std::string& user, const std::string& password,
+                       const std::string& accountState, const std::string& duty,
+                       long long departmentId, const std::string& trueName) {
+  exec("INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, DepartMentID, TureName, Duty)"
+       " VALUES (?, ?, ?, ?, ?, ?)",
+       {user, runtime::hashPassword(password), accountState, departmentId,
+        trueName.empty() ? user : trueName, duty});
+}
+
+void PageTest::signIn(const std::string& user, const Rights& rights, long long departmentId) {
+  std::string duty;
+  if (!rights.empty()) {
+    std::string funList;
+    for (const auto& r : rights) funList += r + "*";
+    exec("INSERT INTO ZQ_DutyPower (DutyName, DepartMentID, FunList) VALUES (?, ?, ?)",
+         {"岗位" + user, departmentId, funList});
+    duty = conn_->lastInsertId("ZQ_DutyPower").toText() + "*" + std::to_string(departmentId);
+  }
+  if (query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {user}).eof())
+    addUser(user, "pw-" + user, "1", duty, departmentId);
+  else
+    exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = ?", {duty, user});
+  session_->set("UserName", user);
+  session_->set("DepartMentID", departmentId);
+  session_->set("TureName", user);
+  session_->set("OADuty", duty);
+  session_->set("islongin", "true");
+}
+
+Reply PageTest::get(const std::string& path, const Fields& query) {
+  Request::Init init;
+  init.method = "GET";
+  init.path = path;
+  init.rawQuery = encodeFields(query);
+  return send(std::move(init));
+}
+
+Reply PageTest::post(const std::string& path, const Fields& form, const Fields& query) {
+  Request::Init init;
+  init.method = "POST";
+  init.path = path;
+  init.rawQuery = encodeFields(query);
+  init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  init.body = encodeFields(form);
+  return send(std::move(init));
+}
+
+Reply PageTest::postMultipart(const std::string& path, const Fields& fields,
+                              const std::vector<FilePart>& files, const Fields& query) {
+  const std::string boundary = "----LumoraTestBoundary7MA4YWxkTrZu0gW";
+  std::string body;
+  for (const auto& [k, v] : fields)
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v +
+            "\r\n";
+  for (const auto& f : files)
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + f.field +
+            "\"; filename=\"" + f.fileName + "\"\r\nContent-Type: " +
+            (f.contentType.empty() ? "application/octet-stream" : f.contentType) + "\r\n\r\n" +
+            f.content + "\r\n";
+  body += "--" + boundary + "--\r\n";
+  Request::Init init;
+  init.method = "POST";
+  init.path = path;
+  init.rawQuery = encodeFields(query);
+  init.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
+  init.body = std::move(body);
+  return send(std::move(init));
+}
+
+Reply PageTest::send(Request::Init init) {
+  const std::size_t logBefore = log_.errors().size();
+  Request request(std::move(init));
+  Response response;
+  runtime::Dispatcher dispatcher(env_, *env_.pages);
+  dispatcher.run(request, response, *session_);
+  if (session_->wantsNewId()) session_->setId("TESTSESSION" + uniqueName());
+  Reply r;
+  r.status = response.status();
+  r.body = response.body();
+  r.headers = response.headers();
+  r.location = response.redirectTarget();
+  r.cookies = response.cookies();
+  const auto errors = log_.errors();
+  r.logLines.assign(errors.begin() + static_cast<long>(logBefore), errors.end());
+  return r;
+}
+
+}  // namespace lumora::testkit

@@ -1,0 +1,87 @@
+// The page test fixture: a fresh SQLite database made from the schema for
+// each test, a pinned clock, a capturing event log, one session, and
+// requests run through the real page runner without a socket.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/http/server_objects.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/eventlog.h"
+#include "runtime/page.h"
+#include "runtime/page_registry.h"
+
+namespace lumora::testkit {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+using Rights = std::vector<std::string>;
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> location;  // the redirect target
+  std::vector<Cookie> cookies;
+  std::vector<std::string> logLines;    // event-log errors of this request
+  std::string header(std::string_view name) const;
+};
+
+struct FilePart {
+  std::string field, fileName, contentType, content;
+};
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Database.
+  void exec(std::string_view sql, const std::vector<Value>& params = {});
+  db::Recordset query(std::string_view sql, const std::vector<Value>& params = {});
+  Value scalar(std::string_view sql, const std::vector<Value>& params = {});
+  db::Connection& db();
+
+  // A staff account holding the rights, signed in on the fixture's session
+  // (the session keys login sets). "sa" holds every right by name.
+  void signIn(const std::string& user, const Rights& rights = {}, long long departmentId = 1);
+  // A staff account row with a password and a state, not signed in.
+  void addUser(const std::string& user, const std::string& password,
+               const std::string& accountState = "1", const std::string& duty = "",
+               long long departmentId = 1, const std::string& trueName = "");
+  Session& session() { return *session_; }
+  // Starts a new browser: a new empty session.
+  void newSession();
+
+  Reply get(const std::string& path, const Fields& query = {});
+  Reply post(const std::string& path, const Fields& form, const Fields& query = {});
+  Reply postMultipart(const std::string& path, const Fields& fields,
+                      const std::vector<FilePart>& files, const Fields& query = {});
+  Reply send(Request::Init init);
+
+  sys::MemoryEventLog log_;
+  sys::FixedClock clock_{Date{2026, 1, 5, 8, 3, 9}};
+  runtime::Environment env_;
+  std::filesystem::path dir_;      // the test's own folder
+  std::filesystem::path webRoot_;  // dir_/web, with file/ for uploads
+  std::string connectString_;
+
+ private:
+  std::unique_ptr<db::Connection> conn_;
+  std::shared_ptr<Session> session_;
+};
+
+// Every page of the three libraries, registered once per process.
+const runtime::PageRegistry& allPages();
+
+// The query text of fields, percent-encoded.
+std::string encodeFields(const Fields& fields);
+
+}  // namespace lumora::testkit
