@@ -93,6 +93,13 @@ Value::Value(int i) : v_(static_cast<long long>(i)) {}
 Value::Value(long i) : v_(static_cast<long long>(i)) {}
 Value::Value(long long i) : v_(i) {}
 Value::Value(unsigned i) : v_(static_cast<long long>(i)) {}
+Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+Value::Value(unsigned long long i) {
+  if (i <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+    v_ = static_cast<long long>(i);
+  else
+    v_ = static_cast<double>(i);
+}
 Value::Value(double d) : v_(d) {}
 Value::Value(Date d) : v_(d) {}
 Value::Value(std::string s) : v_(std::move(s)) {}

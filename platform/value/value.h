@@ -83,6 +83,9 @@ class Value {
   Value(long i);
   Value(long long i);
   Value(unsigned i);
+  // Sizes and counts; a number past the whole-number range becomes a double.
+  Value(unsigned long i);
+  Value(unsigned long long i);
   Value(double d);
   Value(Date d);
   Value(std::string s);

@@ -12,8 +12,8 @@
 namespace lumora::vb {
 
 // IsNumeric: a decimal number, optionally signed, with an optional fraction
-// and exponent, blanks around it allowed; numbers and booleans are numeric,
-// Empty is numeric, Null and dates are not.
+// and exponent, or a hex number "&H1F", blanks around it allowed; numbers
+// and booleans are numeric, Empty is numeric, Null and dates are not.
 bool isNumeric(const Value& v);
 // IsDate: a date value, or a text the server reads as a date.
 bool isDate(const Value& v);

@@ -29,6 +29,8 @@ TEST(Value, KindsFollowTheConstructors) {
   EXPECT_EQ(Value(3L).kind(), Value::Kind::Int);
   EXPECT_EQ(Value(3LL).kind(), Value::Kind::Int);
   EXPECT_EQ(Value(3U).kind(), Value::Kind::Int);
+  EXPECT_EQ(Value(std::size_t{3}).kind(), Value::Kind::Int);
+  EXPECT_EQ(Value(~0ULL).kind(), Value::Kind::Double);  // past the whole-number range
   EXPECT_EQ(Value(2.5).kind(), Value::Kind::Double);
   EXPECT_EQ(Value(Date{2004, 3, 7}).kind(), Value::Kind::Date);
   EXPECT_EQ(Value("a").kind(), Value::Kind::Text);
@@ -70,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"DateMidnight", Value(Date{2004, 3, 7}), "2004-3-7"},
                       TextCase{"DateTime", Value(Date{2004, 3, 7, 9, 5, 0}), "2004-3-7 9:05:00"},
                       TextCase{"TimeAlone", Value(Date{1899, 12, 30, 9, 5, 0}), "9:05:00"},
+                      TextCase{"ZeroDate", Value(Date{}), "0:00:00"},
+                      TextCase{"LargeDouble", Value(1.5e20), "1.5E+20"},
+                      TextCase{"SmallDouble", Value(0.00001), "1E-05"},
                       TextCase{"Text", Value("中文"), "中文"},
                       TextCase{"Bytes", Value::bytes(std::string("a\0b", 3)), std::string("a\0b", 3)}),
     [](const auto& info) { return info.param.name; });
@@ -121,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"Int16Max", Value(32767), 32767, kOk, 32767, kOk},
         WholeCase{"Int16Over", Value(32768), 0, vberr::kOverflow, 32768, kOk},
         WholeCase{"Int16Min", Value("-32768"), -32768, kOk, -32768, kOk},
+        WholeCase{"Int16MinHalf", Value(-32768.5), -32768, kOk, -32768, kOk},
+        WholeCase{"Int16Under", Value(-32769), 0, vberr::kOverflow, -32769, kOk},
+        WholeCase{"Hex", Value("&H1F"), 31, kOk, 31, kOk},
+        // Four hex digits are a 16-bit number, eight a 32-bit one.
+        WholeCase{"HexSixteenBits", Value(" &hFFFF "), -1, kOk, -1, kOk},
+        WholeCase{"HexPastSixteenBits", Value("&H10000"), 0, vberr::kOverflow, 65536, kOk},
+        WholeCase{"HexThirtyTwoBits", Value("&HFFFFFFFF"), -1, kOk, -1, kOk},
+        WholeCase{"HexTooLong", Value("&H100000000"), 0, vberr::kOverflow, 0, vberr::kOverflow},
+        WholeCase{"HexBadDigit", Value("&H1G"), 0, vberr::kTypeMismatch, 0,
+                  vberr::kTypeMismatch},
         WholeCase{"Int16RoundsOver", Value(32767.5), 0, vberr::kOverflow, 32768, kOk},
         WholeCase{"Int32Over", Value(2147483648LL), 0, vberr::kOverflow, 0, vberr::kOverflow},
         WholeCase{"Int32Min", Value(-2147483648LL), 0, vberr::kOverflow, -2147483648LL, kOk},
@@ -182,6 +197,10 @@ TEST(Value, ToDate) {
   EXPECT_EQ(Value(38053.25).toDate(), (Date{2004, 3, 7, 6, 0, 0}));
   EXPECT_EQ(Value(38053).toDate(), (Date{2004, 3, 7}));
   EXPECT_EQ(Value().toDate(), Date{});
+  EXPECT_EQ(Value("2004-03-07 09:05:00").toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+  EXPECT_EQ(Value("2004/3/7 9:05").toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+  EXPECT_EQ(Value("9:05:00").toDate(), (Date{1899, 12, 30, 9, 5, 0}));
+  EXPECT_EQ(Value(Date{2004, 3, 7}).toDate(), (Date{2004, 3, 7}));
   EXPECT_EQ(errorNumber([] { (void)Value("2004-2-30").toDate(); }), vberr::kTypeMismatch);
   EXPECT_EQ(errorNumber([] { (void)Value::null().toDate(); }), vberr::kInvalidNull);
   EXPECT_EQ(errorNumber([] { (void)Value(1e10).toDate(); }), vberr::kOverflow);
@@ -221,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualsCase{"BigIntText", Value(9007199254740993LL),
                                  Value("9007199254740992"), false},
                       EqualsCase{"IntWord", Value(1), Value("one"), false},
+                      EqualsCase{"ZeroEmptyText", Value(0), Value(""), false},
+                      EqualsCase{"IntHexText", Value(31), Value("&H1F"), true},
                       EqualsCase{"TextCase", Value("abc"), Value("ABC"), false},
                       EqualsCase{"TextSame", Value("abc"), Value("abc"), true},
                       EqualsCase{"TextBlanks", Value("1"), Value(" 1"), false},

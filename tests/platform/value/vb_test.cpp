@@ -21,9 +21,11 @@ long errorNumber(const std::function<void()>& f) {
 }
 
 TEST(IsNumeric, AcceptsDecimalTextsAndNumbers) {
-  for (const char* text : {"0", " 12 ", "-3", "+3", "1.5", ".5", "5.", "1e3", "1E-3", "-2.5e+2"})
+  for (const char* text : {"0", " 12 ", "-3", "+3", "1.5", ".5", "5.", "1e3", "1E-3", "-2.5e+2",
+                           "&H1F", " &hff ", "&HFFFFFFFF"})
     EXPECT_TRUE(isNumeric(Value(text))) << text;
-  for (const char* text : {"", " ", "abc", "1,000", "1.2.3", "1e", "e3", ".", "+", "12abc", "1e400"})
+  for (const char* text : {"", " ", "abc", "1,000", "1.2.3", "1e", "e3", ".", "+", "12abc", "1e400",
+                           "&H", "&HG", "-&H1", "&H100000000", "１２"})
     EXPECT_FALSE(isNumeric(Value(text))) << text;
   EXPECT_TRUE(isNumeric(Value()));
   EXPECT_TRUE(isNumeric(Value(true)));
@@ -61,6 +63,7 @@ TEST(Hex, UpperCaseWithoutLeadingZeros) {
   EXPECT_EQ(hex(514654), "7DA5E");
   EXPECT_EQ(hex(-1), "FFFFFFFF");
   EXPECT_EQ(hex(-2147483648LL), "80000000");
+  EXPECT_EQ(hex(-19691969), "FED3863F");
   EXPECT_EQ(errorNumber([] { (void)hex(-2147483649LL); }), vberr::kOverflow);
 }
 
@@ -87,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"Quarter", "q", 1, {2024, 11, 30}, {2025, 2, 28}},
         AddCase{"DayOverMonth", "d", 1, {2024, 2, 29, 23, 0, 0}, {2024, 3, 1, 23, 0, 0}},
         AddCase{"WeekAgo", "d", -7, {2004, 3, 7}, {2004, 2, 29}},
+        AddCase{"WeekAgoOverLeapDay", "d", -7, {2024, 3, 5}, {2024, 2, 27}},
         AddCase{"Weeks", "ww", 2, {2004, 3, 7}, {2004, 3, 21}},
         AddCase{"HoursOverMidnight", "h", 3, {2004, 3, 7, 22, 30, 0}, {2004, 3, 8, 1, 30, 0}},
         AddCase{"MinutesBack", "n", -31, {2004, 3, 7, 0, 30, 0}, {2004, 3, 6, 23, 59, 0}},
@@ -125,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"DaysNegative", "d", {2004, 3, 8}, {2004, 3, 1}, -7},
         DiffCase{"HourBoundary", "h", {2004, 3, 7, 9, 59, 59}, {2004, 3, 7, 10, 0, 0}, 1},
         DiffCase{"MinuteBoundary", "n", {2004, 3, 7, 9, 0, 59}, {2004, 3, 7, 9, 1, 0}, 1},
+        // A stamp of 10:00:00 is one minute old until 10:01:59.
+        DiffCase{"MinutesDropSeconds", "n", {2024, 3, 5, 10, 0, 0}, {2024, 3, 5, 10, 1, 59}, 1},
+        DiffCase{"MinutesNextBoundary", "n", {2024, 3, 5, 10, 0, 0}, {2024, 3, 5, 10, 2, 0}, 2},
+        DiffCase{"MinutesOverMidnight", "n", {2024, 3, 5, 23, 59, 30}, {2024, 3, 6, 0, 0, 10}, 1},
+        DiffCase{"MonthsOverYears", "m", {2003, 11, 30}, {2005, 2, 1}, 15},
         DiffCase{"Seconds", "s", {2004, 3, 7}, {2004, 3, 8}, 86400},
         DiffCase{"HoursBeforeBase", "h", {1899, 12, 29, 23, 0, 0}, {1899, 12, 30, 1, 0, 0}, 2},
         // Saturday to Sunday crosses a week; Sunday to Saturday does not.
@@ -178,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"Grouped", 1234.5, 2, "1,234.50"},
                       NumberCase{"Zero", 0, 2, "0.00"},
                       NumberCase{"NegativeFraction", -0.5, 2, "-0.50"},
+                      NumberCase{"NegativeGrouped", -1234.5, 2, "-1,234.50"},
                       NumberCase{"Millions", -1234567.891, 2, "-1,234,567.89"},
                       NumberCase{"HalfAwayFromZero", 0.125, 2, "0.13"},
                       NumberCase{"DecimalHalf", 2.675, 2, "2.68"},
@@ -210,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"FifteenDigits", 123456789012345, "123456789012345"},
                       DoubleCase{"SixteenDigits", 1234567890123456, "1.23456789012346E+15"},
                       DoubleCase{"Large", 1e15, "1E+15"}, DoubleCase{"Small", 0.0001, "0.0001"},
+                      DoubleCase{"LargestPlain", 999999999999999, "999999999999999"},
+                      DoubleCase{"LargeFraction", 1.5e20, "1.5E+20"},
+                      DoubleCase{"NegativeLarge", -1e15, "-1E+15"},
+                      DoubleCase{"ThreeExponentDigits", 1e100, "1E+100"},
+                      DoubleCase{"SmallFraction", 1.5e-7, "1.5E-07"},
                       DoubleCase{"Smaller", 0.00001, "1E-05"},
                       DoubleCase{"NegativeZero", -0.0, "0"}),
     [](const auto& info) { return info.param.name; });

@@ -27,7 +27,7 @@ long errorNumber(const std::function<void()>& f) {
 TEST(Gb2312, CodesAreSignedSixteenBit) {
   EXPECT_EQ(gb2312Code(U'a'), 97);
   EXPECT_EQ(gb2312Code(U'\x15'), 21);
-  EXPECT_EQ(gb2312Code(U'中'), static_cast<short>(0xD6D0));
+  EXPECT_EQ(gb2312Code(U'中'), -10544);  // D6D0
   EXPECT_EQ(gb2312Code(U'文'), static_cast<short>(0xCEC4));
   EXPECT_EQ(gb2312Code(U'，'), static_cast<short>(0xA3AC));
   EXPECT_EQ(gb2312Code(U'😀'), 63);  // not in the code page
@@ -77,6 +77,7 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
 TEST(Trim, SpacesOnly) {
   EXPECT_EQ(trim("  a b  "), "a b");
   EXPECT_EQ(trim("\ta\t"), "\ta\t");
+  EXPECT_EQ(trim(" 　中文　 "), "　中文　");  // the full-width blank is no space
   EXPECT_EQ(trim("   "), "");
   EXPECT_EQ(ltrim("  a  "), "a  ");
   EXPECT_EQ(rtrim("  a  "), "  a");
