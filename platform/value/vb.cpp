@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/value/detail.h"
 
@@ -249,14 +250,29 @@ std::string formatNumber(double x, int decimals) {
   return out;
 }
 
+// The 15 significant digits are written plainly as long as the number is
+// below 10^15 and they need no more than 15 places after the point; beyond
+// that comes the exponent form: 1E+15, 1.5E-16, and 1/30 as
+// "3.33333333333333E-02".
 std::string doubleText(double x) {
   if (x == 0) return "0";  // negative zero too
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
-  std::string out(buf, r.ptr);
-  for (char& c : out)
-    if (c == 'e') c = 'E';
-  return out;
+  if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : x < 0 ? "-Infinity" : "Infinity";
+  Decimal15 d = decimal15(x);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  const int places = static_cast<int>(d.digits.size()) - 1 - d.exponent;
+  std::string out = x < 0 ? "-" : "";
+  if (d.exponent >= 15 || places > 15) {
+    out += d.digits[0];
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+',
+                  std::abs(d.exponent));
+    return out + exponent;
+  }
+  if (d.exponent < 0) return out + "0." + std::string(-d.exponent - 1, '0') + d.digits;
+  const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
+  if (d.digits.size() <= whole) return out + d.digits + std::string(whole - d.digits.size(), '0');
+  return out + d.digits.substr(0, whole) + "." + d.digits.substr(whole);
 }
 
 }  // namespace lumora::vb

@@ -50,8 +50,10 @@ std::string formatStampShort(const Date& d, Colon colon);
 std::string formatStyle20(const Date& d);
 // FormatNumber with the regional defaults: "1,234.50", "0.00", "-0.50".
 std::string formatNumber(double x, int decimals = 2);
-// The double's standard text: up to 15 significant digits, "3.64504598406193E+75"
-// for large magnitudes, plain decimals otherwise (CStr of a double).
+// The double's standard text (CStr of a double): up to 15 significant digits,
+// plain decimals ("0.00001", "0.333333333333333"), the exponent form from
+// 10^15 on or when more than 15 places after the point would be needed
+// ("3.64504598406193E+75", "1E-16", "3.33333333333333E-02").
 std::string doubleText(double x);
 
 // The GB2312 code of one character as a signed 16-bit number (double-byte

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TimeAlone", Value(Date{1899, 12, 30, 9, 5, 0}), "9:05:00"},
                       TextCase{"ZeroDate", Value(Date{}), "0:00:00"},
                       TextCase{"LargeDouble", Value(1.5e20), "1.5E+20"},
-                      TextCase{"SmallDouble", Value(0.00001), "1E-05"},
+                      TextCase{"SmallDouble", Value(0.00001), "0.00001"},
+                      TextCase{"SmallLongDouble", Value(1.0 / 30), "3.33333333333333E-02"},
                       TextCase{"Text", Value("中文"), "中文"},
                       TextCase{"Bytes", Value::bytes(std::string("a\0b", 3)), std::string("a\0b", 3)}),
     [](const auto& info) { return info.param.name; });
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"Int16MinHalf", Value(-32768.5), -32768, kOk, -32768, kOk},
         WholeCase{"Int16Under", Value(-32769), 0, vberr::kOverflow, -32769, kOk},
         WholeCase{"Hex", Value("&H1F"), 31, kOk, 31, kOk},
-        // Four hex digits are a 16-bit number, eight a 32-bit one.
+        // A hex text up to FFFF is a 16-bit number, up to FFFFFFFF a 32-bit one.
         WholeCase{"HexSixteenBits", Value(" &hFFFF "), -1, kOk, -1, kOk},
         WholeCase{"HexPastSixteenBits", Value("&H10000"), 0, vberr::kOverflow, 65536, kOk},
         WholeCase{"HexThirtyTwoBits", Value("&HFFFFFFFF"), -1, kOk, -1, kOk},

@@ -224,8 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"LargeFraction", 1.5e20, "1.5E+20"},
                       DoubleCase{"NegativeLarge", -1e15, "-1E+15"},
                       DoubleCase{"ThreeExponentDigits", 1e100, "1E+100"},
-                      DoubleCase{"SmallFraction", 1.5e-7, "1.5E-07"},
-                      DoubleCase{"Smaller", 0.00001, "1E-05"},
+                      DoubleCase{"SmallFraction", 1.5e-7, "0.00000015"},
+                      DoubleCase{"NegativeSmall", -1.5e-20, "-1.5E-20"},
+                      // Plain while the digits fit 15 places after the point.
+                      DoubleCase{"Smaller", 0.00001, "0.00001"},
+                      DoubleCase{"FifteenPlaces", 1e-15, "0.000000000000001"},
+                      DoubleCase{"SixteenPlaces", 1e-16, "1E-16"},
+                      DoubleCase{"Thirtieth", 1.0 / 30, "3.33333333333333E-02"},
+                      DoubleCase{"NearlyTwoHundredths", 0.0199999997764826, "1.99999997764826E-02"},
+                      DoubleCase{"RoundsToTheExponentForm", 999999999999999.9, "1E+15"},
                       DoubleCase{"NegativeZero", -0.0, "0"}),
     [](const auto& info) { return info.param.name; });
 
