@@ -84,8 +84,8 @@ NumberText readHexText(std::string_view digits) {
   return out;
 }
 
-[[noreturn]] void fail(long number, std::string_view what, std::string_view function) {
-  throw VbError(number, std::string(what) + ": '" + std::string(function) + "'");
+[[noreturn]] void fail(long number, const char* description) {
+  throw VbError(number, description);
 }
 
 }  // namespace
@@ -124,15 +124,9 @@ NumberText readNumberText(std::string_view text) {
   return out;
 }
 
-void failTypeMismatch(std::string_view function) {
-  fail(vberr::kTypeMismatch, "Type mismatch", function);
-}
-void failOverflow(std::string_view function) { fail(vberr::kOverflow, "Overflow", function); }
-void failInvalidNull(std::string_view function) {
-  fail(vberr::kInvalidNull, "Invalid use of Null", function);
-}
-void failInvalidArgument(std::string_view function) {
-  fail(vberr::kInvalidCall, "Invalid procedure call or argument", function);
-}
+void failTypeMismatch() { fail(vberr::kTypeMismatch, "Type mismatch"); }
+void failOverflow() { fail(vberr::kOverflow, "Overflow"); }
+void failInvalidNull() { fail(vberr::kInvalidNull, "Invalid use of Null"); }
+void failInvalidArgument() { fail(vberr::kInvalidCall, "Invalid procedure call or argument"); }
 
 }  // namespace lumora::detail

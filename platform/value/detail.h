@@ -19,12 +19,12 @@ struct NumberText {
 };
 NumberText readNumberText(std::string_view text);
 
-// The run-time failures, with VB's description and the function's name as
-// the run time reports them ("Type mismatch: 'CInt'").
-[[noreturn]] void failTypeMismatch(std::string_view function);
-[[noreturn]] void failOverflow(std::string_view function);
-[[noreturn]] void failInvalidNull(std::string_view function);
-[[noreturn]] void failInvalidArgument(std::string_view function);
+// The run-time failures with the run time's own descriptions, which the
+// page's error report shows as they are ("Type mismatch").
+[[noreturn]] void failTypeMismatch();
+[[noreturn]] void failOverflow();
+[[noreturn]] void failInvalidNull();
+[[noreturn]] void failInvalidArgument();
 
 // Days in a month of the Gregorian calendar (month 1 to 12).
 int daysInMonth(int year, int month);

@@ -16,22 +16,22 @@ constexpr double kMinDateSerial = -657434.0;
 constexpr double kMaxDateSerial = 2958466.0;  // exclusive: 10000-01-01
 
 // A double already rounded to a whole number, checked against [lo, hi].
-long long checkedWhole(double d, long long lo, long long hi, std::string_view function) {
+long long checkedWhole(double d, long long lo, long long hi) {
   // hi + 1 is exact in double for every bound used, 2^63 included.
   if (!(d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0))
-    detail::failOverflow(function);
+    detail::failOverflow();
   return static_cast<long long>(d);
 }
 
-long long checkedWhole(long long n, long long lo, long long hi, std::string_view function) {
-  if (n < lo || n > hi) detail::failOverflow(function);
+long long checkedWhole(long long n, long long lo, long long hi) {
+  if (n < lo || n > hi) detail::failOverflow();
   return n;
 }
 
-detail::NumberText numericText(const std::string& s, std::string_view function) {
+detail::NumberText numericText(const std::string& s) {
   const detail::NumberText n = detail::readNumberText(s);
-  if (n.status == detail::NumberText::Status::NotNumber) detail::failTypeMismatch(function);
-  if (n.status == detail::NumberText::Status::Overflow) detail::failOverflow(function);
+  if (n.status == detail::NumberText::Status::NotNumber) detail::failTypeMismatch();
+  if (n.status == detail::NumberText::Status::Overflow) detail::failOverflow();
   return n;
 }
 
@@ -133,11 +133,11 @@ std::string Value::toText() const {
     case Kind::Bytes: return std::get<BytesBox>(v_).data;
     case Kind::Array: break;
   }
-  detail::failTypeMismatch("CStr");
+  detail::failTypeMismatch();
 }
 
 std::string Value::cstr() const {
-  if (isNull()) detail::failInvalidNull("CStr");
+  if (isNull()) detail::failInvalidNull();
   return toText();
 }
 
@@ -146,62 +146,61 @@ namespace {
 // CInt, CLng and the 64-bit key conversion differ only in their range.
 // `exact` points at the value's whole number when it holds one, which a
 // double could not carry exactly beyond 2^53.
-long long toWhole(const Value& v, const long long* exact, long long lo, long long hi,
-                  std::string_view function) {
+long long toWhole(const Value& v, const long long* exact, long long lo, long long hi) {
   switch (v.kind()) {
     case Value::Kind::Empty: return 0;
-    case Value::Kind::Null: detail::failInvalidNull(function);
+    case Value::Kind::Null: detail::failInvalidNull();
     case Value::Kind::Bool: return v.toDouble() != 0 ? -1 : 0;
-    case Value::Kind::Int: return checkedWhole(*exact, lo, hi, function);
+    case Value::Kind::Int: return checkedWhole(*exact, lo, hi);
     case Value::Kind::Double:
-    case Value::Kind::Date: return checkedWhole(vb::roundHalfEven(v.toDouble()), lo, hi, function);
+    case Value::Kind::Date: return checkedWhole(vb::roundHalfEven(v.toDouble()), lo, hi);
     case Value::Kind::Text: {
-      const detail::NumberText n = numericText(v.text(), function);
-      if (n.integral) return checkedWhole(n.whole, lo, hi, function);
-      return checkedWhole(vb::roundHalfEven(n.real), lo, hi, function);
+      const detail::NumberText n = numericText(v.text());
+      if (n.integral) return checkedWhole(n.whole, lo, hi);
+      return checkedWhole(vb::roundHalfEven(n.real), lo, hi);
     }
     case Value::Kind::Bytes:
     case Value::Kind::Array: break;
   }
-  detail::failTypeMismatch(function);
+  detail::failTypeMismatch();
 }
 
 }  // namespace
 
 int Value::toInt16() const {
-  return static_cast<int>(toWhole(*this, std::get_if<long long>(&v_), -32768, 32767, "CInt"));
+  return static_cast<int>(toWhole(*this, std::get_if<long long>(&v_), -32768, 32767));
 }
 
 std::int32_t Value::toInt32() const {
   return static_cast<std::int32_t>(toWhole(*this, std::get_if<long long>(&v_),
                                            std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max(), "CLng"));
+                                           std::numeric_limits<std::int32_t>::max()));
 }
 
 long long Value::toInt64() const {
   return toWhole(*this, std::get_if<long long>(&v_), std::numeric_limits<long long>::min(),
-                 std::numeric_limits<long long>::max(), "CLng");
+                 std::numeric_limits<long long>::max());
 }
 
 double Value::toDouble() const {
   switch (kind()) {
     case Kind::Empty: return 0;
-    case Kind::Null: detail::failInvalidNull("CDbl");
+    case Kind::Null: detail::failInvalidNull();
     case Kind::Bool: return std::get<bool>(v_) ? -1 : 0;
     case Kind::Int: return static_cast<double>(std::get<long long>(v_));
     case Kind::Double: return std::get<double>(v_);
     case Kind::Date: return std::get<Date>(v_).serial();
-    case Kind::Text: return numericText(std::get<std::string>(v_), "CDbl").real;
+    case Kind::Text: return numericText(std::get<std::string>(v_)).real;
     case Kind::Bytes:
     case Kind::Array: break;
   }
-  detail::failTypeMismatch("CDbl");
+  detail::failTypeMismatch();
 }
 
 bool Value::toBool() const {
   switch (kind()) {
     case Kind::Empty: return false;
-    case Kind::Null: detail::failInvalidNull("CBool");
+    case Kind::Null: detail::failInvalidNull();
     case Kind::Bool: return std::get<bool>(v_);
     case Kind::Int:
     case Kind::Double:
@@ -217,19 +216,19 @@ bool Value::toBool() const {
     case Kind::Bytes:
     case Kind::Array: break;
   }
-  detail::failTypeMismatch("CBool");
+  detail::failTypeMismatch();
 }
 
 Date Value::toDate() const {
   switch (kind()) {
-    case Kind::Null: detail::failInvalidNull("CDate");
+    case Kind::Null: detail::failInvalidNull();
     case Kind::Date: return std::get<Date>(v_);
     case Kind::Empty:
     case Kind::Bool:
     case Kind::Int:
     case Kind::Double: {
       const double serial = toDouble();
-      if (!(serial >= kMinDateSerial && serial < kMaxDateSerial)) detail::failOverflow("CDate");
+      if (!(serial >= kMinDateSerial && serial < kMaxDateSerial)) detail::failOverflow();
       return Date::fromSerial(serial);
     }
     case Kind::Text:
@@ -238,7 +237,7 @@ Date Value::toDate() const {
     case Kind::Bytes:
     case Kind::Array: break;
   }
-  detail::failTypeMismatch("CDate");
+  detail::failTypeMismatch();
 }
 
 // ---- Value: direct access ----

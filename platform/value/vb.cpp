@@ -38,14 +38,14 @@ Date addMonths(const Date& d, long long n) {
   Date out = d;
   out.year = static_cast<int>(detail::floorDiv(total, 12));
   out.month = static_cast<int>(detail::floorMod(total, 12)) + 1;
-  if (out.year < 100 || out.year > 9999) detail::failInvalidArgument("DateAdd");
+  if (out.year < 100 || out.year > 9999) detail::failInvalidArgument();
   out.day = std::min(d.day, detail::daysInMonth(out.year, out.month));
   return out;
 }
 
 Date addSeconds(const Date& d, long long n) {
   const Date out = fromLinearSeconds(linearSeconds(d) + n);
-  if (out.year < 100 || out.year > 9999) detail::failInvalidArgument("DateAdd");
+  if (out.year < 100 || out.year > 9999) detail::failInvalidArgument();
   return out;
 }
 
@@ -144,7 +144,7 @@ double roundHalfEven(double x) {
 }
 
 double round(double x, int decimals) {
-  if (decimals < 0) detail::failInvalidArgument("Round");
+  if (decimals < 0) detail::failInvalidArgument();
   const double scale = std::pow(10.0, decimals);
   const double scaled = x * scale;
   if (!std::isfinite(scaled)) return x;
@@ -152,7 +152,7 @@ double round(double x, int decimals) {
 }
 
 std::string hex(long long n) {
-  if (n < INT32_MIN) detail::failOverflow("Hex");
+  if (n < INT32_MIN) detail::failOverflow();
   // A negative number shows its 32-bit two's complement: -1 is "FFFFFFFF".
   const unsigned long long bits = n < 0 ? static_cast<std::uint32_t>(n)
                                         : static_cast<unsigned long long>(n);
@@ -164,7 +164,7 @@ std::string hex(long long n) {
 Date dateAdd(std::string_view interval, long long n, const Date& d) {
   // Far more than the 3.7 million days between the years 100 and 9999, and
   // small enough that no product below overflows.
-  if (n > 1'000'000'000 || n < -1'000'000'000) detail::failInvalidArgument("DateAdd");
+  if (n > 1'000'000'000 || n < -1'000'000'000) detail::failInvalidArgument();
   const std::string unit = toLowerAscii(interval);
   if (unit == "yyyy") return addMonths(d, n * 12);
   if (unit == "q") return addMonths(d, n * 3);
@@ -174,7 +174,7 @@ Date dateAdd(std::string_view interval, long long n, const Date& d) {
   if (unit == "h") return addSeconds(d, n * 3600);
   if (unit == "n") return addSeconds(d, n * 60);
   if (unit == "s") return addSeconds(d, n);
-  detail::failInvalidArgument("DateAdd");
+  detail::failInvalidArgument();
 }
 
 long long dateDiff(std::string_view interval, const Date& a, const Date& b) {
@@ -190,7 +190,7 @@ long long dateDiff(std::string_view interval, const Date& a, const Date& b) {
   if (unit == "n")
     return detail::floorDiv(linearSeconds(b), 60) - detail::floorDiv(linearSeconds(a), 60);
   if (unit == "s") return linearSeconds(b) - linearSeconds(a);
-  detail::failInvalidArgument("DateDiff");
+  detail::failInvalidArgument();
 }
 
 // 1899-12-30, day 0, was a Saturday.
@@ -199,7 +199,7 @@ int weekday(const Date& d) { return static_cast<int>(detail::floorMod(d.dayNumbe
 std::string weekdayNameZh(int weekday) {
   static constexpr const char* kNames[] = {"星期日", "星期一", "星期二", "星期三",
                                            "星期四", "星期五", "星期六"};
-  if (weekday < 1 || weekday > 7) detail::failInvalidArgument("WeekdayName");
+  if (weekday < 1 || weekday > 7) detail::failInvalidArgument();
   return kNames[weekday - 1];
 }
 
@@ -236,7 +236,7 @@ std::string formatStyle20(const Date& d) { return d.iso(); }
 // unlike Round; a value that rounds to nothing shows no minus sign.
 std::string formatNumber(double x, int decimals) {
   assert(std::isfinite(x) && "a finite number");
-  if (decimals < 0) detail::failInvalidArgument("FormatNumber");
+  if (decimals < 0) detail::failInvalidArgument();
   std::string digits = scaledDigits(x, decimals);
   if (digits.size() < static_cast<std::size_t>(decimals) + 1)
     digits.insert(0, decimals + 1 - digits.size(), '0');

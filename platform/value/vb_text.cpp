@@ -207,7 +207,7 @@ long long len(std::string_view s) {
 }
 
 std::string mid(std::string_view s, long long start1, long long length) {
-  if (start1 < 1) detail::failInvalidArgument("Mid");
+  if (start1 < 1) detail::failInvalidArgument();
   const std::size_t from = byteOffset(s, start1 - 1);
   const std::string_view rest = s.substr(from);
   if (length < 0) return std::string(rest);
@@ -215,19 +215,19 @@ std::string mid(std::string_view s, long long start1, long long length) {
 }
 
 std::string left(std::string_view s, long long n) {
-  if (n < 0) detail::failInvalidArgument("Left");
+  if (n < 0) detail::failInvalidArgument();
   return std::string(s.substr(0, byteOffset(s, n)));
 }
 
 std::string right(std::string_view s, long long n) {
-  if (n < 0) detail::failInvalidArgument("Right");
+  if (n < 0) detail::failInvalidArgument();
   const long long total = len(s);
   if (n >= total) return std::string(s);
   return std::string(s.substr(byteOffset(s, total - n)));
 }
 
 long long instr(std::string_view s, std::string_view find, long long start1) {
-  if (start1 < 1) detail::failInvalidArgument("InStr");
+  if (start1 < 1) detail::failInvalidArgument();
   const long long total = len(s);
   if (start1 > total) return 0;
   if (find.empty()) return start1;

@@ -149,6 +149,26 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"Bytes", Value::bytes("1"), 0, vberr::kTypeMismatch, 0, vberr::kTypeMismatch}),
     [](const auto& info) { return info.param.name; });
 
+// The page's error report shows the description as it is.
+TEST(Value, FailuresCarryTheRunTimeDescriptions) {
+  const struct {
+    Value value;
+    long number;
+    const char* description;
+  } cases[] = {{Value("abc"), vberr::kTypeMismatch, "Type mismatch"},
+               {Value(40000), vberr::kOverflow, "Overflow"},
+               {Value::null(), vberr::kInvalidNull, "Invalid use of Null"}};
+  for (const auto& c : cases) {
+    try {
+      (void)c.value.toInt16();
+      ADD_FAILURE() << c.description;
+    } catch (const VbError& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_STREQ(e.what(), c.description);
+    }
+  }
+}
+
 TEST(Value, Int64KeepsLargeKeysExact) {
   EXPECT_EQ(Value(9007199254740993LL).toInt64(), 9007199254740993LL);
   EXPECT_EQ(Value("9007199254740993").toInt64(), 9007199254740993LL);
