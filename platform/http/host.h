@@ -60,8 +60,10 @@ class SessionStore {
   std::unique_ptr<Impl> impl_;
 };
 
-// Static-file lookup: the address (percent-decoded, any letter case) under
-// the web root, refusing any path that leaves it. Empty when not found.
+// Static-file lookup: the address path as sent (percent-encoded; decoded
+// once here), matched in any letter case under the web root; a folder gives
+// its default.htm. Empty when not found or when the path would leave the
+// root (empty, "." or ".." parts, backslashes, NUL).
 std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::string_view path);
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);

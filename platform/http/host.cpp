@@ -1,0 +1,798 @@
+// The HTTP host. Each socket thread runs an io_context of its own, so the
+// handlers of one connection never run at once; pages run on the worker
+// pool, one request of a session at a time, and the response goes back to
+// the connection's thread to be written.
+// Beast speaks std::string_view, as the rest of the system does.
+#define BOOST_BEAST_USE_STD_STRING_VIEW
+#include "platform/http/host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/http/http_util.h"
+
+namespace lumora::http {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bh = boost::beast::http;
+namespace fs = std::filesystem;
+using tcp = asio::ip::tcp;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+// A client silent this long, while we wait for or send a request, is dropped.
+constexpr auto kIdleLimit = std::chrono::seconds(60);
+// After refusing a body we still read what the client sends for a while, so
+// that it sees the answer instead of a reset connection.
+constexpr auto kDrainLimit = std::chrono::seconds(5);
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+constexpr std::size_t kFileChunk = 64 * 1024;
+
+const std::string& currentDate() {
+  thread_local std::time_t cachedAt = -1;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != cachedAt) {
+    cachedAt = now;
+    text = detail::httpDate(now);
+  }
+  return text;
+}
+
+// Fetch destinations that are not a document: a page loaded as one of these
+// was placed in someone else's markup.
+bool isSubresourceDest(std::string_view dest) {
+  static constexpr std::string_view kDests[] = {
+      "audio",  "audioworklet", "embed",         "font",   "image",        "manifest",
+      "object", "paintworklet", "report",        "script", "serviceworker", "sharedworker",
+      "style",  "track",        "video",         "worker", "xslt"};
+  for (const auto d : kDests)
+    if (iequals(dest, d)) return true;
+  return false;
+}
+
+std::string_view cookieValue(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    const auto semi = header.find(';');
+    std::string_view part = header.substr(0, semi);
+    header = semi == std::string_view::npos ? std::string_view{} : header.substr(semi + 1);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    const auto eq = part.find('=');
+    if (eq != std::string_view::npos && part.substr(0, eq) == name) {
+      std::string_view v = part.substr(eq + 1);
+      while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+      return v;
+    }
+  }
+  return {};
+}
+
+// A value for a header line: line breaks would start a header of their own.
+std::string headerSafe(std::string_view v) {
+  std::string out;
+  out.reserve(v.size());
+  for (const char c : v)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  return out;
+}
+
+bool isToken(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+// Cookie values may only hold cookie-octets; anything else is percent-encoded
+// (the request side decodes it again).
+std::string cookieSafe(std::string_view v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : v) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool ok = u >= 0x21 && u <= 0x7E && c != '"' && c != ',' && c != ';' && c != '\\' && c != '%';
+    if (ok) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+std::string reasonFor(int code) {
+  const auto r = bh::obsolete_reason(bh::int_to_status(static_cast<unsigned>(code)));
+  if (r.empty() || r.front() == '<') return "Status";
+  return std::string(r);
+}
+
+bool etagMatches(std::string_view header, std::string_view etag) {
+  while (!header.empty()) {
+    const auto comma = header.find(',');
+    std::string_view tag = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
+    while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+    if (tag == "*") return true;
+    if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+    if (tag == etag) return true;
+  }
+  return false;
+}
+
+bool isPicture(const std::string& mime) {
+  return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
+}
+
+bool isUploadFolder(const fs::path& webRoot, const fs::path& file) {
+  const fs::path rel = file.lexically_relative(webRoot);
+  return !rel.empty() && iequals(rel.begin()->string(), "file") && std::next(rel.begin()) != rel.end();
+}
+
+void logError(std::string_view what) {
+  std::fprintf(stderr, "lumora http: %.*s\n", static_cast<int>(what.size()), what.data());
+}
+
+}  // namespace
+
+// The host's own types, kept out of the names others use.
+namespace wire {
+
+struct Conn;
+struct HostCore;
+
+struct Loop {
+  std::mutex connsMutex;
+  std::unordered_set<Conn*> conns;  // before ioc: the ioc's handlers hold connections
+  asio::io_context ioc{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
+  asio::steady_timer ticker{ioc};
+  std::thread thread;
+};
+
+// A page request waiting for, or running on, the worker pool.
+struct PageJob {
+  std::shared_ptr<Conn> conn;
+  std::shared_ptr<Session> session;
+  bh::request<bh::string_body> req;
+  bool newSession = false;
+};
+
+// What a page produced, kept alive until it is written.
+struct Exchange {
+  std::optional<Request> request;
+  Response response;
+  std::string head;
+};
+
+struct HostCore {
+  HostOptions opt;
+  PageHandler& pages;
+  SessionStore& store;
+  std::vector<std::unique_ptr<Loop>> loops;
+  // Declared after the loops: these hold sockets and timers of the loops.
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> sweepTimer;
+  std::optional<asio::steady_timer> acceptRetry;
+  std::optional<asio::thread_pool> pool;
+  std::mutex lanesMutex;
+  // Sessions with a request on the pool; a session is present while one runs.
+  std::unordered_map<Session*, std::deque<PageJob>> lanes;
+  std::atomic<std::size_t> nextLoop{0};
+  unsigned short boundPort = 0;
+  std::mutex stopMutex;
+  bool started = false, stopped = false, joined = false;
+
+  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {}
+
+  void accept();
+  void tick(Loop& loop);
+  void sweep();
+  void submit(PageJob job);
+  void runJob(PageJob job);
+  void executePage(PageJob& job);
+  std::string buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
+                        bool http10, std::size_t bodySize);
+};
+
+struct Conn : std::enable_shared_from_this<Conn> {
+  enum class State { Reading, Busy, Writing, Draining, Closed };
+
+  HostCore& host;
+  Loop& loop;
+  tcp::socket sock;
+  beast::flat_buffer buf;
+  std::optional<bh::request_parser<bh::string_body>> parser;
+  State state = State::Reading;
+  SteadyClock::time_point lastActive = SteadyClock::now();
+  bool keepAlive = true;
+  bool http10 = false;
+  bool drainAfter = false;
+  std::string remoteAddr;
+  unsigned short localPort = 0;
+
+  // The response being written: head, then body, then the rest of the file.
+  std::string out;
+  std::string_view outBody;
+  std::size_t outPos = 0;
+  std::shared_ptr<void> outHold;
+  std::string chunk;
+  int fileFd = -1;
+  std::uint64_t fileLeft = 0;
+
+  Conn(HostCore& h, Loop& l, tcp::socket s) : host(h), loop(l), sock(std::move(s)) {
+    beast::error_code ec;
+    const auto remote = sock.remote_endpoint(ec);
+    if (!ec) {
+      const auto a = remote.address();
+      remoteAddr = a.is_v6() && a.to_v6().is_v4_mapped()
+                       ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string()
+                       : a.to_string();
+    }
+    const auto local = sock.local_endpoint(ec);
+    if (!ec) localPort = local.port();
+    std::lock_guard lock(loop.connsMutex);
+    loop.conns.insert(this);
+  }
+
+  ~Conn() {
+    if (fileFd >= 0) ::close(fileFd);
+    std::lock_guard lock(loop.connsMutex);
+    loop.conns.erase(this);
+  }
+
+  void close() {
+    if (state == State::Closed) return;
+    state = State::Closed;
+    beast::error_code ec;
+    sock.shutdown(tcp::socket::shutdown_both, ec);
+    sock.close(ec);
+  }
+
+  // ---- reading ----
+
+  void startRead() {
+    state = State::Reading;
+    lastActive = SteadyClock::now();
+    parser.emplace();
+    parser->header_limit(kHeaderLimit);
+    parser->body_limit(host.opt.maxBodyBytes);
+    bh::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->onHeader(ec);
+    });
+  }
+
+  void onHeader(beast::error_code ec) {
+    if (ec) return onReadError(ec);
+    lastActive = SteadyClock::now();
+    if (parser->is_done()) return onRequest();
+    if (iequals(parser->get()[bh::field::expect], "100-continue")) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(sock, asio::buffer(kContinue),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                          if (ec) return self->close();
+                          self->readBody();
+                        });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    // Piece by piece, so that a long upload that keeps moving is not idle.
+    bh::async_read_some(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->onReadError(ec);
+      self->lastActive = SteadyClock::now();
+      if (self->parser->is_done()) return self->onRequest();
+      self->readBody();
+    });
+  }
+
+  void onReadError(beast::error_code ec) {
+    if (state == State::Closed) return;
+    static const auto& httpCategory = bh::make_error_code(bh::error::bad_method).category();
+    if (ec == bh::error::body_limit) {
+      keepAlive = false;
+      return sendSimple(413, "413 Request Entity Too Large", {}, /*drain=*/true);
+    }
+    if (ec == bh::error::header_limit) {
+      keepAlive = false;
+      return sendSimple(431, "431 Request Header Fields Too Large");
+    }
+    if (ec.category() == httpCategory && ec != bh::error::end_of_stream && ec != bh::error::partial_message) {
+      keepAlive = false;
+      return sendSimple(400, "400 Bad Request");
+    }
+    close();
+  }
+
+  void onRequest() {
+    state = State::Busy;
+    bh::request<bh::string_body> req = parser->release();
+    parser.reset();
+    keepAlive = req.keep_alive();
+    http10 = req.version() < 11;
+    const std::string_view target = req.target();
+    if (target.empty() || target.front() != '/') {
+      keepAlive = false;
+      return sendSimple(400, "400 Bad Request");
+    }
+    const std::string_view rawPath = target.substr(0, target.find('?'));
+    const std::string path = detail::percentDecode(rawPath, false);
+    if (host.pages.isPage(path)) return servePage(std::move(req), path);
+    serveStatic(req, rawPath);
+  }
+
+  // ---- pages ----
+
+  void servePage(bh::request<bh::string_body> req, const std::string& path) {
+    if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path))
+      return sendSimple(403, "403 Forbidden");
+    std::string_view sid;
+    const auto cookies = req.equal_range(bh::field::cookie);
+    for (auto f = cookies.first; f != cookies.second && sid.empty(); ++f)
+      sid = cookieValue(f->value(), host.opt.cookieName);
+    PageJob job;
+    job.session = host.store.findOrCreate(sid, &job.newSession);
+    job.conn = shared_from_this();
+    job.req = std::move(req);
+    host.submit(std::move(job));
+  }
+
+  void sendExchange(std::shared_ptr<Exchange> ex, bool headOnly) {
+    if (state == State::Closed) return;
+    out = std::move(ex->head);
+    outBody = headOnly ? std::string_view{} : std::string_view(ex->response.body());
+    outHold = std::move(ex);
+    beginWrite();
+  }
+
+  // ---- static files ----
+
+  void serveStatic(const bh::request<bh::string_body>& req, std::string_view rawPath) {
+    const auto method = req.method();
+    if (method != bh::verb::get && method != bh::verb::head)
+      return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
+    const fs::path& root = host.opt.webRoot;
+    const fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
+    struct stat st {};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return sendSimple(404, "404 Not Found");
+
+    char etag[64];
+    std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+    bool notModified = false;
+    const std::string_view inm = req[bh::field::if_none_match];
+    if (!inm.empty()) {
+      notModified = etagMatches(inm, etag);
+    } else if (const auto since = detail::parseHttpDate(req[bh::field::if_modified_since])) {
+      notModified = st.st_mtim.tv_sec <= *since;
+    }
+
+    const bool upload = isUploadFolder(root, file);
+    std::string mime = mimeTypeFor(file);
+    std::string extra = "Last-Modified: " + detail::httpDate(st.st_mtim.tv_sec) + "\r\nETag: " + etag + "\r\n";
+    if (upload) {
+      // Uploaded files are the users': never sniffed, and only pictures inline.
+      extra += "X-Content-Type-Options: nosniff\r\n";
+      if (!isPicture(mime)) extra += "Content-Disposition: attachment\r\n";
+    } else if (mime.rfind("text/", 0) == 0 || mime == "application/javascript") {
+      mime += "; charset=utf-8";
+    }
+    if (notModified) return sendHead(304, extra, std::nullopt);
+
+    const bool headOnly = method == bh::verb::head;
+    if (!headOnly) {
+      fileFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fileFd < 0) return sendSimple(404, "404 Not Found");
+      fileLeft = static_cast<std::uint64_t>(st.st_size);
+    }
+    extra = "Content-Type: " + mime + "\r\n" + extra;
+    sendHead(200, extra, static_cast<std::uint64_t>(st.st_size));
+  }
+
+  // ---- writing ----
+
+  // A response with no body of its own (304, or a file that follows).
+  void sendHead(int status, const std::string& extra, std::optional<std::uint64_t> length) {
+    out.clear();
+    out += "HTTP/1.1 " + std::to_string(status) + ' ' + reasonFor(status) + "\r\nDate: ";
+    out += currentDate();
+    out += "\r\n";
+    out += extra;
+    if (length) out += "Content-Length: " + std::to_string(*length) + "\r\n";
+    appendConnection();
+    out += "\r\n";
+    outBody = {};
+    beginWrite();
+  }
+
+  void sendSimple(int status, std::string_view text, std::string_view extra = {}, bool drain = false) {
+    if (status >= 400 && status != 404 && status != 403 && status != 405) keepAlive = false;
+    drainAfter = drain;
+    out.clear();
+    out += "HTTP/1.1 " + std::to_string(status) + ' ' + reasonFor(status) + "\r\nDate: ";
+    out += currentDate();
+    out += "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
+    out += std::to_string(text.size());
+    out += "\r\n";
+    out += extra;
+    appendConnection();
+    out += "\r\n";
+    out += text;
+    outBody = {};
+    beginWrite();
+  }
+
+  void appendConnection() {
+    if (!keepAlive)
+      out += "Connection: close\r\n";
+    else if (http10)
+      out += "Connection: keep-alive\r\n";
+  }
+
+  void beginWrite() {
+    state = State::Writing;
+    lastActive = SteadyClock::now();
+    outPos = 0;
+    writeSome();
+  }
+
+  void writeSome() {
+    std::array<asio::const_buffer, 2> bufs;
+    if (outPos < out.size()) {
+      bufs[0] = asio::buffer(out.data() + outPos, out.size() - outPos);
+      bufs[1] = asio::buffer(outBody.data(), outBody.size());
+    } else {
+      const std::size_t at = outPos - out.size();
+      bufs[0] = asio::buffer(outBody.data() + at, outBody.size() - at);
+    }
+    sock.async_write_some(bufs, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->onWrite(ec, n);
+    });
+  }
+
+  void onWrite(beast::error_code ec, std::size_t n) {
+    if (ec) return close();
+    lastActive = SteadyClock::now();
+    outPos += n;
+    if (outPos < out.size() + outBody.size()) return writeSome();
+    if (fileFd >= 0 && fileLeft > 0) {
+      chunk.resize(std::min<std::uint64_t>(kFileChunk, fileLeft));
+      const ssize_t got = ::read(fileFd, chunk.data(), chunk.size());
+      if (got <= 0) return close();  // the file shrank under us: the length sent is wrong now
+      fileLeft -= static_cast<std::uint64_t>(got);
+      out.clear();
+      outBody = std::string_view(chunk.data(), static_cast<std::size_t>(got));
+      outPos = 0;
+      return writeSome();
+    }
+    finishWrite();
+  }
+
+  void finishWrite() {
+    if (fileFd >= 0) ::close(fileFd);
+    fileFd = -1;
+    fileLeft = 0;
+    outHold.reset();
+    out.clear();
+    outBody = {};
+    if (chunk.capacity() > 0) std::string().swap(chunk);
+    if (drainAfter) return drain();
+    if (!keepAlive) return close();
+    startRead();
+  }
+
+  void drain() {
+    state = State::Draining;
+    beast::error_code ec;
+    sock.shutdown(tcp::socket::shutdown_send, ec);
+    if (chunk.size() < 4096) chunk.resize(4096);
+    sock.async_read_some(asio::buffer(chunk), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->drain();
+    });
+  }
+};
+
+// ---- the host ----
+
+void HostCore::accept() {
+  Loop& target = *loops[nextLoop++ % loops.size()];
+  acceptor->async_accept(target.ioc, [this, &target](beast::error_code ec, tcp::socket s) {
+    if (ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors, most likely: try again shortly instead of spinning.
+      logError("accept: " + ec.message());
+      acceptRetry->expires_after(std::chrono::milliseconds(100));
+      acceptRetry->async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    beast::error_code ignored;
+    s.set_option(tcp::no_delay(true), ignored);
+    auto conn = std::make_shared<Conn>(*this, target, std::move(s));
+    asio::post(target.ioc, [conn] { conn->startRead(); });
+    accept();
+  });
+}
+
+void HostCore::tick(Loop& loop) {
+  loop.ticker.expires_after(std::chrono::seconds(1));
+  loop.ticker.async_wait([this, &loop](beast::error_code ec) {
+    if (ec) return;
+    const auto now = SteadyClock::now();
+    std::vector<std::shared_ptr<Conn>> idle;
+    {
+      std::lock_guard lock(loop.connsMutex);
+      for (Conn* c : loop.conns) {
+        const auto quiet = now - c->lastActive;
+        const bool waiting = c->state == Conn::State::Reading || c->state == Conn::State::Writing;
+        if ((waiting && quiet > kIdleLimit) || (c->state == Conn::State::Draining && quiet > kDrainLimit))
+          if (auto p = c->weak_from_this().lock()) idle.push_back(std::move(p));
+      }
+    }
+    for (auto& c : idle) c->close();
+    idle.clear();
+    tick(loop);
+  });
+}
+
+void HostCore::sweep() {
+  sweepTimer->expires_after(opt.sweepEvery);
+  sweepTimer->async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    store.sweep(SteadyClock::now());
+    sweep();
+  });
+}
+
+void HostCore::submit(PageJob job) {
+  Session* key = job.session.get();
+  {
+    std::lock_guard lock(lanesMutex);
+    auto [it, idle] = lanes.try_emplace(key);
+    if (!idle) {
+      // The session is busy: wait in its lane, holding no thread.
+      it->second.push_back(std::move(job));
+      return;
+    }
+  }
+  asio::post(*pool, [this, job = std::move(job)]() mutable { runJob(std::move(job)); });
+}
+
+void HostCore::runJob(PageJob job) {
+  executePage(job);
+  Session* key = job.session.get();
+  std::optional<PageJob> next;
+  {
+    std::lock_guard lock(lanesMutex);
+    const auto it = lanes.find(key);
+    if (it->second.empty()) {
+      lanes.erase(it);
+    } else {
+      next.emplace(std::move(it->second.front()));
+      it->second.pop_front();
+    }
+  }
+  if (next) asio::post(*pool, [this, n = std::move(*next)]() mutable { runJob(std::move(n)); });
+}
+
+void HostCore::executePage(PageJob& job) {
+  auto ex = std::make_shared<Exchange>();
+  Conn& conn = *job.conn;
+  Session& session = *job.session;
+  bh::request<bh::string_body>& req = job.req;
+  const bool headOnly = req.method() == bh::verb::head;
+  try {
+    Request::Init init;
+    init.method = std::string(req.method_string());
+    const std::string_view target = req.target();
+    const auto q = target.find('?');
+    init.path = std::string(target.substr(0, q));
+    if (q != std::string_view::npos) init.rawQuery = std::string(target.substr(q + 1));
+    init.headers.reserve(16);
+    for (const auto& f : req) init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    init.body = std::move(req.body());
+    init.remoteAddr = conn.remoteAddr;
+    // The Host header as sent, port included: pages build absolute links
+    // from it, and those must work on any port.
+    init.serverName = std::string(req[bh::field::host]);
+    if (init.serverName.empty()) init.serverName = opt.address;
+    init.serverPort = conn.localPort;
+    ex->request.emplace(std::move(init));
+    pages.run(*ex->request, ex->response, session);
+    ex->request.reset();  // an upload body need not wait for the write
+  } catch (const EndPage&) {
+    // The page stopped early; what it wrote stands.
+  } catch (const std::exception& e) {
+    // Nothing a page throws may stop the server.
+    logError(std::string("page ") + std::string(req.target()) + ": " + e.what());
+    ex->response = Response();
+    ex->response.setStatus(500, "Internal Server Error");
+    ex->response.setContentType("text/plain");
+    ex->response.write("500 Internal Server Error");
+  } catch (...) {
+    logError(std::string("page ") + std::string(req.target()) + ": unknown failure");
+    ex->response = Response();
+    ex->response.setStatus(500, "Internal Server Error");
+    ex->response.setContentType("text/plain");
+    ex->response.write("500 Internal Server Error");
+  }
+
+  std::string newId;
+  if (session.abandoned()) {
+    store.remove(session.sessionId());
+  } else {
+    if (session.wantsNewId()) {
+      store.renew(job.session);
+      job.newSession = true;
+    }
+    if (job.newSession) newId = session.sessionId();
+    session.touch(SteadyClock::now());
+  }
+  ex->head = buildHead(ex->response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
+                       ex->response.body().size());
+  asio::post(conn.sock.get_executor(), [c = job.conn, ex = std::move(ex), headOnly]() mutable {
+    c->sendExchange(std::move(ex), headOnly);
+  });
+}
+
+std::string HostCore::buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
+                                      bool http10, std::size_t bodySize) {
+  std::string h;
+  h.reserve(384);
+  h += "HTTP/1.1 ";
+  h += std::to_string(resp.status());
+  h += ' ';
+  h += resp.reason().empty() ? reasonFor(resp.status()) : headerSafe(resp.reason());
+  h += "\r\nDate: ";
+  h += currentDate();
+  h += "\r\nContent-Type: ";
+  h += headerSafe(resp.contentType());
+  h += "\r\nContent-Length: ";
+  h += std::to_string(bodySize);
+  h += "\r\nCache-Control: ";
+  h += resp.cacheControl().empty() ? std::string("private") : headerSafe(resp.cacheControl());
+  h += "\r\n";
+  if (const auto minutes = resp.expiresMinutes()) {
+    // 0 and -1 mean "already expired": a date in the past.
+    const std::time_t now = std::time(nullptr);
+    const std::time_t at = *minutes > 0 ? now + std::time_t(*minutes) * 60 : now + std::time_t(*minutes - 1) * 60;
+    h += "Expires: " + detail::httpDate(at) + "\r\n";
+  } else if (const auto abs = resp.expiresAbsolute()) {
+    h += "Expires: " + detail::httpDate(detail::localToTime(*abs)) + "\r\n";
+  }
+  if (const auto location = resp.redirectTarget()) h += "Location: " + headerSafe(*location) + "\r\n";
+  for (const auto& [name, value] : resp.headers()) {
+    if (!isToken(name)) continue;
+    h += name;
+    h += ": ";
+    h += headerSafe(value);
+    h += "\r\n";
+  }
+  for (const Cookie& c : resp.cookies()) {
+    if (!isToken(c.name)) continue;
+    h += "Set-Cookie: " + c.name + '=' + cookieSafe(c.value);
+    if (c.expires) h += "; expires=" + detail::httpDate(detail::localToTime(*c.expires));
+    h += "; path=/\r\n";
+  }
+  if (sessionId) {
+    h += "Set-Cookie: ";
+    h += opt.cookieName;
+    h += '=';
+    h += *sessionId;
+    h += "; Path=/; HttpOnly; SameSite=Strict\r\n";
+  }
+  if (!keepAlive)
+    h += "Connection: close\r\n";
+  else if (http10)
+    h += "Connection: keep-alive\r\n";
+  h += "\r\n";
+  return h;
+}
+
+}  // namespace wire
+
+// ---- HttpHost ----
+
+struct HttpHost::Impl : wire::HostCore {
+  using HostCore::HostCore;
+};
+
+HttpHost::HttpHost(HostOptions options, PageHandler& pages, SessionStore& sessions)
+    : impl_(std::make_unique<Impl>(std::move(options), pages, sessions)) {}
+
+HttpHost::~HttpHost() {
+  stop();
+  wait();
+}
+
+void HttpHost::start() {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.stopMutex);
+  if (m.started) return;
+  m.started = true;
+  const int ioThreads = std::max(1, m.opt.ioThreads);
+  for (int i = 0; i < ioThreads; ++i) m.loops.push_back(std::make_unique<wire::Loop>());
+  asio::io_context& first = m.loops.front()->ioc;
+
+  const tcp::endpoint endpoint(asio::ip::make_address(m.opt.address), m.opt.port);
+  m.acceptor.emplace(first);
+  m.acceptor->open(endpoint.protocol());
+  m.acceptor->set_option(asio::socket_base::reuse_address(true));
+  m.acceptor->bind(endpoint);
+  m.acceptor->listen(asio::socket_base::max_listen_connections);
+  m.boundPort = m.acceptor->local_endpoint().port();
+  m.acceptRetry.emplace(first);
+  m.sweepTimer.emplace(first);
+
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  m.pool.emplace(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : hw);
+
+  m.accept();
+  m.sweep();
+  for (auto& loop : m.loops) {
+    m.tick(*loop);
+    loop->thread = std::thread([l = loop.get()] {
+      for (;;) {
+        try {
+          l->ioc.run();
+          return;
+        } catch (const std::exception& e) {
+          logError(std::string("socket thread: ") + e.what());
+        }
+      }
+    });
+  }
+}
+
+unsigned short HttpHost::port() const { return impl_->boundPort; }
+
+void HttpHost::wait() {
+  Impl& m = *impl_;
+  std::unique_lock lock(m.stopMutex);
+  if (!m.started || m.joined) return;
+  m.joined = true;
+  lock.unlock();
+  for (auto& loop : m.loops)
+    if (loop->thread.joinable()) loop->thread.join();
+  m.pool->join();
+}
+
+void HttpHost::stop() {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.stopMutex);
+  if (!m.started || m.stopped) return;
+  m.stopped = true;
+  for (auto& loop : m.loops) {
+    loop->work.reset();
+    loop->ioc.stop();
+  }
+  m.pool->stop();
+}
+
+}  // namespace lumora::http

@@ -1,0 +1,151 @@
+// HTTP dates, UTF-8 repair and address decoding for the server objects and
+// the host.
+#include "platform/http/http_util.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace lumora::http::detail {
+namespace {
+
+constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the well-formed sequence at s[i], or the number of bytes that
+// make up its longest ill-formed start (each such run becomes one U+FFFD).
+std::size_t utf8Sequence(std::string_view s, std::size_t i, bool* ok) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  *ok = true;
+  if (c < 0x80) return 1;
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c == 0xE0) {
+    len = 3, lo = 0xA0;
+  } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+    len = 3;
+  } else if (c == 0xED) {
+    len = 3, hi = 0x9F;  // no surrogates
+  } else if (c == 0xF0) {
+    len = 4, lo = 0x90;
+  } else if (c >= 0xF1 && c <= 0xF3) {
+    len = 4;
+  } else if (c == 0xF4) {
+    len = 4, hi = 0x8F;
+  } else {
+    *ok = false;
+    return 1;
+  }
+  std::size_t j = 1;
+  for (; j < len && i + j < s.size(); ++j) {
+    const auto d = static_cast<unsigned char>(s[i + j]);
+    if (d < (j == 1 ? lo : 0x80) || d > (j == 1 ? hi : 0xBF)) break;
+  }
+  *ok = j == len;
+  return j;
+}
+
+}  // namespace
+
+std::string httpDate(std::time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
+                tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  return buf;
+}
+
+std::optional<std::time_t> parseHttpDate(std::string_view s) {
+  // "Sun, 06 Nov 1994 08:49:37 GMT"
+  if (s.size() != 29 || s.substr(25) != " GMT") return std::nullopt;
+  std::tm tm{};
+  const std::string text(s);
+  char mon[4] = {};
+  if (std::sscanf(text.c_str() + 5, "%2d %3s %4d %2d:%2d:%2d", &tm.tm_mday, mon, &tm.tm_year,
+                  &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
+    return std::nullopt;
+  int month = -1;
+  for (int i = 0; i < 12; ++i)
+    if (std::strcmp(mon, kMonths[i]) == 0) month = i;
+  if (month < 0) return std::nullopt;
+  tm.tm_mon = month;
+  tm.tm_year -= 1900;
+  return timegm(&tm);
+}
+
+std::time_t localToTime(const Date& d) {
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+std::string fixUtf8(std::string s) {
+  std::size_t i = 0;
+  bool ok = true;
+  // Most texts are well formed: check first, rebuild only when needed.
+  while (i < s.size()) {
+    const std::size_t n = utf8Sequence(s, i, &ok);
+    if (!ok) break;
+    i += n;
+  }
+  if (i == s.size()) return s;
+  std::string out(s, 0, i);
+  while (i < s.size()) {
+    const std::size_t n = utf8Sequence(s, i, &ok);
+    if (ok)
+      out.append(s, i, n);
+    else
+      out += "\xEF\xBF\xBD";
+    i += n;
+  }
+  return out;
+}
+
+std::string percentDecode(std::string_view s, bool plusIsBlank) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '%' && i + 2 < s.size()) {
+      const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += (c == '+' && plusIsBlank) ? ' ' : c;
+  }
+  return fixUtf8(std::move(out));
+}
+
+std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == '/' || (backslashToo && s[i] == '\\')) {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace lumora::http::detail

@@ -1,0 +1,40 @@
+// Pieces the server objects and the host share: HTTP dates, UTF-8 repair,
+// address decoding and the letter-case-blind lookup of files on disk.
+// Nothing outside platform/http includes this.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/value.h"
+
+namespace lumora::http::detail {
+
+// "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string httpDate(std::time_t t);
+// Reads the RFC 1123 form; nullopt for anything else.
+std::optional<std::time_t> parseHttpDate(std::string_view s);
+// A local date and time as a point in time.
+std::time_t localToTime(const Date& d);
+
+// Replaces every ill-formed UTF-8 sequence by U+FFFD.
+std::string fixUtf8(std::string s);
+// Percent-decoding; '+' is a blank only when plusIsBlank. Invalid escapes
+// stay as they stand; the result is repaired as UTF-8.
+std::string percentDecode(std::string_view s, bool plusIsBlank);
+
+// Splits at '/' (and '\\' when backslashes count as separators).
+std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
+
+// Joins parts under root, each matched against the folder's entries without
+// regard to letter case (an exact spelling wins). A part with no match keeps
+// its spelling, and so do the parts below it. The parts must already be
+// checked: no empty, ".", ".." or separator-holding part.
+std::filesystem::path matchCaseless(const std::filesystem::path& root,
+                                    const std::vector<std::string_view>& parts);
+
+}  // namespace lumora::http::detail

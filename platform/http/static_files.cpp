@@ -1,0 +1,173 @@
+// Finding files under the web folder without regard to letter case (pages
+// refer to images/L_delete.GIF and images/l_delete.gif alike), and their
+// MIME types.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/http/host.h"
+#include "platform/http/http_util.h"
+
+namespace lumora::http {
+namespace fs = std::filesystem;
+namespace {
+
+// A folder's entries by their lower-cased names, valid while the folder's
+// modification time stays the same (uploads add files at run time).
+struct Listing {
+  struct timespec mtime {};
+  std::unordered_map<std::string, std::string> byLower;
+};
+
+class ListingCache {
+ public:
+  std::shared_ptr<const Listing> get(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    {
+      std::shared_lock lock(m_);
+      const auto it = map_.find(dir);
+      if (it != map_.end() && sameTime(it->second->mtime, st.st_mtim)) return it->second;
+    }
+    auto listing = std::make_shared<Listing>();
+    listing->mtime = st.st_mtim;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      auto [pos, fresh] = listing->byLower.try_emplace(toLowerAscii(name), name);
+      // Two spellings of one name: the smaller wins, so the choice is stable.
+      if (!fresh && name < pos->second) pos->second = std::move(name);
+    }
+    std::unique_lock lock(m_);
+    if (map_.size() > 20000) map_.clear();  // a bound, should folders come and go
+    map_[dir] = listing;
+    return listing;
+  }
+
+ private:
+  static bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  std::shared_mutex m_;
+  std::unordered_map<std::string, std::shared_ptr<const Listing>> map_;
+};
+
+ListingCache& listings() {
+  static ListingCache cache;
+  return cache;
+}
+
+bool pathExists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool isDirectory(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegular(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+namespace detail {
+
+fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>& parts) {
+  fs::path cur = root;
+  bool matching = true;
+  for (const auto part : parts) {
+    if (matching) {
+      fs::path exact = cur / part;
+      if (pathExists(exact)) {
+        cur = std::move(exact);
+        continue;
+      }
+      const auto listing = listings().get(cur.string());
+      if (listing) {
+        const auto it = listing->byLower.find(toLowerAscii(part));
+        if (it != listing->byLower.end()) {
+          cur /= it->second;
+          continue;
+        }
+      }
+      matching = false;
+    }
+    cur /= part;
+  }
+  return cur;
+}
+
+}  // namespace detail
+
+fs::path resolveStatic(const fs::path& webRoot, std::string_view path) {
+  if (path.empty() || path.front() != '/') return {};
+  const std::string decoded = detail::percentDecode(path, false);
+  if (decoded.find('\\') != std::string::npos || decoded.find('\0') != std::string::npos) return {};
+  std::vector<std::string_view> parts = detail::splitPath(std::string_view(decoded).substr(1), false);
+  if (!parts.empty() && parts.back().empty()) parts.pop_back();  // "/images/" is the folder
+  for (const auto part : parts)
+    if (part.empty() || part == "." || part == "..") return {};
+
+  fs::path exact = webRoot;
+  for (const auto part : parts) exact /= part;
+  if (isRegular(exact)) return exact;
+
+  fs::path found = detail::matchCaseless(webRoot, parts);
+  if (isDirectory(found)) found = detail::matchCaseless(found, {"default.htm"});
+  if (!isRegular(found)) return {};
+  return found;
+}
+
+std::string mimeTypeFor(const fs::path& file) {
+  static const std::unordered_map<std::string, std::string> kTypes = {
+      {".htm", "text/html"},
+      {".html", "text/html"},
+      {".css", "text/css"},
+      {".js", "application/javascript"},
+      {".txt", "text/plain"},
+      {".xml", "text/xml"},
+      {".gif", "image/gif"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".png", "image/png"},
+      {".bmp", "image/bmp"},
+      {".ico", "image/x-icon"},
+      {".webp", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".swf", "application/x-shockwave-flash"},
+      {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},
+      {".mid", "audio/midi"},
+      {".midi", "audio/midi"},
+      {".wma", "audio/x-ms-wma"},
+      {".wmv", "video/x-ms-wmv"},
+      {".avi", "video/x-msvideo"},
+      {".asf", "video/x-ms-asf"},
+      {".mp4", "video/mp4"},
+      {".doc", "application/msword"},
+      {".dot", "application/msword"},
+      {".xls", "application/vnd.ms-excel"},
+      {".ppt", "application/vnd.ms-powerpoint"},
+      {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+      {".pdf", "application/pdf"},
+      {".rtf", "application/rtf"},
+      {".zip", "application/zip"},
+      {".rar", "application/vnd.rar"},
+      {".gz", "application/gzip"},
+      {".cab", "application/vnd.ms-cab-compressed"},
+      {".htc", "text/x-component"},
+  };
+  const auto it = kTypes.find(toLowerAscii(file.extension().string()));
+  return it == kTypes.end() ? "application/octet-stream" : it->second;
+}
+
+}  // namespace lumora::http

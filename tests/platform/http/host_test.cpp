@@ -1,0 +1,412 @@
+// The host over loopback: keep-alive, the session cookie, one request of a
+// session at a time, body limits, malformed requests, failing pages, static
+// files and the fetch-destination guard.
+#define BOOST_BEAST_USE_STD_STRING_VIEW
+#include "platform/http/host.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace lumora::http {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bh = boost::beast::http;
+namespace fs = std::filesystem;
+using tcp = asio::ip::tcp;
+
+// A few pages that show what the host does around them.
+class FakePages final : public PageHandler {
+ public:
+  bool isPage(std::string_view path) const override {
+    return path.size() > 4 && iequals(path.substr(path.size() - 4), ".asp");
+  }
+  bool servesMedia(std::string_view path) const override { return iequals(path, "/showPhoto.asp"); }
+
+  void run(Request& req, Response& resp, Session& session) override {
+    const std::string path = toLowerAscii(req.path());
+    if (path == "/echo.asp") {
+      const int n = session.get("n").isEmpty() ? 1 : session.get("n").toInt32() + 1;
+      session.set("n", Value(n));
+      resp.write("name=" + req["name"].toText() + " n=" + std::to_string(n) + " user=" +
+                 session.get("user").toText());
+    } else if (path == "/hold.asp") {
+      const int now = ++active_;
+      int seen = maxActive_.load();
+      while (now > seen && !maxActive_.compare_exchange_weak(seen, now)) {
+      }
+      {
+        std::unique_lock lock(gateMutex_);
+        ++entered_;
+        gateCv_.notify_all();
+        gateCv_.wait(lock, [&] { return gateOpen_; });
+      }
+      --active_;
+      resp.write("held");
+    } else if (path == "/throw.asp") {
+      throw std::runtime_error("page failure");
+    } else if (path == "/throwint.asp") {
+      throw 42;
+    } else if (path == "/login.asp") {
+      session.set("user", Value("sa"));
+      session.renewId();
+      resp.write("ok");
+    } else if (path == "/abandon.asp") {
+      session.abandon();
+    } else if (path == "/redirect.asp") {
+      resp.write("dropped");
+      resp.redirect("MessageBoxURL.asp?msg=删除成功");
+    } else if (path == "/headers.asp") {
+      resp.setExpires(0);
+      resp.setCookie({"dozi_LOCK", "True", Date{2024, 3, 6, 0, 0, 0}});
+      resp.addHeader("X-Test", "a\r\nInjected: yes");
+      resp.write(req.form()["msg"].toText());
+    } else if (path == "/showphoto.asp") {
+      resp.setContentType("image/*");
+      resp.binaryWrite("GIF89a");
+    } else {
+      resp.write("page " + path);
+    }
+  }
+
+  void openGate() {
+    std::lock_guard lock(gateMutex_);
+    gateOpen_ = true;
+    gateCv_.notify_all();
+  }
+  bool waitEntered(int n) {
+    std::unique_lock lock(gateMutex_);
+    return gateCv_.wait_for(lock, std::chrono::seconds(3), [&] { return entered_ >= n; });
+  }
+  int maxActive() const { return maxActive_; }
+
+ private:
+  std::atomic<int> active_{0}, maxActive_{0};
+  std::mutex gateMutex_;
+  std::condition_variable gateCv_;
+  bool gateOpen_ = false;
+  int entered_ = 0;
+};
+
+struct Reply {
+  int status = 0;
+  std::multimap<std::string, std::string, ILess> headers;
+  std::string body;
+  std::string header(const std::string& name) const {
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+  }
+  std::vector<std::string> all(const std::string& name) const {
+    std::vector<std::string> out;
+    for (auto [a, b] = headers.equal_range(name); a != b; ++a) out.push_back(a->second);
+    return out;
+  }
+};
+
+// One client connection that sends raw text and reads parsed replies.
+class Client {
+ public:
+  explicit Client(unsigned short port) : sock_(ioContext()) {
+    sock_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    timeval tv{5, 0};
+    ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  void send(std::string_view raw) { asio::write(sock_, asio::buffer(raw)); }
+  Reply read(bool head = false) {
+    bh::response_parser<bh::string_body> parser;
+    parser.body_limit(1 << 20);
+    if (head) parser.skip(true);
+    beast::error_code ec;
+    bh::read(sock_, buf_, parser, ec);
+    Reply r;
+    if (ec) return r;
+    r.status = static_cast<int>(parser.get().result_int());
+    for (const auto& f : parser.get()) r.headers.emplace(std::string(f.name_string()), std::string(f.value()));
+    r.body = parser.get().body();
+    return r;
+  }
+  Reply get(const std::string& target, const std::string& extra = {}) {
+    send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n");
+    return read();
+  }
+  // Whether the server closed the connection.
+  bool closed() {
+    char c;
+    beast::error_code ec;
+    sock_.read_some(asio::buffer(&c, 1), ec);
+    return ec == asio::error::eof || ec == asio::error::connection_reset;
+  }
+
+ private:
+  // Blocking calls only: one context serves every client.
+  static asio::io_context& ioContext() {
+    static asio::io_context ioc;
+    return ioc;
+  }
+  tcp::socket sock_;
+  beast::flat_buffer buf_;
+};
+
+std::string cookieOf(const Reply& r, const std::string& name = "LumoraSession") {
+  for (const auto& c : r.all("Set-Cookie")) {
+    if (c.rfind(name + "=", 0) != 0) continue;
+    return c.substr(name.size() + 1, c.find(';') - name.size() - 1);
+  }
+  return {};
+}
+
+class Host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("lumora_host_" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "images");
+    fs::create_directories(root_ / "file");
+    std::ofstream(root_ / "default.htm") << "<html>home</html>";
+    std::ofstream(root_ / "images/Logo.GIF") << "GIF89a-logo";
+    std::ofstream(root_ / "file/report.doc") << "doc";
+    std::ofstream(root_ / "file/photo.PNG") << "png";
+    std::ofstream(root_ / "file/page.htm") << "<script>alert(1)</script>";
+    HostOptions opt;
+    opt.port = 0;
+    opt.ioThreads = 2;
+    opt.workerThreads = 2;
+    opt.maxBodyBytes = 4096;
+    opt.webRoot = root_;
+    host_ = std::make_unique<HttpHost>(opt, pages_, store_);
+    host_->start();
+  }
+  void TearDown() override {
+    pages_.openGate();
+    host_.reset();
+    fs::remove_all(root_);
+  }
+  Client client() { return Client(host_->port()); }
+
+  fs::path root_;
+  FakePages pages_;
+  SessionStore store_;
+  std::unique_ptr<HttpHost> host_;
+};
+
+TEST_F(Host, KeepAliveCarriesTwoRequestsAndTheSessionCookie) {
+  Client c = client();
+  const Reply first = c.get("/echo.asp?name=%E4%B8%AD");
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "name=中 n=1 user=");
+  EXPECT_EQ(first.header("Content-Type"), "text/html; charset=utf-8");
+  const std::vector<std::string> cookies = first.all("Set-Cookie");
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_NE(cookies[0].find("; HttpOnly"), std::string::npos);
+  EXPECT_NE(cookies[0].find("; SameSite=Strict"), std::string::npos);
+  EXPECT_NE(cookies[0].find("; Path=/"), std::string::npos);
+  const std::string id = cookieOf(first);
+  EXPECT_EQ(id.size(), 32u);
+
+  const Reply second = c.get("/Echo.ASP?name=b", "Cookie: other=1; LumoraSession=" + id + "\r\n");
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body, "name=b n=2 user=");
+  EXPECT_TRUE(second.all("Set-Cookie").empty());
+}
+
+TEST_F(Host, PipelinedRequestsAnswerInOrder) {
+  Client c = client();
+  c.send("GET /echo.asp?name=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /default.htm HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(c.read().body, "name=1 n=1 user=");
+  EXPECT_EQ(c.read().body, "<html>home</html>");
+}
+
+TEST_F(Host, LoginIssuesANewIdWithTheKeysAndAbandonForgets) {
+  Client c = client();
+  const std::string oldId = cookieOf(c.get("/echo.asp"));
+  const Reply login = c.get("/login.asp", "Cookie: LumoraSession=" + oldId + "\r\n");
+  const std::string newId = cookieOf(login);
+  ASSERT_FALSE(newId.empty());
+  EXPECT_NE(newId, oldId);
+  EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + newId + "\r\n").body, "name= n=2 user=sa");
+  // The old id is gone: it starts a session of its own.
+  const Reply stale = c.get("/echo.asp", "Cookie: LumoraSession=" + oldId + "\r\n");
+  EXPECT_EQ(stale.body, "name= n=1 user=");
+  EXPECT_NE(cookieOf(stale), oldId);
+
+  c.get("/abandon.asp", "Cookie: LumoraSession=" + newId + "\r\n");
+  EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + newId + "\r\n").body, "name= n=1 user=");
+}
+
+TEST_F(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {
+  const std::string id = cookieOf(client().get("/echo.asp"));
+  const std::string cookie = "Cookie: LumoraSession=" + id + "\r\n";
+  std::vector<Client> frames;
+  for (int i = 0; i < 6; ++i) {
+    frames.push_back(client());
+    frames.back().send("GET /hold.asp HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n");
+  }
+  ASSERT_TRUE(pages_.waitEntered(1));
+  // Two workers only: if the five waiting frames held threads, this would hang.
+  Client other = client();
+  const Reply r = other.get("/echo.asp?name=other");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "name=other n=1 user=");
+  pages_.openGate();
+  for (auto& f : frames) EXPECT_EQ(f.read().body, "held");
+  EXPECT_EQ(pages_.maxActive(), 1);
+}
+
+TEST_F(Host, OversizeBodiesGet413) {
+  {
+    Client c = client();
+    c.send("POST /echo.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n");
+    EXPECT_EQ(c.read().status, 413);  // answered before any of the body is sent
+  }
+  {
+    Client c = client();
+    const std::string chunk(3000, 'a');
+    c.send("POST /echo.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nbb8\r\n" + chunk +
+           "\r\nbb8\r\n" + chunk + "\r\n0\r\n\r\n");
+    EXPECT_EQ(c.read().status, 413);
+  }
+  {
+    Client c = client();
+    const std::string body = "name=" + std::string(4000, 'z');
+    c.send("POST /echo.asp HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const Reply r = c.read();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body.size(), std::string("name= n=1 user=").size() + 4000);
+  }
+}
+
+TEST_F(Host, MalformedRequestsGet400AndTheServerGoesOn) {
+  const char* cases[] = {
+      "GARBAGE\r\n\r\n",
+      "GET\r\n\r\n",
+      "GET /echo.asp HTTP/1.1\r\nHost: x\r\nNo colon here\r\n\r\n",
+      "GET /echo.asp HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n",
+      "GET /echo.asp HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+      "GET echo.asp HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET /echo.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+  };
+  for (const char* raw : cases) {
+    SCOPED_TRACE(raw);
+    Client c = client();
+    c.send(raw);
+    EXPECT_EQ(c.read().status, 400);
+    EXPECT_TRUE(c.closed());
+  }
+  EXPECT_EQ(client().get("/echo.asp").status, 200);
+}
+
+TEST_F(Host, AFailingPageGets500AndTheServerGoesOn) {
+  Client c = client();
+  for (const char* page : {"/throw.asp", "/throwint.asp"}) {
+    SCOPED_TRACE(page);
+    const Reply r = c.get(page);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, "500 Internal Server Error");
+  }
+  EXPECT_EQ(c.get("/echo.asp").status, 200);
+}
+
+TEST_F(Host, RedirectAndResponseHeaders) {
+  Client c = client();
+  const Reply r = c.get("/redirect.asp");
+  EXPECT_EQ(r.status, 302);
+  EXPECT_EQ(r.header("Location"), "MessageBoxURL.asp?msg=%E5%88%A0%E9%99%A4%E6%88%90%E5%8A%9F");
+  EXPECT_EQ(r.body, "");
+
+  const std::string body = "msg=" + urlEncode("中文 & more");
+  c.send("POST /headers.asp HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  const Reply h = c.read();
+  EXPECT_EQ(h.body, "中文 & more");
+  EXPECT_FALSE(h.header("Expires").empty());
+  EXPECT_EQ(h.header("Cache-Control"), "private");
+  EXPECT_EQ(h.header("X-Test"), "aInjected: yes");  // the line break is gone
+  EXPECT_EQ(h.header("Injected"), "");
+  bool lockCookie = false;
+  for (const auto& v : h.all("Set-Cookie"))
+    if (v.rfind("dozi_LOCK=True; expires=", 0) == 0 && v.find(" GMT; path=/") != std::string::npos)
+      lockCookie = true;
+  EXPECT_TRUE(lockCookie);
+}
+
+TEST_F(Host, StaticFilesWithValidators) {
+  Client c = client();
+  const Reply r = c.get("/IMAGES/logo.gif");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "GIF89a-logo");
+  EXPECT_EQ(r.header("Content-Type"), "image/gif");
+  const std::string etag = r.header("ETag");
+  const std::string modified = r.header("Last-Modified");
+  ASSERT_FALSE(etag.empty());
+  ASSERT_FALSE(modified.empty());
+  EXPECT_EQ(r.header("X-Content-Type-Options"), "");
+
+  EXPECT_EQ(c.get("/images/Logo.GIF", "If-None-Match: " + etag + "\r\n").status, 304);
+  EXPECT_EQ(c.get("/images/Logo.GIF", "If-None-Match: \"other\"\r\n").status, 200);
+  EXPECT_EQ(c.get("/images/Logo.GIF", "If-Modified-Since: " + modified + "\r\n").status, 304);
+  EXPECT_EQ(c.get("/images/Logo.GIF", "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n").status, 200);
+
+  const Reply home = c.get("/");
+  EXPECT_EQ(home.body, "<html>home</html>");
+  EXPECT_EQ(home.header("Content-Type"), "text/html; charset=utf-8");
+
+  c.send("HEAD /images/logo.gif HTTP/1.1\r\nHost: x\r\n\r\n");
+  const Reply head = c.read(/*head=*/true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("Content-Length"), "11");
+  EXPECT_EQ(c.get("/default.htm").status, 200);  // the connection still reads well
+
+  EXPECT_EQ(c.get("/nothing.htm").status, 404);
+  EXPECT_EQ(c.get("/%2e%2e/%2e%2e/etc/passwd").status, 404);
+  EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
+}
+
+TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
+  Client c = client();
+  struct Case {
+    const char* path;
+    bool attachment;
+  } cases[] = {{"/file/report.doc", true}, {"/File/Page.htm", true}, {"/file/photo.png", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    const Reply r = c.get(k.path);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(r.header("Content-Disposition"), k.attachment ? "attachment" : "");
+  }
+}
+
+TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {
+  Client c = client();
+  struct Case {
+    const char* path;
+    const char* dest;
+    int status;
+  } cases[] = {
+      {"/delete.asp", "image", 403},   {"/delete.asp", "script", 403},
+      {"/delete.asp", "style", 403},   {"/delete.asp", "embed", 403},
+      {"/delete.asp", "object", 403},  {"/delete.asp", "font", 403},
+      {"/delete.asp", "video", 403},   {"/delete.asp", "document", 200},
+      {"/delete.asp", "iframe", 200},  {"/delete.asp", "frame", 200},
+      {"/delete.asp", "empty", 200},   {"/showphoto.asp", "image", 200},
+      {"/images/logo.gif", "image", 200},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.path) + " as " + k.dest);
+    EXPECT_EQ(c.get(k.path, std::string("Sec-Fetch-Dest: ") + k.dest + "\r\n").status, k.status);
+  }
+}
+
+}  // namespace
+}  // namespace lumora::http

@@ -1,0 +1,109 @@
+// Static-file lookup: letter case, folders, and every encoded way out of
+// the web root.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/http/host.h"
+
+namespace lumora::http {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResolveStatic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("lumora_static_" + std::to_string(::getpid()));
+    root_ = base_ / "web";
+    fs::create_directories(root_ / "images");
+    fs::create_directories(root_ / "css");
+    fs::create_directories(root_ / "file");
+    touch(root_ / "default.htm");
+    touch(root_ / "images/L_delete.GIF");
+    touch(root_ / "css/Style.css");
+    touch(root_ / "file/a b.doc");
+    touch(base_ / "secret.txt");
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+  fs::path base_, root_;
+};
+
+TEST_F(ResolveStatic, MatchesAnyLetterCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/images/L_delete.GIF", "images/L_delete.GIF"},
+      {"/images/l_delete.gif", "images/L_delete.GIF"},
+      {"/IMAGES/L_DELETE.gif", "images/L_delete.GIF"},
+      {"/images/L%5Fdelete.gif", "images/L_delete.GIF"},
+      {"/CSS/style.CSS", "css/Style.css"},
+      {"/file/a%20b.doc", "file/a b.doc"},
+      {"/", "default.htm"},
+      {"/Default.HTM", "default.htm"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(resolveStatic(root_, in), root_ / out);
+  }
+}
+
+TEST_F(ResolveStatic, NeverLeavesTheRoot) {
+  const char* cases[] = {
+      "/../secret.txt",
+      "/%2e%2e/secret.txt",
+      "/%2E%2E/secret.txt",
+      "/.%2e/secret.txt",
+      "/images/%2e%2e/%2e%2e/secret.txt",
+      "/images/..%2f..%2fsecret.txt",
+      "/images/..%2F..%2Fsecret.txt",
+      "/..%5csecret.txt",
+      "/images\\..\\..\\secret.txt",
+      "/%252e%252e/secret.txt",           // decoded once only
+      "/%c0%ae%c0%ae/secret.txt",         // overlong dots
+      "//secret.txt",
+      "/images//L_delete.GIF",
+      "/./default.htm",
+      "/images/L_delete.GIF%00.htm",
+      "images/L_delete.GIF",
+      "",
+  };
+  for (const char* in : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(resolveStatic(root_, in), fs::path());
+  }
+}
+
+TEST_F(ResolveStatic, MissingFilesAndFoldersGiveNothing) {
+  EXPECT_EQ(resolveStatic(root_, "/nothing.htm"), fs::path());
+  EXPECT_EQ(resolveStatic(root_, "/images/"), fs::path());  // no default.htm inside
+  EXPECT_EQ(resolveStatic(root_, "/nofolder/x.gif"), fs::path());
+}
+
+TEST_F(ResolveStatic, SeesFilesAddedLater) {
+  EXPECT_EQ(resolveStatic(root_, "/file/NEW.txt"), fs::path());
+  touch(root_ / "file/new.TXT");
+  EXPECT_EQ(resolveStatic(root_, "/file/NEW.txt"), root_ / "file/new.TXT");
+}
+
+TEST(MimeType, ByExtensionInAnyCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.htm", "text/html"},         {"a.HTML", "text/html"},
+      {"a.css", "text/css"},          {"a.js", "application/javascript"},
+      {"a.GIF", "image/gif"},         {"a.jpg", "image/jpeg"},
+      {"a.png", "image/png"},         {"a.ico", "image/x-icon"},
+      {"a.swf", "application/x-shockwave-flash"},
+      {"a.mp3", "audio/mpeg"},        {"a.doc", "application/msword"},
+      {"a.xls", "application/vnd.ms-excel"},
+      {"a.pdf", "application/pdf"},   {"a.zip", "application/zip"},
+      {"a.exe", "application/octet-stream"},
+      {"noext", "application/octet-stream"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(mimeTypeFor(in), out);
+  }
+}
+
+}  // namespace
+}  // namespace lumora::http
