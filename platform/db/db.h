@@ -25,6 +25,8 @@ inline constexpr long kNoCurrentRecord = 3021;
 inline constexpr long kNoSuchField = 3265;
 // The optimistic check of an update found the row changed or gone.
 inline constexpr long kRowChanged = -2147217864;
+// set/addNew/update on a recordset that was not opened for update.
+inline constexpr long kNotUpdatable = 3251;
 
 // A database failure: the page's error report shows its description, which
 // never holds the connection text.
@@ -98,6 +100,8 @@ class Recordset {
   void update();
   // The key of the row that update() inserted last.
   Value newKey() const;
+  // Whether an addNew or a set waits for update().
+  bool editing() const { return pending_.has_value(); }
 
   std::vector<Row>::const_iterator begin() const { return rows_.begin(); }
   std::vector<Row>::const_iterator end() const { return rows_.end(); }
@@ -108,13 +112,16 @@ class Recordset {
   std::vector<Row> rows_;
   long long pos_ = 0;
   // update support
+  void requireCurrent() const;
+  void requireUpdatable() const;
+  void flushEdit();  // an edit left pending is written before the cursor moves
   Connection* conn_ = nullptr;
   std::string table_;
-  std::string keyColumn_;
-  std::vector<std::string> tableColumns_;
+  std::string locatorSql_;         // how the driver finds a row again (rowid, key)
+  std::vector<Value> locators_;    // per row, parallel to rows_
   std::optional<Row> pending_;     // the new row or the changed copy of the current row
+  std::vector<bool> dirty_;        // fields of pending_ that set() changed
   bool pendingIsNew_ = false;
-  std::vector<Value> originals_;   // values as read, for the optimistic check
   Value newKey_;
 };
 
@@ -149,7 +156,16 @@ class Driver {
   virtual std::string columnSql(const ColumnDef& c) const = 0;
   virtual std::vector<std::string> columnsOf(std::string_view table) = 0;  // empty when no table
   virtual std::string keyColumnOf(std::string_view table) = 0;           // "" when none
-  virtual std::string alterColumnTypeSql(std::string_view table, const ColumnDef& c) = 0;
+  // Schema changes that an engine cannot always do with one ALTER (SQLite
+  // rebuilds the table, keeping rows, indexes and the identity counter).
+  virtual void addColumn(std::string_view table, const ColumnDef& c) = 0;
+  virtual void alterColumnType(std::string_view table, const ColumnDef& c) = 0;
+  // The expression an updatable recordset selects to find its rows again;
+  // after an insert, lastInsertId() gives the new row's value of it.
+  virtual std::string rowLocatorSql(std::string_view table) = 0;
+  // A condition true when the column still holds the value read (Null
+  // included, letter case counted), with one '?' bound to original.
+  virtual std::string sameValueSql(std::string_view quotedColumn, const Value& original) const = 0;
 };
 
 class Connection {
@@ -187,14 +203,29 @@ class Connection {
 
   Driver& driver() { return *driver_; }
   std::string engine() const { return driver_->name(); }
+  // Whether a transaction is open on this connection.
+  bool inTransaction() const { return txDepth_ > 0; }
+
+  // Called with the engine connection when this Connection dies (the pool
+  // takes it back); an open transaction is rolled back first, and a driver
+  // whose rollback failed is not handed on.
+  using ReleaseHook = std::function<void(std::unique_ptr<Driver>)>;
+  void setReleaseHook(ReleaseHook hook) { release_ = std::move(hook); }
 
  private:
   friend class Transaction;
   friend class Recordset;
   std::unique_ptr<Driver> driver_;
+  ReleaseHook release_;
   int txDepth_ = 0;
+  // An inner Transaction rolled back: the whole transaction is lost, and the
+  // outer commit must fail instead of reporting success.
+  bool txAborted_ = false;
 };
 
+// Nested: a begin() inside an open transaction only counts depth; the
+// outermost commit writes. A rollback at any depth rolls back everything, and
+// the outer commit() then throws.
 class Transaction {
  public:
   explicit Transaction(Connection& c);
@@ -225,5 +256,10 @@ std::shared_ptr<ConnectionFactory> defaultFactory();
 
 // The file of an embedded database: <server folder>/<database>.db
 std::string sqlitePathFor(const ConnectionText& t);
+
+// The clock behind oa_now() and the NOW column defaults (the server's local
+// time). Tests pin it; an empty function restores the system clock.
+void setDatabaseClock(std::function<Date()> now);
+Date databaseNow();
 
 }  // namespace lumora::db

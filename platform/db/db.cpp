@@ -1,0 +1,498 @@
+// The engine-neutral half of the database layer: the connection text, rows,
+// recordsets with their cursor and updates, connections and transactions.
+#include "platform/db/db.h"
+
+#include <cassert>
+#include <mutex>
+
+#include "platform/sys/clock.h"
+
+namespace lumora::db {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int indexOf(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (sameName(names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+[[noreturn]] void noSuchField(std::string_view name) {
+  throw DbError(kNoSuchField, "No field named '" + std::string(name) + "' in the recordset");
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::mutex clockMutex;
+std::shared_ptr<const std::function<Date()>> clockSource;
+
+}  // namespace
+
+// ---------------------------------------------------------------- connection text
+
+// Parse failures never quote the text: it holds the password.
+ConnectionText ConnectionText::parse(std::string_view text) {
+  ConnectionText t;
+  bool seen[5] = {};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t eq = text.find('=', i);
+    const std::size_t semi = text.find(';', i);
+    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+      if (!trimBlanks(text.substr(i, semi == std::string_view::npos ? semi : semi - i)).empty())
+        throw DbError(kProviderError, "The connection text has a part without '='");
+      if (semi == std::string_view::npos) break;
+      i = semi + 1;
+      continue;
+    }
+    const std::string key = toLowerAscii(trimBlanks(text.substr(i, eq - i)));
+    std::size_t j = eq + 1;
+    while (j < text.size() && text[j] == ' ') ++j;
+    std::string value;
+    if (j < text.size() && text[j] == '{') {
+      // Braced: "}}" stands for one '}', anything else is kept as it is.
+      ++j;
+      for (;; ++j) {
+        if (j >= text.size()) throw DbError(kProviderError, "The connection text has an unclosed '{'");
+        if (text[j] == '}') {
+          if (j + 1 < text.size() && text[j + 1] == '}') {
+            value += '}';
+            ++j;
+            continue;
+          }
+          break;
+        }
+        value += text[j];
+      }
+      ++j;
+      while (j < text.size() && text[j] == ' ') ++j;
+      if (j < text.size() && text[j] != ';')
+        throw DbError(kProviderError, "The connection text has text after a '}'");
+    } else {
+      const std::size_t end = text.find(';', j);
+      value = std::string(trimBlanks(text.substr(j, end == std::string_view::npos ? end : end - j)));
+      j = end == std::string_view::npos ? text.size() : end;
+    }
+    i = j < text.size() ? j + 1 : j;
+    static constexpr std::string_view kKeys[] = {"driver", "server", "database", "uid", "pwd"};
+    std::string* fields[] = {&t.driver, &t.server, &t.database, &t.uid, &t.pwd};
+    for (int k = 0; k < 5; ++k) {
+      if (key != kKeys[k] || seen[k]) continue;  // the first of a repeated key holds
+      seen[k] = true;
+      *fields[k] = k == 0 ? toLowerAscii(value) : value;
+    }
+  }
+  return t;
+}
+
+namespace {
+std::string braceIfNeeded(const std::string& v, bool always) {
+  const bool needs = always || v.find_first_of(";{}=") != std::string::npos ||
+                     (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+  if (!needs) return v;
+  std::string out = "{";
+  for (const char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+}  // namespace
+
+std::string ConnectionText::str() const {
+  return "driver=" + braceIfNeeded(driver, true) + ";server=" + braceIfNeeded(server, false) +
+         ";database=" + braceIfNeeded(database, false) + ";uid=" + braceIfNeeded(uid, false) +
+         ";pwd=" + braceIfNeeded(pwd, false);
+}
+
+std::string sqlitePathFor(const ConnectionText& t) {
+  if (t.database.empty() || t.database == "." || t.database == ".." ||
+      t.database.find_first_of("/\\") != std::string::npos || t.database.find('\0') != std::string::npos)
+    throw DbError(kProviderError, "The connection text names no usable database");
+  const std::string folder = t.server.empty() ? std::string(".") : t.server;
+  return folder + (folder.back() == '/' ? "" : "/") + t.database + ".db";
+}
+
+std::string userTableName(long long n) { return "OA_Lumora_" + std::to_string(n); }
+
+void setDatabaseClock(std::function<Date()> now) {
+  auto source = now ? std::make_shared<const std::function<Date()>>(std::move(now)) : nullptr;
+  std::lock_guard lock(clockMutex);
+  clockSource = std::move(source);
+}
+
+Date databaseNow() {
+  std::shared_ptr<const std::function<Date()>> source;
+  {
+    std::lock_guard lock(clockMutex);
+    source = clockSource;
+  }
+  if (source) return (*source)();
+  return sys::SystemClock().now();
+}
+
+// ---------------------------------------------------------------- rows
+
+Row::Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<Value> values)
+    : names_(std::move(names)), values_(std::move(values)) {}
+
+const Value& Row::operator[](std::string_view name) const {
+  const int i = names_ ? indexOf(*names_, name) : -1;
+  if (i < 0) noSuchField(name);
+  return values_[i];
+}
+
+const Value& Row::operator[](int index) const {
+  if (index < 0 || index >= size())
+    throw DbError(kNoSuchField, "No field number " + std::to_string(index) + " in the recordset");
+  return values_[index];
+}
+
+bool Row::has(std::string_view name) const { return names_ && indexOf(*names_, name) >= 0; }
+
+// ---------------------------------------------------------------- recordset
+
+bool Recordset::eof() const { return pos_ >= static_cast<long long>(rows_.size()); }
+bool Recordset::bof() const { return rows_.empty() || pos_ < 0; }
+
+void Recordset::moveNext() {
+  flushEdit();
+  if (eof()) throw DbError(kNoCurrentRecord, "There is no current row: the end was reached");
+  ++pos_;
+}
+
+void Recordset::moveFirst() {
+  flushEdit();
+  pos_ = 0;
+}
+
+void Recordset::move(long long n) {
+  flushEdit();
+  if (n == 0) return;
+  if (rows_.empty()) throw DbError(kNoCurrentRecord, "There is no current row to move from");
+  const long long count = static_cast<long long>(rows_.size());
+  const long long to = pos_ + n;
+  pos_ = to < 0 ? -1 : (to > count ? count : to);
+}
+
+long long Recordset::recordCount() const { return static_cast<long long>(rows_.size()); }
+int Recordset::fieldCount() const { return names_ ? static_cast<int>(names_->size()) : 0; }
+
+std::string Recordset::fieldName(int index) const {
+  if (index < 0 || index >= fieldCount())
+    throw DbError(kNoSuchField, "No field number " + std::to_string(index) + " in the recordset");
+  return (*names_)[index];
+}
+
+bool Recordset::hasField(std::string_view name) const {
+  return names_ && indexOf(*names_, name) >= 0;
+}
+
+void Recordset::requireCurrent() const {
+  if (bof() || eof())
+    throw DbError(kNoCurrentRecord, "There is no current row: the cursor is before the first or after the last");
+}
+
+void Recordset::requireUpdatable() const {
+  if (conn_ == nullptr) throw DbError(kNotUpdatable, "The recordset was not opened for update");
+}
+
+const Row& Recordset::row() const {
+  if (pending_) return *pending_;
+  requireCurrent();
+  return rows_[static_cast<std::size_t>(pos_)];
+}
+
+const Value& Recordset::operator[](std::string_view name) const { return row()[name]; }
+const Value& Recordset::operator[](int index) const { return row()[index]; }
+
+Bytes Recordset::getChunk(std::string_view name, std::size_t max) const {
+  const Value& v = (*this)[name];
+  switch (v.kind()) {
+    case Value::Kind::Bytes:
+      return v.rawBytes().substr(0, max);
+    case Value::Kind::Text:
+      return v.text().substr(0, max);
+    case Value::Kind::Empty:
+    case Value::Kind::Null:
+      return {};
+    default:
+      return v.toText().substr(0, max);
+  }
+}
+
+void Recordset::addNew() {
+  requireUpdatable();
+  flushEdit();
+  pending_.emplace(names_, std::vector<Value>(static_cast<std::size_t>(fieldCount()), Value::null()));
+  dirty_.assign(static_cast<std::size_t>(fieldCount()), false);
+  pendingIsNew_ = true;
+}
+
+void Recordset::set(std::string_view name, Value v) {
+  requireUpdatable();
+  const int i = names_ ? indexOf(*names_, name) : -1;
+  if (i < 0) noSuchField(name);
+  if (!pending_) {
+    requireCurrent();
+    pending_ = rows_[static_cast<std::size_t>(pos_)];
+    dirty_.assign(static_cast<std::size_t>(fieldCount()), false);
+    pendingIsNew_ = false;
+  }
+  pending_->values_[i] = std::move(v);
+  dirty_[i] = true;
+}
+
+void Recordset::flushEdit() {
+  if (pending_) update();
+}
+
+Value Recordset::newKey() const { return newKey_; }
+
+void Recordset::update() {
+  requireUpdatable();
+  if (!pending_) return;
+  Row edit = std::move(*pending_);
+  pending_.reset();
+  Driver& d = *conn_->driver_;
+  const std::string table = d.quoteIdent(table_);
+  std::vector<Value> params;
+  std::string sql;
+  if (pendingIsNew_) {
+    std::string cols, marks;
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+      if (!dirty_[i]) continue;
+      cols += (cols.empty() ? "" : ", ") + d.quoteIdent((*names_)[i]);
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(std::move(edit.values_[i]));
+    }
+    sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                       : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+    d.run(sql, params, nullptr, nullptr);
+    newKey_ = d.lastInsertId(table_);
+  } else {
+    const auto at = static_cast<std::size_t>(pos_);
+    std::string sets, checks;
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+      if (!dirty_[i]) continue;
+      sets += (sets.empty() ? "" : ", ") + d.quoteIdent((*names_)[i]) + " = ?";
+      params.push_back(std::move(edit.values_[i]));
+    }
+    if (sets.empty()) return;
+    params.push_back(locators_[at]);
+    // Every column as it was read: a row changed or removed since then
+    // matches nothing, and the later write is refused.
+    for (std::size_t i = 0; i < names_->size(); ++i) {
+      const Value& original = rows_[at].values_[i];
+      checks += " AND " + d.sameValueSql(d.quoteIdent((*names_)[i]), original);
+      params.push_back(original);
+    }
+    sql = "UPDATE " + table + " SET " + sets + " WHERE " + locatorSql_ + " = ?" + checks;
+    if (d.run(sql, params, nullptr, nullptr) == 0)
+      throw DbError(kRowChanged,
+                    "The row could not be updated: it was changed or deleted since it was read");
+  }
+  // Read the row back: defaults, the new key and stored forms as the
+  // database holds them.
+  const Value locator = pendingIsNew_ ? newKey_ : locators_[static_cast<std::size_t>(pos_)];
+  std::vector<std::string> names;
+  std::vector<std::vector<Value>> rows;
+  d.run("SELECT " + locatorSql_ + ", * FROM " + table + " WHERE " + locatorSql_ + " = ?",
+        {locator}, &names, &rows);
+  std::vector<Value> values;
+  Value found = locator;
+  if (!rows.empty()) {
+    found = std::move(rows[0][0]);
+    values.assign(std::make_move_iterator(rows[0].begin() + 1),
+                  std::make_move_iterator(rows[0].end()));
+  } else {
+    values = std::move(edit.values_);
+  }
+  if (pendingIsNew_) {
+    rows_.emplace_back(names_, std::move(values));
+    locators_.push_back(std::move(found));
+    pos_ = static_cast<long long>(rows_.size()) - 1;
+  } else {
+    rows_[static_cast<std::size_t>(pos_)].values_ = std::move(values);
+  }
+}
+
+// ---------------------------------------------------------------- connection
+
+Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(driver)) {
+  assert(driver_ && "a connection needs an engine");
+}
+
+Connection::~Connection() {
+  if (txDepth_ > 0) {
+    try {
+      driver_->rollback();
+    } catch (const DbError&) {
+      driver_.reset();  // its state is unknown: not for the pool
+    }
+  }
+  if (release_ && driver_) release_(std::move(driver_));
+}
+
+Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
+  std::vector<std::string> names;
+  std::vector<std::vector<Value>> rows;
+  driver_->run(sql, params, &names, &rows);
+  Recordset rs;
+  rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+  rs.rows_.reserve(rows.size());
+  for (auto& r : rows) rs.rows_.emplace_back(rs.names_, std::move(r));
+  return rs;
+}
+
+Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
+  std::vector<std::vector<Value>> rows;
+  driver_->run(sql, params, nullptr, &rows);
+  if (rows.empty() || rows[0].empty()) return Value();
+  return std::move(rows[0][0]);
+}
+
+long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
+  return driver_->run(sql, params, nullptr, nullptr);
+}
+
+Recordset Connection::openForUpdate(std::string_view table, std::string_view where,
+                                    const std::vector<Value>& params) {
+  const std::string locator = driver_->rowLocatorSql(table);
+  std::string sql = "SELECT " + locator + ", * FROM " + driver_->quoteIdent(table);
+  where = trimBlanks(where);
+  if (!where.empty()) {
+    const bool orderOnly = where.size() >= 8 && sameName(where.substr(0, 5), "ORDER") &&
+                           trimBlanks(where.substr(5)).size() >= 2 &&
+                           sameName(trimBlanks(where.substr(5)).substr(0, 2), "BY");
+    sql += orderOnly ? " " : " WHERE ";
+    sql += where;
+  }
+  std::vector<std::string> names;
+  std::vector<std::vector<Value>> rows;
+  driver_->run(sql, params, &names, &rows);
+  Recordset rs;
+  names.erase(names.begin());
+  rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+  rs.rows_.reserve(rows.size());
+  rs.locators_.reserve(rows.size());
+  for (auto& r : rows) {
+    rs.locators_.push_back(std::move(r[0]));
+    r.erase(r.begin());
+    rs.rows_.emplace_back(rs.names_, std::move(r));
+  }
+  rs.conn_ = this;
+  rs.table_ = std::string(table);
+  rs.locatorSql_ = locator;
+  return rs;
+}
+
+Value Connection::lastInsertId(std::string_view table) { return driver_->lastInsertId(table); }
+
+Transaction Connection::begin() { return Transaction(*this); }
+
+void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
+  std::string sql = "CREATE TABLE " + driver_->quoteIdent(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sql += (i ? ", " : "") + driver_->columnSql(columns[i]);
+  execute(sql + ")");
+}
+
+void Connection::addColumn(std::string_view table, const ColumnDef& column) {
+  driver_->addColumn(table, column);
+}
+
+void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
+  driver_->alterColumnType(table, column);
+}
+
+void Connection::dropColumn(std::string_view table, std::string_view column) {
+  execute("ALTER TABLE " + driver_->quoteIdent(table) + " DROP COLUMN " +
+          driver_->quoteIdent(column));
+}
+
+void Connection::dropTable(std::string_view table) {
+  execute("DROP TABLE " + driver_->quoteIdent(table));
+}
+
+bool Connection::tableExists(std::string_view table) { return !columnsOf(table).empty(); }
+
+std::vector<std::string> Connection::columnsOf(std::string_view table) {
+  return driver_->columnsOf(table);
+}
+
+// ---------------------------------------------------------------- transaction
+
+Transaction::Transaction(Connection& c) : c_(&c) {
+  if (c.txDepth_ == 0) {
+    c.driver_->begin();
+    c.txAborted_ = false;
+  }
+  ++c.txDepth_;
+}
+
+Transaction::Transaction(Transaction&& o) noexcept : c_(o.c_), done_(o.done_) { o.done_ = true; }
+
+Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    rollback();
+  } catch (const DbError&) {
+    // The engine ends a transaction it cannot roll back; nothing more to do
+    // in a destructor.
+  }
+}
+
+void Transaction::commit() {
+  assert(!done_ && "a transaction ends once");
+  if (done_) return;
+  done_ = true;
+  Connection& c = *c_;
+  const bool outermost = --c.txDepth_ == 0;
+  if (c.txAborted_) {
+    if (outermost) {
+      c.txAborted_ = false;
+      c.driver_->rollback();
+    }
+    throw DbError(kProviderError, "The transaction was rolled back; nothing was committed");
+  }
+  if (!outermost) return;
+  try {
+    c.driver_->commit();
+  } catch (const DbError&) {
+    c.driver_->rollback();
+    throw;
+  }
+}
+
+void Transaction::rollback() {
+  if (done_) return;
+  done_ = true;
+  Connection& c = *c_;
+  if (--c.txDepth_ == 0) {
+    c.txAborted_ = false;
+    c.driver_->rollback();
+  } else if (!c.txAborted_) {
+    // An inner rollback loses the whole transaction. A fresh one holds what
+    // the outer levels still run, so that their commit can refuse it all.
+    c.txAborted_ = true;
+    c.driver_->rollback();
+    c.driver_->begin();
+  }
+}
+
+}  // namespace lumora::db

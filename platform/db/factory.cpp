@@ -1,0 +1,28 @@
+// The connection factory: reads the connection text and hands the open to
+// the driver it names. Another engine is one more branch here.
+#include "platform/db/db.h"
+#include "platform/db/sqlite_driver.h"
+
+namespace lumora::db {
+namespace {
+
+class DefaultFactory final : public ConnectionFactory {
+ public:
+  std::unique_ptr<Connection> open(std::string_view connectionText) override {
+    const ConnectionText t = ConnectionText::parse(connectionText);
+    if (t.driver == "sqlite") return openSqliteConnection(sqlitePathFor(t));
+    // The driver's name only: the rest of the text may hold a password.
+    throw DbError(kProviderError, t.driver.empty()
+                                      ? "The connection text names no database driver"
+                                      : "No database driver named \"" + t.driver + "\"");
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ConnectionFactory> defaultFactory() {
+  static const std::shared_ptr<ConnectionFactory> factory = std::make_shared<DefaultFactory>();
+  return factory;
+}
+
+}  // namespace lumora::db

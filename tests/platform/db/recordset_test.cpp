@@ -1,0 +1,277 @@
+// Recordsets, updates, keys, transactions, run-time tables and the pool.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/db/db.h"
+#include "tests/platform/db/db_fixture.h"
+
+namespace lumora::db {
+namespace {
+
+using testing::col;
+
+class Items : public testing::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    db().createTable("Item", {col("Id", ColumnType::Identity),
+                              col("Name", ColumnType::VarChar, 30),
+                              col("Qty", ColumnType::Int, 0, "0"),
+                              col("Photo", ColumnType::Image)});
+    auto tx = db().begin();
+    for (int i = 1; i <= 23; ++i) exec("INSERT INTO Item (Name) VALUES (?)", {"item" + std::to_string(i)});
+    tx.commit();
+  }
+  long long count() { return db().scalar("SELECT COUNT(*) FROM Item").toInt64(); }
+};
+
+TEST_F(Items, PagesByMovingFromTheFirstRow) {
+  struct Page {
+    long long page, firstId, rows;
+  };
+  for (const Page p : {Page{1, 1, 9}, Page{2, 10, 9}, Page{3, 19, 5}}) {
+    SCOPED_TRACE(p.page);
+    Recordset rs = db().query("SELECT Id, Name FROM Item ORDER BY Id");
+    ASSERT_EQ(rs.recordCount(), 23);  // known before a row is read
+    rs.move((p.page - 1) * 9);
+    EXPECT_EQ(rs["id"].toInt64(), p.firstId);
+    long long shown = 0;
+    for (; !rs.eof() && shown < 9; rs.moveNext()) ++shown;
+    EXPECT_EQ(shown, p.rows);
+  }
+}
+
+TEST_F(Items, CursorEndsAndFields) {
+  Recordset rs = db().query("SELECT Id, Name AS Label FROM Item WHERE Id <= 3 ORDER BY Id");
+  EXPECT_FALSE(rs.bof());
+  EXPECT_FALSE(rs.eof());
+  EXPECT_EQ(rs.fieldCount(), 2);
+  EXPECT_EQ(rs.fieldName(1), "Label");
+  EXPECT_EQ(rs["LABEL"].toText(), "item1");
+  EXPECT_EQ(rs[1].toText(), "item1");
+  EXPECT_TRUE(rs.hasField("label"));
+  try {
+    rs["Name"];
+    ADD_FAILURE() << "found";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), kNoSuchField);
+  }
+  EXPECT_THROW(rs[2], DbError);
+  rs.move(10);
+  EXPECT_TRUE(rs.eof());
+  try {
+    rs["Id"];
+    ADD_FAILURE() << "read at EOF";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), kNoCurrentRecord);
+  }
+  EXPECT_THROW(rs.moveNext(), DbError);
+  rs.move(-2);
+  EXPECT_EQ(rs["Id"].toInt64(), 2);
+  rs.move(-5);
+  EXPECT_TRUE(rs.bof());
+  rs.moveFirst();  // the rewind after writing a thread
+  EXPECT_EQ(rs["Id"].toInt64(), 1);
+  long long walked = 0;
+  for (const Row& row : rs) walked += row["id"].toInt64();
+  EXPECT_EQ(walked, 6);
+
+  Recordset none = db().query("SELECT Id FROM Item WHERE Id < 0");
+  EXPECT_TRUE(none.eof());
+  EXPECT_TRUE(none.bof());
+  EXPECT_EQ(none.recordCount(), 0);
+  EXPECT_EQ(none.fieldCount(), 1);
+  EXPECT_THROW(none.move(1), DbError);
+}
+
+TEST_F(Items, DeletedKeyIsNotHandedOutAgain) {
+  exec("DELETE FROM Item WHERE Id = 23");
+  exec("INSERT INTO Item (Name) VALUES ('next')");
+  EXPECT_EQ(db().lastInsertId("Item").toInt64(), 24);
+}
+
+TEST_F(Items, LastInsertIdIsThisConnectionsInsert) {
+  auto other = open();
+  exec("INSERT INTO Item (Name) VALUES ('mine')");
+  other->execute("INSERT INTO Item (Name) VALUES ('theirs')");
+  EXPECT_EQ(db().lastInsertId("Item").toInt64(), 24);
+  EXPECT_EQ(other->lastInsertId("Item").toInt64(), 25);
+}
+
+TEST_F(Items, TransactionRollsBackOnExceptionAndOnDestruction) {
+  try {
+    auto tx = db().begin();
+    exec("DELETE FROM Item");
+    throw std::runtime_error("page failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(count(), 23);
+  {
+    auto tx = db().begin();
+    exec("DELETE FROM Item WHERE Id = 1");
+  }
+  EXPECT_EQ(count(), 23);
+  {
+    auto tx = db().begin();
+    exec("DELETE FROM Item WHERE Id = 1");
+    tx.commit();
+  }
+  EXPECT_EQ(count(), 22);
+  EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(Items, NestedBeginCountsDepthAndInnerRollbackLosesAll) {
+  {
+    auto outer = db().begin();
+    {
+      auto inner = db().begin();
+      exec("DELETE FROM Item WHERE Id = 1");
+      inner.commit();
+    }
+    EXPECT_TRUE(db().inTransaction());
+    outer.commit();
+  }
+  EXPECT_EQ(count(), 22);
+  {
+    auto outer = db().begin();
+    exec("DELETE FROM Item WHERE Id = 2");
+    { auto inner = db().begin(); }  // rolled back
+    exec("DELETE FROM Item WHERE Id = 3");
+    EXPECT_THROW(outer.commit(), DbError);  // not a success: nothing was written
+  }
+  EXPECT_EQ(count(), 22);
+  EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(Items, UpdateRefusedWhenRowChangedOrGone) {
+  auto other = open();
+  struct Case {
+    const char* name;
+    const char* meanwhile;
+  };
+  for (const Case c : {Case{"OtherColumnChanged", "UPDATE Item SET Qty = 5 WHERE Id = 1"},
+                       Case{"OnlyLetterCaseChanged", "UPDATE Item SET Name = 'ITEM1' WHERE Id = 1"},
+                       Case{"Deleted", "DELETE FROM Item WHERE Id = 1"}}) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM Item WHERE Id = 1");
+    exec("INSERT INTO Item (Id, Name) VALUES (1, 'item1')");
+    Recordset rs = db().openForUpdate("Item", "Id = ?", {1});
+    ASSERT_FALSE(rs.eof());
+    other->execute(c.meanwhile);
+    rs.set("Name", "mine");
+    try {
+      rs.update();
+      ADD_FAILURE() << "the later write went through";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), kRowChanged);
+    }
+    EXPECT_EQ(db().query("SELECT Id FROM Item WHERE Name = 'mine'").recordCount(), 0);
+  }
+}
+
+TEST_F(Items, UpdateWritesChangedFieldsAndReadsRowBack) {
+  Recordset rs = db().openForUpdate("Item", "Id >= ? ORDER BY Id DESC", {22});
+  ASSERT_EQ(rs.recordCount(), 2);
+  EXPECT_EQ(rs["Id"].toInt64(), 23);
+  rs.set("qty", 7);
+  EXPECT_EQ(rs["Qty"].toInt64(), 7);  // the edit shows before update()
+  rs.update();
+  rs.set("Name", "again");  // the row as re-read is the base of the next check
+  rs.moveNext();            // a pending edit is written before the cursor moves
+  EXPECT_EQ(rs["Id"].toInt64(), 22);
+  EXPECT_EQ(db().scalar("SELECT Name || ':' || Qty FROM Item WHERE Id = 23").toText(), "again:7");
+  EXPECT_EQ(db().scalar("SELECT Qty FROM Item WHERE Id = 22").toInt64(), 0);
+}
+
+TEST_F(Items, AddNewWhenNoRowHasTheKey) {
+  Recordset rs = db().openForUpdate("Item", "Id = ?", {999});
+  ASSERT_TRUE(rs.eof());
+  rs.addNew();
+  rs.set("Name", "new");
+  rs.set("Photo", Value::bytes(std::string(100, 'p')));
+  rs.update();
+  EXPECT_EQ(rs.newKey().toInt64(), 24);
+  EXPECT_EQ(rs["Id"].toInt64(), 24);  // read back from the row after the insert
+  EXPECT_EQ(rs["Qty"].toInt64(), 0);  // the column default
+  EXPECT_EQ(rs.getChunk("Photo", 10), std::string(10, 'p'));
+  EXPECT_EQ(db().scalar("SELECT length(Photo) FROM Item WHERE Id = 24").toInt64(), 100);
+
+  rs.addNew();  // nothing set: every column takes its default
+  rs.update();
+  EXPECT_EQ(rs.newKey().toInt64(), 25);
+  EXPECT_EQ(rs.recordCount(), 2);
+}
+
+TEST_F(Items, ReadOnlyRecordsetRefusesEdits) {
+  Recordset rs = db().query("SELECT * FROM Item");
+  for (auto edit : {+[](Recordset& r) { r.addNew(); }, +[](Recordset& r) { r.set("Name", "x"); }}) {
+    try {
+      edit(rs);
+      ADD_FAILURE() << "edited";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), kNotUpdatable);
+    }
+  }
+  Recordset up = db().openForUpdate("Item", "Id = 1");
+  EXPECT_THROW(up.set("NoSuchColumn", 1), DbError);
+}
+
+class RunTime : public testing::DbTest {};
+
+TEST_F(RunTime, TableChangesKeepRowsAndKeys) {
+  const std::string t = userTableName(7);
+  db().createTable(t, {col("ID", ColumnType::Identity),
+                       col("ApplyUser", ColumnType::VarChar, 30),
+                       col("Amount", ColumnType::Int, 0, "0")});
+  db().execute("CREATE INDEX IX_user7 ON " + t + " (ApplyUser)");
+  for (const char* u : {"li", "wang", "zhao"}) exec("INSERT INTO " + t + " (ApplyUser) VALUES (?)", {u});
+  exec("DELETE FROM " + t + " WHERE ID = 3");
+
+  setDatabaseClock([] { return Date{2005, 3, 8, 10, 0, 0}; });
+  db().addColumn(t, col("Note", ColumnType::VarChar, 30));
+  db().addColumn(t, col("ApplyDate", ColumnType::DateTime, 0, "NOW"));  // rebuilds
+  EXPECT_EQ(db().columnsOf(t),
+            (std::vector<std::string>{"ID", "ApplyUser", "Amount", "Note", "ApplyDate"}));
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + t).toInt64(), 2);
+
+  db().alterColumnType(t, col("ApplyUser", ColumnType::Text));
+  const std::string longName(40, 'x');
+  exec("INSERT INTO " + t + " (ApplyUser) VALUES (?)", {longName});
+  EXPECT_EQ(db().lastInsertId(t).toInt64(), 4);  // 3 was deleted before the rebuild
+  EXPECT_EQ(db().scalar("SELECT ApplyDate FROM " + t + " WHERE ID = 4").toDate(),
+            (Date{2005, 3, 8, 10, 0, 0}));
+  EXPECT_EQ(db().scalar("SELECT ApplyUser FROM " + t + " WHERE ApplyUser = 'LI'").toText(), "li");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_user7'").toInt64(), 1);
+
+  // Narrowing below what is stored fails and leaves the table as it was.
+  EXPECT_THROW(db().alterColumnType(t, col("ApplyUser", ColumnType::VarChar, 5)), DbError);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM " + t).toInt64(), 3);
+
+  db().dropColumn(t, "Note");
+  EXPECT_EQ(db().columnsOf(t).size(), 4u);
+  db().dropTable(t);
+  EXPECT_FALSE(db().tableExists(t));
+}
+
+TEST_F(RunTime, PoolHandsBackCleanHandles) {
+  db().createTable("P", {col("A", ColumnType::Int)});
+  {
+    auto c = open();
+    c->execute("BEGIN");  // left open by the page
+    c->execute("INSERT INTO P VALUES (1)");
+  }
+  {
+    auto c = open();
+    auto tx = c->begin();  // would fail inside a transaction left open
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM P").toInt64(), 0);
+  }
+  // A database file replaced under the pool (a restore) is opened afresh.
+  conn_.reset();
+  std::filesystem::remove_all(dir_);
+  conn_ = open();
+  EXPECT_FALSE(db().tableExists("P"));
+}
+
+}  // namespace
+}  // namespace lumora::db

@@ -1,0 +1,176 @@
+// The schema language and the start-up step that creates and migrates.
+#include <gtest/gtest.h>
+
+#include "platform/db/schema.h"
+#include "tests/platform/db/db_fixture.h"
+
+namespace lumora::db {
+namespace {
+
+TEST(SchemaParse, ReadsTypesDefaultsIndexesSeedsAndVersion) {
+  const SchemaDef s = parseSchema(R"(-- Sample.
+-- version 3
+CREATE TABLE Doc (
+  DocID IDENTITY,
+  Title NVARCHAR(200) NOT NULL UNIQUE,   -- a comment; with a semicolon
+  Body NTEXT,
+  Cost DECIMAL(18,2) DEFAULT -1.5,
+  Hits SMALLINT DEFAULT 0,
+  Big BIGINT,
+  Made SMALLDATETIME DEFAULT NOW,
+  Pic IMAGE,
+  Shown BIT DEFAULT 1,
+  Kind CHAR(1) DEFAULT 'a''b'
+);
+INSERT INTO Doc (Title) VALUES ('x; y');
+CREATE UNIQUE INDEX IX_Doc ON Doc (Kind, Hits);
+-- version 2
+)");
+  EXPECT_EQ(s.version, 3);
+  ASSERT_EQ(s.tables.size(), 1u);
+  const TableDef& t = s.tables[0];
+  ASSERT_EQ(t.columns.size(), 10u);
+  const ColumnType types[] = {ColumnType::Identity, ColumnType::VarChar, ColumnType::Text,
+                              ColumnType::Float,    ColumnType::Int,     ColumnType::BigInt,
+                              ColumnType::DateTime, ColumnType::Image,   ColumnType::Bit,
+                              ColumnType::VarChar};
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    SCOPED_TRACE(t.columns[i].name);
+    EXPECT_EQ(t.columns[i].type, types[i]);
+  }
+  EXPECT_EQ(t.columns[1].width, 200);
+  EXPECT_TRUE(t.columns[1].notNull);
+  EXPECT_TRUE(t.columns[1].unique);
+  EXPECT_EQ(t.columns[3].defaultSql, "-1.5");
+  EXPECT_EQ(t.columns[6].defaultSql, "NOW");
+  EXPECT_EQ(t.columns[9].defaultSql, "'a''b'");
+  EXPECT_EQ(t.columns[9].width, 1);
+  ASSERT_EQ(t.seedSql.size(), 1u);
+  EXPECT_EQ(t.seedSql[0], "INSERT INTO Doc (Title) VALUES ('x; y')");
+  ASSERT_EQ(s.indexes.size(), 1u);
+  EXPECT_TRUE(s.indexes[0].unique);
+  EXPECT_EQ(s.indexes[0].columns, (std::vector<std::string>{"Kind", "Hits"}));
+}
+
+TEST(SchemaParse, ErrorsNameFileAndLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"UnknownType", "CREATE TABLE A (\n  x INT,\n  y VARCHR(5)\n);", "t.sql:3:"},
+      {"NoWidth", "CREATE TABLE A (\n  y VARCHAR\n);", "t.sql:2:"},
+      {"NoSemicolon", "CREATE TABLE A (x INT);\n\nCREATE TABLE B (x INT)\n", "t.sql:3:"},
+      {"UnknownStatement", "\n\nDROP TABLE A;", "t.sql:3:"},
+      {"IndexOnUnknownColumn", "CREATE TABLE A (x INT);\nCREATE INDEX I ON A (y);", "t.sql:2:"},
+      {"SeedForUndeclaredTable", "CREATE TABLE A (x INT);\n\nINSERT INTO B VALUES (1);", "t.sql:3:"},
+      {"TableTwice", "CREATE TABLE A (x INT);\nCREATE TABLE a (x INT);", "t.sql:2:"},
+      {"ColumnTwice", "CREATE TABLE A (\n x INT,\n X INT);", "t.sql:3:"},
+      {"BadDefault", "CREATE TABLE A (\n x DATETIME DEFAULT getdate()\n);", "t.sql:2:"},
+      {"UnclosedText", "CREATE TABLE A (x INT);\nINSERT INTO A VALUES ('x);\n", "t.sql:"},
+      {"BadVersion", "-- version two\nCREATE TABLE A (x INT);", "t.sql:1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      parseSchema(c.text, "t.sql");
+      ADD_FAILURE() << "parsed";
+    } catch (const DbError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
+    }
+  }
+}
+
+class ApplySchema : public testing::DbTest {
+ protected:
+  long long count(const std::string& sql) { return db().scalar(sql).toInt64(); }
+};
+
+constexpr const char* kV1 = R"(-- version 1
+CREATE TABLE ZQ_System (
+  FirstLogin VARCHAR(1) DEFAULT '1'
+);
+INSERT INTO ZQ_System (FirstLogin) VALUES ('1');
+CREATE TABLE Dept (
+  DeptID IDENTITY,
+  Name VARCHAR(50)
+);
+)";
+
+constexpr const char* kV2 = R"(-- version 2
+CREATE TABLE ZQ_System (
+  FirstLogin VARCHAR(1) DEFAULT '1'
+);
+INSERT INTO ZQ_System (FirstLogin) VALUES ('1');
+CREATE TABLE Dept (
+  DeptID IDENTITY,
+  Name VARCHAR(50),
+  ParentID INT DEFAULT 0,
+  Code VARCHAR(10) UNIQUE,
+  Made DATETIME DEFAULT NOW
+);
+CREATE TABLE Duty (
+  DutyID IDENTITY,
+  DutyName VARCHAR(50)
+);
+INSERT INTO Duty (DutyName) VALUES ('Manager');
+CREATE INDEX IX_Dept_Parent ON Dept (ParentID);
+)";
+
+TEST_F(ApplySchema, CreatesEverythingFromNothing) {
+  applySchema(db(), parseSchema(kV2));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_System WHERE FirstLogin = '1'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Duty"), 1);
+  EXPECT_EQ(count("SELECT Version FROM OA_SchemaVersion"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_Dept_Parent'"), 1);
+  exec("INSERT INTO Dept (Name, Code) VALUES ('a', 'X1')");
+  EXPECT_THROW(exec("INSERT INTO Dept (Name, Code) VALUES ('b', 'x1')"), DbError);
+}
+
+TEST_F(ApplySchema, BringsAnOlderDatabaseForwardKeepingRows) {
+  applySchema(db(), parseSchema(kV1));
+  exec("INSERT INTO Dept (Name) VALUES ('Sales')");
+  exec("INSERT INTO Dept (Name) VALUES ('Gone')");
+  exec("DELETE FROM Dept WHERE Name = 'Gone'");
+  exec("UPDATE ZQ_System SET FirstLogin = '0'");
+
+  const SchemaDef v2 = parseSchema(kV2);
+  applySchema(db(), v2);
+  applySchema(db(), v2);  // a second start-up changes nothing
+
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_System"), 1);  // seeds only for new tables
+  EXPECT_EQ(db().scalar("SELECT FirstLogin FROM ZQ_System").toText(), "0");
+  const Recordset rs = db().query("SELECT * FROM Dept");
+  ASSERT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs["Name"].toText(), "Sales");
+  EXPECT_EQ(rs["ParentID"].toInt64(), 0);
+  EXPECT_TRUE(rs["Code"].isNull());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Duty"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_SchemaVersion"), 1);
+  EXPECT_EQ(count("SELECT Version FROM OA_SchemaVersion"), 2);
+  exec("INSERT INTO Dept (Name) VALUES ('New')");
+  EXPECT_EQ(db().lastInsertId("Dept").toInt64(), 3);  // 2 was used before the migration
+}
+
+TEST_F(ApplySchema, FailedMigrationLeavesTheDatabaseAsItWas) {
+  applySchema(db(), parseSchema(kV1));
+  exec("INSERT INTO Dept (Name) VALUES ('Sales')");
+  const SchemaDef bad = parseSchema(
+      "-- version 2\nCREATE TABLE Dept (DeptID IDENTITY, Name VARCHAR(50), Must INT NOT NULL);\n"
+      "CREATE TABLE Extra (x INT);");
+  EXPECT_THROW(applySchema(db(), bad), DbError);
+  EXPECT_FALSE(db().tableExists("Extra"));
+  EXPECT_EQ(count("SELECT Version FROM OA_SchemaVersion"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Dept"), 1);
+}
+
+TEST(SchemaFolder, EnvironmentVariableOverridesTheSourceFolder) {
+  ::setenv("LUMORA_SCHEMA_DIR", "/tmp/elsewhere", 1);
+  EXPECT_EQ(defaultSchemaDir(), std::filesystem::path("/tmp/elsewhere"));
+  ::unsetenv("LUMORA_SCHEMA_DIR");
+  EXPECT_EQ(defaultSchemaDir(), std::filesystem::path(LUMORA_SOURCE_DIR) / "schema");
+}
+
+}  // namespace
+}  // namespace lumora::db

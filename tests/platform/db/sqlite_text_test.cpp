@@ -1,0 +1,224 @@
+// Text, dates and values as the embedded engine stores, compares and reads
+// them back: the OA collation, LIKE, the oa_* functions, bound parameters.
+#include <gtest/gtest.h>
+
+#include "platform/db/db.h"
+#include "tests/platform/db/db_fixture.h"
+
+namespace lumora::db {
+namespace {
+
+using testing::col;
+using testing::DbTest;
+
+class Collation : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    db().createTable("Acct", {col("Id", ColumnType::Identity),
+                              col("UserName", ColumnType::VarChar, 20, std::nullopt, true),
+                              col("Note", ColumnType::Text)});
+  }
+};
+
+TEST_F(Collation, EqualityIgnoresCaseAndTrailingBlanks) {
+  exec("INSERT INTO Acct (UserName, Note) VALUES ('abc', 'Hello')");
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = ?", {"ABC  "}).recordCount(), 1);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE Note = ?", {"hello "}).recordCount(), 1);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = ?", {" abc"}).recordCount(), 0);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = ?", {"abd"}).recordCount(), 0);
+}
+
+TEST_F(Collation, OrderAndGroupIgnoreCase) {
+  for (const char* n : {"cherry", "Banana", "apple"}) exec("INSERT INTO Acct (UserName) VALUES (?)", {n});
+  std::vector<std::string> order;
+  for (const auto& row : db().query("SELECT UserName FROM Acct ORDER BY UserName"))
+    order.push_back(row["username"].toText());
+  EXPECT_EQ(order, (std::vector<std::string>{"apple", "Banana", "cherry"}));
+
+  for (const char* n : {"x", "X", "x "}) exec("INSERT INTO Acct (Note) VALUES (?)", {n});
+  EXPECT_EQ(db().query("SELECT Note FROM Acct WHERE Note IS NOT NULL GROUP BY Note").recordCount(), 1);
+}
+
+TEST_F(Collation, UniqueRefusesTheSameNameInOtherCase) {
+  exec("INSERT INTO Acct (UserName) VALUES ('sa')");
+  EXPECT_THROW(exec("INSERT INTO Acct (UserName) VALUES (?)", {"SA"}), DbError);
+  EXPECT_THROW(exec("INSERT INTO Acct (UserName) VALUES (?)", {"Sa "}), DbError);
+  EXPECT_NO_THROW(exec("INSERT INTO Acct (UserName) VALUES (?)", {"sa1"}));
+}
+
+struct LikeCase {
+  const char* value;
+  const char* pattern;
+  int expected;  // -1: NULL
+};
+
+class Like : public DbTest {};
+
+TEST_F(Like, PatternsOfTheOldDatabase) {
+  const LikeCase cases[] = {
+      {"abc", "a%", 1},          {"abc", "%C", 1},         {"abc", "_b_", 1},
+      {"abc", "__", 0},          {"ABC", "abc", 1},        {"abc", "%", 1},
+      {"", "%", 1},              {"", "", 1},              {"a", "", 0},
+      {"b", "[a-c]", 1},         {"B", "[a-c]", 1},        {"d", "[a-c]", 0},
+      {"x", "[xyz]", 1},         {"b", "[^a]", 1},         {"a", "[^a]", 0},
+      {"A", "[^a]", 0},          {"a[b", "a[[]b", 1},      {"a[b", "%[%", 0},
+      {"100%", "100[%]", 1},     {"1000", "100[%]", 0},    {"a_c", "a[_]c", 1},
+      {"abc", "a[_]c", 0},       {"中文字", "中%", 1},     {"中文字", "_文_", 1},
+      {"中文字", "__", 0},       {"中文字", "[中]%", 1},   {"abc ", "abc", 1},
+      {"abc", "abc ", 0},        {"xaaab", "%a%b", 1},     {"xaaac", "%a%b", 0},
+      {"O'Brien", "%'B%", 1},
+  };
+  for (const LikeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " LIKE " + c.pattern);
+    EXPECT_EQ(db().scalar("SELECT ? LIKE ?", {c.value, c.pattern}).toInt64(), c.expected);
+  }
+}
+
+TEST_F(Like, NullNeverMatches) {
+  EXPECT_TRUE(db().scalar("SELECT ? LIKE '%'", {Value::null()}).isNull());
+  EXPECT_TRUE(db().scalar("SELECT 'a' LIKE ?", {Value::null()}).isNull());
+  EXPECT_EQ(db().scalar("SELECT '50%' LIKE '50!%' ESCAPE '!'").toInt64(), 1);
+  EXPECT_EQ(db().scalar("SELECT '500' LIKE '50!%' ESCAPE '!'").toInt64(), 0);
+}
+
+TEST_F(Like, EmptyKeywordListsEveryRowWithAValue) {
+  db().createTable("Doc", {col("Title", ColumnType::VarChar, 50)});
+  for (const Value& v : {Value("报告"), Value(""), Value::null()}) exec("INSERT INTO Doc VALUES (?)", {v});
+  const std::string sql = "SELECT Title FROM Doc WHERE Title LIKE ?";
+  EXPECT_EQ(db().query(sql, {"%%"}).recordCount(), 2);
+  EXPECT_EQ(db().query(sql, {"%报%"}).recordCount(), 1);
+  EXPECT_EQ(db().query("SELECT Title FROM Doc WHERE Title NOT LIKE ?", {"%报%"}).recordCount(), 1);
+}
+
+TEST_F(DbTest, DateDiffCountsBoundaries) {
+  struct Case {
+    const char *interval, *a, *b;
+    long long expected;
+  };
+  const Case cases[] = {
+      {"d", "2004-03-07 23:59:59", "2004-03-08 00:00:00", 1},
+      {"d", "2004-03-08 00:00:00", "2004-03-08 23:59:59", 0},
+      {"d", "2004-03-08 00:00:00", "2004-03-07 23:59:59", -1},
+      {"d", "2004-02-28", "2004-03-01", 2},
+      {"d", "2005-02-28", "2005-03-01", 1},
+      {"day", "2003-12-31", "2004-12-31", 366},
+      {"h", "2004-03-07 09:59:59", "2004-03-07 10:00:00", 1},
+      {"h", "2004-03-07 23:30:00", "2004-03-08 00:10:00", 1},
+      {"n", "2004-03-07 09:05:59", "2004-03-07 09:06:00", 1},
+      {"n", "2004-03-07 09:05:00", "2004-03-07 09:05:59", 0},
+      {"m", "2004-01-31", "2004-02-01", 1},
+      {"m", "2004-12-01", "2004-01-31", -11},
+      {"yyyy", "2003-12-31 23:59:59", "2004-01-01 00:00:00", 1},
+      {"yyyy", "2004-01-01", "2004-12-31", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.interval) + " " + c.a + " " + c.b);
+    EXPECT_EQ(db().scalar("SELECT oa_datediff(?, ?, ?)", {c.interval, c.a, c.b}).toInt64(),
+              c.expected);
+  }
+  EXPECT_TRUE(db().scalar("SELECT oa_datediff('d', NULL, '2004-01-01')").isNull());
+  EXPECT_THROW(db().scalar("SELECT oa_datediff('q', '2004-01-01', '2004-01-01')"), DbError);
+}
+
+TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
+  EXPECT_EQ(db().scalar("SELECT oa_style20(?)", {"2004-3-7 9:05:00"}).toText(), "2004-03-07 09:05:00");
+  EXPECT_EQ(db().scalar("SELECT oa_style20(?)", {"2004/3/7"}).toText(), "2004-03-07 00:00:00");
+  EXPECT_TRUE(db().scalar("SELECT oa_style20(?)", {"soon"}).isNull());
+
+  setDatabaseClock([] { return Date{2004, 3, 7, 9, 5, 0}; });
+  EXPECT_EQ(db().scalar("SELECT oa_now()").toText(), "2004-03-07 09:05:00");
+  db().createTable("Apply", {col("Id", ColumnType::Identity),
+                             col("ApplyDate", ColumnType::DateTime, 0, "NOW")});
+  exec("INSERT INTO Apply DEFAULT VALUES");
+  const Value d = db().scalar("SELECT ApplyDate FROM Apply");
+  ASSERT_EQ(d.kind(), Value::Kind::Date);
+  EXPECT_EQ(d.toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+}
+
+TEST_F(DbTest, DateTimeColumnsReadBackAsDates) {
+  db().createTable("Ev", {col("At", ColumnType::DateTime), col("Label", ColumnType::VarChar, 30)});
+  exec("INSERT INTO Ev VALUES (?, ?)", {Date{2024, 2, 29, 23, 5, 9}, "2024-02-29 23:05:09"});
+  exec("INSERT INTO Ev VALUES (?, 'old')", {"2004-3-7"});
+  exec("INSERT INTO Ev VALUES (?, 'junk')", {"next week"});
+  const Recordset rs = db().query("SELECT At, Label FROM Ev ORDER BY rowid");
+  EXPECT_EQ(rs.begin()[0]["At"].kind(), Value::Kind::Date);
+  EXPECT_EQ(rs.begin()[0]["At"].toDate(), (Date{2024, 2, 29, 23, 5, 9}));
+  EXPECT_EQ(rs.begin()[0]["Label"].kind(), Value::Kind::Text);  // a text column stays text
+  EXPECT_EQ(rs.begin()[1]["At"].toDate(), (Date{2004, 3, 7}));
+  EXPECT_EQ(rs.begin()[2]["At"].kind(), Value::Kind::Text);
+  // Stored as the sortable ISO text.
+  EXPECT_EQ(db().scalar("SELECT typeof(At) || ':' || At FROM Ev ORDER BY rowid").toText(),
+            "text:2024-02-29 23:05:09");
+}
+
+TEST_F(DbTest, VarCharOverflowFails) {
+  db().createTable("Short", {col("Code", ColumnType::VarChar, 5)});
+  EXPECT_NO_THROW(exec("INSERT INTO Short VALUES (?)", {"中文中文中"}));  // five characters
+  EXPECT_THROW(exec("INSERT INTO Short VALUES (?)", {"abcdef"}), DbError);
+  EXPECT_THROW(exec("UPDATE Short SET Code = ?", {"中文中文中文"}), DbError);
+  EXPECT_EQ(db().scalar("SELECT Code FROM Short").toText(), "中文中文中");
+}
+
+TEST_F(DbTest, ParametersBindByKind) {
+  struct Case {
+    Value v;
+    const char* storedType;
+    const char* stored;  // as text
+  };
+  const Case cases[] = {
+      {Value(42), "integer", "42"},
+      {Value(2.5), "real", "2.5"},
+      {Value("x"), "text", "x"},
+      {Value(Date{2004, 3, 7, 9, 5, 0}), "text", "2004-03-07 09:05:00"},
+      {Value::bytes("ab"), "blob", "ab"},
+      {Value(true), "integer", "1"},
+      {Value(false), "integer", "0"},
+      {Value(), "null", ""},
+      {Value::null(), "null", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedType);
+    EXPECT_EQ(db().scalar("SELECT typeof(?) || ':' || coalesce(CAST(? AS TEXT), '')", {c.v, c.v}).toText(),
+              std::string(c.storedType) + ":" + c.stored);
+  }
+  EXPECT_EQ(db().scalar("SELECT ?", {Value::bytes(std::string("\0\x01", 2))}).rawBytes(),
+            std::string("\0\x01", 2));
+}
+
+TEST_F(DbTest, TextWithQuotesAndSqlStaysText) {
+  db().createTable("Note", {col("Body", ColumnType::Text)});
+  const std::string nasty = "O'Brien'); DROP TABLE Note; -- \"x\" % _ [";
+  exec("INSERT INTO Note (Body) VALUES (?)", {nasty});
+  EXPECT_EQ(db().scalar("SELECT Body FROM Note WHERE Body = ?", {nasty}).toText(), nasty);
+  EXPECT_TRUE(db().tableExists("Note"));
+}
+
+TEST_F(DbTest, NullIsKeptApartFromEmptyText) {
+  db().createTable("T", {col("A", ColumnType::VarChar, 5), col("B", ColumnType::VarChar, 5), col("C", ColumnType::Int)});
+  exec("INSERT INTO T VALUES (?, ?, ?)", {"", Value(), Value::null()});
+  const Recordset rs = db().query("SELECT A, B, C FROM T");
+  EXPECT_EQ(rs["A"].kind(), Value::Kind::Text);
+  EXPECT_EQ(rs["A"].text(), "");
+  EXPECT_TRUE(rs["B"].isNull());  // Empty is stored as NULL
+  EXPECT_TRUE(rs["C"].isNull());
+  EXPECT_FALSE(rs["C"].isEmpty());
+}
+
+TEST_F(DbTest, EngineErrorsAreProviderErrorsWithoutTheConnectionText) {
+  for (const char* sql : {"SELECT * FROM NoSuchTable", "SELEC 1", "SELECT 1; SELECT 2"}) {
+    SCOPED_TRACE(sql);
+    try {
+      db().query(sql);
+      ADD_FAILURE() << "ran";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.number(), kProviderError);
+      EXPECT_EQ(std::string(e.what()).find(dir_.string()), std::string::npos);
+    }
+  }
+  EXPECT_THROW(db().query("SELECT ?", {}), DbError);  // too few values
+  EXPECT_THROW(db().query("SELECT 1", {1}), DbError);  // too many
+}
+
+}  // namespace
+}  // namespace lumora::db
