@@ -37,6 +37,16 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// "ORDER BY ..." with no condition before it.
+bool startsWithOrderBy(std::string_view s) {
+  if (s.size() < 9 || !sameName(s.substr(0, 5), "ORDER") || !isBlank(s[5])) return false;
+  std::size_t i = 5;
+  while (i < s.size() && isBlank(s[i])) ++i;
+  return i + 2 < s.size() && sameName(s.substr(i, 2), "BY") && isBlank(s[i + 2]);
+}
+
 std::mutex clockMutex;
 std::shared_ptr<const std::function<Date()>> clockSource;
 
@@ -376,10 +386,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   std::string sql = "SELECT " + locator + ", * FROM " + driver_->quoteIdent(table);
   where = trimBlanks(where);
   if (!where.empty()) {
-    const bool orderOnly = where.size() >= 8 && sameName(where.substr(0, 5), "ORDER") &&
-                           trimBlanks(where.substr(5)).size() >= 2 &&
-                           sameName(trimBlanks(where.substr(5)).substr(0, 2), "BY");
-    sql += orderOnly ? " " : " WHERE ";
+    sql += startsWithOrderBy(where) ? " " : " WHERE ";
     sql += where;
   }
   std::vector<std::string> names;

@@ -3,14 +3,24 @@
 #include "platform/db/db.h"
 #include "platform/db/sqlite_driver.h"
 
+#include <string>
+
 namespace lumora::db {
 namespace {
 
 class DefaultFactory final : public ConnectionFactory {
  public:
   std::unique_ptr<Connection> open(std::string_view connectionText) override {
+    // Every page opens with the same text: read it once per thread.
+    thread_local std::string lastText, lastPath;
+    if (!lastPath.empty() && connectionText == lastText) return openSqliteConnection(lastPath);
     const ConnectionText t = ConnectionText::parse(connectionText);
-    if (t.driver == "sqlite") return openSqliteConnection(sqlitePathFor(t));
+    if (t.driver == "sqlite") {
+      std::string path = sqlitePathFor(t);
+      lastText = connectionText;
+      lastPath = path;
+      return openSqliteConnection(path);
+    }
     // The driver's name only: the rest of the text may hold a password.
     throw DbError(kProviderError, t.driver.empty()
                                       ? "The connection text names no database driver"

@@ -9,6 +9,7 @@ namespace {
 struct ParseCase {
   std::string name, text;
   std::string driver, server, database, uid, pwd;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};

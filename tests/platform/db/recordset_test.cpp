@@ -215,6 +215,7 @@ TEST_F(Items, ReadOnlyRecordsetRefusesEdits) {
   }
   Recordset up = db().openForUpdate("Item", "Id = 1");
   EXPECT_THROW(up.set("NoSuchColumn", 1), DbError);
+  EXPECT_EQ(db().openForUpdate("Item", "ORDER BY Id DESC")["Id"].toInt64(), 23);
 }
 
 class RunTime : public testing::DbTest {};
