@@ -1,0 +1,10 @@
+// Asks before several internal mails are deleted.
+#include "runtime/deletes/PQdelmulmessage.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::runtime {
+
+void PQdelmulmessage::I_init(PageContext& ctx) { writeConfirmPage(ctx, ConfirmBox{"DelMulmessageWait.asp", "您确信要删除吗？", "", "", "", "dellist"}); }
+
+}  // namespace lumora::runtime

@@ -1,0 +1,13 @@
+// The confirm page DelPassWord.asp of a three-step delete.
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::runtime {
+
+class PQdelpassword final : public Page {
+ public:
+  void I_init(PageContext& ctx) override;
+};
+
+}  // namespace lumora::runtime

@@ -1,0 +1,111 @@
+// The confirm box keeps the frame of the message box, with the buttons in a
+// second row and "Quellin 系统提示" in the title bar.
+#include "runtime/deletes/delete_box.h"
+
+#include <string>
+
+#include "runtime/html.h"
+
+namespace lumora::runtime {
+namespace {
+
+constexpr std::string_view kConfirmHead = R"(<html>
+<head>
+<title>系统提示</title>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<link rel="stylesheet" href="style.css" type="text/css">
+<link rel="stylesheet" href="table.css" type="text/css">
+<script language="javascript" src="type.js"></script>
+</head>
+<body topmargin="2" leftmargin="0" rightmargin="0" bottommargin="0" style="margin:2px 0 0 0">
+)";
+
+constexpr std::string_view kBoxTop = R"(<p></p><br><br>
+<center>
+<TABLE cellSpacing=0 cellPadding=0 width=230>
+<TR>
+<TD align=middle>
+<TABLE cellSpacing=0 cellPadding=0 width=308 bgColor=#336699>
+<TBODY>
+<TR>
+<TD height=2 width="89">
+<p align="center">　</TD>
+<TD height=20 width="215">
+<DIV align=left><font color=#ffffff>Quellin 系统提示</font></DIV></TD></TR></TBODY></TABLE>
+<div align="center">
+<center>
+<TABLE cellSpacing=1 cellPadding=4 width=306 bgColor=#336699 height="100">
+<TBODY>
+<TR vAlign=top bgColor=#F5F5F5>
+<TD class=main1 width="292" height="53">
+)";
+
+constexpr std::string_view kBoxBottom = R"(</TD></TR>
+<TR bgColor=#F5F5F5>
+<TD class=main1 width="292" height="27">
+<p align="center"><input type="submit" name="Submit2" value="删除" class="buttons02">&nbsp;&nbsp;<input type="button" name="Submit2" value="返回" class="buttons02" onclick="javascript:window.history.back();"></p>
+</TD></TR>
+</TBODY></TABLE>
+</center>
+</div>
+<TABLE cellSpacing=0 cellPadding=0 width=307 bgColor=#6d8e4d>
+<TBODY>
+<TR>
+<TD width=119 height=2></TD>
+<TD width=206 height=2></TD></TR></TBODY></TABLE></TD></TR></TABLE>
+</center>
+</form>
+</body>
+</html>
+)";
+
+}  // namespace
+
+void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
+  auto& out = ctx.response;
+  out.write(kConfirmHead);
+  out.write(R"(<form id="info" name="info" method="POST" action=")" + std::string(box.action) +
+            "\">\n");
+  out.write(kBoxTop);
+  std::string question(box.question);
+  if (!box.shownValue.empty()) question += html::text(ctx.request[box.shownValue]);
+  question += box.afterValue;
+  out.write("<p align=\"center\"><br>" + question + "</p>\n");
+  if (!box.reminder.empty()) out.write(std::string(box.reminder) + "\n");
+  out.write("<input type=\"hidden\" name=\"" + std::string(box.keyField) + "\" value=\"" +
+            html::attr(ctx.request[box.keyField]) + "\">\n");
+  out.write(kBoxBottom);
+}
+
+void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
+                   WaitLine line) {
+  auto& out = ctx.response;
+  out.write("<html>\n<head>\n");
+  out.write("<meta http-equiv=\"refresh\" content=\"0;url=" + std::string(target) + "?" +
+            std::string(keyField) + "=" + html::attr(std::string_view(url::param(ctx.request[keyField]))) +
+            "\">\n");
+  out.write(R"(<title>Loading ...</title>
+</head>
+<body style="font-family:宋体;font-size:9pt">
+<div>
+<div align="center">
+<table border="0" cellpadding="1" cellspacing="1" width="75%" style="height:363px;width:546px">
+<tr><td>
+<p align="center"><font color="red">系统正在删除，请稍候... </font></p>
+)");
+  if (line == WaitLine::Picture)
+    out.write(R"(<p align="center"><font color="blue"><img src="images/waitline.gif" width="250"></font></p>)"
+              "\n");
+  else
+    out.write("<p align=\"center\"><font color=\"blue\">Going \n...</font></p>\n");
+  out.write(R"(</td></tr>
+</table>
+</div>
+<br>
+</div>
+</body>
+</html>
+)");
+}
+
+}  // namespace lumora::runtime

@@ -1,0 +1,32 @@
+// The confirm and wait pages of the three-step deletes: a confirmation box
+// whose form carries the record's key to the next page, and a notice that
+// sends the browser on to the delete page at once. They carry no start-up:
+// the delete page tests the session, the right and the key.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/page.h"
+
+namespace lumora::runtime {
+
+struct ConfirmBox {
+  std::string_view action;      // the page the form posts to
+  std::string_view question;    // the question before the value
+  std::string_view shownValue;  // request value named in the question; "" for none
+  std::string_view afterValue;  // the question after the value
+  std::string_view reminder;    // markup after the question; "" for none
+  std::string_view keyField;    // the hidden field, filled from the request value of that name
+};
+
+// Writes the whole confirm page; request values are encoded where they land.
+void writeConfirmPage(PageContext& ctx, const ConfirmBox& box);
+
+enum class WaitLine { Going, Picture };
+
+// Writes the whole wait page; its refresh goes to `target` followed by the
+// URL-encoded request value `keyField`.
+void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
+                   WaitLine line);
+
+}  // namespace lumora::runtime

@@ -1,0 +1,94 @@
+// The forgotten-password request: which accounts may ask, the one row per
+// account, and that no password is stored or shown.
+#include <gmock/gmock.h>
+
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testkit::Reply;
+
+const std::string kRefused =
+    "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
+const std::string kStored =
+    "MessageBoxClose.asp?msg=" + urlEncode("操作成功，请您耐心等待!<br>管理员会通知您所需的用户信息！");
+
+class LosePassword : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    addUser("zhang", "pw1", "1");
+    addUser("wang", "pw2", "2");
+    addUser("li", "pw0", "0");
+    addUser("zhao", "pw3", "3");
+  }
+  Reply ask(const std::string& name, const std::string& remark) {
+    return post("/LosePassAction.asp", {{"username", name}, {"Remark", remark}});
+  }
+  long long requests() { return scalar("SELECT COUNT(*) FROM ZQ_LosePassword").toInt64(); }
+};
+
+struct AskCase {
+  std::string name, user;
+  bool stored;
+};
+
+class AskCases : public LosePassword, public ::testing::WithParamInterface<AskCase> {};
+
+TEST_P(AskCases, StoresOnlyForSystemAndNonSystemAccounts) {
+  const AskCase& c = GetParam();
+  const Reply r = ask(c.user, "电话 123");
+  EXPECT_EQ(r.location, c.stored ? kStored : kRefused);
+  EXPECT_EQ(requests(), c.stored ? 1 : 0);
+  EXPECT_TRUE(r.logLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, AskCases,
+    ::testing::Values(AskCase{"System", "zhang", true}, AskCase{"NonSystem", "wang", true},
+                      AskCase{"Applicant", "li", false}, AskCase{"Departed", "zhao", false},
+                      AskCase{"Unknown", "nobody", false}, AskCase{"Empty", "", false},
+                      AskCase{"OverLong", std::string(5000, 'z'), false},
+                      AskCase{"Sql", "' OR '1'='1", false},
+                      AskCase{"SqlComment", "zhang'--", false},
+                      AskCase{"Markup", "<img src=x onerror=alert(1)>", false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(LosePassword, SecondRequestRenewsTheRowAsTypedWithoutAPassword) {
+  ask("zhang", "first");
+  const Value key = scalar("SELECT ZQID FROM ZQ_LosePassword");
+  exec("UPDATE ZQ_LosePassword SET UserPassWord = 'old copy'");
+  EXPECT_EQ(ask("ZHANG", "second <b>'x'</b>").location, kStored);
+  const db::Recordset rs = query("SELECT * FROM ZQ_LosePassword");
+  ASSERT_EQ(rs.recordCount(), 1);
+  EXPECT_EQ(rs["ZQID"].toInt64(), key.toInt64());
+  EXPECT_EQ(rs["UserName"].toText(), "ZHANG");
+  EXPECT_EQ(rs["Remark"].toText(), "second <b>'x'</b>");
+  EXPECT_EQ(rs["UserPassWord"].toText(), "");
+  EXPECT_EQ(rs["SourceFrom"].toText(), "1");
+}
+
+TEST_F(LosePassword, OtherSourcesAreNotRenewed) {
+  exec("INSERT INTO ZQ_LosePassword (UserName, Remark, SourceFrom) VALUES ('zhang', 'portal', '2')");
+  ask("zhang", "staff");
+  EXPECT_EQ(requests(), 2);
+}
+
+TEST_F(LosePassword, ValuesInTheQueryStringCountAsMissing) {
+  const Reply r = post("/LosePassAction.asp", {}, {{"username", "zhang"}, {"Remark", "x"}});
+  EXPECT_EQ(r.location, kRefused);
+  EXPECT_EQ(requests(), 0);
+}
+
+TEST_F(LosePassword, EmptyRemarkIsStoredAndTheSessionIsSignedOut) {
+  signIn("boss");
+  EXPECT_EQ(ask("wang", "").location, kStored);
+  EXPECT_EQ(scalar("SELECT Remark FROM ZQ_LosePassword").toText(), "");
+  EXPECT_EQ(session().get("islongin").toText(), "false");
+}
+
+}  // namespace
+}  // namespace lumora
