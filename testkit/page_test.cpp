@@ -75,6 +75,7 @@ void PageTest::SetUp() {
   env_.settings.registryRoot = dir_ / "registry";
   env_.log = &log_;
   env_.clock = &clock_;
+  db::setDatabaseClock([this] { return clock_.now(); });
   env_.dbFactory = db::defaultFactory();
   env_.pages = &allPages();
   const fs::path registryRoot = env_.settings.registryRoot;
@@ -87,6 +88,7 @@ void PageTest::SetUp() {
 
 void PageTest::TearDown() {
   conn_.reset();
+  db::setDatabaseClock(nullptr);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }
