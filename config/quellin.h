@@ -11,24 +11,35 @@
 namespace lumora::config {
 
 inline constexpr const char* kQuellinKey = "HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\";
+// The machine key that protects values, in the registry store's folder.
+inline constexpr const char* kMachineKeyFile = "machine.key";
+// The error number of a value that is not in the store (the registry's own
+// "cannot open key" number).
+inline constexpr long kRegistryValueMissing = -2147024894;
+// Any other failure to read the store or to unprotect a value.
+inline constexpr long kRegistryReadFailed = -2147024891;
 
 class quellin {
  public:
   // root: the registry store's folder (RegistryStore::defaultRoot() by default).
   quellin();
   explicit quellin(std::filesystem::path root);
+  virtual ~quellin() = default;
 
   // Each reads its value; a protected value is returned unprotected, a plain
   // one unchanged. A missing value fails with VbError (the caller reports it).
-  std::string ConnectString() const;
-  std::string DataSource() const;
-  std::string UserName() const;
-  std::string PassWord() const;
-  Value GetAuthor() const;
-  Value GetVersion() const;
+  // Virtual so that tests can watch the reads.
+  virtual std::string ConnectString() const;
+  virtual std::string DataSource() const;
+  virtual std::string UserName() const;
+  virtual std::string PassWord() const;
+  virtual Value GetAuthor() const;
+  virtual Value GetVersion() const;
 
   // Used by the set-up tool: stores the connection text protected.
   void writeConnectString(const std::string& text) const;
+
+  const std::filesystem::path& root() const { return root_; }
 
  private:
   std::string readValue(const char* name) const;

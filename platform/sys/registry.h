@@ -1,7 +1,8 @@
 // The registry in place: one file of named text values under a root folder
 // (default /etc/lumorasoft/quellin/), written atomically with mode 0600.
-// Values are addressed by their full path, "HKEY_LOCAL_MACHINE\Software\
-// lumorasoft\quellin\ConnectString"; the path compares without letter case.
+// Values are addressed by their full path, for example
+// "HKEY_LOCAL_MACHINE\Software\lumorasoft\quellin\ConnectString";
+// the path compares without letter case.
 #pragma once
 
 #include <filesystem>

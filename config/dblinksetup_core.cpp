@@ -1,0 +1,209 @@
+// The set-up tool's logic: form, checks, connection text, store, restart.
+#include "config/dblinksetup_core.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/db/db.h"
+
+extern char** environ;
+
+namespace lumora::config::dblink {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Blanks only, as the desktop's Trim did: a tab typed into a field stays.
+std::string trimBlanks(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The driver to keep when the text is rewritten, so that a store set up for
+// another engine stays on it.
+std::string driverOf(std::string_view text) {
+  if (text.empty()) return std::string(kDefaultDriver);
+  try {
+    const db::ConnectionText t = db::ConnectionText::parse(text);
+    return t.driver.empty() ? std::string(kDefaultDriver) : t.driver;
+  } catch (const db::DbError&) {
+    return std::string(kDefaultDriver);
+  }
+}
+
+}  // namespace
+
+std::optional<CheckFailure> checkForm(const Form& form) {
+  if (form.server.empty()) return CheckFailure{kServerEmpty, Field::Server};
+  if (form.user.empty()) return CheckFailure{kUserEmpty, Field::User};
+  if (form.password != form.confirm) return CheckFailure{kPasswordsDiffer, Field::Password, true};
+  return std::nullopt;
+}
+
+Form formFromText(std::string_view text) {
+  Form form;
+  if (text.empty()) return form;
+  db::ConnectionText t;
+  try {
+    t = db::ConnectionText::parse(text);
+  } catch (const db::DbError&) {
+    return form;  // a text this tool cannot read is replaced on OK
+  }
+  form.server = t.server;
+  form.user = t.uid;
+  form.password = t.pwd;
+  form.confirm = t.pwd;
+  form.database = equalsNoCase(t.database, kProductionDatabase) ? Database::Production : Database::Sample;
+  return form;
+}
+
+std::string buildText(const Form& form, std::string_view driver) {
+  db::ConnectionText t;
+  t.driver = std::string(driver);
+  t.server = trimBlanks(form.server);
+  t.database = std::string(form.database == Database::Production ? kProductionDatabase : kSampleDatabase);
+  t.uid = trimBlanks(form.user);
+  t.pwd = trimBlanks(form.password);
+  return t.str();
+}
+
+SetupCore::SetupCore(fs::path registryRoot) : component_(std::move(registryRoot)) {}
+
+Form SetupCore::load() {
+  try {
+    current_ = component_.ConnectString();
+  } catch (const VbError& e) {
+    if (e.number() != kRegistryValueMissing) throw;
+    current_.clear();  // first run on this machine
+  }
+  return formFromText(current_);
+}
+
+std::optional<CheckFailure> SetupCore::save(Form& form) {
+  if (auto failure = checkForm(form)) {
+    if (failure->clearPasswords) {
+      form.password.clear();
+      form.confirm.clear();
+    }
+    return failure;
+  }
+  const std::string text = buildText(form, driverOf(current_));
+  component_.writeConnectString(text);
+  current_ = text;
+  return std::nullopt;
+}
+
+fs::path ownExecutable() { return fs::read_symlink("/proc/self/exe"); }
+
+fs::path restartScriptBeside(const fs::path& executable) {
+  return executable.parent_path() / kRestartScriptName;
+}
+
+std::string restartFailureMessage(const RestartResult& r, const fs::path& script) {
+  std::string why;
+  switch (r.kind) {
+    case RestartResult::Kind::Missing:
+      why = "找不到重新启动Web服务的脚本 " + script.string() + "。";
+      break;
+    case RestartResult::Kind::NotStarted:
+      why = "无法启动重新启动Web服务的脚本 " + script.string() + "（" + std::strerror(r.code) + "）。";
+      break;
+    case RestartResult::Kind::Killed:
+      why = "重新启动Web服务失败，脚本被信号 " + std::to_string(r.code) + " 终止。";
+      break;
+    case RestartResult::Kind::Ended:
+      why = "重新启动Web服务失败，脚本的退出码为 " + std::to_string(r.code) + "。";
+      break;
+  }
+  return why + "\r\r数据库配置已保存，重新启动Web服务后修改才会起作用。";
+}
+
+RestartRun::RestartRun(const fs::path& script, Output output) {
+  std::error_code ec;
+  if (!fs::is_regular_file(script, ec)) {
+    result_ = {RestartResult::Kind::Missing, 0};
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (output == Output::Discard) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  const std::string path = script.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    pid_ = -1;
+    result_ = {RestartResult::Kind::NotStarted, rc};
+  }
+}
+
+// The script is waited for even when the tool ends early, so it never
+// lingers as a zombie of ours.
+RestartRun::~RestartRun() {
+  if (pid_ > 0) wait();
+}
+
+void RestartRun::collect(int status) {
+  pid_ = -1;
+  if (WIFEXITED(status)) {
+    // posix_spawn reports a failed exec as exit 127 of the child.
+    result_ = {RestartResult::Kind::Ended, WEXITSTATUS(status)};
+  } else {
+    result_ = {RestartResult::Kind::Killed, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+  }
+}
+
+bool RestartRun::poll() {
+  if (pid_ <= 0) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+  if (r == 0) return false;
+  if (r < 0) {
+    if (errno == EINTR) return false;
+    pid_ = -1;
+    result_ = {RestartResult::Kind::NotStarted, errno};
+    return true;
+  }
+  collect(status);
+  return true;
+}
+
+RestartResult RestartRun::wait() {
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, 0);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      pid_ = -1;
+      result_ = {RestartResult::Kind::NotStarted, errno};
+      break;
+    }
+    collect(status);
+  }
+  return result_;
+}
+
+}  // namespace lumora::config::dblink

@@ -1,0 +1,138 @@
+// The logic of the connection set-up tool DbLinkSetup, apart from its screen:
+// the window's texts, reading the stored connection text into the form, the
+// checks of OK, building and storing the text, and running the web-service
+// restart script. The screen and the command-line mode both drive this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/quellin.h"
+
+namespace lumora::config::dblink {
+
+// Texts of the set-up window, its wait window and its messages.
+inline constexpr std::string_view kWindowCaption = "Lumora移动办公系统数据库配置";
+inline constexpr std::string_view kFrameCaption = "数据库连接参数";
+inline constexpr std::string_view kLabelServer = "数据库服务器";
+inline constexpr std::string_view kLabelUser = "数据库用户名";
+inline constexpr std::string_view kLabelPassword = "数据库密码";
+inline constexpr std::string_view kLabelConfirm = "密码确认";
+inline constexpr std::string_view kLabelDatabase = "系统数据库";
+inline constexpr std::string_view kOptionSample = "样本数据库";
+inline constexpr std::string_view kOptionProduction = "正式数据库";
+inline constexpr std::string_view kButtonOk = "确定(&O)";
+inline constexpr std::string_view kButtonCancel = "取消(&C)";
+inline constexpr std::string_view kLabelUrl = "网        址：";
+inline constexpr std::string_view kLabelEmail = "电子信箱：";
+inline constexpr std::string_view kWaitLine = "正在重新启动Web服务，请稍候......";
+inline constexpr std::string_view kMessageTitle = "系统提示";
+inline constexpr std::string_view kServerEmpty = "数据库服务器不能为空.";
+inline constexpr std::string_view kUserEmpty = "数据库用户名不能为空.";
+inline constexpr std::string_view kPasswordsDiffer = "两次输入的密码不一致，请重新输入.";
+// "\r" breaks the line, as in the message boxes of the desktop.
+inline constexpr std::string_view kRestartQuestion =
+    "重新启动Web服务修改才能起作用，\r\r 是否需要重新启动 Web 服务？";
+inline constexpr std::string_view kDoneRestarted = "数据库配置成功.";
+inline constexpr std::string_view kDoneNotRestarted = "数据库配置成功，重新启动Web服务后修改才会起作用。";
+
+inline constexpr std::string_view kProductionDatabase = "LumoraOA";
+inline constexpr std::string_view kSampleDatabase = "LumoraOASample";
+// The driver written when the stored text names none.
+inline constexpr std::string_view kDefaultDriver = "sqlite";
+inline constexpr std::string_view kRestartScriptName = "Resetweb.sh";
+
+enum class Database { Sample, Production };
+enum class Field { Server, User, Password, Confirm };
+
+// The window's fields as typed (untrimmed) and the chosen database.
+struct Form {
+  std::string server;
+  std::string user;
+  std::string password;
+  std::string confirm;
+  Database database = Database::Sample;
+};
+
+// A check of OK that failed: its message, where the focus goes and whether
+// both password fields are emptied.
+struct CheckFailure {
+  std::string_view message;
+  Field focus;
+  bool clearPasswords = false;
+};
+
+// The first check of OK that fails, or nullopt. A server of blanks passes.
+std::optional<CheckFailure> checkForm(const Form& form);
+
+// The form a stored text shows. An empty or unreadable text gives empty
+// fields with the sample database chosen.
+Form formFromText(std::string_view text);
+
+// The five-part text: "driver={<driver>};server=...;database=LumoraOA or
+// LumoraOASample;uid=...;pwd=...", fields trimmed of blanks. A value holding
+// ";", "=", braces or edge blanks is written in braces ("pwd={a;b}").
+std::string buildText(const Form& form, std::string_view driver);
+
+class SetupCore {
+ public:
+  explicit SetupCore(std::filesystem::path registryRoot);
+
+  // Reads the stored text (the first run has none: empty) and returns the
+  // form it shows. Throws VbError when the store cannot be read.
+  Form load();
+  // The text read at start, later the text written.
+  const std::string& currentText() const { return current_; }
+
+  // OK up to the question: the checks, then the text built and stored
+  // protected. A failed check changes nothing stored, and empties both
+  // passwords where it says so. Throws when the store cannot be written.
+  std::optional<CheckFailure> save(Form& form);
+
+ private:
+  quellin component_;
+  std::string current_;
+};
+
+// The program's own file, from /proc/self/exe.
+std::filesystem::path ownExecutable();
+// The restart script that belongs to a program: beside its executable.
+std::filesystem::path restartScriptBeside(const std::filesystem::path& executable);
+
+struct RestartResult {
+  enum class Kind { Ended, Missing, NotStarted, Killed };
+  Kind kind = Kind::Ended;
+  int code = 0;  // exit status (Ended), signal (Killed), errno (NotStarted)
+  bool ok() const { return kind == Kind::Ended && code == 0; }
+};
+
+// The message for a restart that did not succeed; the stored text stays.
+std::string restartFailureMessage(const RestartResult& r, const std::filesystem::path& script);
+
+// One run of the restart script, started at construction. Its input is
+// /dev/null; its output goes to ours or (under the screen) to /dev/null.
+class RestartRun {
+ public:
+  enum class Output { Inherit, Discard };
+  RestartRun(const std::filesystem::path& script, Output output);
+  ~RestartRun();
+  RestartRun(const RestartRun&) = delete;
+  RestartRun& operator=(const RestartRun&) = delete;
+
+  // True once the script has ended (or never started).
+  bool poll();
+  // Blocks until the script ends.
+  RestartResult wait();
+  const RestartResult& result() const { return result_; }
+
+ private:
+  void collect(int status);
+  pid_t pid_ = -1;
+  RestartResult result_;
+};
+
+}  // namespace lumora::config::dblink

@@ -1,0 +1,44 @@
+// DbLinkSetup: sets the database connection of the web part. Without
+// arguments it shows the set-up window; with flags it runs one OK.
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <langinfo.h>
+#include <string>
+#include <vector>
+
+#include "config/dblinksetup_cli.h"
+#include "config/dblinksetup_core.h"
+#include "config/dblinksetup_screen.h"
+#include "platform/sys/registry.h"
+
+#ifndef LUMORA_VENDOR_COMPANY
+#define LUMORA_VENDOR_COMPANY "lumorasoft"
+#endif
+#ifndef LUMORA_VENDOR_URL
+#define LUMORA_VENDOR_URL "http://www.lumorasoft.com"
+#endif
+#ifndef LUMORA_VENDOR_EMAIL
+#define LUMORA_VENDOR_EMAIL "support@lumorasoft.com"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace lumora::config::dblink;
+  // The window's texts are UTF-8; a plain "C" locale would garble them.
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  const auto root = lumora::sys::RegistryStore::defaultRoot();
+  std::filesystem::path script;
+  try {
+    script = restartScriptBeside(ownExecutable());
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "DbLinkSetup: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  if (argc > 1) {
+    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout,
+                          std::cerr);
+  }
+  return runScreen(root, script, {LUMORA_VENDOR_COMPANY, LUMORA_VENDOR_URL, LUMORA_VENDOR_EMAIL});
+}

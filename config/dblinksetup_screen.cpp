@@ -1,0 +1,589 @@
+// The set-up window on a terminal: one frame with the four fields, the two
+// database options, OK and Cancel, the vendor lines; message boxes titled
+// "系统提示" and the wait window while the restart script runs.
+// Keys: Tab/Shift-Tab or Down/Up move between controls, Enter or Space
+// presses, Left/Right move in a field or between the options, Alt-O and
+// Alt-C are the buttons' access keys.
+#include "config/dblinksetup_screen.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/ncurses.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/dblinksetup_core.h"
+
+namespace lumora::config::dblink {
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+std::wstring widen(std::string_view s) {
+  std::wstring out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      out += L'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? c : c & (0x7F >> len);
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out += ok ? static_cast<wchar_t>(cp) : L'\uFFFD';
+    i += ok ? len : 1;
+  }
+  return out;
+}
+
+std::string narrow(std::wstring_view w) {
+  std::string out;
+  for (const wchar_t wc : w) {
+    const auto cp = static_cast<char32_t>(wc);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+int charWidth(wchar_t c) {
+  const int w = ::wcwidth(c);
+  return w < 1 ? 1 : w;
+}
+
+int textWidth(std::wstring_view s) {
+  int w = 0;
+  for (const wchar_t c : s) w += charWidth(c);
+  return w;
+}
+
+// Control characters of a stored value are shown, not obeyed.
+wchar_t shown(wchar_t c) { return ::wcwidth(c) < 0 ? L'?' : c; }
+
+void put(WINDOW* w, int row, int col, std::wstring_view s, attr_t attr) {
+  wattrset(w, attr);
+  wmove(w, row, col);
+  for (const wchar_t c : s) {
+    const wchar_t one[2] = {shown(c), 0};
+    waddnwstr(w, one, 1);
+  }
+}
+
+void put(WINDOW* w, int row, int col, std::string_view s, attr_t attr) { put(w, row, col, widen(s), attr); }
+
+// A caption with an access key: "确定(&O)" shows "确定(O)" with the O underlined.
+void putCaption(WINDOW* w, int row, int col, std::string_view caption, attr_t attr) {
+  const std::wstring c = widen(caption);
+  wmove(w, row, col);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    attr_t a = attr;
+    if (c[i] == L'&' && i + 1 < c.size()) {
+      ++i;
+      a |= A_UNDERLINE;
+    }
+    wattrset(w, a);
+    const wchar_t one[2] = {c[i], 0};
+    waddnwstr(w, one, 1);
+  }
+}
+
+int captionWidth(std::string_view caption) {
+  std::wstring c = widen(caption);
+  c.erase(std::remove(c.begin(), c.end(), L'&'), c.end());
+  return textWidth(c);
+}
+
+// Lines of a message: "\r" breaks, and a line wider than the box wraps.
+std::vector<std::wstring> messageLines(std::string_view message, int maxWidth) {
+  std::vector<std::wstring> lines(1);
+  int width = 0;
+  for (const wchar_t c : widen(message)) {
+    if (c == L'\r' || c == L'\n') {
+      lines.emplace_back();
+      width = 0;
+      continue;
+    }
+    if (width + charWidth(c) > maxWidth) {
+      lines.emplace_back();
+      width = 0;
+    }
+    lines.back() += c;
+    width += charWidth(c);
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------- colours
+
+enum Pair : short { kWindow = 1, kFrame, kOption, kGreenLabel, kLink, kField, kButton, kWait, kBox, kBoxTitle };
+
+attr_t pair(Pair p) { return has_colors() ? COLOR_PAIR(p) : A_NORMAL; }
+
+void initColours() {
+  if (!has_colors()) return;
+  start_color();
+  init_pair(kWindow, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kFrame, COLOR_CYAN, COLOR_RED);
+  init_pair(kOption, COLOR_YELLOW, COLOR_RED);
+  init_pair(kGreenLabel, COLOR_GREEN, COLOR_RED);
+  init_pair(kLink, COLOR_CYAN, COLOR_RED);
+  init_pair(kField, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kButton, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kWait, COLOR_WHITE, COLOR_GREEN);
+  init_pair(kBox, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kBoxTitle, COLOR_WHITE, COLOR_BLUE);
+}
+
+// ---------------------------------------------------------------- keys
+
+struct Key {
+  enum class Type { None, Char, Code, Alt };
+  Type type = Type::None;
+  wint_t value = 0;
+  bool isChar(wint_t c) const { return type == Type::Char && value == c; }
+  bool isCode(int c) const { return type == Type::Code && value == static_cast<wint_t>(c); }
+  bool isEnter() const { return isChar(L'\n') || isChar(L'\r') || isCode(KEY_ENTER); }
+  bool isAlt(wchar_t lower) const {
+    return type == Type::Alt && (value == static_cast<wint_t>(lower) || value == static_cast<wint_t>(towupper(lower)));
+  }
+};
+
+// One key; Esc followed at once by a character is that character with Alt.
+Key readKey(WINDOW* w) {
+  wint_t c = 0;
+  const int r = wget_wch(w, &c);
+  if (r == ERR) return {};
+  if (r == KEY_CODE_YES) return {Key::Type::Code, c};
+  if (c == 27) {
+    nodelay(w, TRUE);
+    wint_t next = 0;
+    const int r2 = wget_wch(w, &next);
+    nodelay(w, FALSE);
+    if (r2 == OK) return {Key::Type::Alt, next};
+  }
+  return {Key::Type::Char, c};
+}
+
+// ---------------------------------------------------------------- window
+
+constexpr int kWidth = 47;
+constexpr int kHeight = 21;
+constexpr int kFieldCol = 16;
+constexpr int kFieldWidth = 26;
+
+enum Control { kServer, kUser, kPassword, kConfirm, kOptSample, kOptProduction, kOk, kCancel, kUrl, kEmail, kControls };
+
+struct TextField {
+  std::wstring text;
+  std::size_t cursor = 0;
+  std::size_t scroll = 0;
+  bool secret = false;
+  void set(std::string_view utf8) {
+    text = widen(utf8);
+    cursor = text.size();
+    scroll = 0;
+  }
+};
+
+class SetupWindow {
+ public:
+  SetupWindow(const fs::path& registryRoot, fs::path script, const Vendor& vendor)
+      : core_(registryRoot), script_(std::move(script)), vendor_(vendor) {
+    fields_[2].secret = fields_[3].secret = true;
+  }
+  ~SetupWindow() {
+    if (win_) delwin(win_);
+  }
+
+  int run();
+
+ private:
+  void place();
+  void draw();
+  void drawField(int i);
+  void drawOption(int i, std::string_view text, bool chosen);
+  void drawButton(int i, int col, std::string_view caption);
+  void showCursor();
+  void editField(TextField& f, const Key& k);
+  void pressOk();
+  void openLink(int i);
+  void message(std::string_view text);
+  bool ask(std::string_view text);
+  int showBox(std::string_view text, const std::vector<std::string_view>& buttons);
+  void restart();
+  Form form() const;
+  void show(const Form& f);
+
+  SetupCore core_;
+  fs::path script_;
+  Vendor vendor_;
+  WINDOW* win_ = nullptr;
+  TextField fields_[4];
+  Database database_ = Database::Sample;
+  int focus_ = kServer;
+};
+
+Form SetupWindow::form() const {
+  Form f;
+  f.server = narrow(fields_[0].text);
+  f.user = narrow(fields_[1].text);
+  f.password = narrow(fields_[2].text);
+  f.confirm = narrow(fields_[3].text);
+  f.database = database_;
+  return f;
+}
+
+void SetupWindow::show(const Form& f) {
+  fields_[0].set(f.server);
+  fields_[1].set(f.user);
+  fields_[2].set(f.password);
+  fields_[3].set(f.confirm);
+  database_ = f.database;
+}
+
+// Centred on the screen; a terminal smaller than the window shows its top left.
+void SetupWindow::place() {
+  if (win_) delwin(win_);
+  const int rows = std::min(kHeight, LINES);
+  const int cols = std::min(kWidth, COLS);
+  win_ = newwin(rows, cols, std::max(0, (LINES - kHeight) / 2), std::max(0, (COLS - kWidth) / 2));
+  keypad(win_, TRUE);
+}
+
+void SetupWindow::drawField(int i) {
+  TextField& f = fields_[i];
+  const int row = 3 + 2 * i;
+  if (f.cursor < f.scroll) f.scroll = f.cursor;
+  auto widthOf = [&](std::size_t from, std::size_t to) {
+    int w = 0;
+    for (std::size_t k = from; k < to; ++k) w += f.secret ? 1 : charWidth(f.text[k]);
+    return w;
+  };
+  while (widthOf(f.scroll, f.cursor) > kFieldWidth - 1) ++f.scroll;
+  put(win_, row, kFieldCol, std::wstring(kFieldWidth, L' '), pair(kField));
+  std::wstring visible;
+  int w = 0;
+  for (std::size_t k = f.scroll; k < f.text.size(); ++k) {
+    const wchar_t c = f.secret ? L'*' : f.text[k];
+    if (w + charWidth(c) > kFieldWidth) break;
+    visible += c;
+    w += charWidth(c);
+  }
+  put(win_, row, kFieldCol, visible, pair(kField));
+}
+
+void SetupWindow::drawOption(int i, std::string_view text, bool chosen) {
+  const int col = i == kOptSample ? kFieldCol : kFieldCol + 15;
+  put(win_, 11, col, std::string(chosen ? "(*) " : "( ) "), pair(kOption) | A_BOLD);
+  put(win_, 11, col + 4, text, pair(kOption) | A_BOLD | (focus_ == i ? A_REVERSE : A_NORMAL));
+}
+
+void SetupWindow::drawButton(int i, int col, std::string_view caption) {
+  const attr_t a = pair(kButton) | (focus_ == i ? A_REVERSE : A_NORMAL);
+  put(win_, 13, col, std::string("[ "), a);
+  putCaption(win_, 13, col + 2, caption, a);
+  put(win_, 13, col + 2 + captionWidth(caption), std::string(" ]"), a);
+}
+
+void SetupWindow::draw() {
+  werase(win_);
+  wbkgd(win_, pair(kWindow));
+  put(win_, 0, (kWidth - textWidth(widen(kWindowCaption))) / 2, kWindowCaption, pair(kWindow) | A_BOLD);
+  // The frame and everything in it.
+  const attr_t frame = pair(kFrame);
+  for (int r = 1; r < kHeight - 1; ++r) put(win_, r, 1, std::wstring(kWidth - 2, L' '), frame);
+  wattrset(win_, frame);
+  mvwaddch(win_, 1, 1, ACS_ULCORNER);
+  mvwhline(win_, 1, 2, ACS_HLINE, kWidth - 4);
+  mvwaddch(win_, 1, kWidth - 2, ACS_URCORNER);
+  mvwvline(win_, 2, 1, ACS_VLINE, kHeight - 4);
+  mvwvline(win_, 2, kWidth - 2, ACS_VLINE, kHeight - 4);
+  mvwaddch(win_, kHeight - 2, 1, ACS_LLCORNER);
+  mvwhline(win_, kHeight - 2, 2, ACS_HLINE, kWidth - 4);
+  mvwaddch(win_, kHeight - 2, kWidth - 2, ACS_LRCORNER);
+  put(win_, 1, 3, kFrameCaption, frame | A_BOLD);
+
+  put(win_, 3, 3, kLabelServer, frame);
+  put(win_, 5, 3, kLabelUser, frame);
+  put(win_, 7, 4, kLabelPassword, frame);
+  put(win_, 9, 4, kLabelConfirm, frame);
+  put(win_, 11, 4, kLabelDatabase, frame);
+  for (int i = 0; i < 4; ++i) drawField(i);
+  drawOption(kOptSample, kOptionSample, database_ == Database::Sample);
+  drawOption(kOptProduction, kOptionProduction, database_ == Database::Production);
+  drawButton(kOk, 13, kButtonOk);
+  drawButton(kCancel, 28, kButtonCancel);
+  wattrset(win_, frame);
+  mvwhline(win_, 15, 2, ACS_HLINE, kWidth - 4);
+  put(win_, 16, 4, vendor_.company, frame);
+  put(win_, 17, 3, kLabelUrl, pair(kGreenLabel));
+  put(win_, 17, 18, vendor_.url, pair(kLink) | A_BOLD | (focus_ == kUrl ? A_UNDERLINE : A_NORMAL));
+  put(win_, 18, 3, kLabelEmail, pair(kGreenLabel));
+  put(win_, 18, 18, vendor_.email, pair(kLink) | A_BOLD | (focus_ == kEmail ? A_UNDERLINE : A_NORMAL));
+  showCursor();
+  wnoutrefresh(win_);
+}
+
+void SetupWindow::showCursor() {
+  if (focus_ <= kConfirm) {
+    const TextField& f = fields_[focus_];
+    int w = 0;
+    for (std::size_t k = f.scroll; k < f.cursor; ++k) w += f.secret ? 1 : charWidth(f.text[k]);
+    wmove(win_, 3 + 2 * focus_, kFieldCol + w);
+    curs_set(1);
+    return;
+  }
+  curs_set(0);
+}
+
+void SetupWindow::editField(TextField& f, const Key& k) {
+  if (k.isCode(KEY_LEFT)) {
+    if (f.cursor > 0) --f.cursor;
+  } else if (k.isCode(KEY_RIGHT)) {
+    if (f.cursor < f.text.size()) ++f.cursor;
+  } else if (k.isCode(KEY_HOME)) {
+    f.cursor = 0;
+  } else if (k.isCode(KEY_END)) {
+    f.cursor = f.text.size();
+  } else if (k.isCode(KEY_BACKSPACE) || k.isChar(127) || k.isChar(8)) {
+    if (f.cursor > 0) f.text.erase(--f.cursor, 1);
+  } else if (k.isCode(KEY_DC)) {
+    if (f.cursor < f.text.size()) f.text.erase(f.cursor, 1);
+  } else if (k.type == Key::Type::Char && k.value >= 0x20 && k.value != 127) {
+    f.text.insert(f.cursor++, 1, static_cast<wchar_t>(k.value));
+  }
+}
+
+// A message box over the window; returns the index of the button pressed.
+int SetupWindow::showBox(std::string_view text, const std::vector<std::string_view>& buttons) {
+  int chosen = 0;
+  for (;;) {
+    const int maxText = std::max(20, std::min(COLS - 6, 60));
+    const std::vector<std::wstring> lines = messageLines(text, maxText);
+    int textW = textWidth(widen(kMessageTitle));
+    for (const auto& l : lines) textW = std::max(textW, textWidth(l));
+    int buttonsW = 0;
+    for (const auto b : buttons) buttonsW += captionWidth(b) + 6;
+    const int w = std::min(COLS, std::max(textW, buttonsW) + 6);
+    const int h = static_cast<int>(lines.size()) + 6;
+    WINDOW* b = newwin(h, w, std::max(0, (LINES - h) / 2), std::max(0, (COLS - w) / 2));
+    keypad(b, TRUE);
+    wbkgd(b, pair(kBox));
+    wattrset(b, pair(kBox));
+    wborder(b, 0, 0, 0, 0, 0, 0, 0, 0);
+    put(b, 1, 1, std::wstring(w - 2, L' '), pair(kBoxTitle));
+    put(b, 1, 2, kMessageTitle, pair(kBoxTitle) | A_BOLD);
+    for (std::size_t i = 0; i < lines.size(); ++i) put(b, 3 + static_cast<int>(i), 3, lines[i], pair(kBox));
+    int col = (w - buttonsW) / 2 + 1;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const attr_t a = pair(kButton) | (static_cast<int>(i) == chosen ? A_REVERSE : A_NORMAL);
+      put(b, h - 2, col, std::string("[ "), a);
+      putCaption(b, h - 2, col + 2, buttons[i], a);
+      put(b, h - 2, col + 2 + captionWidth(buttons[i]), std::string(" ]"), a);
+      col += captionWidth(buttons[i]) + 6;
+    }
+    curs_set(0);
+    draw();
+    wnoutrefresh(b);
+    doupdate();
+    const Key k = readKey(b);
+    delwin(b);
+    if (k.isCode(KEY_RESIZE)) {
+      place();
+      continue;
+    }
+    if (k.isEnter() || k.isChar(L' ')) return chosen;
+    if (buttons.size() == 1 && k.isChar(27)) return 0;
+    if (k.isChar(L'\t') || k.isCode(KEY_BTAB) || k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))
+      chosen = (chosen + 1) % static_cast<int>(buttons.size());
+    // The access keys of Yes and No, with or without Alt.
+    if (buttons.size() == 2) {
+      const wint_t c = k.value;
+      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'y' || c == L'Y')) return 0;
+      if ((k.type == Key::Type::Char || k.type == Key::Type::Alt) && (c == L'n' || c == L'N')) return 1;
+    }
+  }
+}
+
+void SetupWindow::message(std::string_view text) { showBox(text, {"确定"}); }
+
+bool SetupWindow::ask(std::string_view text) { return showBox(text, {"是(&Y)", "否(&N)"}) == 0; }
+
+// The wait window stays up while the script runs; the set-up window is
+// redrawn when the terminal changes size, and keys typed meanwhile are dropped.
+void SetupWindow::restart() {
+  RestartRun run(script_, RestartRun::Output::Discard);
+  WINDOW* wait = nullptr;
+  auto drawWait = [&] {
+    if (wait) delwin(wait);
+    const int w = textWidth(widen(kWaitLine)) + 4;
+    wait = newwin(3, w, std::max(0, (LINES - 3) / 2), std::max(0, (COLS - w) / 2));
+    keypad(wait, TRUE);
+    wbkgd(wait, pair(kWait));
+    wattrset(wait, pair(kWait));
+    wborder(wait, 0, 0, 0, 0, 0, 0, 0, 0);
+    put(wait, 1, 2, kWaitLine, pair(kWait) | A_BOLD);
+    curs_set(0);
+    draw();
+    wnoutrefresh(wait);
+    doupdate();
+  };
+  drawWait();
+  wtimeout(wait, 100);
+  while (!run.poll()) {
+    const Key k = readKey(wait);
+    if (k.isCode(KEY_RESIZE)) {
+      place();
+      drawWait();
+      wtimeout(wait, 100);
+    }
+  }
+  delwin(wait);
+  flushinp();
+  const RestartResult& result = run.result();
+  message(result.ok() ? std::string(kDoneRestarted) : restartFailureMessage(result, script_));
+}
+
+void SetupWindow::pressOk() {
+  Form f = form();
+  std::optional<CheckFailure> failure;
+  try {
+    failure = core_.save(f);
+  } catch (const std::exception& e) {
+    message(e.what());
+    return;
+  }
+  if (failure) {
+    show(f);
+    message(failure->message);
+    focus_ = static_cast<int>(failure->focus);
+    return;
+  }
+  if (ask(kRestartQuestion)) {
+    restart();
+  } else {
+    message(kDoneNotRestarted);
+  }
+}
+
+// The link's target opens with the desktop's default program, in a process
+// of its own that the tool does not wait for.
+void SetupWindow::openLink(int i) {
+  const std::string target = i == kUrl ? vendor_.url : "mailto:" + vendor_.email;
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+}
+
+int SetupWindow::run() {
+  place();
+  try {
+    show(core_.load());
+  } catch (const std::exception& e) {
+    draw();
+    doupdate();
+    message(e.what());
+  }
+  for (;;) {
+    draw();
+    doupdate();
+    const Key k = readKey(win_);
+    if (k.isCode(KEY_RESIZE)) {
+      place();
+      continue;
+    }
+    if (k.isAlt(L'o')) {
+      focus_ = kOk;
+      pressOk();
+      continue;
+    }
+    if (k.isAlt(L'c')) return 0;
+    if (k.isChar(L'\t') || k.isCode(KEY_DOWN) || (k.isEnter() && focus_ <= kConfirm)) {
+      focus_ = (focus_ + 1) % kControls;
+      continue;
+    }
+    if (k.isCode(KEY_BTAB) || k.isCode(KEY_UP)) {
+      focus_ = (focus_ + kControls - 1) % kControls;
+      continue;
+    }
+    if (focus_ <= kConfirm) {
+      editField(fields_[focus_], k);
+      continue;
+    }
+    if ((focus_ == kOptSample || focus_ == kOptProduction) && (k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))) {
+      focus_ = focus_ == kOptSample ? kOptProduction : kOptSample;
+      database_ = focus_ == kOptSample ? Database::Sample : Database::Production;
+      continue;
+    }
+    if (!(k.isEnter() || k.isChar(L' '))) continue;
+    switch (focus_) {
+      case kOptSample: database_ = Database::Sample; break;
+      case kOptProduction: database_ = Database::Production; break;
+      case kOk: pressOk(); break;
+      case kCancel: return 0;
+      case kUrl:
+      case kEmail: openLink(focus_); break;
+    }
+  }
+}
+
+// Puts the terminal back however the window is left.
+struct Curses {
+  Curses() {
+    initscr();
+    raw();
+    noecho();
+    nonl();
+    set_escdelay(25);
+    initColours();
+  }
+  ~Curses() { endwin(); }
+};
+
+}  // namespace
+
+int runScreen(const fs::path& registryRoot, const fs::path& restartScript, const Vendor& vendor) {
+  Curses curses;
+  SetupWindow window(registryRoot, restartScript, vendor);
+  return window.run();
+}
+
+}  // namespace lumora::config::dblink

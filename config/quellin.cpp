@@ -1,0 +1,52 @@
+// The configuration component: each call reads one value of the registry
+// store and opens it when it is protected.
+#include "config/quellin.h"
+
+#include <stdexcept>
+
+#include "platform/sys/registry.h"
+
+#ifndef LUMORA_QUELLIN_AUTHOR
+#define LUMORA_QUELLIN_AUTHOR "Lumora"
+#endif
+#ifndef LUMORA_QUELLIN_VERSION
+#define LUMORA_QUELLIN_VERSION "2026 1.0 2026-12-19 12"
+#endif
+
+namespace lumora::config {
+
+quellin::quellin() : root_(sys::RegistryStore::defaultRoot()) {}
+
+quellin::quellin(std::filesystem::path root) : root_(std::move(root)) {}
+
+// The description names the value's path only; the value itself may hold a
+// password and never reaches an error report.
+std::string quellin::readValue(const char* name) const {
+  const std::string path = std::string(kQuellinKey) + name;
+  try {
+    const std::optional<std::string> stored = sys::RegistryStore(root_).read(path);
+    if (!stored)
+      throw VbError(kRegistryValueMissing, "Unable to open registry key \"" + path + "\" for reading.");
+    return sys::Protector(root_ / kMachineKeyFile).unprotect(*stored);
+  } catch (const VbError&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    throw VbError(kRegistryReadFailed,
+                  "Unable to read registry key \"" + path + "\": " + e.what());
+  }
+}
+
+std::string quellin::ConnectString() const { return readValue("ConnectString"); }
+std::string quellin::DataSource() const { return readValue("DataSource"); }
+std::string quellin::UserName() const { return readValue("UserName"); }
+std::string quellin::PassWord() const { return readValue("PassWord"); }
+
+Value quellin::GetAuthor() const { return Value(LUMORA_QUELLIN_AUTHOR); }
+Value quellin::GetVersion() const { return Value(LUMORA_QUELLIN_VERSION); }
+
+void quellin::writeConnectString(const std::string& text) const {
+  const std::string path = std::string(kQuellinKey) + "ConnectString";
+  sys::RegistryStore(root_).write(path, sys::Protector(root_ / kMachineKeyFile).protect(text));
+}
+
+}  // namespace lumora::config
