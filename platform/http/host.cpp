@@ -223,8 +223,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
   tcp::socket sock;
   beast::flat_buffer buf;
   std::optional<bh::request_parser<bh::string_body>> parser;
-  State state = State::Reading;
-  SteadyClock::time_point lastActive = SteadyClock::now();
+  // The ticker reads these from the connection's thread while a worker may
+  // be finishing a page on it.
+  std::atomic<State> state{State::Reading};
+  std::atomic<SteadyClock::rep> lastActiveTicks{SteadyClock::now().time_since_epoch().count()};
   bool keepAlive = true;
   bool http10 = false;
   bool drainAfter = false;
@@ -261,6 +263,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
     loop.conns.erase(this);
   }
 
+  void touch() { lastActiveTicks = SteadyClock::now().time_since_epoch().count(); }
+  SteadyClock::duration quietFor(SteadyClock::time_point now) const {
+    return now - SteadyClock::time_point(SteadyClock::duration(lastActiveTicks.load()));
+  }
+
   void close() {
     if (state == State::Closed) return;
     state = State::Closed;
@@ -273,7 +280,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void startRead() {
     state = State::Reading;
-    lastActive = SteadyClock::now();
+    touch();
     parser.emplace();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(host.opt.maxBodyBytes);
@@ -284,7 +291,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void onHeader(beast::error_code ec) {
     if (ec) return onReadError(ec);
-    lastActive = SteadyClock::now();
+    touch();
     if (parser->is_done()) return onRequest();
     if (iequals(parser->get()[bh::field::expect], "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -302,7 +309,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
     // Piece by piece, so that a long upload that keeps moving is not idle.
     bh::async_read_some(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->onReadError(ec);
-      self->lastActive = SteadyClock::now();
+      self->touch();
       if (self->parser->is_done()) return self->onRequest();
       self->readBody();
     });
@@ -359,12 +366,28 @@ struct Conn : std::enable_shared_from_this<Conn> {
     host.submit(std::move(job));
   }
 
-  void sendExchange(std::shared_ptr<Exchange> ex, bool headOnly) {
-    if (state == State::Closed) return;
-    out = std::move(ex->head);
-    outBody = headOnly ? std::string_view{} : std::string_view(ex->response.body());
-    outHold = std::move(ex);
-    beginWrite();
+  // Called on the worker that ran the page. Until the next read starts,
+  // nothing else touches this socket, so the worker writes the response
+  // itself and, when it all went out, starts the next read: no hop back to
+  // the connection's thread for the usual small page.
+  void finishPage(std::shared_ptr<Exchange> ex, bool headOnly) {
+    const std::string_view body = headOnly ? std::string_view{} : std::string_view(ex->response.body());
+    const std::size_t total = ex->head.size() + body.size();
+    const std::array<asio::const_buffer, 2> bufs{asio::buffer(ex->head), asio::buffer(body.data(), body.size())};
+    beast::error_code ec;
+    const std::size_t n = sock.write_some(bufs, ec);  // the socket does not block
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return close();
+    if (!ec && n == total) {
+      ex.reset();
+      if (!keepAlive) return close();
+      return startRead();
+    }
+    asio::post(sock.get_executor(), [self = shared_from_this(), ex = std::move(ex), body, n = ec ? 0 : n]() mutable {
+      self->out = std::move(ex->head);
+      self->outBody = body;
+      self->outHold = std::move(ex);
+      self->beginWrite(n);
+    });
   }
 
   // ---- static files ----
@@ -453,10 +476,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       out += "Connection: keep-alive\r\n";
   }
 
-  void beginWrite() {
+  void beginWrite(std::size_t alreadyWritten = 0) {
     state = State::Writing;
-    lastActive = SteadyClock::now();
-    outPos = 0;
+    touch();
+    outPos = alreadyWritten;
+    if (outPos >= out.size() + outBody.size()) return onWrite({}, 0);
     writeSome();
   }
 
@@ -476,7 +500,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void onWrite(beast::error_code ec, std::size_t n) {
     if (ec) return close();
-    lastActive = SteadyClock::now();
+    touch();
     outPos += n;
     if (outPos < out.size() + outBody.size()) return writeSome();
     if (fileFd >= 0 && fileLeft > 0) {
@@ -534,6 +558,7 @@ void HostCore::accept() {
     }
     beast::error_code ignored;
     s.set_option(tcp::no_delay(true), ignored);
+    s.non_blocking(true, ignored);
     auto conn = std::make_shared<Conn>(*this, target, std::move(s));
     asio::post(target.ioc, [conn] { conn->startRead(); });
     accept();
@@ -549,7 +574,7 @@ void HostCore::tick(Loop& loop) {
     {
       std::lock_guard lock(loop.connsMutex);
       for (Conn* c : loop.conns) {
-        const auto quiet = now - c->lastActive;
+        const auto quiet = c->quietFor(now);
         const bool waiting = c->state == Conn::State::Reading || c->state == Conn::State::Writing;
         if ((waiting && quiet > kIdleLimit) || (c->state == Conn::State::Draining && quiet > kDrainLimit))
           if (auto p = c->weak_from_this().lock()) idle.push_back(std::move(p));
@@ -656,9 +681,8 @@ void HostCore::executePage(PageJob& job) {
   }
   ex->head = buildHead(ex->response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
                        ex->response.body().size());
-  asio::post(conn.sock.get_executor(), [c = job.conn, ex = std::move(ex), headOnly]() mutable {
-    c->sendExchange(std::move(ex), headOnly);
-  });
+  if (conn.state == Conn::State::Closed) return;
+  conn.finishPage(std::move(ex), headOnly);
 }
 
 std::string HostCore::buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
