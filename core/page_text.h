@@ -1,0 +1,46 @@
+// Fixed text that the frame and menu pages write: the pages keep their
+// scripts as raw strings with plain line ends, and every line they send
+// ends with CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumora::core {
+
+inline std::string crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The link, table-cell and font rules the head of both menus carries.
+inline constexpr std::string_view kMenuHeadStyle = R"~(<style>
+A:link { color: #0000b7; text-decoration: none }
+A:visited { color: #0000b7; text-decoration: none }
+A:active { color: #0000b7; text-decoration: none }
+A:hover { color: #0000b7; text-decoration: none }
+TD, TH { color: white; font-size: 9pt }
+FONT { font-size: 9pt }
+.chinese_text13 { filter: blur(0px); font-family: Verdana, 宋体; font-size: 9pt }
+</style>
+)~";
+
+// The window functions of the second script block of both menus.
+inline constexpr std::string_view kMenuWindowScript = R"~(<script language="JavaScript1.2">
+<!--
+function MM_openBrWindow(theURL, winName, features) {
+	window.open(theURL, winName, features);
+}
+function pop1(pageurl) {
+	window.open(pageurl, "popWin", "scrollbars=yes,toolbar=no,location=no,directories=no,status=no,menubar=no,resizable=no,width=540,height=370");
+	return false;
+}
+//--></script>
+)~";
+
+}  // namespace lumora::core
