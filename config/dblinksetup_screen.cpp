@@ -194,7 +194,7 @@ Key readKey(WINDOW* w) {
 
 // ---------------------------------------------------------------- window
 
-constexpr int kWidth = 47;
+constexpr int kWidth = 49;
 constexpr int kHeight = 21;
 constexpr int kFieldCol = 16;
 constexpr int kFieldWidth = 26;

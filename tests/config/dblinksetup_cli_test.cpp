@@ -1,0 +1,143 @@
+// The set-up tool without its screen: flags, the window's checks and
+// messages, and the program run as installed, with its restart script.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "config/dblinksetup_cli.h"
+#include "config/dblinksetup_core.h"
+#include "tests/config/config_test_util.h"
+
+namespace lumora::config::dblink {
+namespace {
+namespace fs = std::filesystem;
+using testing_config::quoted;
+using testing_config::readFile;
+using testing_config::shell;
+using testing_config::TempFolder;
+using testing_config::writeFile;
+
+class DbLinkCommandLine : public ::testing::Test {
+ protected:
+  fs::path root() const { return dir_.path() / "registry"; }
+  fs::path script() const { return dir_.path() / "Resetweb.sh"; }
+  int run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return runCommandLine(args, root(), script(), out_, err_);
+  }
+  std::string stored() {
+    try {
+      return quellin(root()).ConnectString();
+    } catch (const VbError&) {
+      return "<none>";
+    }
+  }
+  TempFolder dir_;
+  std::ostringstream out_, err_;
+};
+
+struct FlagCase {
+  std::string name;
+  std::vector<std::string> args;
+  int status;
+  std::string out, err, stored;
+};
+
+TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
+  const std::string done = std::string(kDoneNotRestarted) + "\n";
+  const FlagCase cases[] = {
+      {"Production", {"--server", "db", "--uid", "sa", "--pwd", "a;b", "--production"}, kExitDone, done, "",
+       "driver={sqlite};server=db;database=LumoraOA;uid=sa;pwd={a;b}"},
+      {"SampleChosenByDefault", {"--server", "db", "--uid", "sa", "--restart", "no"}, kExitDone, done, "",
+       "driver={sqlite};server=db;database=LumoraOASample;uid=sa;pwd="},
+      {"NoServer", {"--uid", "sa"}, kExitCheckFailed, "", std::string(kServerEmpty) + "\n", "<none>"},
+      {"NoUser", {"--server", "db"}, kExitCheckFailed, "", std::string(kUserEmpty) + "\n", "<none>"},
+      {"PasswordsDiffer", {"--server", "db", "--uid", "sa", "--pwd", "a", "--confirm", "b"}, kExitCheckFailed,
+       "", std::string(kPasswordsDiffer) + "\n", "<none>"},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root());
+    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), c.err);
+    EXPECT_EQ(stored(), c.stored);
+  }
+}
+
+TEST_F(DbLinkCommandLine, BadFlagsChangeNothing) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--server"}, {"--restart", "maybe"}, {"--server", "db", "--uid", "u", "--bogus"}}) {
+    EXPECT_EQ(run(args), kExitUsage);
+    EXPECT_NE(err_.str().find("usage:"), std::string::npos);
+  }
+  EXPECT_EQ(stored(), "<none>");
+}
+
+// What the flags leave out is what the window would show.
+TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
+  quellin(root()).writeConnectString("driver={sqlite};server=/data;database=LumoraOA;uid=sa;pwd={p=w}");
+  EXPECT_EQ(run({"--sample"}), kExitDone);
+  EXPECT_EQ(stored(), "driver={sqlite};server=/data;database=LumoraOASample;uid=sa;pwd={p=w}");
+}
+
+TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
+  writeFile(script(), "#!/bin/sh\nexit 0\n", 0755);
+  EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitDone);
+  EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n" + std::string(kDoneRestarted) + "\n");
+
+  writeFile(script(), "#!/bin/sh\nexit 5\n", 0755);
+  EXPECT_EQ(run({"--server", "db2", "--uid", "sa", "--restart", "yes"}), kExitRestartFailed);
+  EXPECT_NE(err_.str().find("退出码为 5"), std::string::npos);
+  EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos);
+  // The text was stored before the restart was asked for.
+  EXPECT_EQ(stored(), "driver={sqlite};server=db2;database=LumoraOASample;uid=sa;pwd=");
+}
+
+// The installed program: its restart script is the one beside it, never
+// the one in the folder it is started from.
+class DbLinkProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(bin());
+    fs::create_directories(work());
+    fs::copy_file(DBLINKSETUP_PATH, bin() / "DbLinkSetup");
+    writeFile(work() / "Resetweb.sh", "#!/bin/sh\ntouch " + quoted((dir_.path() / "decoy-ran").string()) + "\n",
+              0755);
+  }
+  fs::path bin() const { return dir_.path() / "bin"; }
+  fs::path work() const { return dir_.path() / "work"; }
+  int run(const std::string& flags) {
+    return shell("cd " + quoted(work().string()) + " && LUMORA_REGISTRY_ROOT=" +
+                 quoted((dir_.path() / "registry").string()) + " " + quoted((bin() / "DbLinkSetup").string()) +
+                 " " + flags + " >" + quoted((dir_.path() / "out").string()) + " 2>" +
+                 quoted((dir_.path() / "err").string()));
+  }
+  TempFolder dir_;
+};
+
+TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
+  const std::string mark = quoted((dir_.path() / "beside-ran").string());
+  writeFile(bin() / "Resetweb.sh", "#!/bin/sh\ntouch " + mark + "\nexit 4\n", 0755);
+  EXPECT_EQ(run("--server db --uid sa --pwd 'x;y' --confirm 'x;y' --production --restart yes"),
+            kExitRestartFailed);
+  EXPECT_TRUE(fs::exists(dir_.path() / "beside-ran"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "decoy-ran"));
+  EXPECT_NE(readFile(dir_.path() / "err").find("退出码为 4"), std::string::npos);
+  EXPECT_EQ(quellin(dir_.path() / "registry").ConnectString(),
+            "driver={sqlite};server=db;database=LumoraOA;uid=sa;pwd={x;y}");
+
+  writeFile(bin() / "Resetweb.sh", "#!/bin/sh\nexit 0\n", 0755);
+  EXPECT_EQ(run("--restart yes"), kExitDone);
+  EXPECT_NE(readFile(dir_.path() / "out").find(kDoneRestarted), std::string::npos);
+}
+
+TEST_F(DbLinkProgram, MissingScriptIsReported) {
+  EXPECT_EQ(run("--server db --uid sa --restart yes"), kExitRestartFailed);
+  EXPECT_NE(readFile(dir_.path() / "err").find((bin() / "Resetweb.sh").string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_.path() / "decoy-ran"));
+}
+
+}  // namespace
+}  // namespace lumora::config::dblink

@@ -1,0 +1,101 @@
+// The set-up window itself, driven through tmux: typed fields, the choice,
+// OK, the restart question and the stored text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "config/dblinksetup_core.h"
+#include "tests/config/config_test_util.h"
+
+namespace lumora::config::dblink {
+namespace {
+namespace fs = std::filesystem;
+using testing_config::quoted;
+using testing_config::readFile;
+using testing_config::shell;
+using testing_config::TempFolder;
+
+class DbLinkScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    socket_ = "lumora-dblink-" + std::to_string(::getpid());
+    const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 LUMORA_REGISTRY_ROOT=" +
+                                quoted(root().string()) + " " + quoted(DBLINKSETUP_PATH);
+    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 24 " + quoted(command)), 0);
+  }
+  void TearDown() override {
+    if (!socket_.empty()) tmux("kill-server");
+  }
+  fs::path root() const { return dir_.path() / "registry"; }
+  int tmux(const std::string& args) {
+    return shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
+  }
+  std::string screen() {
+    const fs::path shot = dir_.path() / "screen";
+    shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
+    return readFile(shot);
+  }
+  // Waits (at most two seconds) until the screen shows the text.
+  bool waitFor(std::string_view text) {
+    for (int i = 0; i < 100; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void type(const std::string& literal) { tmux("send-keys -t w -l " + quoted(literal)); }
+  void key(const std::string& name) { tmux("send-keys -t w " + name); }
+
+  TempFolder dir_;
+  std::string socket_;
+};
+
+// Typed fields, a refused pair of passwords, then OK with the production
+// database: the stored text is what was typed.
+TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
+  ASSERT_TRUE(waitFor(std::string(kLabelServer))) << screen();
+  const std::string first = screen();
+  for (const std::string_view text : {kWindowCaption, kFrameCaption, kLabelUser, kLabelPassword, kLabelConfirm,
+                                      kLabelDatabase, kOptionSample, kOptionProduction,
+                                      std::string_view("确定(O)"), std::string_view("取消(C)"), kLabelEmail})
+    EXPECT_NE(first.find(text), std::string::npos) << text;
+
+  type("srv1");
+  key("Tab");
+  type("admin");
+  key("Tab");
+  type("one");
+  key("Tab");
+  type("two");
+  key("M-o");
+  ASSERT_TRUE(waitFor(std::string(kPasswordsDiffer))) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos);
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kLabelServer)));
+  EXPECT_EQ(screen().find("***"), std::string::npos) << "the passwords were not emptied";
+  EXPECT_FALSE(fs::exists(root() / "registry"));
+
+  type("a;b=c");  // the focus is back in the password field
+  key("Tab");
+  type("a;b=c");
+  ASSERT_TRUE(waitFor("*****")) << screen();
+  EXPECT_EQ(screen().find("a;b=c"), std::string::npos);
+  key("Tab");    // the sample option
+  key("Right");  // the production option, chosen
+  key("Tab");    // OK
+  key("Enter");
+  ASSERT_TRUE(waitFor("是否需要重新启动 Web 服务？")) << screen();
+  key("n");
+  ASSERT_TRUE(waitFor(std::string(kDoneNotRestarted))) << screen();
+  key("Enter");
+  key("M-c");
+  for (int i = 0; i < 100 && tmux("has-session -t w") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(tmux("has-session -t w"), 0) << "the window did not close";
+  EXPECT_EQ(quellin(root()).ConnectString(), "driver={sqlite};server=srv1;database=LumoraOA;uid=admin;pwd={a;b=c}");
+}
+
+}  // namespace
+}  // namespace lumora::config::dblink
