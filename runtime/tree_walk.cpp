@@ -1,0 +1,24 @@
+// Whole-number arguments and the loop and depth guard of the tree walks.
+#include "runtime/tree_walk.h"
+
+#include <cmath>
+
+#include "platform/value/vb.h"
+
+namespace lumora::runtime {
+
+long long wholeNumber(const Value& v) {
+  if (v.isNull()) throw VbError(vberr::kInvalidNull, "Invalid use of Null");
+  if (v.kind() == Value::Kind::Int || v.kind() == Value::Kind::Bool) return v.toInt64();
+  if ((v.kind() == Value::Kind::Double || v.isText()) && vb::isNumeric(v)) {
+    const double d = v.toDouble();
+    if (std::floor(d) == d && std::fabs(d) < 9.0e15) return static_cast<long long>(d);
+  }
+  throw VbError(vberr::kTypeMismatch, "Type mismatch");
+}
+
+void TreeWalk::checkDepth(int depth) {
+  if (depth > kMaxTreeDepth) throw VbError(28, "Out of stack space");
+}
+
+}  // namespace lumora::runtime
