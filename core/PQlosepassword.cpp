@@ -5,7 +5,7 @@
 namespace lumora::core {
 namespace {
 
-constexpr std::string_view kPage = R"(<html>
+constexpr std::string_view kPage = R"html(<html>
 <head>
 <title>找回密码</title>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
@@ -49,7 +49,7 @@ function CheckForm() {
 </form>
 </body>
 </html>
-)";
+)html";
 
 }  // namespace
 

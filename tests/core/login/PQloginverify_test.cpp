@@ -104,6 +104,7 @@ TEST_F(LoginVerify, StoredFormsOfThePassword) {
 struct RefusalCase {
   std::string name, user, password, msg;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public LoginVerify, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -35,6 +35,7 @@ struct AskCase {
   std::string name, user;
   bool stored;
 };
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
 
 class AskCases : public LosePassword, public ::testing::WithParamInterface<AskCase> {};
 

@@ -17,6 +17,7 @@ struct ConfirmCase {
   testkit::Fields query;
   std::string action, question, hidden;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfirmCases : public DeletePages, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -71,6 +72,7 @@ struct WaitCase {
   std::string name, path, field, value, refresh;
   bool picture;
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitCases : public DeletePages, public ::testing::WithParamInterface<WaitCase> {};
 

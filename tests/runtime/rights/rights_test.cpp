@@ -38,6 +38,7 @@ struct RightCase {
   std::string code;
   bool granted;
 };
+void PrintTo(const RightCase& c, std::ostream* os) { *os << c.name; }
 
 class RightCases : public Rights, public ::testing::WithParamInterface<RightCase> {};
 
