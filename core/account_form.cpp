@@ -1,0 +1,95 @@
+// The form checks of the own-information and registration pages.
+#include "core/account_form.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/value/vb.h"
+
+namespace lumora::core {
+namespace {
+
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+const std::string_view kIsDateScript = R"(function IsDate(DateString, Dilimeter) {
+	if (DateString == null) return false;
+	if (Dilimeter == null || Dilimeter == "") Dilimeter = "-";
+	if (DateString.length < 8 || DateString.length > 10) return false;
+	var parts = DateString.split(Dilimeter);
+	if (parts.length != 3) return false;
+	var y = parts[0], m = parts[1], d = parts[2];
+	if (y.length != 4) {
+		y = parts[2];
+		m = parts[0];
+		d = parts[1];
+	}
+	if (!/^[1-9][0-9]{3}$/.test(y) || !/^[0-9]+$/.test(m) || !/^[0-9]+$/.test(d)) return false;
+	var year = parseInt(y, 10), month = parseInt(m, 10), day = parseInt(d, 10);
+	if (month < 1 || month > 12 || day < 1) return false;
+	var leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+	var days = [31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+	return day <= days[month - 1];
+}
+)";
+
+std::string crlfLines(std::string_view script) {
+  std::string out;
+  out.reserve(script.size() + 64);
+  for (char c : script) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::optional<Date> readFormDate(std::string_view text) {
+  if (text.size() < 8 || text.size() > 10) return std::nullopt;
+  const std::vector<std::string> parts = vb::split(text, "-");
+  if (parts.size() != 3) return std::nullopt;
+  std::string_view y = parts[0], m = parts[1], d = parts[2];
+  if (y.size() != 4) {
+    y = parts[2];
+    m = parts[0];
+    d = parts[1];
+  }
+  if (y.size() != 4 || !allDigits(y) || y[0] == '0' || !allDigits(m) || !allDigits(d))
+    return std::nullopt;
+  // Both are at most 8 digits long here, so the numbers stay small.
+  const int year = std::stoi(std::string(y));
+  const long month = std::stol(std::string(m));
+  const long day = std::stol(std::string(d));
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)))
+    return std::nullopt;
+  return Date{year, static_cast<int>(month), static_cast<int>(day)};
+}
+
+bool isRegistrableAccount(std::string_view name) {
+  if (name.empty() || name.size() > 16 || iequals(name, "sa")) return false;
+  for (char c : name)
+    if (!isWordChar(c)) return false;
+  return true;
+}
+
+bool isPasswordText(std::string_view password) {
+  for (char c : password)
+    if (!isWordChar(c)) return false;
+  return true;
+}
+
+}  // namespace lumora::core
