@@ -1,7 +1,7 @@
 // The HTTP host. Each socket thread runs an io_context of its own, so the
 // handlers of one connection never run at once; pages run on the worker
-// pool, one request of a session at a time, and the response goes back to
-// the connection's thread to be written.
+// pool, one request of a session at a time, and the worker writes the
+// response itself.
 // Beast speaks std::string_view, as the rest of the system does.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
@@ -15,6 +15,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -185,6 +186,71 @@ struct Exchange {
   std::string head;
 };
 
+// The page threads. A worker that runs out of work spins a little before it
+// sleeps: under load the next page is usually a few microseconds away, and
+// waking a sleeping thread costs more than the page.
+class WorkerPool {
+ public:
+  template <class Run>
+  void start(std::size_t threads, Run run) {
+    for (std::size_t i = 0; i < threads; ++i)
+      threads_.emplace_back([this, run] {
+        while (auto job = take()) run(std::move(*job));
+      });
+  }
+  void post(PageJob job) {
+    bool wake;
+    {
+      std::lock_guard lock(m_);
+      queue_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
+      wake = sleeping_ > 0;
+    }
+    if (wake) cv_.notify_one();
+  }
+  void stop() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+  }
+  void join() {
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  std::optional<PageJob> take() {
+    constexpr auto kSpin = std::chrono::microseconds(20);
+    const auto spinUntil = SteadyClock::now() + kSpin;
+    for (int i = 0; queued_.load(std::memory_order_acquire) == 0 && !stopping_.load(std::memory_order_relaxed); ++i) {
+      if ((i & 63) == 63 && SteadyClock::now() > spinUntil) break;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    std::unique_lock lock(m_);
+    while (queue_.empty() && !stopping_) {
+      ++sleeping_;
+      cv_.wait(lock);
+      --sleeping_;
+    }
+    if (stopping_) return std::nullopt;
+    PageJob job = std::move(queue_.front());
+    queue_.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    return job;
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<PageJob> queue_;
+  std::atomic<std::size_t> queued_{0};
+  int sleeping_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> threads_;
+};
+
 struct HostCore {
   HostOptions opt;
   PageHandler& pages;
@@ -194,10 +260,18 @@ struct HostCore {
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> sweepTimer;
   std::optional<asio::steady_timer> acceptRetry;
-  std::optional<asio::thread_pool> pool;
-  std::mutex lanesMutex;
-  // Sessions with a request on the pool; a session is present while one runs.
-  std::unordered_map<Session*, std::deque<PageJob>> lanes;
+  WorkerPool pool;
+  // Sessions with a request on the pool; a session is present while one
+  // runs. Split by session so that workers seldom meet on one lock.
+  struct LaneShard {
+    std::mutex m;
+    std::unordered_map<Session*, std::deque<PageJob>> lanes;
+  };
+  static constexpr std::size_t kLaneShards = 32;
+  std::array<LaneShard, kLaneShards> laneShards;
+  LaneShard& shardOf(const Session* s) {
+    return laneShards[(reinterpret_cast<std::uintptr_t>(s) / alignof(Session)) % kLaneShards];
+  }
   std::atomic<std::size_t> nextLoop{0};
   unsigned short boundPort = 0;
   std::mutex stopMutex;
@@ -597,33 +671,35 @@ void HostCore::sweep() {
 
 void HostCore::submit(PageJob job) {
   Session* key = job.session.get();
+  LaneShard& shard = shardOf(key);
   {
-    std::lock_guard lock(lanesMutex);
-    auto [it, idle] = lanes.try_emplace(key);
+    std::lock_guard lock(shard.m);
+    auto [it, idle] = shard.lanes.try_emplace(key);
     if (!idle) {
       // The session is busy: wait in its lane, holding no thread.
       it->second.push_back(std::move(job));
       return;
     }
   }
-  asio::post(*pool, [this, job = std::move(job)]() mutable { runJob(std::move(job)); });
+  pool.post(std::move(job));
 }
 
 void HostCore::runJob(PageJob job) {
   executePage(job);
   Session* key = job.session.get();
+  LaneShard& shard = shardOf(key);
   std::optional<PageJob> next;
   {
-    std::lock_guard lock(lanesMutex);
-    const auto it = lanes.find(key);
+    std::lock_guard lock(shard.m);
+    const auto it = shard.lanes.find(key);
     if (it->second.empty()) {
-      lanes.erase(it);
+      shard.lanes.erase(it);
     } else {
       next.emplace(std::move(it->second.front()));
       it->second.pop_front();
     }
   }
-  if (next) asio::post(*pool, [this, n = std::move(*next)]() mutable { runJob(std::move(n)); });
+  if (next) pool.post(std::move(*next));
 }
 
 void HostCore::executePage(PageJob& job) {
@@ -775,7 +851,8 @@ void HttpHost::start() {
   m.sweepTimer.emplace(first);
 
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  m.pool.emplace(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : hw);
+  m.pool.start(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : hw,
+               [&m](wire::PageJob job) { m.runJob(std::move(job)); });
 
   m.accept();
   m.sweep();
@@ -804,7 +881,7 @@ void HttpHost::wait() {
   lock.unlock();
   for (auto& loop : m.loops)
     if (loop->thread.joinable()) loop->thread.join();
-  m.pool->join();
+  m.pool.join();
 }
 
 void HttpHost::stop() {
@@ -816,7 +893,7 @@ void HttpHost::stop() {
     loop->work.reset();
     loop->ioc.stop();
   }
-  m.pool->stop();
+  m.pool.stop();
 }
 
 }  // namespace lumora::http

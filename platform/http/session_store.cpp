@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/http/host.h"
@@ -32,7 +33,7 @@ std::string newId() {
 }  // namespace
 
 struct SessionStore::Impl {
-  mutable std::mutex m;
+  mutable std::shared_mutex m;
   std::unordered_map<std::string, std::shared_ptr<Session>, StringHash, std::equal_to<>> byId;
 
   // Called with m held.
@@ -52,8 +53,8 @@ SessionStore::~SessionStore() = default;
 
 std::shared_ptr<Session> SessionStore::findOrCreate(std::string_view id, bool* created) {
   const auto now = std::chrono::steady_clock::now();
-  std::lock_guard lock(impl_->m);
   if (!id.empty()) {
+    std::shared_lock lock(impl_->m);
     const auto it = impl_->byId.find(id);
     if (it != impl_->byId.end()) {
       it->second->touch(now);
@@ -61,6 +62,7 @@ std::shared_ptr<Session> SessionStore::findOrCreate(std::string_view id, bool* c
       return it->second;
     }
   }
+  std::unique_lock lock(impl_->m);
   // An unknown id is never adopted: the new session gets an id of our own.
   std::string fresh = impl_->unusedId();
   auto s = std::make_shared<Session>(fresh);
@@ -70,7 +72,7 @@ std::shared_ptr<Session> SessionStore::findOrCreate(std::string_view id, bool* c
 }
 
 std::shared_ptr<Session> SessionStore::find(std::string_view id) {
-  std::lock_guard lock(impl_->m);
+  std::shared_lock lock(impl_->m);
   const auto it = impl_->byId.find(id);
   if (it == impl_->byId.end()) return nullptr;
   it->second->touch(std::chrono::steady_clock::now());
@@ -110,7 +112,7 @@ std::size_t SessionStore::sweep(std::chrono::steady_clock::time_point now) {
 }
 
 std::size_t SessionStore::size() const {
-  std::lock_guard lock(impl_->m);
+  std::shared_lock lock(impl_->m);
   return impl_->byId.size();
 }
 

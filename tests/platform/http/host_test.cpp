@@ -72,6 +72,10 @@ class FakePages final : public PageHandler {
       resp.setCookie({"dozi_LOCK", "True", Date{2024, 3, 6, 0, 0, 0}});
       resp.addHeader("X-Test", "a\r\nInjected: yes");
       resp.write(req.form()["msg"].toText());
+    } else if (path == "/big.asp") {
+      std::string big(8 << 20, 'b');
+      for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
+      resp.binaryWrite(big);
     } else if (path == "/showphoto.asp") {
       resp.setContentType("image/*");
       resp.binaryWrite("GIF89a");
@@ -125,7 +129,7 @@ class Client {
   void send(std::string_view raw) { asio::write(sock_, asio::buffer(raw)); }
   Reply read(bool head = false) {
     bh::response_parser<bh::string_body> parser;
-    parser.body_limit(1 << 20);
+    parser.body_limit(64 << 20);
     if (head) parser.skip(true);
     beast::error_code ec;
     bh::read(sock_, buf_, parser, ec);
@@ -166,6 +170,12 @@ std::string cookieOf(const Reply& r, const std::string& name = "LumoraSession") 
   return {};
 }
 
+std::string bigFile() {
+  std::string s(300 * 1024 + 7, 'f');
+  for (std::size_t i = 0; i < s.size(); i += 1000) s[i] = static_cast<char>('0' + (i / 1000) % 10);
+  return s;
+}
+
 class Host : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +187,7 @@ class Host : public ::testing::Test {
     std::ofstream(root_ / "file/report.doc") << "doc";
     std::ofstream(root_ / "file/photo.PNG") << "png";
     std::ofstream(root_ / "file/page.htm") << "<script>alert(1)</script>";
+    std::ofstream(root_ / "images/big.swf") << bigFile();
     HostOptions opt;
     opt.port = 0;
     opt.ioThreads = 2;
@@ -370,6 +381,18 @@ TEST_F(Host, StaticFilesWithValidators) {
   EXPECT_EQ(c.get("/nothing.htm").status, 404);
   EXPECT_EQ(c.get("/%2e%2e/%2e%2e/etc/passwd").status, 404);
   EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
+}
+
+TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {
+  Client c = client();
+  const Reply page = c.get("/big.asp");
+  ASSERT_EQ(page.body.size(), 8u << 20);
+  EXPECT_EQ(page.body[4096 * 27], 'b');
+  EXPECT_EQ(page.body[4096 * 28], 'c');
+  const Reply file = c.get("/images/BIG.swf");
+  EXPECT_EQ(file.header("Content-Type"), "application/x-shockwave-flash");
+  EXPECT_EQ(file.body, bigFile());
+  EXPECT_EQ(c.get("/echo.asp").status, 200);
 }
 
 TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
