@@ -419,9 +419,16 @@ struct Conn : std::enable_shared_from_this<Conn> {
       return sendSimple(400, "400 Bad Request");
     }
     const std::string_view rawPath = target.substr(0, target.find('?'));
-    const std::string path = detail::percentDecode(rawPath, false);
-    if (host.pages.isPage(path)) return servePage(std::move(req), path);
-    serveStatic(req, rawPath);
+    try {
+      const std::string path = detail::percentDecode(rawPath, false);
+      if (host.pages.isPage(path)) return servePage(std::move(req), path);
+      serveStatic(req, rawPath);
+    } catch (const std::exception& e) {
+      // The connection must not be left waiting for an answer that never comes.
+      logError(std::string("request ") + std::string(rawPath) + ": " + e.what());
+      keepAlive = false;
+      sendSimple(500, "500 Internal Server Error");
+    }
   }
 
   // ---- pages ----
