@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts lumora-server on a fresh data folder and runs the browser test of
+# the menus against it. Usage: run_menus.sh <lumora-server> <web folder>
+set -euo pipefail
+server="$1"
+web="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+command -v node >/dev/null || { echo "node is missing (scripts/deps.sh --test)"; exit 1; }
+command -v chromium >/dev/null || [ -x /usr/bin/chromium ] || { echo "chromium is missing (scripts/deps.sh --test)"; exit 1; }
+if [ ! -d "$here/node_modules/playwright-core" ]; then
+  (cd "$here" && npm install --no-audit --no-fund playwright-core@1 >/dev/null)
+fi
+
+tmp="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The password the installation gives sa; the login form allows letters,
+# digits and "_" only.
+password="E2e_$(node -e "process.stdout.write(require('crypto').randomBytes(9).toString('hex'))")"
+LUMORA_SA_PASSWORD="$password" LUMORA_REGISTRY_ROOT="$tmp/registry" \
+  "$server" --port 0 --data "$tmp/data" --web "$web" >"$tmp/server.log" 2>&1 &
+pid=$!
+
+base=""
+for _ in $(seq 1 100); do
+  base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$tmp/server.log")"
+  [ -n "$base" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$tmp/server.log"; exit 1; }
+  sleep 0.1
+done
+[ -n "$base" ] || { echo "the server did not start"; cat "$tmp/server.log"; exit 1; }
+
+node "$here/menus.mjs" "$base" "$password"
