@@ -76,7 +76,9 @@ class HttpHost {
   void start();
   // The port bound (after start; useful with port 0).
   unsigned short port() const;
-  // Blocks until stop() is called (from a signal handler or another thread).
+  // Blocks until stop() is called from another thread. stop() takes locks:
+  // call it from a thread that waits for the signal (sigwait, an Asio
+  // signal_set), not from inside a signal handler.
   void wait();
   void stop();
 
