@@ -1,6 +1,8 @@
 -- Accounts, positions, departments, the document folders, per-user settings,
 -- the site customisation, presence and forgotten-password requests.
--- version 1
+-- version 2
+-- (1 the first schema; 2 added look-up indexes for presence times, transfer
+-- rooms and the work logs of a plan.)
 
 -- Staff accounts, one row per account. The password is a salted hash.
 CREATE TABLE ZQ_UserInfor (
@@ -94,6 +96,7 @@ CREATE TABLE ZQ_PersonOnLine (
   LineTime DATETIME,
   MeetingTime DATETIME
 );
+CREATE INDEX IX_ZQ_PersonOnLine_Line ON ZQ_PersonOnLine (LineTime);
 
 -- Open forgotten-password requests.
 CREATE TABLE ZQ_LosePassword (

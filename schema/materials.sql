@@ -63,3 +63,4 @@ CREATE TABLE CS_MaterialVar (
 CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
 CREATE INDEX IX_CS_MaterialVar_Room ON CS_MaterialVar (StoreRoom);
+CREATE INDEX IX_CS_MaterialVar_DestRoom ON CS_MaterialVar (DestRoom);

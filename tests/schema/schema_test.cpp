@@ -298,7 +298,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 1);
+  EXPECT_EQ(schema_.version, 2);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {
@@ -391,6 +391,98 @@ TEST_F(Schema, DefaultsThePagesRelyOn) {
     const Value v = conn_->scalar(c.select);
     const std::string shown = v.kind() == Value::Kind::Date ? v.toDate().iso() : v.toText();
     EXPECT_EQ(shown, c.expected);
+  }
+}
+
+std::vector<std::string> indexesOf(Connection& c) {
+  std::vector<std::string> out;
+  for (const auto& row : c.query("SELECT name FROM sqlite_master WHERE type = 'index'"))
+    out.push_back(lower(row["name"].toText()));
+  return out;
+}
+
+// A database made by the first schema (its files kept as they were
+// committed) is brought forward on start: rows and keys kept, the new
+// indexes made, the version recorded.
+TEST_F(Schema, BringsTheFirstVersionForward) {
+  conn_.reset();
+  std::filesystem::remove_all(folder_);
+  conn_ = open();
+  const SchemaDef first = loadSchema(LUMORA_SCHEMA_V1_DIR);
+  ASSERT_EQ(first.version, 1);
+  applySchema(*conn_, first);
+  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 1);
+  conn_->execute("INSERT INTO ZQ_Department (DepartName) VALUES ('总部')");
+  conn_->execute("INSERT INTO ZQ_UserInfor (UserName, TureName, DepartMentID) VALUES ('li', '李', 1)");
+  conn_->execute("INSERT INTO OA_WorkLog (UserName, LogDate, ProID) VALUES ('li', '20240307', 4)");
+  conn_->execute("DELETE FROM OA_WorkLog");
+
+  applySchema(*conn_, schema_);
+
+  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 2);
+  EXPECT_EQ(count("OA_SchemaVersion"), 1);
+  EXPECT_EQ(conn_->scalar("SELECT TureName FROM ZQ_UserInfor WHERE UserName = 'li'").toText(),
+            "李");
+  EXPECT_EQ(count("ZQ_System"), 1);
+  for (const auto& t : kExpected) {
+    const auto columns = conn_->columnsOf(t.table);
+    for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << t.table << "." << c;
+  }
+  const auto indexes = indexesOf(*conn_);
+  for (const auto& ix : schema_.indexes)
+    EXPECT_NE(std::find(indexes.begin(), indexes.end(), lower(ix.name)), indexes.end()) << ix.name;
+  conn_->execute("INSERT INTO OA_WorkLog (UserName, LogDate) VALUES ('li', '20240308')");
+  EXPECT_EQ(conn_->lastInsertId("OA_WorkLog").toInt64(), 2);
+}
+
+struct NewColumnCase {
+  std::string table;
+  std::string column;    // missing from the older database
+  std::string insert;    // the older row
+  std::string expected;  // the column's value in that row once brought forward
+};
+
+// A column that an older database lacks arrives with its default in the
+// rows that were there, where pages rely on the default.
+TEST_F(Schema, OlderRowsGetNewColumnsWithTheirDefaults) {
+  const std::vector<NewColumnCase> cases = {
+      {"ZQ_UserInfor", "fdForumDocCount", "INSERT INTO ZQ_UserInfor (UserName) VALUES ('li')", "0"},
+      {"ZQ_UserInfor", "faceImg", "INSERT INTO ZQ_UserInfor (UserName) VALUES ('li')", "1"},
+      {"ZQ_Catalog", "CreateDate", "INSERT INTO ZQ_Catalog (CatName) VALUES ('c')",
+       "2024-03-07 09:05:00"},
+      {"OA_ForumDetail", "fdReplyCount", "INSERT INTO OA_ForumDetail (fdsubject) VALUES ('t')", "0"},
+      {"ZQ_Calendar", "AwareAgain", "INSERT INTO ZQ_Calendar (Subject) VALUES ('s')", "1"},
+      {"SA_SysPersonal", "SysConfig", "INSERT INTO SA_SysPersonal (UserName) VALUES ('li')",
+       "00000000000000000000"},
+      {"OA_ShortMsg", "ISDelete", "INSERT INTO OA_ShortMsg (Sender) VALUES ('li')", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table + "." + c.column);
+    conn_.reset();
+    std::filesystem::remove_all(folder_);
+    conn_ = open();
+    // The table alone, as the current schema has it and as an older one
+    // without the column.
+    SchemaDef current;
+    current.version = schema_.version;
+    for (const auto& t : schema_.tables)
+      if (iequals(t.name, c.table)) current.tables.push_back(t);
+    for (const auto& ix : schema_.indexes)
+      if (iequals(ix.table, c.table)) current.indexes.push_back(ix);
+    ASSERT_EQ(current.tables.size(), 1u);
+    SchemaDef older = current;
+    older.version = 1;
+    older.indexes.clear();
+    std::erase_if(older.tables[0].columns,
+                  [&](const ColumnDef& d) { return iequals(d.name, c.column); });
+    applySchema(*conn_, older);
+    ASSERT_FALSE(hasColumn(conn_->columnsOf(c.table), c.column));
+    conn_->execute(c.insert);
+
+    applySchema(*conn_, current);
+    const Value v = conn_->scalar("SELECT " + c.column + " FROM " + c.table);
+    EXPECT_EQ(v.kind() == Value::Kind::Date ? v.toDate().iso() : v.toText(), c.expected);
+    EXPECT_EQ(count(c.table), 1);
   }
 }
 

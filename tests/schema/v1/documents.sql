@@ -1,0 +1,124 @@
+-- Official documents (numbering style, work stages, flow templates, drafts,
+-- work points, handlers' revisions, attachments) and the document library.
+
+-- Numbering style of new documents: "A" automatic, "B" typed by the user.
+-- The save adds the row when the table is empty.
+CREATE TABLE OD_System (
+  ODStyle VARCHAR(10)
+);
+
+CREATE TABLE OD_WorkStag (
+  ODID IDENTITY,
+  StagName VARCHAR(50),
+  OrderNumber INT,
+  Remark TEXT
+);
+
+-- Flow templates and their work points.
+CREATE TABLE OD_FileModel (
+  ODID IDENTITY,
+  ModelName VARCHAR(50),
+  OrderNumber INT,
+  Remark TEXT
+);
+
+CREATE TABLE OD_FileModelDetail (
+  ODID IDENTITY,
+  ModelID INT,
+  WorkStag INT,
+  UserList TEXT,
+  IsInsert VARCHAR(1),
+  ContinueType VARCHAR(1),
+  OrderNumber INT
+);
+CREATE INDEX IX_OD_FileModelDetail_Model ON OD_FileModelDetail (ModelID, OrderNumber);
+
+-- Body templates of the drafting form.
+CREATE TABLE OD_GongWenModel (
+  OAID IDENTITY,
+  Title VARCHAR(255),
+  Content TEXT
+);
+
+-- One row per document. CurrentStag: 0 before the flow, the ODID of the
+-- current OD_Sequence row while it runs, -1 when done. IsDocument becomes
+-- "1" when the document is filed into the library.
+CREATE TABLE OD_Manage (
+  ODID IDENTITY,
+  ODNumber VARCHAR(50),
+  ODSubject VARCHAR(255),
+  ODContent TEXT,
+  Author VARCHAR(50),
+  ImpDegree VARCHAR(1),
+  CurrentStag INT DEFAULT 0,
+  ODDate DATETIME,
+  IsDocument VARCHAR(1) DEFAULT '0'
+);
+CREATE INDEX IX_OD_Manage_Number ON OD_Manage (ODNumber);
+CREATE INDEX IX_OD_Manage_Author ON OD_Manage (Author);
+CREATE INDEX IX_OD_Manage_Stag ON OD_Manage (CurrentStag);
+
+-- The work points of a document's flow.
+CREATE TABLE OD_Sequence (
+  ODID IDENTITY,
+  ODNumber VARCHAR(50),
+  WorkStag INT,
+  UserList TEXT,
+  IsInsert VARCHAR(1),
+  ContinueType VARCHAR(1),
+  OrderNumber INT
+);
+CREATE INDEX IX_OD_Sequence_Number ON OD_Sequence (ODNumber, OrderNumber);
+
+-- One receiving and revision record per handler and work point.
+CREATE TABLE OD_Accept (
+  ODID IDENTITY,
+  ODNumber VARCHAR(50),
+  ODSubject VARCHAR(255),
+  ODContent TEXT,
+  Acceptor VARCHAR(50),
+  CurrentStag INT,
+  ContinueNext VARCHAR(1),
+  ODIdea VARCHAR(255),
+  ImpDegree VARCHAR(1),
+  ODDate DATETIME
+);
+CREATE INDEX IX_OD_Accept_Number ON OD_Accept (ODNumber, CurrentStag);
+CREATE INDEX IX_OD_Accept_Acceptor ON OD_Accept (Acceptor);
+
+-- Attachments of official documents ("S") and of handlers' records ("A");
+-- the help desk files its request and processing attachments here too.
+CREATE TABLE OA_XingWenAttach (
+  OAID IDENTITY,
+  XingWenID INT,
+  SendOrAccept VARCHAR(1),
+  SerialNumber INT,
+  FileName VARCHAR(255),
+  FileTitle VARCHAR(255)
+);
+CREATE INDEX IX_OA_XingWenAttach_Owner ON OA_XingWenAttach (XingWenID, SendOrAccept);
+
+-- Documents of the library, filed in a ZQ_Catalog folder; LookedUser lists
+-- the readers.
+CREATE TABLE OA_Document (
+  OAID IDENTITY,
+  CatNumber INT,
+  DocSubject VARCHAR(255),
+  DocNumber VARCHAR(255),
+  DocContent TEXT,
+  DocSource VARCHAR(1),
+  UserName VARCHAR(50),
+  LookedUser TEXT,
+  DocDate DATETIME,
+  UpdateDate DATETIME
+);
+CREATE INDEX IX_OA_Document_Folder ON OA_Document (CatNumber);
+CREATE INDEX IX_OA_Document_User ON OA_Document (UserName);
+
+CREATE TABLE OA_DocAttachments (
+  DOCID INT,
+  SerialNumber INT,
+  FileName VARCHAR(255),
+  FileTitle VARCHAR(255)
+);
+CREATE INDEX IX_OA_DocAttachments_Doc ON OA_DocAttachments (DOCID);

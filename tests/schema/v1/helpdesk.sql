@@ -1,0 +1,119 @@
+-- Help desk: work points, request types, flow templates, requests with
+-- their flow and processing records, the knowledge base and the customers
+-- of the customer portal.
+
+CREATE TABLE QA_WorkStag (
+  QAID IDENTITY,
+  StagName VARCHAR(50),
+  OrderNumber INT,
+  Remark TEXT
+);
+
+-- The request-type tree; ParentID 0 marks a top-level type.
+CREATE TABLE ZQ_ReqType (
+  ReqTypeID IDENTITY,
+  ReqTypeName VARCHAR(50),
+  ParentID INT DEFAULT 0,
+  OrderNumber INT,
+  Remark TEXT
+);
+CREATE INDEX IX_ZQ_ReqType_Parent ON ZQ_ReqType (ParentID);
+
+CREATE TABLE QA_FileModel (
+  QAID IDENTITY,
+  ModelName VARCHAR(50),
+  OrderNumber INT,
+  IsDefault VARCHAR(1) DEFAULT '0',
+  Remark TEXT
+);
+
+CREATE TABLE QA_FileModelDetail (
+  QAID IDENTITY,
+  ModelID INT,
+  WorkStag INT,
+  UserList TEXT,
+  IsInsert VARCHAR(1),
+  ContinueType VARCHAR(1),
+  OrderNumber INT
+);
+CREATE INDEX IX_QA_FileModelDetail_Model ON QA_FileModelDetail (ModelID, OrderNumber);
+
+-- Requests. CurrentStag: 0 before the flow, the QAID of the current
+-- QA_Sequence row while it runs, -1 when done.
+CREATE TABLE QA_Manage (
+  QAID IDENTITY,
+  QANumber VARCHAR(50),
+  UserName VARCHAR(50),
+  ReqTypeID INT,
+  ODSubject VARCHAR(255),
+  ODContent TEXT,
+  Author VARCHAR(50),
+  ImpDegree VARCHAR(1),
+  CurrentStag INT DEFAULT 0,
+  ODDate DATETIME,
+  IsDocument VARCHAR(1)
+);
+CREATE INDEX IX_QA_Manage_Number ON QA_Manage (QANumber);
+CREATE INDEX IX_QA_Manage_User ON QA_Manage (UserName);
+CREATE INDEX IX_QA_Manage_Author ON QA_Manage (Author);
+CREATE INDEX IX_QA_Manage_Stag ON QA_Manage (CurrentStag);
+CREATE INDEX IX_QA_Manage_Type ON QA_Manage (ReqTypeID);
+
+-- The work points of a request's flow.
+CREATE TABLE QA_Sequence (
+  QAID IDENTITY,
+  QANumber VARCHAR(50),
+  WorkStag INT,
+  UserList TEXT,
+  IsInsert VARCHAR(1),
+  ContinueType VARCHAR(1),
+  OrderNumber INT
+);
+CREATE INDEX IX_QA_Sequence_Number ON QA_Sequence (QANumber, OrderNumber);
+
+-- Processing records, one per handler and work point.
+CREATE TABLE QA_Accept (
+  QAID IDENTITY,
+  QANumber VARCHAR(50),
+  Acceptor VARCHAR(50),
+  CurrentStag INT,
+  ContinueNext VARCHAR(1),
+  ODSubject VARCHAR(255),
+  ODContent TEXT,
+  QAIDea VARCHAR(255),
+  ImpDegree VARCHAR(1),
+  ODDate DATETIME
+);
+CREATE INDEX IX_QA_Accept_Number ON QA_Accept (QANumber, CurrentStag);
+CREATE INDEX IX_QA_Accept_Acceptor ON QA_Accept (Acceptor);
+
+-- Knowledge-base entries and their files.
+CREATE TABLE QA_Knowledge (
+  QAID IDENTITY,
+  QANumber VARCHAR(50),
+  ReqTypeID INT,
+  ODSubject VARCHAR(255),
+  ODContent TEXT,
+  UserName VARCHAR(50),
+  ODDate DATETIME
+);
+CREATE INDEX IX_QA_Knowledge_Number ON QA_Knowledge (QANumber);
+CREATE INDEX IX_QA_Knowledge_Type ON QA_Knowledge (ReqTypeID);
+
+CREATE TABLE QA_DocAttachments (
+  DOCID INT,
+  SerialNumber INT,
+  FileName VARCHAR(255),
+  FileTitle VARCHAR(255)
+);
+CREATE INDEX IX_QA_DocAttachments_Entry ON QA_DocAttachments (DOCID);
+
+-- Customer accounts of the portal; user-defined columns are added at run
+-- time. The password is a salted hash.
+CREATE TABLE ZQ_Customer (
+  UserName VARCHAR(50) NOT NULL UNIQUE,
+  TureName VARCHAR(50),
+  UserPassWord VARCHAR(200),
+  EmailAddress VARCHAR(100),
+  AccountState VARCHAR(1)
+);

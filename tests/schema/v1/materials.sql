@@ -1,0 +1,65 @@
+-- Materials: the two-level class catalogue, the materials, store rooms and
+-- the bill lines of stock-in, stock-out and transfer.
+
+-- Class keys: two digits for a first class, the first class and two more
+-- digits for a second class; the material code adds a three-digit number.
+CREATE TABLE CS_MaterialFirstClass (
+  FirstClassID VARCHAR(2) NOT NULL UNIQUE,
+  CSName VARCHAR(25)
+);
+
+CREATE TABLE CS_MaterialSecondClass (
+  SecondClassID VARCHAR(4) NOT NULL UNIQUE,
+  CSName VARCHAR(25),
+  FirstClassID VARCHAR(2)
+);
+CREATE INDEX IX_CS_MaterialSecondClass_First ON CS_MaterialSecondClass (FirstClassID);
+
+CREATE TABLE CS_Material (
+  CS_Number VARCHAR(7) NOT NULL UNIQUE,
+  FirstClassID VARCHAR(2),
+  SecondClassID VARCHAR(4),
+  CSName VARCHAR(25),
+  CSStandard VARCHAR(30),
+  CSModel VARCHAR(30),
+  Unit VARCHAR(5),
+  MoneyUnit VARCHAR(5),
+  MiniNumber FLOAT,
+  MaxNumber FLOAT
+);
+CREATE INDEX IX_CS_Material_First ON CS_Material (FirstClassID);
+CREATE INDEX IX_CS_Material_Second ON CS_Material (SecondClassID);
+
+CREATE TABLE CS_MaterialRoom (
+  CSID IDENTITY,
+  StoreRoom VARCHAR(50),
+  HandleMan VARCHAR(50)
+);
+
+-- Bill lines. OutOrIn: "1" stock-in, "0" stock-out, "3" transfer; CSDate is
+-- the bill date as entered (month/day/year). SpareNumber and SpareMoney
+-- are the running stock after a checked line.
+CREATE TABLE CS_MaterialVar (
+  CSID IDENTITY,
+  CS_Number VARCHAR(7),
+  OrderCode VARCHAR(50),
+  OutOrIn VARCHAR(1),
+  CSDate VARCHAR(20),
+  StoreRoom INT,
+  DestRoom INT,
+  Number FLOAT,
+  Price DECIMAL(18,4),
+  CostPrice DECIMAL(18,4),
+  TotalMoney DECIMAL(18,4),
+  SpareNumber FLOAT,
+  SpareMoney DECIMAL(18,4),
+  OutReason TEXT,
+  HandleMan VARCHAR(50),
+  MaterialMan VARCHAR(50),
+  FinanceMan VARCHAR(50),
+  destman VARCHAR(50),
+  HSDate DATETIME
+);
+CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom);
+CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
+CREATE INDEX IX_CS_MaterialVar_Room ON CS_MaterialVar (StoreRoom);

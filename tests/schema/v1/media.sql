@@ -1,0 +1,12 @@
+-- Media library entries; MediaType is an OA_Dictionary key of type "5",
+-- BoFangType "m" Windows Media, anything else RealPlayer.
+
+CREATE TABLE ZQ_Video (
+  ZQID IDENTITY,
+  VideoName VARCHAR(255),
+  FromURL VARCHAR(500),
+  MediaType INT,
+  BoFangType VARCHAR(1),
+  OrderNumber INT
+);
+CREATE INDEX IX_ZQ_Video_Type ON ZQ_Video (MediaType);

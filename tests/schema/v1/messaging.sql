@@ -1,0 +1,91 @@
+-- Internal mail, external mail accounts, signatures, mail templates and
+-- short messages.
+
+-- One row per mail; EmailTo is the recipients' status list.
+CREATE TABLE ZQ_Email (
+  ZQID IDENTITY,
+  EmailSubject VARCHAR(500),
+  EmailContent TEXT,
+  EmailFrom VARCHAR(255),
+  EmailFromName VARCHAR(255),
+  EmailTo TEXT,
+  EmailToDis TEXT,
+  EmailCC TEXT,
+  ImpDegree VARCHAR(10),
+  EmailStatus VARCHAR(1),
+  EmailDate DATETIME,
+  EmailSource VARCHAR(1),
+  EOAID INT,
+  MSGID VARCHAR(255)
+);
+CREATE INDEX IX_ZQ_Email_From ON ZQ_Email (EmailFrom);
+CREATE INDEX IX_ZQ_Email_Status ON ZQ_Email (EmailStatus);
+CREATE INDEX IX_ZQ_Email_Fetched ON ZQ_Email (EOAID, MSGID);
+
+-- Files attached to a mail, numbered within it.
+CREATE TABLE ZQ_EmailAttachments (
+  EmailID INT,
+  SerialNumber INT,
+  FileName VARCHAR(255),
+  FileTitle VARCHAR(255)
+);
+CREATE INDEX IX_ZQ_EmailAttachments_Mail ON ZQ_EmailAttachments (EmailID);
+
+-- Pictures embedded in a mail body or a meeting notice: a "*" list of files.
+CREATE TABLE OA_Picture (
+  SourceID INT,
+  Source VARCHAR(10),
+  PictureName TEXT
+);
+CREATE INDEX IX_OA_Picture_Source ON OA_Picture (SourceID, Source);
+
+-- A user's mail templates.
+CREATE TABLE ZQ_EmailModel (
+  ZQID IDENTITY,
+  UserName VARCHAR(50),
+  Title VARCHAR(255),
+  Subject VARCHAR(255),
+  Content TEXT
+);
+CREATE INDEX IX_ZQ_EmailModel_User ON ZQ_EmailModel (UserName);
+
+-- A user's mail signatures.
+CREATE TABLE OA_EmailQianMing (
+  OAID IDENTITY,
+  UserName VARCHAR(50),
+  QMTitle VARCHAR(255),
+  QMContent TEXT
+);
+CREATE INDEX IX_OA_EmailQianMing_User ON OA_EmailQianMing (UserName);
+
+-- A user's external mail accounts; the mail password is stored protected.
+CREATE TABLE SA_Email (
+  OAID IDENTITY,
+  Username VARCHAR(50),
+  DisName VARCHAR(50),
+  EmailAddress VARCHAR(100),
+  SenderName VARCHAR(50),
+  EUsername VARCHAR(100),
+  EPassword VARCHAR(500),
+  POPIP VARCHAR(50),
+  PopPort VARCHAR(50),
+  SMTPIP VARCHAR(50),
+  SMTPPort VARCHAR(50),
+  IsBaoLiu VARCHAR(1) DEFAULT '0',
+  IsDefault VARCHAR(1) DEFAULT '0'
+);
+CREATE INDEX IX_SA_Email_User ON SA_Email (Username);
+
+-- Short messages; ISDelete "1"/"2" marks a side that cleared it, and a new
+-- row must carry neither.
+CREATE TABLE OA_ShortMsg (
+  OAID IDENTITY,
+  Sender VARCHAR(50),
+  Receiver VARCHAR(50),
+  MsgContent TEXT,
+  SendDate VARCHAR(50),
+  IsLooked VARCHAR(1) DEFAULT '0',
+  ISDelete VARCHAR(1) DEFAULT '0'
+);
+CREATE INDEX IX_OA_ShortMsg_Receiver ON OA_ShortMsg (Receiver, IsLooked);
+CREATE INDEX IX_OA_ShortMsg_Sender ON OA_ShortMsg (Sender);

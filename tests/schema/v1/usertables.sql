@@ -1,0 +1,38 @@
+-- Definitions of the user-defined tables. Tables of type A and I are made at
+-- run time as OA_Lumora_ followed by the UsrID of their Usr_Table row; the
+-- user-defined columns ("PQ" + field name) go into those tables and into
+-- ZQ_Customer, Assets, OA_Car_Apply and OA_MeetingRoom_Apply.
+
+CREATE TABLE Usr_Table (
+  UsrID IDENTITY,
+  Name VARCHAR(255),
+  TableType VARCHAR(10)
+);
+CREATE INDEX IX_Usr_Table_Type ON Usr_Table (TableType);
+
+-- One row per user-defined column; read per TableName in plsx, UsrID order.
+CREATE TABLE Usr_Fields (
+  UsrID IDENTITY,
+  TableName VARCHAR(100),
+  zdmc VARCHAR(255),
+  XSMC VARCHAR(255),
+  DisSize VARCHAR(20),
+  zdlx VARCHAR(50),
+  plsx FLOAT,
+  LBZSFXS VARCHAR(1),
+  CXZSFXS VARCHAR(1),
+  CXJGXS VARCHAR(1),
+  SFZH VARCHAR(1),
+  bnwk VARCHAR(1),
+  yxdx VARCHAR(1),
+  xdcd VARCHAR(1),
+  zdcd VARCHAR(255),
+  zdqsz TEXT,
+  bhrq VARCHAR(1),
+  bhsj VARCHAR(1),
+  photowidth VARCHAR(20),
+  photoheight VARCHAR(20),
+  xdtp VARCHAR(1),
+  cszly VARCHAR(1)
+);
+CREATE INDEX IX_Usr_Fields_Table ON Usr_Fields (TableName, plsx);

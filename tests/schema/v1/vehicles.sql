@@ -1,0 +1,60 @@
+-- Vehicles: categories, vehicle records and vehicle applications.
+
+-- Vehicle categories of the catalogue-style search; no page writes them.
+CREATE TABLE car_Dictionary (
+  OAID IDENTITY,
+  TypeName VARCHAR(50)
+);
+INSERT INTO car_Dictionary (TypeName) VALUES ('轿车');
+INSERT INTO car_Dictionary (TypeName) VALUES ('越野车');
+INSERT INTO car_Dictionary (TypeName) VALUES ('商务车');
+INSERT INTO car_Dictionary (TypeName) VALUES ('客车');
+INSERT INTO car_Dictionary (TypeName) VALUES ('货车');
+
+-- CarType and CarStatus are OA_Dictionary keys of types "1" and "2".
+CREATE TABLE OA_Car (
+  OAID IDENTITY,
+  CodeNumber VARCHAR(50),
+  CarName VARCHAR(50),
+  CarType INT,
+  CarStatus INT,
+  TRCode VARCHAR(50),
+  Gcode VARCHAR(50),
+  ShiftCode VARCHAR(50),
+  AllowMen INT,
+  FrontMen INT,
+  Weight FLOAT,
+  AllowWeight FLOAT,
+  FZUnit VARCHAR(100),
+  FZDate DATETIME,
+  RzDate DATETIME,
+  UseDate DATETIME,
+  UseOil VARCHAR(50),
+  CarFee VARCHAR(50),
+  OwnerName VARCHAR(100),
+  OwnerAddress VARCHAR(255),
+  Remark TEXT,
+  CarPicture IMAGE
+);
+CREATE INDEX IX_OA_Car_Type ON OA_Car (CarType);
+CREATE INDEX IX_OA_Car_Status ON OA_Car (CarStatus);
+
+-- Vehicle applications go through the approval process -1 (WorkStag as for
+-- the other applications); CarID is the dispatched vehicle. User-defined
+-- columns are added at run time.
+CREATE TABLE OA_Car_Apply (
+  OAID IDENTITY,
+  UserName VARCHAR(50),
+  WorkStag INT DEFAULT 0,
+  SDate VARCHAR(50),
+  EDate VARCHAR(50),
+  ApplyReason TEXT,
+  RouteLine TEXT,
+  Persons INT,
+  ApplyDate DATETIME,
+  Remark TEXT,
+  CarID INT
+);
+CREATE INDEX IX_OA_Car_Apply_User ON OA_Car_Apply (UserName);
+CREATE INDEX IX_OA_Car_Apply_Stag ON OA_Car_Apply (WorkStag);
+CREATE INDEX IX_OA_Car_Apply_Car ON OA_Car_Apply (CarID);
