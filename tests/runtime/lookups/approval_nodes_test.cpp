@@ -105,8 +105,8 @@ TEST_F(ApprovalNodes, TypeNameOfTheProcessSet) {
                        gettypename(ctx, 31).toText() + "][" + gettypename(ctx, 32).toText() + "]");
     ctx.response.write("[" + gettypename(ctx, 33).toText() + "]");
   });
-  EXPECT_THAT(r.body, ::testing::StartsWith("[报销][][][][ Error"));
-  EXPECT_THAT(r.body, ::testing::EndsWith(" Routine : PQhost.gettypename]"));
+  EXPECT_THAT(r.body, ::testing::StartsWith("[报销][][][] Error Invalid use of Null"));
+  EXPECT_THAT(r.body, ::testing::EndsWith(" Routine : PQhost.gettypename[]"));
 }
 
 TEST_F(ApprovalNodes, PositionListOfAnAccount) {
@@ -117,8 +117,8 @@ TEST_F(ApprovalNodes, PositionListOfAnAccount) {
     ctx.response.write("[" + dutylist(ctx, "clerk1").toText() + "][" + dutylist(ctx, "clerk2").toText() + "]");
     ctx.response.write("[" + dutylist(ctx, "clerk3").toText() + "]");
   });
-  EXPECT_THAT(r.body, ::testing::StartsWith("[*12*14*][*141*][ Error"));
-  EXPECT_THAT(r.body, ::testing::EndsWith(" Routine : PQhost.dutylist]"));
+  EXPECT_THAT(r.body, ::testing::StartsWith("[*12*14*][*141*] Error Invalid use of Null"));
+  EXPECT_THAT(r.body, ::testing::EndsWith(" Routine : PQhost.dutylist[]"));
 }
 
 }  // namespace
