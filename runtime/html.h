@@ -13,10 +13,14 @@ namespace lumora::html {
 // Element content: & < > " become entities (the server's HTMLEncode); all
 // else, Chinese included, passes unchanged.
 std::string text(std::string_view raw);
+inline std::string text(const char* raw) { return text(std::string_view(raw)); }
+inline std::string text(const std::string& raw) { return text(std::string_view(raw)); }
 inline std::string text(const Value& v) { return text(std::string_view(v.toText())); }
 
 // A quoted attribute value: as text(), and ' as well.
 std::string attr(std::string_view raw);
+inline std::string attr(const char* raw) { return attr(std::string_view(raw)); }
+inline std::string attr(const std::string& raw) { return attr(std::string_view(raw)); }
 inline std::string attr(const Value& v) { return attr(std::string_view(v.toText())); }
 
 }  // namespace lumora::html
@@ -27,6 +31,8 @@ namespace lumora::js {
 // quotes, line ends, "<" and "&" escaped, so "</script>" cannot close the
 // script element.
 std::string str(std::string_view raw);
+inline std::string str(const char* raw) { return str(std::string_view(raw)); }
+inline std::string str(const std::string& raw) { return str(std::string_view(raw)); }
 inline std::string str(const Value& v) { return str(std::string_view(v.toText())); }
 
 }  // namespace lumora::js
@@ -35,6 +41,8 @@ namespace lumora::url {
 
 // A query-string value: UTF-8 percent-encoded, blanks as "+".
 std::string param(std::string_view raw);
+inline std::string param(const char* raw) { return param(std::string_view(raw)); }
+inline std::string param(const std::string& raw) { return param(std::string_view(raw)); }
 inline std::string param(const Value& v) { return param(std::string_view(v.toText())); }
 
 }  // namespace lumora::url
