@@ -145,6 +145,11 @@ void setDatabaseClock(std::function<Date()> now) {
   clockSource = std::move(source);
 }
 
+bool databaseClockPinned() {
+  std::lock_guard lock(clockMutex);
+  return clockSource != nullptr;
+}
+
 Date databaseNow() {
   std::shared_ptr<const std::function<Date()>> source;
   {
@@ -312,9 +317,12 @@ void Recordset::update() {
       params.push_back(original);
     }
     sql = "UPDATE " + table + " SET " + sets + " WHERE " + locatorSql_ + " = ?" + checks;
-    if (d.run(sql, params, nullptr, nullptr) == 0)
+    const std::string returning = d.locatorReturningSql(table_);
+    std::vector<std::vector<Value>> moved;
+    if (d.run(sql + returning, params, nullptr, returning.empty() ? nullptr : &moved) == 0)
       throw DbError(kRowChanged,
                     "The row could not be updated: it was changed or deleted since it was read");
+    if (!moved.empty() && !moved[0].empty()) locators_[at] = std::move(moved[0][0]);
   }
   // Read the row back: defaults, the new key and stored forms as the
   // database holds them.
@@ -412,11 +420,14 @@ Value Connection::lastInsertId(std::string_view table) { return driver_->lastIns
 
 Transaction Connection::begin() { return Transaction(*this); }
 
+void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
+  std::string sql = "CREATE TABLE " + quoteIdent(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columnSql(columns[i]);
+  run(sql + ")", {}, nullptr, nullptr);
+}
+
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
-  std::string sql = "CREATE TABLE " + driver_->quoteIdent(table) + " (";
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    sql += (i ? ", " : "") + driver_->columnSql(columns[i]);
-  execute(sql + ")");
+  driver_->createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {

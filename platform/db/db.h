@@ -166,6 +166,16 @@ class Driver {
   // A condition true when the column still holds the value read (Null
   // included, letter case counted), with one '?' bound to original.
   virtual std::string sameValueSql(std::string_view quotedColumn, const Value& original) const = 0;
+  // Appended to the UPDATE of an updatable recordset when the row locator
+  // changes with each write (PostgreSQL's ctid): returns the new one.
+  virtual std::string locatorReturningSql(std::string_view table) { return {}; }
+  // CREATE TABLE from neutral columns (an engine may add indexes, notes).
+  virtual void createTable(std::string_view table, const std::vector<ColumnDef>& columns);
+  // One column of a schema index as the engine indexes it, so that the
+  // index serves the engine's text comparison.
+  virtual std::string indexColumnSql(std::string_view table, std::string_view column) {
+    return quoteIdent(column);
+  }
 };
 
 class Connection {
@@ -261,5 +271,8 @@ std::string sqlitePathFor(const ConnectionText& t);
 // time). Tests pin it; an empty function restores the system clock.
 void setDatabaseClock(std::function<Date()> now);
 Date databaseNow();
+// Whether setDatabaseClock pinned the clock (a server engine then takes the
+// time from here instead of its own clock).
+bool databaseClockPinned();
 
 }  // namespace lumora::db

@@ -2,6 +2,9 @@
 // the driver it names. Another engine is one more branch here.
 #include "platform/db/db.h"
 #include "platform/db/sqlite_driver.h"
+#ifdef LUMORA_WITH_POSTGRESQL
+#include "platform/db/pg_driver.h"
+#endif
 
 #include <string>
 
@@ -21,6 +24,9 @@ class DefaultFactory final : public ConnectionFactory {
       lastPath = path;
       return openSqliteConnection(path);
     }
+#ifdef LUMORA_WITH_POSTGRESQL
+    if (t.driver == "postgresql") return openPgConnection(t);
+#endif
     // The driver's name only: the rest of the text may hold a password.
     throw DbError(kProviderError, t.driver.empty()
                                       ? "The connection text names no database driver"

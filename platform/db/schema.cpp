@@ -368,7 +368,7 @@ void applySchema(Connection& conn, const SchemaDef& schema) {
   Driver& d = conn.driver();
   for (const IndexDef& ix : schema.indexes) {
     std::string cols;
-    for (const auto& c : ix.columns) cols += (cols.empty() ? "" : ", ") + d.quoteIdent(c);
+    for (const auto& c : ix.columns) cols += (cols.empty() ? "" : ", ") + d.indexColumnSql(ix.table, c);
     conn.execute(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
                  d.quoteIdent(ix.name) + " ON " + d.quoteIdent(ix.table) + " (" + cols + ")");
   }

@@ -243,7 +243,7 @@ TEST_F(RunTime, TableChangesKeepRowsAndKeys) {
   EXPECT_EQ(db().scalar("SELECT ApplyDate FROM " + t + " WHERE ID = 4").toDate(),
             (Date{2005, 3, 8, 10, 0, 0}));
   EXPECT_EQ(db().scalar("SELECT ApplyUser FROM " + t + " WHERE ApplyUser = 'LI'").toText(), "li");
-  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_user7'").toInt64(), 1);
+  EXPECT_TRUE(indexExists("IX_user7"));
 
   // Narrowing below what is stored fails and leaves the table as it was.
   EXPECT_THROW(db().alterColumnType(t, col("ApplyUser", ColumnType::VarChar, 5)), DbError);
@@ -267,6 +267,7 @@ TEST_F(RunTime, PoolHandsBackCleanHandles) {
     auto tx = c->begin();  // would fail inside a transaction left open
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM P").toInt64(), 0);
   }
+  if (onPostgres()) return;
   // A database file replaced under the pool (a restore) is opened afresh.
   conn_.reset();
   std::filesystem::remove_all(dir_);

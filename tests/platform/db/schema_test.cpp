@@ -123,7 +123,7 @@ TEST_F(ApplySchema, CreatesEverythingFromNothing) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_System WHERE FirstLogin = '1'"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Duty"), 1);
   EXPECT_EQ(count("SELECT Version FROM OA_SchemaVersion"), 2);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'IX_Dept_Parent'"), 1);
+  EXPECT_TRUE(indexExists("IX_Dept_Parent"));
   exec("INSERT INTO Dept (Name, Code) VALUES ('a', 'X1')");
   EXPECT_THROW(exec("INSERT INTO Dept (Name, Code) VALUES ('b', 'x1')"), DbError);
 }

@@ -36,7 +36,12 @@ TEST_F(Collation, OrderAndGroupIgnoreCase) {
     order.push_back(row["username"].toText());
   EXPECT_EQ(order, (std::vector<std::string>{"apple", "Banana", "cherry"}));
 
-  for (const char* n : {"x", "X", "x "}) exec("INSERT INTO Acct (Note) VALUES (?)", {n});
+  for (const char* n : {"x", "X"}) exec("INSERT INTO Acct (Note) VALUES (?)", {n});
+  EXPECT_EQ(db().query("SELECT Note FROM Acct WHERE Note IS NOT NULL GROUP BY Note").recordCount(), 1);
+  // PostgreSQL groups by the text type's own equality, which counts
+  // trailing blanks; '=' and unique keys do not.
+  if (onPostgres()) return;
+  exec("INSERT INTO Acct (Note) VALUES ('x ')");
   EXPECT_EQ(db().query("SELECT Note FROM Acct WHERE Note IS NOT NULL GROUP BY Note").recordCount(), 1);
 }
 
@@ -50,7 +55,7 @@ TEST_F(Collation, UniqueRefusesTheSameNameInOtherCase) {
 struct LikeCase {
   const char* value;
   const char* pattern;
-  int expected;  // -1: NULL
+  int expected;
 };
 
 class Like : public DbTest {};
@@ -71,15 +76,20 @@ TEST_F(Like, PatternsOfTheOldDatabase) {
   };
   for (const LikeCase& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " LIKE " + c.pattern);
-    EXPECT_EQ(db().scalar("SELECT ? LIKE ?", {c.value, c.pattern}).toInt64(), c.expected);
+    EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {c.value, c.pattern}).toInt64(),
+              c.expected);
   }
 }
 
 TEST_F(Like, NullNeverMatches) {
   EXPECT_TRUE(db().scalar("SELECT ? LIKE '%'", {Value::null()}).isNull());
   EXPECT_TRUE(db().scalar("SELECT 'a' LIKE ?", {Value::null()}).isNull());
-  EXPECT_EQ(db().scalar("SELECT '50%' LIKE '50!%' ESCAPE '!'").toInt64(), 1);
-  EXPECT_EQ(db().scalar("SELECT '500' LIKE '50!%' ESCAPE '!'").toInt64(), 0);
+  const std::string escaped = "SELECT CASE WHEN ? LIKE ? ESCAPE '!' THEN 1 ELSE 0 END";
+  EXPECT_EQ(db().scalar(escaped, {"50%", "50!%"}).toInt64(), 1);
+  EXPECT_EQ(db().scalar(escaped, {"500", "50!%"}).toInt64(), 0);
+  EXPECT_EQ(db().scalar(escaped, {"a[b", "a![b"}).toInt64(), 1);
+  EXPECT_EQ(db().scalar(escaped, {"a!b", "a!!b"}).toInt64(), 1);
+  EXPECT_EQ(db().scalar(escaped, {"ab", "ab!"}).toInt64(), 0);  // a dangling escape
 }
 
 TEST_F(Like, EmptyKeywordListsEveryRowWithAValue) {
@@ -127,7 +137,7 @@ TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
   EXPECT_TRUE(db().scalar("SELECT oa_style20(?)", {"soon"}).isNull());
 
   setDatabaseClock([] { return Date{2004, 3, 7, 9, 5, 0}; });
-  EXPECT_EQ(db().scalar("SELECT oa_now()").toText(), "2004-03-07 09:05:00");
+  EXPECT_EQ(db().scalar("SELECT oa_now()").toDate(), (Date{2004, 3, 7, 9, 5, 0}));
   db().createTable("Apply", {col("Id", ColumnType::Identity),
                              col("ApplyDate", ColumnType::DateTime, 0, "NOW")});
   exec("INSERT INTO Apply DEFAULT VALUES");
@@ -137,18 +147,25 @@ TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
 }
 
 TEST_F(DbTest, DateTimeColumnsReadBackAsDates) {
-  db().createTable("Ev", {col("At", ColumnType::DateTime), col("Label", ColumnType::VarChar, 30)});
-  exec("INSERT INTO Ev VALUES (?, ?)", {Date{2024, 2, 29, 23, 5, 9}, "2024-02-29 23:05:09"});
-  exec("INSERT INTO Ev VALUES (?, 'old')", {"2004-3-7"});
-  exec("INSERT INTO Ev VALUES (?, 'junk')", {"next week"});
-  const Recordset rs = db().query("SELECT At, Label FROM Ev ORDER BY rowid");
+  db().createTable("Ev", {col("Id", ColumnType::Identity), col("At", ColumnType::DateTime),
+                          col("Label", ColumnType::VarChar, 30)});
+  exec("INSERT INTO Ev (At, Label) VALUES (?, ?)", {Date{2024, 2, 29, 23, 5, 9}, "2024-02-29 23:05:09"});
+  exec("INSERT INTO Ev (At, Label) VALUES (?, 'old')", {"2004-3-7"});
+  const Recordset rs = db().query("SELECT At, Label FROM Ev ORDER BY Id");
   EXPECT_EQ(rs.begin()[0]["At"].kind(), Value::Kind::Date);
   EXPECT_EQ(rs.begin()[0]["At"].toDate(), (Date{2024, 2, 29, 23, 5, 9}));
   EXPECT_EQ(rs.begin()[0]["Label"].kind(), Value::Kind::Text);  // a text column stays text
   EXPECT_EQ(rs.begin()[1]["At"].toDate(), (Date{2004, 3, 7}));
-  EXPECT_EQ(rs.begin()[2]["At"].kind(), Value::Kind::Text);
+  EXPECT_EQ(db().scalar("SELECT MAX(At) FROM Ev").toDate(), (Date{2024, 2, 29, 23, 5, 9}));
+  if (onPostgres()) {
+    // The server refuses what is not a date.
+    EXPECT_THROW(exec("INSERT INTO Ev (At, Label) VALUES (?, 'junk')", {"next week"}), DbError);
+    return;
+  }
+  exec("INSERT INTO Ev (At, Label) VALUES (?, 'junk')", {"next week"});
+  EXPECT_EQ(db().query("SELECT At FROM Ev ORDER BY Id").begin()[2]["At"].kind(), Value::Kind::Text);
   // Stored as the sortable ISO text.
-  EXPECT_EQ(db().scalar("SELECT typeof(At) || ':' || At FROM Ev ORDER BY rowid").toText(),
+  EXPECT_EQ(db().scalar("SELECT typeof(At) || ':' || At FROM Ev ORDER BY Id").toText(),
             "text:2024-02-29 23:05:09");
 }
 
@@ -160,7 +177,41 @@ TEST_F(DbTest, VarCharOverflowFails) {
   EXPECT_EQ(db().scalar("SELECT Code FROM Short").toText(), "中文中文中");
 }
 
+TEST_F(DbTest, ValuesComeBackAsTheyWereStored) {
+  db().createTable("K", {col("Id", ColumnType::Identity), col("I", ColumnType::Int),
+                         col("B", ColumnType::BigInt), col("F", ColumnType::Float),
+                         col("S", ColumnType::Text), col("D", ColumnType::DateTime),
+                         col("P", ColumnType::Image), col("Flag", ColumnType::Bit)});
+  const std::string bytes("\0\x01\xff", 3);
+  exec("INSERT INTO K (I, B, F, S, D, P, Flag) VALUES (?, ?, ?, ?, ?, ?, ?)",
+       {42, 5000000000LL, 2.5, "中文 ", Date{2004, 3, 7, 9, 5, 0}, Value::bytes(bytes), true});
+  exec("INSERT INTO K (I, F, Flag) VALUES (?, ?, ?)", {2.0, 7, false});  // converted to the column
+  const Recordset rs = db().query("SELECT * FROM K ORDER BY Id");
+  ASSERT_EQ(rs.recordCount(), 2);
+  const Row& a = *rs.begin();
+  EXPECT_EQ(a["I"].kind(), Value::Kind::Int);
+  EXPECT_EQ(a["I"].toInt64(), 42);
+  EXPECT_EQ(a["B"].toInt64(), 5000000000LL);
+  EXPECT_EQ(a["F"].kind(), Value::Kind::Double);
+  EXPECT_EQ(a["F"].toDouble(), 2.5);
+  EXPECT_EQ(a["S"].text(), "中文 ");
+  EXPECT_EQ(a["D"].toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+  EXPECT_EQ(a["P"].kind(), Value::Kind::Bytes);
+  EXPECT_EQ(a["P"].rawBytes(), bytes);
+  EXPECT_EQ(a["Flag"].toInt64(), 1);
+  const Row& b = rs.begin()[1];
+  EXPECT_EQ(b["I"].toInt64(), 2);
+  EXPECT_EQ(b["F"].toDouble(), 7.0);
+  EXPECT_EQ(b["Flag"].toInt64(), 0);
+  EXPECT_TRUE(b["S"].isNull());
+  // The server refuses non-numeric text where a whole number is expected.
+  if (onPostgres()) EXPECT_THROW(exec("INSERT INTO K (I) VALUES (?)", {"12abc"}), DbError);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM K WHERE I = ?", {42}).toInt64(), 1);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM K WHERE F > ?", {2.25}).toInt64(), 2);
+}
+
 TEST_F(DbTest, ParametersBindByKind) {
+  if (onPostgres()) GTEST_SKIP() << "typeof() is the embedded engine's";
   struct Case {
     Value v;
     const char* storedType;

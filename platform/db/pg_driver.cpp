@@ -1,0 +1,1283 @@
+// The PostgreSQL driver. Text columns are citext, and the schema "lumora",
+// searched before pg_catalog, holds operators that make =, <>, <, >, LIKE
+// and NOT LIKE behave as the old database's default: ASCII case-blind,
+// blind to trailing blanks, LIKE with [abc] and [^a] sets. The comparison
+// functions are plain SQL, so the planner inlines them into
+// rtrim(lower(col::text)) and uses the expression indexes this driver
+// builds for unique and indexed text columns.
+#include "platform/db/pg_driver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include <libpq-fe.h>
+
+namespace lumora::db {
+namespace {
+
+constexpr int kSetupVersion = 1;
+
+constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
+              kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082,
+              kTimestampOid = 1114, kTimestampTzOid = 1184, kNumericOid = 1700;
+
+// ---------------------------------------------------------------- set-up SQL
+
+std::string comparisonSql() {
+  static constexpr std::pair<const char*, const char*> kOps[] = {
+      {"=", "eq"}, {"<>", "ne"}, {"<", "lt"}, {"<=", "le"}, {">", "gt"}, {">=", "ge"}};
+  static constexpr std::pair<const char*, const char*> kCompared[] = {
+      {"citext", "citext"}, {"citext", "text"}, {"text", "citext"}};
+  static constexpr std::pair<const char*, const char*> kLiked[] = {
+      {"text", "text"}, {"citext", "citext"}, {"citext", "text"}, {"text", "citext"}};
+  std::string s;
+  for (const auto& [l, r] : kCompared) {
+    for (const auto& [op, fn] : kOps) {
+      s += std::string("CREATE OR REPLACE FUNCTION lumora.oa_") + fn + "(a " + l + ", b " + r +
+           ") RETURNS boolean LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+           "'SELECT rtrim(lower(a::text)) " + op + " rtrim(lower(b::text))';\n";
+      s += std::string("DROP OPERATOR IF EXISTS lumora.") + op + " (" + l + ", " + r + ");\n";
+      s += std::string("CREATE OPERATOR lumora.") + op + " (LEFTARG = " + l + ", RIGHTARG = " +
+           r + ", FUNCTION = lumora.oa_" + fn + ");\n";
+    }
+  }
+  for (const auto& [l, r] : kLiked) {
+    for (const auto& [op, fn, test] :
+         {std::tuple{"~~", "oa_like", "~"}, std::tuple{"!~~", "oa_not_like", "!~"}}) {
+      s += std::string("CREATE OR REPLACE FUNCTION lumora.") + fn + "(v " + l + ", p " + r +
+           ") RETURNS boolean LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+           "'SELECT lower(v::text) " + test + " lumora.oa_like_regex(lower(p::text))';\n";
+      s += std::string("DROP OPERATOR IF EXISTS lumora.") + op + " (" + l + ", " + r + ");\n";
+      s += std::string("CREATE OPERATOR lumora.") + op + " (LEFTARG = " + l + ", RIGHTARG = " +
+           r + ", FUNCTION = lumora." + fn + ");\n";
+    }
+  }
+  return s;
+}
+
+constexpr const char* kSetupHead = R"SQL(
+SELECT pg_advisory_xact_lock(7311820260105);
+CREATE SCHEMA IF NOT EXISTS lumora;
+CREATE SCHEMA IF NOT EXISTS lumora_ext;
+DO $$
+DECLARE s text;
+BEGIN
+  SELECT n.nspname INTO s FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace
+   WHERE e.extname = 'citext';
+  IF s IS NULL THEN
+    CREATE EXTENSION citext SCHEMA lumora_ext;
+  ELSIF s <> 'lumora_ext' THEN
+    ALTER EXTENSION citext SET SCHEMA lumora_ext;
+  END IF;
+END $$;
+
+-- A LIKE pattern of the old database as an anchored regular expression on
+-- lower-cased text: % _ [abc] [a-c] [^a]; trailing blanks of the value are
+-- ignored; an unclosed [ matches nothing.
+CREATE OR REPLACE FUNCTION lumora.oa_like_regex(p text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  r text := '^'; i int := 1; n int := char_length(p); c text; j int; neg boolean;
+  lo text; hi text; body text;
+BEGIN
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    IF c = '%' THEN
+      r := r || '.*';
+    ELSIF c = '_' THEN
+      r := r || '.';
+    ELSIF c = '[' THEN
+      j := i + 1; neg := false; body := '';
+      IF j <= n AND substr(p, j, 1) = '^' THEN neg := true; j := j + 1; END IF;
+      WHILE j <= n AND substr(p, j, 1) <> ']' LOOP
+        lo := substr(p, j, 1); hi := NULL;
+        IF j + 2 <= n AND substr(p, j + 1, 1) = '-' AND substr(p, j + 2, 1) <> ']' THEN
+          hi := substr(p, j + 2, 1); j := j + 2;
+        END IF;
+        IF lo !~ '^[a-z0-9]$' AND ascii(lo) < 128 THEN lo := '\' || lo; END IF;
+        IF hi IS NULL THEN
+          body := body || lo;
+        ELSE
+          IF hi !~ '^[a-z0-9]$' AND ascii(hi) < 128 THEN hi := '\' || hi; END IF;
+          body := body || lo || '-' || hi;
+        END IF;
+        j := j + 1;
+      END LOOP;
+      IF j > n THEN RETURN '^.^'; END IF;
+      IF body = '' THEN
+        r := r || CASE WHEN neg THEN '.' ELSE '.^' END;
+      ELSE
+        r := r || '[' || CASE WHEN neg THEN '^' ELSE '' END || body || ']';
+      END IF;
+      i := j;
+    ELSIF c ~ '^[a-z0-9]$' OR ascii(c) >= 128 THEN
+      r := r || c;
+    ELSE
+      r := r || '\' || c;
+    END IF;
+    i := i + 1;
+  END LOOP;
+  RETURN r || ' *$';
+END $$;
+
+-- LIKE ... ESCAPE e: each escaped character becomes a one-character set.
+CREATE OR REPLACE FUNCTION lumora.oa_like_escape(p text, e text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE r text := ''; i int := 1; n int := char_length(p); c text;
+BEGIN
+  IF char_length(e) <> 1 THEN
+    RAISE EXCEPTION 'ESCAPE expression must be a single character';
+  END IF;
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    IF c = e THEN
+      IF i = n THEN RETURN r || '[]'; END IF;
+      i := i + 1;
+      c := substr(p, i, 1);
+      r := r || CASE WHEN c IN (']', '^', '-') THEN c ELSE '[' || c || ']' END;
+    ELSE
+      r := r || c;
+    END IF;
+    i := i + 1;
+  END LOOP;
+  RETURN r;
+END $$;
+
+-- The web host's clock when it is pinned (lumora.now), else this server's.
+CREATE OR REPLACE FUNCTION lumora.oa_now() RETURNS timestamp
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT coalesce(nullif(current_setting('lumora.now', true), '')::timestamp(0), localtimestamp(0))
+$$;
+
+-- Text in one of the stored date forms as a date; NULL for anything else.
+CREATE OR REPLACE FUNCTION lumora.oa_text_ts(x text) RETURNS timestamp
+LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF x !~ '^\d{4}[-/]\d{1,2}[-/]\d{1,2}([ T]\d{1,2}:\d{1,2}(:\d{1,2}(\.\d+)?)?)?$' THEN
+    RETURN NULL;
+  END IF;
+  RETURN date_trunc('second', x::timestamp);
+EXCEPTION WHEN others THEN
+  RETURN NULL;
+END $$;
+
+CREATE OR REPLACE FUNCTION lumora.oa_style20(x timestamp) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT to_char(x, 'YYYY-MM-DD HH24:MI:SS') $$;
+CREATE OR REPLACE FUNCTION lumora.oa_style20(x text) RETURNS text
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT to_char(lumora.oa_text_ts(x), 'YYYY-MM-DD HH24:MI:SS')
+$$;
+
+-- The boundaries crossed from a to b, as the old database counts them;
+-- dates or date texts on either side.
+CREATE OR REPLACE FUNCTION lumora.oa_datediff(iv text, x timestamp, y timestamp)
+RETURNS bigint LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE d bigint; h bigint; mi bigint;
+BEGIN
+  d := y::date - x::date;
+  h := d * 24 + extract(hour FROM y)::bigint - extract(hour FROM x)::bigint;
+  mi := h * 60 + extract(minute FROM y)::bigint - extract(minute FROM x)::bigint;
+  CASE lower(iv)
+    WHEN 'd', 'dd', 'day' THEN RETURN d;
+    WHEN 'h', 'hh', 'hour' THEN RETURN h;
+    WHEN 'n', 'mi', 'minute' THEN RETURN mi;
+    WHEN 's', 'ss', 'second' THEN
+      RETURN mi * 60 + floor(extract(second FROM y))::bigint - floor(extract(second FROM x))::bigint;
+    WHEN 'm', 'mm', 'month' THEN
+      RETURN extract(year FROM y)::bigint * 12 + extract(month FROM y)::bigint
+           - extract(year FROM x)::bigint * 12 - extract(month FROM x)::bigint;
+    WHEN 'yyyy', 'yy', 'year' THEN
+      RETURN extract(year FROM y)::bigint - extract(year FROM x)::bigint;
+    ELSE
+      RAISE EXCEPTION 'oa_datediff: unknown interval';
+  END CASE;
+END $$;
+CREATE OR REPLACE FUNCTION lumora.oa_datediff(iv text, a text, b text) RETURNS bigint
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT lumora.oa_datediff(iv, lumora.oa_text_ts(a), lumora.oa_text_ts(b))
+$$;
+CREATE OR REPLACE FUNCTION lumora.oa_datediff(iv text, a text, y timestamp) RETURNS bigint
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT lumora.oa_datediff(iv, lumora.oa_text_ts(a), y)
+$$;
+CREATE OR REPLACE FUNCTION lumora.oa_datediff(iv text, x timestamp, b text) RETURNS bigint
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT lumora.oa_datediff(iv, x, lumora.oa_text_ts(b))
+$$;
+)SQL";
+
+std::string setupMark() { return "lumora setup " + std::to_string(kSetupVersion); }
+
+std::string setupSql() {
+  return std::string("BEGIN;\n") + kSetupHead + comparisonSql() + "COMMENT ON SCHEMA lumora IS '" +
+         setupMark() + "';\nCOMMIT;\n";
+}
+
+// ---------------------------------------------------------------- small helpers
+
+std::string lower(std::string_view s) { return toLowerAscii(s); }
+
+std::string quoteName(std::string_view name) {
+  std::string out = "\"";
+  for (const char c : lower(name)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string quoteLiteral(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+bool isWordStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+
+// "yyyy-MM-dd[ HH:mm:ss[.ffffff]][+zz]" as the server writes timestamps.
+std::optional<Date> parseTimestamp(std::string_view s) {
+  Date d;
+  int n = 0;
+  if (std::sscanf(std::string(s.substr(0, 19)).c_str(), "%d-%d-%d%n", &d.year, &d.month, &d.day, &n) < 3)
+    return std::nullopt;
+  if (s.size() > 11 && s[10] == ' ' &&
+      std::sscanf(std::string(s.substr(11, 8)).c_str(), "%d:%d:%d", &d.hour, &d.minute, &d.second) < 3)
+    return std::nullopt;
+  return d;
+}
+
+std::string formatDouble(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+Bytes decodeBytea(const char* s, std::size_t n) {
+  if (n >= 2 && s[0] == '\\' && s[1] == 'x') {
+    Bytes out;
+    out.reserve((n - 2) / 2);
+    auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (std::size_t i = 2; i + 1 < n; i += 2)
+      out.push_back(static_cast<char>(hex(s[i]) << 4 | hex(s[i + 1])));
+    return out;
+  }
+  std::size_t len = 0;
+  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &len);
+  Bytes out(reinterpret_cast<const char*>(raw), len);
+  PQfreemem(raw);
+  return out;
+}
+
+// The zone of this host's local time, so that the server's localtime is the
+// web host's ("" when it cannot be named).
+std::string hostTimeZone() {
+  auto usable = [](std::string z) {
+    if (!z.empty() && z[0] == ':') z.erase(0, 1);
+    while (!z.empty() && (z.back() == '\n' || z.back() == ' ')) z.pop_back();
+    if (z.empty() || z.size() > 60) return std::string();
+    for (const char c : z)
+      if (!isWordChar(c) && c != '/' && c != '+' && c != '-') return std::string();
+    return z;
+  };
+  if (const char* tz = std::getenv("TZ")) return usable(tz);
+  std::ifstream in("/etc/timezone");
+  std::string line;
+  if (std::getline(in, line) && !usable(line).empty()) return usable(line);
+  char buf[256];
+  const ssize_t n = ::readlink("/etc/localtime", buf, sizeof buf - 1);
+  if (n > 0) {
+    const std::string target(buf, static_cast<std::size_t>(n));
+    const auto at = target.find("zoneinfo/");
+    if (at != std::string::npos) return usable(target.substr(at + 9));
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- SQL rewriting
+
+// Page SQL as the server reads it: '?' becomes $n; "LIKE p ESCAPE e"
+// becomes "LIKE lumora.oa_like_escape((p), e)". Literals, quoted names and
+// comments pass unchanged. Also notes the names the statement spells, so
+// result columns come back in the page's spelling.
+struct Rewritten {
+  std::string sql;
+  int params = 0;
+  std::vector<std::pair<std::string, std::string>> spellings;  // lower -> as written
+  std::vector<std::string> words;  // lower-cased words at depth 0, in order
+  bool hasReturning = false;
+  // INSERT INTO t (a, b) ...: whether a column list follows the table, and its names.
+  bool insertColumnList = false;
+  std::vector<std::string> insertColumns;
+};
+
+Rewritten rewrite(std::string_view in) {
+  struct Tok {
+    std::string text;
+    bool word = false;
+    int depth = 0;
+  };
+  std::vector<Tok> toks;
+  Rewritten out;
+  int depth = 0;
+  for (std::size_t i = 0; i < in.size();) {
+    const char c = in[i];
+    std::size_t j = i + 1;
+    if (c == '\'' || c == '"') {
+      std::string inner;
+      while (j < in.size()) {
+        if (in[j] == c) {
+          if (j + 1 < in.size() && in[j + 1] == c) {
+            inner += c;
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        inner += in[j++];
+      }
+      if (c == '"') {  // a quoted name: a word, spelled as the server keeps it
+        if (depth == 0) out.words.push_back(inner);
+        toks.push_back({std::string(in.substr(i, j - i)), true, depth});
+        i = j;
+        continue;
+      }
+    } else if (c == '-' && j < in.size() && in[j] == '-') {
+      while (j < in.size() && in[j] != '\n') ++j;
+    } else if (c == '/' && j < in.size() && in[j] == '*') {
+      const auto end = in.find("*/", j + 1);
+      j = end == std::string_view::npos ? in.size() : end + 2;
+    } else if (isWordStart(c)) {
+      while (j < in.size() && isWordChar(in[j])) ++j;
+      Tok t{std::string(in.substr(i, j - i)), true, depth};
+      const std::string low = lower(t.text);
+      if (std::none_of(out.spellings.begin(), out.spellings.end(),
+                       [&](const auto& p) { return p.first == low; }))
+        out.spellings.emplace_back(low, t.text);
+      if (depth == 0) out.words.push_back(low);
+      if (low == "returning") out.hasReturning = true;
+      toks.push_back(std::move(t));
+      i = j;
+      continue;
+    } else if (c == '?') {
+      toks.push_back({"$" + std::to_string(++out.params), false, depth});
+      i = j;
+      continue;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      toks.push_back({")", false, depth});
+      --depth;
+      i = j;
+      continue;
+    }
+    toks.push_back({std::string(in.substr(i, j - i)), false, c == '(' ? depth - 1 : depth});
+    i = j;
+  }
+  // LIKE ... ESCAPE: the pattern runs from LIKE to ESCAPE at one depth.
+  for (std::size_t k = 0; k < toks.size(); ++k) {
+    if (!toks[k].word || !iequals(toks[k].text, "ESCAPE")) continue;
+    std::size_t like = k;
+    while (like-- > 0)
+      if (toks[like].word && toks[like].depth == toks[k].depth && iequals(toks[like].text, "LIKE"))
+        break;
+    if (like == static_cast<std::size_t>(-1)) continue;
+    std::size_t next = k + 1;
+    while (next < toks.size() && (toks[next].text == " " || toks[next].text == "\n" ||
+                                  toks[next].text == "\t" || toks[next].text == "\r"))
+      ++next;
+    if (next >= toks.size()) continue;
+    toks[like].text += " lumora.oa_like_escape((";
+    toks[k].text = "), ";
+    toks[next].text += ")";
+  }
+  // The column list of an INSERT: the first '(' after the third word.
+  int wordsSeen = 0;
+  for (std::size_t k = 0; k < toks.size(); ++k) {
+    if (toks[k].word && ++wordsSeen == 3 && out.words.size() >= 3 && out.words[0] == "insert" &&
+        out.words[1] == "into") {
+      std::size_t open = k + 1;
+      while (open < toks.size() && !toks[open].word && toks[open].text.find_first_not_of(" \t\r\n") == std::string::npos)
+        ++open;
+      if (open < toks.size() && toks[open].text == "(") {
+        out.insertColumnList = true;
+        for (std::size_t c = open + 1; c < toks.size() && toks[c].text != ")"; ++c) {
+          if (!toks[c].word) continue;
+          std::string name = toks[c].text;
+          if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+          out.insertColumns.push_back(lower(name));
+        }
+      }
+      break;
+    }
+  }
+  for (const Tok& t : toks) out.sql += t.text;
+  return out;
+}
+
+// ---------------------------------------------------------------- the driver
+
+struct PgTarget {
+  std::string host, port, dbname, user, password;
+  std::string key() const { return host + '\0' + port + '\0' + dbname + '\0' + user + '\0' + password; }
+};
+
+PgTarget targetOf(const ConnectionText& t) {
+  PgTarget p;
+  if (t.database.empty()) throw DbError(kProviderError, "The connection text names no database");
+  std::string server = t.server;
+  if (!server.empty() && server[0] == '[') {  // [::1]:5432
+    const auto close = server.find(']');
+    if (close != std::string::npos) {
+      p.host = server.substr(1, close - 1);
+      if (close + 1 < server.size() && server[close + 1] == ':') p.port = server.substr(close + 2);
+    }
+  } else {
+    const auto colon = server.rfind(':');
+    const bool hasPort = colon != std::string::npos && server[0] != '/' &&
+                         server.find(':') == colon && colon + 1 < server.size() &&
+                         server.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+    p.host = hasPort ? server.substr(0, colon) : server;
+    if (hasPort) p.port = server.substr(colon + 1);
+  }
+  p.dbname = t.database;
+  p.user = t.uid;
+  p.password = t.pwd;
+  return p;
+}
+
+// Connection failures name neither the server nor the account.
+std::string connectFailure(PGconn* c, const PgTarget& target) {
+  std::string msg = c ? PQerrorMessage(c) : "out of memory";
+  for (const std::string* part : {&target.password, &target.user, &target.host, &target.dbname}) {
+    if (part->size() < 2) continue;
+    for (auto at = msg.find(*part); at != std::string::npos; at = msg.find(*part, at + 3))
+      msg.replace(at, part->size(), "***");
+  }
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  const auto nl = msg.rfind('\n');
+  if (nl != std::string::npos) msg = msg.substr(nl + 1);
+  return "The database could not be opened: " + msg;
+}
+
+PGconn* connectTo(const PgTarget& t, const char* dbname) {
+  static const std::string zone = hostTimeZone();
+  const std::string base =
+      "-c search_path=lumora,pg_catalog,lumora_ext -c datestyle=ISO,YMD -c intervalstyle=postgres"
+      " -c client_min_messages=warning -c plan_cache_mode=force_custom_plan";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::string options =
+        attempt == 0 && !zone.empty() ? base + " -c timezone=" + zone : base;
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const std::string& v) {
+      if (v.empty()) return;
+      keys.push_back(k);
+      values.push_back(v.c_str());
+    };
+    const std::string db = dbname ? dbname : t.dbname;
+    add("host", t.host);
+    add("port", t.port);
+    add("dbname", db);
+    add("user", t.user);
+    add("password", t.password);
+    const std::string enc = "UTF8", timeout = "10", app = "lumora";
+    add("client_encoding", enc);
+    add("connect_timeout", timeout);
+    add("application_name", app);
+    add("options", options);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (c && PQstatus(c) == CONNECTION_OK) {
+      PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+      return c;
+    }
+    const bool zoneRefused =
+        attempt == 0 && !zone.empty() && c && std::strstr(PQerrorMessage(c), "timezone");
+    if (!zoneRefused) {
+      const std::string msg = connectFailure(c, t);
+      PQfinish(c);
+      throw DbError(kProviderError, msg);
+    }
+    PQfinish(c);
+  }
+  throw DbError(kProviderError, "The database could not be opened");
+}
+
+struct ResultPtr {
+  PGresult* r = nullptr;
+  ResultPtr() = default;
+  explicit ResultPtr(PGresult* p) : r(p) {}
+  ResultPtr(ResultPtr&& o) noexcept : r(std::exchange(o.r, nullptr)) {}
+  ResultPtr& operator=(ResultPtr&& o) noexcept {
+    if (this != &o) {
+      PQclear(r);
+      r = std::exchange(o.r, nullptr);
+    }
+    return *this;
+  }
+  ~ResultPtr() { PQclear(r); }
+  bool ok() const {
+    const auto s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+  }
+};
+
+bool isReadOnlySql(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string& w = words[0];
+  if (w != "select" && w != "values" && w != "show" && w != "table") return false;
+  return std::none_of(words.begin(), words.end(), [](const std::string& x) {
+    return x == "into" || x == "insert" || x == "update" || x == "delete" || x == "for";
+  });
+}
+
+class PgDriver final : public Driver {
+ public:
+  PgDriver(PGconn* c, PgTarget target) : conn_(c), target_(std::move(target)) {}
+  ~PgDriver() override { PQfinish(conn_); }
+
+  std::string name() const override { return "postgresql"; }
+  long long run(std::string_view sql, const std::vector<Value>& params,
+                std::vector<std::string>* names, std::vector<std::vector<Value>>* rows) override;
+  Value lastInsertId(std::string_view table) override {
+    const auto it = lastInsert_.find(lower(table));
+    return it == lastInsert_.end() ? Value::null() : it->second;
+  }
+  void begin() override {
+    command("BEGIN");
+    inTx_ = true;
+  }
+  void commit() override;
+  void rollback() override;
+  std::string quoteIdent(std::string_view n) const override { return quoteName(n); }
+  std::string columnSql(const ColumnDef& c) const override;
+  std::vector<std::string> columnsOf(std::string_view table) override;
+  std::string keyColumnOf(std::string_view table) override;
+  void addColumn(std::string_view table, const ColumnDef& c) override;
+  void alterColumnType(std::string_view table, const ColumnDef& c) override;
+  std::string rowLocatorSql(std::string_view table) override {
+    const std::string& key = keyOf(table);
+    return key.empty() ? "ctid" : quoteName(key);
+  }
+  std::string locatorReturningSql(std::string_view table) override {
+    return keyOf(table).empty() ? " RETURNING ctid" : "";
+  }
+  std::string sameValueSql(std::string_view col, const Value& original) const override {
+    const std::string c(col);
+    switch (original.kind()) {
+      case Value::Kind::Text:  // letter case and blanks count here
+        return c + "::text IS NOT DISTINCT FROM ?::text";
+      case Value::Kind::Date:
+        return c + " IS NOT DISTINCT FROM ?::timestamp";
+      default:
+        return c + " IS NOT DISTINCT FROM ?";
+    }
+  }
+  void createTable(std::string_view table, const std::vector<ColumnDef>& columns) override;
+  std::string indexColumnSql(std::string_view table, std::string_view column) override;
+
+  // Readies the connection for the next page: no transaction left open.
+  bool resetForPool();
+  const PgTarget& target() const { return target_; }
+  // Whether the server closed the connection while it lay idle.
+  bool stillOpen() {
+    PQconsumeInput(conn_);
+    return PQstatus(conn_) == CONNECTION_OK;
+  }
+
+ private:
+  ResultPtr exec(const Rewritten& rw, const std::vector<Value>& params, bool readOnly);
+  ResultPtr send(const std::string& sql, const std::vector<Value>& params);
+  void command(const std::string& sql);  // a statement without parameters, outside run()
+  ResultPtr query(const std::string& sql, const std::vector<std::string>& params);
+  [[noreturn]] void fail(const PGresult* r) const;
+  void reconnect();
+  void syncClock();
+  void forgetSchema() {
+    keys_.clear();
+    spellings_.clear();
+  }
+  const std::string& keyOf(std::string_view table);
+  std::string spellingOf(Oid table, int column);
+  std::vector<Value> readRow(const PGresult* r, int row) const;
+
+  PGconn* conn_;
+  PgTarget target_;
+  bool inTx_ = false;
+  bool broken_ = false;  // the connection died inside a transaction
+  std::string sentNow_;  // the pinned time last given to the server
+  std::unordered_map<std::string, std::string> keys_;               // table -> identity column
+  std::unordered_map<Oid, std::vector<std::string>> spellings_;     // table -> declared names
+  std::unordered_map<std::string, Value> lastInsert_;
+};
+
+void PgDriver::fail(const PGresult* r) const {
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  std::string msg = primary ? primary : PQerrorMessage(conn_);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  throw DbError(kProviderError, msg.empty() ? "The database reported an unknown failure" : msg);
+}
+
+void PgDriver::reconnect() {
+  PGconn* fresh = connectTo(target_, nullptr);
+  PQfinish(conn_);
+  conn_ = fresh;
+  sentNow_.clear();
+}
+
+ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params) {
+  std::vector<std::string> texts(params.size());
+  std::vector<const char*> values(params.size(), nullptr);
+  std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
+  std::vector<Oid> types(params.size(), 0);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    switch (v.kind()) {
+      case Value::Kind::Empty:
+      case Value::Kind::Null:
+        continue;
+      case Value::Kind::Bool:
+        texts[i] = v.toBool() ? "1" : "0";
+        break;
+      case Value::Kind::Int:
+        texts[i] = std::to_string(v.toInt64());
+        break;
+      case Value::Kind::Double:
+        texts[i] = formatDouble(v.toDouble());
+        types[i] = kFloat8Oid;
+        break;
+      case Value::Kind::Date:
+        texts[i] = v.toDate().iso();
+        break;
+      case Value::Kind::Text:
+        values[i] = v.text().c_str();
+        lengths[i] = static_cast<int>(v.text().size());
+        continue;
+      case Value::Kind::Bytes:
+        values[i] = v.rawBytes().data();
+        lengths[i] = static_cast<int>(v.rawBytes().size());
+        formats[i] = 1;
+        types[i] = kByteaOid;
+        continue;
+      case Value::Kind::Array:
+        throw DbError(vberr::kTypeMismatch, "An array cannot be a statement parameter");
+    }
+    values[i] = texts[i].c_str();
+    lengths[i] = static_cast<int>(texts[i].size());
+  }
+  return ResultPtr(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), types.data(),
+                                values.data(), lengths.data(), formats.data(), 0));
+}
+
+// A pinned clock is handed to the server, which reads it in oa_now().
+void PgDriver::syncClock() {
+  std::string now;
+  if (databaseClockPinned()) now = databaseNow().iso();
+  if (now == sentNow_) return;
+  ResultPtr r(PQexecParams(conn_, "SELECT set_config('lumora.now', $1, false)", 1, nullptr,
+                           std::vector<const char*>{now.c_str()}.data(), nullptr, nullptr, 0));
+  if (!r.ok()) fail(r.r);
+  sentNow_ = now;
+}
+
+// Runs a statement. A connection found closed before the statement is
+// opened again; one lost during a read outside a transaction is opened again
+// and the read repeated once. A write or a transaction that lost its
+// connection is reported: the server rolls back what it had not committed.
+ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, bool readOnly) {
+  if (broken_)
+    throw DbError(kProviderError,
+                  "The connection to the database was lost; the transaction was rolled back");
+  const bool inTx = inTx_ || PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  if (!inTx && !stillOpen()) reconnect();
+  syncClock();
+  ResultPtr r = send(rw.sql, params);
+  if (r.ok() || PQstatus(conn_) == CONNECTION_OK) return r;
+  // The connection is gone.
+  try {
+    reconnect();
+  } catch (const DbError&) {
+    if (inTx) broken_ = true;
+    throw DbError(kProviderError, "The connection to the database was lost and cannot be opened again");
+  }
+  if (inTx) {
+    broken_ = true;
+    throw DbError(kProviderError,
+                  "The connection to the database was lost; the transaction was rolled back");
+  }
+  if (!readOnly)
+    throw DbError(kProviderError,
+                  "The connection to the database was lost while a change was written; "
+                  "it was not confirmed");
+  syncClock();
+  return send(rw.sql, params);
+}
+
+void PgDriver::command(const std::string& sql) {
+  if (broken_)
+    throw DbError(kProviderError,
+                  "The connection to the database was lost; the transaction was rolled back");
+  ResultPtr r(PQexec(conn_, sql.c_str()));
+  if (!r.ok()) fail(r.r);
+}
+
+ResultPtr PgDriver::query(const std::string& sql, const std::vector<std::string>& params) {
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p.c_str());
+  ResultPtr r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0));
+  if (!r.ok()) fail(r.r);
+  return r;
+}
+
+void PgDriver::commit() {
+  if (broken_) {
+    throw DbError(kProviderError,
+                  "The connection to the database was lost; the transaction was rolled back");
+  }
+  ResultPtr r(PQexec(conn_, "COMMIT"));
+  inTx_ = false;
+  if (!r.ok()) {
+    sentNow_.clear();
+    fail(r.r);
+  }
+  // A transaction that failed inside ends in a rollback, not a commit.
+  if (std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0) {
+    sentNow_.clear();
+    throw DbError(kProviderError, "The transaction was rolled back; nothing was committed");
+  }
+}
+
+void PgDriver::rollback() {
+  inTx_ = false;
+  sentNow_.clear();  // set_config inside the transaction is undone too
+  if (broken_) {
+    broken_ = false;
+    return;
+  }
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+  ResultPtr r(PQexec(conn_, "ROLLBACK"));
+  if (!r.ok() && PQstatus(conn_) == CONNECTION_OK) fail(r.r);
+}
+
+bool PgDriver::resetForPool() {
+  inTx_ = false;
+  if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
+  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    ResultPtr r(PQexec(conn_, "ROLLBACK"));
+    sentNow_.clear();
+  }
+  return PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+const std::string& PgDriver::keyOf(std::string_view table) {
+  const std::string low = lower(table);
+  if (auto it = keys_.find(low); it != keys_.end()) return it->second;
+  ResultPtr r = query(
+      "SELECT a.attname FROM pg_attribute a WHERE a.attrelid = to_regclass($1)"
+      " AND a.attnum > 0 AND NOT a.attisdropped AND a.attidentity <> '' ORDER BY a.attnum LIMIT 1",
+      {quoteName(table)});
+  return keys_[low] = PQntuples(r.r) > 0 ? PQgetvalue(r.r, 0, 0) : "";
+}
+
+// The declared spelling of a result column that comes from a table.
+std::string PgDriver::spellingOf(Oid table, int column) {
+  auto it = spellings_.find(table);
+  if (it == spellings_.end() || column >= static_cast<int>(it->second.size()) ||
+      it->second[column].empty()) {
+    ResultPtr r = query(
+        "SELECT a.attnum, a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a"
+        " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+        {std::to_string(table)});
+    std::vector<std::string> names;
+    for (int i = 0; i < PQntuples(r.r); ++i) {
+      const int n = std::atoi(PQgetvalue(r.r, i, 0));
+      if (n >= static_cast<int>(names.size())) names.resize(n + 1);
+      const std::string attname = PQgetvalue(r.r, i, 1);
+      const std::string note = PQgetvalue(r.r, i, 2);
+      names[n] = !note.empty() && iequals(note, attname) ? note : attname;
+    }
+    if (spellings_.size() > 512) spellings_.clear();
+    it = spellings_.insert_or_assign(table, std::move(names)).first;
+  }
+  return column < static_cast<int>(it->second.size()) ? it->second[column] : std::string();
+}
+
+std::vector<Value> PgDriver::readRow(const PGresult* r, int row) const {
+  const int n = PQnfields(r);
+  std::vector<Value> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    if (PQgetisnull(r, row, i)) {
+      out.push_back(Value::null());
+      continue;
+    }
+    const char* s = PQgetvalue(r, row, i);
+    const auto len = static_cast<std::size_t>(PQgetlength(r, row, i));
+    switch (PQftype(r, i)) {
+      case kBoolOid:
+        out.emplace_back(s[0] == 't');
+        break;
+      case kInt2Oid:
+      case kInt4Oid:
+      case kInt8Oid:
+      case kOidOid:
+        out.emplace_back(std::strtoll(s, nullptr, 10));
+        break;
+      case kFloat4Oid:
+      case kFloat8Oid:
+        out.emplace_back(std::strtod(s, nullptr));
+        break;
+      case kNumericOid:
+        if (std::strpbrk(s, ".eEN") == nullptr && len < 19)
+          out.emplace_back(std::strtoll(s, nullptr, 10));
+        else
+          out.emplace_back(std::strtod(s, nullptr));
+        break;
+      case kDateOid:
+      case kTimestampOid:
+      case kTimestampTzOid:
+        if (const auto d = parseTimestamp({s, len}))
+          out.emplace_back(*d);
+        else
+          out.emplace_back(std::string(s, len));
+        break;
+      case kByteaOid:
+        out.push_back(Value::bytes(decodeBytea(s, len)));
+        break;
+      default:
+        out.emplace_back(std::string(s, len));
+    }
+  }
+  return out;
+}
+
+long long PgDriver::run(std::string_view sql, const std::vector<Value>& params,
+                        std::vector<std::string>* names, std::vector<std::vector<Value>>* rows) {
+  Rewritten rw = rewrite(sql);
+  if (rw.params != static_cast<int>(params.size()))
+    throw DbError(kProviderError, "The statement has " + std::to_string(rw.params) +
+                                      " parameters, " + std::to_string(params.size()) +
+                                      " values were given");
+  const auto& w = rw.words;
+  const bool ddl = !w.empty() && (w[0] == "create" || w[0] == "alter" || w[0] == "drop");
+  if (ddl) forgetSchema();
+  // INSERT INTO t ...: the new row's key comes back with the insert.
+  std::string insertTable, insertKey;
+  bool explicitKey = false;
+  if (w.size() >= 3 && w[0] == "insert" && w[1] == "into" && !rw.hasReturning) {
+    insertTable = w[2];
+    insertKey = keyOf(insertTable);
+    const std::string locator = insertKey.empty() ? "ctid" : quoteName(insertKey);
+    while (!rw.sql.empty() && (rw.sql.back() == ';' || rw.sql.back() == ' ' || rw.sql.back() == '\n'))
+      rw.sql.pop_back();
+    rw.sql += " RETURNING " + locator;
+    // A key given by the statement moves the identity counter past it.
+    if (!insertKey.empty())
+      explicitKey = rw.insertColumnList
+                        ? std::find(rw.insertColumns.begin(), rw.insertColumns.end(), insertKey) !=
+                              rw.insertColumns.end()
+                        : std::find(w.begin(), w.end(), "default") == w.end();
+  }
+  ResultPtr r = exec(rw, params, isReadOnlySql(w));
+  if (!r.ok()) fail(r.r);
+  const int nf = PQnfields(r.r);
+  const int nt = PQntuples(r.r);
+  if (!insertTable.empty()) {
+    if (nt > 0) lastInsert_[insertTable] = readRow(r.r, nt - 1)[0];
+    if (explicitKey && nt > 0) {
+      const std::string t = quoteName(insertTable), k = quoteName(insertKey);
+      query("SELECT setval(s, m, true) FROM (SELECT pg_get_serial_sequence($1, $2) AS s,"
+            " (SELECT max(" + k + ") FROM " + t + ") AS m) x WHERE m IS NOT NULL"
+            " AND m > coalesce(pg_sequence_last_value(s::regclass), 0)",
+            {t, insertKey});
+    }
+    const char* changed = PQcmdTuples(r.r);
+    return changed && *changed ? std::atoll(changed) : 0;
+  }
+  if (names != nullptr) {
+    names->clear();
+    names->reserve(nf);
+    for (int i = 0; i < nf; ++i) {
+      const std::string got = PQfname(r.r, i);
+      std::string spelled;
+      for (const auto& [low, as] : rw.spellings)
+        if (low == got) spelled = as;
+      if (spelled.empty() && PQftable(r.r, i) != InvalidOid)
+        spelled = spellingOf(PQftable(r.r, i), PQftablecol(r.r, i));
+      names->push_back(spelled.empty() || !iequals(spelled, got) ? got : spelled);
+    }
+  }
+  if (rows != nullptr) {
+    rows->reserve(rows->size() + nt);
+    for (int i = 0; i < nt; ++i) rows->push_back(readRow(r.r, i));
+  }
+  if (PQresultStatus(r.r) == PGRES_TUPLES_OK && !w.empty() && w[0] != "update" &&
+      w[0] != "delete" && w[0] != "insert")
+    return 0;
+  const char* changed = PQcmdTuples(r.r);
+  return changed && *changed ? std::atoll(changed) : 0;
+}
+
+std::string defaultSqlFor(const std::string& neutral) {
+  if (iequals(neutral, "NOW")) return "lumora.oa_now()";
+  const bool number = !neutral.empty() && neutral.find_first_not_of("+-0123456789.") == std::string::npos;
+  const bool text = neutral.size() >= 2 && neutral.front() == '\'' && neutral.back() == '\'';
+  if (number || text) return neutral;
+  throw DbError(kProviderError, "A column default must be a number, a quoted text or NOW");
+}
+
+std::string typeSql(const ColumnDef& c, const std::string& q) {
+  switch (c.type) {
+    case ColumnType::Identity:
+      return "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    case ColumnType::Int:
+      return "integer";
+    case ColumnType::BigInt:
+      return "bigint";
+    case ColumnType::Float:
+      return "double precision";
+    case ColumnType::VarChar:
+      return "citext CHECK (char_length(" + q + ") <= " + std::to_string(c.width) + ")";
+    case ColumnType::Text:
+      return "citext";
+    case ColumnType::DateTime:
+      return "timestamp(0)";
+    case ColumnType::Image:
+      return "bytea";
+    case ColumnType::Bit:
+      return "smallint";
+  }
+  return "citext";
+}
+
+std::string PgDriver::columnSql(const ColumnDef& c) const {
+  const std::string q = quoteName(c.name);
+  std::string s = q + " " + typeSql(c, q);
+  if (c.type == ColumnType::Identity) return s;
+  if (c.notNull) s += " NOT NULL";
+  if (c.defaultSql) s += " DEFAULT " + defaultSqlFor(*c.defaultSql);
+  return s;
+}
+
+// Unique text keys compare as '=' does: an index on the folded text.
+std::string keyExpression(const ColumnDef& c) {
+  const std::string q = quoteName(c.name);
+  return c.type == ColumnType::VarChar || c.type == ColumnType::Text
+             ? "(rtrim(lower(" + q + "::text)))"
+             : q;
+}
+
+// The statements that go with a new column: its unique key and the note of
+// its declared spelling (the server folds names to lower case).
+std::string columnExtras(std::string_view table, const ColumnDef& c) {
+  std::string s;
+  if (c.unique && c.type != ColumnType::Identity)
+    s += "CREATE UNIQUE INDEX ON " + quoteName(table) + " (" + keyExpression(c) + ");\n";
+  if (lower(c.name) != c.name)
+    s += "COMMENT ON COLUMN " + quoteName(table) + "." + quoteName(c.name) + " IS " +
+         quoteLiteral(c.name) + ";\n";
+  return s;
+}
+
+void PgDriver::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
+  std::string sql = "CREATE TABLE " + quoteName(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columnSql(columns[i]);
+  sql += ");\n";
+  for (const auto& c : columns) sql += columnExtras(table, c);
+  forgetSchema();
+  command(sql);  // one implicit transaction: all of it or nothing
+}
+
+void PgDriver::addColumn(std::string_view table, const ColumnDef& c) {
+  forgetSchema();
+  command("ALTER TABLE " + quoteName(table) + " ADD COLUMN " + columnSql(c) + ";\n" +
+          columnExtras(table, c));
+}
+
+void PgDriver::alterColumnType(std::string_view table, const ColumnDef& c) {
+  if (c.type == ColumnType::Identity)
+    throw DbError(kProviderError, "A column cannot be changed into a key column");
+  forgetSchema();
+  const std::string t = quoteName(table), q = quoteName(c.name);
+  ResultPtr checks = query(
+      "SELECT conname FROM pg_constraint k JOIN pg_attribute a ON a.attrelid = k.conrelid"
+      " AND a.attnum = ANY (k.conkey) WHERE k.conrelid = to_regclass($1) AND k.contype = 'c'"
+      " AND a.attname = $2 AND array_length(k.conkey, 1) = 1",
+      {t, lower(c.name)});
+  if (columnsOf(table).empty())
+    throw DbError(kProviderError, "No table named " + std::string(table));
+  std::string sql;
+  for (int i = 0; i < PQntuples(checks.r); ++i)
+    sql += "ALTER TABLE " + t + " DROP CONSTRAINT " + quoteName(PQgetvalue(checks.r, i, 0)) + ";\n";
+  ColumnDef plain = c;
+  const std::string type = typeSql(plain, q);
+  const std::string bare = type.substr(0, type.find(" CHECK"));
+  sql += "ALTER TABLE " + t + " ALTER COLUMN " + q + " DROP DEFAULT;\n";
+  sql += "ALTER TABLE " + t + " ALTER COLUMN " + q + " TYPE " + bare + " USING " + q + "::" +
+         (bare == "citext" ? "text::citext" : bare) + ";\n";
+  if (c.type == ColumnType::VarChar)
+    sql += "ALTER TABLE " + t + " ADD CHECK (char_length(" + q + ") <= " + std::to_string(c.width) +
+           ");\n";
+  sql += "ALTER TABLE " + t + " ALTER COLUMN " + q + (c.notNull ? " SET" : " DROP") + " NOT NULL;\n";
+  if (c.defaultSql)
+    sql += "ALTER TABLE " + t + " ALTER COLUMN " + q + " SET DEFAULT " + defaultSqlFor(*c.defaultSql) +
+           ";\n";
+  if (c.unique) sql += "CREATE UNIQUE INDEX ON " + t + " (" + keyExpression(c) + ");\n";
+  command(sql);
+}
+
+std::vector<std::string> PgDriver::columnsOf(std::string_view table) {
+  ResultPtr r = query(
+      "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a"
+      " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
+      " ORDER BY a.attnum",
+      {quoteName(table)});
+  std::vector<std::string> out;
+  for (int i = 0; i < PQntuples(r.r); ++i) {
+    const std::string name = PQgetvalue(r.r, i, 0), note = PQgetvalue(r.r, i, 1);
+    out.push_back(!note.empty() && iequals(note, name) ? note : name);
+  }
+  return out;
+}
+
+std::string PgDriver::keyColumnOf(std::string_view table) {
+  const std::string key = keyOf(table);
+  if (key.empty()) return {};
+  for (const auto& c : columnsOf(table))
+    if (iequals(c, key)) return c;
+  return key;
+}
+
+std::string PgDriver::indexColumnSql(std::string_view table, std::string_view column) {
+  ResultPtr r = query(
+      "SELECT format_type(a.atttypid, NULL) FROM pg_attribute a WHERE a.attrelid = to_regclass($1)"
+      " AND a.attname = $2 AND NOT a.attisdropped",
+      {quoteName(table), lower(column)});
+  const bool text = PQntuples(r.r) > 0 && std::string(PQgetvalue(r.r, 0, 0)).find("citext") !=
+                                              std::string::npos;
+  return text ? "(rtrim(lower(" + quoteName(column) + "::text)))" : quoteName(column);
+}
+
+// ---------------------------------------------------------------- pool
+
+class PgPool : public std::enable_shared_from_this<PgPool> {
+ public:
+  std::unique_ptr<Connection> open(const PgTarget& t);
+  void giveBack(std::unique_ptr<Driver> d);
+  void closeIdle(const std::string& database);
+
+ private:
+  static constexpr std::size_t kMaxIdle = 64;
+  void ensureSetUp(PGconn* c, const PgTarget& t);
+  std::mutex m_;
+  std::deque<std::unique_ptr<PgDriver>> idle_;
+  std::set<std::string> ready_;  // databases whose functions are current
+};
+
+void PgPool::ensureSetUp(PGconn* c, const PgTarget& t) {
+  {
+    std::lock_guard lock(m_);
+    if (ready_.count(t.key())) return;
+  }
+  auto mark = [&] {
+    ResultPtr r(PQexec(c, "SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace"
+                          " WHERE nspname = 'lumora'"));
+    return r.ok() && PQntuples(r.r) == 1 ? std::string(PQgetvalue(r.r, 0, 0)) : std::string();
+  };
+  if (mark() != setupMark()) {
+    ResultPtr r(PQexec(c, setupSql().c_str()));
+    if (!r.ok()) {
+      const char* primary = PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY);
+      const std::string msg = std::string("The database could not be prepared: ") +
+                              (primary ? primary : "unknown failure");
+      ResultPtr(PQexec(c, "ROLLBACK"));
+      throw DbError(kProviderError, msg);
+    }
+  }
+  std::lock_guard lock(m_);
+  ready_.insert(t.key());
+}
+
+std::unique_ptr<Connection> PgPool::open(const PgTarget& t) {
+  std::unique_ptr<PgDriver> d;
+  std::vector<std::unique_ptr<PgDriver>> dead;  // closed outside the lock
+  {
+    std::lock_guard lock(m_);
+    const std::string key = t.key();
+    for (auto it = idle_.end(); it != idle_.begin();) {
+      --it;
+      if ((*it)->target().key() != key) continue;
+      std::unique_ptr<PgDriver> candidate = std::move(*it);
+      it = idle_.erase(it);
+      if (candidate->stillOpen()) {
+        d = std::move(candidate);
+        break;
+      }
+      dead.push_back(std::move(candidate));
+    }
+  }
+  if (!d) {
+    PGconn* c = connectTo(t, nullptr);
+    try {
+      ensureSetUp(c, t);
+    } catch (...) {
+      PQfinish(c);
+      throw;
+    }
+    d = std::make_unique<PgDriver>(c, t);
+  }
+  auto conn = std::make_unique<Connection>(std::move(d));
+  std::weak_ptr<PgPool> self = weak_from_this();
+  conn->setReleaseHook([self](std::unique_ptr<Driver> driver) {
+    if (auto pool = self.lock()) pool->giveBack(std::move(driver));
+  });
+  return conn;
+}
+
+void PgPool::giveBack(std::unique_ptr<Driver> d) {
+  auto* pd = dynamic_cast<PgDriver*>(d.get());
+  if (pd == nullptr || !pd->resetForPool()) return;
+  d.release();
+  std::unique_ptr<PgDriver> handle(pd);
+  std::unique_ptr<PgDriver> evicted;
+  std::lock_guard lock(m_);
+  idle_.push_back(std::move(handle));
+  if (idle_.size() > kMaxIdle) {
+    evicted = std::move(idle_.front());
+    idle_.pop_front();
+  }
+}
+
+void PgPool::closeIdle(const std::string& database) {
+  std::vector<std::unique_ptr<PgDriver>> closing;
+  std::lock_guard lock(m_);
+  for (auto it = idle_.begin(); it != idle_.end();) {
+    if ((*it)->target().dbname == database) {
+      closing.push_back(std::move(*it));
+      it = idle_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = ready_.begin(); it != ready_.end();)
+    it = it->find(std::string(1, '\0') + database + '\0') != std::string::npos ? ready_.erase(it)
+                                                                               : std::next(it);
+}
+
+PgPool& pool() {
+  static const std::shared_ptr<PgPool> p = std::make_shared<PgPool>();
+  return *p;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> openPgConnection(const ConnectionText& t) {
+  return pool().open(targetOf(t));
+}
+
+namespace pg {
+
+void runOnServer(const ConnectionText& server, const std::string& sql) {
+  ConnectionText t = server;
+  t.database = "postgres";
+  const PgTarget target = targetOf(t);
+  PGconn* c = connectTo(target, "postgres");
+  ResultPtr r(PQexec(c, sql.c_str()));
+  if (!r.ok()) {
+    const char* primary = PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string msg = primary ? primary : PQerrorMessage(c);
+    PQfinish(c);
+    throw DbError(kProviderError, msg);
+  }
+  PQfinish(c);
+}
+
+void closeIdle(const std::string& database) { pool().closeIdle(database); }
+
+std::string ensureTemplate(const ConnectionText& server, const std::string& name,
+                           const std::function<void(Connection&)>& fill) {
+  ConnectionText t = server;
+  t.database = "postgres";
+  const PgTarget target = targetOf(t);
+  {
+    PGconn* c = connectTo(target, "postgres");
+    ResultPtr r(PQexecParams(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                             std::vector<const char*>{name.c_str()}.data(), nullptr, nullptr, 0));
+    const bool exists = r.ok() && PQntuples(r.r) == 1;
+    PQfinish(c);
+    if (exists) return name;
+  }
+  const std::string building = name.substr(0, 40) + "_b" + std::to_string(::getpid());
+  runOnServer(server, "DROP DATABASE IF EXISTS " + quoteName(building));
+  runOnServer(server, "CREATE DATABASE " + quoteName(building) + " TEMPLATE template0");
+  try {
+    ConnectionText b = server;
+    b.database = building;
+    {
+      auto conn = openPgConnection(b);
+      fill(*conn);
+    }
+    closeIdle(building);
+    runOnServer(server, "ALTER DATABASE " + quoteName(building) + " RENAME TO " + quoteName(name));
+  } catch (const DbError&) {
+    closeIdle(building);
+    runOnServer(server, "DROP DATABASE IF EXISTS " + quoteName(building) + " WITH (FORCE)");
+    // Another process finished first: its template serves as well.
+    PGconn* c = connectTo(target, "postgres");
+    ResultPtr r(PQexecParams(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                             std::vector<const char*>{name.c_str()}.data(), nullptr, nullptr, 0));
+    const bool exists = r.ok() && PQntuples(r.r) == 1;
+    PQfinish(c);
+    if (!exists) throw;
+  }
+  return name;
+}
+
+int setupVersion() { return kSetupVersion; }
+
+std::optional<ConnectionText> testServerFromEnvironment() {
+  const char* engine = std::getenv("LUMORA_TEST_DB");
+  if (engine == nullptr || std::string_view(engine) != "postgresql") return std::nullopt;
+  const char* params = std::getenv("LUMORA_TEST_PG");
+  ConnectionText t;
+  t.driver = "postgresql";
+  std::string host = "127.0.0.1", port;
+  std::string_view rest = params ? params : "";
+  while (!rest.empty()) {
+    const auto end = rest.find(' ');
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const auto eq = part.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key(part.substr(0, eq)), value(part.substr(eq + 1));
+    if (key == "host") host = value;
+    if (key == "port") port = value;
+    if (key == "user") t.uid = value;
+    if (key == "password") t.pwd = value;
+  }
+  t.server = port.empty() ? host : host + ":" + port;
+  return t;
+}
+
+}  // namespace pg
+}  // namespace lumora::db

@@ -1,0 +1,46 @@
+// The server engine behind "driver={postgresql}": pooled libpq connections
+// whose database holds the system's text comparison, LIKE and oa_*
+// functions. Used by the connection factory and the test fixtures only;
+// no page includes this.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/db/db.h"
+
+namespace lumora::db {
+
+// A Connection to server/database of the text, from the process-wide pool.
+// The first open of a database in a process brings its functions and
+// operators up to date.
+std::unique_ptr<Connection> openPgConnection(const ConnectionText& t);
+
+namespace pg {
+
+// Runs one statement on the server's maintenance database ("postgres"),
+// outside a transaction: CREATE/DROP DATABASE for set-up and tests.
+void runOnServer(const ConnectionText& server, const std::string& sql);
+
+// Closes the pool's idle connections to a database, so that it can be
+// dropped or copied.
+void closeIdle(const std::string& database);
+
+// Makes the template database `name` once per server: a fresh database is
+// filled by `fill`, then renamed, so that concurrent test processes see
+// either no template or a complete one. Returns name.
+std::string ensureTemplate(const ConnectionText& server, const std::string& name,
+                           const std::function<void(Connection&)>& fill);
+
+// Changes whenever the functions, operators or rendered types change.
+int setupVersion();
+
+// The test server named by LUMORA_TEST_DB=postgresql and LUMORA_TEST_PG
+// ("host=H port=P user=U [password=W]"), as a connection text without a
+// database; nullopt when the tests run on the embedded engine.
+std::optional<ConnectionText> testServerFromEnvironment();
+
+}  // namespace pg
+}  // namespace lumora::db
