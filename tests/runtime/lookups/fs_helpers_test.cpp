@@ -69,7 +69,9 @@ TEST_F(FsHelpers, PathsOutsideTheUploadFolderAreRefused) {
       ctx.response.write("[next]");
     });
     EXPECT_EQ(r.body == "[next]", c.allowed) << r.body;
-    if (!c.allowed) EXPECT_THAT(r.body, HasSubstr(" Routine : PQhost.deletefile"));
+    if (!c.allowed) {
+      EXPECT_THAT(r.body, HasSubstr(" Routine : PQhost.deletefile"));
+    }
   }
   EXPECT_TRUE(fs::exists(dir_ / "outside" / "victim.txt"));
   EXPECT_TRUE(fs::exists(webRoot_ / "web.config"));
