@@ -1,14 +1,22 @@
 // The page test fixture.
 #include "testkit/page_test.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "config/quellin.h"
 #include "libs/all_pages.h"
 #include "runtime/install.h"
 #include "runtime/page_runner.h"
 #include "runtime/password.h"
+#ifdef LUMORA_WITH_POSTGRESQL
+#include "platform/db/pg_driver.h"
+#include "platform/db/schema.h"
+#endif
 
 namespace lumora::testkit {
 namespace fs = std::filesystem;
@@ -35,6 +43,32 @@ std::string uniqueName() {
   static std::atomic<int> n{0};
   return std::to_string(::getpid()) + "-" + std::to_string(++n);
 }
+
+#ifdef LUMORA_WITH_POSTGRESQL
+// On PostgreSQL the template is a database of the test server, shared by
+// every test process; its name changes with the schema files.
+std::string serverTemplate(const db::ConnectionText& server) {
+  static const std::string name = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(db::defaultSchemaDir()))
+      if (e.path().extension() == ".sql") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over names and contents
+    for (const auto& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      for (const char c : f.filename().string() + '\0' + text.str()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return db::pg::ensureTemplate(
+        server, "lumora_pages_" + std::string(hex) + "_v" + std::to_string(db::pg::setupVersion()),
+        [](db::Connection& c) { runtime::prepareDatabase(c); });
+  }();
+  return name;
+}
+#endif
 
 }  // namespace
 
@@ -68,8 +102,21 @@ void PageTest::SetUp() {
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";
   fs::create_directories(webRoot_ / "file");
-  fs::copy_file(templateDatabase(), dir_ / "LumoraOA.db");
-  connectString_ = runtime::embeddedConnectString(dir_);
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (const auto server = db::pg::testServerFromEnvironment()) {
+    db::ConnectionText t = *server;
+    t.database = "lumora_pt_" + uniqueName();
+    std::replace(t.database.begin(), t.database.end(), '-', '_');
+    db::pg::runOnServer(*server, "CREATE DATABASE " + t.database + " TEMPLATE " + serverTemplate(*server));
+    pgServer_ = *server;
+    pgDatabase_ = t.database;
+    connectString_ = t.str();
+  }
+#endif
+  if (connectString_.empty()) {
+    fs::copy_file(templateDatabase(), dir_ / "LumoraOA.db");
+    connectString_ = runtime::embeddedConnectString(dir_);
+  }
 
   env_.settings.webRoot = webRoot_;
   env_.settings.registryRoot = dir_ / "registry";
@@ -91,6 +138,12 @@ void PageTest::TearDown() {
   db::setDatabaseClock(nullptr);
   std::error_code ec;
   fs::remove_all(dir_, ec);
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (pgServer_) {
+    db::pg::closeIdle(pgDatabase_);
+    db::pg::runOnServer(*pgServer_, "DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
+  }
+#endif
 }
 
 void PageTest::exec(std::string_view sql, const std::vector<Value>& params) {
@@ -123,7 +176,7 @@ void PageTest::signIn(const std::string& user, const Rights& rights, long long d
   if (!rights.empty()) {
     std::string funList;
     for (const auto& r : rights) funList += r + "*";
-    exec("INSERT INTO ZQ_DutyPower (DutyName, DepartMentID, FunList) VALUES (?, ?, ?)",
+    exec("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES (?, ?, ?)",
          {"岗位" + user, departmentId, funList});
     duty = conn_->lastInsertId("ZQ_DutyPower").toText() + "*" + std::to_string(departmentId);
   }
