@@ -1,7 +1,13 @@
 // The installation steps that run.sh performs through the server binary.
 #include "runtime/install.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "platform/db/schema.h"
+#include "platform/value/vb.h"
 #include "runtime/password.h"
 
 namespace lumora::runtime {
@@ -30,6 +36,103 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
       " VALUES (?, ?, ?, ?, ?)",
       {"sa", hashPassword(pw), "1", "系统管理员", ""});
   return pw;
+}
+
+namespace {
+
+// Statements of a sample file: split at ';' outside quotes, "--" comments
+// dropped.
+std::vector<std::string> sampleStatements(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!quoted && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size()) - 1;
+      continue;
+    }
+    if (c == '\'') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (quoted || cur.find_first_not_of(" \t\r\n") != std::string::npos)
+    throw db::DbError(db::kProviderError, "A sample statement does not end with ';'");
+  return out;
+}
+
+// Replaces each token (with the quotes around it, when quoted) by '?' and
+// collects its value.
+std::string bindTokens(const std::string& sql, const std::string& password, const Date& now,
+                       std::vector<Value>& params) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const std::size_t open = sql.find("{{", i);
+    if (open == std::string::npos) break;
+    const std::size_t close = sql.find("}}", open);
+    if (close == std::string::npos) break;
+    const std::string token = sql.substr(open + 2, close - open - 2);
+    std::size_t from = open, to = close + 2;
+    if (from > i && sql[from - 1] == '\'' && to < sql.size() && sql[to] == '\'') {
+      --from;
+      ++to;
+    }
+    out.append(sql, i, from - i);
+    out += '?';
+    i = to;
+
+    const std::size_t sign = token.find_first_of("+-");
+    const std::string name = token.substr(0, sign);
+    const long long days = sign == std::string::npos ? 0 : std::stoll(token.substr(sign));
+    const Date day = vb::dateAdd("d", days, now);
+    if (name == "password") {
+      params.emplace_back(hashPassword(password));
+    } else if (name == "now") {
+      params.emplace_back(day);
+    } else if (name == "y") {
+      params.emplace_back(static_cast<long long>(day.year));
+    } else if (name == "m") {
+      params.emplace_back(static_cast<long long>(day.month));
+    } else if (name == "d") {
+      params.emplace_back(static_cast<long long>(day.day));
+    } else {
+      throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
+    }
+  }
+  out.append(sql, i, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path sampleDataDir() { return db::defaultSchemaDir() / "sample"; }
+
+void loadSampleData(db::Connection& conn, const std::string& password) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(sampleDataDir(), ec))
+    if (e.is_regular_file() && e.path().extension() == ".sql") files.push_back(e.path());
+  if (ec) throw db::DbError(db::kProviderError, "The sample folder cannot be read: " + ec.message());
+  std::sort(files.begin(), files.end());
+
+  const Date now = db::databaseNow();
+  auto tx = conn.begin();
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const std::string& st : sampleStatements(text.str())) {
+      std::vector<Value> params;
+      const std::string sql = bindTokens(st, password, now, params);
+      conn.execute(sql, params);
+    }
+  }
+  tx.commit();
 }
 
 }  // namespace lumora::runtime

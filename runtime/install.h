@@ -23,4 +23,18 @@ void prepareDatabase(db::Connection& conn);
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password);
 
+// The sample database that the set-up tool offers besides the production one.
+inline constexpr const char* kSampleDatabase = "LumoraOASample";
+
+// The folder of the sample organisation's files (schema/sample).
+std::filesystem::path sampleDataDir();
+
+// Fills a new database with the sample organisation: the *.sql files of
+// sampleDataDir() in name order, plain INSERTs, in one transaction. Tokens
+// the files carry: {{password}} a hash of `password` (a fresh salt per
+// account), {{now}} and {{now+N}}/{{now-N}} the database clock's time N days
+// on, {{y+N}}, {{m+N}}, {{d+N}} the year, month and day of that day.
+// Throws db::DbError (nothing kept) when a statement fails.
+void loadSampleData(db::Connection& conn, const std::string& password);
+
 }  // namespace lumora::runtime

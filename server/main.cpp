@@ -17,6 +17,7 @@
 #include "platform/sys/registry.h"
 #include "runtime/install.h"
 #include "runtime/page_runner.h"
+#include "runtime/password.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;
@@ -30,11 +31,12 @@ struct Options {
   fs::path web = fs::path(LUMORA_SOURCE_DIR) / "web";
   std::string database = "LumoraOA";
   bool prepareOnly = false;
+  bool sample = false;  // serve the sample database with its own connection text
 };
 
 int usage() {
   std::cerr << "usage: lumora-server [--port N] [--address A] [--data DIR] [--web DIR]"
-               " [--database LumoraOA|LumoraOASample] [--prepare-only]\n";
+               " [--database LumoraOA|LumoraOASample] [--sample] [--prepare-only]\n";
   return 2;
 }
 
@@ -45,6 +47,9 @@ bool parse(int argc, char** argv, Options& o) {
     const char* v = nullptr;
     if (a == "--prepare-only") {
       o.prepareOnly = true;
+    } else if (a == "--sample") {
+      o.sample = true;
+      o.database = runtime::kSampleDatabase;
     } else if ((a == "--port" || a == "--data" || a == "--web" || a == "--database" ||
                 a == "--address") && (v = next())) {
       if (a == "--port") o.port = static_cast<unsigned short>(std::stoi(v));
@@ -68,7 +73,10 @@ int main(int argc, char** argv) {
   o.data = fs::absolute(o.data).lexically_normal();
 
   const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
-  const fs::path registryRoot = root ? fs::path(root) : o.data / "registry";
+  // The sample keeps its connection text apart, so --sample never changes
+  // what the production start serves.
+  const fs::path registryRoot =
+      root ? fs::path(root) : o.data / (o.sample ? "registry-sample" : "registry");
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   if (!store.read(std::string(config::kQuellinKey) + "ConnectString")) {
@@ -77,14 +85,26 @@ int main(int argc, char** argv) {
 
   auto factory = db::defaultFactory();
   {
-    auto conn = factory->open(component.ConnectString());
+    const std::string connectString = component.ConnectString();
+    auto conn = factory->open(connectString);
+    const bool created = !conn->tableExists("ZQ_UserInfor");
     runtime::prepareDatabase(*conn);
     const char* sa = std::getenv("LUMORA_SA_PASSWORD");
-    const auto created =
+    const auto saCreated =
         runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
-    if (created && !(sa && *sa))
-      std::cout << "The account sa was created with the password: " << *created
+    if (saCreated && !(sa && *sa))
+      std::cout << "The account sa was created with the password: " << *saCreated
                 << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
+    if (created && iequals(db::ConnectionText::parse(connectString).database,
+                           runtime::kSampleDatabase)) {
+      const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
+      const std::string pw = given && *given ? given : runtime::randomPassword();
+      runtime::loadSampleData(*conn, pw);
+      if (!(given && *given))
+        std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
+                     " password: " << pw
+                  << "\n(shown this once; set LUMORA_SAMPLE_PASSWORD to choose it)\n";
+    }
   }
   if (o.prepareOnly) return 0;
 

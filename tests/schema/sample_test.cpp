@@ -1,0 +1,165 @@
+// The sample database: the organisation loads into a new database, holds
+// together (every key it names exists), its accounts sign in with the sample
+// password, and the pages run on it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/value/vb.h"
+#include "runtime/install.h"
+#include "runtime/password.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+const std::string kPassword = "Muster-2026";
+
+class Sample : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    runtime::loadSampleData(db(), kPassword);
+  }
+  long long count(const std::string& sql) { return scalar(sql).toInt64(); }
+};
+
+TEST_F(Sample, LoadsAnOrganisation) {
+  EXPECT_GE(count("SELECT COUNT(*) FROM ZQ_Department"), 5);
+  EXPECT_GT(count("SELECT COUNT(*) FROM ZQ_Department WHERE ParentID <> 0"), 0);
+  EXPECT_GE(count("SELECT COUNT(*) FROM ZQ_DutyPower"), 5);
+  EXPECT_GE(count("SELECT COUNT(*) FROM ZQ_UserInfor"), 10);
+  for (const char* state : {"0", "1", "2", "3"})
+    EXPECT_GT(count(std::string("SELECT COUNT(*) FROM ZQ_UserInfor WHERE AccountState = '") +
+                    state + "'"),
+              0)
+        << state;
+  EXPECT_GT(count("SELECT COUNT(*) FROM ZQ_Email WHERE EmailStatus = '1'"), 0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM ZQ_Calendar"), 0);
+  EXPECT_GT(count("SELECT COUNT(*) FROM OA_Document"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Usr_Init"), 1);
+  // The sa account is the installation's, never the sample's.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'sa'"), 0);
+}
+
+// Dates follow the day the sample is loaded (the fixture's clock).
+TEST_F(Sample, CalendarAndMailAreCurrent) {
+  EXPECT_GT(count("SELECT COUNT(*) FROM ZQ_Calendar WHERE Year = 2026 AND Month = 1 AND Day = 5"),
+            0);
+  EXPECT_EQ(scalar("SELECT MAX(EmailDate) FROM ZQ_Email").toDate().iso(), "2026-01-05 08:03:09");
+}
+
+TEST_F(Sample, AccountsSignInWithTheSamplePasswordEachWithItsOwnSalt) {
+  std::set<std::string> hashes;
+  for (const auto& row : query("SELECT UserName, UserPassWord FROM ZQ_UserInfor")) {
+    const std::string hash = row["UserPassWord"].toText();
+    SCOPED_TRACE(row["UserName"].toText());
+    EXPECT_EQ(hash.find(kPassword), std::string::npos);
+    EXPECT_TRUE(runtime::verifyPassword(kPassword, hash));
+    EXPECT_TRUE(runtime::verifyPassword("MUSTER-2026", hash));  // the login is case-blind
+    EXPECT_FALSE(runtime::verifyPassword("wrong", hash));
+    hashes.insert(hash);
+  }
+  EXPECT_EQ(static_cast<long long>(hashes.size()), count("SELECT COUNT(*) FROM ZQ_UserInfor"));
+
+  const auto reply = post("/loginverify.asp", {{"username", "zhangwei"}, {"password", kPassword}});
+  EXPECT_TRUE(reply.logLines.empty());
+  EXPECT_EQ(session().get("islongin").toText(), "true");
+}
+
+// Every key the sample names exists: departments, positions, folders in
+// right codes, accounts in mail and in the calendar.
+TEST_F(Sample, HoldsTogether) {
+  std::set<long long> departments, folders;
+  for (const auto& row : query("SELECT DepartMentID, ParentID FROM ZQ_Department"))
+    departments.insert(row["DepartMentID"].toInt64());
+  for (const auto& row : query("SELECT DepartMentID, ParentID FROM ZQ_Department")) {
+    const long long parent = row["ParentID"].toInt64();
+    EXPECT_TRUE(parent == 0 || (departments.count(parent) && parent != row["DepartMentID"].toInt64()));
+  }
+  for (const auto& row : query("SELECT ZQID FROM ZQ_Catalog")) folders.insert(row["ZQID"].toInt64());
+
+  const std::regex list("(CHK[A-Z]{3}[0-9]+\\*)*");
+  const std::regex folderCode("CHKDO[CPS]([0-9]+)\\*");
+  for (const auto& row : query("SELECT ZQID, Department, FunList FROM ZQ_DutyPower")) {
+    const std::string funList = row["FunList"].toText();
+    SCOPED_TRACE(funList);
+    EXPECT_TRUE(departments.count(row["Department"].toInt64()));
+    EXPECT_TRUE(std::regex_match(funList, list));
+    for (std::sregex_iterator m(funList.begin(), funList.end(), folderCode), end; m != end; ++m)
+      EXPECT_TRUE(folders.count(std::stoll((*m)[1].str())));
+  }
+
+  std::set<std::string> accounts;
+  for (const auto& row : query("SELECT UserName FROM ZQ_UserInfor"))
+    accounts.insert(row["UserName"].toText());
+  for (const auto& row : query("SELECT UserName, DepartMentID, Duty FROM ZQ_UserInfor")) {
+    SCOPED_TRACE(row["UserName"].toText());
+    EXPECT_TRUE(departments.count(row["DepartMentID"].toInt64()));
+    const std::string duty = row["Duty"].toText();
+    if (duty.empty()) continue;
+    for (const std::string& item : vb::split(duty, ",")) {
+      const auto star = item.find('*');
+      ASSERT_NE(star, std::string::npos) << item;
+      const auto dept = query("SELECT Department FROM ZQ_DutyPower WHERE ZQID = ?",
+                              {std::stoll(item.substr(0, star))});
+      ASSERT_FALSE(dept.eof()) << item;
+      EXPECT_EQ(dept["Department"].toInt64(), std::stoll(item.substr(star + 1)));
+    }
+  }
+  for (const auto& row : query("SELECT EmailFrom, EmailTo FROM ZQ_Email")) {
+    EXPECT_TRUE(accounts.count(row["EmailFrom"].toText()));
+    const std::string to = row["EmailTo"].toText();
+    ASSERT_TRUE(to.size() > 1 && to.front() == '*' && to.back() == '*') << to;
+    for (const std::string& item : vb::split(to.substr(1, to.size() - 2), "*")) {
+      const auto parts = vb::split(item, "-");
+      ASSERT_EQ(parts.size(), 4u) << item;
+      EXPECT_TRUE(accounts.count(parts[0])) << item;
+    }
+  }
+  for (const auto& row : query("SELECT UserName, UserLists FROM ZQ_Calendar")) {
+    EXPECT_TRUE(accounts.count(row["UserName"].toText()));
+    for (const std::string& u : vb::split(row["UserLists"].toText(), ";"))
+      if (!u.empty()) EXPECT_TRUE(accounts.count(u)) << u;
+  }
+  for (const auto& row : query("SELECT CatNumber, UserName FROM OA_Document")) {
+    EXPECT_TRUE(folders.count(row["CatNumber"].toInt64()));
+    EXPECT_TRUE(accounts.count(row["UserName"].toText()));
+  }
+}
+
+// The sample loads as a whole or not at all: a second load fails on the
+// accounts that exist and keeps none of its rows.
+TEST_F(Sample, AFailedLoadKeepsNothing) {
+  const long long departments = count("SELECT COUNT(*) FROM ZQ_Department");
+  EXPECT_THROW(runtime::loadSampleData(db(), kPassword), db::DbError);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_Department"), departments);
+}
+
+// A page of every landed subsystem runs on the sample: each registered
+// page, requested without parameters by a signed-in sa, answers with a page
+// or a redirect and reports no error.
+TEST_F(Sample, EveryPageRunsOnIt) {
+  // Include files that pages run after their own start-ups: requested alone
+  // they have no connection to read with.
+  const std::set<std::string> includes = {"/getsys.asp"};
+  int requested = 0;
+  for (const auto* page : testkit::allPages().all()) {
+    if (page->address.empty() || page->kind != runtime::PageKind::Document ||
+        includes.count(page->address))
+      continue;
+    SCOPED_TRACE(page->address);
+    signIn("sa");  // again: one of the pages is the logout
+    const auto reply = get(page->address);
+    EXPECT_TRUE(reply.status == 200 || reply.status == 302) << reply.status;
+    EXPECT_TRUE(reply.logLines.empty()) << reply.logLines.front();
+    ++requested;
+  }
+  EXPECT_GT(requested, 0);
+}
+
+}  // namespace
+}  // namespace lumora
