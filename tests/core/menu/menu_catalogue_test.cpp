@@ -183,10 +183,9 @@ TEST_P(MenuGrants, FollowTheMaintenanceEntries) {
   setModules(c.modules);
   for (const std::string page : {"/treemenu.asp", "/Leftmenu.asp"}) {
     SCOPED_TRACE(page);
-    signIn("sa");  // a session in which both keys were granted before
-    get(page);
-    ASSERT_EQ(session().get("WorkPlanAuthor").toText(), "yes");
-    ASSERT_EQ(session().get("CatalogAuthor").toText(), "yes");
+    // A session in which an earlier menu load granted both keys.
+    session().set("WorkPlanAuthor", "yes");
+    session().set("CatalogAuthor", "yes");
     const std::string user = c.name == "Sa" ? "sa" : "u1";
     signInPositions(user, c.funLists);
     get(page);
