@@ -65,11 +65,11 @@ void PQmenumain::I_init(runtime::PageContext& ctx) {
   out.write(R"~(<table border="1" cellpadding="0" cellspacing="0" bordercolor="#336699">)~" "\r\n<tr>\r\n");
   out.write(std::string(R"~(<td id="b1" width="50" align="center" title="树形菜单" class=")~") +
             (classic ? "but-s" : "butdown-s") +
-            R"~(" onmousedown="setstyle(1)~" onclick="loadlist(1)"><font color="Gainsboro">树形</font></td>)" "\r\n");
+            R"~(" onmousedown="setstyle(1)" onclick="loadlist(1)"><font color="Gainsboro">树形</font></td>)~" "\r\n");
   out.write("<td width=\"10\">&nbsp;</td>\r\n");
   out.write(std::string(R"~(<td id="b2" width="50" align="center" title="经典菜单" class=")~") +
             (classic ? "butdown-s" : "but-s") +
-            R"~(" onmousedown="setstyle(2)~" onclick="loadlist(2)"><font color="Gainsboro">经典</font></td>)" "\r\n");
+            R"~(" onmousedown="setstyle(2)" onclick="loadlist(2)"><font color="Gainsboro">经典</font></td>)~" "\r\n");
   out.write("</tr>\r\n</table>\r\n</td>\r\n</tr>\r\n");
   out.write("<tr>\r\n<td height=\"100%\" colspan=\"2\" class=\"tddown\">\r\n");
   out.write(R"~(<div id="tempDiv" name="tempDiv" style="height: 100%">)~");

@@ -54,11 +54,11 @@ void writeTree(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
   out.write("\tfoldersTree = folderNode('" + js::str(ctx.sys.SysName) + "')\r\n");
   std::size_t item = 0;
   for (const runtime::menu::GroupOut& group : menu.groups) {
-    out.write("\taux1 = appendChild(foldersTree, leafNode(\"" + js::str(group.label) + "\"))\r\n");
+    out.write("\taux1 = appendChild(foldersTree, leafNode(\"" + js::str(std::string_view(group.label)) + "\"))\r\n");
     for (int j = 0; j < group.items; ++j) {
       const runtime::menu::Item& e = menu.items.at(item++);
-      out.write("\taux2 = appendChild(aux1, generateDocEntry(0, \"" + js::str(e.label) + "\", \"" +
-                js::str(e.url) + "\", \"" + (e.target == "detail" ? "" : "FF") + "\"))\r\n");
+      out.write("\taux2 = appendChild(aux1, generateDocEntry(0, \"" + js::str(std::string_view(e.label)) + "\", \"" +
+                js::str(std::string_view(e.url)) + "\", \"" + (e.target == "detail" ? "" : "FF") + "\"))\r\n");
     }
   }
   out.write(crlf(kTreeTail));
