@@ -93,7 +93,8 @@ CREATE TABLE OA_WebLink (
 CREATE INDEX IX_OA_WebLink_User ON OA_WebLink (Username);
 CREATE INDEX IX_OA_WebLink_Type ON OA_WebLink (RecordType);
 
--- Postcode and telephone area-code directory.
+-- Postcode and telephone area-code directory. It ships empty (no directory
+-- data comes with the system); no page writes it.
 CREATE TABLE ZQ_Zip (
   ZQID IDENTITY,
   Province VARCHAR(50),

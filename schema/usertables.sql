@@ -11,6 +11,8 @@ CREATE TABLE Usr_Table (
 CREATE INDEX IX_Usr_Table_Type ON Usr_Table (TableType);
 
 -- One row per user-defined column; read per TableName in plsx, UsrID order.
+-- The vehicle and meeting-room application tables ship without definitions:
+-- their forms are made of their fixed columns.
 CREATE TABLE Usr_Fields (
   UsrID IDENTITY,
   TableName VARCHAR(100),

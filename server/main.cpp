@@ -99,7 +99,12 @@ int main(int argc, char** argv) {
                            runtime::kSampleDatabase)) {
       const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
       const std::string pw = given && *given ? given : runtime::randomPassword();
-      runtime::loadSampleData(*conn, pw);
+      try {
+        runtime::loadSampleData(*conn, pw);
+      } catch (const std::exception& e) {
+        std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
+        return 1;
+      }
       if (!(given && *given))
         std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
                      " password: " << pw
