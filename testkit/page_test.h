@@ -76,6 +76,9 @@ class PageTest : public ::testing::Test {
  private:
   std::unique_ptr<db::Connection> conn_;
   std::shared_ptr<Session> session_;
+  // With LUMORA_TEST_DB=postgresql: the test server and this test's database.
+  std::optional<db::ConnectionText> pgServer_;
+  std::string pgDatabase_;
 };
 
 // Every page of the three libraries, registered once per process.

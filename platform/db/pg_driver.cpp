@@ -7,6 +7,7 @@
 // builds for unique and indexed text columns.
 #include "platform/db/pg_driver.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -600,8 +601,11 @@ class PgDriver final : public Driver {
   const PgTarget& target() const { return target_; }
   // Whether the server closed the connection while it lay idle.
   bool stillOpen() {
-    PQconsumeInput(conn_);
-    return PQstatus(conn_) == CONNECTION_OK;
+    if (PQstatus(conn_) != CONNECTION_OK) return false;
+    // An idle connection hears from the server only when it is being
+    // closed ("terminating connection"), or at its end of file.
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
   }
 
  private:
@@ -610,7 +614,19 @@ class PgDriver final : public Driver {
   void command(const std::string& sql);  // a statement without parameters, outside run()
   ResultPtr query(const std::string& sql, const std::vector<std::string>& params);
   [[noreturn]] void fail(const PGresult* r) const;
+  // Whether a failed statement lost the connection (closed, or the server
+  // terminating the session).
+  bool lost(const ResultPtr& r) const {
+    if (PQstatus(conn_) != CONNECTION_OK) return true;
+    const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0);
+  }
   void reconnect();
+  // Outside a transaction, a connection the server closed while it lay idle
+  // is opened again before anything is sent on it.
+  void ensureOpen() {
+    if (!inTx_ && !serverTx_ && !broken_ && !stillOpen()) reconnect();
+  }
   void syncClock();
   void forgetSchema() {
     keys_.clear();
@@ -623,7 +639,8 @@ class PgDriver final : public Driver {
   PGconn* conn_;
   PgTarget target_;
   bool inTx_ = false;
-  bool broken_ = false;  // the connection died inside a transaction
+  bool serverTx_ = false;  // the server held a transaction after the last statement
+  bool broken_ = false;    // the connection died inside a transaction
   std::string sentNow_;  // the pinned time last given to the server
   std::unordered_map<std::string, std::string> keys_;               // table -> identity column
   std::unordered_map<Oid, std::vector<std::string>> spellings_;     // table -> declared names
@@ -642,6 +659,7 @@ void PgDriver::reconnect() {
   PQfinish(conn_);
   conn_ = fresh;
   sentNow_.clear();
+  serverTx_ = false;
 }
 
 ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params) {
@@ -707,11 +725,12 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
   if (broken_)
     throw DbError(kProviderError,
                   "The connection to the database was lost; the transaction was rolled back");
-  const bool inTx = inTx_ || PQtransactionStatus(conn_) != PQTRANS_IDLE;
-  if (!inTx && !stillOpen()) reconnect();
+  const bool inTx = inTx_ || serverTx_;
+  ensureOpen();
   syncClock();
   ResultPtr r = send(rw.sql, params);
-  if (r.ok() || PQstatus(conn_) == CONNECTION_OK) return r;
+  if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  if (r.ok() || !lost(r)) return r;
   // The connection is gone.
   try {
     reconnect();
@@ -729,18 +748,24 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
                   "The connection to the database was lost while a change was written; "
                   "it was not confirmed");
   syncClock();
-  return send(rw.sql, params);
+  r = send(rw.sql, params);
+  if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  if (!r.ok() && lost(r))
+    throw DbError(kProviderError, "The connection to the database was lost, and again when the read was repeated");
+  return r;
 }
 
 void PgDriver::command(const std::string& sql) {
   if (broken_)
     throw DbError(kProviderError,
                   "The connection to the database was lost; the transaction was rolled back");
+  ensureOpen();
   ResultPtr r(PQexec(conn_, sql.c_str()));
   if (!r.ok()) fail(r.r);
 }
 
 ResultPtr PgDriver::query(const std::string& sql, const std::vector<std::string>& params) {
+  ensureOpen();
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p.c_str());
   ResultPtr r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
@@ -756,6 +781,7 @@ void PgDriver::commit() {
   }
   ResultPtr r(PQexec(conn_, "COMMIT"));
   inTx_ = false;
+  serverTx_ = false;
   if (!r.ok()) {
     sentNow_.clear();
     fail(r.r);
@@ -769,6 +795,7 @@ void PgDriver::commit() {
 
 void PgDriver::rollback() {
   inTx_ = false;
+  serverTx_ = false;
   sentNow_.clear();  // set_config inside the transaction is undone too
   if (broken_) {
     broken_ = false;
@@ -781,6 +808,7 @@ void PgDriver::rollback() {
 
 bool PgDriver::resetForPool() {
   inTx_ = false;
+  serverTx_ = false;
   if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
   if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     ResultPtr r(PQexec(conn_, "ROLLBACK"));
@@ -801,6 +829,7 @@ const std::string& PgDriver::keyOf(std::string_view table) {
 
 // The declared spelling of a result column that comes from a table.
 std::string PgDriver::spellingOf(Oid table, int column) {
+  if (column <= 0) return {};  // a system column (ctid) or an expression
   auto it = spellings_.find(table);
   if (it == spellings_.end() || column >= static_cast<int>(it->second.size()) ||
       it->second[column].empty()) {
@@ -918,12 +947,16 @@ long long PgDriver::run(std::string_view sql, const std::vector<Value>& params,
     names->clear();
     names->reserve(nf);
     for (int i = 0; i < nf; ++i) {
+      // A table's column as the table declares it, an alias or an
+      // expression as the statement spells it.
       const std::string got = PQfname(r.r, i);
       std::string spelled;
-      for (const auto& [low, as] : rw.spellings)
-        if (low == got) spelled = as;
-      if (spelled.empty() && PQftable(r.r, i) != InvalidOid)
-        spelled = spellingOf(PQftable(r.r, i), PQftablecol(r.r, i));
+      if (PQftable(r.r, i) != InvalidOid) spelled = spellingOf(PQftable(r.r, i), PQftablecol(r.r, i));
+      if (!iequals(spelled, got)) {
+        spelled.clear();
+        for (const auto& [low, as] : rw.spellings)
+          if (low == got) spelled = as;
+      }
       names->push_back(spelled.empty() || !iequals(spelled, got) ? got : spelled);
     }
   }

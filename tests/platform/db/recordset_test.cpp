@@ -85,6 +85,16 @@ TEST_F(Items, CursorEndsAndFields) {
   EXPECT_THROW(none.move(1), DbError);
 }
 
+TEST_F(Items, FieldNamesKeepTheirSpelling) {
+  const Recordset all = db().query("SELECT * FROM Item WHERE Id = 1");
+  std::vector<std::string> names;
+  for (int i = 0; i < all.fieldCount(); ++i) names.push_back(all.fieldName(i));
+  EXPECT_EQ(names, (std::vector<std::string>{"Id", "Name", "Qty", "Photo"}));
+  const Recordset some = db().query("SELECT qty, Name AS ItemName FROM Item WHERE Id = 1");
+  EXPECT_EQ(some.fieldName(0), "Qty");  // as the table declares it
+  EXPECT_EQ(some.fieldName(1), "ItemName");  // as the statement spells it
+}
+
 TEST_F(Items, DeletedKeyIsNotHandedOutAgain) {
   exec("DELETE FROM Item WHERE Id = 23");
   exec("INSERT INTO Item (Name) VALUES ('next')");

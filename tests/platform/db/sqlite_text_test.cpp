@@ -27,6 +27,12 @@ TEST_F(Collation, EqualityIgnoresCaseAndTrailingBlanks) {
   EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE Note = ?", {"hello "}).recordCount(), 1);
   EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = ?", {" abc"}).recordCount(), 0);
   EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = ?", {"abd"}).recordCount(), 0);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName = lower(?)", {"ABC  "}).recordCount(), 1);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName IN (?, ?)", {"x", "Abc"}).recordCount(), 1);
+  EXPECT_EQ(db().query("SELECT Id FROM Acct WHERE UserName <> ?", {"ABC "}).recordCount(), 0);
+  EXPECT_EQ(db().query("SELECT a.Id FROM Acct a, Acct b WHERE a.UserName = b.Note").recordCount(), 0);
+  exec("UPDATE Acct SET Note = 'ABC '");
+  EXPECT_EQ(db().query("SELECT a.Id FROM Acct a, Acct b WHERE a.UserName = b.Note").recordCount(), 1);
 }
 
 TEST_F(Collation, OrderAndGroupIgnoreCase) {

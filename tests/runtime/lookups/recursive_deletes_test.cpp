@@ -33,7 +33,13 @@ class Deletes : public LookupTest {
   }
   std::vector<std::string> funLists() { return column("SELECT FunList FROM ZQ_DutyPower ORDER BY ZQID"); }
   void failUpdatesOfPosition(int id) {
-    if (db().engine() != "sqlite") GTEST_SKIP() << "the failure is injected with a SQLite trigger";
+    if (db().engine() == "postgresql") {
+      exec("CREATE FUNCTION fail_position() RETURNS trigger LANGUAGE plpgsql AS"
+           " $$ BEGIN RAISE EXCEPTION 'position locked'; END $$");
+      exec("CREATE TRIGGER fail_position BEFORE UPDATE ON ZQ_DutyPower FOR EACH ROW WHEN (OLD.ZQID = " +
+           std::to_string(id) + ") EXECUTE FUNCTION fail_position()");
+      return;
+    }
     exec("CREATE TRIGGER fail_position BEFORE UPDATE ON ZQ_DutyPower WHEN OLD.ZQID = " +
          std::to_string(id) + " BEGIN SELECT RAISE(ABORT, 'position locked'); END");
   }
