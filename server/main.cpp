@@ -17,6 +17,7 @@
 #include "platform/sys/registry.h"
 #include "runtime/install.h"
 #include "runtime/page_runner.h"
+#include "runtime/startup.h"
 #include "runtime/password.h"
 
 namespace fs = std::filesystem;
@@ -113,13 +114,16 @@ int main(int argc, char** argv) {
   }
   if (o.prepareOnly) return 0;
 
-  // SIGINT and SIGTERM are taken by one thread that stops the host; the
-  // mask is set before any other thread starts, so they all inherit it.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // SIGINT and SIGTERM stop the host; SIGHUP restarts the web application
+  // (the set-up tool's restart script sends it), so the next page reads
+  // the connection text anew. One thread takes them; the mask is set
+  // before any other thread starts, so they all inherit it.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   sys::SyslogEventLog log("lumora");
   sys::SystemClock clock;
@@ -143,9 +147,15 @@ int main(int argc, char** argv) {
   hostOptions.webRoot = o.web;
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
-  std::thread([&host, stopSignals] {
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+  std::thread([&host, &env, signals] {
+    for (;;) {
+      int sig = 0;
+      sigwait(&signals, &sig);
+      if (sig != SIGHUP) break;
+      auto lock = env.application.lock();
+      env.application.set(runtime::kConnectStringKey, Value());
+      env.log->info("web application restarted: the connection text is read again");
+    }
     host.stop();
   }).detach();
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
