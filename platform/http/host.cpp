@@ -188,7 +188,9 @@ struct Exchange {
 
 // The page threads. A worker that runs out of work spins a little before it
 // sleeps: under load the next page is usually a few microseconds away, and
-// waking a sleeping thread costs more than the page.
+// waking a sleeping thread costs more than the page. A job is claimed by
+// counting `unclaimed_` down, so that spinning workers do not all rush the
+// lock for one job.
 class WorkerPool {
  public:
   template <class Run>
@@ -203,8 +205,10 @@ class WorkerPool {
     {
       std::lock_guard lock(m_);
       queue_.push_back(std::move(job));
-      queued_.fetch_add(1, std::memory_order_release);
-      wake = sleeping_ > 0;
+      unclaimed_.fetch_add(1);
+      // Spinning workers see the jobs; a sleeper is woken only for jobs
+      // beyond them. One that stops spinning looks again under the lock.
+      wake = sleeping_ > 0 && unclaimed_.load() > static_cast<std::size_t>(spinning_.load());
     }
     if (wake) cv_.notify_one();
   }
@@ -221,17 +225,37 @@ class WorkerPool {
   }
 
  private:
+  bool claim() {
+    std::size_t n = unclaimed_.load();
+    while (n > 0)
+      if (unclaimed_.compare_exchange_weak(n, n - 1)) return true;
+    return false;
+  }
+
   std::optional<PageJob> take() {
     constexpr auto kSpin = std::chrono::microseconds(20);
+    constexpr int kMaxSpinning = 2;  // more would only burn the cores the sockets need
+    bool claimed = claim();
+    const bool spin = !claimed && spinning_.fetch_add(1) < kMaxSpinning;
+    if (!claimed && !spin) spinning_.fetch_sub(1);
     const auto spinUntil = SteadyClock::now() + kSpin;
-    for (int i = 0; queued_.load(std::memory_order_acquire) == 0 && !stopping_.load(std::memory_order_relaxed); ++i) {
+    for (int i = 0; spin && !stopping_.load(std::memory_order_relaxed); ++i) {
+      if (claim()) {
+        claimed = true;
+        break;
+      }
       if ((i & 63) == 63 && SteadyClock::now() > spinUntil) break;
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
 #endif
     }
+    if (spin) spinning_.fetch_sub(1);
     std::unique_lock lock(m_);
-    while (queue_.empty() && !stopping_) {
+    while (!claimed && !stopping_) {
+      if (claim()) {
+        claimed = true;
+        break;
+      }
       ++sleeping_;
       cv_.wait(lock);
       --sleeping_;
@@ -239,13 +263,14 @@ class WorkerPool {
     if (stopping_) return std::nullopt;
     PageJob job = std::move(queue_.front());
     queue_.pop_front();
-    queued_.fetch_sub(1, std::memory_order_relaxed);
     return job;
   }
+
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<PageJob> queue_;
-  std::atomic<std::size_t> queued_{0};
+  std::atomic<std::size_t> unclaimed_{0};
+  std::atomic<int> spinning_{0};
   int sleeping_ = 0;
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
@@ -858,7 +883,7 @@ void HttpHost::start() {
   m.sweepTimer.emplace(first);
 
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  m.pool.start(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : hw,
+  m.pool.start(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : std::min(hw, 8u),
                [&m](wire::PageJob job) { m.runJob(std::move(job)); });
 
   m.accept();

@@ -18,8 +18,10 @@ namespace lumora::http {
 struct HostOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;     // 0: any free port (see HttpHost::port)
-  int ioThreads = 2;              // socket threads
-  int workerThreads = 0;          // page threads; 0: hardware concurrency
+  int ioThreads = 4;              // socket threads
+  // Page threads; 0: one per core, at most 8 (more wake more threads than
+  // they add work done when pages are short).
+  int workerThreads = 0;
   std::size_t maxBodyBytes = 110u * 1024 * 1024;  // larger bodies get 413
   std::filesystem::path webRoot;  // static files and MapPath root
   std::string cookieName = "LumoraSession";
