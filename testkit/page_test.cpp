@@ -107,7 +107,9 @@ void PageTest::SetUp() {
     db::ConnectionText t = *server;
     t.database = "lumora_pt_" + uniqueName();
     std::replace(t.database.begin(), t.database.end(), '-', '_');
-    db::pg::runOnServer(*server, "CREATE DATABASE " + t.database + " TEMPLATE " + serverTemplate(*server));
+    // A file copy of the template is the quickest fresh database.
+    db::pg::runOnServer(*server, "CREATE DATABASE " + t.database + " TEMPLATE " +
+                                     serverTemplate(*server) + " STRATEGY FILE_COPY");
     pgServer_ = *server;
     pgDatabase_ = t.database;
     connectString_ = t.str();

@@ -27,7 +27,7 @@
 namespace lumora::db {
 namespace {
 
-constexpr int kSetupVersion = 1;
+constexpr int kSetupVersion = 2;
 
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082,
@@ -40,8 +40,10 @@ std::string comparisonSql() {
       {"=", "eq"}, {"<>", "ne"}, {"<", "lt"}, {"<=", "le"}, {">", "gt"}, {">=", "ge"}};
   static constexpr std::pair<const char*, const char*> kCompared[] = {
       {"citext", "citext"}, {"citext", "text"}, {"text", "citext"}};
+  // Numbers take LIKE as their text, as the old database converted them.
   static constexpr std::pair<const char*, const char*> kLiked[] = {
-      {"text", "text"}, {"citext", "citext"}, {"citext", "text"}, {"text", "citext"}};
+      {"text", "text"},   {"citext", "citext"}, {"citext", "text"},
+      {"text", "citext"}, {"integer", "text"},  {"bigint", "text"}};
   std::string s;
   for (const auto& [l, r] : kCompared) {
     for (const auto& [op, fn] : kOps) {
@@ -511,8 +513,8 @@ PGconn* connectTo(const PgTarget& t, const char* dbname) {
       PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
       return c;
     }
-    const bool zoneRefused =
-        attempt == 0 && !zone.empty() && c && std::strstr(PQerrorMessage(c), "timezone");
+    const bool zoneRefused = attempt == 0 && !zone.empty() && c &&
+                             lower(PQerrorMessage(c)).find("timezone") != std::string::npos;
     if (!zoneRefused) {
       const std::string msg = connectFailure(c, t);
       PQfinish(c);
@@ -863,8 +865,8 @@ std::vector<Value> PgDriver::readRow(const PGresult* r, int row) const {
     const char* s = PQgetvalue(r, row, i);
     const auto len = static_cast<std::size_t>(PQgetlength(r, row, i));
     switch (PQftype(r, i)) {
-      case kBoolOid:
-        out.emplace_back(s[0] == 't');
+      case kBoolOid:  // 1 and 0, as the embedded engine gives comparisons
+        out.emplace_back(s[0] == 't' ? 1LL : 0LL);
         break;
       case kInt2Oid:
       case kInt4Oid:

@@ -49,7 +49,8 @@ class DbTest : public ::testing::Test {
           *server, "lumora_base_v" + std::to_string(pg::setupVersion()), [](Connection&) {});
       t = *server;
       t.database = "lumora_dbt_" + std::to_string(::getpid()) + "_" + std::to_string(id);
-      pg::runOnServer(*server, "CREATE DATABASE " + t.database + " TEMPLATE " + base);
+      pg::runOnServer(*server,
+                      "CREATE DATABASE " + t.database + " TEMPLATE " + base + " STRATEGY FILE_COPY");
       pgServer_ = *server;
     }
 #endif

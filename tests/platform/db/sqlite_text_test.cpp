@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
+#include "platform/sys/clock.h"
 #include "tests/platform/db/db_fixture.h"
 
 namespace lumora::db {
@@ -105,6 +106,10 @@ TEST_F(Like, EmptyKeywordListsEveryRowWithAValue) {
   EXPECT_EQ(db().query(sql, {"%%"}).recordCount(), 2);
   EXPECT_EQ(db().query(sql, {"%报%"}).recordCount(), 1);
   EXPECT_EQ(db().query("SELECT Title FROM Doc WHERE Title NOT LIKE ?", {"%报%"}).recordCount(), 1);
+  db().createTable("Num", {col("Id", ColumnType::Identity), col("N", ColumnType::Int)});
+  for (const int n : {13, 31, 7}) exec("INSERT INTO Num (N) VALUES (?)", {n});
+  EXPECT_EQ(db().query("SELECT Id FROM Num WHERE N LIKE ?", {"%3%"}).recordCount(), 2);
+  EXPECT_EQ(db().query("SELECT Id FROM Num WHERE Id NOT LIKE ?", {"[12]"}).recordCount(), 1);
 }
 
 TEST_F(DbTest, DateDiffCountsBoundaries) {
@@ -150,6 +155,10 @@ TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
   const Value d = db().scalar("SELECT ApplyDate FROM Apply");
   ASSERT_EQ(d.kind(), Value::Kind::Date);
   EXPECT_EQ(d.toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+
+  setDatabaseClock({});  // the host's local time again, whichever engine's clock gives it
+  const double now = sys::SystemClock().now().serial();
+  EXPECT_NEAR(db().scalar("SELECT oa_now()").toDate().serial(), now, 120.0 / 86400);
 }
 
 TEST_F(DbTest, DateTimeColumnsReadBackAsDates) {
