@@ -11,7 +11,7 @@ namespace lumora::core {
 namespace {
 
 // An empty password keeps the stored one, so only a typed one is checked
-// against its confirmation.
+// against its confirmation. The contact checks follow.
 constexpr std::string_view kCheckScript = R"(function check() {
 	var f = document.form1;
 	if (f.TureName.value.length == 0) {
@@ -29,38 +29,10 @@ constexpr std::string_view kCheckScript = R"(function check() {
 		f.birthday.focus();
 		return false;
 	}
-	if (f.Telphone.value.length != 0 && !IsPhoneNumber(f.Telphone.value)) {
-		alert("请填写正确的电话号码！");
-		f.Telphone.focus();
-		return false;
-	}
-	if (f.Mobile.value.length != 0 && !IsPhoneNumber(f.Mobile.value)) {
-		alert("请填写正确的手机号码！");
-		f.Mobile.focus();
-		return false;
-	}
-	if (f.Email.value.length != 0 && !IsValidEmail(f.Email.value)) {
-		alert("请填写正确的电子信箱！");
-		f.Email.focus();
-		return false;
-	}
-	return true;
-}
 )";
 
-constexpr std::string_view kRequired = "<font color=\"#ff0000\">*</font>";
-
-std::string textField(std::string_view name, std::string_view cls, int maxLength,
-                      const Value& value, std::string_view type = "text") {
-  std::string s = "<input type=\"" + std::string(type) + "\" name=\"" + std::string(name) +
-                  "\" class=\"" + std::string(cls) + "\"";
-  if (maxLength > 0) s += " maxlength=\"" + std::to_string(maxLength) + "\"";
-  return s + " value=\"" + html::attr(value) + "\">";
-}
-
-std::string row(std::string_view label, const std::string& field) {
-  return "<tr>\r\n<td width=\"115\" nowrap>" + std::string(label) + "</td>\r\n<td width=\"495\">" +
-         field + "</td>\r\n</tr>\r\n";
+std::string textField(std::string_view name, int maxLength, const Value& value) {
+  return formInput("text", name, "longtext", maxLength, value);
 }
 
 }  // namespace
@@ -92,55 +64,36 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\">\r\n");
   out.write(crlfLines(kIsDateScript));
   out.write(crlfLines(kCheckScript));
+  out.write(crlfLines(kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
   out.write("<body marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\r\n");
-  out.write(
-      "<form id=\"form1\" name=\"form1\" method=\"post\" action=\"MyInforDo.asp\" "
-      "onsubmit=\"return check()\">\r\n");
-  out.write(
-      "<table align=\"center\" width=\"90%\" border=\"0\" cellspacing=\"0\" "
-      "cellpadding=\"0\">\r\n<tr>\r\n<td bgcolor=\"#F5F5F5\">\r\n");
-  out.write(
-      "<table width=\"100%\" border=\"1\" bordercolorlight=\"#808080\" "
-      "bordercolordark=\"#FFFFFF\" cellspacing=\"0\" cellpadding=\"0\">\r\n");
-  out.write(
-      "<tr>\r\n<td bgcolor=\"#336699\" height=\"19\" valign=\"middle\"><font "
-      "color=\"#FFFFFF\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;" +
-      title + "</font></td>\r\n</tr>\r\n");
-  out.write("<tr>\r\n<td>\r\n<table align=\"center\" width=\"100%\" border=\"0\">\r\n");
-  out.write(row("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
-                    html::attr(field("UserName")) + "\">用户姓名" + std::string(kRequired),
-                textField("TureName", "longtext", 15, field("TureName"))));
-  out.write(row("用户密码" + std::string(kRequired),
-                textField("UserPassWord", "longtext", 8, "", "password")));
-  out.write(row("密码确认" + std::string(kRequired),
-                textField("UserPassWordOK", "longtext", 8, "", "password")));
-  out.write(row("身份证", textField("IDCard", "longtext", 20, field("IDCard"))));
-  out.write(row("性别" + std::string(kRequired),
-                std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +
-                    (sex == "男" ? " checked" : "") +
-                    ">男&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\"" +
-                    (sex == "女" ? " checked" : "") + ">女"));
-  out.write("<tr>\r\n<td nowrap>生日" + std::string(kRequired) + "</td>\r\n<td>" +
-            textField("birthday", "middletext", 0, shownBirthday) +
+  out.write(formFrameTop("MyInforDo.asp", 19, title));
+  const std::string required(kRequiredMark);
+  out.write(formRow("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
+                        html::attr(field("UserName")) + "\">用户姓名" + required,
+                    textField("TureName", 15, field("TureName"))));
+  out.write(formRow("用户密码" + required, formInput("password", "UserPassWord", "longtext", 8, "")));
+  out.write(formRow("密码确认" + required, formInput("password", "UserPassWordOK", "longtext", 8, "")));
+  out.write(formRow("身份证", textField("IDCard", 20, field("IDCard"))));
+  out.write(formRow("性别" + required,
+                    std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +
+                        (sex == "男" ? " checked" : "") +
+                        ">男&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\"" +
+                        (sex == "女" ? " checked" : "") + ">女"));
+  out.write("<tr>\r\n<td nowrap>生日" + required + "</td>\r\n<td>" +
+            formInput("text", "birthday", "middletext", 0, shownBirthday) +
             "(YYYY-MM-DD)</td>\r\n</tr>\r\n");
-  out.write(row("电话", textField("Telphone", "longtext", 30, field("Telphone"))));
-  out.write(row("手机", textField("Mobile", "longtext", 15, field("Mobile"))));
-  out.write(row("传呼", textField("BP", "longtext", 30, field("BP"))));
-  out.write(row("电子信箱", textField("Email", "longtext", 100, field("Email"))));
-  out.write(row("地址", textField("Address", "longtext", 25, field("Address"))));
-  out.write(row("专长", textField("SpeTech", "longtext", 25, field("SpeTech"))));
-  out.write(row("邮编", textField("Zip", "longtext", 6, field("ZIP"))));
-  out.write(row("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\">" +
-                            html::text(field("UserRemark")) + "</textarea>"));
-  out.write(row("", ""));
-  out.write("</table>\r\n</td>\r\n</tr>\r\n</table>\r\n</td>\r\n</tr>\r\n");
-  out.write("<tr>\r\n<td height=\"10\"></td>\r\n</tr>\r\n");
-  out.write(
-      "<tr>\r\n<td><p align=\"right\"><input type=\"submit\" name=\"btnOK\" value=\"确认\" "
-      "class=\"buttons02\"> <input type=\"button\" name=\"btnOK\" value=\"关闭\" "
-      "class=\"buttons02\" onclick=\"parent.window.close()\"></p></td>\r\n</tr>\r\n");
-  out.write("</table>\r\n</form>\r\n</body>\r\n</html>\r\n");
+  out.write(formRow("电话", textField("Telphone", 30, field("Telphone"))));
+  out.write(formRow("手机", textField("Mobile", 15, field("Mobile"))));
+  out.write(formRow("传呼", textField("BP", 30, field("BP"))));
+  out.write(formRow("电子信箱", textField("Email", 100, field("Email"))));
+  out.write(formRow("地址", textField("Address", 25, field("Address"))));
+  out.write(formRow("专长", textField("SpeTech", 25, field("SpeTech"))));
+  out.write(formRow("邮编", textField("Zip", 6, field("ZIP"))));
+  out.write(formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\">" +
+                                html::text(field("UserRemark")) + "</textarea>"));
+  out.write(formRow("", ""));
+  out.write(formFrameBottom("btnOK", "parent.window.close()"));
 }
 
 }  // namespace lumora::core

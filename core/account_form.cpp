@@ -1,4 +1,5 @@
-// The form checks of the own-information and registration pages.
+// The form checks and the form frame of the own-information and
+// registration pages.
 #include "core/account_form.h"
 
 #include <cctype>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "runtime/html.h"
 
 namespace lumora::core {
 namespace {
@@ -23,6 +25,13 @@ int daysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::string inputStart(std::string_view type, std::string_view name, std::string_view cls, int maxLength) {
+  std::string s = "<input type=\"" + std::string(type) + "\" name=\"" + std::string(name) +
+                  "\" class=\"" + std::string(cls) + "\"";
+  if (maxLength > 0) s += " maxlength=\"" + std::to_string(maxLength) + "\"";
+  return s;
 }
 
 }  // namespace
@@ -47,6 +56,62 @@ const std::string_view kIsDateScript = R"(function IsDate(DateString, Dilimeter)
 	return day <= days[month - 1];
 }
 )";
+
+const std::string_view kContactChecksScript = R"(	if (f.Telphone.value.length != 0 && !IsPhoneNumber(f.Telphone.value)) {
+		alert("请填写正确的电话号码！");
+		f.Telphone.focus();
+		return false;
+	}
+	if (f.Mobile.value.length != 0 && !IsPhoneNumber(f.Mobile.value)) {
+		alert("请填写正确的手机号码！");
+		f.Mobile.focus();
+		return false;
+	}
+	if (f.Email.value.length != 0 && !IsValidEmail(f.Email.value)) {
+		alert("请填写正确的电子信箱！");
+		f.Email.focus();
+		return false;
+	}
+	return true;
+}
+)";
+
+std::string formFrameTop(std::string_view action, int barHeight, std::string_view title) {
+  return "<form id=\"form1\" name=\"form1\" method=\"post\" action=\"" + std::string(action) +
+         "\" onsubmit=\"return check()\">\r\n"
+         "<table align=\"center\" width=\"90%\" border=\"0\" cellspacing=\"0\" "
+         "cellpadding=\"0\">\r\n<tr>\r\n<td bgcolor=\"#F5F5F5\">\r\n"
+         "<table width=\"100%\" border=\"1\" bordercolorlight=\"#808080\" "
+         "bordercolordark=\"#FFFFFF\" cellspacing=\"0\" cellpadding=\"0\">\r\n"
+         "<tr>\r\n<td bgcolor=\"#336699\" height=\"" + std::to_string(barHeight) +
+         "\" valign=\"middle\"><font color=\"#FFFFFF\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;" +
+         std::string(title) + "</font></td>\r\n</tr>\r\n"
+         "<tr>\r\n<td>\r\n<table align=\"center\" width=\"100%\" border=\"0\">\r\n";
+}
+
+std::string formFrameBottom(std::string_view closeName, std::string_view closeScript) {
+  return "</table>\r\n</td>\r\n</tr>\r\n</table>\r\n</td>\r\n</tr>\r\n"
+         "<tr>\r\n<td height=\"10\"></td>\r\n</tr>\r\n"
+         "<tr>\r\n<td><p align=\"right\"><input type=\"submit\" name=\"btnOK\" value=\"确认\" "
+         "class=\"buttons02\"> <input type=\"button\" name=\"" + std::string(closeName) +
+         "\" value=\"关闭\" class=\"buttons02\" onclick=\"" + std::string(closeScript) +
+         "\"></p></td>\r\n</tr>\r\n"
+         "</table>\r\n</form>\r\n</body>\r\n</html>\r\n";
+}
+
+std::string formRow(std::string_view label, std::string_view field) {
+  return "<tr>\r\n<td width=\"115\" nowrap>" + std::string(label) + "</td>\r\n<td width=\"495\">" +
+         std::string(field) + "</td>\r\n</tr>\r\n";
+}
+
+std::string formInput(std::string_view type, std::string_view name, std::string_view cls, int maxLength) {
+  return inputStart(type, name, cls, maxLength) + ">";
+}
+
+std::string formInput(std::string_view type, std::string_view name, std::string_view cls, int maxLength,
+                      const Value& value) {
+  return inputStart(type, name, cls, maxLength) + " value=\"" + html::attr(value) + "\">";
+}
 
 std::string crlfLines(std::string_view script) {
   std::string out;
