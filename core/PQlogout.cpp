@@ -3,6 +3,7 @@
 // window to the login page.
 #include "core/PQlogout.h"
 
+#include "runtime/boxes.h"
 #include "runtime/startup.h"
 
 namespace lumora::core {
@@ -13,7 +14,7 @@ top.window.location.href = "login.asp";
 </script>
 )";
 
-constexpr std::string_view kConfirmPage = R"(<html>
+constexpr std::string_view kConfirmHead = R"(<html>
 <head>
 <title>退出</title>
 <link rel="stylesheet" href="style.css" type="text/css">
@@ -26,14 +27,9 @@ constexpr std::string_view kConfirmPage = R"(<html>
 <TABLE cellSpacing=0 cellPadding=0 width=230 border=1 borderColor=#336699>
 <TR>
 <TD align=middle>
-<TABLE cellSpacing=0 cellPadding=0 width=308 bgColor=#336699>
-<TBODY>
-<TR>
-<TD height=2 width="89">
-<p align="center">　</TD>
-<TD height=20 width="215">
-<DIV align=left><font color=#ffffff>Quellin 系统提示</font></DIV></TD></TR></TBODY></TABLE>
-<TABLE cellSpacing=1 cellPadding=4 width=306 bgColor=#336699>
+)";
+
+constexpr std::string_view kConfirmBody = R"(<TABLE cellSpacing=1 cellPadding=4 width=306 bgColor=#336699>
 <TBODY>
 <TR vAlign=top bgColor=#f5f5f5>
 <TD class=main1 width="292" height="80">
@@ -44,15 +40,6 @@ constexpr std::string_view kConfirmPage = R"(<html>
 <p align="center"><input type="submit" name="BSure" value="确定" class="buttons02">&nbsp;&nbsp;<input type="button" name="Submit2" value="返回" class="buttons02" onclick="window.history.go(-1);"></p>
 </TD></TR>
 </TBODY></TABLE>
-<TABLE cellSpacing=0 cellPadding=0 width=307 bgColor=#6d8e4d>
-<TBODY>
-<TR>
-<TD width=119 height=2></TD>
-<TD width=206 height=2></TD></TR></TBODY></TABLE></TD></TR></TABLE>
-</center>
-</form>
-</body>
-</html>
 )";
 
 }  // namespace
@@ -74,7 +61,10 @@ void PQlogout::I_init(runtime::PageContext& ctx) {
     ctx.conn.reset();
     ctx.response.write(kLeaveScript);
   }
-  ctx.response.write(kConfirmPage);
+  ctx.response.write(kConfirmHead);
+  runtime::writeConfirmTitleBar(ctx);
+  ctx.response.write(kConfirmBody);
+  runtime::writeConfirmBoxEnd(ctx);
 }
 
 }  // namespace lumora::core

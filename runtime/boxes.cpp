@@ -1,5 +1,5 @@
-// The prompt-box frame, the box message encoder, the address check and the
-// picker's script element.
+// The prompt-box frame, the bars of the confirmation boxes, the box message
+// encoder, the address check and the picker's script element.
 #include "runtime/boxes.h"
 
 #include <cctype>
@@ -59,6 +59,26 @@ constexpr std::string_view kTail =
     "<p><br></p>\r\n"
     "</body>\r\n"
     "</html>\r\n";
+
+constexpr std::string_view kConfirmTitleBar = R"(<TABLE cellSpacing=0 cellPadding=0 width=308 bgColor=#336699>
+<TBODY>
+<TR>
+<TD height=2 width="89">
+<p align="center">　</TD>
+<TD height=20 width="215">
+<DIV align=left><font color=#ffffff>Quellin 系统提示</font></DIV></TD></TR></TBODY></TABLE>
+)";
+
+constexpr std::string_view kConfirmBoxEnd = R"(<TABLE cellSpacing=0 cellPadding=0 width=307 bgColor=#6d8e4d>
+<TBODY>
+<TR>
+<TD width=119 height=2></TD>
+<TD width=206 height=2></TD></TR></TBODY></TABLE></TD></TR></TABLE>
+</center>
+</form>
+</body>
+</html>
+)";
 
 // ---- the message encoder ----
 
@@ -261,6 +281,10 @@ void writeMessageBoxBody(PageContext& ctx) {
   out.write("<p align=\"center\"></p></TD></TR>\r\n");
   out.write(kBodyTableEnd);
 }
+
+void writeConfirmTitleBar(PageContext& ctx) { ctx.response.write(kConfirmTitleBar); }
+
+void writeConfirmBoxEnd(PageContext& ctx) { ctx.response.write(kConfirmBoxEnd); }
 
 std::string boxMessage(std::string_view raw) {
   std::string out;

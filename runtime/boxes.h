@@ -26,6 +26,14 @@ void writeMessageBox(PageContext& ctx, const BoxContent& box);
 // Writes the body table alone with an empty message cell (messagedis.asp).
 void writeMessageBoxBody(PageContext& ctx);
 
+// The confirmation boxes (the logout, the three-step deletes) draw the same
+// frame in markup of their own, every line ended by LF. The title bar with
+// "Quellin 系统提示", written inside the outer table's cell:
+void writeConfirmTitleBar(PageContext& ctx);
+// The bottom bar, which closes the outer table, then the end of the centred
+// block, of the form and of the page:
+void writeConfirmBoxEnd(PageContext& ctx);
+
 // A box message: HTML-encoded, except the tags the system's own pages send,
 // which are written again from their parsed parts: <br>, <font color=..>,
 // <p align=..>, their end tags, and the yes/no buttons (an <input

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/boxes.h"
 #include "runtime/html.h"
 
 namespace lumora::runtime {
@@ -25,14 +26,9 @@ constexpr std::string_view kBoxTop = R"(<p></p><br><br>
 <TABLE cellSpacing=0 cellPadding=0 width=230>
 <TR>
 <TD align=middle>
-<TABLE cellSpacing=0 cellPadding=0 width=308 bgColor=#336699>
-<TBODY>
-<TR>
-<TD height=2 width="89">
-<p align="center">　</TD>
-<TD height=20 width="215">
-<DIV align=left><font color=#ffffff>Quellin 系统提示</font></DIV></TD></TR></TBODY></TABLE>
-<div align="center">
+)";
+
+constexpr std::string_view kBodyTop = R"(<div align="center">
 <center>
 <TABLE cellSpacing=1 cellPadding=4 width=306 bgColor=#336699 height="100">
 <TBODY>
@@ -48,15 +44,6 @@ constexpr std::string_view kBoxBottom = R"(</TD></TR>
 </TBODY></TABLE>
 </center>
 </div>
-<TABLE cellSpacing=0 cellPadding=0 width=307 bgColor=#6d8e4d>
-<TBODY>
-<TR>
-<TD width=119 height=2></TD>
-<TD width=206 height=2></TD></TR></TBODY></TABLE></TD></TR></TABLE>
-</center>
-</form>
-</body>
-</html>
 )";
 
 }  // namespace
@@ -67,6 +54,8 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
   out.write(R"(<form id="info" name="info" method="POST" action=")" + std::string(box.action) +
             "\">\n");
   out.write(kBoxTop);
+  writeConfirmTitleBar(ctx);
+  out.write(kBodyTop);
   std::string question(box.question);
   if (!box.shownValue.empty()) question += html::text(ctx.request[box.shownValue]);
   question += box.afterValue;
@@ -75,6 +64,7 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
   out.write("<input type=\"hidden\" name=\"" + std::string(box.keyField) + "\" value=\"" +
             html::attr(ctx.request[box.keyField]) + "\">\n");
   out.write(kBoxBottom);
+  writeConfirmBoxEnd(ctx);
 }
 
 void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
