@@ -45,7 +45,7 @@ void writeDocuments(PageContext& ctx, const std::string& indent, long long folde
 
 void writeBrowsing(PageContext& ctx, TreeWalk& walk, long long folder, long long level, int depth) {
   guard(ctx, "tabshowdocumentstructure", [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
     if (haspower(ctx, "CHKDOS" + std::to_string(folder))) writeDocuments(ctx, indent, folder);
     for (const auto& row : ctx.db().query(kSubFoldersSql, {folder})) {
@@ -66,7 +66,7 @@ void writeBrowsing(PageContext& ctx, TreeWalk& walk, long long folder, long long
 
 void writePicker(PageContext& ctx, TreeWalk& walk, long long folder, long long level, int depth) {
   guard(ctx, "showdoctree", [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "&nbsp;&nbsp;&nbsp;", level);
     for (const auto& row : ctx.db().query(kSubFoldersSql, {folder})) {
       const long long child = row["ZQID"].toInt64();

@@ -1,8 +1,9 @@
 // The folder and plan right walks.
 #include "runtime/menu_rights.h"
 
-#include <set>
 #include <vector>
+
+#include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
 namespace {
@@ -58,15 +59,16 @@ std::string parentOf(PageContext& ctx, const Family& f, int key) {
 
 // Climbs from key to the top of its tree; a granted ancestor still in the
 // working list replaces WalkKey and leaves the list. A key met twice means
-// the stored tree loops: the climb stops there.
+// the stored tree loops, and a chain longer than kMaxWalkDepth is taken as
+// broken: either stops the climb there, without a report.
 void climb(PageContext& ctx, const Family& f, KeyWalk& walk, const std::string& start) {
   std::string& list = walk.*f.list;
-  std::set<int> visited;
+  TreeWalk visited = TreeWalk::fromNothing(kMaxWalkDepth);
   std::string key = start;
-  for (int depth = 0; depth < kMaxWalkDepth; ++depth) {
+  for (int depth = 1; visited.within(depth); ++depth) {
     const bool goOn = guard(ctx, f.walker, [&] {
       const int k = Value(key).toInt16();
-      if (k < 1 || !visited.insert(k).second) return false;
+      if (k < 1 || !visited.reach(k)) return false;
       const std::string parent = parentOf(ctx, f, k);
       if (parent.empty()) return false;
       const std::string marked = "*" + parent + "*";

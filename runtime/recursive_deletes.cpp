@@ -15,7 +15,7 @@ namespace {
 
 void gatherBelow(PageContext& ctx, std::string_view childrenSql, TreeWalk& walk, long long key,
                  int depth, std::vector<long long>& keys) {
-  TreeWalk::checkDepth(depth);
+  walk.checkDepth(depth);
   for (const auto& row : ctx.db().query(childrenSql, {key})) {
     const long long child = row[0].toInt64();
     if (!walk.reach(child)) continue;

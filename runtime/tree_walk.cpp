@@ -17,8 +17,8 @@ long long wholeNumber(const Value& v) {
   throw VbError(vberr::kTypeMismatch, "Type mismatch");
 }
 
-void TreeWalk::checkDepth(int depth) {
-  if (depth > kMaxTreeDepth) throw VbError(28, "Out of stack space");
+void TreeWalk::checkDepth(int depth) const {
+  if (!within(depth)) throw VbError(28, "Out of stack space");
 }
 
 }  // namespace lumora::runtime

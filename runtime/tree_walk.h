@@ -1,6 +1,8 @@
-// What the tree functions of the shared library have in common: reading a
-// whole-number argument the way the queries bind it, and the guard of a walk
-// over a stored tree, so a loop in ParentID stops the walk, never the server.
+// What the walks over stored trees have in common: reading a whole-number
+// argument the way the queries bind it, and the guard of a walk, a visited
+// set and a depth limit, so a loop in ParentID stops the walk, never the
+// server. The tree functions of the shared library walk down with it; the
+// right walks of the menus climb parent chains with it.
 #pragma once
 
 #include <set>
@@ -16,18 +18,30 @@ inline constexpr int kMaxTreeDepth = 64;
 // an empty or non-whole value with 13 (it cannot be bound as a key).
 long long wholeNumber(const Value& v);
 
-// The nodes one walk has reached. A node met again (a loop in the stored
-// tree) is skipped; a walk deeper than kMaxTreeDepth fails.
+// The nodes one walk has reached, and how many levels it may go.
 class TreeWalk {
  public:
-  explicit TreeWalk(long long start) { seen_.insert(start); }
-  // False when the node was reached before.
+  // A walk that starts at `start`, which counts as reached.
+  explicit TreeWalk(long long start, int maxDepth = kMaxTreeDepth) : maxDepth_(maxDepth) {
+    seen_.insert(start);
+  }
+  // A walk that has reached nothing yet.
+  static TreeWalk fromNothing(int maxDepth = kMaxTreeDepth) { return TreeWalk(Nothing{}, maxDepth); }
+
+  // False when the node was reached before: a node met again (a loop in the
+  // stored tree) is skipped.
   bool reach(long long key) { return seen_.insert(key).second; }
-  // Throws "Out of stack space" past the depth limit.
-  static void checkDepth(int depth);
+  // Whether level `depth` (the first level is 1) lies within the limit.
+  bool within(int depth) const { return depth <= maxDepth_; }
+  // Throws "Out of stack space" past the limit.
+  void checkDepth(int depth) const;
 
  private:
+  struct Nothing {};
+  TreeWalk(Nothing, int maxDepth) : maxDepth_(maxDepth) {}
+
   std::set<long long> seen_;
+  int maxDepth_;
 };
 
 }  // namespace lumora::runtime

@@ -32,7 +32,7 @@ constexpr OptionTree kReqTypes{
 void writeOptions(PageContext& ctx, const OptionTree& tree, TreeWalk& walk, long long parent,
                   long long level, int depth, std::int32_t selected) {
   guard(ctx, tree.writerName, [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     for (const auto& row : ctx.db().query(tree.childrenSql, {parent})) {
       const Value& key = row[tree.keyColumn];
       if (!walk.reach(key.toInt64())) continue;
@@ -59,7 +59,7 @@ void tabshowchild(PageContext& ctx, const OptionTree& tree, const Value& parent,
 void collect(PageContext& ctx, const OptionTree& tree, TreeWalk& walk, long long key, int depth,
              std::string& list) {
   guard(ctx, tree.collectorName, [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     for (const auto& row : ctx.db().query(tree.childrenSql, {key})) {
       const long long child = row[tree.keyColumn].toInt64();
       if (!walk.reach(child)) continue;
@@ -111,7 +111,7 @@ void writePeopleUser(PageContext& ctx, const std::string& indent, const db::Row&
 
 void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
   guard(ctx, "tabshowdepartmentchildandusername", [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
     for (const auto& user : ctx.db().query(
              "SELECT UserName, TureName, IPAddress FROM ZQ_UserInfor"
@@ -131,7 +131,7 @@ void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long lo
 
 void writeUserOptions(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
   guard(ctx, "listuser", [&] {
-    TreeWalk::checkDepth(depth);
+    walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "|&nbsp;&nbsp;", level);
     for (const auto& user : ctx.db().query(
              "SELECT TureName, IPAddress FROM ZQ_UserInfor WHERE DepartMentID = ?", {department})) {
