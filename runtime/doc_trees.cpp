@@ -9,6 +9,7 @@
 #include "runtime/helpers.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
+#include "runtime/tree_markup.h"
 #include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
@@ -21,11 +22,6 @@ constexpr std::string_view kSubFoldersSql =
 
 bool maySeeFolder(PageContext& ctx, const std::string& key) {
   return haspower(ctx, "CHKDOP" + key) || haspower(ctx, "CHKDOS" + key);
-}
-
-std::string folderImage(const std::string& indent, const std::string& key) {
-  return "<nobr>" + indent + "<img align=middle src='images/tree_OFolder.gif' id=Out" + key +
-         "i style='CURSOR: hand' class=Outline>&nbsp;";
 }
 
 void writeDocuments(PageContext& ctx, const std::string& indent, long long folder) {
@@ -43,24 +39,36 @@ void writeDocuments(PageContext& ctx, const std::string& indent, long long folde
   }
 }
 
+// Each sub-folder of `folder` that the user may publish in or view and the
+// walk has not reached yet: its line (the folder picture, then what `link`
+// writes for its key and name) and its block, which `below` fills.
+template <class Link, class Below>
+void writeSubFolders(PageContext& ctx, TreeWalk& walk, long long folder, const std::string& indent,
+                     Link link, Below below) {
+  for (const auto& row : ctx.db().query(kSubFoldersSql, {folder})) {
+    const long long child = row["ZQID"].toInt64();
+    const std::string key = std::to_string(child);
+    if (!maySeeFolder(ctx, key) || !walk.reach(child)) continue;
+    ctx.response.write(outlineFolderPicture(indent, key));
+    ctx.response.write(link(key, row["CatName"]));
+    ctx.response.write(outlineBlockStart(key));
+    below(child);
+    ctx.response.write("</div>");
+  }
+}
+
 void writeBrowsing(PageContext& ctx, TreeWalk& walk, long long folder, long long level, int depth) {
   guard(ctx, "tabshowdocumentstructure", [&] {
     walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
     if (haspower(ctx, "CHKDOS" + std::to_string(folder))) writeDocuments(ctx, indent, folder);
-    for (const auto& row : ctx.db().query(kSubFoldersSql, {folder})) {
-      const long long child = row["ZQID"].toInt64();
-      const std::string key = std::to_string(child);
-      if (!maySeeFolder(ctx, key) || !walk.reach(child)) continue;
-      const Value& name = row["CatName"];
-      ctx.response.write(folderImage(indent, key));
-      ctx.response.write("<A class=Outline href='OA_DocumentList.asp?CatNumber=" + key + "' id=Out" + key +
-                         "t target='detail'  title='" + html::attr(name) + "' >" + html::text(name) +
-                         "</a></nobr><br>");
-      ctx.response.write("<div id=Out" + key + "s style='DISPLAY: '>");
-      writeBrowsing(ctx, walk, child, level + 1, depth + 1);
-      ctx.response.write("</div>");
-    }
+    writeSubFolders(
+        ctx, walk, folder, indent,
+        [](const std::string& key, const Value& name) {
+          return "<A class=Outline href='OA_DocumentList.asp?CatNumber=" + key + "' id=Out" + key +
+                 "t target='detail'  title='" + html::attr(name) + "' >" + html::text(name) + "</a></nobr><br>";
+        },
+        [&](long long child) { writeBrowsing(ctx, walk, child, level + 1, depth + 1); });
   });
 }
 
@@ -68,22 +76,16 @@ void writePicker(PageContext& ctx, TreeWalk& walk, long long folder, long long l
   guard(ctx, "showdoctree", [&] {
     walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "&nbsp;&nbsp;&nbsp;", level);
-    for (const auto& row : ctx.db().query(kSubFoldersSql, {folder})) {
-      const long long child = row["ZQID"].toInt64();
-      const std::string key = std::to_string(child);
-      if (!maySeeFolder(ctx, key) || !walk.reach(child)) continue;
-      const Value& name = row["CatName"];
-      ctx.response.write(folderImage(indent, key));
-      // The name is a script string inside a double-quoted attribute.
-      const std::string script = js::str(name);
-      ctx.response.write("<A class=Outline  id=Out" + key + "t  title='" + html::attr(name) + "' >" +
-                         html::text(name) +
-                         "</a><INPUT type=radio id=tree name=tree  onclick=\" javascript:ClickS(" + key +
-                         ",'" + html::attr(std::string_view(script)) + "')\"   value=" + key + "></nobr><br>");
-      ctx.response.write("<div id=Out" + key + "s style='DISPLAY: '>");
-      writePicker(ctx, walk, child, level + 1, depth + 1);
-      ctx.response.write("</div>");
-    }
+    writeSubFolders(
+        ctx, walk, folder, indent,
+        [](const std::string& key, const Value& name) {
+          // The name is a script string inside a double-quoted attribute.
+          const std::string script = js::str(name);
+          return "<A class=Outline  id=Out" + key + "t  title='" + html::attr(name) + "' >" + html::text(name) +
+                 "</a><INPUT type=radio id=tree name=tree  onclick=\" javascript:ClickS(" + key + ",'" +
+                 html::attr(std::string_view(script)) + "')\"   value=" + key + "></nobr><br>";
+        },
+        [&](long long child) { writePicker(ctx, walk, child, level + 1, depth + 1); });
   });
 }
 
@@ -98,17 +100,13 @@ void PQtreeviewjsI_init(PageContext& ctx) {
 }
 
 void tabshowdocumentstructure(PageContext& ctx, const Value& folder, const Value& level) {
-  guard(ctx, "tabshowdocumentstructure", [&] {
-    const long long from = wholeNumber(folder);
-    TreeWalk walk(from);
+  walkFrom(ctx, "tabshowdocumentstructure", folder, [&](TreeWalk& walk, long long from) {
     writeBrowsing(ctx, walk, from, wholeNumber(level), 1);
   });
 }
 
 void showdoctree(PageContext& ctx, const Value& folder, const Value& level) {
-  guard(ctx, "showdoctree", [&] {
-    const long long from = wholeNumber(folder);
-    TreeWalk walk(from);
+  walkFrom(ctx, "showdoctree", folder, [&](TreeWalk& walk, long long from) {
     writePicker(ctx, walk, from, wholeNumber(level), 1);
   });
 }

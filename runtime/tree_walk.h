@@ -6,8 +6,10 @@
 #pragma once
 
 #include <set>
+#include <string_view>
 
 #include "platform/value/value.h"
+#include "runtime/page.h"
 
 namespace lumora::runtime {
 
@@ -43,5 +45,17 @@ class TreeWalk {
   std::set<long long> seen_;
   int maxDepth_;
 };
+
+// The start of a tree function: under the standard error handler named
+// `name`, reads the whole-number `start` and hands a fresh walk from there
+// to `walker(walk, start)`, which writes or collects from level 1 down.
+template <class Walker>
+void walkFrom(PageContext& ctx, std::string_view name, const Value& start, Walker walker) {
+  guard(ctx, name, [&] {
+    const long long from = wholeNumber(start);
+    TreeWalk walk(from);
+    walker(walk, from);
+  });
+}
 
 }  // namespace lumora::runtime

@@ -7,6 +7,7 @@
 
 #include "runtime/helpers.h"
 #include "runtime/html.h"
+#include "runtime/tree_markup.h"
 #include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
@@ -47,11 +48,9 @@ void writeOptions(PageContext& ctx, const OptionTree& tree, TreeWalk& walk, long
 
 void tabshowchild(PageContext& ctx, const OptionTree& tree, const Value& parent, const Value& level,
                   const Value& selected) {
-  guard(ctx, tree.writerName, [&] {
-    const long long from = wholeNumber(parent);
+  walkFrom(ctx, tree.writerName, parent, [&](TreeWalk& walk, long long from) {
     // A page without a current value may pass an empty request value.
     const std::int32_t chosen = selected.isBlank() ? 0 : selected.toInt32();
-    TreeWalk walk(from);
     writeOptions(ctx, tree, walk, from, wholeNumber(level), 1, chosen);
   });
 }
@@ -70,10 +69,8 @@ void collect(PageContext& ctx, const OptionTree& tree, TreeWalk& walk, long long
 }
 
 void collectchild(PageContext& ctx, const OptionTree& tree, const Value& key, std::string& list) {
-  guard(ctx, tree.collectorName, [&] {
-    const long long from = wholeNumber(key);
+  walkFrom(ctx, tree.collectorName, key, [&](TreeWalk& walk, long long from) {
     if (list.empty()) list = std::to_string(from);
-    TreeWalk walk(from);
     collect(ctx, tree, walk, from, 1, list);
   });
 }
@@ -81,10 +78,9 @@ void collectchild(PageContext& ctx, const OptionTree& tree, const Value& key, st
 // The opening lines of a department's collapsible block.
 void writeDepartmentFolder(PageContext& ctx, const std::string& indent, const std::string& key,
                            const Value& name) {
-  ctx.response.write("<nobr>" + indent + "<img align=middle src='images/tree_OFolder.gif' id=Out" +
-                     key + "i style='CURSOR: hand' class=Outline>&nbsp;");
+  ctx.response.write(outlineFolderPicture(indent, key));
   ctx.response.write("<A class=Outline id=Out" + key + "t>" + html::text(name) + "</a></nobr><br>");
-  ctx.response.write("<div id=Out" + key + "s style='DISPLAY: '>");
+  ctx.response.write(outlineBlockStart(key));
 }
 
 void writePeopleUser(PageContext& ctx, const std::string& indent, const db::Row& user) {
@@ -171,17 +167,13 @@ void reqtypechild(PageContext& ctx, const Value& key) {
 }
 
 void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level) {
-  guard(ctx, "tabshowdepartmentchildandusername", [&] {
-    const long long from = wholeNumber(department);
-    TreeWalk walk(from);
+  walkFrom(ctx, "tabshowdepartmentchildandusername", department, [&](TreeWalk& walk, long long from) {
     writePeople(ctx, walk, from, wholeNumber(level), 1);
   });
 }
 
 void listuser(PageContext& ctx, const Value& department, const Value& level) {
-  guard(ctx, "listuser", [&] {
-    const long long from = wholeNumber(department);
-    TreeWalk walk(from);
+  walkFrom(ctx, "listuser", department, [&](TreeWalk& walk, long long from) {
     writeUserOptions(ctx, walk, from, wholeNumber(level), 1);
   });
 }
