@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "runtime/status_list.h"
 #include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
@@ -107,20 +108,11 @@ Value getemailstatus(PageContext& ctx, const Value& mailId, const Value& account
     const db::Recordset rs =
         ctx.db().query("SELECT EmailTo FROM ZQ_Email WHERE ZQID = ?", {wholeNumber(mailId)});
     if (rs.eof()) return std::string();
-    std::string to = rs["EmailTo"].cstr();
-    if (!to.empty() && to.front() == '*') to.erase(0, 1);
-    if (!to.empty() && to.back() == '*') to.pop_back();
+    const std::string to = rs["EmailTo"].cstr();
     const std::string who = account.toText();
-    for (const std::string& item : vb::split(to, "*")) {
-      const std::vector<std::string> parts = vb::split(item, "-");
-      if (parts.empty()) throw VbError(vberr::kSubscript, "Subscript out of range");
-      if (parts[0] != who) continue;
-      const long long n = wholeNumber(field);
-      if (n < 0 || n >= static_cast<long long>(parts.size()))
-        throw VbError(vberr::kSubscript, "Subscript out of range");
-      return parts[static_cast<std::size_t>(n)];
-    }
-    return std::string();
+    const auto item = statusItem(to, who, EmptyItem::Fails);
+    if (!item) return std::string();
+    return statusPart(*item, wholeNumber(field));
   });
 }
 
