@@ -18,18 +18,20 @@ void openPageConnection(PageContext& ctx) {
   ctx.application.set(kConnectStringKey, text);
 }
 
+void dbconnSteps(PageContext& ctx) {
+  ctx.server.setScriptTimeout(99999);
+  ctx.session.setTimeout(999);
+  ctx.response.setExpires(0);
+  const Value signedIn = ctx.session.get("islongin");
+  if (!(signedIn.isText() && signedIn.text() == "true")) {
+    ctx.response.write(kEntryPageScript);
+    endPage();
+  }
+  openPageConnection(ctx);
+}
+
 void PQdbconnI_init(PageContext& ctx, std::string_view name) {
-  guard(ctx, name, [&] {
-    ctx.server.setScriptTimeout(99999);
-    ctx.session.setTimeout(999);
-    ctx.response.setExpires(0);
-    const Value signedIn = ctx.session.get("islongin");
-    if (!(signedIn.isText() && signedIn.text() == "true")) {
-      ctx.response.write(kEntryPageScript);
-      endPage();
-    }
-    openPageConnection(ctx);
-  });
+  guard(ctx, name, [&] { dbconnSteps(ctx); });
 }
 
 void PQSysdbconn2I_init(PageContext& ctx, std::string_view name) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view kConnectStringKey = "QuellinDBConnectString";
 // Time limits, session check (islongin must be exactly "true", else the
 // entry-page script and the end of the page), page connection.
 void PQdbconnI_init(PageContext& ctx, std::string_view name = "PQdbconnI_init");
+// The steps of PQdbconnI_init without its error handler, for the include
+// page that runs them as its own statements.
+void dbconnSteps(PageContext& ctx);
 // The same without the session check and without the session time-out.
 void PQSysdbconn2I_init(PageContext& ctx, std::string_view name = "PQSysdbconn2I_init");
 inline void PQInfdbconn2I_init(PageContext& ctx) { PQSysdbconn2I_init(ctx, "PQInfdbconn2I_init"); }
