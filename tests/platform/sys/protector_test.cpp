@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sys/registry.h"
-#include "tests/platform/sys/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace lumora::sys {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class Protection : public ::testing::Test {
  protected:
   fs::path keyFile() const { return dir_.path() / "reg" / "machine.key"; }
-  testing_sys::TempFolder dir_;
+  testsupport::TempFolder dir_;
 };
 
 TEST_F(Protection, ProtectedValuesOpenWithAFreshProtector) {

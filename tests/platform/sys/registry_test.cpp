@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/sys/registry.h"
-#include "tests/platform/sys/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace lumora::sys {
 namespace {
@@ -19,7 +19,7 @@ constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\
 class Registry : public ::testing::Test {
  protected:
   fs::path root() const { return dir_.path() / "quellin"; }
-  testing_sys::TempFolder dir_;
+  testsupport::TempFolder dir_;
 };
 
 TEST_F(Registry, EveryValueSurvivesTheFile) {

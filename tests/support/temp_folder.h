@@ -6,15 +6,16 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
-namespace lumora::testing_sys {
+namespace lumora::testsupport {
 
 class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("lumora-sys-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("lumora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -30,4 +31,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace lumora::testing_sys
+}  // namespace lumora::testsupport
