@@ -6,6 +6,7 @@
 #include "runtime/page_registry.h"
 #include "runtime/startup.h"
 #include "testkit/page_test.h"
+#include "tests/support/scripted_page.h"
 
 namespace lumora {
 namespace {
@@ -14,25 +15,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A page whose body is given by the test.
-class ScriptedPage final : public runtime::Page {
- public:
-  explicit ScriptedPage(std::function<void(runtime::PageContext&)> body) : body_(std::move(body)) {}
-  void I_init(runtime::PageContext& ctx) override { body_(ctx); }
-
- private:
-  std::function<void(runtime::PageContext&)> body_;
-};
-
 class PageFrame : public testkit::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
     env_.pages = &pages_;
   }
-  void page(const std::string& address, std::function<void(runtime::PageContext&)> body) {
-    pages_.add("QuellinSystemOne.PQaddresslistdel", address,
-               [body] { return std::make_unique<ScriptedPage>(body); });
+  void page(const std::string& address, testsupport::PageBody body) {
+    testsupport::addScriptedPage(pages_, "QuellinSystemOne.PQaddresslistdel", address, std::move(body));
   }
   runtime::PageRegistry pages_;
 };

@@ -4,11 +4,13 @@
 #include "runtime/page_registry.h"
 #include "runtime/startup.h"
 #include "testkit/page_test.h"
+#include "tests/support/scripted_page.h"
 
 namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
+using testsupport::addScriptedPage;
 
 // Counts how often the configuration component is made and read.
 struct ComponentCounts {
@@ -29,15 +31,6 @@ class CountingQuellin final : public config::quellin {
   ComponentCounts& counts_;
 };
 
-class StartupPage final : public runtime::Page {
- public:
-  explicit StartupPage(std::function<void(runtime::PageContext&)> body) : body_(std::move(body)) {}
-  void I_init(runtime::PageContext& ctx) override { body_(ctx); }
-
- private:
-  std::function<void(runtime::PageContext&)> body_;
-};
-
 class Startup : public testkit::PageTest {
  protected:
   void SetUp() override {
@@ -48,35 +41,27 @@ class Startup : public testkit::PageTest {
       return std::make_unique<CountingQuellin>(root, counts_);
     };
     // The page writes what the start-ups left behind.
-    pages_.add("QuellinSystemOne.PQaddress", "/conn.asp", [] {
-      return std::make_unique<StartupPage>([](runtime::PageContext& ctx) {
-        runtime::PQdbconnI_init(ctx);
-        ctx.response.write(ctx.conn ? "[open]" : "[closed]");
-      });
+    addScriptedPage(pages_, "QuellinSystemOne.PQaddress", "/conn.asp", [](runtime::PageContext& ctx) {
+      runtime::PQdbconnI_init(ctx);
+      ctx.response.write(ctx.conn ? "[open]" : "[closed]");
     });
-    pages_.add("QuellinSystemOne.PQcustlogin", "/sys.asp", [] {
-      return std::make_unique<StartupPage>([](runtime::PageContext& ctx) {
-        runtime::PQSysdbconn2I_init(ctx);
-        ctx.response.write(ctx.conn ? "[open]" : "[closed]");
-      });
+    addScriptedPage(pages_, "QuellinSystemOne.PQcustlogin", "/sys.asp", [](runtime::PageContext& ctx) {
+      runtime::PQSysdbconn2I_init(ctx);
+      ctx.response.write(ctx.conn ? "[open]" : "[closed]");
     });
-    pages_.add("QuellinSystemOne.PQsettings", "/settings.asp", [] {
-      return std::make_unique<StartupPage>([](runtime::PageContext& ctx) {
-        runtime::PQdbconnI_init(ctx);
-        runtime::PQmyconfigI_init(ctx);
-        const auto& m = ctx.myconfig;
-        ctx.response.write("[" + m.RefreshTime.toText() + "|" + m.MaxRowPerPage.toText() + "|" +
-                           m.Sound.toText() + "|" + m.SysConfig.toText() + "]");
-      });
+    addScriptedPage(pages_, "QuellinSystemOne.PQsettings", "/settings.asp", [](runtime::PageContext& ctx) {
+      runtime::PQdbconnI_init(ctx);
+      runtime::PQmyconfigI_init(ctx);
+      const auto& m = ctx.myconfig;
+      ctx.response.write("[" + m.RefreshTime.toText() + "|" + m.MaxRowPerPage.toText() + "|" +
+                         m.Sound.toText() + "|" + m.SysConfig.toText() + "]");
     });
-    pages_.add("QuellinSystemOne.PQsite", "/site.asp", [] {
-      return std::make_unique<StartupPage>([](runtime::PageContext& ctx) {
-        runtime::PQdbconnI_init(ctx);
-        runtime::PQgetsysI_init(ctx);
-        const auto& s = ctx.sys;
-        ctx.response.write("[" + s.SysName.toText() + "|" + s.IncICON.toText() + "|" +
-                           s.SystemModels.toText() + "|" + s.title.toText() + "]");
-      });
+    addScriptedPage(pages_, "QuellinSystemOne.PQsite", "/site.asp", [](runtime::PageContext& ctx) {
+      runtime::PQdbconnI_init(ctx);
+      runtime::PQgetsysI_init(ctx);
+      const auto& s = ctx.sys;
+      ctx.response.write("[" + s.SysName.toText() + "|" + s.IncICON.toText() + "|" +
+                         s.SystemModels.toText() + "|" + s.title.toText() + "]");
     });
     env_.pages = &pages_;
   }

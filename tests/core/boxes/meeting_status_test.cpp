@@ -5,6 +5,7 @@
 #include "runtime/page_registry.h"
 #include "runtime/startup.h"
 #include "testkit/page_test.h"
+#include "tests/support/scripted_page.h"
 
 namespace lumora {
 namespace {
@@ -12,22 +13,18 @@ namespace {
 using ::testing::HasSubstr;
 
 // Writes "[result]" for the request's id, user and index.
-class StatusPage final : public runtime::Page {
- public:
-  void I_init(runtime::PageContext& ctx) override {
-    runtime::PQdbconnI_init(ctx);
-    ctx.response.write("[" +
-                       runtime::getmeetingstatus(ctx, ctx.request["id"], ctx.request["user"],
-                                                 ctx.request["index"]) +
-                       "]");
-  }
-};
+void statusPage(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  ctx.response.write("[" +
+                     runtime::getmeetingstatus(ctx, ctx.request["id"], ctx.request["user"], ctx.request["index"]) +
+                     "]");
+}
 
 class MeetingStatus : public testkit::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    pages_.add<StatusPage>("QuellinSystemTwo.PQMeemeetingallin", "/status.asp");
+    testsupport::addScriptedPage(pages_, "QuellinSystemTwo.PQMeemeetingallin", "/status.asp", statusPage);
     env_.pages = &pages_;
     signIn("clerk");
   }

@@ -5,6 +5,7 @@
 #include "runtime/menu_rights.h"
 #include "runtime/startup.h"
 #include "tests/core/menu/menu_fixture.h"
+#include "tests/support/scripted_page.h"
 
 namespace lumora::testkit {
 namespace {
@@ -15,25 +16,22 @@ using ::testing::Not;
 using ::testing::SizeIs;
 
 // Runs one collector as the menus do and shows the walk's texts.
-class PQwalkprobe final : public runtime::Page {
- public:
-  void I_init(runtime::PageContext& ctx) override {
-    runtime::PQdbconnI_init(ctx);
-    runtime::KeyWalk walk;
-    if (ctx.request["family"].toText() == "plan")
-      runtime::selectpmcparent(ctx, walk);
-    else
-      runtime::selectdocparent(ctx, walk);
-    ctx.response.write("[Top=" + walk.TopKeyList + "|Walk=" + walk.WalkKey + "|Folders=" + walk.FolderKeyList +
-                       "|Plans=" + walk.PlanKeyList + "]");
-  }
-};
+void walkProbe(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::KeyWalk walk;
+  if (ctx.request["family"].toText() == "plan")
+    runtime::selectpmcparent(ctx, walk);
+  else
+    runtime::selectdocparent(ctx, walk);
+  ctx.response.write("[Top=" + walk.TopKeyList + "|Walk=" + walk.WalkKey + "|Folders=" + walk.FolderKeyList +
+                     "|Plans=" + walk.PlanKeyList + "]");
+}
 
 class MenuWalk : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    probes_.add<PQwalkprobe>("QuellinSystemTwo.PQwalkprobe", "/walkprobe.asp");
+    testsupport::addScriptedPage(probes_, "QuellinSystemTwo.PQwalkprobe", "/walkprobe.asp", walkProbe);
     env_.pages = &probes_;
   }
   Reply walk(const std::string& family = "doc") { return get("/walkprobe.asp", {{"family", family}}); }

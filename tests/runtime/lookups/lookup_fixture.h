@@ -2,37 +2,28 @@
 // with the page connection open, and reads what the page wrote.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/page_registry.h"
 #include "runtime/startup.h"
 #include "testkit/page_test.h"
+#include "tests/support/scripted_page.h"
 
 namespace lumora::testing_lookups {
 
-using Body = std::function<void(runtime::PageContext&)>;
-
-class HostPage final : public runtime::Page {
- public:
-  explicit HostPage(const Body& body) : body_(body) {}
-  void I_init(runtime::PageContext& ctx) override {
-    runtime::PQSysdbconn2I_init(ctx);
-    body_(ctx);
-  }
-
- private:
-  const Body& body_;
-};
+using Body = testsupport::PageBody;
 
 class LookupTest : public testkit::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    pages_.add("QuellinSystemOne.PQhost", "/host.asp",
-               [this] { return std::make_unique<HostPage>(body_); });
+    testsupport::addScriptedPage(pages_, "QuellinSystemOne.PQhost", "/host.asp",
+                                 [this](runtime::PageContext& ctx) {
+                                   runtime::PQSysdbconn2I_init(ctx);
+                                   body_(ctx);
+                                 });
     env_.pages = &pages_;
   }
 
