@@ -2,7 +2,7 @@
 // styles, and the layers of one group, to the character.
 #include <gmock/gmock.h>
 
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {
@@ -50,7 +50,7 @@ std::string entry(const std::string& caption, const std::string& icon, const std
 
 TEST_F(ClassicMenu, WritesTheLayersOfEachGroup) {
   setModules("CHKSSS15*");
-  signInHolding("u1", {"CHKSYS10"});
+  signIn("u1", {"CHKSYS10"});
   const Reply r = get("/Leftmenu.asp");
   const std::string expected = crlf(
       "</HEAD>\n"
@@ -179,7 +179,7 @@ TEST_F(ClassicMenu, StoresTheClassicMenuAndNothingElse) {
 TEST_F(ClassicMenu, LabelsFromTheDatabaseAreEncoded) {
   setModules("CHKSSS08*");
   exec("INSERT INTO OA_ApplyType (TypeName) VALUES ('<b>\"x\"')");
-  signInHolding("u1", {"CHKAPP01"});
+  signIn("u1", {"CHKAPP01"});
   const std::string body = get("/Leftmenu.asp").body;
   EXPECT_THAT(body, HasSubstr("alt=\"&lt;b&gt;&quot;x&quot;\""));
   EXPECT_THAT(body, HasSubstr("target=\"detail\">&lt;b&gt;&quot;x&quot;</A></TD>"));

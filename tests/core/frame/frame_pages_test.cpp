@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {

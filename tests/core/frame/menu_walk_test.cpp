@@ -4,7 +4,7 @@
 
 #include "runtime/menu_rights.h"
 #include "runtime/startup.h"
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 #include "tests/support/scripted_page.h"
 
 namespace lumora::testkit {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "runtime/html.h"
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {
@@ -46,7 +46,7 @@ class MenuRights : public BothMenus, public ::testing::WithParamInterface<Rights
 TEST_P(MenuRights, ShowTheGroupsTheModulesAndRightsAllow) {
   const RightsCase& c = GetParam();
   if (c.modules) setModules(*c.modules);
-  signInHolding(c.user, c.rights);
+  signIn(c.user, c.rights);
   expectMenus(c.expected);
 }
 
@@ -112,7 +112,7 @@ TEST_F(BothMenus, ApplicationTypesWithoutAFormAskForOne) {
   exec("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (2, '未设计', 0)");
   exec("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (3, '出差流程', 7)");
   exec("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (3, '后加', 9)");
-  signInHolding("u1", {"CHKAPP01", "CHKAPP02"});
+  signIn("u1", {"CHKAPP01", "CHKAPP02"});
   expectMenus({"申请审批:请假&调休,报销,出差,办公审批"});
 
   const std::string box = "MessageboxNone.asp?msg=";
@@ -134,14 +134,14 @@ TEST_F(BothMenus, InformationCentreListsEveryTableOnceShown) {
   setModules("CHKSSS13*");
   exec("INSERT INTO Usr_Table (UsrID, Name, TableType) VALUES (4, '通知', 'I'), (6, '制度', 'I'),"
        " (5, '请假单', 'A'), (9, '名录', 'I')");
-  signInHolding("u1", {"CHKFOU01"});
+  signIn("u1", {"CHKFOU01"});
   expectMenus({"信息中心:通知,制度,名录"});
-  signInHolding("u2", {"CHKINF6"});
+  signIn("u2", {"CHKINF6"});
   expectMenus({"信息中心:通知,制度,名录,信息维护"});
-  signInHolding("u3", {"CHKINF5"});  // the right of an application form, not of an information table
+  signIn("u3", {"CHKINF5"});  // the right of an application form, not of an information table
   expectMenus({});
   exec("DELETE FROM Usr_Table");
-  signInHolding("u4", {"CHKINF00"});
+  signIn("u4", {"CHKINF00"});
   expectMenus({"信息中心:信息维护"});
 }
 

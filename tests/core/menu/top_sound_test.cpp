@@ -1,7 +1,7 @@
 // The top bar's customisation values and the chime page.
 #include <gmock/gmock.h>
 
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {

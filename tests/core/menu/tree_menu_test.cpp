@@ -2,7 +2,7 @@
 // document of one group, to the character.
 #include <gmock/gmock.h>
 
-#include "tests/core/menu/menu_fixture.h"
+#include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {
@@ -16,7 +16,7 @@ class TreeMenu : public MenuTest {};
 
 TEST_F(TreeMenu, WritesTheTreeDocumentOfTheUsersGroups) {
   setModules("CHKSSS15*");
-  signInHolding("u1", {"CHKSYS10"});
+  signIn("u1", {"CHKSYS10"});
   const Reply r = get("/treemenu.asp");
   EXPECT_THAT(r.body, StartsWith("<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"));
   EXPECT_THAT(r.body, EndsWith(

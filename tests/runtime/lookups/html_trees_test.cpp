@@ -120,7 +120,7 @@ class DocTrees : public LookupTest {
          " (7, 1, '旧', '2025-01-01'), (8, 1, '新', '2025-02-01'), (9, 2, '说明', '2025-01-01'),"
          " (10, 3, '草稿', '2025-01-01'), (11, 6, '机密', '2025-01-01')");
   }
-  void signInReader() { signInWith("reader", {"CHKDOS1", "CHKDOS2", "CHKDOP3", "CHKDOS4", "CHKDOS6"}); }
+  void signInReader() { signIn("reader", {"CHKDOS1", "CHKDOS2", "CHKDOP3", "CHKDOS4", "CHKDOS6"}); }
 
   static std::string document(const std::string& indent, const std::string& id, const std::string& title) {
     return "<nobr>" + indent + "<img align=middle src='images/tree_Dot.gif'>&nbsp;<A class=Topic id='Top" +

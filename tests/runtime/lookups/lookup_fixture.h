@@ -2,9 +2,7 @@
 // with the page connection open, and reads what the page wrote.
 #pragma once
 
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "runtime/page_registry.h"
 #include "runtime/startup.h"
@@ -31,17 +29,6 @@ class LookupTest : public testkit::PageTest {
   testkit::Reply run(Body body) {
     body_ = std::move(body);
     return get("/host.asp");
-  }
-
-  // Signs the account in with one position that holds the codes.
-  void signInWith(const std::string& user, const std::vector<std::string>& codes) {
-    signIn(user);
-    std::string funList;
-    for (const auto& c : codes) funList += c + "*";
-    exec("INSERT INTO ZQ_DutyPower (DutyName, FunList) VALUES (?, ?)", {"岗位", funList});
-    const std::string duty = db().lastInsertId("ZQ_DutyPower").toText() + "*1";
-    exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = ?", {duty, user});
-    session().set("OADuty", duty);
   }
 
   runtime::PageRegistry pages_;

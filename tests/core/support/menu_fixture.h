@@ -27,12 +27,6 @@ class MenuTest : public PageTest {
     exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = ?", {duty, user});
     session().set("OADuty", duty);
   }
-  // Signs in `user` with one position holding the codes.
-  void signInHolding(const std::string& user, const Rights& rights) {
-    std::string funList;
-    for (const std::string& r : rights) funList += r + "*";
-    signInPositions(user, rights.empty() ? std::vector<std::string>{} : std::vector<std::string>{funList});
-  }
   void setModules(const std::string& modules) {
     exec("DELETE FROM Usr_Init");
     exec("INSERT INTO Usr_Init (SysName, SystemModels) VALUES ('Lumora移动办公系统', ?)", {modules});
