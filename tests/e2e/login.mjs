@@ -1,30 +1,9 @@
 // Drives headless Chromium along the sign-in road: the entry page, the
 // login form with its client check, the sign-in as sa, the main window and
 // the logout. Usage: node login.mjs <base url> <sa password>
-import { chromium } from 'playwright-core';
-import { execSync } from 'node:child_process';
+import { base, password, check, launchBrowser } from './browser.mjs';
 
-const [base, password] = process.argv.slice(2);
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execSync('command -v chromium', { encoding: 'utf8' }).trim() || '/usr/bin/chromium';
-  } catch {
-    return '/usr/bin/chromium';
-  }
-}
-
-function check(cond, what) {
-  if (!cond) throw new Error('failed: ' + what);
-  console.log('ok: ' + what);
-}
-
-const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-
-const browser = await chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000 });
+const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   page.setDefaultTimeout(15000);

@@ -2,24 +2,7 @@
 // see the tree menu, switch to the classic menu and back (each choice is
 // remembered when the main window opens again), and open an entry in the
 // work area. Usage: node menus.mjs <base url> <sa password>
-import { chromium } from 'playwright-core';
-import { execSync } from 'node:child_process';
-
-const [base, password] = process.argv.slice(2);
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execSync('command -v chromium', { encoding: 'utf8' }).trim() || '/usr/bin/chromium';
-  } catch {
-    return '/usr/bin/chromium';
-  }
-}
-
-function check(cond, what) {
-  if (!cond) throw new Error('failed: ' + what);
-  console.log('ok: ' + what);
-}
+import { base, password, check, launchBrowser } from './browser.mjs';
 
 // The frame whose address matches, once it has loaded.
 async function frameOf(page, pattern, timeout = 15000) {
@@ -40,11 +23,7 @@ async function openMain(page) {
   return frameOf(page, /\/MenuMain\.asp$/);
 }
 
-const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-
-const browser = await chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000 });
+const browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required']);
 try {
   const page = await browser.newPage();
   page.setDefaultTimeout(15000);

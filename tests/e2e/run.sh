@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Starts lumora-server on a fresh data folder and runs the browser test of
-# the menus against it. Usage: run_menus.sh <lumora-server> <web folder>
+# Starts lumora-server on a fresh data folder and runs one browser test
+# against it. Usage: run.sh <lumora-server> <web folder> <test.mjs>
+# The test is called with the server's address and the sa password.
 set -euo pipefail
 server="$1"
 web="$2"
+test="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
+case "$test" in /*) ;; *) test="$here/$test" ;; esac
+[ -f "$test" ] || { echo "no browser test $test"; exit 1; }
 
 command -v node >/dev/null || { echo "node is missing (scripts/deps.sh --test)"; exit 1; }
 command -v chromium >/dev/null || [ -x /usr/bin/chromium ] || { echo "chromium is missing (scripts/deps.sh --test)"; exit 1; }
@@ -36,4 +40,4 @@ for _ in $(seq 1 100); do
 done
 [ -n "$base" ] || { echo "the server did not start"; cat "$tmp/server.log"; exit 1; }
 
-node "$here/menus.mjs" "$base" "$password"
+node "$test" "$base" "$password"

@@ -1,0 +1,29 @@
+// What the browser tests share: their arguments (the server's address and
+// the sa password, from run.sh), the check that reports each step, and
+// headless Chromium started the same way for every test.
+import { chromium } from 'playwright-core';
+import { execSync } from 'node:child_process';
+
+export const [base, password] = process.argv.slice(2);
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execSync('command -v chromium', { encoding: 'utf8' }).trim() || '/usr/bin/chromium';
+  } catch {
+    return '/usr/bin/chromium';
+  }
+}
+
+export function check(cond, what) {
+  if (!cond) throw new Error('failed: ' + what);
+  console.log('ok: ' + what);
+}
+
+// Headless Chromium with the given switches besides the usual ones.
+export async function launchBrowser(extraArgs = []) {
+  const args = ['--headless', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000 });
+}
