@@ -8,18 +8,12 @@
 #include <map>
 
 #include "platform/value/value.h"
+#include "tests/support/vb_error.h"
 
 namespace lumora {
 namespace {
 
-long errorNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VbError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorNumber;
 
 TEST(Value, KindsFollowTheConstructors) {
   EXPECT_EQ(Value().kind(), Value::Kind::Empty);

@@ -8,17 +8,12 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/support/vb_error.h"
+
 namespace lumora::vb {
 namespace {
 
-long errorNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VbError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorNumber;
 
 TEST(IsNumeric, AcceptsDecimalTextsAndNumbers) {
   for (const char* text : {"0", " 12 ", "-3", "+3", "1.5", ".5", "5.", "1e3", "1E-3", "-2.5e+2",

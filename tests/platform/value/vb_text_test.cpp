@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "tests/support/vb_error.h"
 
 namespace lumora::vb {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-long errorNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VbError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorNumber;
 
 TEST(Gb2312, CodesAreSignedSixteenBit) {
   EXPECT_EQ(gb2312Code(U'a'), 97);
