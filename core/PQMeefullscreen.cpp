@@ -5,7 +5,7 @@
 // meanwhile comes over instead of being overwritten.
 #include "core/PQMeefullscreen.h"
 
-#include "core/account_form.h"
+#include "core/page_text.h"
 #include "runtime/editor.h"
 
 namespace lumora::core {
@@ -101,7 +101,7 @@ void PQMeefullscreen::I_init(runtime::PageContext& ctx) {
   out.write(
       "<style type=\"text/css\"> body { margin: 0px; border: 0px; background-color: buttonface; "
       "} </style>\r\n");
-  out.write(crlfLines(kScript));
+  out.write(crlf(kScript));
   out.write("</head>\r\n");
   out.write(
       "<body scroll=\"no\" style=\"overflow:hidden\" onload=\"init()\" "

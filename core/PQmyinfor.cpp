@@ -3,6 +3,7 @@
 #include "core/PQmyinfor.h"
 
 #include "core/account_form.h"
+#include "core/page_text.h"
 #include "runtime/helpers.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
@@ -62,9 +63,9 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\" src=\"type.js\"></script>\r\n");
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("<script language=\"javascript\">\r\n");
-  out.write(crlfLines(kIsDateScript));
-  out.write(crlfLines(kCheckScript));
-  out.write(crlfLines(kContactChecksScript));
+  out.write(crlf(kIsDateScript));
+  out.write(crlf(kCheckScript));
+  out.write(crlf(kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
   out.write("<body marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\r\n");
   out.write(formFrameTop("MyInforDo.asp", 19, title));

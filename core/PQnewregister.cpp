@@ -3,6 +3,7 @@
 #include "core/PQnewregister.h"
 
 #include "core/account_form.h"
+#include "core/page_text.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/trees.h"
@@ -82,9 +83,9 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\" src=\"type.js\"></script>\r\n");
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("</head>\r\n<script language=\"javascript\">\r\n");
-  out.write(crlfLines(kIsDateScript));
-  out.write(crlfLines(kCheckScript));
-  out.write(crlfLines(kContactChecksScript));
+  out.write(crlf(kIsDateScript));
+  out.write(crlf(kCheckScript));
+  out.write(crlf(kContactChecksScript));
   out.write("</script>\r\n");
   out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
   out.write(formFrameTop("NewRegisterDo.asp", 20, "用户注册"));

@@ -113,16 +113,6 @@ std::string formInput(std::string_view type, std::string_view name, std::string_
   return inputStart(type, name, cls, maxLength) + " value=\"" + html::attr(value) + "\">";
 }
 
-std::string crlfLines(std::string_view script) {
-  std::string out;
-  out.reserve(script.size() + 64);
-  for (char c : script) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::optional<Date> readFormDate(std::string_view text) {
   if (text.size() < 8 || text.size() > 10) return std::nullopt;
   const std::vector<std::string> parts = vb::split(text, "-");

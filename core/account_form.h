@@ -22,9 +22,6 @@ extern const std::string_view kIsDateScript;
 // only when filled in; then the function returns true and ends.
 extern const std::string_view kContactChecksScript;
 
-// A script text with every line ended by CR LF, as the pages write them.
-std::string crlfLines(std::string_view script);
-
 // The red star after a required field's label.
 inline constexpr std::string_view kRequiredMark = "<font color=\"#ff0000\">*</font>";
 

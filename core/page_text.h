@@ -1,6 +1,6 @@
-// Fixed text that the frame and menu pages write: the pages keep their
-// scripts as raw strings with plain line ends, and every line they send
-// ends with CR LF.
+// Fixed text of the pages: they keep their scripts as raw strings with
+// plain line ends, and every line they send ends with CR LF (crlf). The
+// head rules and window functions are those of the frame and menu pages.
 #pragma once
 
 #include <string>
