@@ -41,6 +41,7 @@ mail::SmtpSettings smtpSettings(const Settings& settings) {
   s.port = settings.smtpPort;
   s.user = settings.smtpUser;
   s.password = settings.smtpPassword;
+  s.startTls = settings.smtpStartTls;
   return s;
 }
 

@@ -34,6 +34,7 @@ struct Settings {
   std::string smtpFrom = "oa@localhost";
   std::string smtpUser;
   std::string smtpPassword;
+  bool smtpStartTls = false;
   // Login throttling: failures per account and address before a pause.
   int loginFailuresBeforeDelay = 5;
   int loginDelaySeconds = 30;
