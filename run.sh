@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Builds the suite and serves it on its embedded database: the production
-# database LumoraOA, or with --sample the sample organisation LumoraOASample
-# (its own connection text; its accounts' password is printed once, or set
-# LUMORA_SAMPLE_PASSWORD).
-#   ./run.sh [--port N] [--data DIR] [--database LumoraOA|LumoraOASample] [--sample]
+# Builds the suite and serves it on its embedded database. A new user sees a
+# working system: by default the sample organisation LumoraOASample (its own
+# connection text; its accounts' password is printed once, or set
+# LUMORA_SAMPLE_PASSWORD); --production serves the production database
+# LumoraOA instead.
+#   ./run.sh [--port N] [--data DIR] [--production | --database NAME]
 set -euo pipefail
 cd "$(dirname "$0")"
+args=()
+database=sample
+for a in "$@"; do
+  case "$a" in
+    --production) database=given ;;
+    --database|--sample) database=given; args+=("$a") ;;
+    *) args+=("$a") ;;
+  esac
+done
+[ "$database" = sample ] && args+=(--sample)
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target lumora-server
-exec build/bin/lumora-server --web "$PWD/web" "$@"
+cmake --build build -j"$(nproc)" --target lumora-server DbLinkSetup
+exec build/bin/lumora-server --web "$PWD/web" "${args[@]}"

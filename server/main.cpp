@@ -35,6 +35,26 @@ struct Options {
   bool sample = false;  // serve the sample database with its own connection text
 };
 
+// Installation settings from the environment; unset ones keep their defaults.
+void readSettings(runtime::Settings& s) {
+  auto text = [](const char* name, std::string& into) {
+    if (const char* v = std::getenv(name)) into = v;
+  };
+  auto number = [](const char* name, int& into) {
+    if (const char* v = std::getenv(name); v && *v) into = std::atoi(v);
+  };
+  text("LUMORA_INC_NAME", s.incName);
+  text("LUMORA_INC_URL", s.incURL);
+  text("LUMORA_SMTP_HOST", s.smtpHost);
+  number("LUMORA_SMTP_PORT", s.smtpPort);
+  text("LUMORA_SMTP_FROM", s.smtpFrom);
+  text("LUMORA_SMTP_USER", s.smtpUser);
+  text("LUMORA_SMTP_PASSWORD", s.smtpPassword);
+  if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
+  number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
+  number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
+}
+
 int usage() {
   std::cerr << "usage: lumora-server [--port N] [--address A] [--data DIR] [--web DIR]"
                " [--database LumoraOA|LumoraOASample] [--sample] [--prepare-only]\n";
@@ -131,6 +151,7 @@ int main(int argc, char** argv) {
   libs::registerAllPages(pages);
 
   runtime::Environment env;
+  readSettings(env.settings);
   env.settings.webRoot = o.web;
   env.settings.registryRoot = registryRoot;
   env.log = &log;
