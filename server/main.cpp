@@ -32,7 +32,7 @@ struct Options {
   fs::path web = fs::path(LUMORA_SOURCE_DIR) / "web";
   std::string database = "LumoraOA";
   bool prepareOnly = false;
-  bool sample = false;  // serve the sample database with its own connection text
+  bool sample = false;  // a first start writes the sample database's connection text
 };
 
 // Installation settings from the environment; unset ones keep their defaults.
@@ -53,6 +53,38 @@ void readSettings(runtime::Settings& s) {
   if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
+}
+
+// Creates or migrates the database the registry names, with its first
+// account, and loads the sample organisation into a new sample database.
+// Passwords made here are printed once.
+bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory) {
+  const std::string connectString = component.ConnectString();
+  auto conn = factory.open(connectString);
+  const bool created = !conn->tableExists("ZQ_UserInfor");
+  runtime::prepareDatabase(*conn);
+  const char* sa = std::getenv("LUMORA_SA_PASSWORD");
+  const auto saCreated =
+      runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
+  if (saCreated && !(sa && *sa))
+    std::cout << "The account sa was created with the password: " << *saCreated
+              << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
+  if (!created ||
+      !iequals(db::ConnectionText::parse(connectString).database, runtime::kSampleDatabase))
+    return true;
+  const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
+  const std::string pw = given && *given ? given : runtime::randomPassword();
+  try {
+    runtime::loadSampleData(*conn, pw);
+  } catch (const std::exception& e) {
+    std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
+    return false;
+  }
+  if (!(given && *given))
+    std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
+                 " password: " << pw
+              << "\n(shown this once; set LUMORA_SAMPLE_PASSWORD to choose it)\n";
+  return true;
 }
 
 int usage() {
@@ -94,44 +126,18 @@ int main(int argc, char** argv) {
   o.data = fs::absolute(o.data).lexically_normal();
 
   const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
-  // The sample keeps its connection text apart, so --sample never changes
-  // what the production start serves.
-  const fs::path registryRoot =
-      root ? fs::path(root) : o.data / (o.sample ? "registry-sample" : "registry");
+  const fs::path registryRoot = root ? fs::path(root) : o.data / "registry";
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
+  // The first start writes the connection text; after that the registry
+  // (the set-up tool) decides which database is served.
   if (!store.read(std::string(config::kQuellinKey) + "ConnectString")) {
-    component.writeConnectString(runtime::embeddedConnectString(o.data, o.database));
+    component.writeConnectString(runtime::embeddedConnectString(
+        o.data, o.sample ? std::string(runtime::kSampleDatabase) : o.database));
   }
 
   auto factory = db::defaultFactory();
-  {
-    const std::string connectString = component.ConnectString();
-    auto conn = factory->open(connectString);
-    const bool created = !conn->tableExists("ZQ_UserInfor");
-    runtime::prepareDatabase(*conn);
-    const char* sa = std::getenv("LUMORA_SA_PASSWORD");
-    const auto saCreated =
-        runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
-    if (saCreated && !(sa && *sa))
-      std::cout << "The account sa was created with the password: " << *saCreated
-                << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
-    if (created && iequals(db::ConnectionText::parse(connectString).database,
-                           runtime::kSampleDatabase)) {
-      const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
-      const std::string pw = given && *given ? given : runtime::randomPassword();
-      try {
-        runtime::loadSampleData(*conn, pw);
-      } catch (const std::exception& e) {
-        std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
-        return 1;
-      }
-      if (!(given && *given))
-        std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
-                     " password: " << pw
-                  << "\n(shown this once; set LUMORA_SAMPLE_PASSWORD to choose it)\n";
-    }
-  }
+  if (!prepareDatabaseOf(component, *factory)) return 1;
   if (o.prepareOnly) return 0;
 
   // SIGINT and SIGTERM stop the host; SIGHUP restarts the web application
@@ -168,11 +174,16 @@ int main(int argc, char** argv) {
   hostOptions.webRoot = o.web;
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
-  std::thread([&host, &env, signals] {
+  std::thread([&host, &env, &component, factory, signals] {
     for (;;) {
       int sig = 0;
       sigwait(&signals, &sig);
       if (sig != SIGHUP) break;
+      try {
+        prepareDatabaseOf(component, *factory);
+      } catch (const std::exception& e) {
+        env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
+      }
       auto lock = env.application.lock();
       env.application.set(runtime::kConnectStringKey, Value());
       env.log->info("web application restarted: the connection text is read again");
