@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suite and serves it on its embedded database. A new user sees a
-# working system: by default the sample organisation LumoraOASample (its own
-# connection text; its accounts' password is printed once, or set
-# LUMORA_SAMPLE_PASSWORD); --production serves the production database
-# LumoraOA instead.
+# working system: a first start sets up the sample organisation
+# LumoraOASample (its accounts' password is printed once, or set
+# LUMORA_SAMPLE_PASSWORD); --production sets up the production database
+# LumoraOA instead. Later starts serve what the registry store names.
 #   ./run.sh [--port N] [--data DIR] [--production | --database NAME]
 set -euo pipefail
 cd "$(dirname "$0")"
