@@ -7,31 +7,12 @@
 
 namespace lumora {
 
-std::string html::text(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size() + 16);
-  for (char c : raw) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string html::text(std::string_view raw) { return lumora::htmlEncode(raw); }
 
 std::string html::attr(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size() + 16);
-  for (char c : raw) {
-    if (c == '\'') {
-      out += "&#39;";
-    } else {
-      out += text(std::string_view(&c, 1));
-    }
-  }
+  std::string out = lumora::htmlEncode(raw);
+  for (std::size_t p = out.find('\''); p != std::string::npos; p = out.find('\'', p + 5))
+    out.replace(p, 1, "&#39;");
   return out;
 }
 

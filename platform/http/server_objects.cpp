@@ -440,8 +440,7 @@ std::string Server::mapPath(std::string_view path) const {
   return http::detail::matchCaseless(webRoot_, parts).string();
 }
 
-std::string Server::htmlEncode(const Value& v) const {
-  const std::string text = v.toText();
+std::string htmlEncode(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
   for (const char c : text) {
@@ -455,6 +454,8 @@ std::string Server::htmlEncode(const Value& v) const {
   }
   return out;
 }
+
+std::string Server::htmlEncode(const Value& v) const { return lumora::htmlEncode(v.toText()); }
 
 std::string Server::urlEncode(const Value& v) const { return lumora::urlEncode(v.toText()); }
 

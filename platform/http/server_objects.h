@@ -47,6 +47,8 @@ std::string urlDecode(std::string_view s);
 Params parseQuery(std::string_view s);
 // UTF-8 percent-encoding of a query value (Server.URLEncode: blanks as '+').
 std::string urlEncode(std::string_view s);
+// Server.HTMLEncode of a text: & < > " as entities, nothing else.
+std::string htmlEncode(std::string_view s);
 
 class Request {
  public:
