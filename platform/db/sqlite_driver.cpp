@@ -783,7 +783,19 @@ bool SqliteDriver::resetForPool() {
   return sqlite3_get_autocommit(db_) != 0;
 }
 
+// Before the first open: SQLite's allocation statistics take one lock for
+// the whole process on every allocation, which the page threads would all
+// queue on. Nothing reads those statistics.
+void configureLibraryOnce() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // too late (already started) is harmless
+    return true;
+  }();
+  (void)done;
+}
+
 std::unique_ptr<SqliteDriver> openHandle(const std::string& path) {
+  configureLibraryOnce();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
