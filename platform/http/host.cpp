@@ -55,6 +55,18 @@ const std::string& currentDate() {
   return text;
 }
 
+// The date of an Expires header; most pages give the same minutes, so the
+// text is kept for the second it stands for.
+const std::string& dateOf(std::time_t at) {
+  thread_local std::time_t cachedAt = -1;
+  thread_local std::string text;
+  if (at != cachedAt) {
+    cachedAt = at;
+    text = detail::httpDate(at);
+  }
+  return text;
+}
+
 // Fetch destinations that are not a document: a page loaded as one of these
 // was placed in someone else's markup.
 bool isSubresourceDest(std::string_view dest) {
@@ -84,11 +96,15 @@ std::string_view cookieValue(std::string_view header, std::string_view name) {
 }
 
 // A value for a header line: line breaks would start a header of their own.
+void appendHeaderSafe(std::string& out, std::string_view v) {
+  for (const char c : v)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+}
+
 std::string headerSafe(std::string_view v) {
   std::string out;
   out.reserve(v.size());
-  for (const char c : v)
-    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  appendHeaderSafe(out, v);
   return out;
 }
 
@@ -121,10 +137,10 @@ std::string cookieSafe(std::string_view v) {
   return out;
 }
 
-std::string reasonFor(int code) {
+std::string_view reasonFor(int code) {
   const auto r = bh::obsolete_reason(bh::int_to_status(static_cast<unsigned>(code)));
   if (r.empty() || r.front() == '<') return "Status";
-  return std::string(r);
+  return r;
 }
 
 bool etagMatches(std::string_view header, std::string_view etag) {
@@ -547,7 +563,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // A response with no body of its own (304, or a file that follows).
   void sendHead(int status, const std::string& extra, std::optional<std::uint64_t> length) {
     out.clear();
-    out += "HTTP/1.1 " + std::to_string(status) + ' ' + reasonFor(status) + "\r\nDate: ";
+    out += "HTTP/1.1 " + std::to_string(status) + ' ';
+    out += reasonFor(status);
+    out += "\r\nDate: ";
     out += currentDate();
     out += "\r\n";
     out += extra;
@@ -562,7 +580,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (status >= 400 && status != 404 && status != 403 && status != 405) keepAlive = false;
     drainAfter = drain;
     out.clear();
-    out += "HTTP/1.1 " + std::to_string(status) + ' ' + reasonFor(status) + "\r\nDate: ";
+    out += "HTTP/1.1 " + std::to_string(status) + ' ';
+    out += reasonFor(status);
+    out += "\r\nDate: ";
     out += currentDate();
     out += "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
     out += std::to_string(text.size());
@@ -796,25 +816,38 @@ void HostCore::executePage(PageJob& job) {
 std::string HostCore::buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
                                       bool http10, std::size_t bodySize) {
   std::string h;
-  h.reserve(384);
+  h.reserve(512);
+  char number[24];
+  auto appendNumber = [&](long long n) {
+    const int len = std::snprintf(number, sizeof number, "%lld", n);
+    h.append(number, static_cast<std::size_t>(len));
+  };
   h += "HTTP/1.1 ";
-  h += std::to_string(resp.status());
+  appendNumber(resp.status());
   h += ' ';
-  h += resp.reason().empty() ? reasonFor(resp.status()) : headerSafe(resp.reason());
+  if (resp.reason().empty())
+    h += reasonFor(resp.status());
+  else
+    appendHeaderSafe(h, resp.reason());
   h += "\r\nDate: ";
   h += currentDate();
   h += "\r\nContent-Type: ";
-  h += headerSafe(resp.contentType());
+  resp.appendContentType(h);
   h += "\r\nContent-Length: ";
-  h += std::to_string(bodySize);
+  appendNumber(static_cast<long long>(bodySize));
   h += "\r\nCache-Control: ";
-  h += resp.cacheControl().empty() ? std::string("private") : headerSafe(resp.cacheControl());
+  if (resp.cacheControlText().empty())
+    h += "private";
+  else
+    appendHeaderSafe(h, resp.cacheControlText());
   h += "\r\n";
   if (const auto minutes = resp.expiresMinutes()) {
     // 0 and -1 mean "already expired": a date in the past.
     const std::time_t now = std::time(nullptr);
     const std::time_t at = *minutes > 0 ? now + std::time_t(*minutes) * 60 : now + std::time_t(*minutes - 1) * 60;
-    h += "Expires: " + detail::httpDate(at) + "\r\n";
+    h += "Expires: ";
+    h += dateOf(at);
+    h += "\r\n";
   } else if (const auto abs = resp.expiresAbsolute()) {
     h += "Expires: " + detail::httpDate(detail::localToTime(*abs)) + "\r\n";
   }
@@ -823,7 +856,7 @@ std::string HostCore::buildHead(const Response& resp, const std::string* session
     if (!isToken(name)) continue;
     h += name;
     h += ": ";
-    h += headerSafe(value);
+    appendHeaderSafe(h, value);
     h += "\r\n";
   }
   for (const Cookie& c : resp.cookies()) {

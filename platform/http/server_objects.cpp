@@ -2,6 +2,7 @@
 // response, session and application values, and the Server helpers.
 #include "platform/http/server_objects.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -229,9 +230,21 @@ std::string Request::binaryRead(std::size_t count) {
 
 // ---- Response ----
 
-void Response::write(std::string_view text) { body_.append(text); }
+namespace {
+// Most pages write a few kilobytes in many small pieces: one allocation up
+// front instead of a dozen as the text grows.
+constexpr std::size_t kBodyReserve = 8 * 1024;
+}  // namespace
 
-void Response::binaryWrite(std::string_view bytes) { body_.append(bytes); }
+void Response::write(std::string_view text) {
+  if (body_.capacity() < kBodyReserve) body_.reserve(kBodyReserve);
+  body_.append(text);
+}
+
+void Response::binaryWrite(std::string_view bytes) {
+  if (body_.capacity() < kBodyReserve) body_.reserve(std::max(kBodyReserve, bytes.size()));
+  body_.append(bytes);
+}
 
 void Response::redirect(std::string_view url) {
   // Bytes that cannot stand in a header line are percent-encoded; what is
@@ -294,6 +307,19 @@ std::string Response::contentType() const {
   if (!text || charset_.empty() || contentType_.find("charset=") != std::string::npos)
     return contentType_;
   return contentType_ + "; charset=" + charset_;
+}
+
+void Response::appendContentType(std::string& out) const {
+  // Line breaks would start a header of their own.
+  auto append = [&out](std::string_view v) {
+    for (const char c : v)
+      if (c != '\r' && c != '\n' && c != '\0') out += c;
+  };
+  append(contentType_);
+  const bool text = startsWithNoCase(contentType_, "text/");
+  if (!text || charset_.empty() || contentType_.find("charset=") != std::string::npos) return;
+  out += "; charset=";
+  append(charset_);
 }
 
 // ---- Session ----

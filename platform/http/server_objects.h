@@ -127,12 +127,14 @@ class Response {
   const std::string& reason() const { return reason_; }  // "" for the usual phrase
   const std::string& body() const { return body_; }
   std::string contentType() const;  // with "; charset=utf-8" for text types
+  void appendContentType(std::string& out) const;  // the same, header-safe, onto out
   const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
   const std::vector<Cookie>& cookies() const { return cookies_; }
   std::optional<std::string> redirectTarget() const { return location_; }
   std::optional<int> expiresMinutes() const { return expires_; }
   std::optional<Date> expiresAbsolute() const { return expiresAbs_; }
   std::string cacheControl() const { return cacheControl_; }
+  const std::string& cacheControlText() const { return cacheControl_; }
 
  private:
   int status_ = 200;
