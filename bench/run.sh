@@ -3,19 +3,31 @@
 # signed-in page (one indexed query, about 2 KB written; each connection in
 # a session of its own) against nginx serving a static 2 KB file, 64
 # connections each, and prints "ratio <a/b>". Then the server's resident
-# memory with 10,000 idle sessions.
-#   bench/run.sh [--duration SECONDS] [--page ADDRESS]
+# memory with 10,000 idle sessions, and the same page served from a
+# throw-away PostgreSQL server (a line of its own, not part of the ratio).
+#   bench/run.sh [--duration SECONDS] [--rounds N] [--page ADDRESS] [--no-postgresql]
+# The page is the menu host: it reads the user's settings row by user name
+# (a unique index) and writes about 2.3 KB.
+# The two sides are measured in turns, ROUNDS times, so that a machine busy
+# with other work weighs on both alike; the ratio printed is the median of
+# the rounds' ratios, with their spread.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-DURATION=10
-PAGE=/SA_SysPersonal.asp
+DURATION=5
+ROUNDS=3
+PAGE=/MenuMain.asp
 CONNECTIONS=64
+THREADS=4
+SESSIONS=128  # more sessions than connections: two connections seldom meet in one
+POSTGRESQL=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --duration) DURATION=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
     --page) PAGE=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--duration S] [--page ADDRESS]" >&2; exit 2 ;;
+    --no-postgresql) POSTGRESQL=0; shift ;;
+    *) echo "usage: bench/run.sh [--duration S] [--rounds N] [--page ADDRESS] [--no-postgresql]" >&2; exit 2 ;;
   esac
 done
 
@@ -27,53 +39,78 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target lumora-server >/dev/null
 
 WORK=$(mktemp -d)
-SERVER_PID=""
-NGINX_PID=""
+PIDS=()
+PG_DIR=""
 cleanup() {
-  [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
-  [ -n "$NGINX_PID" ] && kill "$NGINX_PID" 2>/dev/null || true
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "$PG_DIR" ] && bash scripts/pg-test-server.sh stop "$PG_DIR" >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
+median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
 
-# The suite on its embedded database.
-PORT=$(free_port)
+# start_server NAME: a server on a free port with the registry store
+# $WORK/NAME/registry; sets PORT and SERVER_PID.
 SA_PW=bench-$RANDOM$RANDOM
-LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/registry \
-  build-bench/bin/lumora-server --port "$PORT" --data "$WORK/data" --web "$ROOT/web" \
-  >"$WORK/server.log" 2>&1 &
-SERVER_PID=$!
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.1; done
+start_server() {
+  PORT=$(free_port)
+  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$1/registry \
+    build-bench/bin/lumora-server --port "$PORT" --data "$WORK/$1/data" --web "$ROOT/web" \
+    >"$WORK/$1.log" 2>&1 &
+  SERVER_PID=$!
+  PIDS+=("$SERVER_PID")
+  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.1; done
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/" || { cat "$WORK/$1.log" >&2; exit 1; }
+}
 
-# One signed-in session per connection.
-COOKIES=()
-for i in $(seq "$CONNECTIONS"); do
-  c=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
-        "http://127.0.0.1:$PORT/loginverify.asp" | tr -d '\r' |
-      sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
-  COOKIES+=("$c")
-done
-{
-  echo 'local cookies = {'
-  for c in "${COOKIES[@]}"; do echo "  \"$c\","; done
-  echo '}'
-  cat <<'LUA'
+# sessions_script PORT FILE: signs in SESSIONS times and writes a wrk script
+# in which each thread takes its own share of the cookies and walks them in
+# turn, its requests formatted once.
+sessions_script() {
+  local port=$1 file=$2
+  seq "$SESSIONS" | xargs -P 8 -I{} sh -c '
+    curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$2" \
+      "http://127.0.0.1:$1/loginverify.asp" | tr -d "\r" |
+      sed -n "s/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p" | tail -1' _ "$port" "$SA_PW" >"$file.cookies"
+  [ "$(grep -c . "$file.cookies")" -eq "$SESSIONS" ] || { echo "sign-in failed" >&2; exit 1; }
+  {
+    echo 'local cookies = {'
+    sed 's/.*/  "&",/' "$file.cookies"
+    echo '}'
+    cat <<LUA
+local threads = $THREADS
+LUA
+    cat <<'LUA'
 local n = 0
 setup = function(thread) thread:set("id", n); n = n + 1 end
-init = function() counter = 0 end
+init = function()
+  reqs = {}
+  for i = 1, #cookies do
+    if (i - 1) % threads == id then
+      reqs[#reqs + 1] = wrk.format("GET", nil, { ["Cookie"] = cookies[i] })
+    end
+  end
+  counter = 0
+end
 request = function()
-  counter = counter + 1
-  local c = cookies[((id * 1000 + counter) % #cookies) + 1]
-  return wrk.format("GET", nil, { ["Cookie"] = c })
+  counter = counter % #reqs + 1
+  return reqs[counter]
 end
 LUA
-} >"$WORK/sessions.lua"
-BYTES=$(curl -s -H "Cookie: ${COOKIES[0]}" "http://127.0.0.1:$PORT$PAGE" | wc -c)
+  } >"$file"
+}
 
-rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
-A=$(wrk -t4 -c"$CONNECTIONS" -d"${DURATION}s" -s "$WORK/sessions.lua" "http://127.0.0.1:$PORT$PAGE" | rps)
+# The suite on its embedded database.
+start_server sqlite
+SQLITE_PORT=$PORT
+SQLITE_PID=$SERVER_PID
+sessions_script "$SQLITE_PORT" "$WORK/sessions.lua"
+FIRST_COOKIE=$(head -1 "$WORK/sessions.lua.cookies")
+BYTES=$(curl -s -H "Cookie: $FIRST_COOKIE" "http://127.0.0.1:$SQLITE_PORT$PAGE" | wc -c)
+[ "$BYTES" -gt 200 ] || { echo "the page $PAGE did not answer signed in ($BYTES bytes)" >&2; exit 1; }
 
 # nginx with a static 2 KB file.
 NPORT=$(free_port)
@@ -90,17 +127,35 @@ http {
 }
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g 'daemon off;' &
-NGINX_PID=$!
+PIDS+=($!)
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$NPORT/static.html" && break; sleep 0.1; done
-B=$(wrk -t4 -c"$CONNECTIONS" -d"${DURATION}s" "http://127.0.0.1:$NPORT/static.html" | rps)
 
-echo "page $PAGE ($BYTES bytes): $A requests/s"
-echo "nginx static 2 KB: $B requests/s"
-python3 -c "print('ratio %.3f' % ($A / $B))"
+page_wrk() { wrk -t"$THREADS" -c"$CONNECTIONS" -d"${1}s" -s "$2" "http://127.0.0.1:$3$PAGE" | rps; }
+nginx_wrk() { wrk -t"$THREADS" -c"$CONNECTIONS" -d"${1}s" "http://127.0.0.1:$NPORT/static.html" | rps; }
+
+# A short warm-up of both, then the rounds.
+page_wrk 1 "$WORK/sessions.lua" "$SQLITE_PORT" >/dev/null
+nginx_wrk 1 >/dev/null
+AS=() BS=() RS=()
+for r in $(seq "$ROUNDS"); do
+  A=$(page_wrk "$DURATION" "$WORK/sessions.lua" "$SQLITE_PORT")
+  B=$(nginx_wrk "$DURATION")
+  R=$(python3 -c "print('%.3f' % ($A / $B))")
+  AS+=("$A") BS+=("$B") RS+=("$R")
+  echo "round $r: page $A, nginx $B, ratio $R (load $(cut -d' ' -f1 /proc/loadavg))"
+done
+echo "page $PAGE ($BYTES bytes): $(median "${AS[@]}") requests/s"
+echo "nginx static 2 KB: $(median "${BS[@]}") requests/s"
+python3 - "${RS[@]}" <<'PY'
+import statistics, sys
+r = [float(x) for x in sys.argv[1:]]
+print("ratio %.3f" % statistics.median(r))
+print("ratio spread %.3f-%.3f over %d rounds" % (min(r), max(r), len(r)))
+PY
 
 # Resident memory with 10,000 idle sessions (each request without a cookie
 # opens a new one).
-python3 - "$PORT" <<'PY'
+python3 - "$SQLITE_PORT" <<'PY'
 import socket, sys
 port = int(sys.argv[1])
 req = b"GET /login.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
@@ -118,4 +173,30 @@ for _ in range(10000):
     f.read(length)
 s.close()
 PY
-echo "resident memory with 10,000 idle sessions: $(awk '/VmRSS/ {printf "%.1f MB", $2/1024}' /proc/$SERVER_PID/status)"
+echo "resident memory with 10,000 idle sessions: $(awk '/VmRSS/ {printf "%.1f MB", $2/1024}' /proc/$SQLITE_PID/status)"
+kill "$SQLITE_PID"
+
+# The same page from a throw-away PostgreSQL server.
+if [ "$POSTGRESQL" = 1 ]; then
+  PG_DIR=$WORK/pg
+  if ! PG_ENV=$(bash scripts/pg-test-server.sh start "$PG_DIR" 2>"$WORK/pg.err"); then
+    echo "page $PAGE on PostgreSQL: not measured ($(head -1 "$WORK/pg.err"))"
+    exit 0
+  fi
+  PG_PARAMS=${PG_ENV#LUMORA_TEST_PG=}
+  PG_PORT=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$PG_PARAMS")
+  PG_USER=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG_PARAMS")
+  psql -q "host=127.0.0.1 port=$PG_PORT user=$PG_USER dbname=postgres" \
+    -c 'CREATE DATABASE "LumoraOA" TEMPLATE template0' >/dev/null
+  # The registry store holds one line per value: its path and its text,
+  # backslashes doubled, a tab between.
+  mkdir -p "$WORK/postgresql/registry"
+  printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
+    "driver={postgresql};server=127.0.0.1:$PG_PORT;database=LumoraOA;uid=$PG_USER;pwd=" \
+    >"$WORK/postgresql/registry/registry"
+  chmod 600 "$WORK/postgresql/registry/registry"
+  start_server postgresql
+  sessions_script "$PORT" "$WORK/pg-sessions.lua"
+  page_wrk 1 "$WORK/pg-sessions.lua" "$PORT" >/dev/null
+  echo "page $PAGE on PostgreSQL: $(page_wrk "$DURATION" "$WORK/pg-sessions.lua" "$PORT") requests/s"
+fi
