@@ -401,9 +401,10 @@ std::vector<std::string> indexesOf(Connection& c) {
   return out;
 }
 
-// A database made by the first schema (its files kept as they were
-// committed) is brought forward on start: rows and keys kept, the new
-// indexes made, the version recorded.
+// A database made by the first schema is brought forward on start: rows
+// and keys kept, the new indexes made, the version recorded. The fixture
+// keeps the first version's account and work-plan files as committed; the
+// tables it leaves out arrive with the migration, as a new module's would.
 TEST_F(Schema, BringsTheFirstVersionForward) {
   conn_.reset();
   std::filesystem::remove_all(folder_);
