@@ -1,7 +1,8 @@
-# quellin_pages(<module> [ONE src...] [TWO src...] [THREE src...])
-# Adds a module's page sources to the page libraries QuellinSystemOne, -Two
-# and -Three. Each list holds the module's pages_<one|two|three>.cpp, which
-# defines lumora::<module>::registerSystem<One|Two|Three>(PageRegistry&).
+# quellin_pages(<module>[/<sub>] [ONE src...] [TWO src...] [THREE src...])
+# Adds a module's (or a module sub-folder's) page sources to the page
+# libraries QuellinSystemOne, -Two and -Three. Each list holds a page table
+# that defines lumora::<module>[::<sub>]::registerSystem<One|Two|Three>
+# (PageRegistry&).
 function(quellin_pages module)
   cmake_parse_arguments(P "" "" "ONE;TWO;THREE" ${ARGN})
   foreach(lib ONE TWO THREE)

@@ -1,0 +1,10 @@
+// The box's body table with an empty message cell.
+#include "core/boxes/pages.h"
+
+#include "runtime/boxes.h"
+
+namespace lumora::core {
+
+void PQmessagedis::I_init(runtime::PageContext& ctx) { runtime::writeMessageBoxBody(ctx); }
+
+}  // namespace lumora::core

@@ -1,0 +1,90 @@
+// The left pane. It runs no start-up: the pages in its two frames test the
+// login. The tools pane loads on the first click on its tab and both frames
+// keep their state afterwards, since the tabs only show and hide them.
+#include "core/frame/pages.h"
+
+#include "core/page_text.h"
+
+namespace lumora::core {
+namespace {
+
+constexpr std::string_view kHead = R"~(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<style>
+BODY { scrollbar-face-color: #416d96; scrollbar-highlight-color: #00309c; scrollbar-shadow-color: #cadde9; scrollbar-3dlight-color: #7bc7ff; scrollbar-arrow-color: #ffe384; scrollbar-track-color: #cadde9; scrollbar-darkshadow-color: #3186e7 }
+.sec1 { font-size: 12px; border-right: 1px solid #000000; border-top: 1px solid #6699cc; border-left: 1px solid #000000; border-bottom: 1px solid #99CCFF; color: #99CCFF; background-color: #336699; cursor: pointer }
+.sec2 { font-size: 12px; font-weight: bold; border-right: 1px solid #336699; border-top: 1px solid #99CCFF; border-left: 1px solid #99CCFF; border-bottom: none; color: white; background-color: #6699cc; cursor: pointer }
+.main_tab { border-right: 1px solid #6699cc; border-top: none; border-left: 1px solid #ffffff; border-bottom: 1px solid #6699cc; color: #000000; background-color: #6699cc }
+</style>
+<script language="JavaScript">
+var IsFirst = false;
+function secBoard(n) {
+	var cells = document.getElementById("secTable").rows[0].cells;
+	for (var i = 0; i < cells.length; i++) cells[i].className = "sec1";
+	cells[n].className = "sec2";
+	var bodies = document.getElementById("mainTable").tBodies;
+	for (i = 0; i < bodies.length; i++) bodies[i].style.display = "none";
+	bodies[n].style.display = "table-row-group";
+	if (n == 1) {
+		if (!IsFirst) document.getElementById("OnLineList").src = "Toolsmain.asp";
+		IsFirst = true;
+	}
+}
+function MM_reloadPage(init) {
+	if (init == true) {
+		if (navigator.appName == "Netscape" && parseInt(navigator.appVersion) == 4) {
+			document.MM_pgW = innerWidth;
+			document.MM_pgH = innerHeight;
+			onresize = MM_reloadPage;
+		}
+	} else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) {
+		location.reload();
+	}
+}
+MM_reloadPage(true);
+</script>
+</head>
+)~";
+
+constexpr std::string_view kBody = R"~(<body topmargin="0" leftmargin="2" rightmargin="0" marginwidth="0" marginheight="0" bgcolor="#6699cc">
+<table cellspacing="0" cellpadding="0" border="0" height="100%" width="100%">
+<tr>
+<td height="20" width="100%">
+<table id="secTable" width="100%" align="center" border="0" cellspacing="0" cellpadding="0">
+<tr height="20" align="center">
+<td class="sec2" width="10%" onclick="secBoard(0)" align="center">菜单栏</td>
+<td class="sec1" width="10%" onclick="secBoard(1)" align="center">个人工具</td>
+</tr>
+</table>
+</td>
+</tr>
+<tr>
+<td valign="top">
+<table id="mainTable" class="main_tab" width="100%" height="100%" cellpadding="2" cellspacing="0" border="0" align="center">
+<tbody style="DISPLAY: table-row-group">
+<tr>
+<td valign="bottom" align="center" height="100%"><div align="bottom" style="height: 100%"><iframe name="LeftMenu" id="LeftMenu" height="100%" width="100%" marginheight="1" marginwidth="0" frameborder="0" border="0" src="MenuMain.asp" scrolling="no"></iframe></div></td>
+</tr>
+</tbody>
+<tbody style="DISPLAY: none">
+<tr>
+<td valign="top" align="center" height="100%"><iframe name="OnLineList" id="OnLineList" height="100%" width="100%" marginheight="1" marginwidth="0" frameborder="0" border="0" src="" scrolling="auto"></iframe></td>
+</tr>
+</tbody>
+</table>
+</td>
+</tr>
+</table>
+</body>
+</html>
+)~";
+
+}  // namespace
+
+void PQleft::I_init(runtime::PageContext& ctx) {
+  ctx.response.write(crlf(kHead));
+  ctx.response.write(crlf(kBody));
+}
+
+}  // namespace lumora::core

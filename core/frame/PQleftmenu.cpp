@@ -1,0 +1,185 @@
+// The classic left menu. Records the classic menu as the user's choice,
+// builds the user's groups from the shared menu catalogue and writes one set
+// of positioned layers per group, which the bar engine script slides.
+#include "core/frame/pages.h"
+
+#include "core/page_text.h"
+#include "runtime/html.h"
+#include "runtime/menu_catalogue.h"
+#include "runtime/personal_settings.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+namespace {
+
+constexpr std::string_view kHead = R"~(<html><head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<link rel="stylesheet" href="style.css" type="text/css" title="style">
+<script language="JavaScript" src="type.js"></script>
+<link rel="stylesheet" href="table.css" type="text/css">
+<script language="JavaScript" src="dynlayer.js"></script>
+)~";
+
+// The bar engine, then the resize handler the body calls.
+constexpr std::string_view kEngine = R"~(<script language="JavaScript" src="menubar.js"></script>
+<script id="clientEventHandlersJS" language="javascript">
+<!--
+function window_onresize() {
+	menureload();
+}
+//--></script>
+)~";
+
+struct LayerRule {
+  std::string_view name, properties;
+};
+// Every group layer starts at the top of the frame, both arrows outside it
+// on the left.
+constexpr LayerRule kLayerRules[] = {
+    {"menulayer",
+     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 3000px 0px); HEIGHT: 3000px; LEFT: 0px; "
+     "POSITION: absolute; TOP: 0px; layer-background-color: #ffffff"},
+    {"iconlayer",
+     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 3000px 0px); HEIGHT: 3000px; LEFT: 0px; "
+     "POSITION: absolute; TOP: 22px; layer-background-color: #ffffff"},
+    {"barlayer",
+     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 22px 0px); HEIGHT: 22px; LEFT: 0px; "
+     "POSITION: absolute; TOP: 0px; layer-background-color: #ffffff"},
+    {"uplayer",
+     "BACKGROUND-COLOR: #cccccc; CLIP: rect(0px 16px 16px 0px); HEIGHT: 16px; LEFT: -20px; "
+     "POSITION: absolute; TOP: 26px; WIDTH: 16px; layer-background-color: #cccccc"},
+    {"downlayer",
+     "BACKGROUND-COLOR: #cccccc; CLIP: rect(0px 16px 16px 0px); HEIGHT: 16px; LEFT: -20px; "
+     "POSITION: absolute; TOP: 42px; WIDTH: 16px; layer-background-color: #cccccc"},
+};
+
+void writeLayerStyles(runtime::PageContext& ctx, std::size_t groups) {
+  auto& out = ctx.response;
+  out.write("<style type=text/css>\r\n");
+  for (std::size_t i = 0; i < groups; ++i) {
+    for (const LayerRule& r : kLayerRules) {
+      out.write("#" + std::string(r.name) + std::to_string(i) + "Div {\r\n");
+      out.write(std::string(r.properties) + "\r\n");
+      out.write("}\r\n");
+    }
+  }
+  out.write("</style>\r\n");
+}
+
+void writeEntry(runtime::PageContext& ctx, const runtime::menu::Item& item) {
+  auto& out = ctx.response;
+  const std::string link = "<A href=\"" + html::attr(std::string_view(item.url)) + "\" target=\"" +
+                           html::attr(std::string_view(item.target)) + "\">";
+  out.write("\t\t\t<TR>\r\n");
+  out.write("\t\t\t\t<TD align=middle>\r\n");
+  out.write(
+      "\t\t\t\t\t<TABLE bgColor=#edf2fc border=1 borderColorDark=#edf2fc borderColorLight=#edf2fc "
+      "cellPadding=0 cellSpacing=0 "
+      "onmousedown=\"this.borderColorLight='#000000';this.borderColorDark='#cccccc'\" "
+      "onmouseout=\"this.borderColorLight='#edf2fc';this.borderColorDark='#edf2fc'\" "
+      "onmouseover=\"this.borderColorLight='#cccccc';this.borderColorDark='#000000'\" "
+      "onmouseup=\"this.borderColorLight='#ffffff';this.borderColorDark='#ffffff'\">\r\n");
+  out.write("\t\t\t\t\t\t<TBODY>\r\n");
+  out.write("\t\t\t\t\t\t<TR>\r\n");
+  out.write("\t\t\t\t\t\t\t<TD bgColor=#edf2fc borderColorDark=#edf2fc borderColorLight=#edf2fc>" + link +
+            "<IMG align=middle alt=\"" + html::attr(std::string_view(item.text)) + "\" border=0 height=32 src=\"" +
+            html::attr(std::string_view(item.image)) + "\" style=\"opacity: 1\" width=32></A></TD>\r\n");
+  out.write("\t\t\t\t\t\t</TR>\r\n");
+  out.write("\t\t\t\t\t\t</TBODY>\r\n");
+  out.write("\t\t\t\t\t</TABLE>\r\n");
+  out.write("\t\t\t\t</TD>\r\n");
+  out.write("\t\t\t</TR>\r\n");
+  out.write("\t\t\t<TR>\r\n");
+  out.write("\t\t\t\t<TD align=middle>" + link + html::text(std::string_view(item.label)) + "</A></TD>\r\n");
+  out.write("\t\t\t</TR>\r\n");
+  out.write("\t\t\t<TR>\r\n");
+  out.write("\t\t\t\t<TD height=4></TD>\r\n");
+  out.write("\t\t\t</TR>\r\n");
+}
+
+void writeArrow(runtime::PageContext& ctx, std::string_view layer, std::string_view picture,
+                std::string_view call, const std::string& k) {
+  const std::string normal = "this.src='images/" + std::string(picture) + ".gif';menuscrollstop();";
+  ctx.response.write("\t<DIV id=" + std::string(layer) + k + "Div><IMG height=16 onmousedown=\"this.src='images/" +
+                     std::string(picture) + "2.gif';" + std::string(call) + "();\" onmouseout=\"" + normal +
+                     "\" onmouseup=\"" + normal + "\" src=\"images/" + std::string(picture) +
+                     ".gif\" title=\"更多\" width=16></DIV>\r\n");
+}
+
+void writeBar(runtime::PageContext& ctx, const std::string& label, const std::string& k) {
+  auto& out = ctx.response;
+  out.write("\t<DIV id=barlayer" + k + "Div>\r\n");
+  out.write(
+      "\t\t<TABLE bgColor=#cccccc border=0 borderColorDark=#505050 borderColorLight=white cellPadding=0 "
+      "cellSpacing=0 height=22 onclick=\"menubarpush(" + k + ")\" "
+      "onmousedown=\"this.borderColorDark='White';this.borderColorLight='#505050'\" "
+      "onmouseout=\"this.borderColorDark='#505050';this.borderColorLight='White'\" "
+      "onmouseup=\"this.borderColorDark='#505050';this.borderColorLight='White'\" "
+      "style=\"CURSOR: pointer\" width=\"100%\">\r\n");
+  out.write("\t\t\t<TBODY>\r\n");
+  out.write("\t\t\t<TR>\r\n");
+  out.write(
+      "\t\t\t\t<TD align=middle background=images/tr_bg.gif borderColorDark=#cccccc "
+      "borderColorLight=#cccccc noWrap width=125 bgcolor=\"#336699\"><FONT color=#ffffff>" +
+      html::text(std::string_view(label)) + " </FONT></TD>\r\n");
+  out.write("\t\t\t</TR>\r\n");
+  out.write("\t\t\t</TBODY>\r\n");
+  out.write("\t\t</TABLE>\r\n");
+  out.write("\t</DIV>\r\n");
+}
+
+// Writes each group's layers from one running entry number, then the
+// script that records the size of its icon area.
+void displaymenu(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
+  runtime::guard(ctx, "displaymenu", [&] {
+    auto& out = ctx.response;
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < menu.groups.size(); ++g) {
+      const std::string k = std::to_string(g);
+      out.write("<DIV id=menulayer" + k + "Div>\r\n");
+      out.write("\t<DIV id=iconlayer" + k + "Div>\r\n");
+      out.write("\t\t<TABLE align=center border=0 cellPadding=1 cellSpacing=0 width=\"100%\">\r\n");
+      out.write("\t\t\t<TBODY>\r\n");
+      for (int e = 0; e < menu.groups[g].items; ++e) writeEntry(ctx, menu.items.at(n++));
+      out.write("\t\t\t</TBODY>\r\n");
+      out.write("\t\t</TABLE>\r\n");
+      out.write("\t</DIV>\r\n");
+      writeArrow(ctx, "uplayer", "scrollup", "menuscrollup", k);
+      writeArrow(ctx, "downlayer", "scrolldown", "menuscrolldown", k);
+      writeBar(ctx, menu.groups[g].label, k);
+      out.write("</DIV>\r\n");
+      out.write("<SCRIPT id=clientEventHandlersJS language=javascript>\r\n<!--\r\n");
+      out.write("menuIconWidth[" + k + "] = iconlayer" + k + "Div.scrollWidth + 0;\r\n");
+      out.write("menuIconHeight[" + k + "] = iconlayer" + k + "Div.scrollHeight + 0;\r\n");
+      out.write("//-->\r\n</SCRIPT>\r\n");
+    }
+  });
+}
+
+}  // namespace
+
+void PQleftmenu::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQgetsysI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::storeMenuType(ctx.db(), ctx.session.get("UserName"), runtime::MenuKind::Classic);
+
+  auto& out = ctx.response;
+  out.write(crlf(kHead));
+  out.write(crlf(kMenuWindowScript));
+  out.write(crlf(kEngine));
+  out.write(crlf(kMenuHeadStyle));
+  out.write("</HEAD>\r\n");
+
+  const runtime::menu::Model menu = runtime::menu::buildMenu(ctx);
+  writeLayerStyles(ctx, menu.groups.size());
+  out.write("<body bgcolor=\"#edf2fc\" onload=\"init(22, " + std::to_string(menu.groups.size()) +
+            ")\" onresize=\"return window_onresize()\">\r\n");
+  out.write("<div name=MyMenu id=MyMenu >\r\n");
+  displaymenu(ctx, menu);
+  ctx.conn.reset();
+  out.write("</DIV>\r\n</body>\r\n</html>\r\n");
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,49 @@
+// Files or renews the one forgotten-password request of an account for the
+// administrator. No password travels: the administrator sets a new one.
+#include "core/login/pages.h"
+
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+namespace {
+
+constexpr std::string_view kNotFound = "您输入的用户名不存在，请重新输入。";
+constexpr std::string_view kStored = "操作成功，请您耐心等待!<br>管理员会通知您所需的用户信息！";
+
+}  // namespace
+
+void PQlosepassaction::I_init(runtime::PageContext& ctx) {
+  runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
+  runtime::PQuploadclassI_init(ctx);
+  ctx.session.set("islongin", "false");  // a request leaves the session signed out
+
+  const std::string name = ctx.request.form()["username"].toText();
+  const Value remark = ctx.request.form()["Remark"];
+  const bool known =
+      !name.empty() &&
+      !ctx.db()
+           .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
+                  {name, "1", "2"})
+           .eof();
+  if (!known) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kNotFound));
+
+  const db::Recordset open = ctx.db().query(
+      "SELECT ZQID FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = ? ORDER BY ZQID",
+      {name, "1"});
+  // The password column stays empty, also over an old request's copy.
+  if (open.eof()) {
+    ctx.db().execute(
+        "INSERT INTO ZQ_LosePassword (UserName, UserPassWord, Remark, SourceFrom)"
+        " VALUES (?, ?, ?, ?)",
+        {name, "", remark.toText(), "1"});
+  } else {
+    ctx.db().execute(
+        "UPDATE ZQ_LosePassword SET UserName = ?, UserPassWord = ?, Remark = ?, SourceFrom = ?"
+        " WHERE ZQID = ?",
+        {name, "", remark.toText(), "1", open["ZQID"]});
+  }
+  ctx.response.redirect("MessageBoxClose.asp?msg=" + url::param(kStored));
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,71 @@
+// Saves the own information form into the session's own account row; the
+// posted account name is never read, so no one can change another row.
+#include "core/login/pages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/login/account_form.h"
+#include "runtime/helpers.h"
+#include "runtime/html.h"
+#include "runtime/password.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+namespace {
+
+constexpr std::string_view kMissing = "对不起，您要修改的记录不存在。";
+constexpr std::string_view kSaved = "更新用户信息成功";
+
+[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
+  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+}
+
+}  // namespace
+
+void PQmyinfordo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  const Value user = ctx.session.get("UserName");
+  const db::Recordset rs =
+      ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {user});
+  if (rs.eof())
+    ctx.response.redirect("MessageboxNone.asp?msg=" + url::param(kMissing));
+
+  // The form's checks again, for posts that did not come through the form.
+  auto& in = ctx.request;
+  const std::string password = in["UserPassWord"].toText();
+  if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
+  if (password != in["UserPassWordOK"].toText()) refuse(ctx, "密码与确定密码不一致");
+  const std::string birthdayText = in["birthday"].toText();
+  const std::optional<Date> birthday = readFormDate(birthdayText);
+  if (!birthdayText.empty() && !birthday)
+    refuse(ctx, "请输入正确的日期格式，格式为：YYYY-MM-DD");
+  const Value email = in["Email"];
+  if (!email.toText().empty() && !runtime::isvalidemail(ctx, email))
+    refuse(ctx, "请填写正确的电子信箱！");
+
+  std::string sql =
+      "UPDATE ZQ_UserInfor SET TureName = ?, IDCard = ?, Sex = ?, Telphone = ?, Mobile = ?,"
+      " BP = ?, birthday = ?, Email = ?, Address = ?, SpeTech = ?, ZIP = ?, UserRemark = ?";
+  std::vector<Value> params = {in["TureName"].toText(), in["IDCard"].toText(),
+                               in["Sex"].toText(),      in["Telphone"].toText(),
+                               in["Mobile"].toText(),   in["BP"].toText(),
+                               birthday ? Value(*birthday) : Value::null(),
+                               email.toText(),          in["Address"].toText(),
+                               in["SpeTech"].toText(),  in["ZIP"].toText(),
+                               in["UserRemark"].toText()};
+  // An empty password field keeps the stored password.
+  if (!password.empty()) {
+    sql += ", UserPassWord = ?";
+    params.emplace_back(runtime::hashPassword(password));
+  }
+  sql += " WHERE UserName = ?";
+  params.push_back(rs["UserName"]);
+  ctx.db().execute(sql, params);
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kSaved) +
+                        "&URL=myinfor.asp");
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,129 @@
+// The self-registration form of the login page's link "新用户注册", shown to
+// visitors in a pop-up window; its save stores an application.
+#include "core/login/pages.h"
+
+#include "core/login/account_form.h"
+#include "core/page_text.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+#include "runtime/trees.h"
+
+namespace lumora::core {
+namespace {
+
+// The contact checks follow.
+constexpr std::string_view kCheckScript = R"(function check() {
+	var f = document.form1;
+	if (f.UserName.value.length == 0) {
+		alert("请填写用户账号");
+		f.UserName.focus();
+		return false;
+	}
+	if (!IsAccount(f.UserName.value)) {
+		alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
+		f.UserName.focus();
+		return false;
+	}
+	if (f.UserPassWord.value.length == 0) {
+		alert("请填写密码");
+		f.UserPassWord.focus();
+		return false;
+	}
+	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
+		alert("密码中含有非法字符。");
+		f.UserPassWord.value = "";
+		f.UserPassWord.focus();
+		return false;
+	}
+	if (f.UserPassWord.value != f.PassWord.value) {
+		alert("两次输入的密码不一致,请重新输入!");
+		f.UserPassWord.value = "";
+		f.PassWord.value = "";
+		f.UserPassWord.focus();
+		return false;
+	}
+	if (f.TureName.value.length == 0) {
+		alert("请填写用户姓名");
+		f.TureName.focus();
+		return false;
+	}
+	if (f.birthday.value.length != 0 && !IsDate(f.birthday.value, "-")) {
+		alert("请输入正确的日期格式，格式为：YYYY-MM-DD");
+		f.birthday.value = "";
+		f.birthday.focus();
+		return false;
+	}
+	if (f.DepartMentID.value.length == 0) {
+		alert("请选择所在部门！");
+		f.DepartMentID.focus();
+		return false;
+	}
+)";
+
+std::string row(std::string_view label, bool required, const std::string& field) {
+  return formRow(std::string(label) + (required ? std::string(kRequiredMark) : std::string()), field);
+}
+
+}  // namespace
+
+void PQnewregister::I_init(runtime::PageContext& ctx) {
+  // A visitor has no login: the start-up without the session check opens
+  // the connection, and a staff login of this browser ends here.
+  runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  ctx.session.set("islongin", "false");
+
+  auto& out = ctx.response;
+  out.write("<html>\r\n<head>\r\n");
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\r\n");
+  out.write("<title>新用户注册</title>\r\n");
+  out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n");
+  out.write("<script language=\"javascript\" src=\"type.js\"></script>\r\n");
+  out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
+  out.write("</head>\r\n<script language=\"javascript\">\r\n");
+  out.write(crlf(kIsDateScript));
+  out.write(crlf(kCheckScript));
+  out.write(crlf(kContactChecksScript));
+  out.write("</script>\r\n");
+  out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
+  out.write(formFrameTop("NewRegisterDo.asp", 20, "用户注册"));
+  out.write(row("用户账号", true, formInput("text", "UserName", "longtext", 16)));
+  out.write(row("用户姓名", true, formInput("text", "TureName", "longtext", 15)));
+  out.write(row("生日", false, formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
+  out.write(row("用户密码", true, formInput("password", "UserPassWord", "longtext", 8)));
+  out.write(row("密码确认", true, formInput("password", "PassWord", "longtext", 8)));
+
+  out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(kRequiredMark) +
+            "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "
+            "class=\"longtext\"><option value=\"\">----选择部门----</option>");
+  for (const auto& dept : ctx.db().query(
+           "SELECT DepartMentID, DepartName FROM ZQ_Department"
+           " WHERE ParentID = ?"
+           " ORDER BY OrderNumber",
+           {0})) {
+    out.write("<option value=\"" + html::attr(dept["DepartMentID"]) + "\">" +
+              html::text(dept["DepartName"]) + "</option>");
+    runtime::tabshowdepartmentchild(ctx, dept["DepartMentID"], 0, Value());
+  }
+  out.write("</select></td>\r\n</tr>\r\n");
+
+  out.write(row("身份证", false, formInput("text", "IDCard", "longtext", 20)));
+  out.write(row("性别", true,
+                "<input type=\"radio\" name=\"sex\" value=\"男\" checked>男"
+                "&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\">女"));
+  out.write(row("电话", false, formInput("text", "Telphone", "longtext", 30)));
+  out.write(row("手机", false, formInput("text", "Mobile", "longtext", 15)));
+  out.write(row("传呼", false, formInput("text", "BP", "longtext", 30)));
+  out.write(row("电子信箱", false, formInput("text", "Email", "longtext", 100)));
+  out.write(row("地址", false, formInput("text", "Address", "longtext", 25)));
+  out.write(row("专长", false, formInput("text", "SpeTech", "longtext", 25)));
+  out.write(row("邮编", false, formInput("text", "Zip", "longtext", 6)));
+  out.write(
+      "<tr>\r\n<td colspan=\"2\"><font color=\"#ff0000\">*号要求必须填写</font></td>\r\n</tr>\r\n");
+  out.write("<tr>\r\n<td colspan=\"2\"></td>\r\n</tr>\r\n");
+  out.write(formFrameBottom("btncancle", "window.close()"));
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,22 @@
+// The page table of the login and own-account pages (QuellinSystemTwo).
+#include "core/login/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::core::login {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQlogin>("QuellinSystemTwo.PQlogin", "/login.asp");
+  pages.add<PQloginverify>("QuellinSystemTwo.PQloginverify", "/loginverify.asp");
+  pages.add<PQlogout>("QuellinSystemTwo.PQlogout", "/logout.asp");
+  pages.add<PQlosepassword>("QuellinSystemTwo.PQlosepassword", "/losepassword.asp");
+  pages.add<PQlosepassaction>("QuellinSystemTwo.PQlosepassaction", "/LosePassAction.asp");
+  // Own account and self-registration
+  pages.add<PQmyinfor>("QuellinSystemTwo.PQmyinfor", "/MyInfor.asp");
+  pages.add<PQmyinfordo>("QuellinSystemTwo.PQmyinfordo", "/MyInforDo.asp");
+  pages.add<PQnewregister>("QuellinSystemTwo.PQnewregister", "/NewRegister.asp");
+  pages.add<PQnewregisterdo>("QuellinSystemTwo.PQnewregisterdo", "/NewRegisterDo.asp");
+  pages.add<PQmyconfig>("QuellinSystemTwo.PQmyconfig", "/myconfig.asp");
+}
+
+}  // namespace lumora::core::login

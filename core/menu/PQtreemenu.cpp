@@ -1,0 +1,87 @@
+// The tree menu. Records the tree as the user's menu, writes a head whose
+// scripts the tree frame calls back into, builds the user's groups from the
+// shared menu catalogue and writes them as a folder tree drawn by the tree
+// script into the frame treeFrame. The head is never closed by a body, so
+// the whole response is one frameset document with one script window.
+#include "core/menu/pages.h"
+
+#include "core/page_text.h"
+#include "runtime/html.h"
+#include "runtime/menu_catalogue.h"
+#include "runtime/personal_settings.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+namespace {
+
+constexpr std::string_view kHead = R"~(<html><head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<script language="JavaScript" src="type.js"></script>
+<link rel="stylesheet" href="table.css" type="text/css">
+<link rel="stylesheet" href="style.css" type="text/css" title="style">
+<link rel="stylesheet" href="main1.css" type="text/css">
+<script language="JavaScript" src="dynlayer.js"></script>
+)~";
+
+// The fixed tree functions live in menutree.js; the page writes the tree
+// of the user.
+constexpr std::string_view kTreeHead = R"~(<HTML>
+<HEAD>
+<title>Lumora移动办公系统</title>
+<script language="JavaScript" src="menutree.js"></script>
+<script language="JavaScript">
+<!-- Hiding Script
+function generateTree() {
+	var aux1, aux2, aux3, aux4
+)~";
+
+constexpr std::string_view kTreeTail = R"~(}
+var foldersTree = 0
+var timeOutId = 0
+generateTree()
+// end hiding script -->
+</script>
+</HEAD>
+<FRAMESET cols="165" onload="initializeTree()" FRAMEBORDER=0 FRAMESPACING=0 BORDER=0>
+<FRAME src="" name="treeFrame">
+</FRAMESET> 
+</HTML>
+)~";
+
+void writeTree(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
+  auto& out = ctx.response;
+  out.write(crlf(kTreeHead));
+  out.write("\tfoldersTree = folderNode('" + js::str(ctx.sys.SysName) + "')\r\n");
+  std::size_t item = 0;
+  for (const runtime::menu::GroupOut& group : menu.groups) {
+    out.write("\taux1 = appendChild(foldersTree, leafNode(\"" + js::str(std::string_view(group.label)) + "\"))\r\n");
+    for (int j = 0; j < group.items; ++j) {
+      const runtime::menu::Item& e = menu.items.at(item++);
+      out.write("\taux2 = appendChild(aux1, generateDocEntry(0, \"" + js::str(std::string_view(e.label)) + "\", \"" +
+                js::str(std::string_view(e.url)) + "\", \"" + (e.target == "detail" ? "" : "FF") + "\"))\r\n");
+    }
+  }
+  out.write(crlf(kTreeTail));
+}
+
+}  // namespace
+
+void PQtreemenu::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQgetsysI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::storeMenuType(ctx.db(), ctx.session.get("UserName"), runtime::MenuKind::Tree);
+
+  auto& out = ctx.response;
+  out.write(crlf(kHead));
+  out.write(crlf(kMenuWindowScript));
+  out.write(crlf(kMenuHeadStyle));
+  out.write("</HEAD>\r\n");
+
+  const runtime::menu::Model menu = runtime::menu::buildMenu(ctx);
+  ctx.conn.reset();
+  writeTree(ctx, menu);
+}
+
+}  // namespace lumora::core
