@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "runtime/funlist.h"
 #include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
@@ -83,28 +84,27 @@ void climb(PageContext& ctx, const Family& f, KeyWalk& walk, const std::string& 
   }
 }
 
-// The rights text of all the user's positions, "*"-joined.
-std::string collectFunLists(PageContext& ctx) {
-  std::string collected;
+// The keys of the family's codes in the lists of all the user's positions,
+// in the order of the positions and of their lists.
+std::vector<std::string> collectKeys(PageContext& ctx, const Family& f) {
+  std::vector<std::string> keys;
   for (const std::string& item : split(ctx.session.get("OADuty").toText(), ',')) {
     if (item.empty()) throw VbError(5, "Invalid procedure call or argument");
     const std::string key = item.substr(0, item.find('*'));
     if (key.empty()) continue;
     const db::Recordset rs = ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?",
                                             {Value(key).toInt32()});
-    if (!rs.eof()) collected += "*" + rs["FunList"].toText();
+    if (rs.eof()) continue;
+    for (std::string& k : funlist::keysOf(rs["FunList"].toText(), f.prefix)) keys.push_back(std::move(k));
   }
-  return collected;
+  return keys;
 }
 
 void collect(PageContext& ctx, const Family& f, KeyWalk& walk) {
   guard(ctx, f.collector, [&] {
-    const std::string collected = collectFunLists(ctx);
     std::string& list = walk.*f.list;
     list = "*";
-    for (const std::string& part : split(collected, '*'))
-      if (part.starts_with(f.prefix)) list += part + "*";
-    list = replaceAll(list, f.prefix, "");
+    for (const std::string& key : collectKeys(ctx, f)) list += key + "*";
     walk.TopKeyList.clear();
     while (!isend(list)) {
       for (const std::string& part : split(list, '*')) {

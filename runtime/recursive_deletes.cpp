@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/fs_helpers.h"
+#include "runtime/funlist.h"
 #include "runtime/tree_walk.h"
 
 namespace lumora::runtime {
@@ -32,21 +33,13 @@ std::vector<long long> subTree(PageContext& ctx, std::string_view childrenSql, l
   return keys;
 }
 
-// The list without the whole codes prefix + key. Every occurrence goes,
-// repeated ones included, so no code of a deleted node survives and the
-// list keeps its "code*code*" form.
+// The list without the codes prefix + key of every deleted node, repeated
+// ones included, so no code of a deleted node survives.
 std::string withoutCodes(std::string list, std::initializer_list<std::string_view> prefixes,
                          const std::vector<long long>& keys) {
-  list = "*" + list + "*";
-  for (const long long key : keys) {
-    for (const std::string_view prefix : prefixes) {
-      const std::string code = "*" + std::string(prefix) + std::to_string(key) + "*";
-      for (std::size_t at = list.find(code); at != std::string::npos; at = list.find(code, at))
-        list.replace(at, code.size(), "*");
-    }
-  }
-  if (!list.empty() && list.front() == '*') list.erase(0, 1);
-  if (!list.empty() && list.back() == '*') list.pop_back();
+  for (const long long key : keys)
+    for (const std::string_view prefix : prefixes)
+      list = funlist::remove(list, std::string(prefix) + std::to_string(key));
   return list;
 }
 

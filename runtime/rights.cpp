@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/funlist.h"
 
 namespace lumora::runtime {
 
@@ -31,7 +32,7 @@ bool haspowerdetail(PageContext& ctx, const Value& code, const Value& item) {
     const db::Recordset rs =
         ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {id});
     if (rs.eof() || rs["FunList"].isNull()) return false;
-    return rs["FunList"].toText().find(code.toText() + "*") != std::string::npos;
+    return funlist::contains(rs["FunList"].toText(), code.toText());
   });
 }
 
