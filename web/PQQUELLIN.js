@@ -16,3 +16,40 @@ function Str1CharAllInStr2(str1, str2) {
 function IsAccount(str) {
   return Str1CharAllInStr2(str, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") != 0;
 }
+
+// The paging bar of the list pages: each posts the list's form with the
+// page to show in "start" and returns false, so the link itself never
+// navigates.
+function postPage(form, page) {
+  form.start.value = page;
+  form.submit();
+  return false;
+}
+function gotoFirst(form) { return postPage(form, 1); }
+function gotoPrev(form) {
+  var p = parseInt(form.prevPg.value, 10);
+  return postPage(form, isNaN(p) || p < 1 ? 1 : p);
+}
+function gotoNext(form) {
+  var p = parseInt(form.nextPg.value, 10), last = parseInt(form.lastPg.value, 10);
+  if (!isNaN(last) && last > 0 && p > last) p = last;
+  return postPage(form, isNaN(p) || p < 1 ? 1 : p);
+}
+function gotoLast(form) {
+  var p = parseInt(form.lastPg.value, 10);
+  return postPage(form, isNaN(p) || p < 1 ? 1 : p);
+}
+// The page typed into txtGoto; a text that is no page number asks again.
+function validateGoto(form) {
+  var text = String(form.txtGoto.value).replace(/^\s+|\s+$/g, "");
+  if (!/^[0-9]+$/.test(text) || parseInt(text, 10) < 1) {
+    alert("请输入正确的页码！");
+    form.txtGoto.focus();
+    return false;
+  }
+  return postPage(form, parseInt(text, 10));
+}
+// A search starts on the first page of its result.
+function validateQuickSearch(form) {
+  return postPage(form, 1);
+}
