@@ -443,6 +443,24 @@ void Connection::dropColumn(std::string_view table, std::string_view column) {
           driver_->quoteIdent(column));
 }
 
+void Connection::renameColumn(std::string_view table, std::string_view from,
+                              std::string_view to) {
+  driver_->renameColumn(table, from, to);
+}
+
+Recordset Connection::queryReadOnly(std::string_view sql) {
+  if (txDepth_ > 0)
+    throw ReadOnlyRefused(kProviderError, "A stored statement is not run inside a transaction");
+  std::vector<std::string> names;
+  std::vector<std::vector<Value>> rows;
+  driver_->queryReadOnly(sql, &names, &rows);
+  Recordset rs;
+  rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
+  rs.rows_.reserve(rows.size());
+  for (auto& r : rows) rs.rows_.emplace_back(rs.names_, std::move(r));
+  return rs;
+}
+
 void Connection::dropTable(std::string_view table) {
   execute("DROP TABLE " + driver_->quoteIdent(table));
 }

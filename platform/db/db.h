@@ -137,6 +137,14 @@ struct ColumnDef {
   std::optional<std::string> defaultSql;  // neutral default: a number, 'text', NOW
 };
 
+// A statement refused by Connection::queryReadOnly before it ran: more than
+// one statement, not a SELECT, or one that would change or reach outside
+// the data (SQLite: the authorizer; PostgreSQL: a read-only transaction).
+class ReadOnlyRefused : public DbError {
+ public:
+  using DbError::DbError;
+};
+
 class Transaction;
 
 // The engine behind a connection; one implementation per database.
@@ -160,6 +168,13 @@ class Driver {
   // rebuilds the table, keeping rows, indexes and the identity counter).
   virtual void addColumn(std::string_view table, const ColumnDef& c) = 0;
   virtual void alterColumnType(std::string_view table, const ColumnDef& c) = 0;
+  // Renames a column, keeping its type, values and constraints; a change of
+  // letter case alone is a rename too.
+  virtual void renameColumn(std::string_view table, std::string_view from, std::string_view to) = 0;
+  // Runs one statement that an administrator typed, only when it is a single
+  // SELECT that cannot change anything; throws ReadOnlyRefused otherwise.
+  virtual void queryReadOnly(std::string_view sql, std::vector<std::string>* names,
+                             std::vector<std::vector<Value>>* rows) = 0;
   // The expression an updatable recordset selects to find its rows again;
   // after an insert, lastInsertId() gives the new row's value of it.
   virtual std::string rowLocatorSql(std::string_view table) = 0;
@@ -199,6 +214,12 @@ class Connection {
   // The key the last INSERT into table created (the key of this insert).
   Value lastInsertId(std::string_view table);
 
+  // Text SQL that an administrator stored (a list's option source): run
+  // alone, read-only, without parameters. Throws ReadOnlyRefused when the
+  // statement is not one plain SELECT, DbError when it fails as a query.
+  // Not inside a transaction (PostgreSQL needs its own read-only one).
+  Recordset queryReadOnly(std::string_view sql);
+
   // RAII transaction: rolls back unless committed.
   Transaction begin();
 
@@ -207,6 +228,7 @@ class Connection {
   void addColumn(std::string_view table, const ColumnDef& column);
   void alterColumnType(std::string_view table, const ColumnDef& column);
   void dropColumn(std::string_view table, std::string_view column);
+  void renameColumn(std::string_view table, std::string_view from, std::string_view to);
   void dropTable(std::string_view table);
   bool tableExists(std::string_view table);
   std::vector<std::string> columnsOf(std::string_view table);

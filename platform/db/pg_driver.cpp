@@ -577,6 +577,9 @@ class PgDriver final : public Driver {
   std::string keyColumnOf(std::string_view table) override;
   void addColumn(std::string_view table, const ColumnDef& c) override;
   void alterColumnType(std::string_view table, const ColumnDef& c) override;
+  void renameColumn(std::string_view table, std::string_view from, std::string_view to) override;
+  void queryReadOnly(std::string_view sql, std::vector<std::string>* names,
+                     std::vector<std::vector<Value>>* rows) override;
   std::string rowLocatorSql(std::string_view table) override {
     const std::string& key = keyOf(table);
     return key.empty() ? "ctid" : quoteName(key);
@@ -1079,6 +1082,49 @@ void PgDriver::alterColumnType(std::string_view table, const ColumnDef& c) {
            ";\n";
   if (c.unique) sql += "CREATE UNIQUE INDEX ON " + t + " (" + keyExpression(c) + ");\n";
   command(sql);
+}
+
+// The server folds names to lower case; the declared spelling lives in the
+// column's note, which moves with the new name.
+void PgDriver::renameColumn(std::string_view table, std::string_view from, std::string_view to) {
+  forgetSchema();
+  const std::string t = quoteName(table);
+  std::string sql;
+  if (lower(from) != lower(to))
+    sql += "ALTER TABLE " + t + " RENAME COLUMN " + quoteName(from) + " TO " + quoteName(to) + ";\n";
+  sql += "COMMENT ON COLUMN " + t + "." + quoteName(to) + " IS " +
+         (lower(to) != to ? quoteLiteral(to) : std::string("NULL")) + ";\n";
+  command(sql);
+}
+
+// One statement through the extended protocol (which takes no second
+// statement), in a transaction of its own that the server keeps read-only.
+void PgDriver::queryReadOnly(std::string_view sql, std::vector<std::string>* names,
+                             std::vector<std::vector<Value>>* rows) {
+  if (inTx_ || serverTx_)
+    throw ReadOnlyRefused(kProviderError, "A stored statement is not run inside a transaction");
+  std::size_t at = sql.find_first_not_of(" \t\r\n(");
+  std::size_t end = at == std::string_view::npos ? at : sql.find_first_of(" \t\r\n(*", at);
+  const std::string first =
+      at == std::string_view::npos ? "" : lower(sql.substr(at, end == std::string_view::npos ? end : end - at));
+  if (first != "select" && first != "with")
+    throw ReadOnlyRefused(kProviderError, "Only a SELECT statement can be run here");
+  if (rewrite(sql).params != 0)
+    throw ReadOnlyRefused(kProviderError, "A stored statement takes no parameters");
+  command("BEGIN TRANSACTION READ ONLY");
+  inTx_ = true;
+  try {
+    run(sql, {}, names, rows);
+  } catch (const DbError& e) {
+    rollback();
+    // 25006: read_only_sql_transaction; 0A000: feature_not_supported
+    // (several statements); 42601 at the second statement reads the same.
+    const std::string m = lower(e.what());
+    if (m.find("read-only") != std::string::npos || m.find("multiple commands") != std::string::npos)
+      throw ReadOnlyRefused(kProviderError, e.what());
+    throw;
+  }
+  rollback();
 }
 
 std::vector<std::string> PgDriver::columnsOf(std::string_view table) {

@@ -441,6 +441,9 @@ class SqliteDriver final : public Driver {
   std::string keyColumnOf(std::string_view table) override;
   void addColumn(std::string_view table, const ColumnDef& c) override;
   void alterColumnType(std::string_view table, const ColumnDef& c) override;
+  void renameColumn(std::string_view table, std::string_view from, std::string_view to) override;
+  void queryReadOnly(std::string_view sql, std::vector<std::string>* names,
+                     std::vector<std::vector<Value>>* rows) override;
   std::string rowLocatorSql(std::string_view) override { return "rowid"; }
   std::string sameValueSql(std::string_view col, const Value& original) const override {
     const std::string c(col);
@@ -570,6 +573,9 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
   sqlite3_stmt* st = prepare(sql);
   StatementRun guard{st};
   bind(st, params);
+  // A cached statement is compiled again at its first step after a schema
+  // change, so its columns are read after that step.
+  int rc = sqlite3_step(st);
   const int n = sqlite3_column_count(st);
   if (names != nullptr) {
     names->clear();
@@ -579,8 +585,7 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
   std::uint64_t dateMask = 0;  // columns past 64 ask each time
   for (int i = 0; i < n && i < 64; ++i)
     if (isDateDecl(sqlite3_column_decltype(st, i))) dateMask |= std::uint64_t{1} << i;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     if (rows == nullptr) continue;
     std::vector<Value>& row = rows->emplace_back();
     row.reserve(n);
@@ -771,6 +776,83 @@ void SqliteDriver::alterColumnType(std::string_view table, const ColumnDef& c) {
     throw DbError(kProviderError, "No column " + c.name + " in table " + std::string(table));
   *it = c;
   rebuild(table, defs);
+}
+
+void SqliteDriver::renameColumn(std::string_view table, std::string_view from,
+                                std::string_view to) {
+  const std::string t = quote(table);
+  if (!iequals(from, to)) {
+    exec("ALTER TABLE " + t + " RENAME COLUMN " + quote(from) + " TO " + quote(to));
+    return;
+  }
+  // Names compare without letter case, so a new spelling goes by a scratch name.
+  const std::string scratch = quote("oa_rename_" + std::string(to));
+  exec("SAVEPOINT oa_rename");
+  try {
+    exec("ALTER TABLE " + t + " RENAME COLUMN " + quote(from) + " TO " + scratch);
+    exec("ALTER TABLE " + t + " RENAME COLUMN " + scratch + " TO " + quote(to));
+    exec("RELEASE oa_rename");
+  } catch (const DbError&) {
+    exec("ROLLBACK TO oa_rename");
+    exec("RELEASE oa_rename");
+    throw;
+  }
+}
+
+namespace {
+
+// Lets a stored statement read tables and call functions, nothing else: no
+// writes, no pragmas, no attached files, no transaction control.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+}  // namespace
+
+void SqliteDriver::queryReadOnly(std::string_view sql, std::vector<std::string>* names,
+                                 std::vector<std::vector<Value>>* rows) {
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  // The authorizer judges the statement while it is compiled; the statement
+  // is not cached, so no later page runs it without that judgement.
+  sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, &tail);
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string msg = sqlite3_errmsg(db_);
+    if (rc == SQLITE_AUTH) throw ReadOnlyRefused(kProviderError, msg);
+    throw DbError(kProviderError, msg);
+  }
+  if (st == nullptr) throw ReadOnlyRefused(kProviderError, "The statement is empty");
+  struct Finalize {
+    sqlite3_stmt* st;
+    ~Finalize() { sqlite3_finalize(st); }
+  } finalize{st};
+  for (const char* p = tail; p != sql.data() + sql.size(); ++p)
+    if (*p != ' ' && *p != ';' && *p != '\n' && *p != '\r' && *p != '\t')
+      throw ReadOnlyRefused(kProviderError, "Only one statement can be run at a time");
+  if (!sqlite3_stmt_readonly(st) || sqlite3_stmt_isexplain(st) != 0 ||
+      sqlite3_column_count(st) == 0)
+    throw ReadOnlyRefused(kProviderError, "Only a SELECT statement can be run here");
+  if (sqlite3_bind_parameter_count(st) != 0)
+    throw ReadOnlyRefused(kProviderError, "A stored statement takes no parameters");
+  const int n = sqlite3_column_count(st);
+  names->clear();
+  for (int i = 0; i < n; ++i) names->emplace_back(sqlite3_column_name(st, i));
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<Value>& row = rows->emplace_back();
+    for (int i = 0; i < n; ++i) row.push_back(readColumn(st, i, isDateDecl(sqlite3_column_decltype(st, i))));
+  }
+  if (step != SQLITE_DONE) fail();
 }
 
 bool SqliteDriver::resetForPool() {
