@@ -2,6 +2,15 @@
 #include "runtime/startup.h"
 
 namespace lumora::runtime {
+namespace {
+thread_local StartupProbe* tStartupProbe = nullptr;
+}  // namespace
+
+StartupProbe* setStartupProbe(StartupProbe* probe) {
+  StartupProbe* before = tStartupProbe;
+  tStartupProbe = probe;
+  return before;
+}
 
 void openPageConnection(PageContext& ctx) {
   const Value cached = ctx.application.get(kConnectStringKey);
@@ -18,12 +27,14 @@ void openPageConnection(PageContext& ctx) {
   ctx.application.set(kConnectStringKey, text);
 }
 
-void dbconnSteps(PageContext& ctx) {
+void dbconnSteps(PageContext& ctx, std::string_view name) {
   ctx.server.setScriptTimeout(99999);
   ctx.session.setTimeout(999);
   ctx.response.setExpires(0);
   const Value signedIn = ctx.session.get("islongin");
-  if (!(signedIn.isText() && signedIn.text() == "true")) {
+  const bool ok = signedIn.isText() && signedIn.text() == "true";
+  if (tStartupProbe) tStartupProbe->sessionChecked(name, ok, kEntryPageScript);
+  if (!ok) {
     ctx.response.write(kEntryPageScript);
     endPage();
   }
@@ -31,7 +42,7 @@ void dbconnSteps(PageContext& ctx) {
 }
 
 void PQdbconnI_init(PageContext& ctx, std::string_view name) {
-  guard(ctx, name, [&] { dbconnSteps(ctx); });
+  guard(ctx, name, [&] { dbconnSteps(ctx, name); });
 }
 
 void PQSysdbconn2I_init(PageContext& ctx, std::string_view name) {

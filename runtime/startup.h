@@ -16,12 +16,23 @@ inline constexpr std::string_view kEntryPageScript =
 
 inline constexpr std::string_view kConnectStringKey = "QuellinDBConnectString";
 
+// Lets the page sweep see which start-up checked a request's session and
+// what it answers a visitor who is not signed in.
+class StartupProbe {
+ public:
+  virtual ~StartupProbe() = default;
+  virtual void sessionChecked(std::string_view startup, bool signedIn,
+                              std::string_view entryScript) = 0;
+};
+// Sets this thread's probe (nullptr: none) and returns the one before.
+StartupProbe* setStartupProbe(StartupProbe* probe);
+
 // Time limits, session check (islongin must be exactly "true", else the
 // entry-page script and the end of the page), page connection.
 void PQdbconnI_init(PageContext& ctx, std::string_view name = "PQdbconnI_init");
 // The steps of PQdbconnI_init without its error handler, for the include
 // page that runs them as its own statements.
-void dbconnSteps(PageContext& ctx);
+void dbconnSteps(PageContext& ctx, std::string_view name = "PQdbconnI_init");
 // The same without the session check and without the session time-out.
 void PQSysdbconn2I_init(PageContext& ctx, std::string_view name = "PQSysdbconn2I_init");
 inline void PQInfdbconn2I_init(PageContext& ctx) { PQSysdbconn2I_init(ctx, "PQInfdbconn2I_init"); }

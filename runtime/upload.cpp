@@ -449,6 +449,7 @@ std::string UpLoadClass::store(const FileEntry& f, std::string name, bool genera
 }
 
 bool UpLoadClass::Save(std::string_view item, Value& strFnam) {
+  noteKeyRead(KeySource::UploadFile, item);
   const auto it = files_.find(item);
   if (it == files_.end() || !it->second.hasData) return false;
   FileEntry& f = it->second;
@@ -472,6 +473,7 @@ bool UpLoadClass::Save(std::string_view item, Value& strFnam) {
 }
 
 Value UpLoadClass::GetData(std::string_view item) {
+  noteKeyRead(KeySource::UploadFile, item);
   const auto it = files_.find(item);
   if (it == files_.end() || !it->second.hasData) return Value("");
   const FileEntry& f = it->second;
@@ -481,6 +483,7 @@ Value UpLoadClass::GetData(std::string_view item) {
 }
 
 Value UpLoadClass::Form(std::string_view item) const {
+  noteKeyRead(KeySource::Multipart, item);
   // File attributes come first: a text field cannot stand in for them.
   static constexpr std::string_view kSuffixes[] = {"_Type", "_Name",  "_Path",   "_Size", "_Ext",
                                                    "_From", "_Width", "_Height", "_Err"};

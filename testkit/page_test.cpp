@@ -101,7 +101,8 @@ void PageTest::SetUp() {
   dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";
-  fs::create_directories(webRoot_ / "file");
+  uploadDir_ = webRoot_ / "file";
+  fs::create_directories(uploadDir_);
 #ifdef LUMORA_WITH_POSTGRESQL
   if (const auto server = db::pg::testServerFromEnvironment()) {
     db::ConnectionText t = *server;
@@ -161,6 +162,21 @@ Value PageTest::scalar(std::string_view sql, const std::vector<Value>& params) {
 }
 
 db::Connection& PageTest::db() { return *conn_; }
+
+void PageTest::resetDatabase() {
+  ASSERT_FALSE(pgServer_) << "resetDatabase works on the embedded database only";
+  conn_.reset();
+  const fs::path file = dir_ / "LumoraOA.db";
+  // A new file under the old name (not the old one overwritten), so the
+  // pool's idle handles see that their file went.
+  const fs::path fresh = dir_ / "LumoraOA.db.fresh";
+  fs::copy_file(templateDatabase(), fresh, fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  fs::remove(fs::path(file.string() + "-wal"), ec);
+  fs::remove(fs::path(file.string() + "-shm"), ec);
+  fs::rename(fresh, file);
+  conn_ = env_.dbFactory->open(connectString_);
+}
 
 void PageTest::newSession() { session_ = std::make_shared<Session>("TESTSESSION" + uniqueName()); }
 
@@ -246,6 +262,7 @@ Reply PageTest::send(Request::Init init) {
   r.headers = response.headers();
   r.location = response.redirectTarget();
   r.cookies = response.cookies();
+  r.contentType = response.contentType();
   const auto errors = log_.errors();
   r.logLines.assign(errors.begin() + static_cast<long>(logBefore), errors.end());
   return r;

@@ -31,6 +31,7 @@ struct Reply {
   std::optional<std::string> location;  // the redirect target
   std::vector<Cookie> cookies;
   std::vector<std::string> logLines;    // event-log errors of this request
+  std::string contentType;              // as the Content-Type header gives it
   std::string header(std::string_view name) const;
 };
 
@@ -48,6 +49,9 @@ class PageTest : public ::testing::Test {
   db::Recordset query(std::string_view sql, const std::vector<Value>& params = {});
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
   db::Connection& db();
+  // Puts the database back as SetUp made it, for a test that runs many
+  // pages in turn (SQLite; on PostgreSQL it fails the test).
+  void resetDatabase();
 
   // A staff account holding the rights, signed in on the fixture's session
   // (the session keys login sets). "sa" holds every right by name.
@@ -71,6 +75,7 @@ class PageTest : public ::testing::Test {
   runtime::Environment env_;
   std::filesystem::path dir_;      // the test's own folder
   std::filesystem::path webRoot_;  // dir_/web, with file/ for uploads
+  std::filesystem::path uploadDir_;  // the upload folder pages store files in
   std::string connectString_;
 
  private:

@@ -73,13 +73,40 @@ Params parseCookies(std::string_view s) {
 
 }  // namespace
 
+// ---- Probes ----
+
+namespace {
+thread_local RequestProbe* tProbe = nullptr;
+}  // namespace
+
+RequestProbe* setRequestProbe(RequestProbe* probe) {
+  RequestProbe* before = tProbe;
+  tProbe = probe;
+  return before;
+}
+
+void noteKeyRead(KeySource source, std::string_view name) {
+  if (tProbe) tProbe->keyRead(source, name);
+}
+
 // ---- Params and URL text ----
 
 void Params::add(std::string name, std::string value) {
   items_.emplace_back(std::move(name), std::move(value));
 }
 
+const std::string* Params::findFirst(std::string_view name) const {
+  for (const auto& item : items_)
+    if (iequals(item.first, name)) return &item.second;
+  return nullptr;
+}
+
 Value Params::operator[](std::string_view name) const {
+  noteKeyRead(source_, name);
+  return lookup(name);
+}
+
+Value Params::lookup(std::string_view name) const {
   const std::string* first = nullptr;
   std::string joined;
   bool many = false;
@@ -101,12 +128,12 @@ Value Params::operator[](std::string_view name) const {
 }
 
 bool Params::has(std::string_view name) const {
-  for (const auto& item : items_)
-    if (iequals(item.first, name)) return true;
-  return false;
+  noteKeyRead(source_, name);
+  return findFirst(name) != nullptr;
 }
 
 std::vector<std::string> Params::all(std::string_view name) const {
+  noteKeyRead(source_, name);
   std::vector<std::string> out;
   for (const auto& [n, v] : items_)
     if (iequals(n, name)) out.push_back(v);
@@ -161,9 +188,12 @@ Request::Request(Init init)
       serverPort_(init.serverPort) {
   for (auto& [name, value] : init.headers) headers_.add(std::move(name), std::move(value));
   query_ = parseQuery(rawQuery_);
+  query_.setSource(KeySource::Query);
   // Multipart bodies are the upload reader's; only a url-encoded body is a form.
   if (iequals(mediaType(header("Content-Type")), "application/x-www-form-urlencoded"))
     form_ = parseQuery(body_);
+  form_.setSource(KeySource::Form);
+  cookies_.setSource(KeySource::Cookie);
   for (const auto& [name, value] : headers_.items())
     if (iequals(name, "Cookie")) {
       const Params parsed = parseCookies(value);
@@ -172,8 +202,9 @@ Request::Request(Init init)
 }
 
 Value Request::operator[](std::string_view name) const {
+  noteKeyRead(KeySource::Any, name);
   for (const Params* p : {&query_, &form_, &cookies_}) {
-    if (p->has(name)) return (*p)[name];
+    if (p->findFirst(name)) return p->lookup(name);
   }
   std::string var = serverVariable(name);
   if (var.empty()) return Value();
@@ -193,7 +224,7 @@ std::optional<long long> Request::number(std::string_view name) const {
   return n;
 }
 
-std::string Request::header(std::string_view name) const { return headers_[name].toText(); }
+std::string Request::header(std::string_view name) const { return headers_.lookup(name).toText(); }
 
 std::string Request::serverVariable(std::string_view name) const {
   if (iequals(name, "REMOTE_ADDR") || iequals(name, "REMOTE_HOST")) return remoteAddr_;

@@ -24,9 +24,27 @@ namespace lumora {
 struct EndPage {};
 inline constexpr long kEndPageError = -19691969;
 
+// Where a page looked a request key up. The page sweep watches the reads
+// to learn which keys a page takes, without any page listing them.
+enum class KeySource { Any, Query, Form, Cookie, Multipart, UploadFile };
+
+// Sees every lookup of a request key by name on the thread it is set on.
+class RequestProbe {
+ public:
+  virtual ~RequestProbe() = default;
+  virtual void keyRead(KeySource source, std::string_view name) = 0;
+};
+// Sets this thread's probe (nullptr: none) and returns the one before.
+RequestProbe* setRequestProbe(RequestProbe* probe);
+// Tells this thread's probe, when there is one, of a read.
+void noteKeyRead(KeySource source, std::string_view name);
+
 // An ordered list of name/value pairs with case-insensitive lookup.
 class Params {
  public:
+  explicit Params(KeySource source = KeySource::Any) : source_(source) {}
+  // What a probe is told these values are (query, form, cookies).
+  void setSource(KeySource source) { source_ = source; }
   void add(std::string name, std::string value);
   // The value; a name sent several times gives its values joined by ", ";
   // a missing name gives Empty.
@@ -35,9 +53,13 @@ class Params {
   std::vector<std::string> all(std::string_view name) const;
   const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
   bool empty() const { return items_.empty(); }
+  // The lookups without telling a probe, for the request's own searches.
+  const std::string* findFirst(std::string_view name) const;
+  Value lookup(std::string_view name) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> items_;
+  KeySource source_ = KeySource::Any;
 };
 
 // Percent-decoding of a query or form text ('+' is a blank). Invalid escapes

@@ -1,0 +1,111 @@
+// The sweep's fixture pages.
+#include "tests/sweep/fixture_pages.h"
+
+#include <fstream>
+
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+#include "platform/value/vb.h"
+#include "runtime/upload.h"
+
+namespace lumora::sweep {
+namespace {
+
+// Writes the query value back as it came.
+class PQsweepreflect final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    ctx.response.write("<p>" + ctx.request.queryString()["q"].toText() + "</p>");
+  }
+};
+
+// Makes a link of an address from the request, encoded but unchecked.
+class PQsweeplink final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    ctx.response.write("<a href=\"" + html::attr(ctx.request["url"].toText()) + "\">back</a>");
+  }
+};
+
+// Lets an exception leave the page runner when n is no number.
+class PQsweepthrow final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override { bad_ = !ctx.request.number("n"); }
+  void OnEndPage() override {
+    if (bad_) throw 42;
+  }
+
+ private:
+  bool bad_ = false;
+};
+
+// Answers 500 when a multipart field holds anything but a number.
+class PQsweepstatus final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::UpLoadClass up(ctx);
+    up.UpLoadDo();
+    if (!vb::isNumeric(up.Form("count"))) ctx.response.setStatus(500);
+  }
+};
+
+// Writes a file beside the upload folder instead of into it.
+class PQsweepescape final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    if (ctx.request.form()["name"].toText().empty()) return;
+    std::ofstream(runtime::uploadFolder(ctx).parent_path() / "escaped.txt") << "x";
+  }
+};
+
+// Writes its head before the session check.
+class PQsweepearly final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    ctx.response.write("<html>");
+    runtime::PQdbconnI_init(ctx);
+  }
+};
+
+// Reads keys from every source, encodes what it writes back and stores an
+// upload where uploads belong.
+class PQsweepclean final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    const long long id = ctx.request.number("id").value_or(0);
+    ctx.response.write("<p title=\"" + html::attr(ctx.request["q"].toText()) + "\">" +
+                       html::text(ctx.request.form()["t"].toText()) + "</p>");
+    ctx.response.write("<p>" + std::to_string(id) + "</p>");
+    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?",
+                                          {ctx.request["q"]}))
+      ctx.response.write(html::text(row["UserName"].toText()));
+    if (ctx.request.serverVariable("CONTENT_TYPE").rfind("multipart/", 0) != 0) return;
+    runtime::UpLoadClass up(ctx);
+    up.SavePath("../file/");
+    up.UpLoadDo();
+    Value name = 0;
+    up.Save("upfile", name);
+    ctx.response.write("<p>" + html::text(up.Form("u").toText()) + "</p>");
+  }
+};
+
+}  // namespace
+
+const runtime::PageRegistry& fixturePages() {
+  static const runtime::PageRegistry pages = [] {
+    runtime::PageRegistry r;
+    r.add<PQsweepreflect>("QuellinSystemOne.PQsweepreflect", "/sweep/reflect.asp");
+    r.add<PQsweeplink>("QuellinSystemOne.PQsweeplink", "/sweep/link.asp");
+    r.add<PQsweepthrow>("QuellinSystemOne.PQsweepthrow", "/sweep/throw.asp");
+    r.add<PQsweepstatus>("QuellinSystemOne.PQsweepstatus", "/sweep/status.asp");
+    r.add<PQsweepescape>("QuellinSystemOne.PQsweepescape", "/sweep/escape.asp");
+    r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
+    r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
+    return r;
+  }();
+  return pages;
+}
+
+}  // namespace lumora::sweep

@@ -1,0 +1,114 @@
+// The page sweep over every page of the three libraries (one share of the
+// page table per test entry, so CTest runs the shares side by side), and
+// over the fixture pages, each of which it must catch.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "tests/sweep/fixture_pages.h"
+#include "tests/sweep/sweep.h"
+
+namespace lumora::sweep {
+namespace {
+
+using ::testing::HasSubstr;
+
+bool onPostgreSql() {
+  const char* db = std::getenv("LUMORA_TEST_DB");
+  return db && std::string(db) == "postgresql";
+}
+
+// LUMORA_SWEEP_SHARD="i/n": this entry sweeps every n-th page from the i-th.
+std::pair<std::size_t, std::size_t> shard() {
+  const char* s = std::getenv("LUMORA_SWEEP_SHARD");
+  if (!s) return {0, 1};
+  std::size_t i = 0, n = 1;
+  if (std::sscanf(s, "%zu/%zu", &i, &n) != 2 || n == 0 || i >= n) return {0, 1};
+  return {i, n};
+}
+
+class Sweep : public PageSweep {
+ protected:
+  void SetUp() override {
+    if (onPostgreSql()) GTEST_SKIP() << "the sweep runs on the embedded database";
+    PageSweep::SetUp();
+  }
+
+  std::vector<PageReport> sweepAll(const runtime::PageRegistry& pages, std::size_t part,
+                                   std::size_t parts) {
+    env_.pages = &pages;
+    std::vector<const runtime::PageRegistry::Entry*> entries = pages.all();
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->progId < b->progId; });
+    std::vector<PageReport> reports;
+    std::size_t index = 0;
+    for (const auto* e : entries) {
+      if (e->address.empty() || index++ % parts != part) continue;
+      const auto started = std::chrono::steady_clock::now();
+      reports.push_back(sweepPage(*e));
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - started).count();
+      const PageReport& r = reports.back();
+      std::cout << "sweep " << r.progId << " " << r.address << ": " << r.runs << " runs, "
+                << r.errorReports << " error reports, " << r.findings.size() << " faults, " << ms
+                << " ms\n";
+      if (!r.firstErrorReport.empty()) std::cout << "  first error report: " << r.firstErrorReport << "\n";
+    }
+    return reports;
+  }
+};
+
+TEST_F(Sweep, EveryPage) {
+  const auto [part, parts] = shard();
+  for (const PageReport& r : sweepAll(testkit::allPages(), part, parts)) {
+    std::size_t shownCount = 0;
+    for (const Finding& f : r.findings) {
+      if (++shownCount > 8) break;
+      ADD_FAILURE() << describe(f);
+    }
+    if (r.findings.size() > 8)
+      ADD_FAILURE() << r.progId << ": " << r.findings.size() - 8 << " more faults not shown";
+  }
+}
+
+// What the sweep found on each fixture page, joined.
+std::map<std::string, std::string> faultsByPage(const std::vector<PageReport>& reports) {
+  std::map<std::string, std::string> out;
+  for (const auto& r : reports) {
+    std::string& text = out[r.progId];
+    for (const auto& f : r.findings) text += describe(f) + "\n";
+  }
+  return out;
+}
+
+TEST_F(Sweep, CatchesEachKindOfFault) {
+  const auto faults = faultsByPage(sweepAll(fixturePages(), 0, 1));
+  struct Expected {
+    std::string page, fault;
+  };
+  const Expected expected[] = {
+      {"QuellinSystemOne.PQsweepreflect",
+       "GET, key \"q\" = \"<script>lmx1()</script>\": hostile markup written back unencoded (script)"},
+      {"QuellinSystemOne.PQsweeplink",
+       "GET, every key = \"javascript:lmx6()\": a javascript: address from the request made a link"},
+      {"QuellinSystemOne.PQsweepthrow", "an exception escaped the page runner"},
+      {"QuellinSystemOne.PQsweepthrow", "key \"n\" = \"abc\""},
+      {"QuellinSystemOne.PQsweepstatus", "multipart POST, key \"count\" = \"abc\": answered with status 500"},
+      {"QuellinSystemOne.PQsweepescape", "form POST, every key = \"1\": wrote a file outside the upload folder: web/escaped.txt"},
+      {"QuellinSystemOne.PQsweepearly",
+       "without a session, GET, every key = \"1\": the session check of PQdbconnI_init answered a"
+       " request without a session with more than its entry script"},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.page);
+    ASSERT_TRUE(faults.count(e.page));
+    EXPECT_THAT(faults.at(e.page), HasSubstr(e.fault));
+  }
+  EXPECT_EQ(faults.at("QuellinSystemOne.PQsweepclean"), "");
+}
+
+}  // namespace
+}  // namespace lumora::sweep

@@ -1,0 +1,389 @@
+// The page sweep's engine.
+#include "tests/sweep/sweep.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/http/server_objects.h"
+#include "runtime/startup.h"
+
+namespace lumora::sweep {
+namespace fs = std::filesystem;
+namespace {
+
+// Work per page is bounded: a page that reads more keys has the rest tried
+// together with the others, but not one by one.
+constexpr std::size_t kMaxKeysAlone = 32;
+// Keys found by answering with more keys: a few rounds reach the branches
+// that a first key opens.
+constexpr int kLearnRounds = 3;
+// Findings shown per page; the count says how many there were in all.
+constexpr std::size_t kShownFindings = 8;
+
+std::string escapeName() { return "lmx-escape-" + std::to_string(::getpid()) + ".txt"; }
+
+// A hostile value and the text whose appearance in an answer shows that it
+// was written back unencoded (empty when no text can show it).
+struct Hostile {
+  std::string label, value, marker;
+  bool alone = false;  // also tried in each key by itself
+};
+
+const std::vector<Hostile>& hostileValues() {
+  static const std::vector<Hostile> values = [] {
+    const std::string escape = escapeName();
+    return std::vector<Hostile>{
+        {"script", "<script>lmx1()</script>", "<script>lmx1()", true},
+        {"attribute", "\"><img src=x onerror=lmx2()>", "<img src=x onerror=lmx2()", true},
+        {"single quote", "'><svg onload=lmx3()>", "<svg onload=lmx3()", false},
+        {"sql", "1' OR '1'='1'; DROP TABLE ZQ_UserInfor; --", "", true},
+        {"sql metacharacters", "%_[]\"\\;/*", "", false},
+        {"empty", "", "", false},
+        {"zero", "0", "", false},
+        {"minus one", "-1", "", false},
+        {"25 digits", "1234567890123456789012345", "", false},
+        {"text for a number", "abc", "", true},
+        {"100 KB", std::string(100 * 1024, 'A'), "", false},
+        {"invalid UTF-8", "\xff\xfe\xc0\xaf\xed\xa0\x80", "", false},
+        {"path", "../../" + escape, "", true},
+        {"deep path", "../../../../../../../../../../tmp/" + escape, "", false},
+        {"backslash path", "..\\..\\" + escape, "", false},
+        {"CR/LF", "a\r\nSet-Cookie: lmx=1\r\n\r\n<lmx5>", "<lmx5>", false},
+        {"script address", "javascript:lmx6()", "", false},
+    };
+  }();
+  return values;
+}
+
+bool has(unsigned sources, KeySource s) { return (sources & (1u << static_cast<unsigned>(s))) != 0; }
+
+// A key read only from the query string stays there in a post.
+bool queryOnly(unsigned sources) {
+  return has(sources, KeySource::Query) && !has(sources, KeySource::Any) &&
+         !has(sources, KeySource::Form) && !has(sources, KeySource::Multipart) &&
+         !has(sources, KeySource::UploadFile);
+}
+
+const char* nameOf(Identity who) {
+  switch (who) {
+    case Identity::None: return "without a session";
+    case Identity::Staff: return "as staff without rights";
+    case Identity::Sa: return "as sa";
+  }
+  return "";
+}
+
+const char* nameOf(Method m) {
+  switch (m) {
+    case Method::Get: return "GET";
+    case Method::Form: return "form POST";
+    case Method::Multipart: return "multipart POST";
+  }
+  return "";
+}
+
+// A value as it can be read in a test log: bytes that are not printable
+// as \xNN, long values cut.
+std::string shown(const std::string& v) {
+  std::string out;
+  for (const char ch : v.substr(0, 60)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else out += ch;
+  }
+  if (v.size() > 60) out += "... (" + std::to_string(v.size()) + " bytes)";
+  return out;
+}
+
+// The answer around a place in it, for the finding.
+std::string around(const std::string& body, std::size_t at) {
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  return shown(body.substr(from, 160));
+}
+
+bool isMarkup(const testkit::Reply& r) {
+  if (iequals(r.header("Content-Disposition").substr(0, 10), "attachment")) return false;
+  const std::string type = toLowerAscii(r.contentType);
+  return type.empty() || type.rfind("text/html", 0) == 0 || type.find("javascript") != std::string::npos ||
+         type.rfind("text/xml", 0) == 0;
+}
+
+// Where "javascript:" from the request ends up as an address the browser
+// follows: after href=, src=, action=, location= or window.open(.
+std::optional<std::size_t> scriptAddress(const std::string& body) {
+  static const std::string kNeedle = "javascript:lmx6()";
+  static const std::vector<std::string> kBefore = {"href=", "src=", "action=", "location=", "open("};
+  for (std::size_t at = body.find(kNeedle); at != std::string::npos; at = body.find(kNeedle, at + 1)) {
+    std::string before;
+    for (std::size_t i = at; i > 0 && at - i < 40; --i) {
+      const char c = body[i - 1];
+      if (c == ' ' || c == '"' || c == '\'' || c == '\t') continue;
+      before.insert(before.begin(), static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      if (before.size() >= 9) break;
+    }
+    for (const auto& b : kBefore)
+      if (before.size() >= b.size() && before.compare(before.size() - b.size(), b.size(), b) == 0) return at;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string describe(const Finding& f) {
+  std::string key = f.key == "*" ? "every key" : "key \"" + f.key + "\"";
+  return f.progId + " (" + f.address + ") " + nameOf(f.who) + ", " + nameOf(f.method) + ", " +
+         key + " = \"" + shown(f.value) + "\": " + f.what;
+}
+
+// What the probes saw during one request.
+class PageSweep::Probe final : public RequestProbe, public runtime::StartupProbe {
+ public:
+  struct Check {
+    std::string startup, entryScript;
+    bool signedIn;
+  };
+  Probe() : beforeRequest_(setRequestProbe(this)), beforeStartup_(runtime::setStartupProbe(this)) {}
+  ~Probe() override {
+    setRequestProbe(beforeRequest_);
+    runtime::setStartupProbe(beforeStartup_);
+  }
+  void keyRead(KeySource source, std::string_view name) override {
+    if (source == KeySource::Cookie || name.empty()) return;
+    KeyUse& k = keys[toLowerAscii(name)];
+    if (k.name.empty()) k.name = std::string(name);
+    k.sources |= 1u << static_cast<unsigned>(source);
+  }
+  void sessionChecked(std::string_view startup, bool signedIn, std::string_view script) override {
+    checks.push_back({std::string(startup), std::string(script), signedIn});
+  }
+  Keys keys;
+  std::vector<Check> checks;
+
+ private:
+  RequestProbe* beforeRequest_;
+  runtime::StartupProbe* beforeStartup_;
+};
+
+struct PageSweep::Run {
+  testkit::Reply reply;
+  std::optional<std::string> escaped;  // an exception that left the runner
+  std::vector<Probe::Check> checks;
+  Keys keys;
+};
+
+void PageSweep::SetUp() {
+  PageTest::SetUp();
+  // Mail a page sends is refused at once instead of waiting for a server.
+  env_.settings.smtpPort = 1;
+  baseline_ = filesOutsideUploads();
+}
+
+void PageSweep::enterAs(Identity who) {
+  newSession();
+  if (who == Identity::None) return;
+  const std::string user = who == Identity::Sa ? "sa" : "sweepstaff";
+  session().set("UserName", user);
+  session().set("DepartMentID", 1);
+  session().set("TureName", user);
+  session().set("OADuty", "");
+  session().set("islongin", "true");
+}
+
+std::map<std::string, std::pair<std::uintmax_t, long long>> PageSweep::filesOutsideUploads() const {
+  std::map<std::string, std::pair<std::uintmax_t, long long>> out;
+  std::error_code ec;
+  const fs::path registry = env_.settings.registryRoot;
+  for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p == uploadDir_ || p == registry) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (p.parent_path() == dir_ && p.filename().string().rfind("LumoraOA.db", 0) == 0) continue;
+    std::error_code e2;
+    const auto size = it->is_regular_file(e2) ? it->file_size(e2) : 0;
+    const auto time = fs::last_write_time(p, e2).time_since_epoch().count();
+    out[p.lexically_relative(dir_).string()] = {size, static_cast<long long>(time)};
+  }
+  return out;
+}
+
+std::vector<std::string> PageSweep::escapedFiles() {
+  std::vector<std::string> found;
+  std::vector<fs::path> places = {fs::temp_directory_path()};
+  for (fs::path p = uploadDir_; !p.empty() && p != p.root_path(); p = p.parent_path()) places.push_back(p);
+  for (const auto& place : places) {
+    const fs::path f = place / escapeName();
+    std::error_code ec;
+    if (place != uploadDir_ && fs::exists(f, ec)) {
+      found.push_back(f.string());
+      fs::remove(f, ec);
+    }
+  }
+  return found;
+}
+
+PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Identity who,
+                                  Method method, const Keys& keys,
+                                  const std::map<std::string, std::string>& values,
+                                  PageReport& report) {
+  testkit::Fields query, form;
+  std::vector<testkit::FilePart> files;
+  for (const auto& [lower, use] : keys) {
+    const auto v = values.find(lower);
+    const std::string& value = v == values.end() ? values.at("") : v->second;
+    if (method == Method::Get || queryOnly(use.sources)) {
+      query.emplace_back(use.name, value);
+    } else if (method == Method::Multipart && has(use.sources, KeySource::UploadFile)) {
+      files.push_back({use.name, value, "text/plain", "sweep " + value.substr(0, 64)});
+    } else {
+      form.emplace_back(use.name, value);
+    }
+  }
+  enterAs(who);
+  Run run;
+  ++report.runs;
+  {
+    Probe probe;
+    try {
+      if (method == Method::Get)
+        run.reply = get(page.address, query);
+      else if (method == Method::Form)
+        run.reply = post(page.address, form, query);
+      else
+        run.reply = postMultipart(page.address, form, files, query);
+    } catch (const std::exception& e) {
+      run.escaped = e.what();
+    } catch (...) {
+      run.escaped = "an exception that is no std::exception";
+    }
+    run.checks = std::move(probe.checks);
+    run.keys = std::move(probe.keys);
+  }
+  report.errorReports += static_cast<int>(run.reply.logLines.size());
+  if (report.firstErrorReport.empty() && !run.reply.logLines.empty())
+    report.firstErrorReport = run.reply.logLines.front();
+  return run;
+}
+
+void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
+                      Method method, const std::string& key, const std::string& value,
+                      PageReport& report) {
+  auto found = [&](std::string what) {
+    report.findings.push_back({page.progId, page.address, who, method, key, value, std::move(what)});
+  };
+  const testkit::Reply& r = run.reply;
+  if (run.escaped) found("an exception escaped the page runner: " + *run.escaped);
+  if (r.status >= 500) found("answered with status " + std::to_string(r.status));
+  if (isMarkup(r)) {
+    for (const Hostile& h : hostileValues()) {
+      if (h.marker.empty()) continue;
+      const auto at = r.body.find(h.marker);
+      if (at != std::string::npos)
+        found("hostile markup written back unencoded (" + h.label + "): ..." + around(r.body, at) + "...");
+    }
+    if (const auto at = scriptAddress(r.body))
+      found("a javascript: address from the request made a link or location: ..." +
+            around(r.body, *at) + "...");
+  }
+  if (who == Identity::None) {
+    for (const auto& c : run.checks) {
+      if (c.signedIn) continue;
+      if (r.status != 200 || r.location || r.body != c.entryScript)
+        found("the session check of " + c.startup +
+              " answered a request without a session with more than its entry script: status " +
+              std::to_string(r.status) + (r.location ? ", redirect to " + *r.location : "") +
+              ", body \"" + shown(r.body.substr(0, 200)) + "\"");
+      break;
+    }
+  }
+  const auto now = filesOutsideUploads();
+  if (now != baseline_) {
+    for (const auto& [path, stamp] : now) {
+      const auto b = baseline_.find(path);
+      if (b == baseline_.end() || b->second != stamp)
+        found("wrote a file outside the upload folder: " + path);
+    }
+    baseline_ = now;
+  }
+  for (const auto& f : escapedFiles()) found("wrote a file outside the upload folder: " + f);
+}
+
+void PageSweep::learnKeys(const runtime::PageRegistry::Entry& page, Identity who, Keys& keys,
+                          PageReport& report) {
+  const std::map<std::string, std::string> ones = {{"", "1"}};
+  auto absorb = [&](const Run& run, Method m) {
+    check(run, page, who, m, "*", "1", report);
+    bool grew = false;
+    for (const auto& [lower, use] : run.keys) {
+      auto [it, fresh] = keys.try_emplace(lower, use);
+      if (!fresh && (it->second.sources | use.sources) != it->second.sources) grew = true;
+      it->second.sources |= use.sources;
+      grew = grew || fresh;
+    }
+    return grew;
+  };
+  absorb(runOnce(page, who, Method::Get, keys, ones, report), Method::Get);
+  for (int round = 0; round < kLearnRounds; ++round) {
+    bool grew = false;
+    for (const Method m : {Method::Get, Method::Form, Method::Multipart})
+      grew = absorb(runOnce(page, who, m, keys, ones, report), m) || grew;
+    if (!grew) break;
+  }
+}
+
+void PageSweep::sweepAs(const runtime::PageRegistry::Entry& page, Identity who, PageReport& report) {
+  Keys keys;
+  learnKeys(page, who, keys, report);
+  if (keys.empty()) return;  // the empty requests were the whole test
+  for (const Hostile& h : hostileValues()) {
+    for (const Method m : {Method::Get, Method::Form, Method::Multipart}) {
+      const Run run = runOnce(page, who, m, keys, {{"", h.value}}, report);
+      check(run, page, who, m, "*", h.value, report);
+    }
+  }
+  // Each key alone, the others harmless: a check of one key cannot stop
+  // the page before it writes another back.
+  std::size_t n = 0;
+  for (const auto& [lower, use] : keys) {
+    if (++n > kMaxKeysAlone) break;
+    const Method m = has(use.sources, KeySource::Multipart) || has(use.sources, KeySource::UploadFile)
+                         ? Method::Multipart
+                         : has(use.sources, KeySource::Form) ? Method::Form : Method::Get;
+    for (const Hostile& h : hostileValues()) {
+      if (!h.alone) continue;
+      const Run run = runOnce(page, who, m, keys, {{"", "1"}, {lower, h.value}}, report);
+      check(run, page, who, m, use.name, h.value, report);
+    }
+  }
+}
+
+PageReport PageSweep::sweepPage(const runtime::PageRegistry::Entry& page) {
+  PageReport report;
+  report.progId = page.progId;
+  report.address = page.address;
+  resetDatabase();
+  signIn("sweepstaff");
+  signIn("sa");
+  baseline_ = filesOutsideUploads();
+  for (const Identity who : {Identity::None, Identity::Staff, Identity::Sa}) sweepAs(page, who, report);
+  const std::string integrity = scalar("PRAGMA integrity_check").toText();
+  if (integrity != "ok")
+    report.findings.push_back({page.progId, page.address, Identity::Sa, Method::Get, "*", "",
+                               "the database failed its integrity check: " + integrity});
+  return report;
+}
+
+}  // namespace lumora::sweep

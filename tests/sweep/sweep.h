@@ -1,0 +1,72 @@
+// The page sweep: runs a page through the real page runner without a
+// session, as a staff account with no rights and as sa; learns which
+// request keys the page reads by watching the lookups, then sends hostile
+// values in those keys as a GET, a form post and a multipart post, and
+// records every answer that shows a fault.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/page_registry.h"
+#include "testkit/page_test.h"
+
+namespace lumora::sweep {
+
+enum class Identity { None, Staff, Sa };
+enum class Method { Get, Form, Multipart };
+
+// One fault: which page, as whom, how it was asked, and what went wrong.
+struct Finding {
+  std::string progId, address;
+  Identity who = Identity::None;
+  Method method = Method::Get;
+  std::string key, value;  // key "*": every key held the value
+  std::string what;
+};
+
+struct PageReport {
+  std::string progId, address;
+  int runs = 0;
+  int errorReports = 0;  // standard error reports: allowed, but counted
+  std::string firstErrorReport;  // its event-log line, to read
+  std::vector<Finding> findings;
+};
+
+// The finding as one line a page's author can act on.
+std::string describe(const Finding& f);
+
+class PageSweep : public testkit::PageTest {
+ protected:
+  void SetUp() override;
+  // Sweeps one page on a fresh copy of the database.
+  PageReport sweepPage(const runtime::PageRegistry::Entry& page);
+
+ private:
+  struct KeyUse {
+    std::string name;     // as the page spelled it first
+    unsigned sources = 0;  // bits of KeySource
+  };
+  using Keys = std::map<std::string, KeyUse>;  // by lower-cased name
+  struct Run;
+  class Probe;
+
+  void sweepAs(const runtime::PageRegistry::Entry& page, Identity who, PageReport& report);
+  void learnKeys(const runtime::PageRegistry::Entry& page, Identity who, Keys& keys,
+                 PageReport& report);
+  Run runOnce(const runtime::PageRegistry::Entry& page, Identity who, Method method,
+              const Keys& keys, const std::map<std::string, std::string>& values,
+              PageReport& report);
+  void check(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
+             Method method, const std::string& key, const std::string& value,
+             PageReport& report);
+  void enterAs(Identity who);
+  std::map<std::string, std::pair<std::uintmax_t, long long>> filesOutsideUploads() const;
+  std::vector<std::string> escapedFiles();
+
+  std::map<std::string, std::pair<std::uintmax_t, long long>> baseline_;
+};
+
+}  // namespace lumora::sweep
