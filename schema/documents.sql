@@ -13,6 +13,7 @@ CREATE TABLE OD_WorkStag (
   OrderNumber INT,
   Remark TEXT
 );
+CREATE INDEX IX_OD_WorkStag_Order ON OD_WorkStag (OrderNumber, ODID);
 
 -- Flow templates and their work points.
 CREATE TABLE OD_FileModel (
@@ -32,6 +33,8 @@ CREATE TABLE OD_FileModelDetail (
   OrderNumber INT
 );
 CREATE INDEX IX_OD_FileModelDetail_Model ON OD_FileModelDetail (ModelID, OrderNumber);
+-- The work stage delete asks whether a template still names the stage.
+CREATE INDEX IX_OD_FileModelDetail_Stag ON OD_FileModelDetail (WorkStag);
 
 -- Body templates of the drafting form.
 CREATE TABLE OD_GongWenModel (
@@ -69,6 +72,7 @@ CREATE TABLE OD_Sequence (
   OrderNumber INT
 );
 CREATE INDEX IX_OD_Sequence_Number ON OD_Sequence (ODNumber, OrderNumber);
+CREATE INDEX IX_OD_Sequence_Stag ON OD_Sequence (WorkStag);
 
 -- One receiving and revision record per handler and work point.
 CREATE TABLE OD_Accept (

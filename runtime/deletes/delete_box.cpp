@@ -49,6 +49,11 @@ constexpr std::string_view kBoxBottom = R"(</TD></TR>
 }  // namespace
 
 void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
+  writeConfirmPage(ctx, box, {box.keyField});
+}
+
+void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
+                      std::initializer_list<std::string_view> hiddenFields) {
   auto& out = ctx.response;
   out.write(kConfirmHead);
   out.write(R"(<form id="info" name="info" method="POST" action=")" + std::string(box.action) +
@@ -61,19 +66,29 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
   question += box.afterValue;
   out.write("<p align=\"center\"><br>" + question + "</p>\n");
   if (!box.reminder.empty()) out.write(std::string(box.reminder) + "\n");
-  out.write("<input type=\"hidden\" name=\"" + std::string(box.keyField) + "\" value=\"" +
-            html::attr(ctx.request[box.keyField]) + "\">\n");
+  for (std::string_view field : hiddenFields)
+    out.write("<input type=\"hidden\" name=\"" + std::string(field) + "\" value=\"" +
+              html::attr(ctx.request[field]) + "\">\n");
   out.write(kBoxBottom);
   writeConfirmBoxEnd(ctx);
 }
 
 void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
                    WaitLine line) {
+  writeWaitPage(ctx, target, {keyField}, line);
+}
+
+void writeWaitPage(PageContext& ctx, std::string_view target,
+                   std::initializer_list<std::string_view> fields, WaitLine line) {
   auto& out = ctx.response;
   out.write("<html>\n<head>\n");
-  out.write("<meta http-equiv=\"refresh\" content=\"0;url=" + std::string(target) + "?" +
-            std::string(keyField) + "=" + html::attr(std::string_view(url::param(ctx.request[keyField]))) +
-            "\">\n");
+  std::string address = std::string(target);
+  char separator = '?';
+  for (std::string_view field : fields) {
+    address += separator + std::string(field) + "=" + url::param(ctx.request[field]);
+    separator = '&';
+  }
+  out.write("<meta http-equiv=\"refresh\" content=\"0;url=" + html::attr(address) + "\">\n");
   out.write(R"(<title>Loading ...</title>
 </head>
 <body style="font-family:宋体;font-size:9pt">

@@ -4,6 +4,7 @@
 // the delete page tests the session, the right and the key.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "runtime/page.h"
@@ -21,6 +22,10 @@ struct ConfirmBox {
 
 // Writes the whole confirm page; request values are encoded where they land.
 void writeConfirmPage(PageContext& ctx, const ConfirmBox& box);
+// The same with several hidden fields, in the order given, each filled from
+// the request value of its name; box.keyField is not used.
+void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
+                      std::initializer_list<std::string_view> hiddenFields);
 
 enum class WaitLine { Going, Picture };
 
@@ -28,5 +33,9 @@ enum class WaitLine { Going, Picture };
 // URL-encoded request value `keyField`.
 void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
                    WaitLine line);
+// The same handing on several request values, in the order given, each
+// URL-encoded: target?a=..&b=..
+void writeWaitPage(PageContext& ctx, std::string_view target,
+                   std::initializer_list<std::string_view> fields, WaitLine line);
 
 }  // namespace lumora::runtime

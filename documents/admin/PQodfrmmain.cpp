@@ -1,0 +1,101 @@
+// The administration frame of official documents: one tab per
+// administration page whose right the user holds, each page in its own
+// inline frame. The first held tab is the one shown when the frame loads.
+#include "documents/admin/pages.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+namespace {
+
+struct Tab {
+  std::string_view right, label, page;
+};
+
+constexpr Tab kTabs[] = {
+    {"CHKODC02", "编号设置", "OD_System.asp"},
+    {"CHKODC03", "工作点管理", "OD_WorkStagList.asp"},
+    {"CHKODC04", "流程模板管理", "OD_FileModelList.asp"},
+    {"CHKODC05", "公文模板管理", "OD_GongWenModelList.asp"},
+};
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<title></title>
+<link rel="stylesheet" href="style.css" type="text/css">
+<script language="javascript" src="PQQUELLIN.js"></script>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<style type="text/css">
+.sec1 {BORDER-RIGHT: #000000 1px solid; BORDER-TOP: #6699cc 1px solid; BORDER-LEFT: #6699cc 1px solid; BORDER-BOTTOM: #99CCFF 1px solid; CURSOR: pointer; COLOR: #99CCFF; BACKGROUND-COLOR: #336699; FONT-SIZE: 12px}
+.sec2 {BORDER-RIGHT: #336699 1px solid; BORDER-TOP: #99CCFF 1px solid; BORDER-LEFT: #99CCFF 1px solid; CURSOR: pointer; COLOR: #ffffff; BACKGROUND-COLOR: #6699cc; FONT-WEIGHT: bold; FONT-SIZE: 12px}
+.main_tab {BORDER-RIGHT: #6699cc 1px solid; BORDER-LEFT: #ffffff 1px solid; BORDER-BOTTOM: #6699cc 1px solid; COLOR: #000000; BACKGROUND-COLOR: #6699cc}
+</style>
+<script language="javascript">
+function secBoard(n)
+{
+  var strip = document.getElementById("secTable");
+  if (strip) {
+    var cells = strip.rows[0].cells;
+    for (var i = 0; i < cells.length; i++) cells[i].className = "sec1";
+    cells[n].className = "sec2";
+  }
+  var bodies = document.getElementById("mainTable").tBodies;
+  for (var i = 0; i < bodies.length; i++) bodies[i].style.display = "none";
+  bodies[n].style.display = "block";
+}
+function MM_reloadPage(init) {
+  if (init == true) with (navigator) {
+    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
+      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
+    }
+  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
+}
+MM_reloadPage(true);
+</script>
+</head>
+<body bgcolor="#336699" topmargin="1" leftmargin="1" marginwidth="1" marginheight="1">
+)HTML";
+
+}  // namespace
+
+void PQodfrmmain::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQgetsysI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  auto& out = ctx.response;
+  out.write(kHead);
+
+  std::vector<const Tab*> held;
+  for (const Tab& tab : kTabs)
+    if (runtime::haspower(ctx, tab.right)) held.push_back(&tab);
+
+  // secBoard counts cells and sections alike, so both follow `held`.
+  if (held.size() >= 2) {
+    out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\""
+              " cellpadding=\"0\" align=\"center\">\n<tr height=\"20\">\n");
+    for (std::size_t i = 0; i < held.size(); ++i)
+      out.write("<td class=\"" + std::string(i == 0 ? "sec2" : "sec1") +
+                "\" width=\"10%\" align=\"center\" onclick=\"secBoard(" + std::to_string(i) +
+                ")\">" + std::string(held[i]->label) + "</td>\n");
+    out.write("</tr>\n</table>\n");
+  }
+  out.write("<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\""
+            " cellspacing=\"0\" cellpadding=\"2\" border=\"0\" align=\"center\">\n");
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    out.write("<tbody style=\"display:" + std::string(i == 0 ? "block" : "none") + "\">\n");
+    out.write("<tr>\n<td valign=\"bottom\" align=\"center\"><iframe src=\"" +
+              std::string(held[i]->page) +
+              "\" frameborder=\"0\" width=\"100%\" height=\"100%\" marginheight=\"2\""
+              " marginwidth=\"0\" scrolling=\"auto\" framespacing=\"0\" border=\"0\"></iframe></td>\n"
+              "</tr>\n</tbody>\n");
+  }
+  out.write("</table>\n</body>\n</html>\n");
+}
+
+}  // namespace lumora::documents

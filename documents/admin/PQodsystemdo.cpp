@@ -1,0 +1,23 @@
+// Saves the numbering rule and answers through the message box.
+#include "documents/admin/pages.h"
+
+#include "documents/admin/numbering.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodsystemdo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC02")) runtime::endPage();
+  // Stored as posted: only "A" numbers automatically, anything else lets
+  // the author type the number. A post without a choice stores "".
+  storeNumberingStyle(ctx.db(), Value(ctx.request["ODStyle"].toText()));
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("公文管理系统设置成功！") +
+                        "&url=OD_System.asp");
+}
+
+}  // namespace lumora::documents

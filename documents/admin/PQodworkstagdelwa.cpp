@@ -1,0 +1,12 @@
+// Sends the stage's key on to the delete page at once.
+#include "documents/admin/pages.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::documents {
+
+void PQodworkstagdelwa::I_init(runtime::PageContext& ctx) {
+  runtime::writeWaitPage(ctx, "OD_WorkStagDel.asp", "ODID", runtime::WaitLine::Going);
+}
+
+}  // namespace lumora::documents

@@ -1,0 +1,80 @@
+// The work stage list: the stages in their order, one page at a time, each
+// with its edit and delete links, and the add button under the list.
+#include "documents/admin/pages.h"
+
+#include "documents/list_paging.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+namespace {
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<link rel="stylesheet" href="style.css" type="text/css">
+<link rel="stylesheet" href="table.css" type="text/css">
+<script language="javascript" src="type.js"></script>
+<script language="javascript" src="PQQUELLIN.js"></script>
+</head>
+<body leftmargin="0" topmargin="0">
+<form name="info" id="info" method="POST" action="">
+)HTML";
+
+constexpr std::string_view kTableHead = R"HTML(<div align="center">
+<table width="100%" border="1" bgcolor="#ffffff" bordercolorlight="#C0C0C0" bordercolordark="#ffffff" cellspacing="0">
+<tr height="23" bgcolor="#336699"><td colspan="4"><font color="#ffffff"><img src="images/arrow1.gif" align="absmiddle">工作点管理</font></td></tr>
+<tr height="21" bgcolor="#E1E1E1">
+<td align="center"><font color="#ff6000"><b>顺序编号</b></font></td>
+<td align="center"><font color="#ff6000"><b>工作点名称</b></font></td>
+<td align="center"><font color="#ff6000"><b>修改</b></font></td>
+<td align="center"><font color="#ff6000"><b>删除</b></font></td>
+</tr>
+)HTML";
+
+constexpr std::string_view kAddButton =
+    R"HTML(<input type="button" name="BtnClear" value="添加" class="buttons02" onclick="window.location.href='OD_WorkStag.asp?AddOrEdit=add'">)HTML";
+
+}  // namespace
+
+void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::PQmyconfigI_init(ctx, "PQmyconfig2I_init");
+  if (!runtime::haspower(ctx, "CHKODC03")) runtime::endPage();
+  auto& out = ctx.response;
+  out.write(kHead);
+
+  const long long total = ctx.db().scalar("SELECT COUNT(*) FROM OD_WorkStag").toInt64();
+  const ListPage page = listPage(ctx.request["start"], ctx.myconfig.MaxRowPerPage, total);
+  // Equal order numbers keep the order of their keys, so pages never overlap.
+  const db::Recordset rs = ctx.db().query(
+      "SELECT ODID, StagName, OrderNumber FROM OD_WorkStag"
+      " ORDER BY OrderNumber, ODID"
+      " LIMIT ? OFFSET ?",
+      {page.rowsPerPage, page.offset()});
+
+  out.write(kTableHead);
+  long long written = 0;
+  for (const db::Row& row : rs) {
+    const std::string id = row["ODID"].toText();
+    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+              " onmouseout=\"this.bgColor='#ffffff'\">\n");
+    out.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n");
+    out.write("<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n");
+    out.write("<td align=\"center\" nowrap><a href=\"OD_WorkStag.asp?AddOrEdit=edit&amp;ODID=" + id +
+              "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
+    out.write("<td align=\"center\" nowrap><a href=\"OD_WorkStagDelAlert.asp?ODID=" + id +
+              "&amp;StagName=" + html::attr(url::param(row["StagName"])) +
+              "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+    ++written;
+  }
+  writeBlankRows(ctx, page.rowsPerPage - written, 4);
+  out.write("</table>\n</div>\n");
+  writeListFooter(ctx, page, kAddButton);
+  out.write("</form>\n</body>\n</html>\n");
+}
+
+}  // namespace lumora::documents
