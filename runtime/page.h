@@ -38,6 +38,9 @@ struct Settings {
   // Login throttling: failures per account and address before a pause.
   int loginFailuresBeforeDelay = 5;
   int loginDelaySeconds = 30;
+  // The password a new account gets when its form leaves the field empty;
+  // no page shows it.
+  std::string defaultUserPassword = "kadeb";
 };
 
 // What all pages of the process share.

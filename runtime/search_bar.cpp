@@ -218,7 +218,9 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<input type=\"text\" name=\"txtGoto\" size=\"3\" class=\"shorttextgoto\">\n";
   o += "<a href=\"#\" onclick=\"return validateGoto(" + form +
        ");\"><img src=\"images/b_goto.gif\" width=\"55\" height=\"20\" align=\"baseline\" "
-       "alt=\"输入要跳到的页码,然后点击“跳转”\"></a></p>\n";
+       "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>";
+  o += options.pagingExtra;
+  o += "</p>\n";
   o += "</td></tr></table>\n";
   return o;
 }

@@ -160,6 +160,7 @@ struct BarOptions {
   std::string_view formName = "searchform";  // the form the client functions post
   std::string_view inText = "在";            // the text before the kind list
   std::string_view findText = "中查找";      // the text after it
+  std::string_view pagingExtra;              // the page's own markup ending the paging line
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

@@ -53,6 +53,7 @@ void readSettings(runtime::Settings& s) {
   if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
+  text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
 }
 
 // Creates or migrates the database the registry names, with its first

@@ -1,0 +1,100 @@
+// The active staff (system and non-system accounts) of the administrator's
+// departments, a page at a time, with the departed mark and the delete.
+#include "core/users/pages.h"
+
+#include "core/users/people_list.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::core::users {
+namespace {
+
+namespace search = runtime::search;
+
+constexpr std::string_view kHead =
+    "<html><head><title></title>\n"
+    "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\">\n"
+    "<link rel=\"stylesheet\" type=\"text/css\" href=\"table.css\">\n"
+    "<script language=\"javascript\" src=\"type.js\"></script>\n"
+    "<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n"
+    "<script language=\"javascript\">\n"
+    "function ClerkQuit(U, T) {\n"
+    "  if (confirm(\"员工\" + T + \"真的离职了吗？\"))\n"
+    "    window.location.href = \"PeopleList.asp?QuitUser=\" + encodeURIComponent(U);\n"
+    "}\n"
+    "</script>\n"
+    "</head>\n"
+    "<body bgcolor=\"#FFFFFF\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\n"
+    "<form name=\"searchform\" id=\"searchform\" method=\"post\" action=\"PeopleList.asp?action=search\">\n";
+
+constexpr std::string_view kAddButton =
+    "&nbsp;<input type=\"button\" value=\"添加\" class=\"buttons02\" id=\"BtnClear\" name=\"BtnClear\" "
+    "onclick=\"window.location.href='PeopleInfor.asp?AddOrEdit=add'\">";
+
+// Sets a listed account departed, when the viewer may act on it.
+void markDeparted(runtime::PageContext& ctx, const std::optional<DepartmentScope>& scope) {
+  const Value name = ctx.request["QuitUser"];
+  if (name.isBlank() || iequals(name.toText(), "sa") || !scope) return;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
+      {name, "1", "2"});
+  if (rs.eof() || !scope->covers(rs["DepartMentID"])) return;
+  ctx.db().execute("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = ?", {"3", name});
+}
+
+// The edit icon for every row; the departed and delete icons except for "sa".
+std::string operations(const db::Row& row) {
+  const Value& account = row["UserName"];
+  std::string o = "<td width=\"70\">&nbsp;<a href=\"PeopleInfor.asp?AddOrEdit=edit&UserName=" +
+                  html::attr(url::param(account)) +
+                  "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改员工信息\"></a>";
+  if (account.toText() == "sa") return o + "- - </td>";
+  return o +
+         "<img src=\"images/L_quit.GIF\" border=\"0\" alt=\"员工离职\" style=\"cursor: pointer\" onclick=\"" +
+         html::attr("ClerkQuit('" + js::str(account) + "','" + js::str(row["TureName"]) + "')") +
+         "\">&nbsp;<a href=\"DelPeople.asp?UserName=" +
+         html::attr(url::param(account) + "&TureName=" + url::param(row["TureName"])) +
+         "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>";
+}
+
+}  // namespace
+
+void PQpeoplelist::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  ctx.session.set("CurrentURL", "PeopleList.asp");
+  const bool all = runtime::haspower(ctx, "CHKHRS03");
+  if (!all && !runtime::haspower(ctx, "CHKHRS04")) runtime::endPage();
+  const std::optional<DepartmentScope> scope = departmentScope(ctx, all);
+
+  markDeparted(ctx, scope);
+  ctx.response.write(kHead);
+  const search::BarOptions bar{kPeopleKinds, search::RadioOrder::NewFirst, "searchform", "在",
+                               "中查找", kAddButton};
+  if (!listRequested(ctx.request)) {
+    search::writeBar(ctx, search::BarState::none(), bar);
+  } else {
+    const search::Criteria terms = search::requestCriteria(ctx.request, kPeopleFields);
+    if (!scope) redirectNoDepartment(ctx);
+    search::ListQuery q;
+    q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
+    q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    search::Condition where = scope->condition("u.DepartMentID");
+    where.add("u.AccountState IN (?, ?)", {"1", "2"});
+    q.where = where.sql;
+    q.params = where.params;
+    q.orderBy = "u.DepartMentID, u.UserName";
+    const search::Result r =
+        search::run(ctx.db(), q, search::conditionOf(terms, kPeopleFields, kAnyAccount),
+                    ctx.request["start"], search::rowsPerPage(ctx));
+    writePeopleTable(ctx, r,
+                     {"用户信息管理", {"操作"}, " width=\"70\"", resumeLink, operations});
+    search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);
+  }
+  ctx.response.write("</form>\n</body></html>\n");
+}
+
+}  // namespace lumora::core::users

@@ -1,0 +1,15 @@
+// The page table of the user administration and the user records
+// (QuellinSystemThree).
+#include "core/users/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::core::users {
+
+void registerSystemThree(runtime::PageRegistry& pages) {
+  pages.add<PQpeoplelist>("QuellinSystemThree.PQpeoplelist", "/PeopleList.asp");
+  pages.add<PQpeoplequitlist>("QuellinSystemThree.PQpeoplequitlist", "/PeopleQuitList.asp");
+  pages.add<PQpeopleregisterl>("QuellinSystemThree.PQpeopleregisterl", "/PeopleRegisterList.asp");
+}
+
+}  // namespace lumora::core::users

@@ -1,0 +1,150 @@
+// The shared parts of the people lists: scope, search columns, table frame.
+#include "core/users/people_list.h"
+
+#include "platform/value/vb.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/trees.h"
+
+namespace lumora::core::users {
+
+namespace search = runtime::search;
+
+bool DepartmentScope::covers(const Value& departmentId) const {
+  if (all) return true;
+  if (departmentId.isBlank() || !vb::isNumeric(departmentId)) return false;
+  const long long id = departmentId.toInt64();
+  for (long long k : ids)
+    if (k == id) return true;
+  return false;
+}
+
+search::Condition DepartmentScope::condition(std::string_view column) const {
+  search::Condition c;
+  if (all) return c;
+  if (ids.empty()) {
+    c.add("1 = 0");  // a scope without departments holds no account
+    return c;
+  }
+  std::string sql(column);
+  sql += " IN (";
+  std::vector<Value> values;
+  for (long long k : ids) {
+    sql += values.empty() ? "?" : ", ?";
+    values.emplace_back(k);
+  }
+  sql += ")";
+  c.add(sql, std::move(values));
+  return c;
+}
+
+std::optional<DepartmentScope> departmentScope(runtime::PageContext& ctx, bool all) {
+  DepartmentScope scope;
+  if (all) {
+    scope.all = true;
+    return scope;
+  }
+  const Value own = ctx.session.get("DepartMentID");
+  if (own.isBlank()) return std::nullopt;
+  ctx.departmentChildList.clear();
+  runtime::departmentchild(ctx, own);
+  for (const std::string& part : vb::split(ctx.departmentChildList, ",")) {
+    const Value key(vb::trim(part));
+    if (!key.isBlank() && vb::isNumeric(key)) scope.ids.push_back(key.toInt64());
+  }
+  if (scope.ids.empty()) return std::nullopt;
+  return scope;
+}
+
+DepartmentScope applicantScope(runtime::PageContext& ctx) {
+  DepartmentScope scope;
+  scope.all = runtime::haspower(ctx, "CHKHRS03");
+  const bool all = scope.all;
+  const Value own = ctx.session.get("DepartMentID");
+  if (!all && !own.isBlank() && vb::isNumeric(own)) scope.ids.push_back(own.toInt64());
+  return scope;
+}
+
+void redirectNoDepartment(runtime::PageContext& ctx) {
+  ctx.response.redirect(
+      "MessageboxNone.asp?msg=" +
+      url::param("对不起，您不属于任何部门，请联系系统管理员，设置您所在部门"));
+}
+
+const search::Field kPeopleFields[3] = {{"UserName", "u.UserName", search::Match::Contains},
+                                        {"TureName", "u.TureName", search::Match::Contains},
+                                        {"sex", "u.Sex", search::Match::Contains}};
+const search::KindOption kPeopleKinds[3] = {
+    {"UserName", "用户账号"}, {"TureName", "真实姓名"}, {"sex", "性别"}};
+
+bool listRequested(const Request& request) {
+  const Value action = request["action"];
+  return action.isEmpty() || action.toText() == "search";
+}
+
+std::string tableTop(std::string_view title, int span) {
+  return "<div align=\"center\"><center>\n"
+         "<table align=\"center\" width=\"100%\" bgcolor=\"#FFFFFF\" border=\"1\" "
+         "bordercolordark=\"#FFFFFF\" bordercolorlight=\"#C0C0C0\" cellspacing=\"0\">\n"
+         "<tr bgcolor=\"#336699\" height=\"23\"><td colspan=\"" +
+         std::to_string(span) +
+         "\"><font color=\"#FFFFFF\"><img src=\"images/arrow1.gif\"> " + std::string(title) +
+         "</font></td></tr>\n";
+}
+
+std::string fillerRows(long long written, long long perPage, int cells) {
+  std::string out;
+  for (long long i = written; i < perPage; ++i) {
+    out += kHoverRow;
+    for (int c = 0; c < cells; ++c) out += "<td align=\"center\">&nbsp;&nbsp;</td>";
+    out += "</tr>\n";
+  }
+  return out;
+}
+
+void writePeopleTable(runtime::PageContext& ctx, const search::Result& r, const PeopleTable& t) {
+  runtime::guard(ctx, "showcontent", [&] {
+    const int columns = 6 + static_cast<int>(t.opHeads.size());
+    std::string o = tableTop(t.title, 8);
+    o += "<tr bgcolor=\"#E1E1E1\" height=\"23\">";
+    for (const char* head : {"用户账号", "部门", "真实姓名", "性别", "电话", "电子邮件"})
+      o += "<td nowrap align=\"center\"><b><font color=\"#ff6000\">" + std::string(head) +
+           "</font></b></td>";
+    for (std::string_view head : t.opHeads)
+      o += "<td nowrap" + std::string(t.opHeadAttrs) + "><b><font color=\"#ff6000\">" +
+           std::string(head) + "</font></b></td>";
+    o += "</tr>\n";
+    long long written = 0;
+    for (const auto& row : r.rows) {
+      o += kHoverRow;
+      o += "<td>&nbsp;" + t.accountCell(row["UserName"]) + "</td>";
+      o += "<td>&nbsp;" + html::text(row["DepartName"]) + "</td>";
+      o += "<td>&nbsp;" + html::text(row["TureName"]) + "</td>";
+      o += "<td align=\"center\">&nbsp;" + html::text(row["Sex"]) + "</td>";
+      o += "<td align=\"center\">&nbsp;" + html::text(row["Telphone"]) + "</td>";
+      o += mailCell(row["Email"]);
+      o += t.opCells(row);
+      o += "</tr>\n";
+      ++written;
+    }
+    o += fillerRows(written, r.paging.rowsPerPage, columns);
+    o += kTableEnd;
+    ctx.response.write(o);
+  });
+}
+
+std::string mailCell(const Value& email, std::string_view attrs) {
+  return "<td" + std::string(attrs) + ">&nbsp;<a href=\"mailto:" + html::attr(email) + "\">" +
+         html::text(email) + "</a></td>";
+}
+
+std::string resumeLink(const Value& account) {
+  const std::string address = "hr/PeopleResume.asp?UserName=" + url::param(account);
+  return "<a style=\"color: blue; text-decoration: none; cursor: pointer\" onclick=\"" +
+         html::attr("window.open('" + js::str(address) +
+                    "','','resizable=yes,top=0,left=0, width=500, height=545, scrollbars=yes, "
+                    "toolbar=no')") +
+         "\">" + html::text(account) + "</a>";
+}
+
+}  // namespace lumora::core::users
