@@ -1,0 +1,54 @@
+// ZQ_DutyPowerDo.asp: stores what the rights editor posts. The posted list
+// changes only the codes the editor's form offered to this administrator;
+// every other code of the position stays as it was.
+#include "core/positions/pages.h"
+
+#include <optional>
+
+#include "core/positions/rights_form.h"
+#include "runtime/funlist.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+
+void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  // The module list decides which sections the form offered.
+  runtime::PQgetsysI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKHRS01") && !runtime::haspower(ctx, "CHKHRS02")) runtime::endPage();
+
+  const bool adding = ctx.request["ZQID"].toText().empty();
+  const std::string posted = runtime::funlist::fromPosted(ctx.request["FunList"].toText());
+  const Value name = ctx.request["DutyName"].toText();
+  positions::RightsForm form(ctx, "", positions::Drawing::Silent);
+  form.drawSections();
+
+  if (adding) {
+    const std::optional<long long> department = ctx.request.number("Department");
+    if (!department || !positions::mayManageDepartment(ctx, Value(*department))) runtime::endPage();
+    ctx.db().execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES (?, ?, ?)",
+                     {name, *department, positions::mergeCodes("", posted, form.offered())});
+    ctx.response.redirect("MessageBoxURL.asp?msg=新建部门职能成功&url=DepartmentList.asp");
+  }
+
+  // A key that is no number is refused; a position that has gone is not
+  // added again under a new key.
+  const std::optional<long long> id = ctx.request.number("ZQID");
+  if (!id) runtime::endPage();
+  db::Recordset row = ctx.db().openForUpdate("ZQ_DutyPower", "ZQID = ?", {*id});
+  if (row.eof())
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
+                          "&url=DepartmentList.asp");
+  // The position stays in its department: a post cannot move it.
+  if (!positions::mayManageDepartment(ctx, row["Department"])) runtime::endPage();
+  row.set("DutyName", name);
+  row.set("FunList", positions::mergeCodes(row["FunList"].toText(), posted, form.offered()));
+  row.update();  // fails when another save changed the row since it was read
+  ctx.response.redirect("MessageBoxURL.asp?msg=更新部门职能成功&url=DepartmentList.asp");
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,20 @@
+// The page classes of the positions: the rights editor and its save, the
+// position delete flow, the folder access window and the position copy,
+// each under one line saying what it is. The page table is pages.cpp.
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::core {
+
+// ZQ_DutyPower.asp: the rights editor of one position.
+class PQzqdutypower final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// ZQ_DutyPowerDo.asp: saves a position's name and right codes.
+class PQzqdutypowerdo final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+}  // namespace lumora::core

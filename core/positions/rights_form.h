@@ -1,0 +1,86 @@
+// The sections of the position rights editor, drawn from the right
+// catalogue for the signed-in editor, and what the save page needs of
+// them. The editor page writes the drawing; the save page makes the same
+// drawing silently to learn which boxes the editor was shown, so that a
+// post changes only those codes whatever it holds.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "runtime/menu_rights.h"
+#include "runtime/page.h"
+#include "runtime/right_catalogue.h"
+#include "runtime/tree_walk.h"
+
+namespace lumora::core::positions {
+
+enum class Drawing { Write, Silent };
+
+class RightsForm {
+ public:
+  struct Tree;  // one per-object tree (plans, folders)
+
+  // `loaded` is the edited position's code list (empty for a new one); it
+  // decides which boxes are ticked, never which are shown.
+  RightsForm(runtime::PageContext& ctx, std::string loaded, Drawing drawing);
+
+  // Every section the site's module list and the editor's rights allow, in
+  // page order, as rows of the sections table.
+  void drawSections();
+
+  // The names of the boxes the editor was shown (hidden boxes not included).
+  const std::set<std::string>& offered() const { return offered_; }
+
+ private:
+  using Section = runtime::rightcat::Section;
+  using Code = runtime::rightcat::Code;
+  enum class Shown { Visible, Hidden, None };
+
+  void out(std::string_view text);
+  bool has(std::string_view code);
+  bool isSa() const;
+  bool moduleOn(std::string_view module) const;
+  Shown shown(const Code& code);
+  std::string box(std::string_view name, std::string_view family, bool hidden = false);
+  std::string headerBox(std::string_view family);
+  void headerRow(const Section& s, bool withBox, bool tall);
+  std::string half(const Section& s, std::string_view code, bool visible);
+  void codeRows(const Section& s, std::string& hidden);
+  void drawFixed(const Section& s);
+  void drawInfoTables(const Section& s);
+  void drawPlans(const Section& s);
+  void drawFolders(const Section& s);
+  void treeFrameStart();
+  void treeFrameEnd();
+  void drawTree(const Tree& tree, const runtime::KeyWalk& walk);
+  void drawBranch(const Tree& tree, runtime::TreeWalk& walk, long long parent, long long level,
+                  int depth);
+  std::string objectBoxes(const Tree& tree, const std::string& key);
+
+  runtime::PageContext& ctx_;
+  std::string loaded_;
+  Drawing drawing_;
+  std::set<std::string> offered_;
+  std::map<std::string, bool, std::less<>> rights_;
+  int nextId_ = 100;
+};
+
+// The entries of the editor's submit check for the site's module list:
+// those of sections 01, 16 and 17, then those of the others in page order.
+std::string collectEntries(const runtime::PageContext& ctx);
+
+// The list a save stores: the posted codes that the editor was offered or
+// the position already held, in posted order, then the held codes that the
+// editor was not offered and the post did not carry.
+std::string mergeCodes(std::string_view stored, std::string_view posted,
+                       const std::set<std::string>& offered);
+
+// Whether an editor who holds CHKHRS02 but not CHKHRS01 may act on the
+// department: the session's department or one below it. Other editors may
+// act on every department.
+bool mayManageDepartment(runtime::PageContext& ctx, const Value& department);
+
+}  // namespace lumora::core::positions
