@@ -1,0 +1,43 @@
+// The one sanitizer for rich text that users write (mail bodies, articles,
+// posts, notices) and for mail fetched from outside. Stored text is kept as
+// it was sent; pages pass it through here when they show it.
+//
+// The text is parsed by a real HTML parser (as the body of a document, the
+// way a browser would read it) and written out again from an allow-list:
+// known formatting and table elements with their presentational attributes.
+// Script, style sheets, forms, plug-in objects, foreign (SVG, MathML)
+// content, comments, event handlers, element ids and names are dropped.
+// Links keep only http:, https:, mailto: or site-relative addresses; a
+// picture keeps its address only when it lies in the upload folder (/file/)
+// or on another host, so no <img> of a message can make the reader's
+// browser call a page of this site; inline frames and embedded media only
+// from another host.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http/server_objects.h"
+
+namespace lumora::html {
+
+struct SanitizeOptions {
+  // Host names (no port) under which browsers reach this site; an absolute
+  // picture or frame address on one of them counts as this site.
+  std::vector<std::string> ownHosts;
+};
+
+// The rich text, safe to write into a page as it is.
+std::string sanitize(std::string_view rich, const SanitizeOptions& options = {});
+
+// The site's own host names as the request shows them (Host header, server
+// name).
+SanitizeOptions sanitizeOptionsFor(const Request& request);
+
+// sanitize() with the request's own host names.
+inline std::string richText(const Request& request, std::string_view rich) {
+  return sanitize(rich, sanitizeOptionsFor(request));
+}
+
+}  // namespace lumora::html
