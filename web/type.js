@@ -1,2 +1,83 @@
 // Shared client script of the system's pages. Pages load it in their head;
 // functions are added here as pages come to call them.
+
+// The page language's IsNumeric, CInt and IsDate as the server reads them,
+// for the client checks that the forms run before they post.
+
+// The text without the blanks (space, tab, line ends) around it.
+function vbBlankTrim(s) {
+  return String(s).replace(/^[ \t\r\n]+|[ \t\r\n]+$/g, "");
+}
+
+// A decimal number (sign, fraction, exponent) or "&H" and at most eight hex
+// digits, blanks around it allowed; the empty text is no number.
+function IsNumeric(v) {
+  if (typeof v == "number") return isFinite(v);
+  var s = vbBlankTrim(v == null ? "" : v);
+  if (/^&[hH][0-9A-Fa-f]+$/.test(s)) return parseInt(s.substring(2), 16) <= 0xFFFFFFFF;
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(s)) return false;
+  return isFinite(parseFloat(s));
+}
+
+// Round half to even, as CInt and CLng round.
+function vbRound(x) {
+  var lower = Math.floor(x), fraction = x - lower;
+  if (fraction > 0.5) return lower + 1;
+  if (fraction < 0.5) return lower;
+  return lower % 2 == 0 ? lower : lower + 1;
+}
+
+// CInt of a numeric text or number; NaN for anything else (where the page
+// language stops with a type mismatch).
+function CInt(v) {
+  if (!IsNumeric(v)) return NaN;
+  var s = vbBlankTrim(v);
+  if (/^&[hH]/.test(s)) {
+    var bits = parseInt(s.substring(2), 16);
+    return bits <= 0xFFFF ? (bits > 0x7FFF ? bits - 0x10000 : bits) : bits;
+  }
+  return vbRound(parseFloat(s));
+}
+
+function vbDaysInMonth(y, m) {
+  if (m == 2) return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 29 : 28;
+  return [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
+}
+
+// IsDate: "yyyy-M-d", "yyyy/M/d" or "yyyy年M月d日", optionally followed by a
+// time "H:mm[:ss[.fff]]", or a time alone; blanks around it allowed.
+function IsDate(v) {
+  var s = String(v == null ? "" : v).replace(/^ +| +$/g, "");
+  var time = "(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d{1,9})?)?";
+  var m = new RegExp("^(\\d{4})(?:-(\\d{1,2})-(\\d{1,2})|/(\\d{1,2})/(\\d{1,2})|年(\\d{1,2})月(\\d{1,2})日)" +
+                     "(?:(?:T| +)" + time + ")?$").exec(s);
+  var t;
+  if (m) {
+    var month = +(m[2] || m[4] || m[6]), day = +(m[3] || m[5] || m[7]);
+    if (month < 1 || month > 12 || day < 1 || day > vbDaysInMonth(+m[1], month)) return false;
+    t = m.slice(8);
+    if (t[0] === undefined || t[0] === "") return true;
+  } else {
+    var only = new RegExp("^" + time + "$").exec(s);
+    if (!only) return false;
+    t = only.slice(1);
+  }
+  return +t[0] <= 23 && +t[1] <= 59 && (t[2] === undefined || t[2] === "" || +t[2] <= 59);
+}
+
+// The e-mail rule of the field and record forms: one "@", both parts
+// non-empty of a-z, digits, "_", "-" and "." (any letter case), neither part
+// starting or ending with ".", a "." after the "@" with a last label of two
+// or three characters, and no "..".
+function IsValidEmail(email) {
+  var parts = String(email).split("@");
+  if (parts.length != 2 || parts[0] == "" || parts[1] == "") return false;
+  for (var i = 0; i < 2; i++) {
+    if (!/^[a-z0-9_.\-]+$/.test(parts[i].toLowerCase())) return false;
+    if (parts[i].charAt(0) == "." || parts[i].charAt(parts[i].length - 1) == ".") return false;
+  }
+  if (parts[1].indexOf(".") < 0) return false;
+  var last = parts[1].substring(parts[1].lastIndexOf(".") + 1);
+  if (last.length < 2 || last.length > 3) return false;
+  return String(email).indexOf("..") < 0;
+}
