@@ -10,6 +10,11 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQpeoplelist>("QuellinSystemThree.PQpeoplelist", "/PeopleList.asp");
   pages.add<PQpeoplequitlist>("QuellinSystemThree.PQpeoplequitlist", "/PeopleQuitList.asp");
   pages.add<PQpeopleregisterl>("QuellinSystemThree.PQpeopleregisterl", "/PeopleRegisterList.asp");
+  pages.add<PQpeopledel>("QuellinSystemThree.PQpeopledel", "/PeopleDel.asp");
+  pages.add<PQpeopleregisterd>("QuellinSystemThree.PQpeopleregisterd", "/PeopleRegisterDel.asp");
+  pages.add<PQpeoplosepasswor>("QuellinSystemThree.PQpeoplosepasswor", "/PeopLosePasswordlist.asp");
+  pages.add<PQpeoplosepassres>("QuellinSystemThree.PQpeoplosepassres", "/PeopLosePasswordReset.asp");
+  pages.add<PQpassworddel>("QuellinSystemThree.PQpassworddel", "/PassWordDel.asp");
 }
 
 }  // namespace lumora::core::users

@@ -21,4 +21,29 @@ class PQpeopleregisterl final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// PeopleDel.asp: deletes an account with everything kept for it.
+class PQpeopledel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PeopleRegisterDel.asp: deletes an account application.
+class PQpeopleregisterd final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PeopLosePasswordlist.asp: the queue of forgotten-password requests.
+class PQpeoplosepasswor final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PeopLosePasswordReset.asp: one request's window, with the password reset.
+class PQpeoplosepassres final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PassWordDel.asp: takes a handled forgotten-password request out of the queue.
+class PQpassworddel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core::users

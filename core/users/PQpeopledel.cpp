@@ -1,0 +1,39 @@
+// The last step of the user delete: the account with everything the system
+// keeps for it, in one transaction; the files go once it has committed.
+#include "core/users/pages.h"
+
+#include "core/users/people_list.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+#include "runtime/user_removal.h"
+
+namespace lumora::core::users {
+
+void PQpeopledel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const bool all = runtime::haspower(ctx, "CHKHRS03");
+  if (!all && !runtime::haspower(ctx, "CHKHRS04")) runtime::endPage();
+  const std::string account = ctx.request["UserName"].toText();
+  if (account.empty() || runtime::isBuiltInAdmin(account)) runtime::endPage();
+  if (!all) {
+    const std::optional<DepartmentScope> scope = departmentScope(ctx, false);
+    const db::Recordset rs =
+        ctx.db().query("SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ?", {account});
+    if (!scope || rs.eof() || !scope->covers(rs["DepartMentID"])) runtime::endPage();
+  }
+
+  runtime::FreedUploads freed;
+  {
+    auto tx = ctx.db().begin();
+    runtime::removeAccount(ctx, account, freed);
+    tx.commit();
+  }
+  runtime::deleteFreedUploads(ctx, freed);
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("用户删除成功！") + "&url=" +
+                        url::param(ctx.session.get("CurrentURL")));
+}
+
+}  // namespace lumora::core::users
