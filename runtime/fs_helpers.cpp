@@ -108,7 +108,7 @@ std::vector<std::string> filesIn(const fs::path& p) {
 
 }  // namespace
 
-fs::path uploadFolder(const PageContext& ctx) { return ctx.server.webRoot() / "file"; }
+fs::path uploadFolder(const PageContext& ctx) { return ctx.server.uploadRoot(); }
 
 fs::path uploadPath(const PageContext& ctx, std::initializer_list<std::string_view> names) {
   std::string joined = "/file";

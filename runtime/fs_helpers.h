@@ -13,7 +13,7 @@
 
 namespace lumora::runtime {
 
-// The upload folder: file/ under the web root.
+// The upload folder: the folder the virtual /file stands for.
 std::filesystem::path uploadFolder(const PageContext& ctx);
 
 // Joins names ("clerk1", "temp"; a name may hold "/" between its own parts)

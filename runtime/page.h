@@ -24,7 +24,11 @@ class PageRegistry;
 // Installation settings: values the pages need that live outside the
 // database. Defaults are the system's own; ./run.sh may override them.
 struct Settings {
-  std::filesystem::path webRoot;       // the web part: static files and file/
+  std::filesystem::path webRoot;       // the web part: static files
+  // The upload folder (served at /file/): <data>/file unless the
+  // installation names one that several web hosts share. Empty: file/
+  // under the web root.
+  std::filesystem::path uploadRoot;
   std::filesystem::path registryRoot;  // the registry store of the configuration component
   std::string incName = "Lumora软件";  // default company name of the site customisation
   std::string incURL = "http://127.0.0.1/";

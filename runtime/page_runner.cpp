@@ -17,7 +17,7 @@ std::string folderOf(std::string_view path) {
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session) {
-  Server server(env.settings.webRoot, folderOf(request.path()));
+  Server server(env.settings.webRoot, folderOf(request.path()), env.settings.uploadRoot);
   PageContext ctx{env, request, response, session, env.application, server,
                   entry.library, entry.className};
   std::unique_ptr<Page> page = entry.make();

@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
   runtime::Environment env;
   readSettings(env.settings);
   env.settings.webRoot = o.web;
+  // The upload folder belongs to the data; several web hosts may share one.
+  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
+  env.settings.uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  fs::create_directories(env.settings.uploadRoot);
   env.settings.registryRoot = registryRoot;
   env.log = &log;
   env.clock = &clock;
@@ -173,6 +177,13 @@ int main(int argc, char** argv) {
   hostOptions.address = o.address;
   hostOptions.port = o.port;
   hostOptions.webRoot = o.web;
+  hostOptions.uploadRoot = env.settings.uploadRoot;
+  // Staff sessions fetch uploads; a customer portal's session would be
+  // let in here as well.
+  hostOptions.mayFetchUploads = [](const Session& s) {
+    const Value signedIn = s.get("islongin");
+    return signedIn.isText() && signedIn.text() == "true";
+  };
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
   std::thread([&host, &env, &component, factory, signals] {

@@ -101,7 +101,8 @@ void PageTest::SetUp() {
   dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";
-  uploadDir_ = webRoot_ / "file";
+  uploadDir_ = dir_ / "data" / "file";
+  fs::create_directories(webRoot_);
   fs::create_directories(uploadDir_);
 #ifdef LUMORA_WITH_POSTGRESQL
   if (const auto server = db::pg::testServerFromEnvironment()) {
@@ -122,6 +123,7 @@ void PageTest::SetUp() {
   }
 
   env_.settings.webRoot = webRoot_;
+  env_.settings.uploadRoot = uploadDir_;
   env_.settings.registryRoot = dir_ / "registry";
   env_.log = &log_;
   env_.clock = &clock_;

@@ -74,8 +74,8 @@ class PageTest : public ::testing::Test {
   sys::FixedClock clock_{Date{2026, 1, 5, 8, 3, 9}};
   runtime::Environment env_;
   std::filesystem::path dir_;      // the test's own folder
-  std::filesystem::path webRoot_;  // dir_/web, with file/ for uploads
-  std::filesystem::path uploadDir_;  // the upload folder pages store files in
+  std::filesystem::path webRoot_;    // dir_/web: the web part
+  std::filesystem::path uploadDir_;  // dir_/data/file: the upload folder, /file to the pages
   std::string connectString_;
 
  private:

@@ -161,9 +161,13 @@ bool isPicture(const std::string& mime) {
   return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
 }
 
-bool isUploadFolder(const fs::path& webRoot, const fs::path& file) {
-  const fs::path rel = file.lexically_relative(webRoot);
-  return !rel.empty() && iequals(rel.begin()->string(), "file") && std::next(rel.begin()) != rel.end();
+// The rest of an address under /file/ (as sent, from its "/"), or nothing
+// when the address is not in the upload folder's.
+std::optional<std::string_view> uploadAddress(std::string_view rawPath) {
+  const std::size_t slash = rawPath.find('/', 1);
+  if (slash == std::string_view::npos) return std::nullopt;
+  if (!iequals(detail::percentDecode(rawPath.substr(1, slash - 1), false), "file")) return std::nullopt;
+  return rawPath.substr(slash);
 }
 
 void logError(std::string_view what) {
@@ -519,7 +523,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     const fs::path& root = host.opt.webRoot;
-    const fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
+    const auto uploaded = uploadAddress(rawPath);
+    if (uploaded && !mayFetchUploads(req)) return sendSimple(403, "403 Forbidden");
+    const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
+    const fs::path& base = uploaded ? uploads : root;
+    const fs::path file = base.empty() ? fs::path() : resolveStatic(base, uploaded ? *uploaded : rawPath);
     struct stat st {};
     if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return sendSimple(404, "404 Not Found");
@@ -536,7 +544,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
       notModified = st.st_mtim.tv_sec <= *since;
     }
 
-    const bool upload = isUploadFolder(root, file);
+    const bool upload = uploaded.has_value();
     std::string mime = mimeTypeFor(file);
     std::string extra = "Last-Modified: " + detail::httpDate(st.st_mtim.tv_sec) + "\r\nETag: " + etag + "\r\n";
     if (upload) {
@@ -556,6 +564,19 @@ struct Conn : std::enable_shared_from_this<Conn> {
     }
     extra = "Content-Type: " + mime + "\r\n" + extra;
     sendHead(200, extra, static_cast<std::uint64_t>(st.st_size));
+  }
+
+  // Uploads are the users' data: only a session the installation lets in
+  // fetches them.
+  bool mayFetchUploads(const bh::request<bh::string_body>& req) {
+    if (!host.opt.mayFetchUploads) return false;
+    std::string_view sid;
+    const auto cookies = req.equal_range(bh::field::cookie);
+    for (auto f = cookies.first; f != cookies.second && sid.empty(); ++f)
+      sid = cookieValue(f->value(), host.opt.cookieName);
+    if (sid.empty()) return false;
+    const auto session = host.store.find(sid);
+    return session && host.opt.mayFetchUploads(*session);
   }
 
   // ---- writing ----

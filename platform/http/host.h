@@ -24,6 +24,10 @@ struct HostOptions {
   int workerThreads = 0;
   std::size_t maxBodyBytes = 110u * 1024 * 1024;  // larger bodies get 413
   std::filesystem::path webRoot;  // static files and MapPath root
+  // The upload folder, served at /file/; empty: file/ under the web root.
+  std::filesystem::path uploadRoot;
+  // Whether a session may fetch from /file/; unset, no one may.
+  std::function<bool(const Session&)> mayFetchUploads;
   std::string cookieName = "LumoraSession";
   std::chrono::seconds sweepEvery{60};
 };

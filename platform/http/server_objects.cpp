@@ -460,8 +460,10 @@ std::unique_lock<std::recursive_mutex> Application::lock() {
 
 // ---- Server ----
 
-Server::Server(std::filesystem::path webRoot, std::string pageFolder)
-    : webRoot_(std::move(webRoot)), pageFolder_(std::move(pageFolder)) {}
+Server::Server(std::filesystem::path webRoot, std::string pageFolder, std::filesystem::path uploadRoot)
+    : webRoot_(std::move(webRoot)),
+      uploadRoot_(uploadRoot.empty() ? webRoot_ / "file" : std::move(uploadRoot)),
+      pageFolder_(std::move(pageFolder)) {}
 
 std::string Server::mapPath(std::string_view path) const {
   const bool fromRoot = !path.empty() && (path.front() == '/' || path.front() == '\\');
@@ -493,6 +495,11 @@ std::string Server::mapPath(std::string_view path) const {
     }
     named = true;
     parts.push_back(part);
+  }
+  // The virtual /file is the upload folder, wherever the installation keeps it.
+  if (!parts.empty() && iequals(parts.front(), "file")) {
+    parts.erase(parts.begin());
+    return http::detail::matchCaseless(uploadRoot_, parts).string();
   }
   return http::detail::matchCaseless(webRoot_, parts).string();
 }

@@ -225,19 +225,24 @@ class Application {
 class Server {
  public:
   // webRoot: the physical folder of the web part; pageFolder: the page's
-  // virtual folder ("/helpdesk").
-  Server(std::filesystem::path webRoot, std::string pageFolder);
+  // virtual folder ("/helpdesk"); uploadRoot: the folder the virtual
+  // /file stands for (empty: file/ under the web root).
+  Server(std::filesystem::path webRoot, std::string pageFolder,
+         std::filesystem::path uploadRoot = {});
   // MapPath: a path relative to the page's folder ("../file/x.doc") or to
-  // the root ("/file"); throws VbError when it leaves the web root.
+  // the root ("/file"); what lies under /file maps into the upload folder.
+  // Throws VbError when it leaves the web root.
   std::string mapPath(std::string_view path) const;
   std::string htmlEncode(const Value& v) const;
   std::string urlEncode(const Value& v) const;
   void setScriptTimeout(int seconds) { scriptTimeout_ = seconds; }
   int scriptTimeout() const { return scriptTimeout_; }
   const std::filesystem::path& webRoot() const { return webRoot_; }
+  const std::filesystem::path& uploadRoot() const { return uploadRoot_; }
 
  private:
   std::filesystem::path webRoot_;
+  std::filesystem::path uploadRoot_;
   std::string pageFolder_;
   int scriptTimeout_ = 90;
 };

@@ -97,7 +97,7 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
       {"QuellinSystemOne.PQsweepthrow", "an exception escaped the page runner"},
       {"QuellinSystemOne.PQsweepthrow", "key \"n\" = \"abc\""},
       {"QuellinSystemOne.PQsweepstatus", "multipart POST, key \"count\" = \"abc\": answered with status 500"},
-      {"QuellinSystemOne.PQsweepescape", "form POST, every key = \"1\": wrote a file outside the upload folder: web/escaped.txt"},
+      {"QuellinSystemOne.PQsweepescape", "form POST, every key = \"1\": wrote a file outside the upload folder: data/escaped.txt"},
       {"QuellinSystemOne.PQsweepearly",
        "without a session, GET, every key = \"1\": the session check of PQdbconnI_init answered a"
        " request without a session with more than its entry script"},

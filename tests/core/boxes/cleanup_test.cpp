@@ -17,7 +17,7 @@ class SendCleanup : public testkit::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    files_ = webRoot_ / "file";
+    files_ = uploadDir_;
     touch(files_ / "clerk" / "upload1.doc");
     touch(files_ / "clerk" / "upload2.txt");
     touch(files_ / "clerk" / "temp" / "part.eml");

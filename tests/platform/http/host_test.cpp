@@ -180,13 +180,19 @@ class Host : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("lumora_host_" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "images");
-    fs::create_directories(root_ / "file");
+    fs::create_directories(root_ / "web" / "images");
+    // The uploads live in the data, apart from the web folder; a file/
+    // left in the web folder is not what /file/ serves.
+    uploads_ = root_ / "data" / "file";
+    fs::create_directories(uploads_);
+    fs::create_directories(root_ / "web" / "file");
+    std::ofstream(root_ / "web" / "file" / "stale.doc") << "stale";
+    root_ /= "web";
     std::ofstream(root_ / "default.htm") << "<html>home</html>";
     std::ofstream(root_ / "images/Logo.GIF") << "GIF89a-logo";
-    std::ofstream(root_ / "file/report.doc") << "doc";
-    std::ofstream(root_ / "file/photo.PNG") << "png";
-    std::ofstream(root_ / "file/page.htm") << "<script>alert(1)</script>";
+    std::ofstream(uploads_ / "report.doc") << "doc";
+    std::ofstream(uploads_ / "photo.PNG") << "png";
+    std::ofstream(uploads_ / "page.htm") << "<script>alert(1)</script>";
     std::ofstream(root_ / "images/big.swf") << bigFile();
     HostOptions opt;
     opt.port = 0;
@@ -194,17 +200,19 @@ class Host : public ::testing::Test {
     opt.workerThreads = 2;
     opt.maxBodyBytes = 4096;
     opt.webRoot = root_;
+    opt.uploadRoot = uploads_;
+    opt.mayFetchUploads = [](const Session& s) { return !s.get("user").isEmpty(); };
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
   }
   void TearDown() override {
     pages_.openGate();
     host_.reset();
-    fs::remove_all(root_);
+    fs::remove_all(root_.parent_path());
   }
   Client client() { return Client(host_->port()); }
 
-  fs::path root_;
+  fs::path root_, uploads_;
   FakePages pages_;
   SessionStore store_;
   std::unique_ptr<HttpHost> host_;
@@ -397,17 +405,33 @@ TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {
 
 TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
   Client c = client();
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
   struct Case {
     const char* path;
     bool attachment;
-  } cases[] = {{"/file/report.doc", true}, {"/File/Page.htm", true}, {"/file/photo.png", false}};
+  } cases[] = {{"/file/report.doc", true}, {"/File/Page.htm", true}, {"/file/photo.png", false},
+               {"/%66ile/photo.png", false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.path);
-    const Reply r = c.get(k.path);
+    const Reply r = c.get(k.path, cookie);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(r.header("Content-Disposition"), k.attachment ? "attachment" : "");
   }
+}
+
+TEST_F(Host, UploadsGoOnlyToSignedInSessionsAndComeFromTheUploadFolder) {
+  Client c = client();
+  EXPECT_EQ(c.get("/file/report.doc").status, 403);
+  const std::string visitor = "Cookie: LumoraSession=" + cookieOf(c.get("/echo.asp")) + "\r\n";
+  EXPECT_EQ(c.get("/file/report.doc", visitor).status, 403);
+  EXPECT_EQ(c.get("/file/report.doc", "Cookie: LumoraSession=madeup\r\n").status, 403);
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  const Reply r = c.get("/file/report.doc", cookie);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "doc");
+  EXPECT_EQ(c.get("/file/stale.doc", cookie).status, 404);
+  EXPECT_EQ(c.get("/file/../default.htm", cookie).status, 404);
 }
 
 TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {

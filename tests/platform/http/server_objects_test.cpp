@@ -289,6 +289,26 @@ TEST_F(MapPath, RefusesEscapesAndHiddenParts) {
   EXPECT_EQ(fs::path(atRoot.mapPath("file/a")), root_ / "file/a");
 }
 
+TEST_F(MapPath, TheVirtualFileFolderIsTheUploadFolderOfTheData) {
+  const fs::path uploads = root_ / "data" / "Uploads";
+  fs::create_directories(uploads / "User1");
+  const Server server(root_, "/helpdesk", uploads);
+  const std::pair<const char*, fs::path> cases[] = {
+      {"../file/a.doc", uploads / "a.doc"},
+      {"../FILE/user1/temp", uploads / "User1/temp"},
+      {"/file", uploads},
+      {"/file/", uploads},
+      {"../filex/a", root_ / "filex/a"},
+      {"x.txt", root_ / "HelpDesk/x.txt"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(fs::path(server.mapPath(in)), out);
+  }
+  EXPECT_THROW(server.mapPath("../file/../../x"), VbError);
+  EXPECT_EQ(server.uploadRoot(), uploads);
+}
+
 TEST(ServerEncode, HtmlEncodesOnlyTheFour) {
   const Server server("/tmp", "/");
   EXPECT_EQ(server.htmlEncode(Value("<a href=\"x\">&'中")), "&lt;a href=&quot;x&quot;&gt;&amp;'中");

@@ -19,7 +19,7 @@ class FsHelpers : public LookupTest {
  protected:
   void SetUp() override {
     LookupTest::SetUp();
-    upload_ = webRoot_ / "file";
+    upload_ = uploadDir_;
   }
   static void touch(const fs::path& p, const std::string& content = "x") {
     std::ofstream(p, std::ios::binary) << content;
@@ -47,19 +47,20 @@ TEST_F(FsHelpers, PathsOutsideTheUploadFolderAreRefused) {
   touch(webRoot_ / "web.config");
   fs::create_directory_symlink(dir_ / "outside", upload_ / "link");
   const std::string root = webRoot_.string();
+  const std::string up = upload_.string();
   const PathCase cases[] = {
-      {"InsideTheFolder", root + "/file/a.txt", true},
-      {"TrailingSlashNamesTheFolder", root + "/file/sub/", true},
-      {"TheFolderItself", root + "/file", false},
-      {"ParentPart", root + "/file/../web.config", false},
-      {"ParentPartFurtherIn", root + "/file/sub/../../web.config", false},
-      {"DotPart", root + "/file/./a.txt", false},
-      {"EmptyPart", root + "/file//a.txt", false},
+      {"InsideTheFolder", up + "/a.txt", true},
+      {"TrailingSlashNamesTheFolder", up + "/sub/", true},
+      {"TheFolderItself", up, false},
+      {"ParentPart", up + "/../../web/web.config", false},
+      {"ParentPartFurtherIn", up + "/sub/../../../web/web.config", false},
+      {"DotPart", up + "/./a.txt", false},
+      {"EmptyPart", up + "//a.txt", false},
       {"BesideTheFolder", root + "/web.config", false},
-      {"SameStemFolder", root + "/filex/a.txt", false},
+      {"SameStemFolder", up + "x/a.txt", false},
       {"RelativePath", "file/a.txt", false},
       {"Empty", "", false},
-      {"LinkLeadingOut", root + "/file/link/victim.txt", false},
+      {"LinkLeadingOut", up + "/link/victim.txt", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -123,9 +123,9 @@ class PlanDelete : public Deletes {
          " (12, '1', 'p12.doc'), (13, '1', 'p13.doc'), (20, '1', 'p20.doc'),"
          " (40, '2', 'r40.doc'), (12, '2', 'r12.doc'), (13, '1', '')");
     for (const char* name : {"p12.doc", "p13.doc", "p20.doc", "r40.doc", "r12.doc"})
-      std::ofstream(webRoot_ / "file" / name) << name;
+      std::ofstream(uploadDir_ / name) << name;
   }
-  bool stored(const char* name) { return fs::exists(webRoot_ / "file" / name); }
+  bool stored(const char* name) { return fs::exists(uploadDir_ / name); }
 };
 
 TEST_F(PlanDelete, PlansReportsAttachmentsFilesAndCodesGo) {

@@ -50,10 +50,10 @@ class AccountRemoval : public LookupTest {
  protected:
   void SetUp() override {
     LookupTest::SetUp();
-    fs::create_directories(webRoot_ / "file" / "u1" / "inbox");
+    fs::create_directories(uploadDir_ / "u1" / "inbox");
     for (const char* name : {"a1.doc", "p1.gif", "p2.gif", "kept.doc", "od-a.doc", "od-s.doc",
                              "hd-a.doc", "u1/inbox/x.eml"})
-      std::ofstream(webRoot_ / "file" / name) << "x";
+      std::ofstream(uploadDir_ / name) << "x";
     addUser("u1", "pw", "1", "", 5);
     addUser("u2", "pw", "1", "", 5);
     exec("INSERT INTO ZQ_LosePassword (UserName, SourceFrom) VALUES ('u1', '1'), ('u1', '2'),"
@@ -89,7 +89,7 @@ class AccountRemoval : public LookupTest {
     for (const auto& row : query(sql)) out.push_back(row[0].isNull() ? "(null)" : row[0].toText());
     return out;
   }
-  bool stored(const std::string& name) { return fs::exists(webRoot_ / "file" / name); }
+  bool stored(const std::string& name) { return fs::exists(uploadDir_ / name); }
 
   // The caller's pattern: one transaction, files after the commit.
   testkit::Reply removeAndCommit(const std::string& account, bool commit = true) {

@@ -1,0 +1,25 @@
+# Shared by the server tests: starts lumora-server on a fresh data folder
+# and waits until it serves. Sets $base and $pid; stop_server ends it.
+# Usage: start_server <lumora-server> <web folder> <data folder> [args...]
+start_server() {
+  local server="$1" web="$2" data="$3"
+  shift 3
+  LUMORA_REGISTRY_ROOT="$data/registry" "$server" --port 0 --data "$data" --web "$web" "$@" \
+    >"$data.log" 2>&1 &
+  pid=$!
+  base=""
+  for _ in $(seq 1 200); do
+    base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$data.log" 2>/dev/null)"
+    [ -n "$base" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$data.log"; return 1; }
+    sleep 0.05
+  done
+  echo "the server did not start"; cat "$data.log"; return 1
+}
+
+stop_server() {
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  pid=""
+}
+
+fail() { echo "FAIL: $*"; exit 1; }
