@@ -1,20 +1,10 @@
 // Paging of the official-document administration lists.
 #include "documents/list_paging.h"
 
-#include <algorithm>
 #include <string>
 
 namespace lumora::documents {
 namespace {
-
-long long wholeNumber(const Value& v, long long fallback) {
-  if (v.isNumber()) return v.toInt64();
-  const std::string text = v.toText();
-  if (text.empty() || text.size() > 9) return fallback;
-  for (char c : text)
-    if (c < '0' || c > '9') return fallback;
-  return std::stoll(text);
-}
 
 constexpr std::string_view kNavigation = R"HTML(<a href="#" onclick="return gotoFirst(info)"><img src="images/first.gif" border="0" alt="到第一页"></a>
 <a href="#" onclick="return gotoPrev(info)"><img src="images/prev.gif" border="0" title="到上页"></a>
@@ -32,28 +22,17 @@ std::string hidden(std::string_view name, const std::string& value) {
 
 }  // namespace
 
-ListPage listPage(const Value& start, const Value& maxRowPerPage, long long total) {
-  ListPage page;
-  page.rowsPerPage = std::max(1LL, wholeNumber(maxRowPerPage, 9));
-  page.total = total;
-  page.pageCount = (total + page.rowsPerPage - 1) / page.rowsPerPage;
-  page.current = std::max(1LL, wholeNumber(start, 1));
-  if (page.pageCount > 0 && page.current > page.pageCount) page.current = page.pageCount;
-  if (page.pageCount == 0) page.current = 1;
-  return page;
-}
-
 void writeListFooter(runtime::PageContext& ctx, const ListPage& page, std::string_view addButton) {
   auto& out = ctx.response;
-  const std::string current = std::to_string(page.current);
-  const std::string pages = std::to_string(page.pageCount);
+  const std::string current = std::to_string(page.page);
+  const std::string pages = std::to_string(page.pages);
   out.write("<table width=\"100%\" height=\"20\" border=\"0\" cellspacing=\"0\">\n<tr>\n");
   out.write("<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><br>&nbsp;\n");
   out.write(hidden("start", current));
   out.write(hidden("currentPg", current));
   out.write(hidden("lastPg", pages));
-  out.write(hidden("prevPg", std::to_string(page.current - 1)));
-  out.write(hidden("nextPg", std::to_string(page.current + 1)));
+  out.write(hidden("prevPg", std::to_string(page.page - 1)));
+  out.write(hidden("nextPg", std::to_string(page.page + 1)));
   out.write(hidden("totalRecord", pages));
   out.write(hidden("sortColumn", ""));
   out.write(hidden("sortDirection", ""));
@@ -62,7 +41,7 @@ void writeListFooter(runtime::PageContext& ctx, const ListPage& page, std::strin
   out.write("</td>\n<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><p align=\"center\"><br>\n");
   out.write(kNavigation);
   out.write("<font color=\"#000000\"><b>" +
-            (page.pageCount > 0 ? "第 " + current + " / " + pages + " 页" : std::string("没有记录")) +
+            (page.pages > 0 ? "第 " + current + " / " + pages + " 页" : std::string("没有记录")) +
             "</b></font>\n");
   out.write(kNavigationEnd);
   out.write(std::string(addButton) + "\n");

@@ -7,23 +7,15 @@
 #include <string_view>
 
 #include "runtime/page.h"
+#include "runtime/search_bar.h"
 
 namespace lumora::documents {
 
-struct ListPage {
-  long long rowsPerPage = 9;
-  long long total = 0;      // rows of the whole list
-  long long pageCount = 0;  // 0 when there is no row
-  long long current = 1;    // from 1
-  long long offset() const { return (current - 1) * rowsPerPage; }
-};
+// The page on show: runtime::search::Paging (a `start` that is missing, not
+// a number or below 1 shows page 1, one past the end the last page).
+using ListPage = runtime::search::Paging;
 
-// Rows per page below 1 (or not a number) are read as 1. A `start` that is
-// missing, empty, not a number or below 1 shows page 1; one beyond the last
-// page shows the last page.
-ListPage listPage(const Value& start, const Value& maxRowPerPage, long long total);
-
-// Writes the footer table: the hidden fields start, currentPg, lastPg,
+// Writes the footer table (these lists have no search): the hidden fields start, currentPg, lastPg,
 // prevPg, nextPg, totalRecord (the page count), sortColumn, sortDirection,
 // foundRec, btnAction and action, then the navigation, "第 n / m 页" or
 // "没有记录", the page-number box and `addButton` (ready markup).

@@ -47,14 +47,15 @@ void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
   out.write(kHead);
 
-  const long long total = ctx.db().scalar("SELECT COUNT(*) FROM OD_WorkStag").toInt64();
-  const ListPage page = listPage(ctx.request["start"], ctx.myconfig.MaxRowPerPage, total);
+  runtime::search::ListQuery q;
+  q.columns = "ODID, StagName, OrderNumber";
+  q.from = "OD_WorkStag";
   // Equal order numbers keep the order of their keys, so pages never overlap.
-  const db::Recordset rs = ctx.db().query(
-      "SELECT ODID, StagName, OrderNumber FROM OD_WorkStag"
-      " ORDER BY OrderNumber, ODID"
-      " LIMIT ? OFFSET ?",
-      {page.rowsPerPage, page.offset()});
+  q.orderBy = "OrderNumber, ODID";
+  const runtime::search::Result result = runtime::search::run(
+      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
+  const ListPage& page = result.paging;
+  const db::Recordset& rs = result.rows;
 
   out.write(kTableHead);
   long long written = 0;

@@ -3,9 +3,9 @@
 
 #include "runtime/page_registry.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
-void registerAdminPages(runtime::PageRegistry& pages) {
+void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodfrmmain>("QuellinSystemTwo.PQodfrmmain", "/OD_FrmMain.asp");
   pages.add<PQodsystem>("QuellinSystemTwo.PQodsystem", "/OD_System.asp");
   pages.add<PQodsystemdo>("QuellinSystemTwo.PQodsystemdo", "/OD_SystemDo.asp");
@@ -17,4 +17,4 @@ void registerAdminPages(runtime::PageRegistry& pages) {
   pages.add<PQodworkstagdel>("QuellinSystemTwo.PQodworkstagdel", "/OD_WorkStagDel.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin
