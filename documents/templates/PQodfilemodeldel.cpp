@@ -1,0 +1,31 @@
+// Deletes a process template with all its work points, in one transaction.
+#include "documents/templates/pages.h"
+
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodfilemodeldel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC04")) runtime::endPage();
+  const std::optional<long long> key = ctx.request.number("ODID");
+  if (!key) runtime::endPage();
+  auto& db = ctx.db();
+  {
+    // A failure of either statement keeps both: no points without their
+    // template. The page then reports it instead of the success box.
+    auto tx = db.begin();
+    db.execute("DELETE FROM OD_FileModel WHERE ODID = ?", {*key});
+    db.execute("DELETE FROM OD_FileModelDetail WHERE ModelID = ?", {*key});
+    tx.commit();
+  }
+  ctx.conn.reset();
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("流程模板删除成功！") +
+                        "&url=OD_FileModellist.asp");
+}
+
+}  // namespace lumora::documents

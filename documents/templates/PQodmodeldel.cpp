@@ -1,0 +1,37 @@
+// Deletes one work point of a template; the others keep their numbers.
+// The box leads back to the chart of the point's template, under the
+// template's own name.
+#include "documents/templates/pages.h"
+
+#include "documents/templates/work_points.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodmodeldel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC04")) runtime::endPage();
+  const std::optional<long long> key = ctx.request.number("ODID");
+  if (!key) runtime::endPage();
+  auto& db = ctx.db();
+  // The way back follows the point's own template when it is still there.
+  Value templateKey = ctx.request["ModelID"];
+  const db::Recordset point = db.query("SELECT ModelID FROM OD_FileModelDetail WHERE ODID = ?", {*key});
+  if (!point.eof()) templateKey = point["ModelID"];
+  db.execute("DELETE FROM OD_FileModelDetail WHERE ODID = ?", {*key});
+  const std::string keyText = templateKey.toText();
+  Value templateName;
+  if (!keyText.empty() && keyText.size() < 10 &&
+      keyText.find_first_not_of("0123456789") == std::string::npos)
+    templateName = db.scalar("SELECT ModelName FROM OD_FileModel WHERE ODID = ?", {templateKey.toInt64()});
+  ctx.conn.reset();
+  const std::string back = chartAddress(keyText, templateName.toText());
+  ctx.session.set("Input", back);
+  ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param("删除工作点成功") + "&url=" + url::param(back));
+}
+
+}  // namespace lumora::documents

@@ -1,0 +1,13 @@
+// Sends the point's keys on to the delete page at once.
+#include "documents/templates/pages.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::documents {
+
+void PQodmodeldelwait::I_init(runtime::PageContext& ctx) {
+  runtime::writeWaitPage(ctx, "OD_ModelDel.asp", {"ModelID", "ODID", "ModelName"},
+                         runtime::WaitLine::Going);
+}
+
+}  // namespace lumora::documents

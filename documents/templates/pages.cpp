@@ -1,0 +1,23 @@
+// The page table of the official-document templates (QuellinSystemTwo).
+#include "documents/templates/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::documents::templates {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQodfilemodel>("QuellinSystemTwo.PQodfilemodel", "/OD_FileModel.asp");
+  pages.add<PQodfilemodeldo>("QuellinSystemTwo.PQodfilemodeldo", "/OD_FileModelDo.asp");
+  pages.add<PQodfilemodellist>("QuellinSystemTwo.PQodfilemodellist", "/OD_FileModelList.asp");
+  pages.add<PQodmodel>("QuellinSystemTwo.PQodmodel", "/OD_Model.asp");
+  pages.add<PQodmodeldo>("QuellinSystemTwo.PQodmodeldo", "/OD_ModelDo.asp");
+  pages.add<PQodmodeldis>("QuellinSystemTwo.PQodmodeldis", "/OD_ModelDis.asp");
+  pages.add<PQodmodeldelalert>("QuellinSystemTwo.PQodmodeldelalert", "/OD_ModelDelAlert.asp");
+  pages.add<PQodmodeldelwait>("QuellinSystemTwo.PQodmodeldelwait", "/OD_ModelDelWait.asp");
+  pages.add<PQodmodeldel>("QuellinSystemTwo.PQodmodeldel", "/OD_ModelDel.asp");
+  pages.add<PQodfilemodeldela>("QuellinSystemTwo.PQodfilemodeldela", "/OD_FileModelDelAlert.asp");
+  pages.add<PQodfilemodeldelw>("QuellinSystemTwo.PQodfilemodeldelw", "/OD_FileModelDelWait.asp");
+  pages.add<PQodfilemodeldel>("QuellinSystemTwo.PQodfilemodeldel", "/OD_FileModelDel.asp");
+}
+
+}  // namespace lumora::documents::templates
