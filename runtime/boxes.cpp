@@ -66,8 +66,8 @@ constexpr std::string_view kConfirmTitleBar = R"(<TABLE cellSpacing=0 cellPaddin
 <TD height=2 width="89">
 <p align="center">　</TD>
 <TD height=20 width="215">
-<DIV align=left><font color=#ffffff>Quellin 系统提示</font></DIV></TD></TR></TBODY></TABLE>
-)";
+<DIV align=left><font color=#ffffff>)";
+constexpr std::string_view kConfirmTitleBarEnd = "</font></DIV></TD></TR></TBODY></TABLE>\n";
 
 constexpr std::string_view kConfirmBoxEnd = R"(<TABLE cellSpacing=0 cellPadding=0 width=307 bgColor=#6d8e4d>
 <TBODY>
@@ -282,7 +282,11 @@ void writeMessageBoxBody(PageContext& ctx) {
   out.write(kBodyTableEnd);
 }
 
-void writeConfirmTitleBar(PageContext& ctx) { ctx.response.write(kConfirmTitleBar); }
+void writeConfirmTitleBar(PageContext& ctx, std::string_view title) {
+  ctx.response.write(kConfirmTitleBar);
+  ctx.response.write(title);
+  ctx.response.write(kConfirmTitleBarEnd);
+}
 
 void writeConfirmBoxEnd(PageContext& ctx) { ctx.response.write(kConfirmBoxEnd); }
 

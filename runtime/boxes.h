@@ -28,8 +28,9 @@ void writeMessageBoxBody(PageContext& ctx);
 
 // The confirmation boxes (the logout, the three-step deletes) draw the same
 // frame in markup of their own, every line ended by LF. The title bar with
-// "Quellin 系统提示", written inside the outer table's cell:
-void writeConfirmTitleBar(PageContext& ctx);
+// "Quellin 系统提示" (or the page's own fixed title), written inside the
+// outer table's cell:
+void writeConfirmTitleBar(PageContext& ctx, std::string_view title = "Quellin 系统提示");
 // The bottom bar, which closes the outer table, then the end of the centred
 // block, of the form and of the page:
 void writeConfirmBoxEnd(PageContext& ctx);

@@ -14,25 +14,6 @@
 namespace lumora::runtime {
 namespace {
 
-void gatherBelow(PageContext& ctx, std::string_view childrenSql, TreeWalk& walk, long long key,
-                 int depth, std::vector<long long>& keys) {
-  walk.checkDepth(depth);
-  for (const auto& row : ctx.db().query(childrenSql, {key})) {
-    const long long child = row[0].toInt64();
-    if (!walk.reach(child)) continue;
-    keys.push_back(child);
-    gatherBelow(ctx, childrenSql, walk, child, depth + 1, keys);
-  }
-}
-
-// The node and every node below it, each parent before its children.
-std::vector<long long> subTree(PageContext& ctx, std::string_view childrenSql, long long root) {
-  std::vector<long long> keys{root};
-  TreeWalk walk(root);
-  gatherBelow(ctx, childrenSql, walk, root, 1, keys);
-  return keys;
-}
-
 // The list without the codes prefix + key of every deleted node, repeated
 // ones included, so no code of a deleted node survives.
 std::string withoutCodes(std::string list, std::initializer_list<std::string_view> prefixes,

@@ -17,6 +17,28 @@ long long wholeNumber(const Value& v) {
   throw VbError(vberr::kTypeMismatch, "Type mismatch");
 }
 
+namespace {
+
+void gatherBelow(PageContext& ctx, std::string_view childrenSql, TreeWalk& walk, long long key,
+                 int depth, std::vector<long long>& keys) {
+  walk.checkDepth(depth);
+  for (const auto& row : ctx.db().query(childrenSql, {key})) {
+    const long long child = row[0].toInt64();
+    if (!walk.reach(child)) continue;
+    keys.push_back(child);
+    gatherBelow(ctx, childrenSql, walk, child, depth + 1, keys);
+  }
+}
+
+}  // namespace
+
+std::vector<long long> subTree(PageContext& ctx, std::string_view childrenSql, long long root) {
+  std::vector<long long> keys{root};
+  TreeWalk walk(root);
+  gatherBelow(ctx, childrenSql, walk, root, 1, keys);
+  return keys;
+}
+
 void TreeWalk::checkDepth(int depth) const {
   if (!within(depth)) throw VbError(28, "Out of stack space");
 }

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/value/value.h"
 #include "runtime/page.h"
@@ -45,6 +46,11 @@ class TreeWalk {
   std::set<long long> seen_;
   int maxDepth_;
 };
+
+// The node and every node below it, each parent before its children:
+// childrenSql selects the child keys of the one bound parent key. A node
+// met again is not followed; a tree deeper than the limit throws.
+std::vector<long long> subTree(PageContext& ctx, std::string_view childrenSql, long long root);
 
 // The start of a tree function: under the standard error handler named
 // `name`, reads the whole-number `start` and hands a fresh walk from there

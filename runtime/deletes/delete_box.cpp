@@ -59,7 +59,7 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
   out.write(R"(<form id="info" name="info" method="POST" action=")" + std::string(box.action) +
             "\">\n");
   out.write(kBoxTop);
-  writeConfirmTitleBar(ctx);
+  writeConfirmTitleBar(ctx, box.title);
   out.write(kBodyTop);
   std::string question(box.question);
   if (!box.shownValue.empty()) question += html::text(ctx.request[box.shownValue]);

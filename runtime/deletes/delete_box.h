@@ -18,6 +18,7 @@ struct ConfirmBox {
   std::string_view afterValue;  // the question after the value
   std::string_view reminder;    // markup after the question; "" for none
   std::string_view keyField;    // the hidden field, filled from the request value of that name
+  std::string_view title = "Quellin 系统提示";  // the title bar's fixed text
 };
 
 // Writes the whole confirm page; request values are encoded where they land.
