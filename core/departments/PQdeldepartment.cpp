@@ -15,7 +15,7 @@ constexpr std::string_view kCascade =
 
 void PQdeldepartment::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, {"DelDepartWait.asp", "您确信要删除部门：", "DepartName", "吗？",
-                                  kCascade, "DepartmentID", {}, "Lumora移动办公系统提示"},
+                                  kCascade, "DepartmentID", "Lumora移动办公系统提示"},
                              {"DepartmentID", "DepartName"});
 }
 

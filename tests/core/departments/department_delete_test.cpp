@@ -47,9 +47,9 @@ class DepartmentDelete : public OrgTest {
     exec("INSERT INTO HR_QianMing (UserName) VALUES ('u3')");
     exec("INSERT INTO ZQ_Email (ZQID, EmailFrom, EmailTo) VALUES (1, 'u2', '*u3-0-0-0*')");
     exec("INSERT INTO ZQ_EmailAttachments (EmailID, FileName) VALUES (1, 'mail.doc')");
-    fs::create_directories(webRoot_ / "file" / "u3");
-    std::ofstream(webRoot_ / "file" / "mail.doc") << "x";
-    std::ofstream(webRoot_ / "file" / "u3" / "in.eml") << "x";
+    fs::create_directories(uploadDir_ / "u3");
+    std::ofstream(uploadDir_ / "mail.doc") << "x";
+    std::ofstream(uploadDir_ / "u3" / "in.eml") << "x";
   }
   Reply remove(const std::string& key) { return get("/DepartMentDel.asp", {{"DepartMentID", key}}); }
   std::vector<std::string> departmentIds() {
@@ -85,8 +85,8 @@ TEST_F(DepartmentDelete, RemovesTheSubtreeItsPostsAndItsUsersWithTheirData) {
   EXPECT_THAT(column("SELECT UserName FROM HR_UserPhoto"), ElementsAre("u2"));
   EXPECT_THAT(column("SELECT UserName FROM HR_QianMing"), ElementsAre());
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Email").toInt64(), 0);
-  EXPECT_FALSE(fs::exists(webRoot_ / "file" / "mail.doc"));
-  EXPECT_FALSE(fs::exists(webRoot_ / "file" / "u3"));
+  EXPECT_FALSE(fs::exists(uploadDir_ / "mail.doc"));
+  EXPECT_FALSE(fs::exists(uploadDir_ / "u3"));
 }
 
 TEST_F(DepartmentDelete, AKeyThatNamesNoDepartmentChangesNothingAndSaysSo) {
@@ -143,8 +143,8 @@ TEST_F(DepartmentDelete, FailureMidwayRollsEverythingBackAndKeepsTheFiles) {
   EXPECT_THAT(departmentIds(), ElementsAre("1", "2", "3", "4", "5"));
   EXPECT_THAT(accounts(), ElementsAre("sa", "u1", "u2", "u3", "u4"));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Email").toInt64(), 1);
-  EXPECT_TRUE(fs::exists(webRoot_ / "file" / "mail.doc"));
-  EXPECT_TRUE(fs::exists(webRoot_ / "file" / "u3" / "in.eml"));
+  EXPECT_TRUE(fs::exists(uploadDir_ / "mail.doc"));
+  EXPECT_TRUE(fs::exists(uploadDir_ / "u3" / "in.eml"));
 }
 
 TEST_F(DepartmentDelete, LoopInStoredParentsIsDeletedOnce) {
