@@ -53,3 +53,35 @@ function validateGoto(form) {
 function validateQuickSearch(form) {
   return postPage(form, 1);
 }
+
+// A telephone or mobile number: digits, with "-", "+", blanks and
+// brackets between them.
+function IsPhoneNumber(str) {
+  return /^[0-9+()\- ]*[0-9][0-9+()\- ]*$/.test(String(str));
+}
+
+// The account forms: the position list offers the positions of the chosen
+// department, taken from the hidden list Dutytotal, whose option values are
+// position items ("12*3*": position 12 of department 3).
+function fillDuty(form) {
+  var dept = form.DepartMentID.value, duty = form.Duty, all = form.Dutytotal;
+  while (duty.options.length > 0) duty.remove(0);
+  duty.add(new Option("----选择职务----", ""));
+  for (var i = 0; i < all.options.length; i++) {
+    var parts = all.options[i].value.split("*");
+    if (parts.length > 1 && parts[1] == dept && dept != "")
+      duty.add(new Option(all.options[i].text, all.options[i].value));
+  }
+  return true;
+}
+// A chosen position keeps the department list on that position's department.
+function filldepart(form) {
+  var duty = form.Duty;
+  for (var i = 0; i < duty.options.length; i++) {
+    if (!duty.options[i].selected || duty.options[i].value == "") continue;
+    var parts = duty.options[i].value.split("*");
+    if (parts.length > 1) form.DepartMentID.value = parts[1];
+    break;
+  }
+  return true;
+}

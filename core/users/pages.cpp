@@ -14,6 +14,8 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQpeopleregisterd>("QuellinSystemThree.PQpeopleregisterd", "/PeopleRegisterDel.asp");
   pages.add<PQpeoplosepasswor>("QuellinSystemThree.PQpeoplosepasswor", "/PeopLosePasswordlist.asp");
   pages.add<PQpeoplosepassres>("QuellinSystemThree.PQpeoplosepassres", "/PeopLosePasswordReset.asp");
+  pages.add<PQpeopleregisteri>("QuellinSystemThree.PQpeopleregisteri", "/PeopleRegisterInfor.asp");
+  pages.add<PQpepoleregisteri>("QuellinSystemThree.PQpepoleregisteri", "/PepoleRegisterInforDo.asp");
   pages.add<PQpassworddel>("QuellinSystemThree.PQpassworddel", "/PassWordDel.asp");
 }
 

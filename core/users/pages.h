@@ -46,4 +46,14 @@ class PQpassworddel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// PeopleRegisterInfor.asp: the review form of one account application.
+class PQpeopleregisteri final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PepoleRegisterInforDo.asp: saves the review form.
+class PQpepoleregisteri final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core::users

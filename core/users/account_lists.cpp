@@ -1,0 +1,98 @@
+// Department and position lists of the account forms.
+#include "core/users/account_lists.h"
+
+#include <cmath>
+
+#include "platform/value/vb.h"
+#include "runtime/html.h"
+#include "runtime/trees.h"
+
+namespace lumora::core::users {
+
+std::vector<std::string> dutyItems(std::string_view duty) {
+  std::vector<std::string> items;
+  for (const std::string& part : vb::split(duty, ",")) {
+    std::string item = vb::trim(part);
+    if (!item.empty()) items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::string positionItem(const Value& id, const Value& department) {
+  return id.toText() + "*" + department.toText() + "*";
+}
+
+void writeDepartmentOptions(runtime::PageContext& ctx, bool all, const Value& selected) {
+  const db::Recordset roots =
+      all ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department"
+                           " WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID",
+                           {0})
+          : ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ?",
+                           {postedDepartment(ctx.session.get("DepartMentID")).value_or(-1)});
+  const std::optional<long long> chosen = postedDepartment(selected);
+  for (const auto& root : roots) {
+    const bool marked = chosen && root["DepartMentID"].toInt64() == *chosen;
+    ctx.response.write(std::string(marked ? "<option selected value=\"" : "<option value=\"") +
+                       root["DepartMentID"].toText() + "\">" + html::text(root["DepartName"]) +
+                       "</option>");
+    runtime::tabshowdepartmentchild(ctx, root["DepartMentID"], 0, chosen ? Value(*chosen) : Value());
+  }
+}
+
+db::Recordset positionsIn(runtime::PageContext& ctx, const DepartmentScope& scope) {
+  const runtime::search::Condition c = scope.condition("Department");
+  std::string sql = "SELECT ZQID, Department, DutyName FROM ZQ_DutyPower";
+  if (!c.sql.empty()) sql += " WHERE " + c.sql;
+  return ctx.db().query(sql + " ORDER BY ZQID", c.params);
+}
+
+std::string positionOptions(const db::Recordset& positions, const Value& department,
+                            std::string_view duty) {
+  std::string o;
+  if (department.isBlank()) return o;
+  const std::vector<std::string> held = dutyItems(duty);
+  for (const auto& row : positions) {
+    if (row["Department"].toText() != department.toText()) continue;
+    const std::string item = positionItem(row["ZQID"], row["Department"]);
+    bool marked = false;
+    for (const std::string& h : held) marked = marked || h == item;
+    o += std::string(marked ? "<option selected value=\"" : "<option value=\"") + html::attr(item) +
+         "\">" + html::text(row["DutyName"]) + "</option>";
+  }
+  return o;
+}
+
+std::string allPositionOptions(const db::Recordset& positions) {
+  std::string o;
+  for (const auto& row : positions)
+    o += "<option value=\"" + html::attr(positionItem(row["ZQID"], row["Department"])) + "\">" +
+         html::text(row["DutyName"]) + "</option>";
+  return o;
+}
+
+std::optional<std::string> checkedDuty(runtime::PageContext& ctx, std::string_view posted,
+                                       long long department) {
+  std::string out;
+  for (const std::string& item : dutyItems(posted)) {
+    const std::string id = item.substr(0, item.find('*'));
+    if (!vb::isNumeric(Value(id)) || id.empty()) return std::nullopt;
+    const db::Recordset rs = ctx.db().query(
+        "SELECT ZQID FROM ZQ_DutyPower WHERE ZQID = ? AND Department = ?",
+        {Value(id).toInt64(), department});
+    if (rs.eof() || item != positionItem(rs["ZQID"], Value(department))) return std::nullopt;
+    if (!out.empty()) out += ",";
+    out += item;
+  }
+  return out;
+}
+
+std::optional<long long> postedDepartment(const Value& posted) {
+  if (posted.isBlank() || !vb::isNumeric(posted)) return std::nullopt;
+  const double d = posted.toDouble();
+  if (d != std::floor(d) || std::fabs(d) > 2e9) return std::nullopt;
+  return static_cast<long long>(d);
+}
+
+bool isOfferedState(std::string_view state) { return state == "0" || state == "1" || state == "2"; }
+
+}  // namespace lumora::core::users

@@ -1,0 +1,50 @@
+// The department list, the position list and the hidden list of every
+// offered position that the user form and the application review form
+// write, and the server's reading of what they post.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/users/people_list.h"
+#include "platform/db/db.h"
+#include "runtime/page.h"
+
+namespace lumora::core::users {
+
+// The items of a stored or posted position list: split at ",", the blanks
+// around each item dropped, empty items left out.
+std::vector<std::string> dutyItems(std::string_view duty);
+
+// "12*3*": position 12 of department 3.
+std::string positionItem(const Value& id, const Value& department);
+
+// The department options: for `all`, every top department by OrderNumber,
+// else the session's department; each followed by its subtree. The option
+// of `selected` is marked.
+void writeDepartmentOptions(runtime::PageContext& ctx, bool all, const Value& selected);
+
+// The positions of the scope (ZQID, Department, DutyName), in the
+// database's order.
+db::Recordset positionsIn(runtime::PageContext& ctx, const DepartmentScope& scope);
+
+// The options of the positions of `department`, those in `duty` marked.
+std::string positionOptions(const db::Recordset& positions, const Value& department,
+                            std::string_view duty);
+// One option per position, none marked.
+std::string allPositionOptions(const db::Recordset& positions);
+
+// The posted position list when every item names an existing position of
+// the department: the items joined by ","; nullopt otherwise.
+std::optional<std::string> checkedDuty(runtime::PageContext& ctx, std::string_view posted,
+                                       long long department);
+
+// The posted department key when it is a whole number; nullopt otherwise.
+std::optional<long long> postedDepartment(const Value& posted);
+
+// The account states a form offers: "0", "1" and "2".
+bool isOfferedState(std::string_view state);
+
+}  // namespace lumora::core::users

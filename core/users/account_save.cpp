@@ -1,0 +1,55 @@
+// The account row of the two account saves.
+#include "core/users/account_save.h"
+
+#include "core/login/account_form.h"
+#include "runtime/html.h"
+#include "runtime/password.h"
+
+namespace lumora::core::users {
+
+void storeAccount(runtime::PageContext& ctx, bool insert, const std::string& name,
+                  const Columns& columns) {
+  std::vector<Value> params;
+  std::string sql;
+  if (insert) {
+    std::string names = "UserName", marks = "?";
+    params.emplace_back(name);
+    for (const auto& [column, value] : columns) {
+      names += ", " + std::string(column);
+      marks += ", ?";
+      params.push_back(value);
+    }
+    sql = "INSERT INTO ZQ_UserInfor (" + names + ") VALUES (" + marks + ")";
+  } else {
+    for (const auto& [column, value] : columns) {
+      sql += sql.empty() ? "UPDATE ZQ_UserInfor SET " : ", ";
+      sql += std::string(column) + " = ?";
+      params.push_back(value);
+    }
+    sql += " WHERE UserName = ?";
+    params.emplace_back(name);
+  }
+  ctx.db().execute(sql, params);
+}
+
+void refuse(runtime::PageContext& ctx, std::string_view message) {
+  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(message));
+}
+
+std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
+                                    const std::string& password, const std::string& repeat) {
+  if (password.empty() && repeat.empty()) {
+    if (!insert) return std::nullopt;
+    return Value(runtime::hashPassword(ctx.env.settings.defaultUserPassword));
+  }
+  if (!isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (password != repeat) refuse(ctx, "两次输入的密码不一致,请重新输入!");
+  return Value(runtime::hashPassword(password));
+}
+
+void requireNewAccountName(runtime::PageContext& ctx, const std::string& name) {
+  if (!isRegistrableAccount(name))
+    refuse(ctx, "用户账号含有非法字符！<br>合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
+}
+
+}  // namespace lumora::core::users
