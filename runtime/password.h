@@ -11,6 +11,19 @@ namespace lumora::runtime {
 enum class HashCost { Interactive, Minimal };
 void setPasswordHashCost(HashCost cost);
 
+// At most this many hashes (new or checked) run at once; more wait their
+// turn. A page thread that waits or hashes stands aside for the host, so a
+// storm of sign-ins leaves the other pages their threads. Defaults to half
+// the cores; the server sets half its page threads.
+void setPasswordHashLimit(int limit);
+// The limit, and the most hashes seen running at once since the last reset.
+struct HashLoad {
+  int limit = 0;
+  int peak = 0;
+};
+HashLoad passwordHashLoad();
+void resetPasswordHashPeak();
+
 // The stored form of a password.
 std::string hashPassword(std::string_view password);
 // Whether the password (any letter case) matches the stored form. A stored

@@ -186,6 +186,8 @@ int main(int argc, char** argv) {
   };
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
+  // Half the page threads may hash passwords at once; the rest serve pages.
+  runtime::setPasswordHashLimit(static_cast<int>(std::max<std::size_t>(1, host.pageThreads() / 2)));
   std::thread([&host, &env, &component, factory, signals] {
     for (;;) {
       int sig = 0;

@@ -18,8 +18,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -210,15 +212,20 @@ struct Exchange {
 // sleeps: under load the next page is usually a few microseconds away, and
 // waking a sleeping thread costs more than the page. A job is claimed by
 // counting `unclaimed_` down, so that spinning workers do not all rush the
-// lock for one job.
+// lock for one job. A worker that waits on slow work (a password hash)
+// stands aside and a new thread takes its place, so a storm of sign-ins
+// cannot hold every page thread; the extra threads end when the waits do.
+class WorkerPool;
+thread_local WorkerPool* tPool = nullptr;
+
 class WorkerPool {
  public:
   template <class Run>
   void start(std::size_t threads, Run run) {
-    for (std::size_t i = 0; i < threads; ++i)
-      threads_.emplace_back([this, run] {
-        while (auto job = take()) run(std::move(*job));
-      });
+    run_ = std::move(run);
+    std::lock_guard lock(m_);
+    base_ = threads;
+    for (std::size_t i = 0; i < threads; ++i) spawnLocked();
   }
   void post(PageJob job) {
     bool wake;
@@ -232,6 +239,15 @@ class WorkerPool {
     }
     if (wake) cv_.notify_one();
   }
+  void enterSlow() {
+    std::lock_guard lock(m_);
+    ++parked_;
+    if (live_ - parked_ < base_ && live_ < base_ + kMaxExtra && !stopping_) spawnLocked();
+  }
+  void leaveSlow() {
+    std::lock_guard lock(m_);
+    --parked_;
+  }
   void stop() {
     {
       std::lock_guard lock(m_);
@@ -240,11 +256,39 @@ class WorkerPool {
     cv_.notify_all();
   }
   void join() {
-    for (auto& t : threads_)
-      if (t.joinable()) t.join();
+    std::unique_lock lock(m_);
+    done_.wait(lock, [this] { return live_ == 0; });
   }
 
  private:
+  // Beyond this many threads standing aside, waits hold page threads again.
+  static constexpr std::size_t kMaxExtra = 1024;
+
+  void spawnLocked() {
+    try {
+      std::thread([this] { work(); }).detach();
+      ++live_;
+    } catch (const std::system_error& e) {
+      logError(std::string("no page thread could be started: ") + e.what());
+    }
+  }
+
+  void work() {
+    tPool = this;
+    while (auto job = take()) {
+      run_(std::move(*job));
+      std::lock_guard lock(m_);
+      if (live_ - parked_ > base_) return retireLocked();  // a waiter came back: one too many
+    }
+    std::lock_guard lock(m_);
+    retireLocked();
+  }
+
+  void retireLocked() {
+    --live_;
+    done_.notify_all();
+  }
+
   bool claim() {
     std::size_t n = unclaimed_.load();
     while (n > 0)
@@ -286,14 +330,15 @@ class WorkerPool {
     return job;
   }
 
+  std::function<void(PageJob)> run_;
   std::mutex m_;
-  std::condition_variable cv_;
+  std::condition_variable cv_, done_;
   std::deque<PageJob> queue_;
   std::atomic<std::size_t> unclaimed_{0};
   std::atomic<int> spinning_{0};
   int sleeping_ = 0;
   std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
+  std::size_t base_ = 0, live_ = 0, parked_ = 0;
 };
 
 struct HostCore {
@@ -319,6 +364,7 @@ struct HostCore {
   }
   std::atomic<std::size_t> nextLoop{0};
   unsigned short boundPort = 0;
+  std::size_t pageThreads = 0;
   std::mutex stopMutex;
   bool started = false, stopped = false, joined = false;
 
@@ -937,8 +983,8 @@ void HttpHost::start() {
   m.sweepTimer.emplace(first);
 
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  m.pool.start(m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : std::min(hw, 8u),
-               [&m](wire::PageJob job) { m.runJob(std::move(job)); });
+  m.pageThreads = m.opt.workerThreads > 0 ? static_cast<std::size_t>(m.opt.workerThreads) : std::min(hw, 8u);
+  m.pool.start(m.pageThreads, [&m](wire::PageJob job) { m.runJob(std::move(job)); });
 
   m.accept();
   m.sweep();
@@ -958,6 +1004,16 @@ void HttpHost::start() {
 }
 
 unsigned short HttpHost::port() const { return impl_->boundPort; }
+
+std::size_t HttpHost::pageThreads() const { return impl_->pageThreads; }
+
+SlowWork::SlowWork() : pool_(wire::tPool) {
+  if (pool_) static_cast<wire::WorkerPool*>(pool_)->enterSlow();
+}
+
+SlowWork::~SlowWork() {
+  if (pool_) static_cast<wire::WorkerPool*>(pool_)->leaveSlow();
+}
 
 void HttpHost::wait() {
   Impl& m = *impl_;

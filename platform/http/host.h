@@ -74,6 +74,21 @@ std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::s
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 
+// Made on a page thread that is about to wait on slow work (a password
+// hash): while it lives, the host has another thread take page requests,
+// so that such waits cannot hold every page thread. Elsewhere it does
+// nothing.
+class SlowWork {
+ public:
+  SlowWork();
+  ~SlowWork();
+  SlowWork(const SlowWork&) = delete;
+  SlowWork& operator=(const SlowWork&) = delete;
+
+ private:
+  void* pool_;
+};
+
 class HttpHost {
  public:
   HttpHost(HostOptions options, PageHandler& pages, SessionStore& sessions);
@@ -82,6 +97,8 @@ class HttpHost {
   void start();
   // The port bound (after start; useful with port 0).
   unsigned short port() const;
+  // The number of page threads (after start).
+  std::size_t pageThreads() const;
   // Blocks until stop() is called from another thread. stop() takes locks:
   // call it from a thread that waits for the signal (sigwait, an Asio
   // signal_set), not from inside a signal handler.

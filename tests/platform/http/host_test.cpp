@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace lumora::http {
@@ -41,7 +42,9 @@ class FakePages final : public PageHandler {
       session.set("n", Value(n));
       resp.write("name=" + req["name"].toText() + " n=" + std::to_string(n) + " user=" +
                  session.get("user").toText());
-    } else if (path == "/hold.asp") {
+    } else if (path == "/hold.asp" || path == "/slowhold.asp") {
+      std::optional<SlowWork> aside;
+      if (path == "/slowhold.asp") aside.emplace();
       const int now = ++active_;
       int seen = maxActive_.load();
       while (now > seen && !maxActive_.compare_exchange_weak(seen, now)) {
@@ -279,6 +282,24 @@ TEST_F(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {
   pages_.openGate();
   for (auto& f : frames) EXPECT_EQ(f.read().body, "held");
   EXPECT_EQ(pages_.maxActive(), 1);
+}
+
+TEST_F(Host, SlowWorkStandsAsideSoOtherPagesKeepTheirThreads) {
+  // Two page threads, five sessions waiting on slow work: each wait hands
+  // its thread on, so all five run and another page is still answered.
+  std::vector<Client> waiting;
+  for (int i = 0; i < 5; ++i) {
+    waiting.push_back(client());
+    waiting.back().send("GET /slowhold.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  ASSERT_TRUE(pages_.waitEntered(5));
+  Client other = client();
+  EXPECT_EQ(other.get("/echo.asp?name=other").body, "name=other n=1 user=");
+  pages_.openGate();
+  for (auto& w : waiting) EXPECT_EQ(w.read().body, "held");
+  EXPECT_EQ(pages_.maxActive(), 5);
+  // The extra threads end with the waits: ordinary pages still run.
+  EXPECT_EQ(other.get("/echo.asp?name=again").status, 200);
 }
 
 TEST_F(Host, OversizeBodiesGet413) {

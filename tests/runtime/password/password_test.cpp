@@ -1,0 +1,50 @@
+// Password hashing: the case-blind match, and the cap on hashes running at
+// once that keeps a burst of sign-ins from taking every core.
+#include "runtime/password.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace lumora::runtime {
+namespace {
+
+TEST(Password, MatchesInAnyLetterCaseAndNeverAgainstNonHashes) {
+  setPasswordHashCost(HashCost::Minimal);
+  const std::string stored = hashPassword("Secret_1");
+  EXPECT_TRUE(verifyPassword("secret_1", stored));
+  EXPECT_TRUE(verifyPassword("SECRET_1", stored));
+  EXPECT_FALSE(verifyPassword("secret_2", stored));
+  EXPECT_FALSE(verifyPassword("Secret_1", "Secret_1"));
+  EXPECT_FALSE(verifyPassword("", ""));
+}
+
+TEST(Password, NoMoreHashesRunAtOnceThanTheLimit) {
+  // Real cost, so that the hashes overlap.
+  setPasswordHashCost(HashCost::Interactive);
+  for (const int limit : {1, 2}) {
+    SCOPED_TRACE(limit);
+    setPasswordHashLimit(limit);
+    resetPasswordHashPeak();
+    std::atomic<int> matched{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 6; ++i)
+      threads.emplace_back([&matched, i] {
+        const std::string pw = "pw" + std::to_string(i);
+        if (verifyPassword(pw, hashPassword(pw))) ++matched;
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(matched, 6);
+    const HashLoad load = passwordHashLoad();
+    EXPECT_EQ(load.limit, limit);
+    EXPECT_GE(load.peak, 1);
+    EXPECT_LE(load.peak, limit);
+  }
+  setPasswordHashLimit(0);  // read as 1: never none at all
+  EXPECT_EQ(passwordHashLoad().limit, 1);
+}
+
+}  // namespace
+}  // namespace lumora::runtime
