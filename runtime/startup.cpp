@@ -88,11 +88,11 @@ void PQgetsysI_init(PageContext& ctx, std::string_view name) {
     const db::Recordset rs = ctx.db().query("SELECT * FROM Usr_Init");
     s.IncName = ctx.env.settings.incName;
     s.IncURL = ctx.env.settings.incURL;
-    s.IncICON = "images/earth.gif";
-    s.TopBgImg = "images/topbg.gif";
-    s.LoginImg = "images/pqbg1.gif";
-    s.LoginBgImg = "images/pqbj.gif";
-    s.SysName = "Lumora移动办公系统";
+    s.IncICON = std::string(kDefaultIncICON);
+    s.TopBgImg = std::string(kDefaultTopBgImg);
+    s.LoginImg = std::string(kDefaultLoginImg);
+    s.LoginBgImg = std::string(kDefaultLoginBgImg);
+    s.SysName = std::string(kDefaultSysName);
     s.SystemModels = std::string(kDefaultSystemModels);
     if (rs.eof()) return;
     s.IncName = rs["IncName"];

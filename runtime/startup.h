@@ -54,4 +54,13 @@ inline constexpr std::string_view kDefaultSystemModels =
     "CHKSSS01*CHKSSS02*CHKSSS03*CHKSSS04*CHKSSS05*CHKSSS07*CHKSSS08*CHKSSS09*"
     "CHKSSS10*CHKSSS11*CHKSSS12*CHKSSS13*CHKSSS14*CHKSSS15*";
 
+// The built-in site customisation used while Usr_Init has no row, and by
+// the customisation save for a blank value; the company name and address
+// defaults are installation settings.
+inline constexpr std::string_view kDefaultIncICON = "images/earth.gif";
+inline constexpr std::string_view kDefaultTopBgImg = "images/topbg.gif";
+inline constexpr std::string_view kDefaultLoginImg = "images/pqbg1.gif";
+inline constexpr std::string_view kDefaultLoginBgImg = "images/pqbj.gif";
+inline constexpr std::string_view kDefaultSysName = "Lumora移动办公系统";
+
 }  // namespace lumora::runtime

@@ -81,3 +81,9 @@ function IsValidEmail(email) {
   if (last.length < 2 || last.length > 3) return false;
   return String(email).indexOf("..") < 0;
 }
+
+// 1 when the text is a number, 0 when it is not (the settings forms'
+// checks count 0 as "not a number").
+function isNumber(text) {
+  return IsNumeric(text) ? 1 : 0;
+}

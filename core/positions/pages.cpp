@@ -8,6 +8,12 @@ namespace lumora::core::positions {
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQzqdutypower>("QuellinSystemThree.PQzqdutypower", "/ZQ_DutyPower.asp");
   pages.add<PQzqdutypowerdo>("QuellinSystemThree.PQzqdutypowerdo", "/ZQ_DutyPowerDo.asp");
+  pages.add<PQzqdutypowerdela>("QuellinSystemThree.PQzqdutypowerdela", "/ZQ_DutyPowerDelAlert.asp");
+  pages.add<PQzqdutypowerdelw>("QuellinSystemThree.PQzqdutypowerdelw", "/ZQ_DutyPowerDelWait.asp");
+  pages.add<PQzqdutypowerdel>("QuellinSystemThree.PQzqdutypowerdel", "/ZQ_DutyPowerDel.asp");
+  pages.add<PQrolelist>("QuellinSystemThree.PQrolelist", "/RoleList.asp");
+  pages.add<PQrolelistdo>("QuellinSystemThree.PQrolelistdo", "/RoleListDo.asp");
+  pages.add<PQzqdepartdutycop>("QuellinSystemThree.PQzqdepartdutycop", "/ZQ_DepartDutyCopy.asp");
 }
 
 }  // namespace lumora::core::positions

@@ -17,4 +17,34 @@ class PQzqdutypowerdo final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// ZQ_DutyPowerDelAlert.asp: asks before a position is deleted.
+class PQzqdutypowerdela final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// ZQ_DutyPowerDelWait.asp: the notice on the way to the delete.
+class PQzqdutypowerdelw final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// ZQ_DutyPowerDel.asp: deletes a position.
+class PQzqdutypowerdel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// RoleList.asp: the rights of every position on one document folder.
+class PQrolelist final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// RoleListDo.asp: saves the rights of every position on one folder.
+class PQrolelistdo final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// ZQ_DepartDutyCopy.asp: copies a position into other departments.
+class PQzqdepartdutycop final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core

@@ -388,3 +388,21 @@ bool mayManageDepartment(runtime::PageContext& ctx, const Value& department) {
 }
 
 }  // namespace lumora::core::positions
+
+namespace lumora::core::positions {
+
+bool mayManageFolder(runtime::PageContext& ctx, long long folder) {
+  if (runtime::haspower(ctx, Value("CHKDOO01"))) return true;
+  runtime::TreeWalk walk(folder);
+  long long key = folder;
+  for (int depth = 1; key > 0 && walk.within(depth); ++depth) {
+    if (runtime::haspower(ctx, Value("CHKDOC" + std::to_string(key)))) return true;
+    const Value parent = ctx.db().scalar("SELECT ParentID FROM ZQ_Catalog WHERE ZQID = ?", {key});
+    if (parent.isBlank()) return false;
+    key = parent.toInt64();
+    if (!walk.reach(key)) return false;
+  }
+  return false;
+}
+
+}  // namespace lumora::core::positions

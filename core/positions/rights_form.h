@@ -84,3 +84,11 @@ std::string mergeCodes(std::string_view stored, std::string_view posted,
 bool mayManageDepartment(runtime::PageContext& ctx, const Value& department);
 
 }  // namespace lumora::core::positions
+
+namespace lumora::core::positions {
+
+// Whether the user may set the rights on the document folder: "sa", a
+// holder of CHKDOO01, or a holder of CHKDOC on the folder or one above it.
+bool mayManageFolder(runtime::PageContext& ctx, long long folder);
+
+}  // namespace lumora::core::positions

@@ -1,0 +1,37 @@
+// The position delete flow: the confirm box, the wait notice and the delete.
+#include "core/positions/pages.h"
+
+#include <optional>
+
+#include "core/positions/rights_form.h"
+#include "runtime/deletes/delete_box.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+
+void PQzqdutypowerdela::I_init(runtime::PageContext& ctx) {
+  runtime::writeConfirmPage(
+      ctx, {"ZQ_DutyPowerDelWait.asp", "您确信要删除该条职位权限对应信息吗？", "", "", "", "ZQID"});
+}
+
+void PQzqdutypowerdelw::I_init(runtime::PageContext& ctx) {
+  runtime::writeWaitPage(ctx, "ZQ_DutyPowerDel.asp", "ZQID", runtime::WaitLine::Going);
+}
+
+void PQzqdutypowerdel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKHRS01") && !runtime::haspower(ctx, "CHKHRS02")) runtime::endPage();
+  const std::optional<long long> id = ctx.request.number("ZQID");
+  if (!id) runtime::endPage();
+  // An administrator of its own departments deletes only their positions.
+  const db::Recordset row = ctx.db().query("SELECT Department FROM ZQ_DutyPower WHERE ZQID = ?", {*id});
+  if (!row.eof() && !positions::mayManageDepartment(ctx, row["Department"])) runtime::endPage();
+  ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE ZQID = ?", {*id});
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除操作成功完成！") + "&url=DepartMentlist.asp");
+}
+
+}  // namespace lumora::core

@@ -1,0 +1,70 @@
+// Stores the signed-in user's settings row and face picture. The numbers
+// are held to the bounds the form states, so a post cannot store what the
+// form refuses.
+#include "core/settings/pages.h"
+
+#include <optional>
+#include <string>
+
+#include "runtime/html.h"
+#include "runtime/personal_settings.h"
+#include "runtime/startup.h"
+
+namespace lumora::core {
+namespace {
+
+// A whole number of at most five digits, as the form's fields allow.
+std::optional<long long> boundedNumber(const Value& v, long long low, long long high) {
+  std::string text = v.toText();
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const long long n = std::stoll(text);
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
+
+[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view message) {
+  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(message));
+}
+
+// Bytes of the first character of a UTF-8 text.
+std::size_t firstCharBytes(const std::string& s) {
+  std::size_t n = 1;
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+void PQsasyspersonaldo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  const Value user = ctx.session.get("UserName");
+
+  const std::optional<long long> refresh = boundedNumber(ctx.request["RefreshTime"], 20, 7200);
+  if (!refresh) refuse(ctx, "系统刷新频率必须为20到7200之间的数字");
+  const std::optional<long long> rows = boundedNumber(ctx.request["MaxRowPerPage"], 1, 99999);
+  if (!rows) refuse(ctx, "系统每页显示行数必须为不小于1的数字");
+  const std::string sound = ctx.request["Sound"].toText();
+  if (sound != "0" && sound != "1") refuse(ctx, "请选择声音提示");
+
+  auto tx = ctx.db().begin();
+  std::string flags = runtime::writableSysConfig(runtime::loadPersonalRow(ctx.db(), user));
+  // One character replaces the pop-up flag; the other nineteen stay.
+  const std::string shot = ctx.request["ShotMsg"].toText();
+  if (!shot.empty() && firstCharBytes(shot) == shot.size())
+    flags = shot + flags.substr(firstCharBytes(flags));
+  runtime::savePersonalRow(ctx.db(), user,
+                           {{"RefreshTime", *refresh}, {"MaxRowPerPage", *rows}, {"Sound", sound},
+                            {"SysConfig", flags}});
+  const std::string face = ctx.request["faceImg"].toText();
+  const std::optional<long long> faceNumber = boundedNumber(Value(face), 0, 99999);
+  if (face.empty() || faceNumber)
+    ctx.db().execute("UPDATE ZQ_UserInfor SET faceImg = ? WHERE UserName = ?",
+                     {face.empty() ? std::string("1") : std::to_string(*faceNumber), user});
+  tx.commit();
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("系统信息个性化设置成功！") +
+                        "&url=SA_SysPersonal.asp");
+}
+
+}  // namespace lumora::core

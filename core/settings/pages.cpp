@@ -1,0 +1,17 @@
+// The page table of the personal settings and the site customisation
+// (QuellinSystemThree).
+#include "core/settings/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::core::settings {
+
+void registerSystemThree(runtime::PageRegistry& pages) {
+  pages.add<PQsasyspersonaldo>("QuellinSystemThree.PQsasyspersonaldo", "/SA_SysPersonalDo.asp");
+  pages.add<PQsasyspersonal>("QuellinSystemThree.PQsasyspersonal", "/SA_SysPersonal.asp");
+  pages.add<PQsamysysconfig>("QuellinSystemThree.PQsamysysconfig", "/SA_MySysConfig.asp");
+  pages.add<PQsausrinitdo>("QuellinSystemThree.PQsausrinitdo", "/SA_UsrInitDo.asp");
+  pages.add<PQsausrinit>("QuellinSystemThree.PQsausrinit", "/SA_UsrInit.asp");
+}
+
+}  // namespace lumora::core::settings
