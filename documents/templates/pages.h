@@ -67,4 +67,24 @@ class PQodfilemodeldel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// The text template form with the rich-text editor.
+class PQodgongwenmodel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Saves a text template.
+class PQodgongwenmodeld2 final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The text template list.
+class PQodgongwenmodell final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Deletes the checked text templates.
+class PQodgongwenmodeld final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::documents

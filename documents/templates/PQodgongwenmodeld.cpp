@@ -1,0 +1,39 @@
+// Deletes the checked text templates, in one transaction, and reloads the list.
+#include "documents/templates/pages.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC05")) runtime::endPage();
+  const std::string list = ctx.request["dellist"].toText();
+  if (list.empty()) runtime::endPage();
+  std::vector<long long> keys;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    const std::size_t star = std::min(list.find('*', from), list.size());
+    const std::string item = list.substr(from, star - from);
+    from = star + 1;
+    // Items that are empty or no whole number are skipped.
+    if (item.empty() || item.size() > 18 || item.find_first_not_of("0123456789") != std::string::npos) continue;
+    keys.push_back(std::stoll(item));
+  }
+  {
+    // All or none: a failure keeps every template and reports it.
+    auto tx = ctx.db().begin();
+    for (const long long key : keys) ctx.db().execute("DELETE FROM OD_GongWenModel WHERE OAID = ?", {key});
+    tx.commit();
+  }
+  ctx.conn.reset();
+  ctx.response.redirect("OD_GongWenModelList.asp");
+}
+
+}  // namespace lumora::documents
