@@ -14,6 +14,8 @@ struct Family {
   std::string KeyWalk::*list;
   std::string_view parentSql;
   std::string_view collector, walker, lookup;
+  // Plan keys are read at full width; folder keys keep the 16-bit reading.
+  bool wholeKeys = false;
 };
 
 const Family kFolders{"CHKDOC", &KeyWalk::FolderKeyList,
@@ -21,7 +23,7 @@ const Family kFolders{"CHKDOC", &KeyWalk::FolderKeyList,
                       "selectdocparent", "parentclassmy", "getp"};
 const Family kPlans{"CHKPMC", &KeyWalk::PlanKeyList,
                     "SELECT ParentID FROM OA_Work_Plan WHERE ZQID = ?",
-                    "selectpmcparent", "pmparentclassmy", "pmgetp"};
+                    "selectpmcparent", "pmparentclassmy", "pmgetp", true};
 
 // Split as the page language does, except that the empty text has no parts.
 std::vector<std::string> split(std::string_view text, char sep) {
@@ -50,7 +52,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 
 // The parent key as decimal text; empty when the row is missing or the
 // look-up failed (reported).
-std::string parentOf(PageContext& ctx, const Family& f, int key) {
+std::string parentOf(PageContext& ctx, const Family& f, long long key) {
   return guard(ctx, f.lookup, [&]() -> std::string {
     const db::Recordset rs = ctx.db().query(f.parentSql, {key});
     if (rs.eof()) return {};
@@ -68,7 +70,7 @@ void climb(PageContext& ctx, const Family& f, KeyWalk& walk, const std::string& 
   std::string key = start;
   for (int depth = 1; visited.within(depth); ++depth) {
     const bool goOn = guard(ctx, f.walker, [&] {
-      const int k = Value(key).toInt16();
+      const long long k = f.wholeKeys ? Value(key).toInt64() : Value(key).toInt16();
       if (k < 1 || !visited.reach(k)) return false;
       const std::string parent = parentOf(ctx, f, k);
       if (parent.empty()) return false;

@@ -86,6 +86,8 @@ bool deleteworkplan(PageContext& ctx, const Value& plan) {
   const bool deleted = guard(ctx, "deleteworkplan", [&] {
     const long long root = wholeNumber(plan);
     auto tx = ctx.db().begin();
+    // Key 0 would name every top plan; a key without a row names nothing.
+    if (ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {root}).eof()) return false;
     const std::vector<long long> keys =
         subTree(ctx, "SELECT ZQID FROM OA_Work_Plan WHERE ParentID = ?", root);
     for (const long long key : keys) deletePlanRows(ctx, key, files);

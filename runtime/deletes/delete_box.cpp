@@ -10,16 +10,19 @@
 namespace lumora::runtime {
 namespace {
 
-constexpr std::string_view kConfirmHead = R"(<html>
+std::string confirmHead(std::string_view assets) {
+  const std::string a(assets);
+  return R"(<html>
 <head>
 <title>系统提示</title>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<link rel="stylesheet" href="style.css" type="text/css">
-<link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" src="type.js"></script>
+<link rel="stylesheet" href=")" + a + R"(style.css" type="text/css">
+<link rel="stylesheet" href=")" + a + R"(table.css" type="text/css">
+<script language="javascript" src=")" + a + R"(type.js"></script>
 </head>
 <body topmargin="2" leftmargin="0" rightmargin="0" bottommargin="0" style="margin:2px 0 0 0">
 )";
+}
 
 constexpr std::string_view kBoxTop = R"(<p></p><br><br>
 <center>
@@ -55,7 +58,7 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box) {
 void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
                       std::initializer_list<std::string_view> hiddenFields) {
   auto& out = ctx.response;
-  out.write(kConfirmHead);
+  out.write(confirmHead(box.assets));
   out.write(R"(<form id="info" name="info" method="POST" action=")" + std::string(box.action) +
             "\">\n");
   out.write(kBoxTop);
@@ -74,12 +77,13 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
 }
 
 void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
-                   WaitLine line) {
-  writeWaitPage(ctx, target, {keyField}, line);
+                   WaitLine line, std::string_view assets) {
+  writeWaitPage(ctx, target, {keyField}, line, assets);
 }
 
 void writeWaitPage(PageContext& ctx, std::string_view target,
-                   std::initializer_list<std::string_view> fields, WaitLine line) {
+                   std::initializer_list<std::string_view> fields, WaitLine line,
+                   std::string_view assets) {
   auto& out = ctx.response;
   out.write("<html>\n<head>\n");
   std::string address = std::string(target);
@@ -99,8 +103,8 @@ void writeWaitPage(PageContext& ctx, std::string_view target,
 <p align="center"><font color="red">系统正在删除，请稍候... </font></p>
 )");
   if (line == WaitLine::Picture)
-    out.write(R"(<p align="center"><font color="blue"><img src="images/waitline.gif" width="250"></font></p>)"
-              "\n");
+    out.write(R"(<p align="center"><font color="blue"><img src=")" + std::string(assets) +
+              R"(images/waitline.gif" width="250"></font></p>)" "\n");
   else
     out.write("<p align=\"center\"><font color=\"blue\">Going \n...</font></p>\n");
   out.write(R"(</td></tr>

@@ -19,6 +19,7 @@ struct ConfirmBox {
   std::string_view reminder;    // markup after the question; "" for none
   std::string_view keyField;    // the hidden field, filled from the request value of that name
   std::string_view title = "Quellin 系统提示";  // the title bar's fixed text
+  std::string_view assets = {};  // prefix of the style and script files: "../" below the root
 };
 
 // Writes the whole confirm page; request values are encoded where they land.
@@ -31,12 +32,14 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
 enum class WaitLine { Going, Picture };
 
 // Writes the whole wait page; its refresh goes to `target` followed by the
-// URL-encoded request value `keyField`.
+// URL-encoded request value `keyField`. `assets` leads the picture's path
+// ("../" for a page below the root).
 void writeWaitPage(PageContext& ctx, std::string_view target, std::string_view keyField,
-                   WaitLine line);
+                   WaitLine line, std::string_view assets = {});
 // The same handing on several request values, in the order given, each
 // URL-encoded: target?a=..&b=..
 void writeWaitPage(PageContext& ctx, std::string_view target,
-                   std::initializer_list<std::string_view> fields, WaitLine line);
+                   std::initializer_list<std::string_view> fields, WaitLine line,
+                   std::string_view assets = {});
 
 }  // namespace lumora::runtime

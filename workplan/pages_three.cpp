@@ -1,0 +1,14 @@
+// The page table of the work-plan pages in QuellinSystemThree.
+#include "runtime/page_registry.h"
+
+namespace lumora::workplan {
+
+void registerPlanPages(runtime::PageRegistry& pages);
+void registerProgressPages(runtime::PageRegistry& pages);
+
+void registerSystemThree(runtime::PageRegistry& pages) {
+  registerPlanPages(pages);
+  registerProgressPages(pages);
+}
+
+}  // namespace lumora::workplan

@@ -1,0 +1,145 @@
+// Plan rights, roles, states and man-days.
+#include "workplan/plan_records.h"
+
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/tree_walk.h"
+
+namespace lumora::workplan {
+
+std::optional<long long> planKey(const Value& v) {
+  if (!v.isText() && !v.isNumber()) return std::nullopt;
+  const std::string text = v.toText();
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoll(text);
+}
+
+void requirePlanAuthor(runtime::PageContext& ctx) {
+  const Value flag = ctx.session.get("WorkPlanAuthor");
+  if (!flag.isText() || flag.text() != "yes") runtime::endPage();
+}
+
+bool isPlanAdministrator(runtime::PageContext& ctx) {
+  const Value user = ctx.session.get("UserName");
+  if (user.isText() && user.text() == "sa") return true;
+  return runtime::haspower(ctx, "CHKPMM07");
+}
+
+namespace {
+
+// The parent key, or nullopt when the plan has no row.
+std::optional<long long> parentOf(runtime::PageContext& ctx, long long plan) {
+  const Value parent = ctx.db().scalar("SELECT ParentID FROM OA_Work_Plan WHERE ZQID = ?", {plan});
+  if (parent.isEmpty()) return std::nullopt;
+  return parent.isNull() ? 0 : parent.toInt64();
+}
+
+}  // namespace
+
+bool mayMaintainPlan(runtime::PageContext& ctx, long long plan, Reach reach) {
+  if (isPlanAdministrator(ctx)) return true;
+  runtime::TreeWalk walk = runtime::TreeWalk::fromNothing();
+  std::optional<long long> key = plan;
+  if (reach == Reach::BelowToken) key = parentOf(ctx, plan);
+  for (int depth = 1; key && *key > 0 && walk.within(depth) && walk.reach(*key); ++depth) {
+    if (runtime::haspower(ctx, "CHKPMC" + std::to_string(*key))) return true;
+    key = parentOf(ctx, *key);
+  }
+  return false;
+}
+
+ViewTokens::ViewTokens(runtime::PageContext& ctx) {
+  const Value user = ctx.session.get("UserName");
+  everything_ = user.isText() && user.text() == "sa";
+  if (everything_) return;
+  std::vector<Value> positions;
+  std::string marks;
+  const std::string duty = ctx.session.get("OADuty").toText();
+  for (std::size_t at = 0; at <= duty.size();) {
+    std::size_t end = duty.find(',', at);
+    if (end == std::string::npos) end = duty.size();
+    const std::string item = duty.substr(at, end - at);
+    at = end + 1;
+    const std::optional<long long> key = planKey(Value(item.substr(0, item.find('*'))));
+    if (!key) continue;
+    positions.emplace_back(*key);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (positions.empty()) return;
+  for (const auto& row :
+       ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID IN (" + marks + ")", positions))
+    lists_.push_back(row["FunList"].toText());
+}
+
+bool ViewTokens::mayView(long long plan) const {
+  if (everything_) return true;
+  const std::string code = "CHKPMS" + std::to_string(plan);
+  for (const std::string& list : lists_)
+    if (funListHolds(list, code)) return true;
+  return false;
+}
+
+void refuseNoRight(runtime::PageContext& ctx) {
+  ctx.response.redirect("../MessageboxNone.asp?Msg=" + url::param("对不起，您没有该权限！"));
+}
+
+bool isResponsible(std::string_view userList, std::string_view account) {
+  if (userList.empty() || account.empty()) return false;
+  std::string list(userList);
+  if (list.front() != ';') list.insert(0, ";");
+  if (list.back() != ';') list += ';';
+  return list.find(";" + std::string(account) + ";") != std::string::npos;
+}
+
+std::string_view stateText(const Value& isCheck) {
+  const std::string code = isCheck.toText();
+  if (code == "0") return "正在进行";
+  if (code == "1") return "申请完成";
+  if (code == "2") return "审批通过";
+  if (code == "3") return "计划中止";
+  return {};
+}
+
+double actualManDays(runtime::PageContext& ctx, long long plan) {
+  double sum = 0;
+  for (const auto& row :
+       ctx.db().query("SELECT NumberTime FROM OA_WorkPlan_Report WHERE CatNumber = ?", {plan})) {
+    const Value& v = row["NumberTime"];
+    if (v.isNull() || v.isEmpty()) continue;
+    const double days = v.toDouble();
+    if (days > 0) sum += days;
+  }
+  return sum;
+}
+
+bool funListHolds(std::string_view list, std::string_view code) {
+  const std::string wrapped = "*" + std::string(list);
+  return wrapped.find("*" + std::string(code) + "*") != std::string::npos;
+}
+
+std::string funListWith(std::string list, std::string_view code) {
+  if (funListHolds(list, code)) return list;
+  if (!list.empty() && list.back() != '*') list += '*';
+  return list + std::string(code) + "*";
+}
+
+std::string funListWithout(std::string_view list, std::string_view code) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find('*', at);
+    const bool closed = end != std::string_view::npos;
+    if (!closed) end = list.size();
+    const std::string_view item = list.substr(at, end - at);
+    if (item != code) out.append(item).append(closed ? "*" : "");
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string plainDate(const Date& d) {
+  return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+}
+
+}  // namespace lumora::workplan

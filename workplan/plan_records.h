@@ -1,0 +1,73 @@
+// What the plan pages and the progress pages share about a plan: its key as
+// the request carries it, who may maintain or view it, its roles, its state
+// and the man-days its reports add up to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/page.h"
+
+namespace lumora::workplan {
+
+// A plan key as the request carries it: digits only, at full width;
+// nullopt for anything else (empty, signs, fractions, text, overflow).
+std::optional<long long> planKey(const Value& v);
+
+// The maintenance pages' gate: the session key WorkPlanAuthor must be
+// exactly "yes"; otherwise the page ends with nothing written.
+void requirePlanAuthor(runtime::PageContext& ctx);
+
+// The account "sa" or a holder of CHKPMM07: maintains every plan.
+bool isPlanAdministrator(runtime::PageContext& ctx);
+
+enum class Reach {
+  PlanItself,  // a maintain token on the plan or on one of its ancestors
+  BelowToken,  // a token on one of its ancestors only (edit, delete, rights)
+};
+
+// Whether the user may maintain the plan: administrators always; others by
+// a "CHKPMC"+key token found climbing the stored parent chain (a loop or a
+// chain past the walk limit stops the climb). A missing row ends the climb.
+bool mayMaintainPlan(runtime::PageContext& ctx, long long plan, Reach reach);
+
+// The view tokens "CHKPMS"+key of the signed-in user, read once for a list
+// of many plans: "sa" holds every token; others what one of the positions
+// in OADuty lists.
+class ViewTokens {
+ public:
+  explicit ViewTokens(runtime::PageContext& ctx);
+  bool mayView(long long plan) const;
+
+ private:
+  bool everything_ = false;
+  std::vector<std::string> lists_;
+};
+
+// The refusal box of the maintenance pages; ends the page.
+[[noreturn]] void refuseNoRight(runtime::PageContext& ctx);
+
+// Whether the account is one of the ";"-joined responsible persons (exact,
+// with or without the outer ";"); an empty list or account names nobody.
+bool isResponsible(std::string_view userList, std::string_view account);
+
+// "正在进行", "申请完成", "审批通过", "计划中止" for "0" to "3"; "" otherwise.
+std::string_view stateText(const Value& isCheck);
+
+// The sum of the plan's own report man-days above 0. A stored value that
+// is no number throws VbError 13.
+double actualManDays(runtime::PageContext& ctx, long long plan);
+
+// Right lists ("code*code*"): whether the list holds the code as a whole
+// item; the list with the code appended when it lacks it; the list
+// without every item equal to the code, the others kept in their order.
+bool funListHolds(std::string_view list, std::string_view code);
+std::string funListWith(std::string list, std::string_view code);
+std::string funListWithout(std::string_view list, std::string_view code);
+
+// "2026-3-7": the date the action forms offer.
+std::string plainDate(const Date& d);
+
+}  // namespace lumora::workplan

@@ -1,0 +1,40 @@
+// Deletes one plan with its whole sub-tree, its reports, attachment files and
+// right tokens, for a maintainer of that plan. A key that names no plan
+// deletes nothing and says so; a failed delete is reported, never shown as
+// success.
+#include "workplan/plans/pages.h"
+
+#include "runtime/html.h"
+#include "runtime/recursive_deletes.h"
+#include "runtime/startup.h"
+#include "runtime/tree_walk.h"
+#include "workplan/plan_records.h"
+
+namespace lumora::workplan {
+namespace {
+
+constexpr std::string_view kBack = "&url=Workplan/CatlogListWait.asp";
+
+[[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + std::string(kBack));
+}
+
+}  // namespace
+
+void PQWorcatlogdel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  requirePlanAuthor(ctx);
+  const Value key = ctx.request["ZQID"];
+  if (!key.isText() || key.text().empty() || key.text().find_first_not_of("0123456789") != std::string::npos)
+    runtime::endPage();
+  const long long plan = runtime::wholeNumber(key);
+  if (ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {plan}).eof())
+    answer(ctx, "对不起，该计划在数据库中已经不存在！");
+  if (!mayMaintainPlan(ctx, plan, Reach::BelowToken)) refuseNoRight(ctx);
+  if (!runtime::deleteworkplan(ctx, plan)) return;  // the failure stands reported on the page
+  answer(ctx, "计划列表删除成功！");
+}
+
+}  // namespace lumora::workplan

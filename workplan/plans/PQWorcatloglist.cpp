@@ -1,0 +1,179 @@
+// The maintenance tree of the plans: administrators see every plan under
+// the root entry; other maintainers one block per topmost plan their
+// positions hold a maintain token for, with everything below it. Every
+// walk carries a visited set and a depth limit, so a loop in ParentID
+// stops a branch, never the page.
+#include "workplan/plans/pages.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/html.h"
+#include "runtime/lookups.h"
+#include "runtime/menu_rights.h"
+#include "runtime/startup.h"
+#include "runtime/tree_walk.h"
+#include "runtime/trees.h"
+#include "workplan/plan_records.h"
+
+namespace lumora::workplan {
+namespace {
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<link rel="stylesheet" href="../style.css" type="text/css">
+<script language="javascript" src="../type.js"></script>
+<script language="javascript" src="../PQQUELLIN.js"></script>
+<script language="javascript">
+function openWin(url) {
+  var win = window.open(url, "newWin1", "scrollbars=yes,resizable=yes,menubar=no");
+  win.creator = self;
+  win.focus();
+}
+</script>
+</head>
+<body leftmargin="0" topmargin="0" marginwidth="0" marginheight="0" style="margin:0">
+<table width="100%" height="100%" border="0" cellpadding="0" cellspacing="0" style="font-family:宋体;font-size:9pt;color:#000099">
+<tr><td colspan="2" bgcolor="#336699" height="23"><img src="../images/arrow1.gif" align="absmiddle"> <font color="#ffffff">计划列表管理</font></td></tr>
+<tr><td colspan="2" height="10"></td></tr>
+<tr><td width="15"></td><td width="100%" height="100%" align="left" valign="top">
+<table border="0" cellpadding="0" cellspacing="0" height="100%"><tr>
+)HTML";
+
+constexpr std::string_view kRootCell =
+    "<td class=DepartListCell width=30 align=center height='100%'><table border=0><tr>"
+    "<td width=1 align=left valign=center><b><a href='CatLog.asp?AddOrEdit=add&ParentID=0' title='新建下级计划' >"
+    "<font color=green>计划列表阶梯图</font> ︻<br>新建计划<br>︼ </a></b></td></tr></table></td>\n";
+
+constexpr std::string_view kFoot = "</td></tr></table>\n</td></tr>\n</table>\n</body>\n</html>\n";
+
+enum class Folder { Open, Closed };
+enum class Level { First, Deeper };
+
+// One plan row: the indent, the folder picture tied to the plan's block,
+// the name and the four links.
+void writeRow(runtime::PageContext& ctx, long long width, const std::string& key, const Value& name,
+              Folder folder, Level level) {
+  const std::string picture = folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif";
+  const std::string deleteLink = "DelCatlog.asp?ZQID=" + key + "&Name=" + url::param(name);
+  ctx.response.write(
+      "<table border=0 cellpadding=0 cellspacing=0><tr><td width=" + std::to_string(width) +
+      " nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
+      "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/" + picture + "' id=Out" + key +
+      "i style='CURSOR: hand' class=Outline>&nbsp;" + html::text(name) +
+      "</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=" + key +
+      "' title='新建子计划列表'> 新建子计划" + (level == Level::First ? " " : "") +
+      "</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=" + key + "' title='修改该计划列表'> 修改 </a>&nbsp;<a href='" +
+      html::attr(deleteLink) + "' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
+      "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=" + key + "')\"> 权限管理 </a></td></tr></table></td></tr></table>\n");
+}
+
+using Children = std::vector<std::pair<long long, Value>>;
+
+Children childrenOf(runtime::PageContext& ctx, long long parent) {
+  Children out;
+  for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ?", {parent}))
+    out.emplace_back(row["ZQID"].toInt64(), row["Name"]);
+  return out;
+}
+
+void mydocfolder(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long parent, long long level,
+                 int depth);
+
+// A row and its open block with everything below it.
+void writeBranch(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long key, const Value& name,
+                 long long width, Folder folder, Level level, long long below, int depth) {
+  const std::string k = std::to_string(key);
+  writeRow(ctx, width, k, name, folder, level);
+  ctx.response.write("<div id=Out" + k + "s style='DISPLAY: '>");
+  mydocfolder(ctx, walk, key, below, depth + 1);
+  ctx.response.write("</div>");
+}
+
+void mydocfolder(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long parent, long long level,
+                 int depth) {
+  runtime::guard(ctx, "mydocfolder", [&] {
+    walk.checkDepth(depth);
+    for (const auto& [key, name] : childrenOf(ctx, parent)) {
+      if (!walk.reach(key)) continue;
+      writeBranch(ctx, walk, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
+    }
+  });
+}
+
+// The topmost existing plans the user holds a maintain token for, ascending.
+std::vector<long long> topPlans(runtime::PageContext& ctx) {
+  runtime::KeyWalk walk;
+  runtime::selectpmcparent(ctx, walk);
+  std::set<long long> keys;
+  for (std::size_t at = 0; at < walk.TopKeyList.size();) {
+    std::size_t next = walk.TopKeyList.find('*', at + 1);
+    if (next == std::string::npos) next = walk.TopKeyList.size();
+    const std::string item = walk.TopKeyList.substr(at + 1, next - at - 1);
+    at = next;
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long long key = Value(item).toInt64();
+    if (!ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {key}).eof()) keys.insert(key);
+  }
+  return {keys.begin(), keys.end()};
+}
+
+void writeFullTree(runtime::PageContext& ctx) {
+  runtime::guard(ctx, "documentfolder", [&] {
+    runtime::TreeWalk walk(0);
+    for (const auto& [key, name] : childrenOf(ctx, 0)) {
+      if (!walk.reach(key)) continue;
+      writeBranch(ctx, walk, key, name, 30, Folder::Open, Level::First, 2, 1);
+    }
+  });
+}
+
+void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) {
+  runtime::guard(ctx, "documentfolder", [&] {
+    ctx.response.write("<table cellpadding=3 class=tableframe height='100%'>\n");
+    for (const long long top : tops) {
+      const std::string k = std::to_string(top);
+      ctx.response.write(
+          "<tr><td colspan=2 height=5 bgcolor=#f2f8ff></td></tr>\n<tr><td class=DepartListCell width=30 "
+          "align=center height='100%'><table border=0><tr><td width=1 align=left valign=center><b><a "
+          "href='CatLog.asp?AddOrEdit=add&ParentID=" + k + "' title='新建下级计划' ><font color=green>" +
+          html::text(runtime::showprojectname(ctx, top)) +
+          "</font> ︻<br>新<br>︼ </a></b></td></tr></table></td><td align=left valign=top><table cellpadding=3 "
+          "height='100%'><tr><td valign=top>");
+      runtime::TreeWalk walk(top);
+      for (const auto& [key, name] : childrenOf(ctx, top)) {
+        if (!walk.reach(key)) continue;
+        writeBranch(ctx, walk, key, name, 30, Folder::Closed, Level::First, 2, 1);
+      }
+      ctx.response.write("</td></tr></table></td></tr>\n");
+    }
+    ctx.response.write("</table>\n");
+  });
+}
+
+}  // namespace
+
+void PQWorcatloglist::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::PQgetsysI_init(ctx);
+  runtime::PQtreeviewjsI_init(ctx);
+  requirePlanAuthor(ctx);
+  const bool full = isPlanAdministrator(ctx);
+  const std::vector<long long> tops = full ? std::vector<long long>{} : topPlans(ctx);
+  if (!full && tops.empty()) refuseNoRight(ctx);
+  ctx.response.write(kHead);
+  if (full) ctx.response.write(kRootCell);
+  ctx.response.write("<td align=left valign=top>\n");
+  if (full)
+    writeFullTree(ctx);
+  else
+    writeBlocks(ctx, tops);
+  ctx.response.write(kFoot);
+}
+
+}  // namespace lumora::workplan

@@ -1,0 +1,12 @@
+// Sends the plan key on to the plan delete.
+#include "workplan/plans/pages.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::workplan {
+
+void PQWordelcatlogwai::I_init(runtime::PageContext& ctx) {
+  runtime::writeWaitPage(ctx, "CatlogDel.asp", "ZQID", runtime::WaitLine::Picture, "../");
+}
+
+}  // namespace lumora::workplan

@@ -1,0 +1,258 @@
+// The plan form: a new top plan, a new sub-plan or an edit, with the
+// editor for the content, the responsible persons' picker and the
+// attachment rows. Opens only for a maintainer of the plan (or of the
+// parent a new plan goes under).
+#include "workplan/plans/pages.h"
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/boxes.h"
+#include "runtime/editor.h"
+#include "runtime/html.h"
+#include "runtime/lookups.h"
+#include "runtime/startup.h"
+#include "runtime/tree_walk.h"
+#include "workplan/plan_records.h"
+
+namespace lumora::workplan {
+namespace {
+
+// The form's client functions. openWin serves both the people picker (one
+// argument) and the editor's picture upload (address, name, features).
+constexpr std::string_view kScripts = R"HTML(<script language="javascript">
+function openWinAttach(url) {
+  window.open(url, "", "directories=no,location=no,resizable=yes,scrollbars=yes,left=140,top=140,menubar=yes,width=370,height=330");
+}
+function openWin(url, name, features) {
+  if (arguments.length > 1) { return window.open(url, name, features); }
+  pickerOpen(url, {width: 465, height: 380}, function (value) {
+    if (value == null || value === "") return;
+    var parts = String(value).split("$#@&!");
+    document.form1.UserList.value = parts[0];
+    if (parts.length > 1) document.form1.UserListDis.value = parts[1];
+  });
+}
+function AddAttach() {
+  var counter = document.getElementById("AttachCount");
+  if (counter == null) {
+    counter = document.createElement("input");
+    counter.type = "hidden";
+    counter.id = "AttachCount";
+    counter.value = "1";
+    document.form1.appendChild(counter);
+  } else {
+    counter.value = String(parseInt(counter.value, 10) + 1);
+  }
+  var n = counter.value;
+  var block = document.createElement("div");
+  block.id = "div_" + n;
+  block.align = "left";
+  block.innerHTML = "附件名称：<input type=\"file\" name=\"Attach" + n + "\" size=\"30\" class=\"longtext\">" +
+    "<br>附件标题：<input type=\"text\" name=\"AttachTitle" + n + "\" size=\"30\" maxlength=\"100\" class=\"longtext\">" +
+    " <input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID('div_" + n + "')\">";
+  document.getElementById("bottomFJ").appendChild(block);
+}
+function DelID(id) {
+  var obj = document.getElementById(id);
+  if (obj == null) { alert("对象为空"); return; }
+  delmain_wer(obj);
+  var holder = document.getElementById("bottomFJ");
+  if (!holder.hasChildNodes()) holder.innerHTML = "";
+}
+function delmain_wer(obj) {
+  while (obj.lastChild) delmain_wer(obj.lastChild);
+  obj.parentNode.removeChild(obj);
+}
+function isDateText(text) {
+  return text.replace(/\s/g, "") !== "" && !isNaN(Date.parse(text.replace(/-/g, "/"))) && validDay(text);
+}
+function validDay(text) {
+  var m = /^\s*(\d{4})-(\d{1,2})-(\d{1,2})\s*$/.exec(text);
+  if (!m) return true;
+  var d = new Date(+m[1], +m[2] - 1, +m[3]);
+  return d.getFullYear() == +m[1] && d.getMonth() == +m[2] - 1 && d.getDate() == +m[3];
+}
+function check() {
+  var f = document.form1;
+  f.Content.value = document.getElementById("message").contentWindow.document.body.innerHTML;
+  if (f.TypeID.value == "") { alert("计划类别不能为空！"); f.TypeID.focus(); return false; }
+  if (f.Content.value == "") { alert("计划内容不能为空！"); return false; }
+  if (!isDateText(f.SDate.value)) { alert("请输入正确的起始时间"); f.SDate.focus(); return false; }
+  if (!isDateText(f.EDate.value)) { alert("请输入正确的结束时间"); f.EDate.focus(); return false; }
+  if (!isDateText(f.Fdate.value)) { alert("请输入正确的发起时间"); f.Fdate.focus(); return false; }
+  if (f.NumberTime.value == "") { alert("请填写计划工时！"); f.NumberTime.focus(); return false; }
+  if (f.NumberTime.value.replace(/\s/g, "") === "" || isNaN(Number(f.NumberTime.value))) {
+    alert("请输入正确的计划工时，计划工时必须是数字"); f.NumberTime.focus(); return false;
+  }
+  if (f.UserList.value == "") { alert("负责人不能为空！"); return false; }
+  for (var i = 0; i < f.elements.length; i++) {
+    var e = f.elements[i];
+    if (e.type != "file") continue;
+    if (e.value.replace(/^\s+|\s+$/g, "") == "") { alert("请选择附件！"); e.focus(); return false; }
+    var title = f.elements["AttachTitle" + e.name.substring(6)];
+    if (title == null || title.value.replace(/^\s+|\s+$/g, "") == "") { alert("请填写附件标题"); if (title) title.focus(); return false; }
+  }
+  return true;
+}
+function GoBack() { window.history.back(); }
+</script>
+)HTML";
+
+struct PlanForm {
+  std::string title;
+  Value name, typeId, content, sDate, eDate, fDate, numberTime, userList;
+};
+
+std::string today(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+void writeCategories(runtime::PageContext& ctx, const Value& selected) {
+  auto& out = ctx.response;
+  out.write("<select name=\"TypeID\">\n");
+  for (const auto& row : ctx.db().query("SELECT OAID, TypeName FROM OA_Dictionary WHERE ZDType = '4'")) {
+    const Value& id = row["OAID"];
+    // Both columns hold whole numbers, so their texts compare as the numbers do.
+    const bool mark = !selected.isBlank() && selected.toText() == id.toText();
+    out.write("<option value=\"" + html::attr(id) + "\"" + (mark ? " selected" : "") + ">" +
+              html::text(row["TypeName"]) + "</option>\n");
+  }
+  out.write("</select>");
+}
+
+std::string responsibleNames(runtime::PageContext& ctx, const std::string& userList) {
+  std::string names;
+  if (userList.empty()) return names;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t next = userList.find(';', at);
+    names += runtime::showusername(ctx, userList.substr(at, next - at)).toText() + "；";
+    if (next == std::string::npos) return names;
+    at = next + 1;
+  }
+}
+
+void writeDateRow(runtime::PageContext& ctx, std::string_view label, std::string_view field, const Value& v) {
+  ctx.response.write("<tr><td class=\"main1\" align=\"right\">" + std::string(label) +
+                     "</td><td class=\"main1\"><input type=\"text\" name=\"" + std::string(field) +
+                     "\" maxlength=\"25\" class=\"longtext\" value=\"" + html::attr(v) +
+                     "\"> <font color=\"gray\">格式：YYYY-MM-DD</font></td></tr>\n");
+}
+
+void writeAttachments(runtime::PageContext& ctx, long long plan) {
+  int i = 0;
+  for (const auto& row : ctx.db().query(
+           "SELECT FileName, FileTitle, ProID, SerialNumber FROM OA_ProAttachments"
+           " WHERE ProID = ? AND type = '1' ORDER BY SerialNumber",
+           {plan})) {
+    const std::string n = std::to_string(++i);
+    const std::string file = "../file/" + row["FileName"].toText();
+    ctx.response.write("<tr><td class=\"main1\" align=\"right\"><input type=\"checkbox\" name=\"DelAttach" + n +
+                       "\" value=\"1\">删除附件" + n + "<input type=\"hidden\" name=\"DelFile" + n + "\" value=\"" +
+                       html::attr(row["FileName"]) + "\"><input type=\"hidden\" name=\"DelID" + n + "\" value=\"" +
+                       html::attr(row["ProID"]) + "\"><input type=\"hidden\" name=\"XuHaoID" + n + "\" value=\"" +
+                       html::attr(row["SerialNumber"]) + "\"></td><td class=\"main1\" align=\"left\">"
+                       "<span style=\"cursor:pointer\" onclick=\"openWinAttach('" +
+                       html::attr(std::string_view(js::str(file))) + "')\">" + html::text(row["FileTitle"]) +
+                       "</span></td></tr>\n");
+  }
+}
+
+void writeForm(runtime::PageContext& ctx, const PlanForm& f, bool edit, long long plan) {
+  auto& out = ctx.response;
+  out.write("<html>\n<head>\n<title></title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+            "<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
+            "<script language=\"javascript\" src=\"../type.js\"></script>\n" +
+            runtime::pickerScriptTag(1) +
+            "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
+            "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n");
+  out.write(kScripts);
+  out.write("</head>\n<body>\n<form id=\"form1\" name=\"form1\" method=\"post\" action=\"CatlogDo.asp\""
+            " enctype=\"multipart/form-data\" onsubmit=\"return check()\">\n"
+            "<table width=\"100%\" border=\"0\" cellpadding=\"3\" cellspacing=\"1\">\n"
+            "<tr><td colspan=\"2\" bgcolor=\"#336699\"><img src=\"../images/arrow1.gif\" align=\"absmiddle\">"
+            " <font color=\"#ffffff\">" + html::text(f.title) + "</font></td></tr>\n");
+  out.write("<tr><td class=\"main1\" align=\"right\">计划类别<font color=\"red\">*</font></td><td class=\"main1\">");
+  writeCategories(ctx, f.typeId);
+  out.write("</td></tr>\n<tr><td class=\"main1\" align=\"right\">计划名称<font color=\"red\">*</font></td>"
+            "<td class=\"main1\"><input type=\"hidden\" name=\"ZQID\" value=\"" + html::attr(ctx.request["ZQID"]) +
+            "\"><input type=\"hidden\" name=\"ParentID\" value=\"" + html::attr(ctx.request["ParentID"]) +
+            "\"><input type=\"text\" name=\"Name\" size=\"30\" maxlength=\"50\" class=\"longtext\" value=\"" +
+            html::attr(f.name) + "\"></td></tr>\n"
+            "<tr><td class=\"main1\" colspan=\"2\">计划内容</td></tr>\n<tr><td class=\"main1\" colspan=\"2\">\n");
+  // The editing frame reads the content from the session when it loads.
+  ctx.session.set("MyEditContent", f.content.toText());
+  out.write("<input type=\"hidden\" name=\"ContentPicture\" value=\"\">\n");
+  runtime::PQeokeditI_init(ctx, runtime::EditorWindow::Composer, "PQWoreokeditI_init");
+  out.write("<script language=\"javascript\">\n"
+            "document.write('<iframe id=\"message\" name=\"message\" src=\"textbox.asp\" width=\"600\" height=\"160\"></iframe>');\n"
+            "window.addEventListener(\"load\", function () { document.getElementById(\"message\").contentWindow.document.designMode = \"on\"; });\n"
+            "</script>\n<input type=\"hidden\" name=\"Content\" value=\"\">\n"
+            "<script language=\"javascript\" src=\"edit.js\"></script>\n</td></tr>\n");
+  writeDateRow(ctx, "开始日期", "SDate", f.sDate);
+  writeDateRow(ctx, "结束日期", "EDate", f.eDate);
+  writeDateRow(ctx, "发起日期", "Fdate", f.fDate);
+  out.write("<tr><td class=\"main1\" align=\"right\">计划工时</td><td class=\"main1\"><input type=\"text\""
+            " name=\"NumberTime\" maxlength=\"25\" class=\"longtext\" value=\"" + html::attr(f.numberTime) +
+            "\"> <font color=\"gray\">人日（如100、60.5）</font></td></tr>\n"
+            "<tr><td class=\"main1\" align=\"right\"><input type=\"button\" name=\"sendto\" value=\"选择负责人\""
+            " title=\"选择负责人\" class=\"buttons02\" onclick=\"openWin('../PowerSelect.asp')\"><font color=\"red\">*</font></td>"
+            "<td class=\"main1\"><input type=\"hidden\" name=\"UserList\" value=\"" + html::attr(f.userList) +
+            "\"><textarea name=\"UserListDis\" rows=\"2\" cols=\"80\" readonly>" +
+            html::text(responsibleNames(ctx, f.userList.toText())) + "</textarea></td></tr>\n");
+  if (edit) writeAttachments(ctx, plan);
+  out.write("<tr><td class=\"main1\"></td><td class=\"main1\"><font color=\"red\">*号要求必须填写</font></td></tr>\n"
+            "<tr><td colspan=\"2\" id=\"bottomFJ\"></td></tr>\n</table>\n"
+            "<table width=\"100%\"><tr><td height=\"10\"></td></tr><tr><td align=\"right\">"
+            "<input type=\"button\" name=\"Addatt\" value=\"新增附件\" class=\"buttons02\" onclick=\"AddAttach()\"> "
+            "<input type=\"submit\" name=\"btnOK\" value=\"确认\" class=\"buttons02\"> "
+            "<input type=\"button\" name=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\">"
+            "</td></tr></table>\n</form>\n</body>\n</html>\n");
+}
+
+}  // namespace
+
+void PQWorkplancatlog::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  requirePlanAuthor(ctx);
+  const Value mode = ctx.request["AddOrEdit"];
+  const bool add = mode.isText() && mode.text() == "add";
+  const bool edit = mode.isText() && mode.text() == "edit";
+  if (!add && !edit) runtime::endPage();
+
+  PlanForm f;
+  f.sDate = f.eDate = f.fDate = today(ctx.now());
+  long long plan = 0;
+  if (add) {
+    const long long parent = runtime::wholeNumber(ctx.request["ParentID"]);
+    const db::Recordset rs = ctx.db().query("SELECT Name FROM OA_Work_Plan WHERE ZQID = ?", {parent});
+    if (parent == 0 ? !isPlanAdministrator(ctx) : rs.eof() || !mayMaintainPlan(ctx, parent, Reach::PlanItself))
+      refuseNoRight(ctx);
+    f.title = "新建计划" + (rs.eof() ? std::string() : "(" + rs["Name"].toText() + ")") + "子计划";
+  } else {
+    plan = runtime::wholeNumber(ctx.request["ZQID"]);
+    if (!mayMaintainPlan(ctx, plan, Reach::BelowToken)) refuseNoRight(ctx);
+    f.title = "修改计划";
+    const db::Recordset rs = ctx.db().query(
+        "SELECT Name, TypeID, Content, SDate, EDate, Fdate, NumberTime, UserList FROM OA_Work_Plan WHERE ZQID = ?",
+        {plan});
+    if (!rs.eof()) {
+      f.name = rs["Name"];
+      f.typeId = rs["TypeID"];
+      f.content = rs["Content"];
+      f.sDate = rs["SDate"];
+      f.eDate = rs["EDate"];
+      f.fDate = rs["Fdate"];
+      f.numberTime = rs["NumberTime"];
+      f.userList = rs["UserList"];
+    }
+  }
+  writeForm(ctx, f, edit, plan);
+}
+
+}  // namespace lumora::workplan

@@ -1,0 +1,20 @@
+// The page table of the work plans.
+#include "workplan/plans/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::workplan {
+
+void registerPlanPages(runtime::PageRegistry& pages) {
+  pages.add<PQWorcatloglistwa>("QuellinSystemThree.PQWorcatloglistwa", "/workplan/CatlogListWait.asp");
+  pages.add<PQWorcatloglist>("QuellinSystemThree.PQWorcatloglist", "/workplan/CatlogList.asp");
+  pages.add<PQWorkplancatlog>("QuellinSystemThree.PQWorkplancatlog", "/workplan/CatLog.asp");
+  pages.add<PQWorcatlogdo>("QuellinSystemThree.PQWorcatlogdo", "/workplan/CatlogDo.asp");
+  pages.add<PQWordelcatlog>("QuellinSystemThree.PQWordelcatlog", "/workplan/DelCatlog.asp");
+  pages.add<PQWordelcatlogwai>("QuellinSystemThree.PQWordelcatlogwai", "/workplan/DelCatlogWait.asp");
+  pages.add<PQWorcatlogdel>("QuellinSystemThree.PQWorcatlogdel", "/workplan/CatlogDel.asp");
+  pages.add<PQWorrolelist>("QuellinSystemThree.PQWorrolelist", "/workplan/RoleList.asp");
+  pages.add<PQWorrolelistdo>("QuellinSystemThree.PQWorrolelistdo", "/workplan/RoleListDo.asp");
+}
+
+}  // namespace lumora::workplan

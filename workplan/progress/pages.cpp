@@ -1,0 +1,15 @@
+// The page table of the work plan progress.
+#include "workplan/progress/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::workplan {
+
+void registerProgressPages(runtime::PageRegistry& pages) {
+  pages.add<PQWoroaprojectlis>("QuellinSystemThree.PQWoroaprojectlis", "/workplan/OA_ProjectList.asp");
+  pages.add<PQWoroaapplyfrm>("QuellinSystemThree.PQWoroaapplyfrm", "/workplan/OA_ApplyFrm.asp");
+  pages.add<PQWoroaapply>("QuellinSystemThree.PQWoroaapply", "/workplan/OA_Apply.asp");
+  pages.add<PQWorkplanoastop>("QuellinSystemThree.PQWorkplanoastop", "/workplan/OA_Stop.asp");
+}
+
+}  // namespace lumora::workplan
