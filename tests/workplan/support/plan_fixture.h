@@ -33,7 +33,7 @@ class PlanTest : public PageTest {
          {owner, type, serial, file, "t-" + file});
     if (onDisk) std::ofstream(uploads() / file) << file;
   }
-  std::filesystem::path uploads() const { return webRoot_ / "file"; }
+  std::filesystem::path uploads() const { return uploadDir_; }
   bool stored(const std::string& file) const { return std::filesystem::exists(uploads() / file); }
   std::string content(const std::string& file) const {
     std::ifstream in(uploads() / file);
