@@ -25,7 +25,7 @@ constexpr std::string_view kFormatError = "<LEGEND align=center>插入文件图�
 
 class PictureUpload : public testkit::PageTest {
  protected:
-  fs::path uploads() const { return webRoot_ / "file"; }
+  fs::path uploads() const { return uploadDir_; }
   std::vector<std::string> storedNames() const {
     std::vector<std::string> names;
     if (fs::exists(uploads()))
