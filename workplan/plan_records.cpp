@@ -1,6 +1,7 @@
 // Plan rights, roles, states and man-days.
 #include "workplan/plan_records.h"
 
+#include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/tree_walk.h"
@@ -76,7 +77,7 @@ bool ViewTokens::mayView(long long plan) const {
   if (everything_) return true;
   const std::string code = "CHKPMS" + std::to_string(plan);
   for (const std::string& list : lists_)
-    if (funListHolds(list, code)) return true;
+    if (runtime::funlist::contains(list, code)) return true;
   return false;
 }
 
@@ -111,31 +112,6 @@ double actualManDays(runtime::PageContext& ctx, long long plan) {
     if (days > 0) sum += days;
   }
   return sum;
-}
-
-bool funListHolds(std::string_view list, std::string_view code) {
-  const std::string wrapped = "*" + std::string(list);
-  return wrapped.find("*" + std::string(code) + "*") != std::string::npos;
-}
-
-std::string funListWith(std::string list, std::string_view code) {
-  if (funListHolds(list, code)) return list;
-  if (!list.empty() && list.back() != '*') list += '*';
-  return list + std::string(code) + "*";
-}
-
-std::string funListWithout(std::string_view list, std::string_view code) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < list.size()) {
-    std::size_t end = list.find('*', at);
-    const bool closed = end != std::string_view::npos;
-    if (!closed) end = list.size();
-    const std::string_view item = list.substr(at, end - at);
-    if (item != code) out.append(item).append(closed ? "*" : "");
-    at = end + 1;
-  }
-  return out;
 }
 
 std::string plainDate(const Date& d) {

@@ -60,13 +60,6 @@ std::string_view stateText(const Value& isCheck);
 // is no number throws VbError 13.
 double actualManDays(runtime::PageContext& ctx, long long plan);
 
-// Right lists ("code*code*"): whether the list holds the code as a whole
-// item; the list with the code appended when it lacks it; the list
-// without every item equal to the code, the others kept in their order.
-bool funListHolds(std::string_view list, std::string_view code);
-std::string funListWith(std::string list, std::string_view code);
-std::string funListWithout(std::string_view list, std::string_view code);
-
 // "2026-3-7": the date the action forms offer.
 std::string plainDate(const Date& d);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/tree_walk.h"
@@ -78,8 +79,8 @@ void showdutylist(runtime::PageContext& ctx, long long width, const std::string&
     const std::string list = row["FunList"].toText();
     out.write("<tr><td class=DepartListCell nowrap>" + html::text(row["DutyName"]) +
               "</td><td class=DepartListCell align=center><input type=checkbox name=CHKPMC" + p +
-              (funListHolds(list, maintain) ? " checked" : "") + ">目录维护 <input type=checkbox name=CHKPMS" + p +
-              (funListHolds(list, view) ? " checked" : "") + ">查阅</td></tr>\n");
+              (runtime::funlist::contains(list, maintain) ? " checked" : "") + ">目录维护 <input type=checkbox name=CHKPMS" + p +
+              (runtime::funlist::contains(list, view) ? " checked" : "") + ">查阅</td></tr>\n");
   }
   out.write("</table></td></tr></table>\n");
 }

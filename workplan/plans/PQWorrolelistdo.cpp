@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "workplan/plan_records.h"
@@ -51,8 +52,8 @@ void PQWorrolelistdo::I_init(runtime::PageContext& ctx) {
       const std::string key = positions["ZQID"].toText();
       const Value& stored = positions["FunList"];
       std::string list = stored.toText();
-      list = maintainers.count(key) ? funListWith(list, maintain) : funListWithout(list, maintain);
-      list = viewers.count(key) ? funListWith(list, view) : funListWithout(list, view);
+      list = maintainers.count(key) ? runtime::funlist::append(list, maintain) : runtime::funlist::remove(list, maintain);
+      list = viewers.count(key) ? runtime::funlist::append(list, view) : runtime::funlist::remove(list, view);
       if (list == stored.toText()) continue;
       positions.set("FunList", list);
       positions.update();

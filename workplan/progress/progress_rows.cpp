@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/html.h"
+#include "runtime/sanitizer.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {
@@ -228,7 +229,8 @@ std::string planRows(runtime::PageContext& ctx, const SubPlan& p, const RowData&
   if (!userList.empty())
     for (const std::string& a : splitText(userList, ';')) out += html::text(nameOf(data.names, a)) + "；";
   out += "</td></tr>\n<tr><td colspan=3><table width='100%' border=1 bordercolorlight=#054B92 bordercolordark=ffffff>"
-         "<tr><td width=20 align=center>计<br><br>划<br><br>内<br><br>容</td><td>" + r["Content"].toText() +
+         "<tr><td width=20 align=center>计<br><br>划<br><br>内<br><br>容</td><td>" +
+         html::richText(ctx.request, r["Content"].toText()) +
          "</td></tr></table></td></tr>\n<tr><td colspan=3><table width='100%' border=1 bordercolorlight=#054B92"
          " bordercolordark=ffffff>\n<tr><td rowspan=3 width=20 align=center>计<br><br>划<br><br>进<br><br>度</td>"
          "<td width=20>时<br>间</td><td>" + dayBarHtml + "</td></tr>\n<tr><td width=20>工<br>时</td><td>" +

@@ -232,6 +232,17 @@ TEST_F(ProgressList, NamesResponsiblePersonsAndReportsWithTheirAuthors) {
   EXPECT_EQ(count(r.body, "L_edit.gif"), 2u);  // wang's own two reports
 }
 
+TEST_F(ProgressList, PlanContentIsShownThroughTheSanitizer) {
+  plan(5, 0, "p");
+  exec("UPDATE OA_Work_Plan SET Content = ? WHERE ZQID = 5",
+       {"<p><b>要点</b></p><script>alert(1)</script><img src=x onerror=alert(2)>"});
+  signInLists("sa", {}, false);
+  const std::string d = detail(list("0").body, 5);
+  EXPECT_THAT(d, HasSubstr("<p><b>要点</b></p>"));
+  EXPECT_THAT(d, Not(HasSubstr("<script")));
+  EXPECT_THAT(d, Not(HasSubstr("onerror")));
+}
+
 TEST_F(ProgressList, BlankRowsFillTheTableToTheRowsPerPage) {
   signInLists("sa", {}, false);
   const std::string blank = "<td width=20 bgcolor=#E1E1E1>&nbsp;&nbsp;</td>";
