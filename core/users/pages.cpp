@@ -16,6 +16,11 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQpeoplosepassres>("QuellinSystemThree.PQpeoplosepassres", "/PeopLosePasswordReset.asp");
   pages.add<PQpeopleregisteri>("QuellinSystemThree.PQpeopleregisteri", "/PeopleRegisterInfor.asp");
   pages.add<PQpepoleregisteri>("QuellinSystemThree.PQpepoleregisteri", "/PepoleRegisterInforDo.asp");
+  pages.add<PQpeopleinfor>("QuellinSystemThree.PQpeopleinfor", "/PeopleInfor.asp");
+  pages.add<PQpepoleinfordo>("QuellinSystemThree.PQpepoleinfordo", "/PepoleInforDo.asp");
+  pages.add<PQshowphoto>("QuellinSystemThree.PQshowphoto", "/showPhoto.asp", runtime::PageKind::Media);
+  pages.add<PQshowqianming>("QuellinSystemThree.PQshowqianming", "/showqianming.asp",
+                            runtime::PageKind::Media);
   pages.add<PQpassworddel>("QuellinSystemThree.PQpassworddel", "/PassWordDel.asp");
 }
 

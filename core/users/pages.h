@@ -56,4 +56,24 @@ class PQpepoleregisteri final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// PeopleInfor.asp: the user form with the personnel card and employee file.
+class PQpeopleinfor final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PepoleInforDo.asp: saves the user form.
+class PQpepoleinfordo final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// showPhoto.asp: streams a user's photo.
+class PQshowphoto final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// showqianming.asp: streams a user's signature picture.
+class PQshowqianming final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core::users
