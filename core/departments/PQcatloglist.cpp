@@ -2,11 +2,12 @@
 // holders of CHKDOO01, else one block per top granted folder with the
 // folders below it. The folders are read in one query and drawn from
 // memory; a loop in the stored ParentID links is drawn once.
+#include "core/departments/pages.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/departments/pages.h"
 #include "core/departments/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"

@@ -2,11 +2,12 @@
 // queries and nested here; the client tree script (ftiens4.js) draws them.
 // Every name passes html::text for the label's markup and then js::str for
 // the script string that carries the label.
+#include "core/departments/pages.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/departments/pages.h"
 #include "core/departments/scope.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
