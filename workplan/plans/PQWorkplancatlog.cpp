@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/boxes.h"
-#include "runtime/editor.h"
+#include "runtime/editor/editor.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/startup.h"
