@@ -463,6 +463,15 @@ class SqliteDriver final : public Driver {
     bool existed = true;
   };
   sqlite3_stmt* prepare(std::string_view sql);
+  // Reads the schema again when another connection changed it; false when
+  // the read fails.
+  bool refreshSchema() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &st, nullptr) != SQLITE_OK) return false;
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  }
   void bind(sqlite3_stmt* st, const std::vector<Value>& params);
   [[noreturn]] void fail() const { throw DbError(kProviderError, sqlite3_errmsg(db_)); }
   void exec(std::string_view sql) { run(sql, {}, nullptr, nullptr); }
@@ -483,8 +492,15 @@ sqlite3_stmt* SqliteDriver::prepare(std::string_view sql) {
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                         SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
-    fail();
+                         SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK) {
+    // Another connection may have changed the schema since this one read
+    // it, and some statements (ALTER TABLE among them) judge names before
+    // the schema is checked again: read it afresh and try once more.
+    if (std::strncmp(sqlite3_errmsg(db_), "no such", 7) != 0 || !refreshSchema() ||
+        sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           &tail) != SQLITE_OK)
+      fail();
+  }
   if (st == nullptr) throw DbError(kProviderError, "The statement is empty");
   for (const char* p = tail; p != sql.data() + sql.size(); ++p) {
     if (*p != ' ' && *p != ';' && *p != '\n' && *p != '\r' && *p != '\t') {
@@ -637,6 +653,7 @@ std::string SqliteDriver::columnSql(const ColumnDef& c) const {
 }
 
 std::vector<std::string> SqliteDriver::columnsOf(std::string_view table) {
+  refreshSchema();
   std::vector<std::vector<Value>> rows;
   run("SELECT name FROM pragma_table_info(?)", {Value(table)}, nullptr, &rows);
   std::vector<std::string> out;
@@ -656,6 +673,7 @@ std::string SqliteDriver::keyColumnOf(std::string_view table) {
 // Reads the neutral definitions back from the declared types this driver
 // writes, so that a rebuilt table keeps every column as it was.
 std::vector<ColumnDef> SqliteDriver::columnDefsOf(std::string_view table) {
+  refreshSchema();
   std::vector<std::vector<Value>> rows, uniques;
   run("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid",
       {Value(table)}, nullptr, &rows);

@@ -93,6 +93,17 @@ TEST_F(RuntimeDdl, ChangesInsideATransactionAreUndoneWithIt) {
   EXPECT_TRUE(db().query("SELECT * FROM " + t).hasField("PQb"));
 }
 
+// Pages change the schema on whichever pooled connection they get.
+TEST_F(RuntimeDdl, AColumnAddedOnAnotherConnectionIsChangedHere) {
+  auto other = open();
+  other->addColumn(t, col("PQ好", ColumnType::VarChar, 20));
+  EXPECT_EQ(db().columnsOf(t).back(), "PQ好");
+  db().renameColumn(t, "PQ好", "PQ很好");
+  other->alterColumnType(t, col("PQ很好", ColumnType::VarChar, 40));
+  db().dropColumn(t, "PQ很好");
+  EXPECT_EQ(other->columnsOf(t).size(), 4u);
+}
+
 TEST_F(RuntimeDdl, ReadOnlyRunnerServesOnePlainSelect) {
   exec("CREATE TABLE Dept (Name VARCHAR(20))");
   exec("INSERT INTO Dept (Name) VALUES ('甲')");

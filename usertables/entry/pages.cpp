@@ -1,0 +1,14 @@
+// The page table of the user-defined record entry (QuellinSystemThree).
+#include "usertables/entry/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::usertables::entry {
+
+void registerSystemThree(runtime::PageRegistry& pages) {
+  pages.add<PQusrnewrow>("QuellinSystemThree.PQusrnewrow", "/Usr_NewRow.asp");
+  pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp");
+  pages.add<PQusrnewrowdo>("QuellinSystemThree.PQusrnewrowdo", "/Usr_NewRowDo.asp");
+}
+
+}  // namespace lumora::usertables::entry
