@@ -183,15 +183,9 @@ void writeForm(runtime::PageContext& ctx, const PlanForm& f, bool edit, long lon
             "\"><input type=\"text\" name=\"Name\" size=\"30\" maxlength=\"50\" class=\"longtext\" value=\"" +
             html::attr(f.name) + "\"></td></tr>\n"
             "<tr><td class=\"main1\" colspan=\"2\">计划内容</td></tr>\n<tr><td class=\"main1\" colspan=\"2\">\n");
-  // The editing frame reads the content from the session when it loads.
-  ctx.session.set("MyEditContent", f.content.toText());
-  out.write("<input type=\"hidden\" name=\"ContentPicture\" value=\"\">\n");
-  runtime::PQeokeditI_init(ctx, runtime::EditorWindow::Composer, "PQWoreokeditI_init");
-  out.write("<script language=\"javascript\">\n"
-            "document.write('<iframe id=\"message\" name=\"message\" src=\"textbox.asp\" width=\"600\" height=\"160\"></iframe>');\n"
-            "window.addEventListener(\"load\", function () { document.getElementById(\"message\").contentWindow.document.designMode = \"on\"; });\n"
-            "</script>\n<input type=\"hidden\" name=\"Content\" value=\"\">\n"
-            "<script language=\"javascript\" src=\"edit.js\"></script>\n</td></tr>\n");
+  runtime::writeEditorBlock(ctx, runtime::EditorBlock{f.content.toText(), "Content", 600, 160,
+                                                      runtime::PictureUpload::Offered, "PQWoreokeditI_init"});
+  out.write("</td></tr>\n");
   writeDateRow(ctx, "开始日期", "SDate", f.sDate);
   writeDateRow(ctx, "结束日期", "EDate", f.eDate);
   writeDateRow(ctx, "发起日期", "Fdate", f.fDate);
