@@ -119,6 +119,12 @@ function ftDraw(node, host, level) {
 		node.nodeImg = joint;
 		row.appendChild(joint);
 	}
+	// Markup a page puts before a node's picture (the copy tree's boxes).
+	if (node.prependHTML) {
+		var before = document.createElement("span");
+		before.innerHTML = node.prependHTML;
+		row.appendChild(before);
+	}
 	var icon = ftIcon(node.isFolder ? (node.isOpen ? "folderopen" : "folderclosed") : "doc");
 	if (node.isFolder) {
 		icon.style.cursor = "pointer";
