@@ -11,9 +11,7 @@ constexpr std::string_view kStyles = R"HTML(<link rel="stylesheet" href="style.c
 <script language="javascript" src="type.js"></script>
 )HTML";
 
-constexpr std::string_view kTail = R"HTML(<tr><td colspan="2"><font color="red">*号要求必须填写</font></td></tr>
-<tr><td colspan="2">&nbsp;</td></tr>
-</table>
+constexpr std::string_view kTail = R"HTML(</table>
 </td></tr>
 <tr><td height="10"></td></tr>
 <tr><td align="right"><input type="submit" name="btnOK" value="确认" class="buttons02">　<input type="button" name="btnret" value="返回" class="buttons02" onclick="GoBack()"></td></tr>
@@ -81,7 +79,13 @@ void writeOrderedForm(runtime::PageContext& ctx, const OrderedForm& form, std::s
   out.write("<tr>\n<td align=\"right\" nowrap width=\"115\">" + noun + "描述</td>\n"
             "<td width=\"495\"><textarea name=\"Remark\" cols=\"46\" rows=\"7\">" + html::text(values.remark) +
             "</textarea></td>\n</tr>\n");
-  out.write(kTail);
+  writeFormEnd(ctx, EmptyRow::Shown);
+}
+
+void writeFormEnd(runtime::PageContext& ctx, EmptyRow emptyRow) {
+  ctx.response.write("<tr><td colspan=\"2\"><font color=\"red\">*号要求必须填写</font></td></tr>\n");
+  if (emptyRow == EmptyRow::Shown) ctx.response.write("<tr><td colspan=\"2\">&nbsp;</td></tr>\n");
+  ctx.response.write(kTail);
 }
 
 OrderNumber readOrderNumber(std::string_view text) {

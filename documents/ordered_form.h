@@ -26,6 +26,13 @@ struct OrderedValues {
 void writeOrderedForm(runtime::PageContext& ctx, const OrderedForm& form, std::string_view caption,
                       const OrderedValues& values);
 
+enum class EmptyRow { Shown, Left };
+
+// The end of an administration form: the red note "*号要求必须填写" (with an
+// empty row under it, or not), the end of the panel and the right-aligned
+// buttons "确认" and "返回", then the end of the form and the page.
+void writeFormEnd(runtime::PageContext& ctx, EmptyRow emptyRow);
+
 enum class OrderCheck { Ok, Empty, NotNumber, Negative };
 
 struct OrderNumber {

@@ -10,18 +10,6 @@
 namespace lumora::documents {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<link rel="stylesheet" href="style.css" type="text/css">
-<link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" src="type.js"></script>
-<script language="javascript" src="PQQUELLIN.js"></script>
-</head>
-<body leftmargin="0" topmargin="0">
-<form name="info" id="info" method="POST" action="">
-)HTML";
-
 constexpr std::string_view kTableHead = R"HTML(<div align="center">
 <table width="100%" border="1" bgcolor="#ffffff" bordercolorlight="#C0C0C0" bordercolordark="#ffffff" cellspacing="0">
 <tr height="23" bgcolor="#336699"><td colspan="4"><font color="#ffffff"><img src="images/arrow1.gif" align="absmiddle">工作点管理</font></td></tr>
@@ -45,7 +33,8 @@ void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
   runtime::PQmyconfigI_init(ctx, "PQmyconfig2I_init");
   if (!runtime::haspower(ctx, "CHKODC03")) runtime::endPage();
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(kListHead);
+  out.write(kListBody);
 
   runtime::search::ListQuery q;
   q.columns = "ODID, StagName, OrderNumber";

@@ -10,17 +10,7 @@
 namespace lumora::documents {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<link rel="stylesheet" href="style.css" type="text/css">
-<link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" src="type.js"></script>
-<script language="javascript" src="PQQUELLIN.js"></script>
-</head>
-<body leftmargin="0" topmargin="0">
-<form name="info" id="info" method="POST" action="">
-<div align="center">
+constexpr std::string_view kTableHead = R"HTML(<div align="center">
 <table width="100%" border="1" bgcolor="#ffffff" bordercolorlight="#C0C0C0" bordercolordark="#ffffff" cellspacing="0">
 <tr height="23" bgcolor="#336699"><td colspan="4"><font color="#ffffff">&nbsp;<img src="images/arrow1.gif" align="absmiddle">&nbsp;流程模板管理</font></td></tr>
 <tr height="21" bgcolor="#E1E1E1">
@@ -44,7 +34,9 @@ void PQodfilemodellist::I_init(runtime::PageContext& ctx) {
   // The menus offer the list to template keepers only; so does the list.
   if (!runtime::haspower(ctx, "CHKODC04")) runtime::endPage();
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(kListHead);
+  out.write(kListBody);
+  out.write(kTableHead);
 
   runtime::search::ListQuery q;
   q.columns = "ODID, ModelName";

@@ -50,18 +50,6 @@ function openWin(url)
 <form id="form1" name="form1" method="post" action="OD_ModelDo.asp" onsubmit="return check()">
 )HTML";
 
-constexpr std::string_view kTail = R"HTML(<tr><td colspan="2"><font color="red">*号要求必须填写</font></td></tr>
-</table>
-</td></tr>
-<tr><td height="10"></td></tr>
-<tr><td align="right"><input type="submit" name="btnOK" value="确认" class="buttons02">　<input type="button" name="btnret" value="返回" class="buttons02" onclick="GoBack()"></td></tr>
-</table>
-</div>
-</form>
-</body>
-</html>
-)HTML";
-
 std::string hidden(std::string_view name, const Value& v) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + html::attr(v) + "\">\n";
 }
@@ -140,7 +128,7 @@ void PQodmodel::I_init(runtime::PageContext& ctx) {
   out.write("<tr>\n<td align=\"right\" nowrap width=\"115\">流转方式</td>\n<td width=\"495\">" +
             radio("ContinueType", "1", isOne(continueType), "一人完成继续") + "&nbsp;" +
             radio("ContinueType", "0", !isOne(continueType), "全部完成继续") + "</td>\n</tr>\n");
-  out.write(kTail);
+  writeFormEnd(ctx, EmptyRow::Left);
 }
 
 }  // namespace lumora::documents

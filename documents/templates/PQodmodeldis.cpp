@@ -2,6 +2,7 @@
 // their order with edit, delete and insert links, and the end box.
 #include "documents/templates/pages.h"
 
+#include "documents/list_paging.h"
 #include "documents/templates/work_points.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
@@ -9,17 +10,6 @@
 
 namespace lumora::documents {
 namespace {
-
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<link rel="stylesheet" href="style.css" type="text/css">
-<link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" src="type.js"></script>
-<script language="javascript" src="PQQUELLIN.js"></script>
-</head>
-<body leftmargin="1" topmargin="1">
-)HTML";
 
 constexpr std::string_view kStartBox = R"HTML(<table id="Table2" width="400" border="1" style="border-collapse:collapse" bgcolor="LemonChiffon">
 <tr><td align="center" nowrap>公文办理开始</td></tr>
@@ -61,7 +51,8 @@ void PQodmodeldis::I_init(runtime::PageContext& ctx) {
   const Value templateKey = ctx.request["ODID"];
   const std::string templateName = ctx.request["ModelName"].toText();
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(kListHead);
+  out.write("<body leftmargin=\"1\" topmargin=\"1\">\n");
   out.write("<table id=\"Table6\" width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\n"
             "<tr bgcolor=\"#336699\" height=\"23\"><td align=\"left\" nowrap><font color=\"#ffffff\"><b>&nbsp;" +
             html::text(templateName) +
