@@ -1,0 +1,73 @@
+// Drives headless Chromium through the official-document administration:
+// the tabs of the frame switch without reloading, the work stage form
+// checks its fields before it posts, and a saved stage comes back in the
+// list through the message box. Usage: node documents.mjs <base url> <sa password>
+import { base, password, check, launchBrowser } from './browser.mjs';
+
+async function frameOf(page, pattern, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const f = page.frames().find((fr) => pattern.test(fr.url()));
+    if (f) {
+      await f.waitForLoadState('load');
+      return f;
+    }
+    if (Date.now() > until) throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
+    await page.waitForTimeout(100);
+  }
+}
+
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(15000);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const alerts = [];
+  page.on('dialog', async (d) => {
+    alerts.push(d.message());
+    await d.accept();
+  });
+
+  await page.goto(base + '/');
+  await page.waitForURL(/\/login\.asp/);
+  await page.fill('input[name=username]', 'sa');
+  await page.fill('input[name=password]', password);
+  await page.click('input[name=btnlogin]');
+  await page.waitForURL(/\/main\.asp$/);
+
+  // sa holds every tab; the first is shown, a click shows another.
+  await page.goto(base + '/OD_FrmMain.asp');
+  const cells = page.locator('#secTable td');
+  check(await cells.count() === 4, 'four tabs for sa');
+  const shown = () => page.evaluate(() =>
+    Array.from(document.getElementById('mainTable').tBodies).map((b) => b.style.display));
+  check((await shown()).join() === 'block,none,none,none', 'the numbering tab is shown first');
+  const stages = await frameOf(page, /\/OD_WorkStagList\.asp$/);
+  await cells.nth(1).click();
+  check((await shown()).join() === 'none,block,none,none', 'a click shows the work stage tab');
+  check(await cells.nth(1).getAttribute('class') === 'sec2' && await cells.nth(0).getAttribute('class') === 'sec1',
+    'the clicked tab looks selected');
+  check(page.frames().includes(stages), 'switching tabs reloads no frame');
+
+  // The form's checks run before anything is posted.
+  await stages.click('input[name=BtnClear]');
+  await stages.waitForURL(/OD_WorkStag\.asp\?AddOrEdit=add$/);
+  await stages.click('input[name=btnOK]');
+  check(alerts.pop() === '请填写工作点名称', 'an empty name is refused in the browser');
+  await stages.fill('input[name=StagName]', '拟稿<核>');
+  await stages.fill('input[name=OrderNumber]', '-1');
+  await stages.click('input[name=btnOK]');
+  check(alerts.pop() === '请输入合法工作点序号，工作点序号不能为负数。', 'a negative order number is refused');
+  await stages.fill('input[name=OrderNumber]', '3');
+  await stages.click('input[name=btnOK]');
+  await stages.waitForURL(/MessageBoxURL\.asp/);
+  check((await stages.locator('body').innerText()).includes('新建工作点成功'), 'the save answers in the message box');
+  await stages.locator('input[value="确定"]').click();
+  await stages.waitForURL(/OD_WorkStaglist\.asp$/i);
+  await stages.waitForLoadState('load');
+  check((await stages.locator('body').innerText()).includes('拟稿<核>'), 'the list shows the new stage as typed');
+  check(errors.length === 0, 'no script error (' + errors.join('; ') + ')');
+} finally {
+  await browser.close();
+}
