@@ -18,6 +18,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodfilemodeldela>("QuellinSystemTwo.PQodfilemodeldela", "/OD_FileModelDelAlert.asp");
   pages.add<PQodfilemodeldelw>("QuellinSystemTwo.PQodfilemodeldelw", "/OD_FileModelDelWait.asp");
   pages.add<PQodfilemodeldel>("QuellinSystemTwo.PQodfilemodeldel", "/OD_FileModelDel.asp");
+  pages.add<PQodgongwenmodel>("QuellinSystemTwo.PQodgongwenmodel", "/OD_GongWenModel.asp");
   pages.add<PQodgongwenmodeld2>("QuellinSystemTwo.PQodgongwenmodeld2", "/OD_GongWenModelDo.asp");
   pages.add<PQodgongwenmodell>("QuellinSystemTwo.PQodgongwenmodell", "/OD_GongWenModelList.asp");
   pages.add<PQodgongwenmodeld>("QuellinSystemTwo.PQodgongwenmodeld", "/OD_GongWenModelDel.asp");

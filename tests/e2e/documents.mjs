@@ -1,7 +1,8 @@
 // Drives headless Chromium through the official-document administration:
 // the tabs of the frame switch without reloading, the work stage form
-// checks its fields before it posts, and a saved stage comes back in the
-// list through the message box. Usage: node documents.mjs <base url> <sa password>
+// checks its fields before it posts, a saved stage comes back in the list
+// through the message box, and a text template is written in the editor,
+// listed, and deleted by its check box. Usage: node documents.mjs <base url> <sa password>
 import { base, password, check, launchBrowser } from './browser.mjs';
 
 async function frameOf(page, pattern, timeout = 15000) {
@@ -67,6 +68,34 @@ try {
   await stages.waitForURL(/OD_WorkStaglist\.asp$/i);
   await stages.waitForLoadState('load');
   check((await stages.locator('body').innerText()).includes('拟稿<核>'), 'the list shows the new stage as typed');
+  // A text template written in the editor.
+  await cells.nth(3).click();
+  const texts = await frameOf(page, /\/OD_GongWenModelList\.asp$/);
+  check(await texts.locator('input[name=clickall]').count() === 1, 'the text template tab shows its list');
+  await texts.click('input[name=Clear]');
+  check(alerts.pop() === '没有选择删除项', 'deleting with nothing checked is refused');
+  await texts.click('input[name=btnSearch]');
+  await texts.waitForURL(/OD_GongWenModel\.asp\?AddOrEdit=add$/);
+  await texts.click('input[name=btnOK]');
+  check(alerts.pop() === '请填写公文模板名称', 'an empty title is refused in the browser');
+  await texts.fill('input[name=Title]', '会议通知');
+  const editor = texts.childFrames().find((f) => f.name() === 'message');
+  await editor.waitForLoadState('load');
+  await texts.click('input[name=btnOK]');
+  check(alerts.pop() === '请填写公文模板内容', 'an empty body is refused in the browser');
+  await editor.locator('body').click();
+  await editor.locator('body').pressSequentially('请各部门参加');
+  await texts.click('input[name=btnOK]');
+  await texts.waitForURL(/OD_GongWenModelList\.asp$/);
+  await texts.waitForLoadState('load');
+  check((await texts.locator('body').innerText()).includes('会议通知'), 'the saved template is listed');
+
+  // Select all, then delete the checked templates after the question.
+  await texts.check('input[name=clickall]');
+  check(await texts.locator('input[type=checkbox][name^=check]:checked').count() === 1, 'select-all checks the rows');
+  await Promise.all([texts.waitForNavigation({ url: /OD_GongWenModelList\.asp$/ }), texts.click('input[name=Clear]')]);
+  check(alerts.pop() === '确实要删除选中记录吗？', 'the delete asks first');
+  check(!(await texts.locator('body').innerText()).includes('会议通知'), 'the checked template is deleted');
   check(errors.length === 0, 'no script error (' + errors.join('; ') + ')');
 } finally {
   await browser.close();

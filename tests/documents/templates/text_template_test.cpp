@@ -138,10 +138,43 @@ TEST_F(TextTemplates, AFailedDeleteKeepsEveryTemplate) {
   EXPECT_EQ(count(), 2);
 }
 
+TEST_F(TextTemplates, FormHandsTheBodyToTheEditorThroughTheSanitizer) {
+  const std::string body = "<p onmouseover=\"steal()\">正文<script>alert(1)</script>"
+                           "<a href=\"javascript:alert(2)\">链接</a><img src=\"/OD_FileModelDel.asp?ODID=1\"></p>";
+  const long long id = addTemplate("\"><script>x</script>", body);
+  const std::string form = get("/OD_GongWenModel.asp", {{"AddOrEdit", "edit"}, {"OAID", std::to_string(id)}}).body;
+  EXPECT_THAT(form, HasSubstr("修改件公文模板信息"));
+  EXPECT_THAT(form, HasSubstr("name=\"Title\" class=\"longtext\" maxlength=\"50\" value=\"&quot;&gt;&lt;script&gt;x&lt;/script&gt;\""));
+  EXPECT_THAT(form, HasSubstr("name=\"OAID\" value=\"" + std::to_string(id) + "\""));
+  EXPECT_THAT(form, HasSubstr("enctype=\"multipart/form-data\""));
+  EXPECT_THAT(form, HasSubstr("id=\"message\" name=\"message\" width=\"600\" height=\"280\""));
+  EXPECT_THAT(form, HasSubstr("<input type=\"hidden\" name=\"content\" value=\"\">"));
+  EXPECT_THAT(form, Not(HasSubstr("steal()")));
+  // The editing frame shows the stored body without its script, handlers,
+  // script addresses or pictures that would call a page of this site.
+  const std::string frame = get("/textbox.asp").body;
+  EXPECT_THAT(frame, HasSubstr("正文"));
+  EXPECT_THAT(frame, HasSubstr("链接"));
+  for (const char* gone : {"<script", "alert(1)", "steal()", "javascript:", "OD_FileModelDel.asp"})
+    EXPECT_THAT(frame, Not(HasSubstr(gone))) << gone;
+  // The body is still stored as it was sent.
+  EXPECT_EQ(scalar("SELECT Content FROM OD_GongWenModel").toText(), body);
+
+  // An add after an edit starts from an empty editor.
+  const std::string add = get("/OD_GongWenModel.asp", {{"AddOrEdit", "add"}}).body;
+  EXPECT_THAT(add, HasSubstr("新建公文模板信息"));
+  EXPECT_THAT(add, Not(HasSubstr("name=\"OAID\"")));
+  EXPECT_EQ(session().get("MyEditContent").toText(), "");
+  EXPECT_THAT(get("/textbox.asp").body, Not(HasSubstr("正文")));
+  for (const char* mode : {"ADD", "Edit", ""})
+    EXPECT_EQ(get("/OD_GongWenModel.asp", {{"AddOrEdit", mode}}).body, "") << mode;
+}
+
 TEST_F(TextTemplates, PagesNeedTheRight) {
   addTemplate("a");
   signIn("clerk", {"CHKODC04"});
   EXPECT_EQ(get("/OD_GongWenModelList.asp").body, "");
+  EXPECT_EQ(get("/OD_GongWenModel.asp", {{"AddOrEdit", "add"}}).body, "");
   EXPECT_EQ(get("/OD_GongWenModelDel.asp", {{"dellist", "1"}}).body, "");
   EXPECT_EQ(save({{"AddOrEdit", "add"}, {"Title", "t"}, {"content", "c"}}).body, "");
   EXPECT_EQ(count(), 1);
