@@ -65,7 +65,7 @@ try {
   await stages.waitForURL(/MessageBoxURL\.asp/);
   check((await stages.locator('body').innerText()).includes('新建工作点成功'), 'the save answers in the message box');
   await stages.locator('input[value="确定"]').click();
-  await stages.waitForURL(/OD_WorkStaglist\.asp$/i);
+  await stages.waitForURL(/\/OD_WorkStaglist\.asp$/i);
   await stages.waitForLoadState('load');
   check((await stages.locator('body').innerText()).includes('拟稿<核>'), 'the list shows the new stage as typed');
   // A text template written in the editor.
