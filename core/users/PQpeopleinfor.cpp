@@ -27,7 +27,7 @@ constexpr std::string_view kHead =
     "</head>\n";
 
 // The submit check; an empty password is allowed (kept, or the default).
-constexpr std::string_view kCheck = R"(function GoBack() { window.history.back(); }
+constexpr std::string_view kCheck = R"~(function GoBack() { window.history.back(); }
 function check() {
 	var f = window.form1;
 	var strCharNum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
@@ -49,7 +49,7 @@ function check() {
 	}
 	if (f.DepartMentID.value.length == 0) { alert("请选择用户所在部门"); f.DepartMentID.focus(); return false; }
 	if (f.Duty.value.length == 0) { alert("请选择用户职位"); f.Duty.focus(); return false; }
-)";
+)~";
 
 // The loaded values of one account, empty in add mode.
 struct Loaded {

@@ -25,7 +25,7 @@ constexpr std::string_view kHead =
     "</head>\n";
 
 // The submit check; an empty password is allowed (kept, or the default).
-constexpr std::string_view kScript = R"(<script language="javascript">
+constexpr std::string_view kScript = R"~(<script language="javascript">
 function GoBack() { window.history.back(); }
 function check() {
 	var f = window.form1;
@@ -45,7 +45,7 @@ function check() {
 	if (f.TureName.value.length == 0) { alert("请填写用户姓名"); f.TureName.focus(); return false; }
 	if (f.DepartMentID.value.length == 0) { alert("请选择用户所在部门"); f.DepartMentID.focus(); return false; }
 	if (f.Duty.value.length == 0) { alert("请选择用户职位"); f.Duty.focus(); return false; }
-)";
+)~";
 
 std::string textRow(std::string_view label, bool required, std::string_view name, int maxLength,
                     const Value& value) {

@@ -76,4 +76,14 @@ class PQshowqianming final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// PeopleSelect.asp: the one-user picker.
+class PQpeopleselect final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// PeopleInforDis.asp: a user's card with a short internal mail to the user.
+class PQpeopleinfordis final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core::users
