@@ -61,12 +61,13 @@ function SaveAndExit() {
 }  // namespace
 
 void PQpeopleselect::I_init(runtime::PageContext& ctx) {
-  auto& out = ctx.response;
-  out.write("<HTML><HEAD><TITLE>选择用户</TITLE>\r\n");
-  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  // The session check answers a visitor without a login before any of the page.
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
+  auto& out = ctx.response;
+  out.write("<HTML><HEAD><TITLE>选择用户</TITLE>\r\n");
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
   out.setExpires(0);
   out.write("<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\">\n"
             "<script language=\"javascript\" src=\"type.js\"></script>\n"
