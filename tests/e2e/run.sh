@@ -2,6 +2,7 @@
 # Starts lumora-server on a fresh data folder and runs one browser test
 # against it. Usage: run.sh <lumora-server> <web folder> <test.mjs>
 # The test is called with the server's address and the sa password.
+# LUMORA_E2E_SERVER_ARGS adds server options (--sample for the sample data).
 set -euo pipefail
 server="$1"
 web="$2"
@@ -28,7 +29,7 @@ trap cleanup EXIT
 # digits and "_" only.
 password="E2e_$(node -e "process.stdout.write(require('crypto').randomBytes(9).toString('hex'))")"
 LUMORA_SA_PASSWORD="$password" LUMORA_REGISTRY_ROOT="$tmp/registry" \
-  "$server" --port 0 --data "$tmp/data" --web "$web" >"$tmp/server.log" 2>&1 &
+  "$server" --port 0 --data "$tmp/data" --web "$web" ${LUMORA_E2E_SERVER_ARGS:-} >"$tmp/server.log" 2>&1 &
 pid=$!
 
 base=""

@@ -77,7 +77,7 @@ function check() {
   var f = document.form1;
   f.Content.value = document.getElementById("message").contentWindow.document.body.innerHTML;
   if (f.TypeID.value == "") { alert("计划类别不能为空！"); f.TypeID.focus(); return false; }
-  if (f.Content.value == "") { alert("计划内容不能为空！"); return false; }
+  if (f.Content.value.replace(/^\s+|\s+$/g, "") == "") { alert("计划内容不能为空！"); return false; }
   if (!isDateText(f.SDate.value)) { alert("请输入正确的起始时间"); f.SDate.focus(); return false; }
   if (!isDateText(f.EDate.value)) { alert("请输入正确的结束时间"); f.EDate.focus(); return false; }
   if (!isDateText(f.Fdate.value)) { alert("请输入正确的发起时间"); f.Fdate.focus(); return false; }
