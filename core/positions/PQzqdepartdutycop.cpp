@@ -3,17 +3,17 @@
 // name already keeps it as it is.
 #include "core/positions/pages.h"
 
-#include <map>
-#include <optional>
-#include <set>
-#include <vector>
-
 #include "core/positions/rights_form.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
 #include "runtime/tree_walk.h"
 #include "runtime/trees.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace lumora::core {
 namespace {

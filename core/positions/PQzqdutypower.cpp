@@ -2,13 +2,13 @@
 // for administrators of all departments or of their own ones.
 #include "core/positions/pages.h"
 
-#include <optional>
-
 #include "core/positions/rights_form.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
 #include "runtime/trees.h"
+
+#include <optional>
 
 namespace lumora::core {
 namespace {

@@ -3,13 +3,13 @@
 // every other code of the position stays as it was.
 #include "core/positions/pages.h"
 
-#include <optional>
-
 #include "core/positions/rights_form.h"
 #include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
+
+#include <optional>
 
 namespace lumora::core {
 

@@ -2,16 +2,16 @@
 // every position of every department, shown and saved in one step.
 #include "core/positions/pages.h"
 
-#include <map>
-#include <optional>
-#include <vector>
-
 #include "core/positions/rights_form.h"
 #include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/tree_walk.h"
 #include "runtime/trees.h"
+
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace lumora::core {
 namespace {

@@ -1,13 +1,13 @@
 // The position delete flow: the confirm box, the wait notice and the delete.
 #include "core/positions/pages.h"
 
-#include <optional>
-
 #include "core/positions/rights_form.h"
 #include "runtime/deletes/delete_box.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
+
+#include <optional>
 
 namespace lumora::core {
 

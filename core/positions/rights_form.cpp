@@ -2,14 +2,14 @@
 // tables and the two per-object trees, written or only gathered.
 #include "core/positions/rights_form.h"
 
-#include <vector>
-
 #include "runtime/funlist.h"
 #include "runtime/helpers.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/rights.h"
 #include "runtime/trees.h"
+
+#include <vector>
 
 namespace lumora::core::positions {
 

@@ -2,11 +2,11 @@
 // pop-up flag, rows per page and the face picture.
 #include "core/settings/pages.h"
 
-#include <string>
-
 #include "runtime/html.h"
 #include "runtime/personal_settings.h"
 #include "runtime/startup.h"
+
+#include <string>
 
 namespace lumora::core {
 namespace {

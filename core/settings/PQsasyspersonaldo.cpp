@@ -3,12 +3,12 @@
 // form refuses.
 #include "core/settings/pages.h"
 
-#include <optional>
-#include <string>
-
 #include "runtime/html.h"
 #include "runtime/personal_settings.h"
 #include "runtime/startup.h"
+
+#include <optional>
+#include <string>
 
 namespace lumora::core {
 namespace {

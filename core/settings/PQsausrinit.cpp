@@ -2,13 +2,14 @@
 // the four site pictures with their previews.
 #include "core/settings/pages.h"
 
-#include <string>
-
+#include "core/settings/site_defaults.h"
 #include "runtime/funlist.h"
 #include "runtime/html.h"
 #include "runtime/menu_catalogue.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
+
+#include <string>
 
 namespace lumora::core {
 namespace {
@@ -47,19 +48,10 @@ const Value& fieldValue(const runtime::SiteConfig& s, std::string_view name) {
 }
 
 std::string defaultsScript(const runtime::Settings& settings) {
-  const std::pair<std::string_view, std::string> defaults[] = {
-      {"IncName", settings.incName},
-      {"IncICON", std::string(runtime::kDefaultIncICON)},
-      {"IncURL", settings.incURL},
-      {"LoginBgImg", std::string(runtime::kDefaultLoginBgImg)},
-      {"LoginImg", std::string(runtime::kDefaultLoginImg)},
-      {"SysName", std::string(runtime::kDefaultSysName)},
-      {"TopBgImg", std::string(runtime::kDefaultTopBgImg)},
-  };
   std::string js = "<script language=\"javascript\">\n";
-  for (const auto& [name, value] : defaults)
+  for (std::string_view name : {"IncName", "IncICON", "IncURL", "LoginBgImg", "LoginImg", "SysName", "TopBgImg"})
     js += "function btn" + std::string(name) + "_onclick(){document.form1." + std::string(name) +
-          ".value=\"" + js::str(value) + "\";}\n";
+          ".value=\"" + js::str(settings::siteDefault(settings, name)) + "\";}\n";
   return js + "</script>\n";
 }
 

@@ -3,11 +3,12 @@
 // default.
 #include "core/settings/pages.h"
 
-#include <string>
-
+#include "core/settings/site_defaults.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
+
+#include <string>
 
 namespace lumora::core {
 namespace {
@@ -27,23 +28,15 @@ void PQsausrinitdo::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, "CHKSYS09")) runtime::endPage();
 
-  const runtime::Settings& settings = ctx.env.settings;
-  const std::pair<std::string_view, std::string> fields[] = {
-      {"IncName", settings.incName},
-      {"TopBgImg", std::string(runtime::kDefaultTopBgImg)},
-      {"IncICON", std::string(runtime::kDefaultIncICON)},
-      {"IncURL", settings.incURL},
-      {"LoginImg", std::string(runtime::kDefaultLoginImg)},
-      {"LoginBgImg", std::string(runtime::kDefaultLoginBgImg)},
-      {"SysName", std::string(runtime::kDefaultSysName)},
-      {"SSS", std::string(runtime::kDefaultSystemModels)},
-  };
+  // Read and stored in this order; SSS is the module list.
+  constexpr std::string_view kFields[] = {"IncName", "TopBgImg", "IncICON", "IncURL",
+                                          "LoginImg", "LoginBgImg", "SysName", "SSS"};
   auto tx = ctx.db().begin();
   db::Recordset row = ctx.db().openForUpdate("Usr_Init");
   if (row.eof()) row.addNew();
-  for (const auto& [name, fallback] : fields) {
+  for (std::string_view name : kFields) {
     std::string value = trimmed(ctx.request[name].toText());
-    if (value.empty()) value = fallback;
+    if (value.empty()) value = settings::siteDefault(ctx.env.settings, name);
     row.set(name == "SSS" ? "SystemModels" : name, value);
   }
   row.update();
