@@ -2,6 +2,8 @@
 #include "documents/ordered_form.h"
 
 #include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
 
 namespace lumora::documents {
 namespace {
@@ -80,6 +82,23 @@ void writeOrderedForm(runtime::PageContext& ctx, const OrderedForm& form, std::s
             "<td width=\"495\"><textarea name=\"Remark\" cols=\"46\" rows=\"7\">" + html::text(values.remark) +
             "</textarea></td>\n</tr>\n");
   writeFormEnd(ctx, EmptyRow::Shown);
+}
+
+void runOrderedFormPage(runtime::PageContext& ctx, const OrderedFormPage& page) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, page.right)) runtime::endPage();
+  const std::string mode = ctx.request["AddOrEdit"].toText();
+  if (mode != "add" && mode != "edit") runtime::endPage();
+  OrderedValues values;
+  values.key = ctx.request["ODID"];
+  if (mode == "edit") {
+    // A key that is no number fails here with the standard error report.
+    const db::Recordset rs = ctx.db().query(page.editSql, {values.key.toInt64()});
+    if (!rs.eof()) values = {values.key, rs[0], rs[1], rs[2]};
+  }
+  writeOrderedForm(ctx, page.form, mode == "add" ? page.addCaption : page.editCaption, values);
 }
 
 void writeFormEnd(runtime::PageContext& ctx, EmptyRow emptyRow) {

@@ -26,6 +26,18 @@ struct OrderedValues {
 void writeOrderedForm(runtime::PageContext& ctx, const OrderedForm& form, std::string_view caption,
                       const OrderedValues& values);
 
+// The whole form page: start-ups, the right, the mode ("add" or "edit",
+// exact; anything else ends the page empty), the record read by `editSql`
+// (one bound key, the columns name, order number and description) and the
+// form. A record that has gone shows empty fields under the edit caption.
+struct OrderedFormPage {
+  OrderedForm form;
+  std::string_view right;
+  std::string_view addCaption, editCaption;
+  std::string_view editSql;
+};
+void runOrderedFormPage(runtime::PageContext& ctx, const OrderedFormPage& page);
+
 enum class EmptyRow { Shown, Left };
 
 // The end of an administration form: the red note "*号要求必须填写" (with an

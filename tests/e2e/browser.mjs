@@ -27,3 +27,27 @@ export async function launchBrowser(extraArgs = []) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000 });
 }
+
+// The frame whose address matches, once it has loaded.
+export async function frameOf(page, pattern, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const f = page.frames().find((fr) => pattern.test(fr.url()));
+    if (f) {
+      await f.waitForLoadState('load');
+      return f;
+    }
+    if (Date.now() > until) throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
+    await page.waitForTimeout(100);
+  }
+}
+
+// Signs in as sa through the login form; the main window opens.
+export async function signInAsSa(page) {
+  await page.goto(base + '/');
+  await page.waitForURL(/\/login\.asp/);
+  await page.fill('input[name=username]', 'sa');
+  await page.fill('input[name=password]', password);
+  await page.click('input[name=btnlogin]');
+  await page.waitForURL(/\/main\.asp$/);
+}

@@ -3,20 +3,7 @@
 // checks its fields before it posts, a saved stage comes back in the list
 // through the message box, and a text template is written in the editor,
 // listed, and deleted by its check box. Usage: node documents.mjs <base url> <sa password>
-import { base, password, check, launchBrowser } from './browser.mjs';
-
-async function frameOf(page, pattern, timeout = 15000) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const f = page.frames().find((fr) => pattern.test(fr.url()));
-    if (f) {
-      await f.waitForLoadState('load');
-      return f;
-    }
-    if (Date.now() > until) throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
-    await page.waitForTimeout(100);
-  }
-}
+import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -30,12 +17,7 @@ try {
     await d.accept();
   });
 
-  await page.goto(base + '/');
-  await page.waitForURL(/\/login\.asp/);
-  await page.fill('input[name=username]', 'sa');
-  await page.fill('input[name=password]', password);
-  await page.click('input[name=btnlogin]');
-  await page.waitForURL(/\/main\.asp$/);
+  await signInAsSa(page);
 
   // sa holds every tab; the first is shown, a click shows another.
   await page.goto(base + '/OD_FrmMain.asp');

@@ -2,21 +2,7 @@
 // see the tree menu, switch to the classic menu and back (each choice is
 // remembered when the main window opens again), and open an entry in the
 // work area. Usage: node menus.mjs <base url> <sa password>
-import { base, password, check, launchBrowser } from './browser.mjs';
-
-// The frame whose address matches, once it has loaded.
-async function frameOf(page, pattern, timeout = 15000) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const f = page.frames().find((fr) => pattern.test(fr.url()));
-    if (f) {
-      await f.waitForLoadState('load');
-      return f;
-    }
-    if (Date.now() > until) throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
-    await page.waitForTimeout(100);
-  }
-}
+import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
 
 async function openMain(page) {
   await page.goto(base + '/main.asp');
@@ -30,12 +16,7 @@ try {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
 
-  await page.goto(base + '/');
-  await page.waitForURL(/\/login\.asp/);
-  await page.fill('input[name=username]', 'sa');
-  await page.fill('input[name=password]', password);
-  await page.click('input[name=btnlogin]');
-  await page.waitForURL(/\/main\.asp$/);
+  await signInAsSa(page);
 
   // The tree menu is the default; the tree frame is drawn by the script.
   let host = await frameOf(page, /\/MenuMain\.asp$/);
