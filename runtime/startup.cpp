@@ -77,6 +77,8 @@ void PQmyconfigI_init(PageContext& ctx, std::string_view name) {
     } else if (m.RefreshTime.toInt32() < 20) {
       m.RefreshTime = 20;
     }
+    // Lists page by it: fewer than one row per page is read as one.
+    if (!m.MaxRowPerPage.isBlank() && m.MaxRowPerPage.toDouble() < 1) m.MaxRowPerPage = 1;
     if (m.SysConfig.isBlank()) m.SysConfig = "00000000000000000000";
   });
 }

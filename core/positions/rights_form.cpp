@@ -372,6 +372,9 @@ std::string mergeCodes(std::string_view stored, std::string_view posted,
 
 bool mayManageDepartment(runtime::PageContext& ctx, const Value& department) {
   if (runtime::haspower(ctx, Value("CHKHRS01"))) return true;
+  // A session without a department of its own manages none.
+  const Value own = ctx.session.get("DepartMentID");
+  if (own.isBlank() || own.toText().find_first_not_of("0123456789") != std::string::npos) return false;
   ctx.departmentChildList.clear();
   runtime::departmentchild(ctx, ctx.session.get("DepartMentID"));
   const std::string wanted = department.toText();

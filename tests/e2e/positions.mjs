@@ -76,6 +76,36 @@ try {
   await page.waitForSelector('text=职位复制成功！');
   check(true, 'the copy ends in its success box');
 
+  // The folder access window: "全选" of one right, then the save.
+  await page.goto(base + '/main.asp');  // the menus mark sa as a folder administrator
+  await page.waitForTimeout(500);
+  await page.goto(base + '/CatLog.asp?AddOrEdit=add&ParentID=0');
+  await page.fill('input[name=CatName]', '合同');
+  await page.fill('input[name=OrderNumber]', '1');
+  await page.click('input[name=btnOK]');
+  await page.waitForURL(/MessageBoxURL\.asp/);
+  await page.goto(base + '/CatlogList.asp');
+  const folder = (await page.locator('img.Outline').first().getAttribute('id')).slice(3, -1);
+  await page.goto(base + '/RoleList.asp?type=DOC&ZQID=' + folder);
+  await page.click('input[value="全选"] >> nth=1');
+  const rights = await page.evaluate(() =>
+    [...document.form1.elements].filter((e) => e.type === 'checkbox' && e.checked).map((e) => e.name.slice(0, 6)));
+  check(rights.length === 2 && rights.every((r) => r === 'CHKDOP'), 'one right\'s "全选" ticks only its boxes');
+  await page.click('input[name=btnOK]');
+  await page.waitForURL(/MessageBoxCLose\.asp/);
+  check((await page.content()).includes('目录访问权限设置成功'), 'the folder access save ends in its box');
+  await page.goto(base + '/RoleList.asp?type=DOC&ZQID=' + folder);
+  const kept = await page.evaluate(() =>
+    [...document.form1.elements].filter((e) => e.type === 'checkbox' && e.checked).length);
+  check(kept === 2, 'the saved rights are ticked again');
+
+  // The settings window switches its tabs.
+  await page.goto(base + '/SA_MySysConfig.asp');
+  await page.click('text=个人信息');
+  const shown = await page.evaluate(() =>
+    [...document.getElementById('mainTable').tBodies].map((b) => b.style.display !== 'none'));
+  check(shown[0] === false && shown[1] === true, 'the second tab shows the own-record form');
+
   // The settings form corrects the refresh time and refuses rows below 1.
   await page.goto(base + '/SA_SysPersonal.asp');
   await page.fill('input[name=RefreshTime]', '19');

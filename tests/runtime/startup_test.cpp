@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"NullRefresh", true, Value::null(), 9, "1", kZeros, "[20|9|1|" + kZeros + "]"},
         SettingsCase{"EmptyRowsKeptEmpty", true, 30, Value::null(), Value::null(), "",
                      "[30|||" + kZeros + "]"},
-        SettingsCase{"ShortSysConfigKept", true, 30, 9, "1", "10101", "[30|9|1|10101]"}),
+        SettingsCase{"ShortSysConfigKept", true, 30, 9, "1", "10101", "[30|9|1|10101]"},
+        SettingsCase{"RowsBelowOneReadAsOne", true, 30, -4, "1", kZeros, "[30|1|1|" + kZeros + "]"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Startup, SiteDefaultsOnlyWithoutARow) {
