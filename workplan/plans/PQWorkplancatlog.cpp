@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/value/vb.h"
 #include "runtime/boxes.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
@@ -123,16 +124,14 @@ void writeCategories(runtime::PageContext& ctx, const Value& selected) {
   out.write("</select>");
 }
 
+// Each responsible person's name followed by "；", an account without a
+// user as an empty name.
 std::string responsibleNames(runtime::PageContext& ctx, const std::string& userList) {
   std::string names;
   if (userList.empty()) return names;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t next = userList.find(';', at);
-    names += runtime::showusername(ctx, userList.substr(at, next - at)).toText() + "；";
-    if (next == std::string::npos) return names;
-    at = next + 1;
-  }
+  for (const std::string& account : vb::split(userList, ";"))
+    names += runtime::showusername(ctx, account).toText() + "；";
+  return names;
 }
 
 void writeDateRow(runtime::PageContext& ctx, std::string_view label, std::string_view field, const Value& v) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/value/vb.h"
 #include "runtime/html.h"
 #include "runtime/sanitizer.h"
 #include "workplan/plan_records.h"
@@ -29,17 +30,6 @@ std::string marks(std::size_t n) {
   std::string m;
   for (std::size_t i = 0; i < n; ++i) m += i ? ", ?" : "?";
   return m;
-}
-
-std::vector<std::string> splitText(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t next = text.find(sep, at);
-    parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) return parts;
-    at = next + 1;
-  }
 }
 
 // The people of the rows: TureName and department name by account.
@@ -82,7 +72,7 @@ RowData readRowData(runtime::PageContext& ctx, const std::vector<SubPlan>& plans
   for (const SubPlan& p : plans) {
     keys.emplace_back(p.key);
     accounts.push_back(p.row["Sponsor"].toText());
-    for (const std::string& a : splitText(p.row["UserList"].toText(), ';')) accounts.push_back(a);
+    for (const std::string& a : vb::split(p.row["UserList"].toText(), ";")) accounts.push_back(a);
   }
   for (const db::Row& r : reports) accounts.push_back(r["UserName"].toText());
   data.names = namesOf(ctx, accounts);
@@ -227,7 +217,7 @@ std::string planRows(runtime::PageContext& ctx, const SubPlan& p, const RowData&
   out += "</td></tr>\n<tr height=23><td colspan=3>负责人：";
   const std::string userList = r["UserList"].toText();
   if (!userList.empty())
-    for (const std::string& a : splitText(userList, ';')) out += html::text(nameOf(data.names, a)) + "；";
+    for (const std::string& a : vb::split(userList, ";")) out += html::text(nameOf(data.names, a)) + "；";
   out += "</td></tr>\n<tr><td colspan=3><table width='100%' border=1 bordercolorlight=#054B92 bordercolordark=ffffff>"
          "<tr><td width=20 align=center>计<br><br>划<br><br>内<br><br>容</td><td>" +
          html::richText(ctx.request, r["Content"].toText()) +
