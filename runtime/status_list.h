@@ -29,3 +29,39 @@ std::optional<std::vector<std::string>> statusItem(std::string_view list, std::s
 std::string statusPart(const std::vector<std::string>& item, long long n);
 
 }  // namespace lumora::runtime
+
+namespace lumora::runtime {
+
+// The status fields of a recipient's item, by their place after the account.
+enum class StatusField { Read = 1, Replied = 2, Deleted = 3 };
+
+// A mail's recipient status list (ZQ_Email.EmailTo) as a value:
+// "*clerk1-0-0-0*clerk2-1-0-0*", "*" alone for no recipient. Look-ups match
+// the account exactly (letter case counts), so an account never matches
+// another that contains it (li, lin, ali). Items are kept as stored.
+class RecipientList {
+ public:
+  RecipientList() : text_("*") {}
+  // The stored text; an empty one is the list without recipients.
+  explicit RecipientList(std::string text);
+
+  const std::string& text() const { return text_; }
+  // The accounts of the items, in list order; items without one skipped.
+  std::vector<std::string> accounts() const;
+  // The first item of the account, split at "-" (0 the account, 1 to 3 the
+  // status fields); nullopt when it has none.
+  std::optional<std::vector<std::string>> item(std::string_view account) const;
+  bool has(std::string_view account) const { return item(account).has_value(); }
+  // Appends a new item: the account with every field "0".
+  void add(std::string_view account);
+  // Sets the field of the account's item to "1". Every occurrence of that
+  // first item, star-delimited, is changed, scanning from the left; the star
+  // that closes a changed item is used up, so of two equal items side by
+  // side only the first changes. Returns whether the text changed.
+  bool mark(std::string_view account, StatusField field);
+
+ private:
+  std::string text_;
+};
+
+}  // namespace lumora::runtime

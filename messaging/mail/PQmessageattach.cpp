@@ -1,0 +1,94 @@
+// Streams one attachment of a mail, to its sender and its recipients only:
+// the stored names follow the mail's key, so a name alone must not open a
+// file.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "messaging/mail/mail_store.h"
+#include "messaging/mail/pages.h"
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::messaging::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Pictures are shown; every other type is offered as a download.
+struct FileType {
+  std::string mime;
+  bool picture;
+};
+FileType typeOf(const std::string& name) {
+  static const std::map<std::string, FileType> kTypes = {
+      {".gif", {"image/gif", true}},        {".jpg", {"image/jpeg", true}},
+      {".jpeg", {"image/jpeg", true}},      {".png", {"image/png", true}},
+      {".bmp", {"image/bmp", true}},        {".pdf", {"application/pdf", false}},
+      {".txt", {"text/plain", false}},      {".doc", {"application/msword", false}},
+      {".xls", {"application/vnd.ms-excel", false}},
+      {".zip", {"application/zip", false}},
+  };
+  const std::size_t dot = name.rfind('.');
+  const auto it = dot == std::string::npos ? kTypes.end() : kTypes.find(lower(name.substr(dot)));
+  return it == kTypes.end() ? FileType{"application/octet-stream", false} : it->second;
+}
+
+[[noreturn]] void notFound(runtime::PageContext& ctx) {
+  ctx.response.write("附件不存在");
+  runtime::endPage();
+}
+
+}  // namespace
+
+void PQmessageattach::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  const std::optional<Mail> m = visibleMail(ctx, ctx.request["ZQID"]);
+  const auto serial = mailKey(ctx.request["SerialNumber"]);
+  if (!m || !serial) notFound(ctx);
+  const db::Recordset rs = ctx.db().query(
+      "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",
+      {Value(m->id), Value(*serial)});
+  if (rs.eof()) notFound(ctx);
+  const std::string stored = rs["FileName"].toText();
+  fs::path path;
+  try {
+    if (m->fetched()) {
+      const std::vector<std::string> owners = m->to.accounts();
+      if (owners.empty()) notFound(ctx);
+      path = runtime::uploadPath(ctx, {owners.front(), std::to_string(m->id), stored});
+    } else {
+      path = runtime::uploadPath(ctx, {stored});
+    }
+  } catch (const VbError&) {
+    notFound(ctx);  // a stored name that would leave the folder
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!fs::is_regular_file(path) || !in) notFound(ctx);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+
+  const FileType type = typeOf(stored);
+  const std::size_t dot = stored.rfind('.');
+  const std::string fileName =
+      rs["FileTitle"].toText() + (dot == std::string::npos ? "" : stored.substr(dot));
+  auto& out = ctx.response;
+  out.setContentType(type.mime);
+  out.addHeader("X-Content-Type-Options", "nosniff");
+  if (!type.picture)
+    out.addHeader("Content-Disposition",
+                  "attachment; filename=\"attachment" +
+                      (dot == std::string::npos ? "" : url::param(stored.substr(dot))) +
+                      "\"; filename*=UTF-8''" + url::param(fileName));
+  out.binaryWrite(bytes.str());
+}
+
+}  // namespace lumora::messaging::mail

@@ -1,0 +1,98 @@
+// Saves a posted mail: a new mail or the user's own draft rewritten in
+// place, sent ("1") or kept as a draft ("0"), with its attachments and
+// pictures; a reply marks its source mail replied for the user.
+#include <filesystem>
+
+#include "messaging/mail/attachments.h"
+#include "messaging/mail/mail_store.h"
+#include "messaging/mail/pages.h"
+#include "runtime/fs_helpers.h"
+#include "runtime/startup.h"
+#include "runtime/upload.h"
+
+namespace lumora::messaging::mail {
+namespace {
+
+void removeStored(runtime::PageContext& ctx, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::error_code ec;
+    std::filesystem::remove(runtime::uploadPath(ctx, {name}), ec);
+  }
+}
+
+// The source mail of a reply gets the replier's replied mark.
+void markReplied(runtime::PageContext& ctx, const Mail& source) {
+  runtime::RecipientList list = source.to;
+  if (!list.mark(ctx.session["UserName"].toText(), runtime::StatusField::Replied)) return;
+  ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?",
+                   {Value(list.text()), Value(source.id)});
+}
+
+}  // namespace
+
+void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::UpLoadClass up(ctx);
+  up.SavePath(Value("file/"));
+  up.AutoSave(Value(2));
+  up.UpLoadDo();
+
+  const std::string posted = up.Form("EmailTo").toText();
+  if (posted.empty()) {
+    ctx.response.write("收件人不能为空");
+    runtime::endPage();
+  }
+  const std::string status = up.Form("EmailStatus").toText();
+  const Value draftKey = up.Form("EZQID");
+  std::optional<Mail> draft;
+  if (!draftKey.toText().empty()) {
+    draft = ownDraft(ctx, draftKey);
+    // A draft that was sent or deleted meanwhile is not written again as a
+    // new mail.
+    if (!draft) ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
+  }
+  // The source of a reply or forward counts only when the user may see it.
+  const std::optional<Mail> source = visibleMail(ctx, up.Form("ZQID"));
+  const bool forward = up.Form("isToOther").toText() == "1";
+
+  SavedFiles files;
+  try {
+    auto tx = ctx.db().begin();
+    const runtime::RecipientList to = recipientsOf(ctx, posted);
+    const std::vector<Value> values = {up.Form("EmailSubject"), up.Form("EmailContent"),
+                                       ctx.session["UserName"],  up.Form("ImpDegree"),
+                                       Value(status),            Value(ctx.now()),
+                                       Value(to.text())};
+    long long key = 0;
+    if (draft) {
+      key = draft->id;
+      std::vector<Value> params = values;
+      params.push_back(Value(key));
+      ctx.db().execute(
+          "UPDATE ZQ_Email SET EmailSubject = ?, EmailContent = ?, EmailFrom = ?, ImpDegree = ?,"
+          " EmailStatus = ?, EmailDate = ?, EmailTo = ? WHERE ZQID = ?",
+          params);
+    } else {
+      ctx.db().execute(
+          "INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, ImpDegree, EmailStatus,"
+          " EmailDate, EmailTo) VALUES (?, ?, ?, ?, ?, ?, ?)",
+          values);
+      key = ctx.db().lastInsertId("ZQ_Email").toInt64();
+    }
+    saveattach(ctx, up, key, draft.has_value(), source, files);
+    if (source && !forward) markReplied(ctx, *source);
+    tx.commit();
+  } catch (const EndPage&) {
+    throw;
+  } catch (...) {
+    removeStored(ctx, files.written);
+    throw;
+  }
+  removeStored(ctx, files.freed);
+  ctx.response.redirect(status == "1" ? "MsgSessionURL.asp?msg=邮件发送成功！"
+                                      : "MsgSessionURL.asp?msg=邮件保存成功！");
+}
+
+}  // namespace lumora::messaging::mail

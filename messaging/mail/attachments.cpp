@@ -1,0 +1,151 @@
+// Attachments and pictures of a saved mail.
+#include "messaging/mail/attachments.h"
+
+#include <filesystem>
+
+#include "runtime/fs_helpers.h"
+
+namespace lumora::messaging::mail {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+long long nextSerial(runtime::PageContext& ctx, long long mailKey) {
+  const Value top = ctx.db().scalar(
+      "SELECT MAX(SerialNumber) FROM ZQ_EmailAttachments WHERE EmailID = ?", {Value(mailKey)});
+  return top.isNull() || top.isEmpty() ? 1 : top.toInt64() + 1;
+}
+
+// The extension of a stored name, with its point; "" when it has none.
+std::string extensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+// A picture the editor stored for this account: fourteen digits, the
+// account, then "." or "_" (a second picture of the same second).
+bool isOwnPicture(std::string_view name, std::string_view account) {
+  if (name.size() < 15 + account.size() || !isPlainName(name)) return false;
+  for (std::size_t i = 0; i < 14; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  const char after = name[14 + account.size()];
+  return name.substr(14, account.size()) == account && (after == '.' || after == '_');
+}
+
+void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey) {
+  const std::string posted = up.Form("ContentPicture").toText();
+  const std::string account = ctx.session["UserName"].toText();
+  std::string list;
+  std::string_view rest = posted;
+  while (!rest.empty()) {
+    const std::size_t star = rest.find('*');
+    const std::string_view name = rest.substr(0, star);
+    rest = star == std::string_view::npos ? std::string_view() : rest.substr(star + 1);
+    if (isOwnPicture(name, account) && fs::is_regular_file(runtime::uploadPath(ctx, {name})))
+      list += "*" + std::string(name);
+  }
+  if (list.empty()) return;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?",
+      {Value(mailKey), Value("1")});
+  if (rs.eof()) {
+    ctx.db().execute("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)",
+                     {Value(mailKey), Value("1"), Value(list)});
+  } else {
+    ctx.db().execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
+                     {Value(rs["PictureName"].toText() + list), Value(mailKey), Value("1")});
+  }
+}
+
+// Removes attachment n of the draft being saved; the file goes after the commit.
+void removeAttachment(runtime::PageContext& ctx, long long key, const Value& owner,
+                      const Value& serial, SavedFiles& files) {
+  const auto ownerKey = mailKey(owner), number = mailKey(serial);
+  if (!ownerKey || *ownerKey != key || !number) return;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",
+      {Value(key), Value(*number)});
+  if (rs.eof()) return;
+  ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",
+                   {Value(key), Value(*number)});
+  for (const auto& row : rs)
+    if (isPlainName(row["FileName"].toText())) files.freed.push_back(row["FileName"].toText());
+}
+
+// Takes over an attachment of the forwarded mail under this mail's name.
+void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
+              const std::string& storedName, SavedFiles& files) {
+  if (!isPlainName(storedName)) return;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?",
+      {Value(source.id), Value(storedName)});
+  if (rs.eof() || rs["FileName"].toText() != storedName) return;
+  fs::path from;
+  if (source.fetched()) {
+    // A fetched mail keeps its files in its owner's folder.
+    const std::vector<std::string> owners = source.to.accounts();
+    if (owners.empty() || !isPlainName(owners.front())) return;
+    from = runtime::uploadPath(ctx, {owners.front(), std::to_string(source.id), storedName});
+  } else {
+    from = runtime::uploadPath(ctx, {storedName});
+  }
+  if (!fs::is_regular_file(from)) return;
+  const long long serial = nextSerial(ctx, key);
+  const std::string name =
+      "E-" + std::to_string(key) + "-" + std::to_string(serial) + extensionOf(storedName);
+  fs::copy_file(from, runtime::uploadPath(ctx, {name}), fs::copy_options::overwrite_existing);
+  files.written.push_back(name);
+  ctx.db().execute(
+      "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle)"
+      " VALUES (?, ?, ?, ?)",
+      {Value(key), Value(serial), Value(name), rs["FileTitle"]});
+}
+
+void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
+                  SavedFiles& files) {
+  if (!up.FileItem) return;
+  for (std::size_t i = 1; i < up.FileItem->size(); ++i) {
+    const std::string& field = (*up.FileItem)[i];
+    const std::string ext = up.Form(field + "_Ext").toText();
+    const long long serial = nextSerial(ctx, key);
+    Value name("E-" + std::to_string(key) + "-" + std::to_string(serial) +
+               (ext.empty() ? "" : "." + ext));
+    if (!up.Save(field, name)) continue;  // no content, too large: no row
+    files.written.push_back(name.toText());
+    const std::string suffix = field.size() > 6 ? field.substr(6) : std::string();
+    ctx.db().execute(
+        "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle)"
+        " VALUES (?, ?, ?, ?)",
+        {Value(key), Value(serial), name, up.Form("AttachTitle" + suffix)});
+  }
+}
+
+}  // namespace
+
+void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
+                bool draftSaved, const std::optional<Mail>& source, SavedFiles& files) {
+  savePictures(ctx, up, key);
+  if (up.FormItem) {
+    // The hidden fields of a ticked box follow it: they are found by place.
+    const std::vector<std::string>& names = *up.FormItem;
+    const auto after = [&](std::size_t i, std::size_t k) {
+      return i + k < names.size() ? up.Form(names[i + k]) : Value("");
+    };
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      const std::string& name = names[i];
+      if (up.Form(name).toText() != "1") continue;
+      const std::string head = name.substr(0, 9);
+      if (head == "DelAttach" && draftSaved) removeAttachment(ctx, key, after(i, 2), after(i, 3), files);
+      if (head == "NowAttach" && source) takeOver(ctx, key, *source, after(i, 1).toText(), files);
+    }
+  }
+  saveNewFiles(ctx, up, key, files);
+}
+
+}  // namespace lumora::messaging::mail

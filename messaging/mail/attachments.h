@@ -1,0 +1,28 @@
+// The attachment and picture step of the mail save: the pictures of the
+// body, attachments of a draft removed, attachments of a forwarded mail
+// taken over, and new files. Every posted key is checked against the rows:
+// removals only of the draft being saved, take-overs only from a source
+// mail the user may see, and a row only for a file that was stored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/mail/mail_store.h"
+#include "runtime/page.h"
+#include "runtime/upload.h"
+
+namespace lumora::messaging::mail {
+
+struct SavedFiles {
+  std::vector<std::string> written;  // stored during the save: removed again if it fails
+  std::vector<std::string> freed;    // attachments removed: deleted once the save has committed
+};
+
+// Runs inside the save's transaction. `draftSaved` says whether the row was
+// an existing draft of the user (only then can its attachments be removed).
+void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey,
+                bool draftSaved, const std::optional<Mail>& source, SavedFiles& files);
+
+}  // namespace lumora::messaging::mail

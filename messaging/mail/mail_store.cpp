@@ -1,0 +1,103 @@
+// Reading mails by the access rule, the quote, and the recipient list.
+#include "messaging/mail/mail_store.h"
+
+#include <set>
+
+#include "platform/value/vb.h"
+#include "runtime/lookups.h"
+
+namespace lumora::messaging::mail {
+namespace {
+
+Mail mailOf(const db::Recordset& rs) {
+  Mail m;
+  m.id = rs["ZQID"].toInt64();
+  m.subject = rs["EmailSubject"];
+  m.content = rs["EmailContent"];
+  m.from = rs["EmailFrom"];
+  m.fromName = rs["EmailFromName"];
+  m.toDis = rs["EmailToDis"];
+  m.cc = rs["EmailCC"];
+  m.impDegree = rs["ImpDegree"];
+  m.status = rs["EmailStatus"];
+  m.date = rs["EmailDate"];
+  m.source = rs["EmailSource"];
+  m.to = runtime::RecipientList(rs["EmailTo"].toText());
+  return m;
+}
+
+constexpr std::string_view kMailColumns =
+    "SELECT ZQID, EmailSubject, EmailContent, EmailFrom, EmailFromName, EmailTo, EmailToDis,"
+    " EmailCC, ImpDegree, EmailStatus, EmailDate, EmailSource FROM ZQ_Email";
+
+}  // namespace
+
+std::optional<long long> mailKey(const Value& v) {
+  const std::string t = v.toText();
+  if (t.empty() || t.size() > 18) return std::nullopt;
+  for (char c : t)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoll(t);
+}
+
+std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
+  const auto id = mailKey(key);
+  if (!id) return std::nullopt;
+  const db::Recordset rs =
+      ctx.db().query(std::string(kMailColumns) + " WHERE ZQID = ?", {Value(*id)});
+  if (rs.eof()) return std::nullopt;
+  Mail m = mailOf(rs);
+  const std::string me = ctx.session["UserName"].toText();
+  // The sender is compared exactly, as the recipients are.
+  if (me.empty() || (m.from.toText() != me && !m.to.has(me))) return std::nullopt;
+  return m;
+}
+
+std::optional<Mail> ownDraft(runtime::PageContext& ctx, const Value& key) {
+  const auto id = mailKey(key);
+  if (!id) return std::nullopt;
+  const db::Recordset rs = ctx.db().query(
+      std::string(kMailColumns) + " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
+      {Value(*id), ctx.session["UserName"], Value("0")});
+  if (rs.eof() || rs["EmailFrom"].toText() != ctx.session["UserName"].toText())
+    return std::nullopt;
+  return mailOf(rs);
+}
+
+std::string quoteOf(runtime::PageContext& ctx, const Mail& source) {
+  return "<br><br><BLOCKQUOTE dir=ltr 0px><P>-----原件-----<BR><B>发件人：</B>" +
+         runtime::showusername(ctx, source.from).toText() + "<BR><B>发送时间：</B>" +
+         source.date.toText() + "<BR><B>收件人：</B>" +
+         runtime::showusername(ctx, ctx.session["UserName"]).toText() +
+         "<BR><B>邮件主题：</B>" + source.subject.toText() + "</P><P>" +
+         source.content.toText() + "</P></BLOCKQUOTE>";
+}
+
+runtime::RecipientList recipientsOf(runtime::PageContext& ctx, std::string_view posted) {
+  runtime::RecipientList list;
+  std::set<std::string, ILess> taken;
+  const auto take = [&](const Value& account) {
+    const std::string name = account.toText();
+    if (!name.empty() && taken.insert(name).second) list.add(name);
+  };
+  for (const std::string& item : vb::split(posted, ";")) {
+    if (item.empty()) continue;
+    if (item.back() != '#') {
+      take(ctx.db().scalar(
+          "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
+          {Value(item), Value("1"), Value("2")}));
+      continue;
+    }
+    const auto department = mailKey(Value(item.substr(0, item.size() - 1)));
+    if (!department) continue;
+    for (const auto& row : ctx.db().query(
+             "SELECT UserName FROM ZQ_UserInfor"
+             " WHERE DepartMentID = ? AND AccountState IN (?, ?)"
+             " ORDER BY UserName",
+             {Value(*department), Value("1"), Value("2")}))
+      take(row["UserName"]);
+  }
+  return list;
+}
+
+}  // namespace lumora::messaging::mail

@@ -1,0 +1,40 @@
+// What the internal-mail pages share about the rows of ZQ_Email: reading a
+// mail the signed-in account may see, the quote of a reply or forward, and
+// turning a posted recipient choice into a recipient status list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/page.h"
+#include "runtime/status_list.h"
+
+namespace lumora::messaging::mail {
+
+struct Mail {
+  long long id = 0;
+  Value subject, content, from, fromName, toDis, cc, impDegree, status, date, source;
+  runtime::RecipientList to;
+  bool fetched() const { return source.toText() == "2"; }
+};
+
+// A key as the pages read it: a whole number, else nothing.
+std::optional<long long> mailKey(const Value& v);
+
+// The mail when the signed-in account is its sender or one of its
+// recipients; for anyone else, or a key that names no row, nothing.
+std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key);
+// The signed-in account's own draft with the key.
+std::optional<Mail> ownDraft(runtime::PageContext& ctx, const Value& key);
+
+// The quoted source mail that a reply or forward starts with.
+std::string quoteOf(runtime::PageContext& ctx, const Mail& source);
+
+// The recipient status list of a posted choice: accounts and departments
+// ("12#") joined by ";". Only existing active staff accounts are taken
+// (a department gives its active members), under the spelling the user
+// table holds, and each account once.
+runtime::RecipientList recipientsOf(runtime::PageContext& ctx, std::string_view posted);
+
+}  // namespace lumora::messaging::mail

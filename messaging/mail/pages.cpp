@@ -1,0 +1,16 @@
+// The page table of internal mail.
+#include "messaging/mail/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::messaging::mail {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQmessageinfor>("QuellinSystemTwo.PQmessageinfor", "/MessageInfor.asp");
+  pages.add<PQmessageinfomode>("QuellinSystemTwo.PQmessageinfomode", "/MessageInfoModel.asp");
+  pages.add<PQmessageinfordo>("QuellinSystemTwo.PQmessageinfordo", "/MessageInforDo.asp");
+  pages.add<PQmessageinfodis>("QuellinSystemTwo.PQmessageinfodis", "/MessageInfoDis.asp");
+  pages.add<PQmessageattach>("QuellinSystemTwo.PQmessageattach", "/MessageAttach.asp");
+}
+
+}  // namespace lumora::messaging::mail
