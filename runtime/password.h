@@ -16,10 +16,18 @@ void setPasswordHashCost(HashCost cost);
 // storm of sign-ins leaves the other pages their threads. Defaults to half
 // the cores; the server sets half its page threads.
 void setPasswordHashLimit(int limit);
-// The limit, and the most hashes seen running at once since the last reset.
+// Starts `count` helper processes that do the hashing from now on, so that
+// the memory each hash takes and gives back never touches the server's own
+// address space (threads that wait on it would stall every page). Call it
+// before any thread starts. The limit becomes the number started, which it
+// returns; a helper that dies is replaced by hashing in the process.
+int startPasswordHashers(int count);
+// The limit, the most hashes seen running at once since the last reset,
+// and the helper processes alive.
 struct HashLoad {
   int limit = 0;
   int peak = 0;
+  int helpers = 0;
 };
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();

@@ -2,6 +2,7 @@
 // text) and serves the suite over HTTP.
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,13 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
+  // Half the page threads may hash passwords at once, each in a helper
+  // process started before any thread; the rest serve pages.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int pageThreads = static_cast<int>(std::min(cores, 8u));
+  int hashes = std::max(1, pageThreads / 2);
+  if (const char* v = std::getenv("LUMORA_PASSWORD_HASHES"); v && std::atoi(v) > 0) hashes = std::atoi(v);
+  runtime::startPasswordHashers(hashes);
   fs::create_directories(o.data);
   o.data = fs::absolute(o.data).lexically_normal();
 
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
   http::HostOptions hostOptions;
   hostOptions.address = o.address;
   hostOptions.port = o.port;
+  hostOptions.workerThreads = pageThreads;
   hostOptions.webRoot = o.web;
   hostOptions.uploadRoot = env.settings.uploadRoot;
   // Staff sessions fetch uploads; a customer portal's session would be
@@ -186,8 +195,6 @@ int main(int argc, char** argv) {
   };
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
-  // Half the page threads may hash passwords at once; the rest serve pages.
-  runtime::setPasswordHashLimit(static_cast<int>(std::max<std::size_t>(1, host.pageThreads() / 2)));
   std::thread([&host, &env, &component, factory, signals] {
     for (;;) {
       int sig = 0;

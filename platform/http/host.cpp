@@ -223,9 +223,12 @@ class WorkerPool {
   template <class Run>
   void start(std::size_t threads, Run run) {
     run_ = std::move(run);
-    std::lock_guard lock(m_);
-    base_ = threads;
-    for (std::size_t i = 0; i < threads; ++i) spawnLocked();
+    {
+      std::lock_guard lock(m_);
+      base_ = threads;
+      live_ = threads;
+    }
+    for (std::size_t i = 0; i < threads; ++i) spawn();
   }
   void post(PageJob job) {
     bool wake;
@@ -240,9 +243,13 @@ class WorkerPool {
     if (wake) cv_.notify_one();
   }
   void enterSlow() {
-    std::lock_guard lock(m_);
-    ++parked_;
-    if (live_ - parked_ < base_ && live_ < base_ + kMaxExtra && !stopping_) spawnLocked();
+    {
+      std::lock_guard lock(m_);
+      ++parked_;
+      if (live_ - parked_ >= base_ || live_ >= base_ + kMaxExtra || stopping_) return;
+      ++live_;  // counted now, started outside the lock: a new thread can take long
+    }
+    spawn();
   }
   void leaveSlow() {
     std::lock_guard lock(m_);
@@ -263,25 +270,22 @@ class WorkerPool {
  private:
   // Beyond this many threads standing aside, waits hold page threads again.
   static constexpr std::size_t kMaxExtra = 1024;
+  static constexpr auto kLinger = std::chrono::seconds(30);
 
-  void spawnLocked() {
+  // Starts a thread already counted in live_.
+  void spawn() {
     try {
       std::thread([this] { work(); }).detach();
-      ++live_;
     } catch (const std::system_error& e) {
       logError(std::string("no page thread could be started: ") + e.what());
+      std::lock_guard lock(m_);
+      retireLocked();
     }
   }
 
   void work() {
     tPool = this;
-    while (auto job = take()) {
-      run_(std::move(*job));
-      std::lock_guard lock(m_);
-      if (live_ - parked_ > base_) return retireLocked();  // a waiter came back: one too many
-    }
-    std::lock_guard lock(m_);
-    retireLocked();
+    while (auto job = take()) run_(std::move(*job));
   }
 
   void retireLocked() {
@@ -321,10 +325,19 @@ class WorkerPool {
         break;
       }
       ++sleeping_;
-      cv_.wait(lock);
+      // A thread beyond the page threads (one took the place of a waiter)
+      // ends after it has slept a while: a storm that comes back finds it.
+      const bool timedOut = cv_.wait_for(lock, kLinger) == std::cv_status::timeout;
       --sleeping_;
+      if (timedOut && live_ - parked_ > base_ && !claimed) {
+        retireLocked();
+        return std::nullopt;
+      }
     }
-    if (stopping_) return std::nullopt;
+    if (stopping_) {
+      retireLocked();
+      return std::nullopt;
+    }
     PageJob job = std::move(queue_.front());
     queue_.pop_front();
     return job;

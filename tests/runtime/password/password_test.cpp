@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/value/value.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -44,6 +46,26 @@ TEST(Password, NoMoreHashesRunAtOnceThanTheLimit) {
   }
   setPasswordHashLimit(0);  // read as 1: never none at all
   EXPECT_EQ(passwordHashLoad().limit, 1);
+}
+
+TEST(Password, HelperProcessesHashAndCapTheLoad) {
+  setPasswordHashCost(HashCost::Minimal);
+  ASSERT_EQ(startPasswordHashers(2), 2);
+  resetPasswordHashPeak();
+  std::atomic<int> matched{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&matched, i] {
+      const std::string pw = "Pw" + std::to_string(i);
+      const std::string stored = hashPassword(pw);
+      if (verifyPassword(toLowerAscii(pw), stored) && !verifyPassword("other", stored)) ++matched;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(matched, 8);
+  const HashLoad load = passwordHashLoad();
+  EXPECT_EQ(load.helpers, 2);
+  EXPECT_EQ(load.limit, 2);
+  EXPECT_LE(load.peak, 2);
 }
 
 }  // namespace

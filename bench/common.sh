@@ -1,0 +1,41 @@
+# Shared by the bench scripts: a Release build of the server, servers on
+# free ports in a throw-away folder, and signing in over HTTP.
+# Source it after `cd` to the checkout; it sets ROOT, WORK and SA_PW and
+# cleans up on exit.
+ROOT=$PWD
+bash scripts/deps.sh >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j"$(nproc)" --target lumora-server >/dev/null 2>&1
+SERVER_BIN=${SERVER_BIN:-$ROOT/build-bench/bin/lumora-server}
+
+WORK=$(mktemp -d)
+PIDS=()
+PG_DIR=""
+bench_cleanup() {
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  [ -n "$PG_DIR" ] && bash scripts/pg-test-server.sh stop "$PG_DIR" >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap bench_cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# start_server NAME [env...]: a server on a free port with the data folder
+# $WORK/NAME; sets PORT and SERVER_PID.
+SA_PW=bench$RANDOM$RANDOM
+start_server() {
+  local name=$1
+  shift
+  PORT=$(free_port)
+  env "$@" LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
+    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "$ROOT/web" \
+    >>"$WORK/$name.log" 2>&1 &
+  SERVER_PID=$!
+  PIDS+=("$SERVER_PID")
+  for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0; sleep 0.05; done
+  cat "$WORK/$name.log" >&2
+  exit 1
+}
+
+# rss_mb PID: resident memory in MB.
+rss_mb() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }

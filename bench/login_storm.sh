@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A storm of sign-ins beside one signed-in user: 200 clients sign in over
+# and over (each sign-in a new session, so each hashes a password) while one
+# user polls an ordinary page. Prints the poll's p50/p99 and the sign-ins
+# per second: first with the page alone, then with the storm.
+#   bench/login_storm.sh [--duration SECONDS] [--clients N] [--page ADDRESS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DURATION=10
+CLIENTS=200
+PAGE=/MenuMain.asp
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --duration) DURATION=$2; shift 2 ;;
+    --clients) CLIENTS=$2; shift 2 ;;
+    --page) PAGE=$2; shift 2 ;;
+    *) echo "usage: bench/login_storm.sh [--duration S] [--clients N] [--page ADDRESS]" >&2; exit 2 ;;
+  esac
+done
+. bench/common.sh
+
+storm() {
+  python3 - "$PORT" "$SA_PW" "$PAGE" "$DURATION" "$1" <<'PY'
+import http.client, multiprocessing, statistics, sys, threading, time
+port, pw, page, duration, clients = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5])
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+
+def sign_in(conn):
+    conn.request("POST", "/loginverify.asp", body="UserName=sa&password=" + pw, headers=FORM)
+    r = conn.getresponse()
+    r.read()
+    cookie = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
+    return r.status == 302 and r.getheader("Location", "").endswith("main.asp"), cookie
+
+def poller(out, start):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    ok, cookie = sign_in(conn)
+    assert ok, "the polling user could not sign in"
+    start.wait()
+    times, errors = [], 0
+    end = time.monotonic() + duration
+    while time.monotonic() < end:
+        t = time.monotonic()
+        conn.request("GET", page, headers={"Cookie": cookie[-1]})
+        r = conn.getresponse()
+        body = r.read()
+        times.append((time.monotonic() - t) * 1000)
+        if r.status != 200 or len(body) < 200:
+            errors += 1
+        time.sleep(0.01)
+    out.put((times, errors))
+
+def stormer(out, start):
+    done, failed = [0], [0]
+    lock = threading.Lock()
+    stop = time.monotonic() + duration + 0.5
+    def client():
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+        while time.monotonic() < stop:
+            try:
+                ok, _ = sign_in(conn)
+            except Exception:
+                ok = False
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+            with lock:
+                done[0] += ok
+                failed[0] += not ok
+    start.wait()
+    t0 = time.monotonic()
+    threads = [threading.Thread(target=client) for _ in range(clients)]
+    for t in threads: t.start()
+    for t in threads: t.join()
+    out.put((done[0], failed[0], time.monotonic() - t0))
+
+out_p, out_s = multiprocessing.Queue(), multiprocessing.Queue()
+start = multiprocessing.Event()
+p = multiprocessing.Process(target=poller, args=(out_p, start))
+s = multiprocessing.Process(target=stormer, args=(out_s, start)) if clients else None
+p.start()
+if s: s.start()
+time.sleep(1)
+start.set()
+times, errors = out_p.get()
+signed, failed, secs = out_s.get() if s else (0, 0, duration)
+p.join()
+if s: s.join()
+q = statistics.quantiles(times, n=100)
+print("  polls %d (errors %d): p50 %.1f ms, p99 %.1f ms, max %.1f ms" % (len(times), errors, statistics.median(times), q[98], max(times)))
+if clients:
+    print("  sign-ins %d (failed %d) in %.1f s: %.1f per second" % (signed, failed, secs, signed / secs))
+PY
+}
+
+start_server storm
+echo "page $PAGE alone:"
+storm 0
+echo "with $CLIENTS clients signing in (password hashes capped, in helper processes):"
+storm "$CLIENTS"
+echo "  resident memory $(rss_mb "$SERVER_PID") MB"
