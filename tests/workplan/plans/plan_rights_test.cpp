@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Pages, PlanRights, ::testing::Values(
     RightCase{"RightsSaveOfAnotherTree", Page::RightsSave, 7, {"CHKPMC12*"}, false}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(PlanPages, ALoopAboveThePlanEndsTheClimbWithoutARight) {
+  exec("UPDATE OA_Work_Plan SET ParentID = 13 WHERE ZQID = 5");  // 5 → 12 → 13 → 5
+  signInLists("u1", {"CHKPMC7*"});
+  const Reply r = run(Page::EditForm, 13);
+  ASSERT_TRUE(r.location);
+  EXPECT_TRUE(r.location->starts_with(std::string(kNoRightBox)));
+  signInLists("u2", {"CHKPMC12*"});
+  EXPECT_THAT(run(Page::EditForm, 5).body, HasSubstr("form1"));  // 12 lies above 5 in the loop
+}
+
 TEST_F(PlanPages, MaintenancePagesNeedTheMenusFlagExactly) {
   for (const std::string flag : {"", "YES", "yes "}) {
     SCOPED_TRACE(flag);
