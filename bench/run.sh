@@ -54,7 +54,7 @@ median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(
 
 # start_server NAME: a server on a free port with the registry store
 # $WORK/NAME/registry; sets PORT and SERVER_PID.
-SA_PW=bench-$RANDOM$RANDOM
+SA_PW=bench_$RANDOM$RANDOM  # the login form allows letters, digits and "_"
 start_server() {
   PORT=$(free_port)
   LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$1/registry \

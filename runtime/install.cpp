@@ -26,6 +26,12 @@ void prepareDatabase(db::Connection& conn) {
   db::applySchema(conn, schema);
 }
 
+bool isLoginFormPassword(std::string_view password) {
+  return std::all_of(password.begin(), password.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  });
+}
+
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password) {
   if (!conn.query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof())

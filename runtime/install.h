@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/db.h"
 
@@ -16,6 +17,10 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 
 // Creates or migrates the schema.
 void prepareDatabase(db::Connection& conn);
+
+// Whether the login form would let the password through: letters, digits
+// and "_" only. A password it refuses could never be typed in to sign in.
+bool isLoginFormPassword(std::string_view password);
 
 // Creates the "sa" account when missing. Its password is `password` when
 // given, else a generated one. Returns the password used when the account

@@ -64,6 +64,21 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
   const bool created = !conn->tableExists("ZQ_UserInfor");
+  const bool sample =
+      created && iequals(db::ConnectionText::parse(connectString).database, runtime::kSampleDatabase);
+  const bool saMissing =
+      created || conn->query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof();
+  // A password the login form refuses would make an account nobody can
+  // sign in to: refuse it before anything is made.
+  for (const auto& [name, used] : {std::pair{"LUMORA_SA_PASSWORD", saMissing},
+                                   std::pair{"LUMORA_SAMPLE_PASSWORD", sample}}) {
+    const char* v = std::getenv(name);
+    if (used && v && *v && !runtime::isLoginFormPassword(v)) {
+      std::cerr << name << " may hold only letters, digits and \"_\": the login form refuses"
+                << " anything else. No account was created; set it again and start once more.\n";
+      return false;
+    }
+  }
   runtime::prepareDatabase(*conn);
   const char* sa = std::getenv("LUMORA_SA_PASSWORD");
   const auto saCreated =
@@ -71,9 +86,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
   if (saCreated && !(sa && *sa))
     std::cout << "The account sa was created with the password: " << *saCreated
               << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
-  if (!created ||
-      !iequals(db::ConnectionText::parse(connectString).database, runtime::kSampleDatabase))
-    return true;
+  if (!sample) return true;
   const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
   const std::string pw = given && *given ? given : runtime::randomPassword();
   try {
