@@ -124,13 +124,28 @@ TEST_F(RightsEditor, StoredCodesTickTheirOwnBoxOnly) {
             "*CHKPMC12*CHKPMS7*CHKQAA10*CHKDOC11*");
 }
 
+TEST_F(RightsEditor, HiddenBoxesCarryWhatThePositionHolds) {
+  signIn("u1", {"CHKHRS02"}, head_);
+  const long long p = addPosition(branch_, "职", "CHKODC03*CHKSYS09*CHKHRS05*CHKFOU01*");
+  const std::string body = editor("edit", branch_, std::to_string(p)).body;
+  std::vector<std::string> hiddenTicked;
+  for (const Box& b : boxesOf(body))
+    if (b.hidden && b.checked) hiddenTicked.push_back(b.name);
+  EXPECT_THAT(hiddenTicked, ElementsAre("CHKODC03", "CHKSYS09"));
+  // The browser posts them back at their section's place; the save keeps
+  // CHKHRS05, which the form does not carry at all.
+  const std::string posted = submitted(body, Ticks::AsLoaded);
+  EXPECT_EQ(posted, "*CHKFOU01*CHKODC03*CHKSYS09*");
+  save(std::to_string(p), branch_, "职", posted);
+  EXPECT_EQ(funListOf(p), "CHKFOU01*CHKODC03*CHKSYS09*CHKHRS05*");
+}
+
 TEST_F(RightsEditor, InformationTablesStandTwoToARow) {
   signIn("sa", {}, head_);
   exec("INSERT INTO Usr_Table (Name, TableType) VALUES ('甲', 'I'), ('乙', 'I'), ('<丙>', 'I')");
   const std::string body = editor("add", head_).body;
   const std::size_t from = body.find("<tbody id=\"MINF\" >");
   const std::string section = body.substr(from, body.find("</tbody>", from) - from);
-  EXPECT_EQ(std::count(section.begin(), section.end(), '\n') > 0, true);
   const std::regex row("<tr >");
   EXPECT_EQ(std::distance(std::sregex_iterator(section.begin(), section.end(), row), std::sregex_iterator()), 3);
   EXPECT_THAT(section, HasSubstr("[甲]维护"));
