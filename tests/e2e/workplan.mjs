@@ -58,7 +58,9 @@ try {
   const detail = page.locator('#Status' + key);
   check(!(await detail.isVisible()), 'the detail row starts hidden');
   await page.click('#img' + key);
-  check(await detail.isVisible(), 'the folder picture opens the detail row');
+  // A loaded machine may draw the row a moment after the click.
+  const shown = await detail.waitFor({ state: 'visible', timeout: 5000 }).then(() => true, () => false);
+  check(shown, 'the folder picture opens the detail row');
   check(await detail.getByText('说明').count() === 1, 'the detail row lists the attachment');
 
   const [popup] = await Promise.all([page.waitForEvent('popup'), detail.getByText('【中止计划】').click()]);
