@@ -124,7 +124,7 @@ void writeAttachmentRows(runtime::PageContext& ctx, const Compose& c) {
                 "\"><input type=\"hidden\" name=\"SerialNumber" + n + "\" value=\"" +
                 html::attr(row["SerialNumber"]) + "\"></td><td><a href=\"#\" "
                 "onclick=\"openWinAttach('MessageAttach.asp?ZQID=" + std::to_string(c.draft->id) +
-                "&SerialNumber=" + url::param(row["SerialNumber"]) + "');return false;\">" +
+                "&amp;SerialNumber=" + url::param(row["SerialNumber"]) + "');return false;\">" +
                 html::text(row["FileTitle"]) + "</a></td></tr>\r\n");
     }
   }
@@ -141,7 +141,7 @@ void writeAttachmentRows(runtime::PageContext& ctx, const Compose& c) {
                 "\"><input type=\"hidden\" name=\"CFileDis" + n + "\" value=\"" +
                 html::attr(row["FileTitle"]) + "\"> <a href=\"#\" "
                 "onclick=\"openWinAttach('MessageAttach.asp?ZQID=" + std::to_string(c.source->id) +
-                "&SerialNumber=" + url::param(row["SerialNumber"]) + "');return false;\">" +
+                "&amp;SerialNumber=" + url::param(row["SerialNumber"]) + "');return false;\">" +
                 html::text(row["FileTitle"]) + "</a></td></tr>\r\n");
     }
   }

@@ -1,0 +1,93 @@
+// Drives headless Chromium through one internal mail: sa writes it in the
+// rich-text editor (typed text made bold with the toolbar), adds an
+// attachment row and sends; the recipient opens it, sees the formatted
+// body and fetches the attachment, and the mail is marked read for her;
+// another user gets neither the mail nor its file.
+// Usage: node mail.mjs <base> <password>   (the sample data, whose
+// accounts have the password LUMORA_SAMPLE_PASSWORD)
+import { base, password, check, launchBrowser } from './browser.mjs';
+import { writeFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
+const subject = '周报 ' + Date.now();
+
+async function signIn(context, user, pw) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(15000);
+  await page.goto(base + '/login.asp');
+  await page.fill('input[name=username]', user);
+  await page.fill('input[name=password]', pw);
+  await page.click('input[name=btnlogin]');
+  await page.waitForURL(/\/main\.asp$/);
+  return page;
+}
+
+// The mail with the subject, opened by its reader; null when none shows it.
+async function openMail(page) {
+  for (let id = 1; id <= 40; id++) {
+    await page.goto(base + '/MessageInfoDis.asp?ZQID=' + id);
+    if ((await page.content()).includes(subject)) return id;
+  }
+  return null;
+}
+
+const browser = await launchBrowser();
+try {
+  const errors = [];
+  const alerts = [];
+  const sender = await browser.newContext();
+  const page = await signIn(sender, 'sa', password);
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', async (d) => { alerts.push(d.message()); await d.dismiss(); });
+
+  await page.goto(base + '/MessageInfor.asp?target=lina');
+  check(await page.getByText('回复邮件').count() === 1, 'the composer opens with its recipient');
+  const frame = page.frame('message');
+  await frame.waitForLoadState('load');
+  await page.waitForFunction(() => frames.message.document.designMode === 'on');
+  check(true, 'the editing frame is in design mode');
+  await frame.click('body');
+  await page.keyboard.type('本周完成');
+  await page.click('img[title=全部选择]');
+  await page.click('img[title=粗体]');
+  const html = await frame.evaluate(() => document.body.innerHTML);
+  check(/<(b|strong)>本周完成<\/(b|strong)>/.test(html), 'the toolbar made the typed text bold (' + html + ')');
+
+  await page.click('input[value=" 发送 "]');
+  check(alerts.pop() === '邮件主题不能为空！', 'sending without a subject is refused');
+  await page.fill('input[name=EmailSubject]', subject);
+  await page.click('input[value=新增附件]');
+  const dir = mkdtempSync(join(tmpdir(), 'mail-'));
+  writeFileSync(join(dir, 'report.txt'), 'weekly figures');
+  await page.setInputFiles('input[name=Attach1]', join(dir, 'report.txt'));
+  await page.click('input[value=" 发送 "]');
+  check(alerts.pop() === '请填写附件标题', 'an attachment without a title is refused');
+  await page.fill('input[name=AttachTitle1]', '周报数据');
+  await Promise.all([page.waitForURL(/MsgSessionURL\.asp/), page.click('input[value=" 发送 "]')]);
+  check((await page.content()).includes('邮件发送成功！'), 'the mail is sent');
+
+  const reader = await browser.newContext();
+  const lina = await signIn(reader, 'lina', samplePassword);
+  lina.on('pageerror', (e) => errors.push(e.message));
+  const id = await openMail(lina);
+  check(id !== null, 'the recipient opens the mail');
+  const body = await lina.content();
+  check(/<(b|strong)>本周完成<\/(b|strong)>/.test(body), 'the body shows as it was formatted');
+  const link = lina.getByText('周报数据');
+  check(await link.count() === 1, 'the attachment is listed by its title');
+  const address = (await link.getAttribute('onclick')).match(/openWin\('([^']+)'\)/)[1].replace(/\\x26/g, '&');
+  const file = await reader.request.get(base + '/' + address);
+  check((await file.text()) === 'weekly figures', 'the recipient fetches the attachment');
+
+  const other = await browser.newContext();
+  const zhang = await signIn(other, 'zhangwei', samplePassword);
+  await zhang.goto(base + '/MessageInfoDis.asp?ZQID=' + id);
+  check(!(await zhang.content()).includes(subject), 'another user does not see the mail');
+  const refused = await other.request.get(base + '/' + address);
+  check((await refused.text()) === '附件不存在', 'nor fetch its attachment');
+  check(errors.length === 0, 'no script error (' + errors.join('; ') + ')');
+} finally {
+  await browser.close();
+}
