@@ -79,6 +79,26 @@ void createDataTable(db::Connection& conn, std::string_view type, long long n) {
                  d.quoteIdent(table) + " (" + d.indexColumnSql(table, c) + ")");
 }
 
+std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContext& ctx, const db::Row& d) {
+  std::vector<std::pair<std::string, std::string>> options;
+  const std::string items = d["zdqsz"].toText();
+  if (d["cszly"].toText() == "0") {
+    const std::vector<std::string> pieces = vb::split(vb::trim(items), "&");
+    if (pieces.size() >= 2)
+      for (const auto& p : pieces) options.emplace_back(vb::trim(p), p);
+    else
+      options.emplace_back(items, items);
+    return options;
+  }
+  try {
+    for (const auto& r : ctx.db().queryReadOnly(items))
+      if (r.size() > 0) options.emplace_back(r[0].toText(), r[0].toText());
+  } catch (const db::DbError&) {
+    // the administrator was shown the refusal when the field was saved
+  }
+  return options;
+}
+
 const std::vector<std::string_view> kFieldTypes = {
     "字符型", "数字型", "逻辑型", "图片型", "备注型", "日期时间型",
     "电子邮件型", "下拉列表型", "下载导航型", "省市网点型", "环视影像型"};

@@ -72,6 +72,12 @@ std::string tableDisplayName(runtime::PageContext& ctx, std::string_view type, c
 // transaction.
 void createDataTable(db::Connection& conn, std::string_view type, long long n);
 
+// The options of a list field after its empty first option, as (value,
+// text): its own items (several: trimmed values, texts as stored; fewer
+// than two: the stored text whole), or the first column of its statement,
+// run read-only; a refused or failing statement offers none.
+std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContext& ctx, const db::Row& definition);
+
 // The stored flag as yes: the text "1".
 inline bool flag(const Value& v) { return v.toText() == "1"; }
 

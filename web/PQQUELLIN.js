@@ -85,3 +85,9 @@ function filldepart(form) {
   }
   return true;
 }
+
+// The refine line of a result list: the list posted again, from its first
+// page, with the refine inputs as they stand.
+function validateQuickSearchPCZC(form) {
+  return postPage(form, 1);
+}

@@ -344,23 +344,7 @@ void writeListCell(Form& f, const db::Row& d, int i, const std::string& value) {
   const bool multiple = flag(d["yxdx"]);
   out.write(std::string("<select name=\"") + (multiple ? "zdxlMX" : "zdxlSx") + std::to_string(i) + "\"" +
             (multiple ? " multiple" : "") + " style=\"width:260\"><option value=\"\"></option>");
-  std::vector<std::pair<std::string, std::string>> options;
-  const std::string items = d["zdqsz"].toText();
-  if (d["cszly"].toText() == "0") {
-    const std::vector<std::string> pieces = vb::split(vb::trim(items), "&");
-    if (pieces.size() >= 2)
-      for (const auto& p : pieces) options.emplace_back(vb::trim(p), p);
-    else
-      options.emplace_back(items, items);
-  } else {
-    // The administrator's statement runs read-only; a refused or failing
-    // one leaves the list with its empty option.
-    try {
-      for (const auto& r : f.ctx.db().queryReadOnly(items))
-        if (r.size() > 0) options.emplace_back(r[0].toText(), r[0].toText());
-    } catch (const db::DbError&) {
-    }
-  }
+  const std::vector<std::pair<std::string, std::string>> options = listOptions(f.ctx, d);
   std::vector<std::string> chosen;
   if (f.edit && !vb::trim(value).empty())
     for (const auto& p : vb::split(vb::trim(value), "&")) chosen.push_back(vb::trim(p));
