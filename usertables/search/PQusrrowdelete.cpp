@@ -26,17 +26,18 @@ void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   const std::string tableKey = vb::trim(ctx.request["CurrentUsrID"].toText());
   const std::optional<long long> id = whole(ctx.request["id"]);
+  const std::string back = runtime::siteAddressOrEmpty(ctx.session.get("CurrentURL").toText());
+  // A key that names no record deletes nothing and goes back to the list.
+  const std::optional<long long> n = whole(Value(tableKey));
+  if (tableKey != "-1" && tableKey != "-2" && !n) ctx.response.redirect(back.empty() ? "OA_MyToday.asp" : back);
   std::string table, deskRight;
   long long processTable = 0;
   bool info = false;
   if (tableKey == "-1" || tableKey == "-2") {
-    if (!id) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     table = tableKey == "-1" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
     deskRight = tableKey == "-1" ? "CHKCAR03" : "CHKHYS03";
     processTable = tableKey == "-1" ? -1 : -2;
   } else {
-    const std::optional<long long> n = whole(Value(tableKey));
-    if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     const db::Recordset t = ctx.db().query("SELECT UsrID, TableType FROM Usr_Table WHERE UsrID = ?", {*n});
     info = !t.eof() && t["TableType"].toText() == "I";
     if (info && !runtime::haspower(ctx, Value("CHKINF" + std::to_string(*n)))) runtime::endPage();
@@ -59,7 +60,6 @@ void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
     db.execute("DELETE FROM OA_CheckProcess WHERE CurrentUsrID = ? AND UsrID = ?", {processTable, *id});
     tx.commit();
   }
-  const std::string back = runtime::siteAddressOrEmpty(ctx.session.get("CurrentURL").toText());
   ctx.response.redirect(back.empty() ? "OA_MyToday.asp" : back);
 }
 

@@ -43,8 +43,11 @@ TEST_F(RecordPages, ApplicantsCancelTheirOwnApplicationsWithTheirDecisions) {
   session().set("CurrentURL", "Usr_searchcust.asp");
   get("/Usr_RowDelete.asp", {{"id", "2"}, {"CurrentUsrID", "-1"}});
   EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Car_Apply"), 0);
-  EXPECT_THAT(get("/Usr_RowDelete.asp", {{"id", "x"}, {"CurrentUsrID", "-1"}}).body, HasSubstr(" Error "));
-  EXPECT_THAT(get("/Usr_RowDelete.asp", {{"id", "1"}, {"CurrentUsrID", "1 OR 1=1"}}).body, HasSubstr(" Error "));
+  // Keys that are no numbers delete nothing and go back to the list.
+  exec("INSERT INTO OA_Car_Apply (UserName) VALUES ('desk')");
+  EXPECT_EQ(get("/Usr_RowDelete.asp", {{"id", "3 OR 1=1"}, {"CurrentUsrID", "-1"}}).location, "Usr_searchcust.asp");
+  EXPECT_EQ(get("/Usr_RowDelete.asp", {{"id", "3"}, {"CurrentUsrID", "1 OR 1=1"}}).location, "Usr_searchcust.asp");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Car_Apply"), 1);
 }
 
 TEST_F(RecordPages, InformationRowsNeedTheTablesRight) {
