@@ -2,6 +2,7 @@
 // condition rebuilt from them, paging in the database and the bar.
 #include "runtime/search_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/value/vb.h"
@@ -22,6 +23,28 @@ std::string knownKind(std::span<const Field> fields, std::string_view kind) {
 }
 
 std::string number(long long n) { return std::to_string(n); }
+
+// "a, b DESC" read backwards: "a DESC, b ASC". Both engines put Nulls at
+// opposite ends for the two directions, so the reversed order is exactly
+// the original one backwards.
+std::string reversed(std::string_view orderBy) {
+  std::string out;
+  for (const std::string& part : vb::split(orderBy, ",")) {
+    std::string item = vb::trim(part);
+    const std::string upper = toUpperAscii(item);
+    auto ends = [&](std::string_view w) {
+      return upper.size() > w.size() && upper.compare(upper.size() - w.size(), w.size(), w) == 0;
+    };
+    if (ends(" DESC"))
+      item = item.substr(0, item.size() - 5) + " ASC";
+    else if (ends(" ASC"))
+      item = item.substr(0, item.size() - 4) + " DESC";
+    else
+      item += " DESC";
+    out += (out.empty() ? "" : ", ") + item;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -147,13 +170,27 @@ Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
   const long long total = db.scalar("SELECT COUNT(*)" + from, where.params).toInt64();
   r.paging = Paging::of(requestedPage, total, perPage);
   if (total == 0) return r;
-  std::string sql = "SELECT " + q.columns + from;
-  if (!q.orderBy.empty()) sql += " ORDER BY " + q.orderBy;
-  sql += " LIMIT ? OFFSET ?";
+  const std::string order = q.orderBy.empty() ? "" : " ORDER BY " + q.orderBy;
   std::vector<Value> params = where.params;
   params.emplace_back(r.paging.rowsPerPage);
   params.emplace_back(r.paging.offset());
-  r.rows = db.query(sql, params);
+  if (q.key.empty()) {
+    r.rows = db.query("SELECT " + q.columns + from + order + " LIMIT ? OFFSET ?", params);
+    return r;
+  }
+  // A page past the middle is counted from the end, so that no page skips
+  // more than half the result.
+  const long long onPage = std::min(r.paging.rowsPerPage, total - r.paging.offset());
+  std::string pageOrder = order;
+  if (!q.orderBy.empty() && r.paging.offset() > total / 2) {
+    pageOrder = " ORDER BY " + reversed(q.orderBy);
+    params[params.size() - 2] = Value(onPage);
+    params.back() = Value(total - r.paging.offset() - onPage);
+  }
+  const std::string page = "SELECT " + q.key + from + pageOrder + " LIMIT ? OFFSET ?";
+  r.rows = db.query("SELECT " + q.columns + " FROM " + q.from + (q.joins.empty() ? "" : " " + q.joins) +
+                        " WHERE " + q.key + " IN (" + page + ")" + order,
+                    params);
   return r;
 }
 

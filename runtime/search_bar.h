@@ -11,7 +11,9 @@
 //   const search::Condition cond = search::conditionOf(terms, kFields, "u.UserName <> ''");
 //   search::ListQuery q;
 //   q.columns = "u.UserName, d.DepartName";
-//   q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+//   q.from = "ZQ_UserInfor u";
+//   q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+//   q.key = "u.UserName";
 //   q.where = "u.AccountState = ?";
 //   q.params = {"3"};
 //   q.orderBy = "u.DepartMentID, u.UserName";
@@ -117,9 +119,15 @@ struct Paging {
 long long rowsPerPage(const PageContext& ctx);
 
 // The list's fixed query; every part is page SQL with '?' placeholders.
+// With a `key`, the page's keys are picked from `from` alone (where, terms
+// and orderBy name only its columns), and only the rows of those keys are
+// joined: a late page then costs about what the first does, given an index
+// that serves orderBy. Without one, `from` may hold the joins itself.
 struct ListQuery {
   std::string columns;  // "u.UserName, d.DepartName"
-  std::string from;     // "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON ..."
+  std::string from;     // "ZQ_UserInfor u"
+  std::string joins;    // "LEFT JOIN ZQ_Department d ON ...", applied to the page's rows
+  std::string key;      // "u.UserName": a unique column of `from`
   std::string where;    // the list's own restriction ("" for none)
   std::vector<Value> params;  // the values of `where`
   std::string orderBy;  // should end in a unique key, so pages never overlap
@@ -131,7 +139,8 @@ struct Result {
 };
 
 // Counts the result, works out the page and reads only its rows
-// (LIMIT/OFFSET): two statements, whatever the size of the result.
+// (LIMIT/OFFSET): two statements, whatever the size of the result. With a
+// key, a page past the middle is read from the end in reverse order.
 Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
            const Value& requestedPage, long long rowsPerPage);
 

@@ -29,6 +29,8 @@ CREATE TABLE ZQ_UserInfor (
 );
 CREATE INDEX IX_ZQ_UserInfor_Dept ON ZQ_UserInfor (DepartMentID);
 CREATE INDEX IX_ZQ_UserInfor_State ON ZQ_UserInfor (AccountState);
+-- The people lists page by department and account within one state.
+CREATE INDEX IX_ZQ_UserInfor_DeptList ON ZQ_UserInfor (DepartMentID, UserName, AccountState);
 
 -- Positions: each belongs to a department and carries its right codes.
 CREATE TABLE ZQ_DutyPower (

@@ -81,7 +81,9 @@ void PQpeoplelist::I_init(runtime::PageContext& ctx) {
     if (!scope) redirectNoDepartment(ctx);
     search::ListQuery q;
     q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.from = "ZQ_UserInfor u";
+    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.key = "u.UserName";
     search::Condition where = scope->condition("u.DepartMentID");
     where.add("u.AccountState IN (?, ?)", {"1", "2"});
     q.where = where.sql;

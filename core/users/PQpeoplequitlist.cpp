@@ -76,7 +76,9 @@ void PQpeoplequitlist::I_init(runtime::PageContext& ctx) {
     const search::Criteria terms = search::requestCriteria(ctx.request, kPeopleFields);
     search::ListQuery q;
     q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.from = "ZQ_UserInfor u";
+    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.key = "u.UserName";
     search::Condition where = scope->condition("u.DepartMentID");
     where.add("u.AccountState = ?", {"3"});
     q.where = where.sql;

@@ -59,7 +59,9 @@ void PQpeopleregisterl::I_init(runtime::PageContext& ctx) {
     const DepartmentScope scope = applicantScope(ctx);
     search::ListQuery q;
     q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.from = "ZQ_UserInfor u";
+    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.key = "u.UserName";
     search::Condition where = scope.condition("u.DepartMentID");
     where.add("u.AccountState = ?", {"0"});
     q.where = where.sql;

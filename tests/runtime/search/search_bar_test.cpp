@@ -226,6 +226,39 @@ TEST_F(SearchList, KeywordPatternCharactersMatchThemselves) {
   }
 }
 
+TEST_F(SearchList, KeyedPagesMatchTheWholeOrderFromEitherEnd) {
+  for (int i = 0; i < 11; ++i) {
+    addUser("k" + std::to_string(i), "pw", "3", "", 1);
+    if (i % 4 == 0) exec("UPDATE ZQ_UserInfor SET DepartMentID = NULL WHERE UserName = ?", {"k" + std::to_string(i)});
+    else exec("UPDATE ZQ_UserInfor SET DepartMentID = ? WHERE UserName = ?", {i % 3, "k" + std::to_string(i)});
+  }
+  const std::string order = "u.DepartMentID, u.UserName DESC";
+  std::vector<std::string> whole;
+  for (const auto& row : query("SELECT u.UserName FROM ZQ_UserInfor u WHERE u.AccountState = '3' ORDER BY " + order))
+    whole.push_back(row["UserName"].toText());
+  ASSERT_EQ(whole.size(), 11u);
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE(page);
+    const auto r = run([&](PageContext& ctx) {
+      PQdbconnI_init(ctx);
+      ListQuery q;
+      q.columns = "u.UserName, d.DepartName";
+      q.from = "ZQ_UserInfor u";
+      q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+      q.key = "u.UserName";
+      q.where = "u.AccountState = ?";
+      q.params = {"3"};
+      q.orderBy = order;
+      for (const auto& row : search::run(ctx.db(), q, {}, page, 3).rows)
+        ctx.response.write(row["UserName"].toText() + ",");
+    });
+    std::string expected;
+    for (std::size_t i = (page - 1) * 3; i < whole.size() && i < static_cast<std::size_t>(page) * 3; ++i)
+      expected += whole[i] + ",";
+    EXPECT_EQ(r.body, expected);
+  }
+}
+
 TEST_F(SearchList, BarWithoutAResult) {
   const auto r = run([](PageContext& ctx) {
     static constexpr KindOption kKinds[] = {{"EmailSubject", "主题"}};
