@@ -108,14 +108,18 @@ Compose prepare(runtime::PageContext& ctx) {
   return c;
 }
 
+db::Recordset attachmentsOf(runtime::PageContext& ctx, long long mail) {
+  return ctx.db().query(
+      "SELECT SerialNumber, FileName, FileTitle FROM ZQ_EmailAttachments"
+      " WHERE EmailID = ? ORDER BY SerialNumber",
+      {Value(mail)});
+}
+
 void writeAttachmentRows(runtime::PageContext& ctx, const Compose& c) {
   auto& out = ctx.response;
   if (c.draft) {
     int i = 0;
-    for (const auto& row : ctx.db().query(
-             "SELECT SerialNumber, FileName, FileTitle FROM ZQ_EmailAttachments"
-             " WHERE EmailID = ? ORDER BY SerialNumber",
-             {Value(c.draft->id)})) {
+    for (const auto& row : attachmentsOf(ctx, c.draft->id)) {
       const std::string n = std::to_string(++i);
       out.write("<tr><td width=\"115\"><input type=\"checkbox\" name=\"DelAttach" + n +
                 "\" value=\"1\">删除附件" + n + "<input type=\"hidden\" name=\"DelFile" + n +
@@ -130,10 +134,7 @@ void writeAttachmentRows(runtime::PageContext& ctx, const Compose& c) {
   }
   if (c.source) {
     int i = 0;
-    for (const auto& row : ctx.db().query(
-             "SELECT SerialNumber, FileName, FileTitle FROM ZQ_EmailAttachments"
-             " WHERE EmailID = ? ORDER BY SerialNumber",
-             {Value(c.source->id)})) {
+    for (const auto& row : attachmentsOf(ctx, c.source->id)) {
       const std::string n = std::to_string(++i);
       out.write("<tr><td width=\"115\"></td><td><input type=\"checkbox\" name=\"NowAttach" + n +
                 "\" value=\"1\" checked>选择附件" + n + "<input type=\"hidden\" "

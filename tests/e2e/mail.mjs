@@ -55,11 +55,25 @@ try {
   const html = await frame.evaluate(() => document.body.innerHTML);
   check(/<(b|strong)>本周完成<\/(b|strong)>/.test(html), 'the toolbar made the typed text bold (' + html + ')');
 
+  // A picture through the toolbar's dialog: stored, inserted at the caret
+  // of the opener's frame and listed in ContentPicture.
+  const dir = mkdtempSync(join(tmpdir(), 'mail-'));
+  writeFileSync(join(dir, 'dot.gif'), Buffer.from('R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=', 'base64'));
+  await frame.evaluate(() => document.getSelection().collapseToEnd());
+  const [dialog] = await Promise.all([page.waitForEvent('popup'), page.click('img[title=上传图片]')]);
+  await dialog.waitForLoadState('load');
+  await dialog.setInputFiles('input[name=file1]', join(dir, 'dot.gif'));
+  await Promise.all([dialog.waitForEvent('close'), dialog.click('input[name=Submit]')]);
+  const pictures = await page.evaluate(() => document.form1.ContentPicture.value);
+  check(/^\*\d{14}sa\.gif$/.test(pictures), 'the picture list names the stored picture (' + pictures + ')');
+  const picture = pictures.substring(1);
+  check(await frame.evaluate((name) => !!document.querySelector('img[src="file/' + name + '"]'), picture),
+    'the picture is inserted into the editing frame');
+
   await page.click('input[value=" 发送 "]');
   check(alerts.pop() === '邮件主题不能为空！', 'sending without a subject is refused');
   await page.fill('input[name=EmailSubject]', subject);
   await page.click('input[value=新增附件]');
-  const dir = mkdtempSync(join(tmpdir(), 'mail-'));
   writeFileSync(join(dir, 'report.txt'), 'weekly figures');
   await page.setInputFiles('input[name=Attach1]', join(dir, 'report.txt'));
   await page.click('input[value=" 发送 "]');
@@ -74,7 +88,8 @@ try {
   const id = await openMail(lina);
   check(id !== null, 'the recipient opens the mail');
   const body = await lina.content();
-  check(/<(b|strong)>本周完成<\/(b|strong)>/.test(body), 'the body shows as it was formatted');
+  check(/<(b|strong)>本周完成/.test(body), 'the body shows as it was formatted');
+  check(await lina.locator('img[src="file/' + picture + '"]').count() === 1, 'the picture shows in the mail');
   const link = lina.getByText('周报数据');
   check(await link.count() === 1, 'the attachment is listed by its title');
   const address = (await link.getAttribute('onclick')).match(/openWin\('([^']+)'\)/)[1].replace(/\\x26/g, '&');
