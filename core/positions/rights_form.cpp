@@ -390,10 +390,6 @@ bool mayManageDepartment(runtime::PageContext& ctx, const Value& department) {
   return false;
 }
 
-}  // namespace lumora::core::positions
-
-namespace lumora::core::positions {
-
 bool mayManageFolder(runtime::PageContext& ctx, long long folder) {
   if (runtime::haspower(ctx, Value("CHKDOO01"))) return true;
   runtime::TreeWalk walk(folder);

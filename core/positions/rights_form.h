@@ -2,7 +2,8 @@
 // catalogue for the signed-in editor, and what the save page needs of
 // them. The editor page writes the drawing; the save page makes the same
 // drawing silently to learn which boxes the editor was shown, so that a
-// post changes only those codes whatever it holds.
+// post changes only those codes whatever it holds. Also the department and
+// folder scope tests that the position pages share.
 #pragma once
 
 #include <map>
@@ -82,10 +83,6 @@ std::string mergeCodes(std::string_view stored, std::string_view posted,
 // department: the session's department or one below it. Other editors may
 // act on every department.
 bool mayManageDepartment(runtime::PageContext& ctx, const Value& department);
-
-}  // namespace lumora::core::positions
-
-namespace lumora::core::positions {
 
 // Whether the user may set the rights on the document folder: "sa", a
 // holder of CHKDOO01, or a holder of CHKDOC on the folder or one above it.
