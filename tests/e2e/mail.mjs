@@ -70,6 +70,26 @@ try {
   check(await frame.evaluate((name) => !!document.querySelector('img[src="file/' + name + '"]'), picture),
     'the picture is inserted into the editing frame');
 
+  // Full screen: the window takes over the host's text and writes its own
+  // back; Esc copies once more and closes.
+  const [full] = await Promise.all([page.waitForEvent('popup'), page.click('img[title=全屏幕编辑]')]);
+  await full.waitForLoadState('load');
+  const fullFrame = full.frame('message');
+  await full.waitForFunction(() => frames.message.document.body.innerHTML.includes('本周完成'));
+  check(true, 'the full-screen window shows the host\'s text');
+  await fullFrame.evaluate(() => {
+    document.body.focus();
+    document.getSelection().selectAllChildren(document.body);
+    document.getSelection().collapseToEnd();
+  });
+  await fullFrame.click('body');
+  await full.keyboard.type('（全屏）');
+  await page.waitForFunction(() => frames.message.document.body.innerHTML.includes('（全屏）'));
+  check(true, 'text typed full screen reaches the host');
+  await full.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { keyCode: 27, bubbles: true })));
+  await full.waitForEvent('close');
+  check(true, 'Esc closes the full-screen window');
+
   await page.click('input[value=" 发送 "]');
   check(alerts.pop() === '邮件主题不能为空！', 'sending without a subject is refused');
   await page.fill('input[name=EmailSubject]', subject);
