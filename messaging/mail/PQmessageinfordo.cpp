@@ -69,11 +69,14 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
     if (draft) {
       key = draft->id;
       std::vector<Value> params = values;
-      params.push_back(Value(key));
-      ctx.db().execute(
-          "UPDATE ZQ_Email SET EmailSubject = ?, EmailContent = ?, EmailFrom = ?, ImpDegree = ?,"
-          " EmailStatus = ?, EmailDate = ?, EmailTo = ? WHERE ZQID = ?",
-          params);
+      params.insert(params.end(), {Value(key), ctx.session["UserName"], Value("0")});
+      // Still the user's draft: a second window that sent it meanwhile wins.
+      if (ctx.db().execute(
+              "UPDATE ZQ_Email SET EmailSubject = ?, EmailContent = ?, EmailFrom = ?,"
+              " ImpDegree = ?, EmailStatus = ?, EmailDate = ?, EmailTo = ?"
+              " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
+              params) != 1)
+        ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
     } else {
       ctx.db().execute(
           "INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, ImpDegree, EmailStatus,"
