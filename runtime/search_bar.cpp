@@ -246,7 +246,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +
        ")\"><img src=\"images/prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
   o += "<font color=\"black\">";
-  o += state.pages > 0 ? "第 " + page + " / " + pages + " 页" : std::string("没有记录");
+  o += state.pages > 0 ? "第 " + page + " / " + pages + " 页" : std::string(options.emptyText);
   o += "</font>\n";
   o += "<a href=\"#\" onclick=\"return gotoNext(" + form +
        ")\"><img src=\"images/next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";

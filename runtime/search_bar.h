@@ -170,6 +170,7 @@ struct BarOptions {
   std::string_view inText = "在";            // the text before the kind list
   std::string_view findText = "中查找";      // the text after it
   std::string_view pagingExtra;              // the page's own markup ending the paging line
+  std::string_view emptyText = "没有记录";   // the paging line of a result without rows
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

@@ -16,6 +16,7 @@
 #include "runtime/search_bar.h"
 #include "runtime/trees.h"
 #include "usertables/engine_tables.h"
+#include "usertables/field_cells.h"
 #include "usertables/search/search_parts.h"
 
 namespace lumora::usertables::search {
@@ -261,37 +262,8 @@ constexpr std::string_view kHover =
 
 std::string fieldCell(SearchPage& p, const db::Row& def, const db::Row& row, const std::string& key) {
   const std::string zdmc = def["zdmc"].toText();
-  const Value& v = row[zdmc];
-  const std::string text = v.kind() == Value::Kind::Bytes ? std::string() : v.toText();
-  const std::string type = def["zdlx"].toText();
-  std::string cell = std::string("<td") + (def["SFZH"].toText() == "0" ? " nowrap" : "") + ">&nbsp;";
-  if (type == "图片型") {
-    if (!v.isNull() && !(v.kind() == Value::Kind::Bytes ? v.rawBytes().empty() : text.empty())) {
-      const std::string src = "Usr_showpic.asp?CurrentUsrID=" + url::param(p.tableKey) + "&TableType=" +
-                              url::param(p.type) + "&UsrID=" + url::param(key) + "&zdmc=" + url::param(vb::mid(zdmc, 3));
-      cell += "<img src=\"" + html::attr(src) + "\"" +
-              (flag(def["xdtp"]) ? " width=\"" + html::attr(def["photowidth"]) + "\" height=\"" + html::attr(def["photoheight"]) + "\""
-                                 : std::string()) + "><br>";
-    }
-  } else if (type == "电子邮件型") {
-    cell += "<a href=\"mailto:" + html::attr(text) + "\">" + html::text(text) + "</a>";
-  } else if (type == "下拉列表型" || type == "省市网点型") {
-    cell += html::text(vb::replace(text, "&", "，"));
-  } else if (type == "下载导航型") {
-    if (!text.empty()) {
-      const std::size_t at = text.find("+++");
-      const std::string address = at == std::string::npos ? text : text.substr(0, at);
-      const std::string label = at == std::string::npos ? text : text.substr(at + 3);
-      // Only web addresses and addresses of this site become links.
-      const bool linkable = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 ||
-                            runtime::isSiteAddress(address);
-      cell += linkable ? "<a href=\"" + html::attr(address) + "\" target=\"_blank\">" + html::text(label) + "</a>"
-                       : html::text(label);
-    }
-  } else {
-    cell += html::text(text);
-  }
-  return cell + "</td>";
+  return std::string("<td") + (def["SFZH"].toText() == "0" ? " nowrap" : "") + ">&nbsp;" +
+         fieldValueHtml(def, row[zdmc], pictureAddress(p.tableKey, p.type, key, zdmc)) + "</td>";
 }
 
 std::string detailLink(SearchPage& p, const std::string& key, const std::string& text) {
