@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest; then, when a
-# throw-away PostgreSQL server can be started, the database-layer and page
-# tests again on PostgreSQL.
+# Builds everything and runs every test through CTest (the page sweep and
+# a few crash rounds of the server among them); then, when a throw-away
+# PostgreSQL server can be started, the database-layer and page tests and
+# the crash rounds again on PostgreSQL.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh --test

@@ -3,10 +3,12 @@
 # Source it after `cd` to the checkout; it sets ROOT, WORK and SA_PW and
 # cleans up on exit.
 ROOT=$PWD
-bash scripts/deps.sh >/dev/null
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target lumora-server >/dev/null 2>&1
-SERVER_BIN=${SERVER_BIN:-$ROOT/build-bench/bin/lumora-server}
+if [ -z "${SERVER_BIN:-}" ]; then
+  bash scripts/deps.sh >/dev/null
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-bench -j"$(nproc)" --target lumora-server >/dev/null 2>&1
+  SERVER_BIN=$ROOT/build-bench/bin/lumora-server
+fi
 
 WORK=$(mktemp -d)
 PIDS=()
