@@ -6,17 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/crlf.h"
+
 namespace lumora::core {
 
-inline std::string crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using runtime::crlf;
 
 // The link, table-cell and font rules the head of both menus carries.
 inline constexpr std::string_view kMenuHeadStyle = R"~(<style>

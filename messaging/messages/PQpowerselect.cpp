@@ -1,0 +1,142 @@
+// The multi-user picker: the department tree as a filter, every user who
+// may be picked (system and non-system accounts) on the left, the picked
+// ones on the right in the order of picking. Save hands back the accounts
+// and the names through the picker helper, "$#@&!" between the two lists.
+#include "messaging/messages/pages.h"
+
+#include "runtime/boxes.h"
+#include "runtime/crlf.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+#include "runtime/trees.h"
+
+namespace lumora::messaging::messages {
+namespace {
+
+constexpr std::string_view kBodyStart = R"~(<body topmargin="10" leftmargin="10" bgcolor="#6699cc">
+<table width="100%" border="0"><tr><td align="center">
+<table width="350" align="center" bgcolor="#f3f3f3" border="1" bordercolor="#000000" bordercolordark="#ffffff" cellpadding="0" cellspacing="0">
+<tr><td height="20" colspan="3" bgcolor="#336699" align="center"><font color="#ffffff">选择用户</font></td></tr>
+<tr><td colspan="3" nowrap>用户部门<select name="DepartMentID" id="DepartMentID" onchange="ChangeDepart()"><option value="ALL">----所有部门----</option>)~";
+
+constexpr std::string_view kBodyEnd = R"~(</select></td></tr>
+<tr><td height="30" align="center"><b>待选择用户</b></td><td></td><td align="center"><b>已选择用户</b></td></tr>
+<tr><td align="center"><select name="SourceUser" id="SourceUser" size="12" style="width: 200px" ondblclick="doSeleOne()"></select></td>
+<td valign="middle" align="center">
+<input type="button" id="bSAll" name="bSAll" value=" >> " title="选择所有用户" class="buttonsShort" onclick="doSeleAll()"><br>
+<input type="button" id="bSone" name="bSone" value=" > " title="选择当前用户" class="buttonsShort" onclick="doSeleOne()"><br>
+<input type="button" id="bDSone" name="bDSone" value=" < " title="取消当前选定用户" class="buttonsShort" onclick="doDeSeleOne()"><br>
+<input type="button" id="bDSAll" name="bDSAll" value=" << " title="取消所有已选定用户" class="buttonsShort" onclick="doDeSeleAll()">
+</td>
+<td align="center"><select name="TargetUser" id="TargetUser" size="12" style="width: 200px" ondblclick="doDeSeleOne()"></select></td></tr>
+<tr><td height="40" colspan="3" align="left"><font color="red">提示：</font>双击当前项可以添加/删除该项。</td></tr>
+<tr><td colspan="3" align="center"><input type="button" id="btnSave" name="btnSave" value="保存" class="buttons02" onclick="SaveAndExit()">
+<input type="button" id="btnCancle" name="btnCancle" value="取消" class="buttons02" onclick="pickerClose()"></td></tr>
+</table>
+</td></tr></table>
+</body>
+</html>
+)~";
+
+// The routines tell a user by the account before the first "#", so the
+// option values written at load ("a#7") and those added later ("a") agree.
+constexpr std::string_view kRoutines = R"~(function accountOf(value) {
+  var at = value.indexOf("#");
+  return at < 0 ? value : value.substring(0, at);
+}
+function hasAccount(list, account) {
+  for (var i = 0; i < list.options.length; i++) if (accountOf(list.options[i].value) == account) return true;
+  return false;
+}
+function addOption(list, value, text) { list.options[list.options.length] = new Option(text, value); }
+function ChangeDepart() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  var dept = document.getElementById("DepartMentID").value;
+  while (source.options.length > 0) source.remove(0);
+  for (var k = 1; k <= TotalCount; k++) {
+    var item = UserArray[1][k], account = accountOf(item);
+    if ((dept == "ALL" || item.substring(item.indexOf("#") + 1) == dept) && !hasAccount(target, account))
+      addOption(source, account, UserArray[2][k]);
+  }
+}
+function doSeleOne() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  if (source.selectedIndex < 0) { alert("请选择要增加的用户！"); return; }
+  var option = source.options[source.selectedIndex], account = accountOf(option.value);
+  if (!hasAccount(target, account)) addOption(target, account, option.text);
+  source.remove(source.selectedIndex);
+}
+function doDeSeleOne() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  if (target.selectedIndex < 0) { alert("请选择要删除的用户！"); return; }
+  var option = target.options[target.selectedIndex], account = accountOf(option.value);
+  if (!hasAccount(source, account)) addOption(source, account, option.text);
+  target.remove(target.selectedIndex);
+}
+function moveAll(from, to) {
+  var count = from.options.length;
+  if (count == 0) return;
+  for (var i = 0; i < count; i++) {
+    var account = accountOf(from.options[i].value);
+    if (!hasAccount(to, account)) addOption(to, account, from.options[i].text);
+  }
+  for (i = 0; i < count; i++) from.remove(0);
+}
+function doSeleAll() { moveAll(document.getElementById("SourceUser"), document.getElementById("TargetUser")); }
+function doDeSeleAll() { moveAll(document.getElementById("TargetUser"), document.getElementById("SourceUser")); }
+function SaveAndExit() {
+  var target = document.getElementById("TargetUser");
+  if (target.options.length == 0) { alert("请选择用户！"); return; }
+  var accounts = [], names = [];
+  for (var i = 0; i < target.options.length; i++) {
+    accounts.push(target.options[i].value);
+    names.push(target.options[i].text);
+  }
+  window.returnValue = accounts.join(";") + "$#@&!" + names.join(";");
+  pickerClose(window.returnValue);
+}
+)~";
+
+}  // namespace
+
+void PQpowerselect::I_init(runtime::PageContext& ctx) {
+  auto& out = ctx.response;
+  out.write("<html><head><title>选择用户</title>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  out.setExpires(0);
+  out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
+            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
+            "<script language=\"javascript\" src=\"type.js\"></script>\r\n" +
+            runtime::pickerScriptTag() + "\r\n</head>\r\n");
+  out.write(runtime::crlf(kBodyStart));
+  for (const auto& root : ctx.db().query(
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber", {0})) {
+    out.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" + html::text(root["DepartName"]) +
+              "</option>");
+    runtime::tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
+  }
+  out.write(runtime::crlf(kBodyEnd));
+
+  const db::Recordset users = ctx.db().query(
+      "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN (?, ?)", {"1", "2"});
+  std::string script = "<script language=\"javascript\">\r\n";
+  script += "var TotalCount = " + std::to_string(users.recordCount()) + ";\r\n";
+  script += "var UserArray = [[], [\"\"], [\"\"]];\r\n";
+  long long k = 0;
+  for (const auto& u : users) {
+    ++k;
+    const std::string item = js::str(u["UserName"].toText() + "#" + u["DepartMentID"].toText());
+    const std::string name = js::str(u["TureName"]);
+    script += "UserArray[1][" + std::to_string(k) + "] = \"" + item + "\"; UserArray[2][" + std::to_string(k) +
+              "] = \"" + name + "\"; addOption(document.getElementById(\"SourceUser\"), \"" + item + "\", \"" +
+              name + "\");\r\n";
+  }
+  script += runtime::crlf(kRoutines);
+  script += "</script>\r\n";
+  out.write(script);
+}
+
+}  // namespace lumora::messaging::messages
