@@ -100,12 +100,13 @@ function SaveAndExit() {
 }  // namespace
 
 void PQpowerselect::I_init(runtime::PageContext& ctx) {
-  auto& out = ctx.response;
-  out.write("<html><head><title>选择用户</title>\r\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  // The session check answers a visitor without a login before any of the page.
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
+  auto& out = ctx.response;
+  out.write("<html><head><title>选择用户</title>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
   out.setExpires(0);
   out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
             "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
