@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runtime/fs_helpers.h"
+#include "runtime/password.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -20,6 +21,17 @@ long long nextSerial(runtime::PageContext& ctx, long long mailKey) {
   const Value top = ctx.db().scalar(
       "SELECT MAX(SerialNumber) FROM ZQ_EmailAttachments WHERE EmailID = ?", {Value(mailKey)});
   return top.isNull() || top.isEmpty() ? 1 : top.toInt64() + 1;
+}
+
+// The stored name of attachment `serial` of the mail: "E-", the mail's key,
+// the number, then a random part, so that the name, which the upload
+// folder serves to every signed-in user, cannot be guessed from the key.
+std::string storedName(long long key, long long serial, std::string_view extension) {
+  std::string token = runtime::randomPassword(20);
+  for (char& c : token)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return "E-" + std::to_string(key) + "-" + std::to_string(serial) + "-" + token +
+         std::string(extension);
 }
 
 // The extension of a stored name, with its point; "" when it has none.
@@ -80,25 +92,24 @@ void removeAttachment(runtime::PageContext& ctx, long long key, const Value& own
 
 // Takes over an attachment of the forwarded mail under this mail's name.
 void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
-              const std::string& storedName, SavedFiles& files) {
-  if (!isPlainName(storedName)) return;
+              const std::string& sourceName, SavedFiles& files) {
+  if (!isPlainName(sourceName)) return;
   const db::Recordset rs = ctx.db().query(
       "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?",
-      {Value(source.id), Value(storedName)});
-  if (rs.eof() || rs["FileName"].toText() != storedName) return;
+      {Value(source.id), Value(sourceName)});
+  if (rs.eof() || rs["FileName"].toText() != sourceName) return;
   fs::path from;
   if (source.fetched()) {
     // A fetched mail keeps its files in its owner's folder.
     const std::vector<std::string> owners = source.to.accounts();
     if (owners.empty() || !isPlainName(owners.front())) return;
-    from = runtime::uploadPath(ctx, {owners.front(), std::to_string(source.id), storedName});
+    from = runtime::uploadPath(ctx, {owners.front(), std::to_string(source.id), sourceName});
   } else {
-    from = runtime::uploadPath(ctx, {storedName});
+    from = runtime::uploadPath(ctx, {sourceName});
   }
   if (!fs::is_regular_file(from)) return;
   const long long serial = nextSerial(ctx, key);
-  const std::string name =
-      "E-" + std::to_string(key) + "-" + std::to_string(serial) + extensionOf(storedName);
+  const std::string name = storedName(key, serial, extensionOf(sourceName));
   fs::copy_file(from, runtime::uploadPath(ctx, {name}), fs::copy_options::overwrite_existing);
   files.written.push_back(name);
   ctx.db().execute(
@@ -114,8 +125,7 @@ void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
     const std::string& field = (*up.FileItem)[i];
     const std::string ext = up.Form(field + "_Ext").toText();
     const long long serial = nextSerial(ctx, key);
-    Value name("E-" + std::to_string(key) + "-" + std::to_string(serial) +
-               (ext.empty() ? "" : "." + ext));
+    Value name(storedName(key, serial, ext.empty() ? "" : "." + ext));
     if (!up.Save(field, name)) continue;  // no content, too large: no row
     files.written.push_back(name.toText());
     const std::string suffix = field.size() > 6 ? field.substr(6) : std::string();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "testkit/page_test.h"
@@ -80,9 +81,19 @@ class MailTest : public testkit::PageTest {
     for (const auto& r : query("SELECT SerialNumber, FileName, FileTitle FROM ZQ_EmailAttachments"
                                " WHERE EmailID = ? ORDER BY SerialNumber",
                                {mail}))
-      out.push_back(r["SerialNumber"].toText() + ":" + r["FileName"].toText() + ":" +
-                    r["FileTitle"].toText());
+      out.push_back(r["SerialNumber"].toText() + ":" + withoutToken(r["FileName"].toText()) +
+                    ":" + r["FileTitle"].toText());
     return out;
+  }
+  // A stored name without the random part a save puts after the number.
+  static std::string withoutToken(const std::string& name) {
+    static const std::regex token("^(E-[0-9]+-[0-9]+)-[a-z0-9]{20}");
+    return std::regex_replace(name, token, "$1");
+  }
+  std::string storedFile(long long mail, int serial) {
+    return scalar("SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",
+                  {mail, serial})
+        .toText();
   }
   Reply save(Fields fields, const std::vector<FilePart>& files = {}) {
     return postMultipart("/MessageInforDo.asp", fields, files);

@@ -129,8 +129,10 @@ TEST_F(MailTest, NewAttachmentsGetRowsOnlyForStoredFiles) {
   const std::string k = std::to_string(mail);
   EXPECT_EQ(attachmentsOf(mail), (std::vector<std::string>{"1:E-" + k + "-1.doc:报告",
                                                            "2:E-" + k + "-2.gif:图"}));
-  EXPECT_TRUE(uploaded("E-" + k + "-1.doc"));
-  EXPECT_TRUE(uploaded("E-" + k + "-2.gif"));
+  EXPECT_TRUE(uploaded(storedFile(mail, 1)));
+  EXPECT_TRUE(uploaded(storedFile(mail, 2)));
+  // The stored name cannot be told from the mail's key alone.
+  EXPECT_NE(storedFile(mail, 1), "E-" + k + "-1.doc");
 }
 
 TEST_F(MailTest, DraftAttachmentRemovedOnlyFromTheDraftBeingSaved) {
@@ -184,7 +186,7 @@ TEST_F(MailTest, ForwardTakesOverTheSourcesAttachmentsUnderItsOwnNames) {
   const long long mail = lastMail();
   const std::string k = std::to_string(mail);
   EXPECT_EQ(attachmentsOf(mail), std::vector<std::string>{"1:E-" + k + "-1.docx:方案"});
-  EXPECT_TRUE(uploaded("E-" + k + "-1.docx"));
+  EXPECT_TRUE(uploaded(storedFile(mail, 1)));
   EXPECT_TRUE(uploaded("E-" + s + "-1.docx"));
 
   Fields g = mailFields("u3");
@@ -193,7 +195,7 @@ TEST_F(MailTest, ForwardTakesOverTheSourcesAttachmentsUnderItsOwnNames) {
   save(g);
   const std::string k2 = std::to_string(lastMail());
   EXPECT_EQ(attachmentsOf(lastMail()), std::vector<std::string>{"1:E-" + k2 + "-1.gz:notes.gz"});
-  EXPECT_TRUE(uploaded("E-" + k2 + "-1.gz"));
+  EXPECT_TRUE(uploaded(storedFile(lastMail(), 1)));
 }
 
 TEST_F(MailTest, PicturesListedOnlyWhenTheyAreTheSendersStoredPictures) {
