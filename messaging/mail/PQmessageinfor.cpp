@@ -4,6 +4,7 @@
 #include "messaging/mail/compose_form.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
+#include "runtime/boxes.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
@@ -162,6 +163,7 @@ void PQmessageinfor::I_init(runtime::PageContext& ctx) {
 
   out.write("<html>\r\n<head>\r\n");
   out.write(kComposeHead);
+  out.write(runtime::pickerScriptTag());
   out.write(kScripts);
   out.write(kAttachScripts);
   out.write("</head>\r\n<body leftmargin=\"3\" topmargin=\"3\" marginwidth=\"0\" marginheight=\"0\">\r\n");

@@ -7,7 +7,6 @@ const std::string_view kComposeHead =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
     "<script src=\"PQQUELLIN.js\" type=\"text/javascript\"></script>\r\n"
     "<script src=\"type.js\" type=\"text/javascript\"></script>\r\n"
-    "<script src=\"picker.js\" type=\"text/javascript\"></script>\r\n"
     "<link href=\"style.css\" rel=\"stylesheet\" type=\"text/css\">\r\n"
     "<link href=\"table.css\" rel=\"stylesheet\" type=\"text/css\">\r\n"
     "<title></title>\r\n";

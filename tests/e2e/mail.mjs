@@ -5,7 +5,7 @@
 // another user gets neither the mail nor its file.
 // Usage: node mail.mjs <base> <password>   (the sample data, whose
 // accounts have the password LUMORA_SAMPLE_PASSWORD)
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, launchBrowser, frameOf } from './browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -42,8 +42,17 @@ try {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('dialog', async (d) => { alerts.push(d.message()); await d.dismiss(); });
 
-  await page.goto(base + '/MessageInfor.asp?target=lina');
-  check(await page.getByText('回复邮件').count() === 1, 'the composer opens with its recipient');
+  await page.goto(base + '/MessageInfor.asp');
+  check(await page.getByText('新邮件(内)').count() === 1, 'the composer opens for a new mail');
+  // The recipient through the site's picker.
+  await page.click('input[value=选择收件人]');
+  const picker = await frameOf(page, /PowerSelect\.asp/);
+  await picker.selectOption('#SourceUser', { label: '李娜' });
+  await picker.click('#bSone');
+  await picker.click('#btnSave');
+  await page.waitForFunction(() => document.form1.EmailTo.value !== '');
+  const chosen = await page.evaluate(() => [document.form1.EmailTo.value, document.form1.EmailToDis.value]);
+  check(chosen[0] === 'lina' && chosen[1] === '李娜', 'the picker hands back the recipient (' + chosen + ')');
   const frame = page.frame('message');
   await frame.waitForLoadState('load');
   await page.waitForFunction(() => frames.message.document.designMode === 'on');
