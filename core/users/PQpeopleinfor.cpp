@@ -26,30 +26,11 @@ constexpr std::string_view kHead =
     "<link rel=\"stylesheet\" type=\"text/css\" href=\"table.css\">\n"
     "</head>\n";
 
-// The submit check; an empty password is allowed (kept, or the default).
-constexpr std::string_view kCheck = R"~(function GoBack() { window.history.back(); }
-function check() {
-	var f = window.form1;
-	var strCharNum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
-	if (f.UserName.value.length == 0) { alert("请填写用户账号"); f.UserName.focus(); return false; }
-	if (!IsAccount(f.UserName.value)) {
-		alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
-		f.UserName.focus(); return false;
-	}
-	if (Str1CharAllInStr2(f.UserPassWord.value, strCharNum) == 0) {
-		alert("密码中含有非法字符。"); f.UserPassWord.value = ""; f.UserPassWord.focus(); return false;
-	}
-	if (f.UserPassWord.value != f.PassWord.value) {
-		alert("两次输入的密码不一致,请重新输入!");
-		f.UserPassWord.value = ""; f.PassWord.value = ""; f.UserPassWord.focus(); return false;
-	}
-	if (f.TureName.value.length == 0) { alert("请填写用户姓名"); f.TureName.focus(); return false; }
-	if (f.birthday.value.length != 0 && !IsDate(f.birthday.value, "-")) {
-		alert("请输入正确的日期格式，格式为：YYYY-MM-DD"); f.birthday.focus(); return false;
-	}
-	if (f.DepartMentID.value.length == 0) { alert("请选择用户所在部门"); f.DepartMentID.focus(); return false; }
-	if (f.Duty.value.length == 0) { alert("请选择用户职位"); f.Duty.focus(); return false; }
-)~";
+// The form's own test between the shared ones: a birthday, when typed.
+constexpr std::string_view kBirthdayCheck =
+    "\tif (f.birthday.value.length != 0 && !IsDate(f.birthday.value, \"-\")) {\n"
+    "\t\talert(\"请输入正确的日期格式，格式为：YYYY-MM-DD\"); f.birthday.focus(); return false;\n"
+    "\t}\n";
 
 // The loaded values of one account, empty in add mode.
 struct Loaded {
@@ -248,7 +229,9 @@ void PQpeopleinfor::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write("<script language=\"JavaScript\">\n<!--\n");
   out.write(kIsDateScript);
-  out.write(kCheck);
+  out.write(kAccountChecksScript);
+  out.write(kBirthdayCheck);
+  out.write(kPlaceChecksScript);
   out.write(kContactChecksScript);
   out.write("// -->\n</script>\n");
   out.write("<body marginheight=\"25\" marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\n");

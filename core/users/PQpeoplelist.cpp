@@ -50,21 +50,13 @@ std::string operations(const db::Row& row) {
                   html::attr(url::param(account)) +
                   "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改员工信息\"></a>";
   if (account.toText() == "sa") return o + "- - </td>";
-  return o +
-         "<img src=\"images/L_quit.GIF\" border=\"0\" alt=\"员工离职\" style=\"cursor: pointer\" onclick=\"" +
-         html::attr("ClerkQuit('" + js::str(account) + "','" + js::str(row["TureName"]) + "')") +
-         "\">&nbsp;<a href=\"DelPeople.asp?UserName=" +
-         html::attr(url::param(account) + "&TureName=" + url::param(row["TureName"])) +
-         "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>";
+  return o + actionAndDelete(row, "images/L_quit.GIF", "员工离职", "ClerkQuit") + "</td>";
 }
 
 }  // namespace
 
 void PQpeoplelist::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::PQmyconfigI_init(ctx);
+  listStartups(ctx);
   ctx.session.set("CurrentURL", "PeopleList.asp");
   const bool all = runtime::haspower(ctx, "CHKHRS03");
   if (!all && !runtime::haspower(ctx, "CHKHRS04")) runtime::endPage();
@@ -72,30 +64,9 @@ void PQpeoplelist::I_init(runtime::PageContext& ctx) {
 
   markDeparted(ctx, scope);
   ctx.response.write(kHead);
-  const search::BarOptions bar{kPeopleKinds, search::RadioOrder::NewFirst, "searchform", "在",
-                               "中查找", kAddButton};
-  if (!listRequested(ctx.request)) {
-    search::writeBar(ctx, search::BarState::none(), bar);
-  } else {
-    const search::Criteria terms = search::requestCriteria(ctx.request, kPeopleFields);
-    if (!scope) redirectNoDepartment(ctx);
-    search::ListQuery q;
-    q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u";
-    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
-    q.key = "u.UserName";
-    search::Condition where = scope->condition("u.DepartMentID");
-    where.add("u.AccountState IN (?, ?)", {"1", "2"});
-    q.where = where.sql;
-    q.params = where.params;
-    q.orderBy = "u.DepartMentID, u.UserName";
-    const search::Result r =
-        search::run(ctx.db(), q, search::conditionOf(terms, kPeopleFields, kAnyAccount),
-                    ctx.request["start"], search::rowsPerPage(ctx));
-    writePeopleTable(ctx, r,
-                     {"用户信息管理", {"操作"}, " width=\"70\"", resumeLink, operations});
-    search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);
-  }
+  writePeopleList(ctx, scope, {"1", "2"}, kPeopleFields,
+                  {"用户信息管理", {"操作"}, " width=\"70\"", resumeLink, operations},
+                  {kPeopleKinds, search::RadioOrder::NewFirst, "searchform", "在", "中查找", kAddButton});
   ctx.response.write("</form>\n</body></html>\n");
 }
 

@@ -43,21 +43,14 @@ void restore(runtime::PageContext& ctx, const std::optional<DepartmentScope>& sc
 std::string operations(const db::Row& row) {
   const Value& account = row["UserName"];
   if (account.toText() == "sa") return "<td width=\"70\">&nbsp;- - </td>";
-  return "<td width=\"70\">&nbsp;<img src=\"images/L_return.GIF\" border=\"0\" alt=\"恢复员工职位\" "
-         "style=\"cursor: pointer\" onclick=\"" +
-         html::attr("ClerkReturn('" + js::str(account) + "','" + js::str(row["TureName"]) + "')") +
-         "\">&nbsp;<a href=\"DelPeople.asp?UserName=" +
-         html::attr(url::param(account) + "&TureName=" + url::param(row["TureName"])) +
-         "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>";
+  return "<td width=\"70\">&nbsp;" +
+         actionAndDelete(row, "images/L_return.GIF", "恢复员工职位", "ClerkReturn") + "</td>";
 }
 
 }  // namespace
 
 void PQpeoplequitlist::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::PQmyconfigI_init(ctx);
+  listStartups(ctx);
   ctx.session.set("CurrentURL", "PeopleQuitList.asp");
   if (!runtime::haspower(ctx, "CHKHRS05") && !runtime::haspower(ctx, "CHKHRS06"))
     runtime::endPage();
@@ -68,29 +61,9 @@ void PQpeoplequitlist::I_init(runtime::PageContext& ctx) {
 
   restore(ctx, scope);
   ctx.response.write(kHead);
-  const search::BarOptions bar{kPeopleKinds};
-  if (!listRequested(ctx.request)) {
-    search::writeBar(ctx, search::BarState::none(), bar);
-  } else {
-    if (!scope) redirectNoDepartment(ctx);
-    const search::Criteria terms = search::requestCriteria(ctx.request, kPeopleFields);
-    search::ListQuery q;
-    q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u";
-    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
-    q.key = "u.UserName";
-    search::Condition where = scope->condition("u.DepartMentID");
-    where.add("u.AccountState = ?", {"3"});
-    q.where = where.sql;
-    q.params = where.params;
-    q.orderBy = "u.DepartMentID, u.UserName";
-    const search::Result r =
-        search::run(ctx.db(), q, search::conditionOf(terms, kPeopleFields, kAnyAccount),
-                    ctx.request["start"], search::rowsPerPage(ctx));
-    writePeopleTable(ctx, r,
-                     {"离职用户信息管理", {"操作"}, " width=\"70\"", resumeLink, operations});
-    search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);
-  }
+  writePeopleList(ctx, scope, {"3"}, kPeopleFields,
+                  {"离职用户信息管理", {"操作"}, " width=\"70\"", resumeLink, operations},
+                  {kPeopleKinds});
   ctx.response.write("</form>\n</body></html>\n");
 }
 

@@ -24,29 +24,6 @@ constexpr std::string_view kHead =
     "<link rel=\"stylesheet\" type=\"text/css\" href=\"table.css\">\n"
     "</head>\n";
 
-// The submit check; an empty password is allowed (kept, or the default).
-constexpr std::string_view kScript = R"~(<script language="javascript">
-function GoBack() { window.history.back(); }
-function check() {
-	var f = window.form1;
-	var strCharNum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
-	if (f.UserName.value.length == 0) { alert("请填写用户账号"); f.UserName.focus(); return false; }
-	if (!IsAccount(f.UserName.value)) {
-		alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
-		f.UserName.focus(); return false;
-	}
-	if (Str1CharAllInStr2(f.UserPassWord.value, strCharNum) == 0) {
-		alert("密码中含有非法字符。"); f.UserPassWord.value = ""; f.UserPassWord.focus(); return false;
-	}
-	if (f.UserPassWord.value != f.PassWord.value) {
-		alert("两次输入的密码不一致,请重新输入!");
-		f.UserPassWord.value = ""; f.PassWord.value = ""; f.UserPassWord.focus(); return false;
-	}
-	if (f.TureName.value.length == 0) { alert("请填写用户姓名"); f.TureName.focus(); return false; }
-	if (f.DepartMentID.value.length == 0) { alert("请选择用户所在部门"); f.DepartMentID.focus(); return false; }
-	if (f.Duty.value.length == 0) { alert("请选择用户职位"); f.Duty.focus(); return false; }
-)~";
-
 std::string textRow(std::string_view label, bool required, std::string_view name, int maxLength,
                     const Value& value) {
   return formRow(std::string(label) + (required ? std::string(kRequiredMark) : ""),
@@ -84,7 +61,9 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(kScript);
+  out.write("<script language=\"javascript\">\n");
+  out.write(kAccountChecksScript);
+  out.write(kPlaceChecksScript);
   out.write(kContactChecksScript);
   out.write("</script>\n<body topmargin=\"25\" leftmargin=\"0\">\n");
   out.write(formFrameTop("PepoleRegisterInforDo.asp", 19, mode == "add" ? "新建用户" : "用户信息"));

@@ -42,37 +42,15 @@ std::string operations(const db::Row& row) {
 }  // namespace
 
 void PQpeopleregisterl::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::PQmyconfigI_init(ctx);
+  listStartups(ctx);
   if (!runtime::haspower(ctx, "CHKHRS01") && !runtime::haspower(ctx, "CHKHRS02"))
     runtime::endPage();
 
   ctx.response.write(kHead);
-  const search::BarOptions bar{kPeopleKinds};
-  if (!listRequested(ctx.request)) {
-    search::writeBar(ctx, search::BarState::none(), bar);
-  } else {
-    const search::Criteria terms = search::requestCriteria(ctx.request, kFields);
-    // An administrator without a department in the session sees no application.
-    const DepartmentScope scope = applicantScope(ctx);
-    search::ListQuery q;
-    q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u";
-    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
-    q.key = "u.UserName";
-    search::Condition where = scope.condition("u.DepartMentID");
-    where.add("u.AccountState = ?", {"0"});
-    q.where = where.sql;
-    q.params = where.params;
-    q.orderBy = "u.DepartMentID, u.UserName";
-    const search::Result r = search::run(ctx.db(), q, search::conditionOf(terms, kFields, kAnyAccount),
-                                         ctx.request["start"], search::rowsPerPage(ctx));
-    writePeopleTable(ctx, r,
-                     {"用户申请账号列表", {"开通", "删除"}, " align=\"center\"", plainAccount, operations});
-    search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);
-  }
+  // An administrator without a department in the session sees no application.
+  writePeopleList(ctx, applicantScope(ctx), {"0"}, kFields,
+                  {"用户申请账号列表", {"开通", "删除"}, " align=\"center\"", plainAccount, operations},
+                  {kPeopleKinds});
   ctx.response.write("</form>\n</body></html>\n");
 }
 

@@ -9,6 +9,29 @@
 
 namespace lumora::core::users {
 
+const std::string_view kAccountChecksScript = R"~(function GoBack() { window.history.back(); }
+function check() {
+	var f = window.form1;
+	var strCharNum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
+	if (f.UserName.value.length == 0) { alert("请填写用户账号"); f.UserName.focus(); return false; }
+	if (!IsAccount(f.UserName.value)) {
+		alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
+		f.UserName.focus(); return false;
+	}
+	if (Str1CharAllInStr2(f.UserPassWord.value, strCharNum) == 0) {
+		alert("密码中含有非法字符。"); f.UserPassWord.value = ""; f.UserPassWord.focus(); return false;
+	}
+	if (f.UserPassWord.value != f.PassWord.value) {
+		alert("两次输入的密码不一致,请重新输入!");
+		f.UserPassWord.value = ""; f.PassWord.value = ""; f.UserPassWord.focus(); return false;
+	}
+	if (f.TureName.value.length == 0) { alert("请填写用户姓名"); f.TureName.focus(); return false; }
+)~";
+
+const std::string_view kPlaceChecksScript = R"~(	if (f.DepartMentID.value.length == 0) { alert("请选择用户所在部门"); f.DepartMentID.focus(); return false; }
+	if (f.Duty.value.length == 0) { alert("请选择用户职位"); f.Duty.focus(); return false; }
+)~";
+
 std::vector<std::string> dutyItems(std::string_view duty) {
   std::vector<std::string> items;
   for (const std::string& part : vb::split(duty, ",")) {

@@ -44,6 +44,14 @@ std::optional<std::string> checkedDuty(runtime::PageContext& ctx, std::string_vi
 // The posted department key when it is a whole number; nullopt otherwise.
 std::optional<long long> postedDepartment(const Value& posted);
 
+// The account forms' client checks, in the order check() runs them: the
+// start of check() with the account, password and name tests (an empty
+// password passes: it keeps the stored one, or gives the default), then a
+// form may test its own fields, then the department and position tests.
+// The contact tests of kContactChecksScript end the function.
+extern const std::string_view kAccountChecksScript;
+extern const std::string_view kPlaceChecksScript;
+
 // The account states a form offers: "0", "1" and "2".
 bool isOfferedState(std::string_view state);
 

@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
+#include "runtime/startup.h"
 #include "runtime/trees.h"
 
 namespace lumora::core::users {
@@ -131,6 +132,51 @@ void writePeopleTable(runtime::PageContext& ctx, const search::Result& r, const 
     o += kTableEnd;
     ctx.response.write(o);
   });
+}
+
+void listStartups(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+}
+
+void writePeopleList(runtime::PageContext& ctx, const std::optional<DepartmentScope>& scope,
+                     const std::vector<Value>& states, std::span<const search::Field> fields,
+                     const PeopleTable& table, const search::BarOptions& bar) {
+  if (!listRequested(ctx.request)) {
+    search::writeBar(ctx, search::BarState::none(), bar);
+    return;
+  }
+  if (!scope) redirectNoDepartment(ctx);
+  const search::Criteria terms = search::requestCriteria(ctx.request, fields);
+  search::ListQuery q;
+  q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
+  q.from = "ZQ_UserInfor u";
+  q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+  q.key = "u.UserName";
+  search::Condition where = scope->condition("u.DepartMentID");
+  std::string marks;
+  for (std::size_t i = 0; i < states.size(); ++i) marks += i ? ", ?" : "?";
+  where.add("u.AccountState IN (" + marks + ")", states);
+  q.where = where.sql;
+  q.params = where.params;
+  q.orderBy = "u.DepartMentID, u.UserName";
+  const search::Result r = search::run(ctx.db(), q, search::conditionOf(terms, fields, kAnyAccount),
+                                       ctx.request["start"], search::rowsPerPage(ctx));
+  writePeopleTable(ctx, r, table);
+  search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);
+}
+
+std::string actionAndDelete(const db::Row& row, std::string_view image, std::string_view alt,
+                            std::string_view function) {
+  const Value& account = row["UserName"];
+  return "<img src=\"" + std::string(image) + "\" border=\"0\" alt=\"" + std::string(alt) +
+         "\" style=\"cursor: pointer\" onclick=\"" +
+         html::attr(std::string(function) + "('" + js::str(account) + "','" + js::str(row["TureName"]) + "')") +
+         "\">&nbsp;<a href=\"DelPeople.asp?UserName=" +
+         html::attr(url::param(account) + "&TureName=" + url::param(row["TureName"])) +
+         "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a>";
 }
 
 std::string mailCell(const Value& email, std::string_view attrs) {

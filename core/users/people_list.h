@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,23 @@ struct PeopleTable {
 // Telphone, Email, DepartName) with filler rows up to the page size.
 void writePeopleTable(runtime::PageContext& ctx, const runtime::search::Result& r,
                       const PeopleTable& t);
+
+// The start-ups of the people lists: session check and connection, upload,
+// function library, per-user settings.
+void listStartups(runtime::PageContext& ctx);
+
+// The body of a people list inside its form: for a list request, the
+// accounts of the scope (none: the no-department message) in one of the
+// states that meet the request's terms over `fields`, as the table and the
+// bar; for any other request the bar alone.
+void writePeopleList(runtime::PageContext& ctx, const std::optional<DepartmentScope>& scope,
+                     const std::vector<Value>& states, std::span<const runtime::search::Field> fields,
+                     const PeopleTable& table, const runtime::search::BarOptions& bar);
+
+// The action icon calling the page's script function with the account and
+// name, then the delete link of the user delete.
+std::string actionAndDelete(const db::Row& row, std::string_view image, std::string_view alt,
+                            std::string_view function);
 
 // A cell with a mail link to the address.
 std::string mailCell(const Value& email, std::string_view attrs = " align=\"center\"");

@@ -4,6 +4,7 @@
 
 #include "runtime/password.h"
 #include "testkit/page_test.h"
+#include "tests/core/users/users_fixture.h"
 
 namespace lumora::core::users {
 namespace {
@@ -12,12 +13,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Rights;
 
-class UserDeletes : public testkit::PageTest {
+class UserDeletes : public UsersTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID)"
-         " VALUES (1, '总部', 0), (2, '财务部', 1), (3, '分公司', 0)");
+    UsersTest::SetUp();
     addUser("sub2", "pw", "1", "", 2, "王二");
     addUser("far3", "pw", "3", "", 3, "李三");
     addUser("apply1", "pw", "0", "", 1, "孙申");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/page_test.h"
+#include "tests/core/users/users_fixture.h"
 
 namespace lumora::core::users {
 namespace {
@@ -11,13 +12,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Rights;
 
-class PeopleLists : public testkit::PageTest {
+class PeopleLists : public UsersTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    // 1 (top) > 2 (below 1); 3 (top, elsewhere).
-    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber)"
-         " VALUES (1, '总部', 0, 1), (2, '财务部', 1, 1), (3, '分公司', 0, 2)");
+    UsersTest::SetUp();
     addUser("own1", "pw", "1", "", 1, "王一");
     addUser("sub2", "pw", "2", "", 2, "王二");
     addUser("far3", "pw", "1", "", 3, "李三");

@@ -4,6 +4,7 @@
 
 #include "runtime/password.h"
 #include "testkit/page_test.h"
+#include "tests/core/users/users_fixture.h"
 
 namespace lumora::core::users {
 namespace {
@@ -13,12 +14,10 @@ using ::testing::Not;
 using testkit::Fields;
 using testkit::Rights;
 
-class Registration : public testkit::PageTest {
+class Registration : public UsersTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber)"
-         " VALUES (1, '总部', 0, 1), (2, '财务部', 1, 1), (3, '分公司', 0, 2)");
+    UsersTest::SetUp();
     exec("INSERT INTO ZQ_DutyPower (ZQID, Department, DutyName, FunList)"
          " VALUES (12, 1, '经理', ''), (2, 1, '助理', ''), (15, 3, '主管', '')");
     addUser("apply1", "secret1", "0", "12*1*", 1, "孙申");
@@ -31,11 +30,6 @@ class Registration : public testkit::PageTest {
             {"TureName", "新名"}, {"UserPassWord", ""}, {"PassWord", ""},
             {"DepartMentID", dept}, {"Duty", duty},      {"sex", "女"},
             {"Zip", "100000"}};
-  }
-  static Fields with(Fields f, const std::string& name, const std::string& value) {
-    for (auto& [k, v] : f)
-      if (k == name) v = value;
-    return f;
   }
   db::Recordset row(const std::string& name) {
     return query("SELECT * FROM ZQ_UserInfor WHERE UserName = ?", {name});

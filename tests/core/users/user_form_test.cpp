@@ -4,6 +4,7 @@
 
 #include "runtime/password.h"
 #include "testkit/page_test.h"
+#include "tests/core/users/users_fixture.h"
 
 namespace lumora::core::users {
 namespace {
@@ -14,12 +15,10 @@ using testkit::Fields;
 using testkit::FilePart;
 using testkit::Rights;
 
-class UserForm : public testkit::PageTest {
+class UserForm : public UsersTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
-    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber)"
-         " VALUES (1, '总部', 0, 1), (2, '财务部', 1, 1), (3, '分公司', 0, 2)");
+    UsersTest::SetUp();
     exec("INSERT INTO ZQ_DutyPower (ZQID, Department, DutyName, FunList)"
          " VALUES (12, 2, '会计', ''), (2, 2, '出纳', ''), (15, 3, '主管', '')");
     exec("INSERT INTO HR_Dictionary (HRID, ZDType, TypeName, OrderNumber)"
@@ -37,13 +36,6 @@ class UserForm : public testkit::PageTest {
             {"birthday", ""},    {"DepartMentID", dept}, {"Duty", duty},
             {"sex", "女"},        {"Zip", "200000"},      {"JiGuan", "7"},
             {"ZhiCheng", "0"},   {"SWorkDate", ""},      {"isMarried", "否"}};
-  }
-  static Fields with(Fields f, const std::string& name, const std::string& value) {
-    bool found = false;
-    for (auto& [k, v] : f)
-      if (k == name) v = value, found = true;
-    if (!found) f.emplace_back(name, value);
-    return f;
   }
   testkit::Reply save(const Fields& f, const std::vector<FilePart>& files = {}) {
     return postMultipart("/PepoleInforDo.asp", f, files);
