@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The search result list of a user-defined table with 100,000 rows, in one
+# run on this machine: Usr_searchcust.asp page 1 against page 1,000 (same
+# search, 9 rows a page). Both count in the database and read one page with
+# LIMIT/OFFSET, so page 1,000 should cost at most 1.5 times page 1. Prints
+# the median of each, their ratio and the SQLite plan of the page query.
+#   bench/usertables.sh [--requests N] [--rounds N]
+# The two pages are measured in turns, ROUNDS times, so that a machine busy
+# with other work weighs on both alike.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REQUESTS=20
+ROUNDS=5
+ROWS=100000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --requests) REQUESTS=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    *) echo "usage: bench/usertables.sh [--requests N] [--rounds N]" >&2; exit 2 ;;
+  esac
+done
+source bench/common.sh
+median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
+
+start_server table
+URL=http://127.0.0.1:$PORT
+COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
+  "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
+post() { curl -s -o /dev/null -H "Cookie: $COOKIE" "$@"; }
+# The table and two fields through the schema pages, as an administrator makes them.
+post --data-urlencode "TableType=I" --data "action=add" --data-urlencode "tablenameDis=通讯录" "$URL/Usr_Table.asp"
+for field in 姓名 城市; do
+  post --data "TableType=I&CurrentUsrID=1&addoredit=add&zdlx=%E5%AD%97%E7%AC%A6%E5%9E%8B&zdcd=20&DisSize=30" \
+       --data "CXZSFXS=on&CXJGXS=on&LBZSFXS=on" --data-urlencode "zdmc=$field" --data-urlencode "XSMC=$field" \
+       "$URL/Usr_FieldCreateUpdate.asp"
+done
+DB=$(find "$WORK/table/data" -name '*.db' | head -1)
+python3 - "$DB" "$ROWS" <<'PY'
+import sqlite3, sys
+def oa(a, b):
+    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
+    return (a > b) - (a < b)
+c = sqlite3.connect(sys.argv[1])
+c.create_collation("OA", oa)
+c.executemany('INSERT INTO OA_Lumora_1 ("PQ姓名", "PQ城市") VALUES (?, ?)',
+              (("name%06d" % i, "city%d" % (i % 50)) for i in range(int(sys.argv[2]))))
+c.commit()
+print("rows:", c.execute("SELECT COUNT(*) FROM OA_Lumora_1").fetchone()[0])
+PY
+
+page() {  # page START: prints time_total of one result page
+  curl -s -o "$WORK/page.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" \
+    --data "TableType=I&CurrentUsrID=1&start=$1" "$URL/Usr_searchcust.asp?action=dosearch"
+}
+page 1000 >/dev/null
+grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
+FIRST_T=(); LATER_T=()
+for _ in $(seq "$ROUNDS"); do
+  for _ in $(seq "$REQUESTS"); do FIRST_T+=("$(page 1)"); done
+  for _ in $(seq "$REQUESTS"); do LATER_T+=("$(page 1000)"); done
+done
+F=$(median "${FIRST_T[@]}"); L=$(median "${LATER_T[@]}")
+echo "Usr_searchcust.asp with $ROWS rows, page 1: ${F} ms; page 1000: ${L} ms"
+python3 -c "print('page1000/page1 %.2f' % ($L / $F))"
+echo "page query plan:"
+python3 - "$DB" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+for row in c.execute('EXPLAIN QUERY PLAN SELECT * FROM "OA_Lumora_1" WHERE (UsrID > 0) ORDER BY UsrID DESC LIMIT 9 OFFSET 8991'):
+    print(" | ".join(str(x) for x in row))
+PY
