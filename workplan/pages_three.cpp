@@ -5,10 +5,12 @@ namespace lumora::workplan {
 
 void registerPlanPages(runtime::PageRegistry& pages);
 void registerProgressPages(runtime::PageRegistry& pages);
+void registerLogPages(runtime::PageRegistry& pages);
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   registerPlanPages(pages);
   registerProgressPages(pages);
+  registerLogPages(pages);
 }
 
 }  // namespace lumora::workplan

@@ -1,0 +1,31 @@
+// Stores the log settings. A value the column cannot hold (empty, not a
+// whole number) ends in the error report and leaves the setting as it was.
+#include "workplan/logs/pages.h"
+
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::workplan {
+
+void PQWoroalogconfigd::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKPMM06")) runtime::endPage();
+  const Value posted = ctx.request["DaysEdit"];
+  if (posted.isBlank()) throw VbError(vberr::kTypeMismatch, "Type mismatch");
+  const long long days = posted.toInt32();
+  {
+    auto tx = ctx.db().begin();
+    // Readers take the first row; every row gets the value, so whichever
+    // one an engine returns first holds it.
+    if (ctx.db().execute("UPDATE OA_WorkLog_Config SET DaysEdit = ?", {days}) == 0)
+      ctx.db().execute("INSERT INTO OA_WorkLog_Config (DaysEdit) VALUES (?)", {days});
+    tx.commit();
+  }
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("日志参数设置成功！") +
+                        "&url=workplan/OA_LogConfig.asp");
+}
+
+}  // namespace lumora::workplan

@@ -1,0 +1,82 @@
+// The day key, edit window, range bound, day stamp and attachment names of
+// the work logs.
+#include "workplan/logs/log_records.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/value/vb.h"
+#include "runtime/password.h"
+
+namespace lumora::workplan {
+
+std::string dayKey(const Date& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d%02d%02d", d.year, d.month, d.day);
+  return text;
+}
+
+std::string dayLabel(const Date& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d年%02d月%02d日", d.year, d.month, d.day);
+  return text;
+}
+
+std::string_view weekdayText(const Date& d) {
+  static constexpr std::string_view kNames[] = {"星期天", "星期一", "星期二", "星期三",
+                                                "星期四", "星期五", "星期六"};
+  return kNames[vb::weekday(d) - 1];
+}
+
+long long daysEdit(runtime::PageContext& ctx) {
+  const db::Recordset rs = ctx.db().query("SELECT DaysEdit FROM OA_WorkLog_Config LIMIT 1");
+  if (rs.eof() || rs["DaysEdit"].isBlank()) return 7;
+  return rs["DaysEdit"].toInt64();
+}
+
+bool insideEditWindow(const Date& today, const Date& day, long long window) {
+  return vb::dateDiff("d", day, today) < window;
+}
+
+bool mayChangeDay(runtime::PageContext& ctx, const std::string& user, const Date& day) {
+  const Value items = ctx.db().scalar("SELECT COUNT(*) FROM OA_WorkLog WHERE UserName = ? AND LogDate = ?",
+                                      {user, dayKey(day)});
+  return items.toInt64() == 0 || insideEditWindow(ctx.now(), day, daysEdit(ctx));
+}
+
+Date boundedStart(const Date& start, const Date& end) {
+  const Date earliest = Date::fromDayNumber(vb::dateAdd("yyyy", -1, end).dayNumber() + 1);
+  return start.dayNumber() < earliest.dayNumber() ? earliest : start;
+}
+
+std::string dayStamp(runtime::PageContext& ctx, const std::string& user, const std::string& key) {
+  // FNV-1a over the rows in key order: a change check, not a secret.
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto feed = [&h](std::string_view s) {
+    for (const char c : s) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ULL;
+    }
+    h ^= 0xff;
+    h *= 1099511628211ULL;
+  };
+  for (const auto& row : ctx.db().query(
+           "SELECT OAID, ProID, STime, ETime, Content, FileName, FileTitle FROM OA_WorkLog"
+           " WHERE UserName = ? AND LogDate = ? ORDER BY OAID",
+           {user, key}))
+    for (int i = 0; i < 7; ++i) feed(row[i].toText());
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+std::string logFileName(const std::string& account, long long item, const std::string& ext) {
+  return account + "_Log_" + std::to_string(item) + "_" + runtime::randomPassword(16) + "." + ext;
+}
+
+Date requestDay(const Value& v) {
+  const Date d = v.toDate();
+  return Date{d.year, d.month, d.day};
+}
+
+}  // namespace lumora::workplan

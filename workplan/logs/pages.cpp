@@ -1,0 +1,16 @@
+// The page table of the personal work logs.
+#include "workplan/logs/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::workplan {
+
+void registerLogPages(runtime::PageRegistry& pages) {
+  pages.add<PQWoroaworklog>("QuellinSystemThree.PQWoroaworklog", "/workplan/OA_WorkLog.asp");
+  pages.add<PQWoroaworklogdo>("QuellinSystemThree.PQWoroaworklogdo", "/workplan/OA_WorkLogDo.asp");
+  pages.add<PQWoroaworkloglis>("QuellinSystemThree.PQWoroaworkloglis", "/workplan/OA_WorkLogList.asp");
+  pages.add<PQWoroalogconfig>("QuellinSystemThree.PQWoroalogconfig", "/workplan/OA_LogConfig.asp");
+  pages.add<PQWoroalogconfigd>("QuellinSystemThree.PQWoroalogconfigd", "/workplan/OA_LogConfigDo.asp");
+}
+
+}  // namespace lumora::workplan
