@@ -31,6 +31,9 @@ CREATE TABLE OA_ProAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_OA_ProAttachments_Owner ON OA_ProAttachments (ProID, type);
+-- A serial number names one attachment of its owner: two saves of one
+-- plan or report at the same moment cannot both take the same number.
+CREATE UNIQUE INDEX UX_OA_ProAttachments_Serial ON OA_ProAttachments (ProID, type, SerialNumber);
 
 -- Work reports on a plan node (CatNumber is the plan's ZQID).
 CREATE TABLE OA_WorkPlan_Report (

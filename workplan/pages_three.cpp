@@ -6,11 +6,13 @@ namespace lumora::workplan {
 void registerPlanPages(runtime::PageRegistry& pages);
 void registerProgressPages(runtime::PageRegistry& pages);
 void registerLogPages(runtime::PageRegistry& pages);
+void registerReportPages(runtime::PageRegistry& pages);
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   registerPlanPages(pages);
   registerProgressPages(pages);
   registerLogPages(pages);
+  registerReportPages(pages);
 }
 
 }  // namespace lumora::workplan

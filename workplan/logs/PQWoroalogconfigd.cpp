@@ -1,5 +1,6 @@
-// Stores the log settings. A value the column cannot hold (empty, not a
-// whole number) ends in the error report and leaves the setting as it was.
+// Stores the log settings. A value the column cannot hold (not a whole
+// number) ends in the error report and leaves the setting as it was; an
+// empty one stores nothing.
 #include "workplan/logs/pages.h"
 
 #include "runtime/html.h"
@@ -14,7 +15,7 @@ void PQWoroalogconfigd::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, "CHKPMM06")) runtime::endPage();
   const Value posted = ctx.request["DaysEdit"];
-  if (posted.isBlank()) throw VbError(vberr::kTypeMismatch, "Type mismatch");
+  if (posted.isBlank()) runtime::endPage();  // nothing posted: nothing to store
   const long long days = posted.toInt32();
   {
     auto tx = ctx.db().begin();

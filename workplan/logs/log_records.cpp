@@ -2,11 +2,11 @@
 // the work logs.
 #include "workplan/logs/log_records.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "platform/value/vb.h"
 #include "runtime/password.h"
+#include "workplan/record_stamp.h"
 
 namespace lumora::workplan {
 
@@ -50,24 +50,10 @@ Date boundedStart(const Date& start, const Date& end) {
 }
 
 std::string dayStamp(runtime::PageContext& ctx, const std::string& user, const std::string& key) {
-  // FNV-1a over the rows in key order: a change check, not a secret.
-  std::uint64_t h = 1469598103934665603ULL;
-  const auto feed = [&h](std::string_view s) {
-    for (const char c : s) {
-      h ^= static_cast<unsigned char>(c);
-      h *= 1099511628211ULL;
-    }
-    h ^= 0xff;
-    h *= 1099511628211ULL;
-  };
-  for (const auto& row : ctx.db().query(
-           "SELECT OAID, ProID, STime, ETime, Content, FileName, FileTitle FROM OA_WorkLog"
-           " WHERE UserName = ? AND LogDate = ? ORDER BY OAID",
-           {user, key}))
-    for (int i = 0; i < 7; ++i) feed(row[i].toText());
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
+  return recordStamp(ctx,
+                     "SELECT OAID, ProID, STime, ETime, Content, FileName, FileTitle FROM OA_WorkLog"
+                     " WHERE UserName = ? AND LogDate = ? ORDER BY OAID",
+                     {user, key});
 }
 
 std::string logFileName(const std::string& account, long long item, const std::string& ext) {

@@ -12,6 +12,7 @@
 #include "runtime/rights.h"
 #include "runtime/startup.h"
 #include "runtime/tree_walk.h"
+#include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "workplan/progress/progress_rows.h"
 
@@ -68,54 +69,6 @@ function searchPro() {
 </script>
 )HTML";
 
-struct PathStep {
-  long long key;
-  std::string name;
-};
-
-// The ancestors of the shown plan, the parent first; the last step holds
-// the top plan's ParentID (0 in a sound tree) with an empty name. A loop
-// or a chain past the walk limit ends the path where it was noticed.
-std::vector<PathStep> ancestors(runtime::PageContext& ctx, long long parent) {
-  std::vector<PathStep> path;
-  runtime::TreeWalk walk = runtime::TreeWalk::fromNothing();
-  long long key = parent;
-  for (int depth = 1;; ++depth) {
-    PathStep step{key, {}};
-    if (key < 1 || !walk.within(depth) || !walk.reach(key)) {
-      if (key > 0) step.name = ctx.db().scalar("SELECT Name FROM OA_Work_Plan WHERE ZQID = ?", {key}).toText();
-      path.push_back(step);
-      return path;
-    }
-    const db::Recordset rs = ctx.db().query("SELECT Name, ParentID FROM OA_Work_Plan WHERE ZQID = ?", {key});
-    if (rs.eof()) {
-      path.push_back(step);
-      return path;
-    }
-    step.name = rs["Name"].toText();
-    path.push_back(step);
-    key = rs["ParentID"].isNull() ? 0 : rs["ParentID"].toInt64();
-  }
-}
-
-std::string pathText(runtime::PageContext& ctx, long long plan, std::string& shownName) {
-  const db::Recordset rs = ctx.db().query("SELECT Name, ParentID FROM OA_Work_Plan WHERE ZQID = ?", {plan});
-  if (plan < 1 || rs.eof()) return "当前计划：&nbsp;所有计划&nbsp;";
-  shownName = rs["Name"].toText();
-  const std::vector<PathStep> path =
-      ancestors(ctx, rs["ParentID"].isNull() ? 0 : rs["ParentID"].toInt64());
-  const ViewTokens tokens(ctx);
-  std::string text = "当前计划：&nbsp;<a href='OA_ProjectList.asp?CatNumber=0'>所有计划</a>&nbsp;";
-  for (auto step = path.rbegin(); step != path.rend(); ++step) {
-    if (tokens.mayView(step->key))
-      text += "<a href='OA_ProjectList.asp?CatNumber=" + std::to_string(step->key) + "'>" + html::text(step->name) + "</a>";
-    else
-      text += html::text(step->name);
-    text += "&nbsp;-->&nbsp;";
-  }
-  return text + html::text(shownName);
-}
-
 long long rowsPerPage(const Value& v) {
   if (!v.isNumber() && !(v.isText() && planKey(v))) return 9;
   return std::max<long long>(1, v.toInt64());
@@ -142,7 +95,7 @@ void PQWoroaprojectlis::I_init(runtime::PageContext& ctx) {
   ctx.session.set("CurrentURL", "workplan/OA_ProjectList.asp?CatNumber=" + key);
 
   std::string shownName;
-  const std::string path = pathText(ctx, *plan, shownName);
+  const std::string path = currentPlanPath(ctx, *plan, shownName);
   out.write("<center>\n<table width=\"100%\" class=\"ISSUETBL\" border=\"1\" cellpadding=\"3\" bordercolor=\"#f2f8ff\""
             " style=\"font-size:9pt;font-family:宋体;color:#000099\">\n"
             "<tr><td colspan=\"7\" bgcolor=\"#336699\" height=\"23\"><img src=\"../images/arrow1.gif\" align=\"absmiddle\">"

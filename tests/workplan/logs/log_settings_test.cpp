@@ -35,7 +35,8 @@ TEST_F(LogSettings, WithoutTheRightBothPagesAreEmptyAndNothingIsStored) {
 TEST_F(LogSettings, AValueThatIsNoNumberIsReportedAndLeavesTheSetting) {
   signIn("keeper", {"CHKPMM06"});
   window(5);
-  for (const char* bad : {"", "abc", "1 OR 1=1"}) {
+  EXPECT_EQ(post("/workplan/OA_LogConfigDo.asp", {{"DaysEdit", ""}}).body, "");
+  for (const char* bad : {"abc", "1 OR 1=1"}) {
     SCOPED_TRACE(bad);
     const Reply r = post("/workplan/OA_LogConfigDo.asp", {{"DaysEdit", bad}});
     EXPECT_THAT(r.body, HasSubstr("Routine : PQWoroalogconfigd.I_init"));

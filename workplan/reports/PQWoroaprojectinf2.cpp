@@ -1,0 +1,155 @@
+// Saves the report form: a new report on a plan the user may view, or the
+// author's change of a report that still exists and has not been saved
+// again since the form was opened. The row, the ticked removals and the new
+// attachment rows change in one transaction that first locks the report, so
+// serial numbers cannot collide; files are written under fresh names and
+// removed files are deleted only after the commit.
+#include "workplan/reports/pages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+#include "runtime/tree_walk.h"
+#include "runtime/upload.h"
+#include "workplan/plan_records.h"
+#include "workplan/reports/report_records.h"
+
+namespace lumora::workplan {
+namespace {
+
+constexpr std::string_view kGone = "对不起，该工作报告已经不存在！";
+constexpr std::string_view kStale = "对不起，该工作报告已被修改，请重新打开后再保存！";
+constexpr std::string_view kPlanGone = "对不起，该计划在数据库中已经不存在！";
+
+struct Files {
+  std::vector<std::string> written, freed;
+};
+
+// A refusal found inside the transaction: rolled back, then the text.
+struct Refusal {
+  std::string_view text;
+};
+
+void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  }
+}
+
+// The posted values the row takes; each must read as its column's kind.
+std::vector<Value> reportColumns(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long plan) {
+  return {plan,
+          up.Form("ProNumber").toInt32(),
+          up.Form("ProSubject").toText(),
+          up.Form("ProContent").toText(),
+          Value(up.Form("ProDate").toDate()),
+          up.Form("NumberTime").toDouble(),
+          ctx.session.get("UserName").toText()};
+}
+
+void removeTicked(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, Files& files) {
+  const std::vector<std::string>& names = *up.FormItem;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (!names[i].starts_with("DelAttach") || up.Form(names[i]).toText() != "1") continue;
+    if (i + 3 >= names.size()) continue;  // the group's serial number is missing
+    const std::vector<Value> where = {key, runtime::wholeNumber(up.Form(names[i + 3]))};
+    for (const auto& row : ctx.db().query(
+             "SELECT FileName FROM OA_ProAttachments WHERE ProID = ? AND type = '2' AND SerialNumber = ?", where))
+      files.freed.push_back(row["FileName"].toText());
+    ctx.db().execute("DELETE FROM OA_ProAttachments WHERE ProID = ? AND type = '2' AND SerialNumber = ?", where);
+  }
+}
+
+// A field whose file was not stored (none sent, empty, too large) gets no row.
+void storeNew(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, Files& files) {
+  const std::vector<std::string>& fields = *up.FileItem;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string& field = fields[i];
+    const Value top = ctx.db().scalar(
+        "SELECT MAX(SerialNumber) FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {key});
+    const long long serial = top.isBlank() ? 1 : top.toInt64() + 1;
+    Value name(reportFileName(key, serial, up.Form(field + "_Ext").toText()));
+    (void)runtime::uploadPath(ctx, {name.toText()});  // refuses a name that would leave the folder
+    if (!up.Save(field, name)) continue;
+    files.written.push_back(name.toText());
+    ctx.db().execute(
+        "INSERT INTO OA_ProAttachments (ProID, SerialNumber, type, FileName, FileTitle) VALUES (?, ?, '2', ?, ?)",
+        {key, serial, name, up.Form("AttachTitle" + field.substr(std::min<std::size_t>(6, field.size()))).toText()});
+  }
+}
+
+bool planExists(runtime::PageContext& ctx, long long plan) {
+  return !ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {plan}).eof();
+}
+
+}  // namespace
+
+void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::UpLoadClass up(ctx);
+  up.SavePath("../file/");
+  up.AutoSave(2);
+  up.UpLoadDo();
+  if (!up.FormItem || !up.FileItem) runtime::endPage();
+  const std::optional<long long> plan = planKey(up.Form("CatNumber"));
+  if (!plan) runtime::endPage();
+  const Value posted = up.Form("ZQID");
+  const bool update = !posted.isBlank();
+
+  long long key = 0;
+  Files files;
+  try {
+    auto tx = ctx.db().begin();
+    std::optional<Report> old;
+    if (update) {
+      const std::optional<long long> asked = planKey(posted);
+      // Taken first, the row lock makes concurrent saves of one report wait
+      // for each other (serial numbers, the stamp).
+      if (!asked || ctx.db().execute("UPDATE OA_WorkPlan_Report SET UserName = UserName WHERE ZQID = ?", {*asked}) == 0)
+        throw Refusal{kGone};
+      old = findReport(ctx, *asked);
+      if (!old) throw Refusal{kGone};
+      if (!isAuthor(ctx, *old)) throw Refusal{kNoEditRight};
+      if (up.Form("RowStamp").toText() != reportStamp(ctx, *asked)) throw Refusal{kStale};
+      key = *asked;
+    }
+    if (!planExists(ctx, *plan)) throw Refusal{kPlanGone};
+    // The ending page leaves the transaction, which rolls back.
+    if (!mayViewPlan(ctx, *plan) || (old && !mayViewPlan(ctx, old->plan))) refuseNoRight(ctx);
+    std::vector<Value> values = reportColumns(ctx, up, *plan);
+    if (update) {
+      values.push_back(key);
+      ctx.db().execute("UPDATE OA_WorkPlan_Report SET CatNumber = ?, ProNumber = ?, ProSubject = ?, ProContent = ?,"
+                       " ProDate = ?, NumberTime = ?, UserName = ? WHERE ZQID = ?",
+                       values);
+    } else {
+      ctx.db().execute("INSERT INTO OA_WorkPlan_Report (CatNumber, ProNumber, ProSubject, ProContent, ProDate,"
+                       " NumberTime, UserName) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       values);
+      key = ctx.db().lastInsertId("OA_WorkPlan_Report").toInt64();
+      ctx.db().execute("UPDATE OA_WorkPlan_Report SET UserName = UserName WHERE ZQID = ?", {key});
+    }
+    removeTicked(ctx, up, key, files);
+    storeNew(ctx, up, key, files);
+    tx.commit();
+  } catch (const Refusal& r) {
+    removeUploads(ctx, files.written);
+    ctx.response.write(r.text);
+    runtime::endPage();
+  } catch (...) {
+    removeUploads(ctx, files.written);
+    throw;
+  }
+  removeUploads(ctx, files.freed);
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作报告保存成功！") +
+                        "&url=Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
+}
+
+}  // namespace lumora::workplan
