@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/value/vb.h"
+#include "runtime/html.h"
 #include "runtime/rights.h"
 
 namespace lumora::usertables {
@@ -97,6 +98,15 @@ std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContex
     // the administrator was shown the refusal when the field was saved
   }
   return options;
+}
+
+void writePopupFrameset(runtime::PageContext& ctx, std::string_view title, const std::string& source) {
+  ctx.response.write("<html>\r\n<head>\r\n<title>" + std::string(title) +
+                     "</title>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+                     "</head>\r\n<frameset rows=\"*,0\" frameborder=\"NO\" border=\"0\" framespacing=\"0\">\r\n"
+                     "<frame name=\"top\" scrolling=\"auto\" noresize src=\"" + html::attr(source) +
+                     "\">\r\n<frame scrolling=\"no\" noresize src=\"about:blank\">\r\n</frameset>\r\n"
+                     "<noframes><body>您的浏览器不支持Frame格式，请下载新版本。</body></noframes>\r\n</html>\r\n");
 }
 
 const std::vector<std::string_view> kFieldTypes = {

@@ -78,6 +78,10 @@ void createDataTable(db::Connection& conn, std::string_view type, long long n);
 // run read-only; a refused or failing statement offers none.
 std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContext& ctx, const db::Row& definition);
 
+// The pop-up frameset of the engine's forms: a titled page whose frame
+// "top" loads `source` and whose second frame stays blank.
+void writePopupFrameset(runtime::PageContext& ctx, std::string_view title, const std::string& source);
+
 // The stored flag as yes: the text "1".
 inline bool flag(const Value& v) { return v.toText() == "1"; }
 

@@ -93,7 +93,7 @@ TEST_F(FieldForm, FramesetPassesTheParametersOn) {
   newSession();  // the frameset needs no login
   const std::string b = get("/Usr_FieldCreateMain.asp", {{"addoredit", "edit"}, {"id", "3"},
                                                          {"CurrentUsrID", "a&b"}, {"TableType", "C"}}).body;
-  EXPECT_THAT(b, HasSubstr("<TITLE>修改用户表字段</TITLE>"));
+  EXPECT_THAT(b, HasSubstr("<title>修改用户表字段</title>"));
   EXPECT_THAT(b, HasSubstr("src=\"Usr_FieldCreate.asp?addoredit=edit&amp;id=3&amp;CurrentUsrID=a%26b&amp;TableType=C\""));
   EXPECT_THAT(b, HasSubstr("您的浏览器不支持Frame格式，请下载新版本。"));
 }

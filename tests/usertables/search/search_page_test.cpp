@@ -253,3 +253,51 @@ TEST_F(SearchPage, CustomersAndAssetsByRoleAndRight) {
 
 }  // namespace
 }  // namespace lumora::usertables
+
+namespace lumora::usertables {
+namespace {
+
+struct RoleCase {
+  std::string name, type, table;
+  testkit::Rights rights;
+  testkit::Fields role;
+  bool deleteButton, applyButton, modifyHead, selectColumn;
+};
+
+class KindRightRole : public testing::UserTablesTest, public ::testing::WithParamInterface<RoleCase> {};
+
+// What the list offers follows the kind, the user's rights and the role.
+TEST_P(KindRightRole, ButtonsAndColumns) {
+  const RoleCase& c = GetParam();
+  signIn("admin", testing::kSchemaRights);
+  const long long form = makeTable("A");
+  signIn("user", c.rights);
+  testkit::Fields f = c.role;
+  f.emplace_back("TableType", c.type);
+  f.emplace_back("CurrentUsrID", c.table == "form" ? std::to_string(form) : c.table);
+  const std::string b = post("/Usr_searchcust.asp", f, {{"action", "dosearch"}}).body;
+  EXPECT_EQ(b.find("value=\"删除选中项\"") != std::string::npos, c.deleteButton);
+  EXPECT_EQ(b.find("value=\"申请\"") != std::string::npos, c.applyButton);
+  EXPECT_EQ(b.find(">修改</font>") != std::string::npos, c.modifyHead);
+  EXPECT_EQ(b.find("name=\"clickall\"") != std::string::npos || b.find(">选择</font>") != std::string::npos,
+            c.selectColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserTables, KindRightRole, ::testing::Values(
+    RoleCase{"CustomerReader", "C", "ZQ_Customer", {"CHKQAA02"}, {}, false, false, false, false},
+    RoleCase{"CustomerDeleter", "C", "ZQ_Customer", {"CHKQAA02", "CHKQAA11"}, {}, true, false, false, true},
+    RoleCase{"CustomerEditor", "C", "ZQ_Customer", {"CHKQAA02", "CHKQAA10"}, {}, false, false, true, false},
+    RoleCase{"CustomerPicker", "C", "ZQ_Customer", {"CHKQAA02", "CHKQAA10", "CHKQAA11"},
+             {{"Source", "searchCustomerFrm"}}, false, false, false, true},
+    RoleCase{"MailPicker", "C", "ZQ_Customer", {"CHKQAA02", "CHKQAA10"}, {{"multi", "true"}}, false, false, false, true},
+    RoleCase{"AssetsOwnDepartment", "S", "Assets", {"CHKASS02"}, {}, true, false, true, true},
+    RoleCase{"AssetsAllDepartments", "S", "Assets", {"CHKASS01"}, {}, true, false, true, true},
+    RoleCase{"CustomersWithAssetRight", "C", "ZQ_Customer", {"CHKQAA02", "CHKASS01"}, {}, false, false, false, false},
+    RoleCase{"Vehicles", "CAR", "-1", {}, {}, false, true, false, false},
+    RoleCase{"Rooms", "MeetingRoom", "-2", {}, {}, false, true, false, false},
+    RoleCase{"Forms", "A", "form", {}, {}, false, true, false, false},
+    RoleCase{"FormsInPickerRole", "A", "form", {}, {{"Source", "searchCustomerFrm"}}, false, true, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora::usertables
