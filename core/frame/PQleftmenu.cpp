@@ -4,6 +4,7 @@
 #include "core/frame/pages.h"
 
 #include "core/page_text.h"
+#include "runtime/bar_layers.h"
 #include "runtime/html.h"
 #include "runtime/menu_catalogue.h"
 #include "runtime/personal_settings.h"
@@ -30,40 +31,8 @@ function window_onresize() {
 //--></script>
 )~";
 
-struct LayerRule {
-  std::string_view name, properties;
-};
-// Every group layer starts at the top of the frame, both arrows outside it
-// on the left.
-constexpr LayerRule kLayerRules[] = {
-    {"menulayer",
-     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 3000px 0px); HEIGHT: 3000px; LEFT: 0px; "
-     "POSITION: absolute; TOP: 0px; layer-background-color: #ffffff"},
-    {"iconlayer",
-     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 3000px 0px); HEIGHT: 3000px; LEFT: 0px; "
-     "POSITION: absolute; TOP: 22px; layer-background-color: #ffffff"},
-    {"barlayer",
-     "BACKGROUND-COLOR: #edf2fc; CLIP: rect(0px 4000px 22px 0px); HEIGHT: 22px; LEFT: 0px; "
-     "POSITION: absolute; TOP: 0px; layer-background-color: #ffffff"},
-    {"uplayer",
-     "BACKGROUND-COLOR: #cccccc; CLIP: rect(0px 16px 16px 0px); HEIGHT: 16px; LEFT: -20px; "
-     "POSITION: absolute; TOP: 26px; WIDTH: 16px; layer-background-color: #cccccc"},
-    {"downlayer",
-     "BACKGROUND-COLOR: #cccccc; CLIP: rect(0px 16px 16px 0px); HEIGHT: 16px; LEFT: -20px; "
-     "POSITION: absolute; TOP: 42px; WIDTH: 16px; layer-background-color: #cccccc"},
-};
-
 void writeLayerStyles(runtime::PageContext& ctx, std::size_t groups) {
-  auto& out = ctx.response;
-  out.write("<style type=text/css>\r\n");
-  for (std::size_t i = 0; i < groups; ++i) {
-    for (const LayerRule& r : kLayerRules) {
-      out.write("#" + std::string(r.name) + std::to_string(i) + "Div {\r\n");
-      out.write(std::string(r.properties) + "\r\n");
-      out.write("}\r\n");
-    }
-  }
-  out.write("</style>\r\n");
+  ctx.response.write(runtime::barLayerStyles(groups));
 }
 
 void writeEntry(runtime::PageContext& ctx, const runtime::menu::Item& item) {
