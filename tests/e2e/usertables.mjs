@@ -114,6 +114,37 @@ try {
   await page.goto(base + '/Usr_infocust.asp?TableType=I&CurrentUsrID=1');
   const rows = await page.content();
   check(rows.includes('123456') && rows.includes('2005-03-07'), 'the record is saved in its stored form');
+  // The fixed fields of a vehicle application, a customer and an asset.
+  await page.goto(base + '/Usr_NewRow.asp?addoreditinfo=add&TableType=CAR&CurrentUsrID=-1');
+  await page.fill('textarea[name=ApplyReason]', '   ');
+  await submitRecord();
+  check(alerted === '请填写申请事由', 'a reason of blanks is no reason');
+  await page.fill('textarea[name=ApplyReason]', '出差');
+  await page.fill('input[name=Sdate]', '明天');
+  await submitRecord();
+  check(alerted === '请输入正确的开始时间，时间输入格式为 YYYY-MM-DD HH:MM', 'a start that is no date is refused');
+  await page.fill('input[name=Sdate]', '08:30');
+  await page.fill('input[name=Edate]', '2005-1-1');
+  await submitRecord();
+  check(alerted === '请填写乘车人数', 'a time alone passes as a start; the persons are asked for');
+  await page.fill('input[name=Persons]', '3人');
+  await submitRecord();
+  check(alerted === '乘车人数必须为数字', 'persons must be a number');
+  await page.goto(base + '/Usr_NewRow.asp?addoreditinfo=add&UserName=&TableType=C');
+  await page.fill('input[name=UserName]', 'a.b');
+  await submitRecord();
+  check(alerted.startsWith('客户账号含有非法字符！'), 'a point in an account is refused');
+  await page.fill('input[name=UserName]', 'kh1');
+  await page.fill('input[name=UserPassWord]', 'abc');
+  await page.fill('input[name=PassWord]', 'abd');
+  await submitRecord();
+  check(alerted === '两次输入的密码不一致，请重新输入！', 'the two passwords must agree');
+  check(await page.inputValue('input[name=UserPassWord]') === '' && await page.inputValue('input[name=PassWord]') === '',
+        'a mismatch empties both password inputs');
+  await page.goto(base + '/Usr_NewRow.asp?addoreditinfo=add&TableType=S');
+  await page.click('input[name=rad] >> nth=1');
+  check(await page.isVisible('#ToB') && !(await page.isVisible('#ToR')), 'the department owner shows its list');
+  check(await page.inputValue('input[name=OwnerType]') === '2', 'and sets the owner kind');
   check(errors.length === 0, 'no script errors: ' + errors.join('; '));
 } finally {
   await browser.close();
