@@ -115,7 +115,8 @@ struct Paging {
 };
 
 // The rows per page of the signed-in user (the per-user settings start-up
-// must have run): MaxRowPerPage, 9 when it is not a number, 1 when below 1.
+// must have run): MaxRowPerPage, 9 when it is not a number, 1 when below 1,
+// at most 10,000 (a stored huge value must not read the whole table).
 long long rowsPerPage(const PageContext& ctx);
 
 // The list's fixed query; every part is page SQL with '?' placeholders.
