@@ -47,12 +47,15 @@ class Sweep : public PageSweep {
     std::size_t index = 0;
     for (const auto* e : entries) {
       if (e->address.empty() || index++ % parts != part) continue;
+      // The name goes out first: a page that never returns is named by the
+      // last line before the time-out.
+      std::cout << "sweep " << e->progId << " " << e->address << ": " << std::flush;
       const auto started = std::chrono::steady_clock::now();
       reports.push_back(sweepPage(*e));
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - started).count();
       const PageReport& r = reports.back();
-      std::cout << "sweep " << r.progId << " " << r.address << ": " << r.runs << " runs, "
+      std::cout << r.runs << " runs, "
                 << r.errorReports << " error reports, " << r.findings.size() << " faults, " << ms
                 << " ms\n";
       if (!r.firstErrorReport.empty()) std::cout << "  first error report: " << r.firstErrorReport << "\n";
