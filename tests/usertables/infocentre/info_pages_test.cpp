@@ -112,3 +112,41 @@ TEST_F(InfoPages, DetailOpensOnlyByTheRuleOfItsList) {
 
 }  // namespace
 }  // namespace lumora::usertables
+
+namespace lumora::usertables {
+namespace {
+
+class DetailKinds : public testing::UserTablesTest {};
+
+// Application forms and room bookings: the names their lists give them,
+// their fields by type, and who opens them.
+TEST_F(DetailKinds, FormRowsAndRoomBookings) {
+  signIn("admin", testing::kSchemaRights);
+  const long long form = makeTable("A", "请假单");
+  addField("A", std::to_string(form), "照片", "图片型", {{"XDTP", "on"}, {"tpxwidth", "120"}, {"tpxheight", "90"}});
+  addField("A", std::to_string(form), "网址", "下载导航型", {{"zdcd", "100"}});
+  addField("A", std::to_string(form), "说明", "备注型");
+  const std::string t = "OA_Lumora_" + std::to_string(form);
+  exec("INSERT INTO " + t + " (UserName, WorkStag, PQ照片, PQ网址, PQ说明) VALUES ('li', 0, ?, ?, ?)",
+       {Value::bytes(Bytes("GIF89a", 6)), "files/a.doc+++说明书", "<b>粗</b>"});
+  signIn("li");
+  const testkit::Reply a = get("/Usr_InfoDetail.asp", {{"id", "1"}, {"CurrentUsrID", std::to_string(form)}, {"TableType", "A"}});
+  EXPECT_THAT(a.body, HasSubstr("<font color=\"#ff6000\">请假单</font>"));
+  EXPECT_THAT(a.body, HasSubstr("alt=\"如果您看不到该图片,请您点击下面的刷新按钮.\" width=\"120\" height=\"90\"><br>"));
+  EXPECT_THAT(a.body, HasSubstr("<a href=\"files/a.doc\" target=\"_blank\">说明书</a>"));
+  EXPECT_THAT(a.body, HasSubstr("<tr height=\"21\"><td bgcolor=\"#f2f8ff\" nowrap><font size=\"2\">说明：</font></td>"
+                                "<td><font size=\"2\">&lt;b&gt;粗&lt;/b&gt;</font></td></tr>"));
+  signIn("wang");
+  EXPECT_THAT(get("/Usr_InfoDetail.asp", {{"id", "1"}, {"CurrentUsrID", std::to_string(form)}, {"TableType", "A"}}).body,
+              HasSubstr("对不起，您不能查看该记录。"));
+
+  exec("INSERT INTO OA_MeetingRoom_Apply (UserName, WorkStag, ApplyReason, Sdate) VALUES ('li', 0, '例会', '2026-1-6 9:00')");
+  const testkit::Reply m = get("/Usr_InfoDetail.asp", {{"id", "1"}, {"CurrentUsrID", "-2"}, {"TableType", "MeetingRoom"}});
+  EXPECT_THAT(m.body, HasSubstr("会议室申请单编号：SQ-H1"));
+  EXPECT_THAT(m.body, HasSubstr("<font color=\"#ff6000\">会议室申请</font>"));
+  EXPECT_THAT(m.body, HasSubstr("例会"));
+  EXPECT_THAT(m.body, Not(HasSubstr("乘车人数")));
+}
+
+}  // namespace
+}  // namespace lumora::usertables
