@@ -63,6 +63,7 @@ CREATE TABLE OA_WorkLog (
 );
 CREATE INDEX IX_OA_WorkLog_UserDay ON OA_WorkLog (UserName, LogDate);
 CREATE INDEX IX_OA_WorkLog_Plan ON OA_WorkLog (ProID);
+CREATE INDEX IX_OA_WorkLog_Day ON OA_WorkLog (LogDate);
 
 -- One row without a key: the edit window of the logs in days (7 when absent).
 CREATE TABLE OA_WorkLog_Config (

@@ -7,12 +7,14 @@ void registerPlanPages(runtime::PageRegistry& pages);
 void registerProgressPages(runtime::PageRegistry& pages);
 void registerLogPages(runtime::PageRegistry& pages);
 void registerReportPages(runtime::PageRegistry& pages);
+void registerOverviewPages(runtime::PageRegistry& pages);
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   registerPlanPages(pages);
   registerProgressPages(pages);
   registerLogPages(pages);
   registerReportPages(pages);
+  registerOverviewPages(pages);
 }
 
 }  // namespace lumora::workplan

@@ -1,0 +1,13 @@
+// The page table of the work-log overviews.
+#include "workplan/overviews/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::workplan {
+
+void registerOverviewPages(runtime::PageRegistry& pages) {
+  pages.add<PQWoroaworkloglis2>("QuellinSystemThree.PQWoroaworkloglis2", "/workplan/OA_WorkLogListS.asp");
+  pages.add<PQWorlogsearch>("QuellinSystemThree.PQWorlogsearch", "/workplan/Log_Search.asp");
+}
+
+}  // namespace lumora::workplan
