@@ -57,7 +57,7 @@ class Sweep : public PageSweep {
       const PageReport& r = reports.back();
       std::cout << r.runs << " runs, "
                 << r.errorReports << " error reports, " << r.findings.size() << " faults, " << ms
-                << " ms\n";
+                << " ms" << (r.cut ? " (time up: not every run was made)" : "") << "\n";
       if (!r.firstErrorReport.empty()) std::cout << "  first error report: " << r.firstErrorReport << "\n";
     }
     return reports;
@@ -88,6 +88,7 @@ std::map<std::string, std::string> faultsByPage(const std::vector<PageReport>& r
 }
 
 TEST_F(Sweep, CatchesEachKindOfFault) {
+  identityBudget_ = std::chrono::minutes(1);  // every run, however busy the machine
   const auto faults = faultsByPage(sweepAll(fixturePages(), 0, 1));
   struct Expected {
     std::string page, fault;

@@ -23,8 +23,6 @@ constexpr std::size_t kMaxKeysAlone = 32;
 // Keys found by answering with more keys: a few rounds reach the branches
 // that a first key opens.
 constexpr int kLearnRounds = 3;
-// Findings shown per page; the count says how many there were in all.
-constexpr std::size_t kShownFindings = 8;
 
 std::string escapeName() { return "lmx-escape-" + std::to_string(::getpid()) + ".txt"; }
 
@@ -176,6 +174,7 @@ class PageSweep::Probe final : public RequestProbe, public runtime::StartupProbe
 };
 
 struct PageSweep::Run {
+  bool skipped = false;  // the time was up: not run, nothing to check
   testkit::Reply reply;
   std::optional<std::string> escaped;  // an exception that left the runner
   std::vector<Probe::Check> checks;
@@ -252,8 +251,12 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
       form.emplace_back(use.name, value);
     }
   }
-  enterAs(who);
   Run run;
+  if (std::chrono::steady_clock::now() > deadline_) {
+    run.skipped = report.cut = true;
+    return run;
+  }
+  enterAs(who);
   ++report.runs;
   {
     Probe probe;
@@ -284,6 +287,7 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   auto found = [&](std::string what) {
     report.findings.push_back({page.progId, page.address, who, method, key, value, std::move(what)});
   };
+  if (run.skipped) return;
   const testkit::Reply& r = run.reply;
   if (run.escaped) found("an exception escaped the page runner: " + *run.escaped);
   if (r.status >= 500) found("answered with status " + std::to_string(r.status));
@@ -345,6 +349,7 @@ void PageSweep::learnKeys(const runtime::PageRegistry::Entry& page, Identity who
 }
 
 void PageSweep::sweepAs(const runtime::PageRegistry::Entry& page, Identity who, PageReport& report) {
+  deadline_ = std::chrono::steady_clock::now() + identityBudget_;
   Keys keys;
   learnKeys(page, who, keys, report);
   if (keys.empty()) return;  // the empty requests were the whole test

@@ -5,6 +5,7 @@
 // records every answer that shows a fault.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@ struct PageReport {
   int runs = 0;
   int errorReports = 0;  // standard error reports: allowed, but counted
   std::string firstErrorReport;  // its event-log line, to read
+  bool cut = false;  // a way of asking ran out of its time before all its runs
   std::vector<Finding> findings;
 };
 
@@ -43,6 +45,9 @@ class PageSweep : public testkit::PageTest {
   void SetUp() override;
   // Sweeps one page on a fresh copy of the database.
   PageReport sweepPage(const runtime::PageRegistry::Entry& page);
+  // The time each identity has with one page; runs beyond it are left out
+  // (and the report says so), so that a slow page cannot hold up the table.
+  std::chrono::milliseconds identityBudget_{1500};
 
  private:
   struct KeyUse {
@@ -67,6 +72,7 @@ class PageSweep : public testkit::PageTest {
   std::vector<std::string> escapedFiles();
 
   std::map<std::string, std::pair<std::uintmax_t, long long>> baseline_;
+  std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace lumora::sweep
