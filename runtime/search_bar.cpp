@@ -222,23 +222,25 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<input type=\"hidden\" name=\"btnAction\">\n";
   hidden("searchcondation", encodeCriteria(state.terms));
 
-  const std::string radioNew = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"new\"") +
-                               (inResult ? "" : " checked") + "><font color=\"red\">重新查询</font>\n";
-  const std::string radioResult = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"result\"") +
-                                  (inResult ? " checked" : "") + "><font color=\"red\">结果中查</font>\n";
-  o += options.radios == RadioOrder::NewFirst ? radioNew + radioResult : radioResult + radioNew;
+  if (options.controls == BarControls::Search) {
+    const std::string radioNew = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"new\"") +
+                                 (inResult ? "" : " checked") + "><font color=\"red\">重新查询</font>\n";
+    const std::string radioResult = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"result\"") +
+                                    (inResult ? " checked" : "") + "><font color=\"red\">结果中查</font>\n";
+    o += options.radios == RadioOrder::NewFirst ? radioNew + radioResult : radioResult + radioNew;
 
-  o += std::string(options.inText) +
-       "<select name=\"kind\" size=\"1\" style=\"font-family: 宋体; font-size: 9pt\">\n";
-  for (const KindOption& k : options.kinds) {
-    o += "<option value=\"" + html::attr(k.value) + "\"" + (k.value == kind ? " selected" : "") +
-         ">" + std::string(k.label) + "</option>\n";
+    o += std::string(options.inText) +
+         "<select name=\"kind\" size=\"1\" style=\"font-family: 宋体; font-size: 9pt\">\n";
+    for (const KindOption& k : options.kinds) {
+      o += "<option value=\"" + html::attr(k.value) + "\"" + (k.value == kind ? " selected" : "") +
+           ">" + std::string(k.label) + "</option>\n";
+    }
+    o += "</select>" + std::string(options.findText) + "&nbsp;<input type=\"text\" name=\"keyword\" size=\"15\" class=\"shorttextkey\" value=\"" +
+         html::attr(vb::trim(request["keyword"].toText())) + "\">\n";
+    o += "<input type=\"hidden\" name=\"action\" value=\"search\">\n";
+    o += "<b><font face=\"Arial\" size=\"2\"><a href=\"#\" target=\"_blank\" onclick=\"return validateQuickSearch(" +
+         form + ")\"><img src=\"images/b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
   }
-  o += "</select>" + std::string(options.findText) + "&nbsp;<input type=\"text\" name=\"keyword\" size=\"15\" class=\"shorttextkey\" value=\"" +
-       html::attr(vb::trim(request["keyword"].toText())) + "\">\n";
-  o += "<input type=\"hidden\" name=\"action\" value=\"search\">\n";
-  o += "<b><font face=\"Arial\" size=\"2\"><a href=\"#\" target=\"_blank\" onclick=\"return validateQuickSearch(" +
-       form + ")\"><img src=\"images/b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
 
   o += "<p align=\"center\">";
   o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +

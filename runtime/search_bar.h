@@ -164,6 +164,9 @@ struct KindOption {
 // Which radio of `ReSearch` comes first.
 enum class RadioOrder { NewFirst, ResultFirst };
 
+// Whether the bar offers the search, or only pages through a fixed list.
+enum class BarControls { Search, PagingOnly };
+
 struct BarOptions {
   std::span<const KindOption> kinds;
   RadioOrder radios = RadioOrder::NewFirst;
@@ -172,6 +175,9 @@ struct BarOptions {
   std::string_view findText = "中查找";      // the text after it
   std::string_view pagingExtra;              // the page's own markup ending the paging line
   std::string_view emptyText = "没有记录";   // the paging line of a result without rows
+  // PagingOnly leaves out the radios, the kind list, the keyword box, the
+  // hidden `action` and the search link.
+  BarControls controls = BarControls::Search;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

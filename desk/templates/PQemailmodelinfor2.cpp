@@ -1,0 +1,35 @@
+// Saves a mail template of the signed-in user. The owner is always the
+// session's user, whatever the form carries; an edit changes only the
+// user's own template, and one that has gone is reported, not made anew.
+#include "desk/templates/pages.h"
+
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::templates {
+
+void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
+  runtime::PQuploadclassI_init(ctx);
+  const std::string mode = ctx.request["AddOrEdit"].toText();
+  if (mode != "add" && mode != "edit") runtime::endPage();
+  const Value user = ctx.session.get("UserName");
+  const Value title = ctx.request["Title"], subject = ctx.request["Subject"],
+              content = ctx.request["EmailContent"];
+  std::string msg = "新建邮件模板成功";
+  if (mode == "edit") {
+    // A key that is no whole number fails here with the standard error report.
+    const long long key = ctx.request["ZQID"].toInt64();
+    const long long changed = ctx.db().execute(
+        "UPDATE ZQ_EmailModel SET Title = ?, Subject = ?, Content = ? WHERE ZQID = ? AND UserName = ?",
+        {title, subject, content, key, user});
+    msg = changed > 0 ? "更新邮件模板成功" : "对不起，您要修改的邮件模板已经不存在。";
+  } else {
+    ctx.db().execute("INSERT INTO ZQ_EmailModel (UserName, Title, Subject, Content) VALUES (?, ?, ?, ?)",
+                     {user, title, subject, content});
+  }
+  ctx.conn.reset();
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=EmailModelList.asp");
+}
+
+}  // namespace lumora::desk::templates

@@ -1,0 +1,20 @@
+// The page table of the staff directory and the mail templates (QuellinSystemOne).
+#include "desk/templates/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::desk::templates {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQclerkaddress>("QuellinSystemOne.PQclerkaddress", "/ClerkAddress.asp");
+  pages.add<PQdeladdresslist>("QuellinSystemOne.PQdeladdresslist", "/DelAddressList.asp");
+  pages.add<PQdeladdresslistw>("QuellinSystemOne.PQdeladdresslistw", "/DelAddressListWait.asp");
+  pages.add<PQemailmodellist>("QuellinSystemOne.PQemailmodellist", "/EmailModelList.asp");
+  pages.add<PQemailmodelinfor>("QuellinSystemOne.PQemailmodelinfor", "/EmailModelInfor.asp");
+  pages.add<PQemailmodelinfor2>("QuellinSystemOne.PQemailmodelinfor2", "/EmailModelInforDo.asp");
+  pages.add<PQdelemailmodel>("QuellinSystemOne.PQdelemailmodel", "/DelEmailModel.asp");
+  pages.add<PQdelemailmodelwa>("QuellinSystemOne.PQdelemailmodelwa", "/DelEmailModelWait.asp");
+  pages.add<PQemailmodeldel>("QuellinSystemOne.PQemailmodeldel", "/EmailModelDel.asp");
+}
+
+}  // namespace lumora::desk::templates
