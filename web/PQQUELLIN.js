@@ -11,6 +11,16 @@ function Str1CharAllInStr2(str1, str2) {
   return 1;
 }
 
+// Whether str1 holds at least one character of str2 (false for an empty str1).
+function Str1HasCharOfStr2(str1, str2) {
+  str1 = String(str1);
+  str2 = String(str2);
+  for (var i = 0; i < str1.length; i++) {
+    if (str2.indexOf(str1.charAt(i)) != -1) return true;
+  }
+  return false;
+}
+
 // Whether the text is an acceptable account name: letters a-z and A-Z,
 // digits and the underscore only.
 function IsAccount(str) {

@@ -1,0 +1,276 @@
+// The remembered-day editor: the user's own days and, for keepers of the
+// company calendar, every company day, in one inline list with an edit row
+// and an add row. Company days are added, changed and deleted only with
+// the right; values are checked here as well as in the browser.
+#include "desk/calendar/pages.h"
+
+#include "platform/value/vb.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::calendar {
+namespace {
+
+constexpr std::string_view kCompanyRight = "CHKSYS11";
+constexpr std::string_view kNoChangeRight = "对不起，您没有修改公司万年历的权限！";
+constexpr std::string_view kNoDeleteRight = "对不起，您没有删除公司万年历的权限！";
+constexpr std::string_view kEmptyName = "纪念日名称不能为空！";
+constexpr std::string_view kBadDay = "对不起，纪念日的类别、日期或名称不正确！";
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<title>万年历---纪念日维护</title>
+<link rel="stylesheet" href="style.css" type="text/css" title="style">
+<script language="javascript" src="type.js"></script>
+<link rel="stylesheet" href="table.css" type="text/css">
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<script language="javascript">
+function AlertMsg(URL)
+{
+  if (confirm("您确信要删除该条记录码？")) window.location.href = URL;
+  return false;
+}
+</script>
+<script language="javascript" src="PQQUELLIN.js"></script>
+<script language="javascript">
+function CheckAdd()
+{
+  if (document.frmAdd.FeastNameA.value.length == 0) {
+    alert("纪念日名称不能为空！");
+    document.frmAdd.FeastNameA.focus();
+    return false;
+  }
+  return true;
+}
+function CheckEdit()
+{
+  if (document.modi.FeastName.value.length == 0) {
+    alert("纪念日名称不能为空！");
+    document.modi.FeastName.focus();
+    return false;
+  }
+  return true;
+}
+function CloseDialog()
+{
+  if (parent.pickerClose) parent.pickerClose(); else parent.window.close();
+}
+</script>
+</head>
+<body leftmargin="0" topmargin="0" marginheight="0" marginwidth="0" text="#000000" alink="#003399">
+)HTML";
+
+struct DayRow {
+  Value key, owner, recordType, dayType, monthDay, name;
+};
+
+// "00" + value, its last two characters: month 7 and day 3 give "0703".
+std::string twoDigits(const Value& v) {
+  const std::string s = "00" + v.toText();
+  return s.substr(s.size() - 2);
+}
+
+// What a form sends is stored only when it is one of the values the form
+// offers: types "0"/"1", month 1 to 12, day 1 to 31, a name of 1 to 50
+// characters. The answer is the refusal text, or "" when it may be stored.
+std::string_view refusalOf(const Request& rq, std::string_view suffix) {
+  const std::string s(suffix);
+  const std::string record = rq["RecordType" + s].toText(), day = rq["DayType" + s].toText();
+  const std::string name = rq["FeastName" + s].toText();
+  if (name.empty()) return kEmptyName;
+  const auto month = rq.number("Month" + s), date = rq.number("Day" + s);
+  const bool ok = (record == "0" || record == "1") && (day == "0" || day == "1") && month && *month >= 1 &&
+                  *month <= 12 && date && *date >= 1 && *date <= 31 && vb::len(name) <= 50;
+  return ok ? std::string_view{} : kBadDay;
+}
+
+[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
+  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::endPage();
+}
+
+std::vector<DayRow> listedRows(runtime::PageContext& ctx, bool keeper) {
+  const Value user = ctx.session.get("UserName");
+  const db::Recordset rs =
+      keeper ? ctx.db().query("SELECT OAID, Username, RecordType, DayType, MonthDay, FeastName FROM OA_RemberDay"
+                              " WHERE Username = ? OR RecordType = ? ORDER BY DayType, RecordType, OAID",
+                              {user, "1"})
+             : ctx.db().query("SELECT OAID, Username, RecordType, DayType, MonthDay, FeastName FROM OA_RemberDay"
+                              " WHERE Username = ? ORDER BY DayType, RecordType, OAID",
+                              {user});
+  std::vector<DayRow> rows;
+  for (const auto& r : rs)
+    rows.push_back({r["OAID"], r["Username"], r["RecordType"], r["DayType"], r["MonthDay"], r["FeastName"]});
+  return rows;
+}
+
+// The listed row of a key; a key that is no whole number names none.
+const DayRow* findListed(const std::vector<DayRow>& rows, std::optional<long long> key) {
+  if (!key) return nullptr;
+  for (const DayRow& r : rows)
+    if (r.key.toInt64() == *key) return &r;
+  return nullptr;
+}
+
+// Numbers of a stored "MMDD"; nullopt when it has no such form.
+std::optional<std::pair<int, int>> monthAndDay(const std::string& md) {
+  if (md.size() != 4 || md.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::pair{std::stoi(md.substr(0, 2)), std::stoi(md.substr(2))};
+}
+
+std::string numberOptions(int last, int selected) {
+  std::string o;
+  for (int i = 1; i <= last; ++i) {
+    const std::string v = std::to_string(i);
+    o += "<option value=\"" + v + "\"" + (i == selected ? " selected" : "") + ">" + v + "</option>";
+  }
+  return o;
+}
+
+std::string radio(std::string_view name, std::string_view value, bool checked, std::string_view label) {
+  return "<input type=\"radio\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
+         std::string(value) + "\"" + (checked ? " checked" : "") + ">" + std::string(label);
+}
+
+constexpr std::string_view kListRow =
+    "<tr width=\"100%\" height=\"23\" onmouseover=\"this.style.backgroundColor='#F8F8F8'\" "
+    "onmouseout=\"this.style.backgroundColor='#ebebeb'\">";
+
+std::string plainRow(const DayRow& r, bool keeper, bool changeable) {
+  std::string o(kListRow);
+  if (keeper) o += "<td align=\"center\" nowrap>" + std::string(r.recordType.toText() == "0" ? "个人" : "公司") + "</td>";
+  o += "<td align=\"center\" nowrap>" + std::string(r.dayType.toText() == "0" ? "阴历" : "公历") + "</td>";
+  const auto md = monthAndDay(r.monthDay.toText());
+  o += "<td align=\"center\" nowrap>" +
+       (md ? std::to_string(md->first) + "月" + std::to_string(md->second) + "日" : std::string()) + "</td>";
+  o += "<td align=\"left\" nowrap>" + html::text(r.name) + "</td><td align=\"center\" nowrap>";
+  if (changeable) {
+    const std::string key = r.key.toText();
+    o += "<a href=\"OA_RemberDay.asp?OAID=" + key + "\" title=\"修改\"><img src=\"images/L_edit.gif\" border=\"0\"></a>";
+    o += "<a style=\"cursor:hand;\" title=\"删除\" onclick=\"return AlertMsg('OA_RemberDay.asp?DeleteOAID=" + key +
+         "')\"><img src=\"images/L_Delete.gif\" border=\"0\"></a>";
+  }
+  return o + "</td></tr>\n";
+}
+
+std::string editRow(const DayRow& r, bool keeper) {
+  std::string o(kListRow);
+  const bool personal = r.recordType.toText() == "0";
+  if (keeper)
+    o += "<td align=\"center\" nowrap>" + radio("RecordType", "1", !personal, "公司") +
+         radio("RecordType", "0", personal, "个人") + "</td>";
+  else
+    o += "<input type=\"hidden\" name=\"RecordType\" id=\"RecordType\" value=\"0\">";
+  const bool lunar = r.dayType.toText() == "0";
+  o += "<td align=\"center\" nowrap>" + radio("DayType", "0", lunar, "阴历") + radio("DayType", "1", !lunar, "公历") +
+       "</td>";
+  const auto md = monthAndDay(r.monthDay.toText()).value_or(std::pair{0, 0});
+  o += "<td align=\"center\" nowrap><select name=\"month\" id=\"month\" size=\"1\">" + numberOptions(12, md.first) +
+       "</select>月<select name=\"day\" id=\"day\" size=\"1\">" + numberOptions(31, md.second) + "</select>日</td>";
+  o += "<td align=\"left\" nowrap><input type=\"text\" name=\"FeastName\" id=\"FeastName\" value=\"" +
+       html::attr(r.name) + "\"></td>";
+  o += "<td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"改\" class=\"buttonsShort\">"
+       "<input type=\"button\" name=\"submit2\" id=\"submit2\" value=\"否\" class=\"buttonsShort\" "
+       "onclick=\"window.location.href='OA_RemberDay.asp'\"></td></tr>\n";
+  return o;
+}
+
+void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, bool keeper, const std::string& editKey) {
+  runtime::guard(ctx, "showcontent", [&] {
+    const int columns = keeper ? 5 : 4;
+    const std::string span = std::to_string(columns);
+    std::string o = "<div align=\"center\"><center>\n<table border=\"0\" width=\"100%\" cellspacing=\"0\" "
+                    "cellpadding=\"3\" bgcolor=\"#ffffff\">\n<tr><td colspan=\"" + span +
+                    "\"><font color=\"#ff6000\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;纪念日维护</font></td></tr>\n"
+                    "<tr><td colspan=\"" + span +
+                    "\"><table bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#000000\" "
+                    "width=\"100%\" cellspacing=\"0\">\n<tr height=\"25\">";
+    const auto head = [&](std::string_view text, bool left = false) {
+      o += std::string("<td nowrap bgcolor=\"#336699\" align=\"") + (left ? "left" : "center") +
+           "\"><font color=\"#FFFFFF\">" + (left ? "&nbsp;" : "") + std::string(text) + "</font></td>";
+    };
+    if (keeper) head("类别");
+    head("纪念日类型");
+    head("日期");
+    head("纪念日名称", true);
+    head("操作");
+    o += "</tr>\n<form method=\"post\" action=\"OA_remberDay.asp\" id=\"modi\" name=\"modi\" onsubmit=\"return CheckEdit()\">"
+         "<input type=\"hidden\" name=\"OAID\" id=\"OAID\" value=\"" + html::attr(editKey) + "\">\n";
+    long long count = 0;
+    for (const DayRow& r : rows) {
+      const bool changeable = keeper || r.recordType.toText() == "0";
+      o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper, changeable);
+      ++count;
+    }
+    const long long fillers = count % 10 == 0 && count > 0 ? 0 : 10 - count % 10;
+    for (long long i = 0; i < fillers; ++i) {
+      o += kListRow;
+      for (int c = 0; c < columns; ++c) o += "<td align=\"center\" nowrap>&nbsp;&nbsp;</td>";
+      o += "</tr>\n";
+    }
+    o += "</form>\n<form method=\"post\" action=\"OA_remberDay.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
+         "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
+    if (keeper)
+      o += "<td align=\"center\" nowrap>" + radio("RecordTypeA", "0", true, "个人") +
+           radio("RecordTypeA", "1", false, "公司") + "</td>";
+    else
+      o += "<input type=\"hidden\" name=\"RecordTypeA\" id=\"RecordTypeA\" value=\"0\">";
+    o += "<td align=\"center\" nowrap>" + radio("DayTypeA", "0", false, "阴历") + radio("DayTypeA", "1", true, "公历") +
+         "</td>";
+    o += "<td align=\"center\" nowrap><select name=\"monthA\" id=\"monthA\" size=\"1\">" + numberOptions(12, 0) +
+         "</select>月<select name=\"dayA\" id=\"dayA\" size=\"1\">" + numberOptions(31, 0) + "</select>日</td>";
+    o += "<td align=\"center\" nowrap><input type=\"text\" name=\"FeastNameA\" id=\"FeastNameA\" class=\"middletext\" maxlength=\"50\"></td>";
+    o += "<td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"加\" class=\"buttonsShort\"></td></tr>\n"
+         "</form>\n</table></td></tr>\n";
+    o += "<tr><td width=\"100%\" height=\"30\" align=\"right\" colspan=\"" + span +
+         "\"><hr size=\"1\" noshade><input type=\"button\" name=\"B2\" id=\"B2\" value=\"关 闭\" class=\"buttons02\" "
+         "onclick=\"CloseDialog()\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</center></div>\n";
+    ctx.response.write(o);
+  });
+}
+
+}  // namespace
+
+void PQoaremberday::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const Request& rq = ctx.request;
+  const bool keeper = runtime::haspower(ctx, kCompanyRight);
+  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
+  const std::string submit = rq.form()["submit"].toText();
+
+  if (submit == "加") {
+    if (rq["RecordTypeA"].toText() == "1" && !keeper) refuse(ctx, kNoChangeRight);
+    if (const std::string_view why = refusalOf(rq, "A"); !why.empty()) refuse(ctx, why);
+    ctx.db().execute("INSERT INTO OA_RemberDay (DayType, Username, RecordType, MonthDay, FeastName) VALUES (?, ?, ?, ?, ?)",
+                     {rq["DayTypeA"], ctx.session.get("UserName"), rq["RecordTypeA"],
+                      twoDigits(rq["MonthA"]) + twoDigits(rq["DayA"]), rq["FeastNameA"]});
+  }
+  if (submit == "改") {
+    const std::vector<DayRow> rows = listedRows(ctx, keeper);
+    if (const DayRow* row = findListed(rows, rq.number("OAID"))) {
+      if (!keeper && (rq["RecordType"].toText() == "1" || row->recordType.toText() != "0"))
+        refuse(ctx, kNoChangeRight);
+      if (const std::string_view why = refusalOf(rq, ""); !why.empty()) refuse(ctx, why);
+      ctx.db().execute("UPDATE OA_RemberDay SET DayType = ?, RecordType = ?, MonthDay = ?, FeastName = ? WHERE OAID = ?",
+                       {rq["DayType"], rq["RecordType"], twoDigits(rq["Month"]) + twoDigits(rq["Day"]),
+                        rq["FeastName"], row->key});
+    }
+    editKey = "0";
+  }
+  if (!rq["DeleteOAID"].toText().empty()) {
+    const std::vector<DayRow> rows = listedRows(ctx, keeper);
+    if (const DayRow* row = findListed(rows, rq.number("DeleteOAID"))) {
+      if (row->recordType.toText() != "0" && !keeper) refuse(ctx, kNoDeleteRight);
+      ctx.db().execute("DELETE FROM OA_RemberDay WHERE OAID = ?", {row->key});
+    }
+  }
+  ctx.response.write(kHead);
+  ctx.response.setExpires(-1);
+  showcontent(ctx, listedRows(ctx, keeper), keeper, editKey);
+  ctx.response.write("</body></html>\n");
+}
+
+}  // namespace lumora::desk::calendar

@@ -1,0 +1,101 @@
+// The lunar year table, computed by lunar_table_gen.py, and the conversion.
+#include "desk/calendar/lunar_table.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace lumora::desk::calendar {
+
+const unsigned kLunarInfo[kLunarYears] = {
+    0x4bd8, 0x4ae0, 0xa570, 0x54d5, 0xd260, 0xd950, 0x5554, 0x56af, 0x9ad0, 0x55d2,  // 1900
+    0x4ae0, 0xa5b6, 0xa4d0, 0xd250, 0xd255, 0xb54f, 0xd6a0, 0xada2, 0x95b0, 0x4977,  // 1910
+    0x497f, 0xa4b0, 0xb4b5, 0x6a50, 0x6d40, 0xab54, 0x2b6f, 0x9570, 0x52f2, 0x4970,  // 1920
+    0x6566, 0xd4a0, 0xea50, 0x6a95, 0x5adf, 0x2b60, 0x86e3, 0x92ef, 0xc8d7, 0xc95f,  // 1930
+    0xd4a0, 0xd8a6, 0xb55f, 0x56a0, 0xa5b4, 0x25df, 0x92d0, 0xd2b2, 0xa950, 0xb557,  // 1940
+    0x6ca0, 0xb550, 0x5355, 0x4daf, 0xa5b0, 0x4573, 0x52bf, 0xa9a8, 0xe950, 0x6aa0,  // 1950
+    0xaea6, 0xab50, 0x4b60, 0xaae4, 0xa570, 0x5260, 0xf263, 0xd950, 0x5b57, 0x56a0,  // 1960
+    0x96d0, 0x4dd5, 0x4ad0, 0xa4d0, 0xd4d4, 0xd250, 0xd558, 0xb540, 0xb6a0, 0x95a6,  // 1970
+    0x95bf, 0x49b0, 0xa974, 0xa4b0, 0xb27a, 0x6a50, 0x6d40, 0xaf46, 0xab60, 0x9570,  // 1980
+    0x4af5, 0x4970, 0x64b0, 0x74a3, 0xea50, 0x6b58, 0x5ac0, 0xab60, 0x96d5, 0x92e0,  // 1990
+    0xc960, 0xd954, 0xd4a0, 0xda50, 0x7552, 0x56a0, 0xabb7, 0x25d0, 0x92d0, 0xcab5,  // 2000
+    0xa950, 0xb4a0, 0xbaa4, 0xad50, 0x55d9, 0x4ba0, 0xa5b0, 0x5176, 0x52bf, 0xa930,  // 2010
+    0x7954, 0x6aa0, 0xad50, 0x5b52, 0x4b60, 0xa6e6, 0xa4e0, 0xd260, 0xea65, 0xd530,  // 2020
+    0x5aa0, 0x76a3, 0x96d0, 0x4afb, 0x4ad0, 0xa4d0, 0xd0b6, 0xd25f, 0xd520, 0xdd45,  // 2030
+    0xb5a0, 0x56d0, 0x55b2, 0x49b0, 0xa577, 0xa4b0, 0xaa50, 0xb255, 0x6d2f, 0xada0,  // 2040
+    0x4b63, 0x937f, 0x49f8, 0x4970, 0x64b0, 0x68a6, 0xea5f, 0x6b20, 0xa6c4, 0xaaef,  // 2050
+    0x92e0, 0xd2e3, 0xc960, 0xd557, 0xd4a0, 0xda50, 0x5d55, 0x56a0, 0xa6d0, 0x55d4,  // 2060
+    0x52d0, 0xa9b8, 0xa950, 0xb4a0, 0xb6a6, 0xad50, 0x55a0, 0xaba4, 0xa5b0, 0x52b0,  // 2070
+    0xb273, 0x6930, 0x7337, 0x6aa0, 0xad50, 0x4b55, 0x4b6f, 0xa570, 0x54e4, 0xd260,  // 2080
+    0xe968, 0xd520, 0xdaa0, 0x6aa6, 0x56df, 0x4ae0, 0xa9d4, 0xa4d0, 0xd150, 0xf252,  // 2090
+    0xd520,  // 2100
+};
+
+namespace {
+
+unsigned entry(int year) { return kLunarInfo[year - kFirstLunarYear]; }
+
+long long daysFromCivil(int y, int m, int d) {
+  using namespace std::chrono;
+  return sys_days{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}}
+      .time_since_epoch()
+      .count();
+}
+
+}  // namespace
+
+int leapMonth(int year) {
+  const int low = static_cast<int>(entry(year) & 0xF);
+  return low == 0xF ? 0 : low;
+}
+
+int leapDays(int year) {
+  if (leapMonth(year) == 0) return 0;
+  // The last year has no leap month, so the look-up never leaves the table.
+  return (entry(year + 1) & 0xF) == 0xF ? 30 : 29;
+}
+
+int monthDays(int year, int month) { return (entry(year) & (0x10000u >> month)) ? 30 : 29; }
+
+int lunarYearDays(int year) {
+  int sum = 348;
+  for (unsigned bit = 0x8000; bit > 0x8; bit >>= 1)
+    if (entry(year) & bit) ++sum;
+  return sum + leapDays(year);
+}
+
+std::optional<LunarDate> toLunar(int year, int month, int day) {
+  if (year > 2100) return std::nullopt;
+  long long offset = daysFromCivil(year, month, day) - daysFromCivil(1900, 1, 31);
+  if (offset < 0) return std::nullopt;
+  LunarDate r;
+  r.year = kFirstLunarYear;
+  while (r.year < 2100 && offset >= lunarYearDays(r.year)) offset -= lunarYearDays(r.year++);
+  const int leap = leapMonth(r.year);
+  for (r.month = 1; r.month < 12; ++r.month) {
+    const int regular = monthDays(r.year, r.month);
+    if (offset < regular) break;
+    offset -= regular;
+    if (r.month == leap) {
+      if (offset < leapDays(r.year)) {
+        r.isLeap = true;
+        break;
+      }
+      offset -= leapDays(r.year);
+    }
+  }
+  r.day = static_cast<int>(offset) + 1;
+  return r;
+}
+
+std::string lunarInfoScriptItems() {
+  std::string out;
+  char buf[8];
+  for (int i = 0; i < kLunarYears; ++i) {
+    std::snprintf(buf, sizeof buf, "0x%04x", kLunarInfo[i]);
+    if (i) out += i % 10 ? "," : ",\n";
+    out += buf;
+  }
+  return out;
+}
+
+}  // namespace lumora::desk::calendar
