@@ -42,4 +42,12 @@ std::string barLayerStyles(std::size_t bars) {
   return out;
 }
 
+std::string barSizeScript(std::size_t i) {
+  const std::string n = std::to_string(i);
+  return "<SCRIPT id=clientEventHandlersJS language=javascript>\r\n<!--\r\n"
+         "menuIconWidth[" + n + "] = iconlayer" + n + "Div.scrollWidth + 0;\r\n"
+         "menuIconHeight[" + n + "] = iconlayer" + n + "Div.scrollHeight + 0;\r\n"
+         "//-->\r\n</SCRIPT>\r\n";
+}
+
 }  // namespace lumora::runtime

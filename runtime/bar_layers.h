@@ -14,4 +14,8 @@ namespace lumora::runtime {
 // Every bar layer starts at the top, both arrows outside it on the left.
 std::string barLayerStyles(std::size_t bars);
 
+// The script after bar i's layers that records its icon area's natural
+// size in menuIconWidth[i] and menuIconHeight[i] while the page loads.
+std::string barSizeScript(std::size_t i);
+
 }  // namespace lumora::runtime

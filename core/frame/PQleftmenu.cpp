@@ -117,10 +117,7 @@ void displaymenu(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
       writeArrow(ctx, "downlayer", "scrolldown", "menuscrolldown", k);
       writeBar(ctx, menu.groups[g].label, k);
       out.write("</DIV>\r\n");
-      out.write("<SCRIPT id=clientEventHandlersJS language=javascript>\r\n<!--\r\n");
-      out.write("menuIconWidth[" + k + "] = iconlayer" + k + "Div.scrollWidth + 0;\r\n");
-      out.write("menuIconHeight[" + k + "] = iconlayer" + k + "Div.scrollHeight + 0;\r\n");
-      out.write("//-->\r\n</SCRIPT>\r\n");
+      out.write(runtime::barSizeScript(g));
     }
   });
 }

@@ -22,12 +22,6 @@ constexpr std::string_view kWindowScript = R"~(function checkform() {
   document.form1.submit();
   return true;
 }
-function center(e) {
-  e = e || window.event;
-  var area = document.form1.MsgContent;
-  if (e && e.type == "keydown" && e.ctrlKey && e.keyCode == 13) checkform();
-  if (area.value.length > 210) area.value = area.value.substring(0, 210);
-}
 function showhis() {
   var button = document.getElementById("histext");
   if (button.value == "聊天记录(H)") {
@@ -39,14 +33,6 @@ function showhis() {
   }
   document.form1.MsgContent.focus();
 }
-function MM_reloadPage(init) {
-  if (init == true) with (navigator) {
-    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
-      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
-    }
-  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
-}
-MM_reloadPage(true);
 )~";
 
 constexpr std::string_view kStyle = R"~(<style>
@@ -71,6 +57,7 @@ void PQshortmsg::I_init(runtime::PageContext& ctx) {
       "<script language=\"JavaScript\">\n"));
   out.write(runtime::crlf(kComposerScript));
   out.write(runtime::crlf(kWindowScript));
+  out.write(runtime::crlf(kTextAreaScript));
   out.write("</script>\r\n");
   out.write(runtime::crlf(kStyle));
   out.write("</head>\r\n");

@@ -32,20 +32,6 @@ function checkform() {
   document.form1.submit();
   return true;
 }
-function center(e) {
-  e = e || window.event;
-  var area = document.form1.MsgContent;
-  if (e && e.type == "keydown" && e.ctrlKey && e.keyCode == 13) checkform();
-  if (area.value.length > 210) area.value = area.value.substring(0, 210);
-}
-function MM_reloadPage(init) {
-  if (init == true) with (navigator) {
-    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
-      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
-    }
-  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
-}
-MM_reloadPage(true);
 )~";
 
 constexpr std::string_view kStyle = R"~(<style>
@@ -68,6 +54,7 @@ void PQshortmsgmul::I_init(runtime::PageContext& ctx) {
       "<script language=\"JavaScript\" src=\"type.js\"></script>\n"));
   out.write(runtime::pickerScriptTag() + "\r\n");
   out.write(runtime::crlf(kScripts));
+  out.write(runtime::crlf(kTextAreaScript));
   out.write(runtime::crlf(kComposerScript));
   out.write("</script>\r\n");
   out.write(runtime::crlf(kStyle));

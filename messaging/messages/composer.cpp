@@ -125,6 +125,24 @@ function addphrase(sel) {
 }
 )~";
 
+// Both windows: ctrl+Enter sends through the window's own checkform, and
+// the text is cut back to 210 characters on every key and pointer move.
+const std::string_view kTextAreaScript = R"~(function center(e) {
+  e = e || window.event;
+  var area = document.form1.MsgContent;
+  if (e && e.type == "keydown" && e.ctrlKey && e.keyCode == 13) checkform();
+  if (area.value.length > 210) area.value = area.value.substring(0, 210);
+}
+function MM_reloadPage(init) {
+  if (init == true) with (navigator) {
+    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
+      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
+    }
+  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
+}
+MM_reloadPage(true);
+)~";
+
 const std::string_view kToggleFields =
     "<input type=\"hidden\" name=\"fontb\" id=\"fontb\" value=\"\">"
     "<input type=\"hidden\" name=\"fonti\" id=\"fonti\" value=\"\">"

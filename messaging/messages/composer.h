@@ -18,6 +18,10 @@ std::string emoticonLayer(int top);
 // `other` is the other side's name, `own` the user's, HTML-encoded here.
 std::string composerToolbar(std::string_view other, std::string_view own);
 
+// The text area's watch `center` and the old Netscape resize helper,
+// for the window's head script (after its own checkform).
+extern const std::string_view kTextAreaScript;
+
 // The three hidden fields the toggles fill.
 extern const std::string_view kToggleFields;
 

@@ -76,10 +76,7 @@ void displaymenu(runtime::PageContext& ctx, const Panel& panel) {
           " onMouseOut=\"this.className='but'\"><FONT color=\"#ffffff\">&nbsp;&nbsp;" +
           html::text(panel.bars[i].title) + " </FONT></TD></TR>\r\n");
       out.write("\t\t</TABLE>\r\n\t</DIV>\r\n</DIV>\r\n");
-      out.write("<script id=clientEventHandlersJS language=javascript>\r\n<!--\r\n");
-      out.write("menuIconWidth[" + n + "] = iconlayer" + n + "Div.scrollWidth + 0;\r\n");
-      out.write("menuIconHeight[" + n + "] = iconlayer" + n + "Div.scrollHeight + 0;\r\n");
-      out.write("//-->\r\n</script>\r\n");
+      out.write(runtime::barSizeScript(i));
     }
   });
 }
