@@ -3,7 +3,8 @@
 // folder scope. Anything else ends the page with nothing written.
 #include "core/departments/pages.h"
 #include "core/departments/record_form.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -18,7 +19,7 @@ void PQcatlog::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") runtime::endPage();
   const bool adding = mode == "add";
   const std::optional<long long> key = ctx.request.number(adding ? "ParentID" : "ZQID");
-  if (!key || !inFolderScope(ctx, *key, adding ? Reach::Under : Reach::On)) runtime::endPage();
+  if (!key || !runtime::inFolderScope(ctx, *key, adding ? runtime::Reach::Under : runtime::Reach::On)) runtime::endPage();
 
   const db::Recordset rs =
       ctx.db().query("SELECT CatName, OrderNumber, Remark FROM ZQ_Catalog WHERE ZQID = ?", {*key});

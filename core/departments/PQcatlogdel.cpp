@@ -3,7 +3,8 @@
 // them stay. A key that names no folder (absent, empty, 0 or gone) deletes
 // nothing and says so; one that is no number ends the page.
 #include "core/departments/pages.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/recursive_deletes.h"
 #include "runtime/startup.h"
@@ -17,7 +18,7 @@ void PQcatlogdel::I_init(runtime::PageContext& ctx) {
   if (ctx.session.get("CatalogAuthor").toText() != "yes") runtime::endPage();
   const std::optional<long long> key =
       ctx.request["ZQID"].toText().empty() ? std::optional<long long>(0) : ctx.request.number("ZQID");
-  if (!key || !inFolderScope(ctx, *key, Reach::On)) runtime::endPage();
+  if (!key || !runtime::inFolderScope(ctx, *key, runtime::Reach::On)) runtime::endPage();
   if (ctx.db().query("SELECT ZQID FROM ZQ_Catalog WHERE ZQID = ?", {*key}).eof())
     ctx.response.redirect(folderGoneBox());
   if (!runtime::deletedocumentfolder(ctx, *key)) return;  // reported; nothing was deleted

@@ -5,7 +5,8 @@
 // department save.
 #include "core/departments/pages.h"
 #include "core/departments/record_form.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -28,7 +29,7 @@ void PQcatlogdo::I_init(runtime::PageContext& ctx) {
   const std::optional<long long> posted = in.number(adding ? "ParentID" : "ZQID");
   if (!posted) runtime::endPage();  // no form sends a key that is no number
   const long long key = *posted;
-  if (!inFolderScope(ctx, key, adding ? Reach::Under : Reach::On)) runtime::endPage();
+  if (!runtime::inFolderScope(ctx, key, adding ? runtime::Reach::Under : runtime::Reach::On)) runtime::endPage();
   const Value name = in["CatName"].toText();
   const Value order = postedOrderNumber(ctx, "文档类别序号");
   const Value remark = in["Remark"].toText();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/departments/scope.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/tree_markup.h"
@@ -164,8 +164,8 @@ void PQcatloglist::I_init(runtime::PageContext& ctx) {
   runtime::PQtreeviewjsI_init(ctx);
   if (ctx.session.get("CatalogAuthor").toText() != "yes") runtime::endPage();
 
-  const bool all = keepsAllFolders(ctx);
-  const std::vector<long long> tops = all ? std::vector<long long>{} : topGrantedFolders(ctx, grantedFolders(ctx));
+  const bool all = runtime::keepsAllFolders(ctx);
+  const std::vector<long long> tops = all ? std::vector<long long>{} : runtime::topGrantedFolders(ctx, runtime::grantedFolders(ctx));
   if (!all && tops.empty())
     ctx.response.redirect("MessageboxNone.asp?Msg=" + url::param("对不起，您没有该权限！"));
   const Folders folders = readFolders(ctx);

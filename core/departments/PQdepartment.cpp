@@ -3,7 +3,8 @@
 // department outside the user's scope ends the page with nothing written.
 #include "core/departments/pages.h"
 #include "core/departments/record_form.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -14,12 +15,12 @@ void PQdepartment::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQgetsysI_init(ctx);
-  if (!keepsDepartments(ctx)) runtime::endPage();
+  if (!runtime::keepsDepartments(ctx)) runtime::endPage();
   const std::string mode = ctx.request["AddOrEdit"].toText();
   if (mode != "add" && mode != "edit") runtime::endPage();
   const bool adding = mode == "add";
   const std::optional<long long> key = ctx.request.number(adding ? "ParentID" : "DepartMentID");
-  if (!key || !inDepartmentScope(ctx, *key, adding ? Reach::Under : Reach::On)) runtime::endPage();
+  if (!key || !runtime::inDepartmentScope(ctx, *key, adding ? runtime::Reach::Under : runtime::Reach::On)) runtime::endPage();
 
   const db::Recordset rs = ctx.db().query(
       "SELECT DepartName, OrderNumber, Remark FROM ZQ_Department WHERE DepartMentID = ?", {*key});

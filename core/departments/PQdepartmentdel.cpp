@@ -4,7 +4,8 @@
 // (empty, 0 or gone) deletes nothing and says so.
 #include "core/departments/department_cascade.h"
 #include "core/departments/pages.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -14,11 +15,11 @@ void PQdepartmentdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  if (!keepsDepartments(ctx)) runtime::endPage();
+  if (!runtime::keepsDepartments(ctx)) runtime::endPage();
   const Value requested = ctx.request["DepartMentID"];
   const std::optional<long long> key =
       requested.toText().empty() ? std::optional<long long>(0) : ctx.request.number("DepartMentID");
-  if (!key || !inDepartmentScope(ctx, *key, Reach::On)) runtime::endPage();
+  if (!key || !runtime::inDepartmentScope(ctx, *key, runtime::Reach::On)) runtime::endPage();
 
   const std::optional<CascadeResult> result = runtime::guard(
       ctx, "deletedepart", [&] { return std::optional(deleteDepartmentTree(ctx, *key)); });

@@ -5,7 +5,8 @@
 // that is none is refused with the form's own message.
 #include "core/departments/pages.h"
 #include "core/departments/record_form.h"
-#include "core/departments/scope.h"
+#include "core/departments/gone_boxes.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -22,13 +23,13 @@ void PQdepartmentdo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  if (!keepsDepartments(ctx)) runtime::endPage();
+  if (!runtime::keepsDepartments(ctx)) runtime::endPage();
   auto& in = ctx.request;
   const bool adding = in["DepartMentID"].toText().empty();
   const std::optional<long long> posted = in.number(adding ? "ParentID" : "DepartMentID");
   if (!posted) runtime::endPage();  // no form sends a key that is no number
   const long long key = *posted;
-  if (!inDepartmentScope(ctx, key, adding ? Reach::Under : Reach::On)) runtime::endPage();
+  if (!runtime::inDepartmentScope(ctx, key, adding ? runtime::Reach::Under : runtime::Reach::On)) runtime::endPage();
   const Value name = in["DepartName"].toText();
   const Value order = postedOrderNumber(ctx, "部门序号");
   const Value remark = in["Remark"].toText();

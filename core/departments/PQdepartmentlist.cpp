@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/departments/scope.h"
+#include "runtime/scope.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/startup.h"
@@ -189,11 +189,11 @@ void PQdepartmentlist::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQgetsysI_init(ctx);
-  if (!keepsDepartments(ctx)) runtime::endPage();
+  if (!runtime::keepsDepartments(ctx)) runtime::endPage();
 
-  const bool whole = keepsAllDepartments(ctx);
+  const bool whole = runtime::keepsAllDepartments(ctx);
   // An own department that is no number has nothing below it.
-  const long long root = whole ? 0 : ownDepartment(ctx).value_or(-1);
+  const long long root = whole ? 0 : runtime::ownDepartment(ctx).value_or(-1);
   const std::string rootLabel =
       whole ? html::text(ctx.sys.IncName) + " " + addIcon("0")
             : html::text(runtime::showdepartmentname(ctx, root)) + addIcon(std::to_string(root));

@@ -7,6 +7,7 @@
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/rights.h"
+#include "runtime/scope.h"
 #include "runtime/trees.h"
 
 #include <vector>
@@ -372,36 +373,14 @@ std::string mergeCodes(std::string_view stored, std::string_view posted,
 
 bool mayManageDepartment(runtime::PageContext& ctx, const Value& department) {
   if (runtime::haspower(ctx, Value("CHKHRS01"))) return true;
-  // A session without a department of its own manages none.
-  const Value own = ctx.session.get("DepartMentID");
-  if (own.isBlank() || own.toText().find_first_not_of("0123456789") != std::string::npos) return false;
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, ctx.session.get("DepartMentID"));
   const std::string wanted = department.toText();
-  if (wanted.empty()) return false;
-  std::size_t start = 0;
-  const std::string& list = ctx.departmentChildList;
-  while (start <= list.size()) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string::npos) end = list.size();
-    if (list.compare(start, end - start, wanted) == 0) return true;
-    start = end + 1;
-  }
+  for (const long long key : runtime::ownDepartmentAndBelow(ctx))
+    if (std::to_string(key) == wanted) return true;
   return false;
 }
 
 bool mayManageFolder(runtime::PageContext& ctx, long long folder) {
-  if (runtime::haspower(ctx, Value("CHKDOO01"))) return true;
-  runtime::TreeWalk walk(folder);
-  long long key = folder;
-  for (int depth = 1; key > 0 && walk.within(depth); ++depth) {
-    if (runtime::haspower(ctx, Value("CHKDOC" + std::to_string(key)))) return true;
-    const Value parent = ctx.db().scalar("SELECT ParentID FROM ZQ_Catalog WHERE ZQID = ?", {key});
-    if (parent.isBlank()) return false;
-    key = parent.toInt64();
-    if (!walk.reach(key)) return false;
-  }
-  return false;
+  return runtime::inFolderScope(ctx, folder, runtime::Reach::Under);
 }
 
 }  // namespace lumora::core::positions

@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
+#include "runtime/scope.h"
 #include "runtime/startup.h"
 #include "runtime/trees.h"
 
@@ -45,14 +46,7 @@ std::optional<DepartmentScope> departmentScope(runtime::PageContext& ctx, bool a
     scope.all = true;
     return scope;
   }
-  const Value own = ctx.session.get("DepartMentID");
-  if (own.isBlank()) return std::nullopt;
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, own);
-  for (const std::string& part : vb::split(ctx.departmentChildList, ",")) {
-    const Value key(vb::trim(part));
-    if (!key.isBlank() && vb::isNumeric(key)) scope.ids.push_back(key.toInt64());
-  }
+  scope.ids = runtime::ownDepartmentAndBelow(ctx);
   if (scope.ids.empty()) return std::nullopt;
   return scope;
 }

@@ -1,7 +1,7 @@
 // Department scope by the descendant list of the own department; folder
 // scope by climbing ParentID from the folder to a granted folder. Both
 // walks stop at a loop in the stored tree.
-#include "core/departments/scope.h"
+#include "runtime/scope.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,15 +9,14 @@
 #include <string>
 
 #include "runtime/funlist.h"
-#include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/tree_walk.h"
 #include "runtime/trees.h"
 
-namespace lumora::core {
+namespace lumora::runtime {
 namespace {
 
-bool isSa(runtime::PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
+bool isSa(PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
 
 std::optional<long long> wholeKey(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -38,7 +37,7 @@ std::vector<long long> splitKeys(std::string_view list, char sep) {
   return keys;
 }
 
-std::optional<long long> parentOfFolder(runtime::PageContext& ctx, long long folder) {
+std::optional<long long> parentOfFolder(PageContext& ctx, long long folder) {
   const db::Recordset rs = ctx.db().query("SELECT ParentID FROM ZQ_Catalog WHERE ZQID = ?", {folder});
   if (rs.eof() || rs["ParentID"].isNull()) return std::nullopt;
   return rs["ParentID"].toInt64();
@@ -46,8 +45,8 @@ std::optional<long long> parentOfFolder(runtime::PageContext& ctx, long long fol
 
 // Whether a granted folder stands above the folder (the folder itself not
 // counted). The climb ends at the top, at a missing row or at a loop.
-bool hasGrantedAncestor(runtime::PageContext& ctx, long long folder, const std::set<long long>& granted) {
-  runtime::TreeWalk walk(folder, 256);
+bool hasGrantedAncestor(PageContext& ctx, long long folder, const std::set<long long>& granted) {
+  TreeWalk walk(folder, 256);
   std::optional<long long> parent = parentOfFolder(ctx, folder);
   for (int depth = 1; parent && *parent != 0 && walk.within(depth); ++depth) {
     if (!walk.reach(*parent)) return false;  // back at a folder of this climb
@@ -59,43 +58,41 @@ bool hasGrantedAncestor(runtime::PageContext& ctx, long long folder, const std::
 
 }  // namespace
 
-std::optional<long long> ownDepartment(runtime::PageContext& ctx) {
+std::optional<long long> ownDepartment(PageContext& ctx) {
   return wholeKey(ctx.session.get("DepartMentID").toText());
 }
 
-bool keepsAllDepartments(runtime::PageContext& ctx) {
-  return isSa(ctx) || runtime::haspower(ctx, "CHKHRS01");
+bool keepsAllDepartments(PageContext& ctx) {
+  return isSa(ctx) || haspower(ctx, "CHKHRS01");
 }
 
-bool keepsDepartments(runtime::PageContext& ctx) {
-  return keepsAllDepartments(ctx) || runtime::haspower(ctx, "CHKHRS02");
+bool keepsDepartments(PageContext& ctx) {
+  return keepsAllDepartments(ctx) || haspower(ctx, "CHKHRS02");
 }
 
-bool inDepartmentScope(runtime::PageContext& ctx, long long department, Reach reach) {
+std::vector<long long> ownDepartmentAndBelow(PageContext& ctx) {
+  const std::optional<long long> own = ownDepartment(ctx);
+  if (!own) return {};
+  ctx.departmentChildList.clear();
+  departmentchild(ctx, *own);
+  return splitKeys(ctx.departmentChildList, ',');
+}
+
+bool inDepartmentScope(PageContext& ctx, long long department, Reach reach) {
   if (keepsAllDepartments(ctx)) return true;
-  if (!runtime::haspower(ctx, "CHKHRS02")) return false;
+  if (!haspower(ctx, "CHKHRS02")) return false;
   const std::optional<long long> own = ownDepartment(ctx);
   if (!own) return false;
   if (department == *own) return reach == Reach::Under;
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, *own);
-  const std::vector<long long> below = splitKeys(ctx.departmentChildList, ',');
+  const std::vector<long long> below = ownDepartmentAndBelow(ctx);
   return std::find(below.begin(), below.end(), department) != below.end();
 }
 
-std::string departmentGoneBox() {
-  return "MessageBoxURL.asp?msg=" + url::param("该部门不存在，可能已被删除！") + "&url=departmentlist.asp";
+bool keepsAllFolders(PageContext& ctx) {
+  return isSa(ctx) || haspower(ctx, "CHKDOO01");
 }
 
-std::string folderGoneBox() {
-  return "MessageBoxURL.asp?msg=" + url::param("该文档类别不存在，可能已被删除！") + "&url=CatlogListWait.asp";
-}
-
-bool keepsAllFolders(runtime::PageContext& ctx) {
-  return isSa(ctx) || runtime::haspower(ctx, "CHKDOO01");
-}
-
-std::vector<long long> grantedFolders(runtime::PageContext& ctx) {
+std::vector<long long> grantedFolders(PageContext& ctx) {
   std::set<long long> keys;
   const std::string duty = ctx.session.get("OADuty").toText();
   for (std::size_t from = 0; from < duty.size();) {
@@ -105,13 +102,13 @@ std::vector<long long> grantedFolders(runtime::PageContext& ctx) {
     const std::optional<long long> position = wholeKey(item.substr(0, item.find('*')));
     if (!position) continue;
     for (const auto& row : ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {*position}))
-      for (const std::string& key : runtime::funlist::keysOf(row["FunList"].toText(), "CHKDOC"))
+      for (const std::string& key : funlist::keysOf(row["FunList"].toText(), "CHKDOC"))
         if (const auto folder = wholeKey(key)) keys.insert(*folder);
   }
   return {keys.begin(), keys.end()};
 }
 
-std::vector<long long> topGrantedFolders(runtime::PageContext& ctx,
+std::vector<long long> topGrantedFolders(PageContext& ctx,
                                          const std::vector<long long>& granted) {
   const std::set<long long> grantedSet(granted.begin(), granted.end());
   std::vector<long long> tops;
@@ -122,7 +119,7 @@ std::vector<long long> topGrantedFolders(runtime::PageContext& ctx,
   return tops;
 }
 
-bool inFolderScope(runtime::PageContext& ctx, long long folder, Reach reach) {
+bool inFolderScope(PageContext& ctx, long long folder, Reach reach) {
   if (keepsAllFolders(ctx)) return true;
   const std::vector<long long> granted = grantedFolders(ctx);
   const std::set<long long> grantedSet(granted.begin(), granted.end());
@@ -130,4 +127,4 @@ bool inFolderScope(runtime::PageContext& ctx, long long folder, Reach reach) {
   return hasGrantedAncestor(ctx, folder, grantedSet);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::runtime

@@ -1,6 +1,6 @@
-// Who may act on which department and which document folder. The tree
-// pages offer their links only inside the user's part of each tree; the
-// form, save and delete pages test the same scope again with these.
+// Who may act on which department and which document folder: the scope
+// rules of the department and folder trees, which the position, user and
+// catalogue pages test again before they change anything.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "runtime/page.h"
 
-namespace lumora::core {
+namespace lumora::runtime {
 
 // What a page does with the node it names.
 enum class Reach {
@@ -19,36 +19,34 @@ enum class Reach {
 
 // The signed-in user's own department; nullopt when the session holds no
 // whole number.
-std::optional<long long> ownDepartment(runtime::PageContext& ctx);
+std::optional<long long> ownDepartment(PageContext& ctx);
+
+// The session's own department and every department below it, ascending by
+// the tree's walk; empty when the session names no department.
+std::vector<long long> ownDepartmentAndBelow(PageContext& ctx);
 
 // Whether the user keeps departments at all: "sa", CHKHRS01 or CHKHRS02.
-bool keepsDepartments(runtime::PageContext& ctx);
+bool keepsDepartments(PageContext& ctx);
 // Whether the user keeps every department: "sa" or CHKHRS01.
-bool keepsAllDepartments(runtime::PageContext& ctx);
+bool keepsAllDepartments(PageContext& ctx);
 // Whether the department lies in the user's scope. A holder of CHKHRS02
 // alone reaches his own department and those below it, adds under any of
 // them, and changes or deletes only those strictly below his own.
-bool inDepartmentScope(runtime::PageContext& ctx, long long department, Reach reach);
+bool inDepartmentScope(PageContext& ctx, long long department, Reach reach);
 
-// The message box that says a department named by a form or a delete has
-// gone; its button returns to the department tree.
-std::string departmentGoneBox();
-
-// The same for a folder; its button returns to the folder administration.
-std::string folderGoneBox();
 
 // Whether the user administers every folder: "sa" or CHKDOO01.
-bool keepsAllFolders(runtime::PageContext& ctx);
+bool keepsAllFolders(PageContext& ctx);
 // The folder keys the CHKDOC codes of the user's positions name, ascending,
 // each once; codes whose key is not a whole number are skipped.
-std::vector<long long> grantedFolders(runtime::PageContext& ctx);
+std::vector<long long> grantedFolders(PageContext& ctx);
 // Of the granted folders, those that exist and have no granted ancestor,
 // ascending.
-std::vector<long long> topGrantedFolders(runtime::PageContext& ctx,
+std::vector<long long> topGrantedFolders(PageContext& ctx,
                                          const std::vector<long long>& granted);
 // Whether the folder lies in the user's scope: everything for keepsAllFolders;
 // otherwise a child may be added under a granted folder or one below it,
 // and only a folder strictly below a granted one may be changed or deleted.
-bool inFolderScope(runtime::PageContext& ctx, long long folder, Reach reach);
+bool inFolderScope(PageContext& ctx, long long folder, Reach reach);
 
-}  // namespace lumora::core
+}  // namespace lumora::runtime
