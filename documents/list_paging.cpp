@@ -1,59 +1,17 @@
-// Paging of the official-document administration lists.
+// Paging of the official-document administration lists: the runtime's
+// administration-list footer, with the pictures beside the pages.
 #include "documents/list_paging.h"
 
-#include <string>
+#include "runtime/list_footer.h"
 
 namespace lumora::documents {
-namespace {
-
-constexpr std::string_view kNavigation = R"HTML(<a href="#" onclick="return gotoFirst(info)"><img src="images/first.gif" border="0" alt="到第一页"></a>
-<a href="#" onclick="return gotoPrev(info)"><img src="images/prev.gif" border="0" title="到上页"></a>
-)HTML";
-
-constexpr std::string_view kNavigationEnd = R"HTML(<a href="#" onclick="return gotoNext(info)"><img src="images/next.gif" border="0" title="到下页"></a>
-<a href="#" onclick="return gotoLast(info)"><img src="images/last.gif" border="0" title="到最后页"></a>
-&nbsp;&nbsp;<input type="text" name="txtGoto" size="3" class="shorttextgoto">
-<a href="#" onclick="return validateGoto(info);"><img src="images/b_goto.gif" width="55" height="20" border="0" alt="输入要跳到的页码,然后点击“跳转”"></a>
-)HTML";
-
-std::string hidden(std::string_view name, const std::string& value) {
-  return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + value + "\">\n";
-}
-
-}  // namespace
 
 void writeListFooter(runtime::PageContext& ctx, const ListPage& page, std::string_view addButton) {
-  auto& out = ctx.response;
-  const std::string current = std::to_string(page.page);
-  const std::string pages = std::to_string(page.pages);
-  out.write("<table width=\"100%\" height=\"20\" border=\"0\" cellspacing=\"0\">\n<tr>\n");
-  out.write("<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><br>&nbsp;\n");
-  out.write(hidden("start", current));
-  out.write(hidden("currentPg", current));
-  out.write(hidden("lastPg", pages));
-  out.write(hidden("prevPg", std::to_string(page.page - 1)));
-  out.write(hidden("nextPg", std::to_string(page.page + 1)));
-  out.write(hidden("totalRecord", pages));
-  out.write(hidden("sortColumn", ""));
-  out.write(hidden("sortDirection", ""));
-  out.write("<input type=\"hidden\" name=\"foundRec\">\n<input type=\"hidden\" name=\"btnAction\">\n");
-  out.write(hidden("action", "search"));
-  out.write("</td>\n<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><p align=\"center\"><br>\n");
-  out.write(kNavigation);
-  out.write("<font color=\"#000000\"><b>" +
-            (page.pages > 0 ? "第 " + current + " / " + pages + " 页" : std::string("没有记录")) +
-            "</b></font>\n");
-  out.write(kNavigationEnd);
-  out.write(std::string(addButton) + "\n");
-  out.write("</p></td>\n</tr>\n</table>\n");
+  runtime::writeListFooter(ctx, page, addButton);
 }
 
 void writeBlankRows(runtime::PageContext& ctx, long long rows, int cells) {
-  std::string row = "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-                    " onmouseout=\"this.bgColor='#ffffff'\">";
-  for (int i = 0; i < cells; ++i) row += "<td align=\"center\">&nbsp;&nbsp;</td>";
-  row += "</tr>\n";
-  for (long long i = 0; i < rows; ++i) ctx.response.write(row);
+  runtime::writeBlankRows(ctx, rows, cells);
 }
 
 }  // namespace lumora::documents

@@ -33,7 +33,18 @@ CREATE TABLE OA_ProcessNode (
   AgreeFinished VARCHAR(1),
   DisAgreeFinished VARCHAR(1)
 );
-CREATE INDEX IX_OA_ProcessNode_Node ON OA_ProcessNode (CheckProcessID, NodeNumber);
+-- A number names one node of its process; two saves at once cannot share one.
+CREATE UNIQUE INDEX UX_OA_ProcessNode_Number ON OA_ProcessNode (CheckProcessID, NodeNumber);
+CREATE INDEX IX_OA_ProcessNode_Agree ON OA_ProcessNode (CheckProcessID, AgreeNode);
+CREATE INDEX IX_OA_ProcessNode_NotAgree ON OA_ProcessNode (CheckProcessID, NotAgreeNode);
+
+-- The last node number handed out in each process: a number is given once
+-- and never again, also after its node is deleted, because waiting
+-- applications and recorded decisions still carry it.
+CREATE TABLE OA_ProcessNodeSeq (
+  CheckProcessID INT NOT NULL UNIQUE,
+  LastNumber INT DEFAULT 0
+);
 
 -- One row per approver's decision; OADate is set on insert and kept.
 CREATE TABLE OA_CheckProcess (

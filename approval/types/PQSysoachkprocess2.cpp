@@ -1,0 +1,28 @@
+// Deletes one process set with its nodes, its application form (field
+// definitions, data table, Usr_Table row) and the decisions on its
+// applications, all in one transaction; a failure leaves everything as it
+// was and is reported instead of the success message.
+#include "approval/types/pages.h"
+
+#include "approval/process_store.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::approval {
+
+void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, std::string(kOfficeSetup))) runtime::endPage();
+  if (ctx.request.method() != "POST") runtime::endPage();
+  const std::optional<long long> key = wholeNumber(ctx.request["OAID"]);
+  if (!key) runtime::endPage();
+  deleteProcessSet(ctx.db(), *key);
+  ctx.conn.reset();
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("审批流程删除成功！") +
+                        "&url=sysadmin/OA_ChkProSet.asp");
+}
+
+}  // namespace lumora::approval
