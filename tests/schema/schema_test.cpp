@@ -133,6 +133,8 @@ const std::vector<TableColumns> kExpected = {
      {"CheckProcessID", "NodeNumber", "NodeName", "AgreeNode", "NotAgreeNode",
       "EnterCondition", "EnterConditionDis", "AuthorDuty", "ProcessType", "AgreeFinished",
       "DisAgreeFinished"}},
+    {"OA_ProcessNodeSeq",
+     {"CheckProcessID", "LastNumber"}},
     {"OA_QQGroup",
      {"OAID", "UserName", "GroupName", "OrderNumber"}},
     {"OA_QQGroupUser",

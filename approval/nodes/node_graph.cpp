@@ -1,0 +1,63 @@
+// The node pages' shared reads and their refusal.
+#include "approval/nodes/node_graph.h"
+
+#include "approval/process_store.h"
+#include "runtime/html.h"
+#include "runtime/trees.h"
+
+namespace lumora::approval {
+namespace {
+
+long long numberOr0(const Value& v) { return wholeNumber(v).value_or(0); }
+
+}  // namespace
+
+std::vector<ProcessNode> processNodes(db::Connection& db, long long process) {
+  std::vector<ProcessNode> out;
+  for (const auto& row : db.query("SELECT NodeNumber, NodeName, AgreeNode, NotAgreeNode, AgreeFinished,"
+                                  " DisAgreeFinished FROM OA_ProcessNode WHERE CheckProcessID = ?"
+                                  " ORDER BY NodeNumber",
+                                  {process})) {
+    out.push_back({numberOr0(row["NodeNumber"]), numberOr0(row["AgreeNode"]), numberOr0(row["NotAgreeNode"]),
+                   row["NodeName"].toText(), row["AgreeFinished"].toText() == "1",
+                   row["DisAgreeFinished"].toText() == "1"});
+  }
+  return out;
+}
+
+bool applicationsWaitAt(db::Connection& db, long long process, long long node) {
+  std::string table;
+  if (process == kVehicleProcess) {
+    table = "OA_Car_Apply";
+  } else if (process == kRoomProcess) {
+    table = "OA_MeetingRoom_Apply";
+  } else {
+    const long long form =
+        numberOr0(db.scalar("SELECT CurrentUsrID FROM OA_CheckProSet WHERE OAID = ?", {process}));
+    if (form <= 0) return false;
+    table = db::userTableName(form);
+    if (!db.tableExists(table)) return false;
+  }
+  return !db.query("SELECT WorkStag FROM " + db.driver().quoteIdent(table) + " WHERE WorkStag = ? LIMIT 1", {node})
+              .eof();
+}
+
+void writeRefusal(runtime::PageContext& ctx, std::string_view message) {
+  ctx.response.write("<script language=\"javascript\">\nalert(\"" + js::str(message) +
+                     "\");\nwindow.history.back();\n</script>\n");
+}
+
+}  // namespace lumora::approval
+
+namespace lumora::approval {
+
+void writeDepartmentOptions(runtime::PageContext& ctx) {
+  for (const auto& d : ctx.db().query(
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")) {
+    ctx.response.write("<option value=\"" + html::attr(d["DepartMentID"]) + "\">" + html::text(d["DepartName"]) +
+                       "</option>\n");
+    runtime::tabshowdepartmentchild(ctx, d["DepartMentID"], Value(0LL), Value(""));
+  }
+}
+
+}  // namespace lumora::approval

@@ -1,0 +1,17 @@
+// The page table of the approval nodes (QuellinSystemThree).
+#include "approval/nodes/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::approval::nodes {
+
+void registerSystemThree(runtime::PageRegistry& pages) {
+  pages.add<PQSysoanodedo>("QuellinSystemThree.PQSysoanodedo", "/sysadmin/OA_NodeDO.asp");
+  pages.add<PQSysoaprocessnod>("QuellinSystemThree.PQSysoaprocessnod", "/sysadmin/OA_ProcessNode.asp");
+  pages.add<PQSysoanodedel>("QuellinSystemThree.PQSysoanodedel", "/sysadmin/OA_NodeDel.asp");
+  pages.add<PQSysoanodeduty>("QuellinSystemThree.PQSysoanodeduty", "/sysadmin/OA_NodeDuty.asp");
+  pages.add<PQSysoanodeenterc>("QuellinSystemThree.PQSysoanodeenterc", "/sysadmin/OA_NodeEnterCondition.asp");
+  pages.add<PQSysoaprocessnod2>("QuellinSystemThree.PQSysoaprocessnod2", "/sysadmin/OA_ProcessNodesDis.asp");
+}
+
+}  // namespace lumora::approval::nodes
