@@ -99,11 +99,12 @@ void writePositions(runtime::PageContext& ctx) {
 
 void PQSysoanodeduty::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
-  out.write("<html>\n<head>\n<title>选择职位</title>\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
+  // A user without a set-up right sees an empty dialog under its title.
+  out.write("<html>\n<head>\n<title>选择职位</title>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
   if (!hasAnySetupRight(ctx)) runtime::endPage();
   out.setExpires(0);
   out.write("<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
