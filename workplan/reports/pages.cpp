@@ -9,6 +9,7 @@ void registerReportPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectinf>("QuellinSystemThree.PQWoroaprojectinf", "/workplan/OA_ProjectInfor.asp");
   pages.add<PQWoroaprojectinf2>("QuellinSystemThree.PQWoroaprojectinf2", "/workplan/OA_ProjectInforDo.asp");
   pages.add<PQWoroaprodisplay>("QuellinSystemThree.PQWoroaprodisplay", "/workplan/OA_ProDisplay.asp");
+  pages.add<PQWoroaprosearch>("QuellinSystemThree.PQWoroaprosearch", "/workplan/OA_ProSearch.asp");
   pages.add<PQWoroadosearchco>("QuellinSystemThree.PQWoroadosearchco", "/workplan/OA_DoSearchcondition.asp");
   pages.add<PQWoroaprojectdel2>("QuellinSystemThree.PQWoroaprojectdel2", "/workplan/OA_ProjectDelAlert.asp");
   pages.add<PQWoroaprojectdel3>("QuellinSystemThree.PQWoroaprojectdel3", "/workplan/OA_ProjectDelWait.asp");

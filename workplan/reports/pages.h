@@ -24,6 +24,12 @@ class PQWoroaprodisplay final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
+// OA_ProSearch.asp: the reports of a plan node and all plans below it.
+class PQWoroaprosearch final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+};
+
 // OA_DoSearchcondition.asp: the search's condition dialog.
 class PQWoroadosearchco final : public runtime::Page {
  public:
