@@ -11,7 +11,7 @@
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "workplan/staff_picker.h"
 
 namespace lumora::workplan {
 namespace {
@@ -90,34 +90,11 @@ function SaveAndExit() {
 }
 )HTML";
 
-// The departments of the scope: its children by OrderNumber, each followed
-// by its whole sub-tree, indented.
-void writeDepartments(runtime::PageContext& ctx, long long scope) {
-  auto& out = ctx.response;
-  out.write("<option value=\"ALL\">----所有部门----</option>");
-  for (const auto& row : ctx.db().query(
-           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID",
-           {scope})) {
-    out.write("<option value=\"" + html::attr(row["DepartMentID"]) + "\">" + html::text(row["DepartName"]) + "</option>");
-    runtime::tabshowdepartmentchild(ctx, row["DepartMentID"], 0, Value());
-  }
-}
-
 // Every listed member of staff, whatever the view: the filter works in the
 // browser.
 void writeUserTable(runtime::PageContext& ctx) {
   auto& out = ctx.response;
-  const db::Recordset rs = ctx.db().query(
-      "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN ('1', '2') ORDER BY UserName");
-  out.write("<script language=\"javascript\">\n<!--\nvar TotalCount = " + std::to_string(rs.recordCount()) +
-            ";\nvar UserArray = [[], [\"\"], [\"\"]];\n");
-  long long i = 0;
-  for (const auto& row : rs) {
-    const std::string key = row["UserName"].toText() + "#" + row["DepartMentID"].toText();
-    const std::string n = std::to_string(++i);
-    out.write("UserArray[1][" + n + "] = \"" + js::str(key) + "\"; UserArray[2][" + n + "] = \"" +
-              js::str(row["TureName"]) + "\";\n");
-  }
+  out.write("<script language=\"javascript\">\n<!--\n" + staffTableScript(ctx));
   out.write(kScript);
   out.write("(function () {\n  var src = document.getElementById(\"SourceUser\");\n"
             "  for (var i = 1; i <= TotalCount; i++) addOption(src, UserArray[1][i], UserArray[2][i]);\n})();\n//-->\n</script>\n");
@@ -154,7 +131,8 @@ void PQWorlogsearch::I_init(runtime::PageContext& ctx) {
             " bordercolordark=\"#ffffff\" cellpadding=\"0\" cellspacing=\"0\">\n"
             "<tr><td colspan=\"3\" height=\"22\" bgcolor=\"#336699\" align=\"left\">&nbsp;<font color=\"#ffffff\">一、选择用户</font></td></tr>\n"
             "<tr><td colspan=\"3\" nowrap>用户部门<select name=\"DepartMentID\" id=\"DepartMentID\" onchange=\"ChangeDepart()\">");
-  writeDepartments(ctx, scope);
+  out.write("<option value=\"ALL\">----所有部门----</option>");
+  writeScopeDepartments(ctx, scope);
   const Date today = ctx.now();
   out.write("</select></td></tr>\n<tr height=\"30\"><td align=\"center\"><b>待选择用户</b></td><td>&nbsp;</td>"
             "<td align=\"center\"><b>已选择用户</b></td></tr>\n<tr align=\"center\"><td><select id=\"SourceUser\" name=\"SourceUser\""

@@ -36,6 +36,12 @@ class PQWoroadosearchco final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
+// PeopleSelect.asp: the dialog's publisher picker.
+class PQWorpeopleselect final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+};
+
 // OA_ProjectDelAlert.asp: asks before a report is deleted.
 class PQWoroaprojectdel2 final : public runtime::Page {
  public:

@@ -112,3 +112,37 @@ TEST_F(ReportSearch, PagesOfTheCarriedKeys) {
 
 }  // namespace
 }  // namespace lumora::testkit
+
+namespace lumora::testkit {
+namespace {
+
+// The publisher picker of the condition dialog: the whole department tree,
+// the "no publisher" entry first, listed staff only, values escaped.
+class ReportDialogs : public PlanTest {};
+
+TEST_F(ReportDialogs, ThePublisherPickerListsTheTreeAndTheListedStaff) {
+  exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES"
+       " (10, '乙', 0, 2), (11, '甲', 0, 1), (12, '甲一', 11, 1)");
+  addUser("north", "pw", "1", "", 12, "北\"</script>");
+  addUser("gone", "pw", "3", "", 12, "离职");
+  signIn("clerk");
+  const Reply r = get("/workplan/PeopleSelect.asp");
+  EXPECT_THAT(r.body, HasSubstr("<title>选择员工</title>"));
+  EXPECT_THAT(r.body, HasSubstr("----所有部门----</option><option value=\"11\">甲</option><OPTION value=12>|--甲一</OPTION>"
+                                "<option value=\"10\">乙</option></select>"));
+  EXPECT_THAT(r.body, HasSubstr("\"north#12\""));
+  EXPECT_THAT(r.body, Not(HasSubstr("gone#")));
+  EXPECT_THAT(r.body, Not(HasSubstr("北\"</script>")));
+  EXPECT_THAT(r.body, HasSubstr("AddEntry(\"0#0\", \"不设置发布者\")"));
+}
+
+TEST_F(ReportDialogs, TheConditionDialogStartsOnTodayWithoutALogin) {
+  const Reply r = get("/workplan/OA_DoSearchcondition.asp");
+  EXPECT_THAT(r.body, HasSubstr("<title>查询条件</title>"));
+  EXPECT_THAT(r.body, HasSubstr("name=\"startDate\" class=\"txtinput\" value=\"2026-1-5\""));
+  EXPECT_THAT(r.body, HasSubstr("name=\"endDate\" class=\"txtinput\" value=\"2026-1-5\""));
+  EXPECT_THAT(r.body, HasSubstr("openWin('PeopleSelect.asp')"));
+}
+
+}  // namespace
+}  // namespace lumora::testkit
