@@ -3,6 +3,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/rights.h"
+#include "runtime/scope.h"
 #include "runtime/trees.h"
 
 namespace lumora::usertables {
@@ -36,29 +37,39 @@ bool mayChangeApplication(runtime::PageContext& ctx, const db::Row& row) {
          isChangeableState(row["WorkStag"]);
 }
 
-bool assetInScope(runtime::PageContext& ctx, const Value& oaid) {
-  if (runtime::haspower(ctx, Value("CHKASS01"))) return true;
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, ctx.session.get("DepartMentID"));
+std::optional<runtime::search::Condition> assetScope(runtime::PageContext& ctx,
+                                                    std::string_view keyColumn) {
+  if (runtime::haspower(ctx, Value("CHKASS01"))) return std::nullopt;
+  runtime::search::Condition scope;
   std::string marks;
-  std::vector<Value> departments;
-  for (const std::string& d : vb::split(ctx.departmentChildList, ",")) {
-    if (vb::trim(d).empty()) continue;
+  std::vector<Value> numbers, texts;
+  for (const long long department : runtime::ownDepartmentAndBelow(ctx)) {
     marks += marks.empty() ? "?" : ", ?";
-    departments.emplace_back(vb::trim(d));
+    numbers.emplace_back(department);
+    texts.emplace_back(std::to_string(department));
   }
-  if (departments.empty()) return false;
+  if (marks.empty()) {
+    scope.add("1 = 0");
+    return scope;
+  }
+  // Users' departments are numbers, owner values text: each list is bound twice.
+  std::vector<Value> params = numbers;
+  params.insert(params.end(), texts.begin(), texts.end());
+  scope.add(std::string(keyColumn) +
+                " IN (SELECT a.AssetID FROM AssetAssignment a WHERE (a.OwnerType = '1' AND a.OwnerValue IN"
+                " (SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID IN (" + marks + ")))"
+                " OR (a.OwnerType = '2' AND a.OwnerValue IN (" + marks + ")))",
+            std::move(params));
+  return scope;
+}
+
+bool assetInScope(runtime::PageContext& ctx, const Value& oaid) {
+  const std::optional<runtime::search::Condition> scope = assetScope(ctx, "a.AssetID");
+  if (!scope) return true;
   std::vector<Value> params{oaid};
-  std::vector<Value> numbers;
-  for (const Value& d : departments) numbers.emplace_back(d.toInt64());
-  params.insert(params.end(), numbers.begin(), numbers.end());
-  params.insert(params.end(), departments.begin(), departments.end());
+  params.insert(params.end(), scope->params.begin(), scope->params.end());
   return !ctx.db()
-              .scalar("SELECT a.AssetID FROM AssetAssignment a WHERE a.AssetID = ? AND ("
-                      "(a.OwnerType = '1' AND a.OwnerValue IN"
-                      " (SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID IN (" + marks + ")))"
-                      " OR (a.OwnerType = '2' AND a.OwnerValue IN (" + marks + ")))",
-                      params)
+              .scalar("SELECT a.AssetID FROM AssetAssignment a WHERE a.AssetID = ? AND " + scope->sql, params)
               .isEmpty();
 }
 

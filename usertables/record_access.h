@@ -9,6 +9,7 @@
 
 #include "platform/db/db.h"
 #include "runtime/page.h"
+#include "runtime/search_bar.h"
 
 namespace lumora::usertables {
 
@@ -35,6 +36,12 @@ bool isChangeableState(const Value& workStag);
 // Whether the signed-in user may change the application row: it is the
 // user's own and has not entered approval, or was refused.
 bool mayChangeApplication(runtime::PageContext& ctx, const db::Row& row);
+
+// The condition on `keyColumn` (an asset key) that keeps the assets of the
+// user's scope: owned by a user of the own department or one below it, or
+// by one of those departments; nullopt for every asset (CHKASS01).
+std::optional<runtime::search::Condition> assetScope(runtime::PageContext& ctx,
+                                                    std::string_view keyColumn);
 
 // Whether the asset lies in the user's scope: every asset with CHKASS01;
 // otherwise an asset owned by a user of the own department or one below

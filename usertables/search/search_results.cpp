@@ -17,6 +17,7 @@
 #include "runtime/trees.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
+#include "usertables/record_access.h"
 #include "usertables/search/search_parts.h"
 
 namespace lumora::usertables::search {
@@ -109,34 +110,6 @@ void fieldConditions(const SearchPage& p, rs::Condition& where, const std::vecto
   if (!fields.sql.empty()) where.add(fields.sql, fields.params);
 }
 
-// The assets the user may see without CHKASS01: owned by a user of the own
-// department or one below it, or by one of those departments.
-void assetScope(SearchPage& p, rs::Condition& where) {
-  auto& ctx = p.ctx;
-  if (runtime::haspower(ctx, Value("CHKASS01"))) return;
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, ctx.session.get("DepartMentID"));
-  std::string marks;
-  std::vector<Value> numbers, texts;
-  for (const std::string& part : vb::split(ctx.departmentChildList, ",")) {
-    const std::string t = vb::trim(part);
-    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || t.size() > 15) continue;
-    marks += marks.empty() ? "?" : ", ?";
-    numbers.emplace_back(std::stoll(t));
-    texts.emplace_back(t);
-  }
-  if (marks.empty()) {
-    where.add("1 = 0");
-    return;
-  }
-  std::vector<Value> params = numbers;
-  params.insert(params.end(), texts.begin(), texts.end());
-  where.add("OAID IN (SELECT a.AssetID FROM AssetAssignment a WHERE (a.OwnerType = '1' AND a.OwnerValue IN"
-            " (SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID IN (" + marks + ")))"
-            " OR (a.OwnerType = '2' AND a.OwnerValue IN (" + marks + ")))",
-            params);
-}
-
 struct Query {
   std::string table;  // quoted
   rs::Condition where;
@@ -161,7 +134,8 @@ Query buildQuery(SearchPage& p) {
   if (p.type == "I") q.where.add("UsrID > 0");
   if (p.type == "A" || p.type == "CAR") q.where.add("UserName = ?", {user});
   if (p.type == "C") q.where.add("UserName <> ''");
-  if (p.type == "S") assetScope(p, q.where);
+  if (p.type == "S")
+    if (const auto scope = assetScope(p.ctx, "OAID")) q.where.add(scope->sql, scope->params);
   auto fixed = [&](std::string_view field, bool contains = false) {
     const std::string v = in(p, field);
     if (v.empty()) return;
