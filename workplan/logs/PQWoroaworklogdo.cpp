@@ -13,6 +13,7 @@
 #include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/upload.h"
+#include "workplan/file_save.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {
@@ -21,29 +22,12 @@ namespace {
 constexpr std::string_view kGone = "修改的日志已经不存在！";
 constexpr std::string_view kStale = "对不起，该日的工作日志已被修改，请重新打开后再保存！";
 
-struct Files {
-  std::vector<std::string> written;  // removed again when the save fails
-  std::vector<std::string> freed;    // removed once the save has committed
-};
-
-void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
-  }
-}
-
-// A refusal found inside the transaction: rolled back, then the text.
-struct Refusal {
-  std::string_view text;
-};
-
 class DaySave {
  public:
   DaySave(runtime::PageContext& ctx, runtime::UpLoadClass& up, std::string user, const Date& day)
       : ctx_(ctx), up_(up), user_(std::move(user)), day_(day), key_(dayKey(day)) {}
 
-  void run(Files& files) {
+  void run(SavedFiles& files) {
     const std::vector<std::string>& names = *up_.FormItem;
     std::set<long long> carried;
     for (std::size_t i = 1; i < names.size(); ++i) {
@@ -76,7 +60,7 @@ class DaySave {
   }
 
   // Saves the item's file under a fresh name; "" when none was stored.
-  std::string storeFile(const std::string& n, long long item, Files& files) {
+  std::string storeFile(const std::string& n, long long item, SavedFiles& files) {
     const std::string field = "AFile" + n;
     Value name(logFileName(user_, item, up_.Form(field + "_Ext").toText()));
     (void)runtime::uploadPath(ctx_, {name.toText()});  // refuses a name that would leave the folder
@@ -89,7 +73,7 @@ class DaySave {
     ctx_.db().execute("UPDATE OA_WorkLog SET FileName = ?, FileTitle = ? WHERE OAID = ?", {file, title, item});
   }
 
-  void storeItem(const std::string& n, Files& files) {
+  void storeItem(const std::string& n, SavedFiles& files) {
     std::vector<Value> values = columns(n);
     const Value id = up_.Form("txtWorkLogID" + n);
     const Value title = up_.Form("FileDis" + n);
@@ -148,23 +132,12 @@ void PQWoroaworklogdo::I_init(runtime::PageContext& ctx) {
   const std::string user = ctx.session.get("UserName").toText();
   const Date day = requestDay(logDay);
 
-  Files files;
-  try {
-    auto tx = ctx.db().begin();
+  saveWithFiles(ctx, [&](SavedFiles& files) {
     // Checked inside the transaction, so the stamp read is the one replaced.
     if (!mayChangeDay(ctx, user, day)) throw Refusal{kPastWindow};
     if (up.Form("DayStamp").toText() != dayStamp(ctx, user, dayKey(day))) throw Refusal{kStale};
     DaySave(ctx, up, user, day).run(files);
-    tx.commit();
-  } catch (const Refusal& r) {
-    removeUploads(ctx, files.written);
-    ctx.response.write(r.text);
-    runtime::endPage();
-  } catch (...) {
-    removeUploads(ctx, files.written);
-    throw;
-  }
-  removeUploads(ctx, files.freed);
+  });
   ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作日志保存成功！") +
                         "&url=Workplan/OA_WorkLog.asp?LogDay=" + url::param(logDay));
 }

@@ -56,29 +56,8 @@ function doSubmit() {
 <form name="searchform" method="post" action="OA_WorkLogList.asp?action=search">
 )HTML";
 
-struct Item {
-  Value sTime, eTime, planName, content, fileName, fileTitle;
-};
-
 constexpr std::string_view kRowHover =
     " onmouseover=\"this.style.backgroundColor='#f2f8ff'\" onmouseout=\"this.style.backgroundColor='#ffffff'\"";
-
-std::string itemTable(runtime::PageContext& ctx, const Item& it) {
-  std::string out =
-      "<table border=\"1\" width=\"100%\" bgcolor=\"#edf2fc\" cellspacing=\"0\" cellpadding=\"2\""
-      " bordercolordark=\"#ffffff\" bordercolorlight=\"#054B92\">\n<tr><td rowspan=\"2\" width=\"30\" align=\"center\""
-      " valign=\"middle\" nowrap>" + html::text(it.sTime) + "点<br>↓<br>" + html::text(it.eTime) +
-      "点</td><td>计划任务：" + (it.planName.isBlank() ? std::string("其他工作") : html::text(it.planName)) +
-      "</td><td width=\"40%\">&nbsp;";
-  if (!it.fileName.isBlank())
-    out += "附件：<a style=\"cursor:pointer\" onclick=\"openWinAttach('" +
-           html::attr(js::str("../file/" + it.fileName.toText())) + "')\">" + html::text(it.fileTitle) + "</a>";
-  else
-    out += "&nbsp;";
-  out += "</td></tr>\n<tr><td colspan=\"2\">日志内容：" + runtime::displaytext(ctx, it.content).toText() +
-         "</td></tr>\n</table>\n";
-  return out;
-}
 
 // The day's status cell: the form link by the edit window, and the count.
 std::string dayStatus(const Date& today, const Date& day, long long window, std::size_t count) {
@@ -126,7 +105,7 @@ void PQWoroaworkloglis::I_init(runtime::PageContext& ctx) {
             "<td><font color=\"#ff6000\"><b>操作</b></font></td></tr>\n");
 
   // Every item of the range at once, by day (the user-and-day index).
-  std::map<std::string, std::vector<Item>> items;
+  std::map<std::string, std::vector<LogItem>> items;
   if (start.dayNumber() <= end.dayNumber())
     for (const auto& row : ctx.db().query(
              "SELECT l.LogDate, l.STime, l.ETime, p.Name, l.Content, l.FileName, l.FileTitle"
@@ -142,7 +121,7 @@ void PQWoroaworkloglis::I_init(runtime::PageContext& ctx) {
   for (long long day = start.dayNumber(); day <= end.dayNumber(); ++day, ++n) {
     const Date d = Date::fromDayNumber(day);
     const std::string k = std::to_string(n);
-    const std::vector<Item>& list = items[dayKey(d)];
+    const std::vector<LogItem>& list = items[dayKey(d)];
     out.write("<tr height=\"23\"" + std::string(kRowHover) + "><td bgcolor=\"#E1E1E1\"><a href=\"javascript:ChangeDis(" + k +
               ")\"><img src=\"../images/tree_CFolder.gif\" border=\"0\" name=\"img" + k + "\" id=\"img" + k +
               "\" alt=\"展开/隐藏信息\"></a></td><td>&nbsp;" + dayLabel(d) + "&nbsp;&nbsp;" +
@@ -150,12 +129,10 @@ void PQWoroaworkloglis::I_init(runtime::PageContext& ctx) {
     out.write("<tr name=\"Status" + k + "\" id=\"Status" + k + "\" style=\"display:none\"><td bgcolor=\"#E1E1E1\">&nbsp;</td>"
               "<td colspan=\"2\">");
     if (list.empty()) out.write("&nbsp;");
-    for (const Item& it : list) out.write(itemTable(ctx, it));
+    for (const LogItem& it : list) out.write(logItemTable(ctx, it));
     out.write("</td></tr>\n");
   }
-  const long long perPage = runtime::search::rowsPerPage(ctx);
-  const long long fill = n % perPage == 0 && n > 0 ? 0 : perPage - n % perPage;
-  for (long long i = 0; i < fill; ++i)
+  for (long long i = fillerRows(n, runtime::search::rowsPerPage(ctx)); i > 0; --i)
     out.write("<tr height=\"23\"" + std::string(kRowHover) +
               "><td bgcolor=\"#E1E1E1\">&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
               "<td align=\"center\">&nbsp;&nbsp;</td></tr>\n");

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/value/vb.h"
+#include "runtime/helpers.h"
+#include "runtime/html.h"
 #include "runtime/password.h"
 #include "workplan/record_stamp.h"
 
@@ -42,6 +44,25 @@ bool mayChangeDay(runtime::PageContext& ctx, const std::string& user, const Date
   const Value items = ctx.db().scalar("SELECT COUNT(*) FROM OA_WorkLog WHERE UserName = ? AND LogDate = ?",
                                       {user, dayKey(day)});
   return items.toInt64() == 0 || insideEditWindow(ctx.now(), day, daysEdit(ctx));
+}
+
+std::string logItemTable(runtime::PageContext& ctx, const LogItem& it) {
+  std::string out = "<table border=1 borderColorDark=ffffff width=100% borderColorLight=#054B92 cellSpacing=0"
+                    " bgcolor=edf2fc cellpadding=2>\n<tr><td rowspan=\"2\" width=\"30\" align=\"center\" valign=\"middle\" nowrap>" +
+                    html::text(it.sTime) + "点<br>↓<br>" + html::text(it.eTime) + "点</td><td>计划任务：" +
+                    (it.planName.isBlank() ? std::string("其他工作") : html::text(it.planName)) +
+                    "</td><td width=\"40%\">&nbsp;";
+  if (!it.fileName.isBlank())
+    out += "附件：<a style=\"cursor:pointer\" onclick=\"openWinAttach('" +
+           html::attr(js::str("../file/" + it.fileName.toText())) + "')\">" + html::text(it.fileTitle) + "</a>";
+  else
+    out += "&nbsp;";
+  return out + "</td></tr>\n<tr><td colspan=\"2\">日志内容：" + runtime::displaytext(ctx, it.content).toText() +
+         "</td></tr>\n</table>\n";
+}
+
+long long fillerRows(long long rows, long long perPage) {
+  return rows % perPage == 0 && rows > 0 ? 0 : perPage - rows % perPage;
 }
 
 Date boundedStart(const Date& start, const Date& end) {

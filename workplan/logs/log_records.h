@@ -34,6 +34,16 @@ bool mayChangeDay(runtime::PageContext& ctx, const std::string& user, const Date
 // The text the form and the save show for a day past the edit window.
 inline constexpr std::string_view kPastWindow = "对不起，该日的工作日志已超过可修改的期限！";
 
+// One log item as the lists show it: hours, plan (other work when there
+// is no plan row), attachment link and the text as displaytext renders it.
+struct LogItem {
+  Value sTime, eTime, planName, content, fileName, fileTitle;
+};
+std::string logItemTable(runtime::PageContext& ctx, const LogItem& item);
+
+// The blank rows that fill the last page of a list of `rows` day rows.
+long long fillerRows(long long rows, long long perPage);
+
 // A list request covers at most a year: a start further back than one year
 // before the end is moved up to the day after that.
 Date boundedStart(const Date& start, const Date& end);

@@ -61,12 +61,9 @@ constexpr std::string_view kRow =
     "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\""
     " onmouseout=\"this.style.backgroundColor='#ffffff'\">";
 
-struct Item {
-  Value sTime, eTime, plan, content, fileName, fileTitle;
-};
 struct Employee {
   std::string name;
-  std::vector<Item> items;
+  std::vector<LogItem> items;
 };
 struct Department {
   std::string name;
@@ -85,20 +82,6 @@ std::string icon(const std::string& key) {
 
 std::string counted(long long n) {
   return "&nbsp;&nbsp;共有 <font color=red>" + std::to_string(n) + "</font> 条日志项";
-}
-
-std::string itemTable(runtime::PageContext& ctx, const Item& it) {
-  std::string out = "<table border=1 borderColorDark=ffffff width=100% borderColorLight=#054B92 cellSpacing=0"
-                    " bgcolor=edf2fc cellpadding=2>\n<tr><td rowspan=\"2\" width=\"30\" align=\"center\" valign=\"middle\" nowrap>" +
-                    html::text(it.sTime) + "点<br>↓<br>" + html::text(it.eTime) + "点</td><td>计划任务：" +
-                    (it.plan.isBlank() ? std::string("其他工作") : html::text(it.plan)) + "</td><td width=\"40%\">&nbsp;";
-  if (!it.fileName.isBlank())
-    out += "附件：<a style=\"cursor:pointer\" onclick=\"openWinAttach('" +
-           html::attr(js::str("../file/" + it.fileName.toText())) + "')\">" + html::text(it.fileTitle) + "</a>";
-  else
-    out += "&nbsp;";
-  return out + "</td></tr>\n<tr><td colspan=\"2\">日志内容：" + runtime::displaytext(ctx, it.content).toText() +
-         "</td></tr>\n</table>\n";
 }
 
 // The accounts the viewer may see in this view (active staff only).
@@ -191,7 +174,7 @@ void writeDay(runtime::PageContext& ctx, const Date& d, long long index, const D
       out.write(std::string(kRow) + "<td align=\"center\">" + icon(ek) + "</td><td>&nbsp;" + html::text(e.name) +
                 "</td><td>&nbsp;" + counted(static_cast<long long>(e.items.size())) + "</td></tr>\n");
       out.write("<tr id=\"Status" + ek + "\" name=\"SubStatus" + ek + "\" style=\"display:none\"><td>&nbsp;</td><td colspan=\"2\">");
-      for (const Item& it : e.items) out.write(itemTable(ctx, it));
+      for (const LogItem& it : e.items) out.write(logItemTable(ctx, it));
       out.write("</td></tr>\n");
     }
     out.write("</table></td></tr>\n");
@@ -243,9 +226,7 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
     const auto it = days.find(dayKey(day));
     writeDay(ctx, day, n, it == days.end() ? Day{} : it->second);
   }
-  const long long perPage = runtime::search::rowsPerPage(ctx);
-  const long long fill = n % perPage == 0 && n > 0 ? 0 : perPage - n % perPage;
-  for (long long i = 0; i < fill; ++i)
+  for (long long i = fillerRows(n, runtime::search::rowsPerPage(ctx)); i > 0; --i)
     out.write(std::string(kRow) + "<td bgcolor=\"#E1E1E1\"> &nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
               "<td align=\"center\">&nbsp;&nbsp;</td></tr>\n");
   out.write("</table>\n<form name=\"form1\" method=\"post\" action=\"OA_WorkLogListS.asp\">\n"

@@ -15,6 +15,7 @@
 #include "runtime/startup.h"
 #include "runtime/tree_walk.h"
 #include "runtime/upload.h"
+#include "workplan/file_save.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
@@ -24,22 +25,6 @@ namespace {
 constexpr std::string_view kGone = "对不起，该工作报告已经不存在！";
 constexpr std::string_view kStale = "对不起，该工作报告已被修改，请重新打开后再保存！";
 constexpr std::string_view kPlanGone = "对不起，该计划在数据库中已经不存在！";
-
-struct Files {
-  std::vector<std::string> written, freed;
-};
-
-// A refusal found inside the transaction: rolled back, then the text.
-struct Refusal {
-  std::string_view text;
-};
-
-void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
-  }
-}
 
 // The posted values the row takes; each must read as its column's kind.
 std::vector<Value> reportColumns(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long plan) {
@@ -52,7 +37,7 @@ std::vector<Value> reportColumns(runtime::PageContext& ctx, runtime::UpLoadClass
           ctx.session.get("UserName").toText()};
 }
 
-void removeTicked(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, Files& files) {
+void removeTicked(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, SavedFiles& files) {
   const std::vector<std::string>& names = *up.FormItem;
   for (std::size_t i = 1; i < names.size(); ++i) {
     if (!names[i].starts_with("DelAttach") || up.Form(names[i]).toText() != "1") continue;
@@ -66,7 +51,7 @@ void removeTicked(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 }
 
 // A field whose file was not stored (none sent, empty, too large) gets no row.
-void storeNew(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, Files& files) {
+void storeNew(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, SavedFiles& files) {
   const std::vector<std::string>& fields = *up.FileItem;
   for (std::size_t i = 1; i < fields.size(); ++i) {
     const std::string& field = fields[i];
@@ -104,9 +89,7 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   const bool update = !posted.isBlank();
 
   long long key = 0;
-  Files files;
-  try {
-    auto tx = ctx.db().begin();
+  saveWithFiles(ctx, [&](SavedFiles& files) {
     std::optional<Report> old;
     if (update) {
       const std::optional<long long> asked = planKey(posted);
@@ -138,16 +121,7 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
     }
     removeTicked(ctx, up, key, files);
     storeNew(ctx, up, key, files);
-    tx.commit();
-  } catch (const Refusal& r) {
-    removeUploads(ctx, files.written);
-    ctx.response.write(r.text);
-    runtime::endPage();
-  } catch (...) {
-    removeUploads(ctx, files.written);
-    throw;
-  }
-  removeUploads(ctx, files.freed);
+  });
   ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作报告保存成功！") +
                         "&url=Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
 }
