@@ -46,16 +46,9 @@ std::optional<std::string> waitingNode(db::Connection& db, long long process, co
 
 void PQSysoanodedel::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(0);
-  const std::string oaid = ctx.request.form()["OAID"].toText();
   // The chart always posts its process; anything else goes to the sets.
-  if (oaid.empty()) ctx.response.redirect("OA_ChkProSet.asp");
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> process = wholeNumber(oaid);
-  if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
-  if (ctx.request.method() != "POST") runtime::endPage();
-  if (!process) ctx.response.redirect("OA_ChkProSet.asp");
+  const long long process =
+      startNodePage(ctx, ctx.request.form()["OAID"].toText(), NodeRequest::Post, false);
   const std::optional<std::vector<long long>> nodes = ticked(ctx.request.form()["chksc"].toText());
   if (!nodes) {
     ctx.response.write(html::text("类型不匹配"));
@@ -66,14 +59,14 @@ void PQSysoanodedel::I_init(runtime::PageContext& ctx) {
   std::optional<std::string> waiting;
   try {
     auto tx = db.begin();
-    waiting = waitingNode(db, *process, *nodes);
+    waiting = waitingNode(db, process, *nodes);
     if (!waiting) {
       for (long long n : *nodes) {
         db.execute("UPDATE OA_ProcessNode SET AgreeNode = 0 WHERE CheckProcessID = ? AND AgreeNode = ?",
-                   {*process, n});
+                   {process, n});
         db.execute("UPDATE OA_ProcessNode SET NotAgreeNode = 0 WHERE CheckProcessID = ? AND NotAgreeNode = ?",
-                   {*process, n});
-        db.execute("DELETE FROM OA_ProcessNode WHERE CheckProcessID = ? AND NodeNumber = ?", {*process, n});
+                   {process, n});
+        db.execute("DELETE FROM OA_ProcessNode WHERE CheckProcessID = ? AND NodeNumber = ?", {process, n});
       }
       tx.commit();
     }
@@ -88,7 +81,7 @@ void PQSysoanodedel::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   ctx.conn.reset();
-  ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(*process)));
+  ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(process)));
 }
 
 }  // namespace lumora::approval

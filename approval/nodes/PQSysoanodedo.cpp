@@ -81,23 +81,16 @@ std::string_view save(runtime::PageContext& ctx, long long process) {
 }  // namespace
 
 void PQSysoanodedo::I_init(runtime::PageContext& ctx) {
-  const std::string oaid = ctx.request.form()["OAID"].toText();
-  if (oaid.empty()) ctx.response.redirect("OA_ChkProSet.asp");
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> process = wholeNumber(oaid);
-  if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
-  if (ctx.request.method() != "POST") runtime::endPage();
   // Nodes are stored only for a process that exists.
-  if (!process || !processExists(ctx.db(), *process)) ctx.response.redirect("OA_ChkProSet.asp");
-  const std::string_view refusal = save(ctx, *process);
+  const long long process =
+      startNodePage(ctx, ctx.request.form()["OAID"].toText(), NodeRequest::Post);
+  const std::string_view refusal = save(ctx, process);
   if (!refusal.empty()) {
     writeRefusal(ctx, refusal);
     runtime::endPage();
   }
   ctx.conn.reset();
-  ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(*process)));
+  ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(process)));
 }
 
 }  // namespace lumora::approval

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "approval/nodes/node_graph.h"
 #include "approval/process_store.h"
 #include "runtime/boxes.h"
 #include "runtime/html.h"
@@ -158,14 +159,8 @@ void writeForm(runtime::PageContext& ctx, long long process, const std::optional
 
 void PQSysoaprocessnod::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(0);
-  const std::string oaid = ctx.request.queryString()["OAID"].toText();
-  if (oaid.empty()) ctx.response.redirect("OA_ChkProSet.asp");
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> process = wholeNumber(oaid);
-  if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
-  if (!process || !processExists(ctx.db(), *process)) ctx.response.redirect("OA_ChkProSet.asp");
+  const long long process =
+      startNodePage(ctx, ctx.request.queryString()["OAID"].toText(), NodeRequest::Read);
   const std::string posted = ctx.request.queryString()["NodeNumber"].toText();
   const std::optional<long long> self = posted.empty() ? std::nullopt : wholeNumber(posted);
   NodeValues v;
@@ -173,7 +168,7 @@ void PQSysoaprocessnod::I_init(runtime::PageContext& ctx) {
     const db::Recordset node = ctx.db().query(
         "SELECT NotAgreeNode, AgreeNode, EnterCondition, EnterConditionDis, NodeName, AuthorDuty, ProcessType,"
         " DisAgreeFinished, AgreeFinished FROM OA_ProcessNode WHERE CheckProcessID = ? AND NodeNumber = ?",
-        {*process, *self});
+        {process, *self});
     if (!node.eof())
       v = {node["NotAgreeNode"].toText(), node["AgreeNode"].toText(),      node["EnterCondition"].toText(),
            node["EnterConditionDis"].toText(), node["NodeName"].toText(), node["AuthorDuty"].toText(),
@@ -183,7 +178,7 @@ void PQSysoaprocessnod::I_init(runtime::PageContext& ctx) {
   ctx.response.write(runtime::pickerScriptTag(1));
   ctx.response.write(kScript);
   ctx.response.write("</head>\n");
-  writeForm(ctx, *process, self, v);
+  writeForm(ctx, process, self, v);
   ctx.response.write(kSaveScript);
   ctx.response.write("</html>\n");
 }

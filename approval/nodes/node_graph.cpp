@@ -3,6 +3,8 @@
 
 #include "approval/process_store.h"
 #include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
 #include "runtime/trees.h"
 
 namespace lumora::approval {
@@ -58,6 +60,22 @@ void writeDepartmentOptions(runtime::PageContext& ctx) {
                        "</option>\n");
     runtime::tabshowdepartmentchild(ctx, d["DepartMentID"], Value(0LL), Value(""));
   }
+}
+
+}  // namespace lumora::approval
+
+namespace lumora::approval {
+
+long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, NodeRequest kind, bool existing) {
+  if (oaid.empty()) ctx.response.redirect("OA_ChkProSet.asp");
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const std::optional<long long> process = wholeNumber(oaid);
+  if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
+  if (kind == NodeRequest::Post && ctx.request.method() != "POST") runtime::endPage();
+  if (!process || (existing && !processExists(ctx.db(), *process))) ctx.response.redirect("OA_ChkProSet.asp");
+  return *process;
 }
 
 }  // namespace lumora::approval

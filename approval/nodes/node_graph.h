@@ -42,3 +42,17 @@ namespace lumora::approval {
 void writeDepartmentOptions(runtime::PageContext& ctx);
 
 }  // namespace lumora::approval
+
+namespace lumora::approval {
+
+// Whether the page only reads (the form) or must be a POST (save, delete).
+enum class NodeRequest { Read, Post };
+
+// The start of the node form, save and delete: without a process the
+// browser goes to the sets' list (before the session check, so also when
+// signed out); then the start-ups, the set-up right of the process and, for
+// a change, the POST. The process, which must exist when `existing` asks.
+long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, NodeRequest kind,
+                        bool existing = true);
+
+}  // namespace lumora::approval
