@@ -47,13 +47,14 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
   refuse(ctx, msg);
 }
 
-// The active account whose name equals the posted one, both lower-cased;
-// the first the database returns decides.
+// The active account whose name equals the posted one, both lower-cased.
+// The unique index on the name finds the candidates (the database compares
+// blind to case and trailing blanks); the exact comparison decides.
 std::optional<db::Row> findActive(runtime::PageContext& ctx, const std::string& lowerName) {
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, UserPassWord, DepartMentID, TureName, Duty FROM ZQ_UserInfor"
-      " WHERE AccountState = ?",
-      {"1"});
+      " WHERE UserName = ? AND AccountState = ?",
+      {lowerName, "1"});
   for (const db::Row& row : rs)
     if (toLowerAscii(row["UserName"].toText()) == lowerName) return row;
   return std::nullopt;
