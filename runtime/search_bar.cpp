@@ -243,6 +243,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   }
 
   o += "<p align=\"center\">";
+  o += options.pagingLead;
   o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +
        ")\"><img src=\"images/first.gif\" border=\"0\" align=\"absBottom\" alt=\"到第一页\"></a>\n";
   o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +

@@ -4,6 +4,7 @@
 // the right; values are checked here as well as in the browser.
 #include "desk/calendar/pages.h"
 
+#include "desk/inline_list.h"
 #include "platform/value/vb.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
@@ -25,14 +26,9 @@ constexpr std::string_view kHead = R"HTML(<html>
 <script language="javascript" src="type.js"></script>
 <link rel="stylesheet" href="table.css" type="text/css">
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<script language="javascript">
-function AlertMsg(URL)
-{
-  if (confirm("您确信要删除该条记录码？")) window.location.href = URL;
-  return false;
-}
-</script>
-<script language="javascript" src="PQQUELLIN.js"></script>
+)HTML";
+
+constexpr std::string_view kHeadScripts = R"HTML(<script language="javascript" src="PQQUELLIN.js"></script>
 <script language="javascript">
 function CheckAdd()
 {
@@ -51,10 +47,6 @@ function CheckEdit()
     return false;
   }
   return true;
-}
-function CloseDialog()
-{
-  if (parent.pickerClose) parent.pickerClose(); else parent.window.close();
 }
 </script>
 </head>
@@ -128,17 +120,8 @@ std::string numberOptions(int last, int selected) {
   return o;
 }
 
-std::string radio(std::string_view name, std::string_view value, bool checked, std::string_view label) {
-  return "<input type=\"radio\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
-         std::string(value) + "\"" + (checked ? " checked" : "") + ">" + std::string(label);
-}
-
-constexpr std::string_view kListRow =
-    "<tr width=\"100%\" height=\"23\" onmouseover=\"this.style.backgroundColor='#F8F8F8'\" "
-    "onmouseout=\"this.style.backgroundColor='#ebebeb'\">";
-
 std::string plainRow(const DayRow& r, bool keeper, bool changeable) {
-  std::string o(kListRow);
+  std::string o(kInlineListRow);
   if (keeper) o += "<td align=\"center\" nowrap>" + std::string(r.recordType.toText() == "0" ? "个人" : "公司") + "</td>";
   o += "<td align=\"center\" nowrap>" + std::string(r.dayType.toText() == "0" ? "阴历" : "公历") + "</td>";
   const auto md = monthAndDay(r.monthDay.toText());
@@ -146,16 +129,13 @@ std::string plainRow(const DayRow& r, bool keeper, bool changeable) {
        (md ? std::to_string(md->first) + "月" + std::to_string(md->second) + "日" : std::string()) + "</td>";
   o += "<td align=\"left\" nowrap>" + html::text(r.name) + "</td><td align=\"center\" nowrap>";
   if (changeable) {
-    const std::string key = r.key.toText();
-    o += "<a href=\"OA_RemberDay.asp?OAID=" + key + "\" title=\"修改\"><img src=\"images/L_edit.gif\" border=\"0\"></a>";
-    o += "<a style=\"cursor:hand;\" title=\"删除\" onclick=\"return AlertMsg('OA_RemberDay.asp?DeleteOAID=" + key +
-         "')\"><img src=\"images/L_Delete.gif\" border=\"0\"></a>";
+    o += rowLinks("OA_RemberDay.asp", r.key);
   }
   return o + "</td></tr>\n";
 }
 
 std::string editRow(const DayRow& r, bool keeper) {
-  std::string o(kListRow);
+  std::string o(kInlineListRow);
   const bool personal = r.recordType.toText() == "0";
   if (keeper)
     o += "<td align=\"center\" nowrap>" + radio("RecordType", "1", !personal, "公司") +
@@ -203,12 +183,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, boo
       o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper, changeable);
       ++count;
     }
-    const long long fillers = count % 10 == 0 && count > 0 ? 0 : 10 - count % 10;
-    for (long long i = 0; i < fillers; ++i) {
-      o += kListRow;
-      for (int c = 0; c < columns; ++c) o += "<td align=\"center\" nowrap>&nbsp;&nbsp;</td>";
-      o += "</tr>\n";
-    }
+    o += fillerRows(count, columns);
     o += "</form>\n<form method=\"post\" action=\"OA_remberDay.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
     if (keeper)
@@ -268,6 +243,8 @@ void PQoaremberday::I_init(runtime::PageContext& ctx) {
     }
   }
   ctx.response.write(kHead);
+  ctx.response.write(kAlertMsgScript);
+  ctx.response.write(kHeadScripts);
   ctx.response.setExpires(-1);
   showcontent(ctx, listedRows(ctx, keeper), keeper, editKey);
   ctx.response.write("</body></html>\n");

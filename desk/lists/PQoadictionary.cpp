@@ -1,0 +1,138 @@
+// The shared dictionary: one type's entries (vehicle types and states,
+// report, plan and media categories) for the holders of that type's right,
+// as an inline list with an edit row and an add row.
+#include "desk/lists/pages.h"
+
+#include "desk/inline_list.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::lists {
+namespace {
+
+struct DictionaryType {
+  std::string_view code, right, heading;
+};
+constexpr DictionaryType kTypes[] = {
+    {"1", "CHKCAR04", ""},
+    {"2", "CHKCAR04", ""},
+    {"3", "CHKPMM01", "工作报告类别维护"},
+    {"4", "CHKPMM02", "工作计划类别维护"},
+    {"5", "CHKSYS08", "在线播放媒体分类"},
+};
+
+constexpr OrderChecks kChecks{"请填写名称", "请输入合法序号。", "请输入合法序号，序号必须是数字形式。",
+                              "请输入合法序号，序号不能为负数。", "TypeNameA", "OrderNumberA", "TypeName", "OrderNumber"};
+
+constexpr std::string_view kRow =
+    "<tr width=\"100%\" height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
+    "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
+
+[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
+  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::endPage();
+}
+
+void showcontent(runtime::PageContext& ctx, const DictionaryType& type, const db::Recordset& rows,
+                 const std::string& editKey) {
+  runtime::guard(ctx, "showcontent", [&] {
+    const std::string code(type.code);
+    const std::string self = "OA_Dictionary.asp?CurrentType=" + code;
+    std::string o =
+        "<div align=\"center\"><center>\n<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" bgcolor=\"#ffffff\">\n"
+        "<tr><td><table bgcolor=\"#ffffff\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#C0C0C0\" "
+        "width=\"100%\" cellspacing=\"0\">\n";
+    if (!type.heading.empty())
+      o += "<tr height=\"23\" bgcolor=\"#336699\"><td colspan=\"100\"><table border=\"0\" width=\"100%\" cellspacing=\"0\" "
+           "cellpadding=\"3\"><tr><td><font color=\"#FFFFFF\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;" +
+           std::string(type.heading) + "</font></td></tr></table></td></tr>\n";
+    o += "<tr height=\"23\" bgcolor=\"#E1E1E1\">"
+         "<td align=\"left\"><b><font color=\"#ff6000\">&nbsp;名称</font></b></td>"
+         "<td align=\"left\"><b><font color=\"#ff6000\">&nbsp;排列顺序</font></b></td>"
+         "<td align=\"center\"><b><font color=\"#ff6000\">操作</font></b></td></tr>\n"
+         "<form id=\"modi\" name=\"modi\" method=\"post\" action=\"" + self + "\" onsubmit=\"return CheckEdit()\">"
+         "<input type=\"hidden\" id=\"OAID\" name=\"OAID\" value=\"" + html::attr(editKey) + "\">\n";
+    long long count = 0;
+    for (const auto& r : rows) {
+      o += kRow;
+      if (r["OAID"].toText() == editKey) {
+        o += "<td align=\"left\"><input type=\"text\" id=\"TypeName\" name=\"TypeName\" class=\"middletext\" value=\"" +
+             html::attr(r["TypeName"]) + "\"></td><td align=\"left\"><input type=\"text\" id=\"OrderNumber\" "
+             "name=\"OrderNumber\" class=\"middletext\" value=\"" + html::attr(r["OrderNumber"]) + "\"></td>"
+             "<td align=\"center\"><input type=\"submit\" id=\"submit\" name=\"submit\" value=\"改\" class=\"buttonsShort\">"
+             "<input type=\"button\" id=\"submit2\" name=\"submit2\" value=\"否\" class=\"buttonsShort\" "
+             "onclick=\"window.location.href='" + self + "'\"></td></tr>\n";
+      } else {
+        o += "<td align=\"left\">" + html::text(r["TypeName"]) + "</td><td align=\"left\">" +
+             html::text(r["OrderNumber"]) + "</td><td align=\"center\">" +
+             rowLinks("OA_Dictionary.asp", r["OAID"], "&CurrentType=" + code) + "</td></tr>\n";
+      }
+      ++count;
+    }
+    o += fillerRows(count, 3, kRow);
+    o += "</form>\n<form id=\"frmAdd\" name=\"frmAdd\" method=\"post\" action=\"" + self + "\" onsubmit=\"return CheckAdd();\">"
+         "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">"
+         "<td align=\"left\"><input type=\"text\" id=\"TypeNameA\" name=\"TypeNameA\" class=\"middletext\" maxlength=\"50\"></td>"
+         "<td align=\"left\"><input type=\"text\" id=\"OrderNumberA\" name=\"OrderNumberA\" class=\"middletext\" maxlength=\"50\"></td>"
+         "<td align=\"center\"><input type=\"submit\" id=\"submit\" name=\"submit\" value=\"增加\" class=\"buttons02\"></td></tr>\n"
+         "</form>\n</table></td></tr>\n</table>\n";
+    if (code == "5")
+      o += "<table border=\"0\" width=\"100%\"><tr bgcolor=\"#ffffff\" height=\"23\"><td align=\"center\" valign=\"middle\" "
+           "height=\"30\"><input type=\"button\" id=\"f\" name=\"f\" value=\"关闭窗口\" class=\"buttons02\" "
+           "onclick=\"javascript:window.close();window.opener.location.reload();\"></td></tr></table>\n";
+    o += "</center></div>\n";
+    ctx.response.write(o);
+  });
+}
+
+}  // namespace
+
+void PQoadictionary::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const Request& rq = ctx.request;
+  const std::string current = rq["CurrentType"].toText();
+  const DictionaryType* type = nullptr;
+  for (const DictionaryType& t : kTypes)
+    if (t.code == current) type = &t;
+  if (!type || !runtime::haspower(ctx, type->right)) runtime::endPage();
+
+  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
+  const std::string submit = rq.form()["submit"].toText();
+  if (submit == "增加") {
+    if (const auto why = refusalOf(kChecks, rq["TypeNameA"], rq["OrderNumberA"]); !why.empty()) refuse(ctx, why);
+    ctx.db().execute("INSERT INTO OA_Dictionary (TypeName, ZDType, OrderNumber) VALUES (?, ?, ?)",
+                     {rq["TypeNameA"], current, orderNumberOf(rq["OrderNumberA"])});
+  }
+  if (submit == "改") {
+    if (const auto key = rq.number("OAID")) {
+      if (const auto why = refusalOf(kChecks, rq["TypeName"], rq["OrderNumber"]); !why.empty()) refuse(ctx, why);
+      ctx.db().execute("UPDATE OA_Dictionary SET TypeName = ?, OrderNumber = ? WHERE OAID = ? AND ZDType = ?",
+                       {rq["TypeName"], orderNumberOf(rq["OrderNumber"]), *key, current});
+    }
+    editKey = "0";
+  }
+  if (!rq["DeleteOAID"].toText().empty()) {
+    if (const auto key = rq.number("DeleteOAID"))
+      ctx.db().execute("DELETE FROM OA_Dictionary WHERE OAID = ? AND ZDType = ?", {*key, current});
+  }
+  auto& out = ctx.response;
+  out.write("<html>\n<head>\n<title>类别管理</title>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+            "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
+            "<script language=\"javascript\" src=\"type.js\"></script>\n"
+            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n"
+            "<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n");
+  out.write(kAlertMsgScript);
+  out.write(orderCheckScript(kChecks));
+  out.write("</head>\n<body topmargin=\"0\" leftmargin=\"0\" marginheight=\"0\" marginwidth=\"0\" text=\"#000000\" alink=\"#003399\">\n");
+  out.setExpires(-1);
+  const db::Recordset rows = ctx.db().query(
+      "SELECT OAID, TypeName, OrderNumber FROM OA_Dictionary WHERE ZDType = ? ORDER BY OrderNumber, OAID", {current});
+  showcontent(ctx, *type, rows, editKey);
+  out.write("</body>\n</html>\n");
+}
+
+}  // namespace lumora::desk::lists

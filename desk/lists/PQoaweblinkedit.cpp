@@ -1,0 +1,226 @@
+// The web links of the tools pane: the user's own links and every company
+// link, as an inline list with an edit row and an add row. Company links
+// are added, changed and deleted only with the right. An address is kept
+// only when it can become a link (http:, https: or inside the site).
+#include "desk/lists/pages.h"
+
+#include "desk/inline_list.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::lists {
+namespace {
+
+constexpr std::string_view kCompanyRight = "CHKSYS12";
+constexpr std::string_view kNoChangeRight = "对不起，您没有修改公司超级链接的权限！";
+constexpr std::string_view kNoDeleteRight = "对不起，您没有删除公司超级链接的权限！";
+constexpr std::string_view kBadAddress = "对不起，网址只能是以 http:// 或 https:// 开头的地址或本站的地址！";
+constexpr std::string_view kBadLink = "对不起，超级链接的类别、标题或目标窗口不正确！";
+
+constexpr std::string_view kChecksScript = R"JS(<script language="javascript">
+function CheckAdd()
+{
+  if (document.frmAdd.LinkTitle.value.length == 0) {
+    alert("链接标题名称不能为空！");
+    document.frmAdd.LinkTitle.focus();
+    return false;
+  }
+  if (document.frmAdd.LinkURL.value.length == 0) {
+    alert("网址不能为空！");
+    document.frmAdd.LinkURL.focus();
+    return false;
+  }
+  return true;
+}
+function CheckEdit()
+{
+  if (document.modi.LinkTitle.value.length == 0) {
+    alert("链接标题不能为空！");
+    document.modi.LinkTitle.focus();
+    return false;
+  }
+  if (document.modi.LinkURL.value.length == 0) {
+    alert("网址不能为空！");
+    document.modi.LinkURL.focus();
+    return false;
+  }
+  return true;
+}
+</script>
+)JS";
+
+struct LinkRow {
+  Value key, recordType, title, address, target;
+};
+
+[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
+  ctx.response.redirect("messageboxreturn.asp?msg=" + url::param(msg));
+  runtime::endPage();
+}
+
+std::vector<LinkRow> listedRows(runtime::PageContext& ctx) {
+  std::vector<LinkRow> rows;
+  for (const auto& r : ctx.db().query("SELECT OAID, RecordType, LinkTitle, LinkURL, DestWindow FROM OA_WebLink"
+                                      " WHERE Username = ? OR RecordType = ? ORDER BY OAID",
+                                      {ctx.session.get("UserName"), "1"}))
+    rows.push_back({r["OAID"], r["RecordType"], r["LinkTitle"], r["LinkURL"], r["DestWindow"]});
+  return rows;
+}
+
+const LinkRow* findListed(const std::vector<LinkRow>& rows, std::optional<long long> key) {
+  if (!key) return nullptr;
+  for (const LinkRow& r : rows)
+    if (r.key.toInt64() == *key) return &r;
+  return nullptr;
+}
+
+// The refusal of what a form sends, or "" when it may be stored.
+std::string_view refusalOf(const Request& rq) {
+  const std::string record = rq["RecordType"].toText(), target = rq["DestWindow"].toText();
+  if (rq["LinkTitle"].toText().empty() || (record != "0" && record != "1") || (target != "0" && target != "1"))
+    return kBadLink;
+  const std::string address = rq["LinkURL"].toText();
+  return address.empty() || !isLinkAddress(address) ? kBadAddress : std::string_view{};
+}
+
+std::string plainRow(const LinkRow& r, bool keeper) {
+  const bool changeable = keeper || r.recordType.toText() == "0";
+  std::string o(kInlineListRow);
+  if (keeper) o += "<td align=\"center\" nowrap>" + std::string(r.recordType.toText() == "0" ? "个人" : "公司") + "</td>";
+  o += "<td align=\"left\" nowrap>" + html::text(r.title) + "</td><td align=\"left\" nowrap>" + html::text(r.address) +
+       "</td><td align=\"center\" nowrap>" + (r.target.toText() == "0" ? "本窗口" : "新窗口") +
+       "</td><td align=\"center\" nowrap>" + (changeable ? rowLinks("OA_WebLinkEdit.asp", r.key) : "") + "</td></tr>\n";
+  return o;
+}
+
+std::string editRow(const LinkRow& r, bool keeper) {
+  std::string o(kInlineListRow);
+  const bool personal = r.recordType.toText() == "0";
+  if (keeper)
+    o += "<td align=\"center\" nowrap>" + radio("RecordType", "1", !personal, "公司") +
+         radio("RecordType", "0", personal, "个人") + "</td>";
+  else
+    o += "<input type=\"hidden\" name=\"RecordType\" id=\"RecordType\" value=\"0\">";
+  const bool same = r.target.toText() == "0";
+  o += "<td align=\"left\" nowrap><input type=\"text\" name=\"LinkTitle\" id=\"LinkTitle\" class=\"middletext\" value=\"" +
+       html::attr(r.title) + "\"></td><td align=\"left\" nowrap><input type=\"text\" name=\"LinkURL\" id=\"LinkURL\" "
+       "class=\"middletext\" value=\"" + html::attr(r.address) + "\"></td><td align=\"center\" nowrap>" +
+       radio("DestWindow", "0", same, "本窗口") + radio("DestWindow", "1", !same, "新窗口") +
+       "</td><td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"改\" class=\"buttonsShort\">"
+       "<input type=\"button\" name=\"submit2\" id=\"submit2\" value=\"否\" class=\"buttonsShort\" "
+       "onclick=\"window.location.href='OA_WebLinkEdit.asp'\"></td></tr>\n";
+  return o;
+}
+
+void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bool keeper, const std::string& editKey) {
+  runtime::guard(ctx, "showcontent", [&] {
+    const int columns = keeper ? 5 : 4;
+    const std::string span = std::to_string(columns);
+    std::string o = "<div align=\"center\"><center>\n<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
+                    "bgcolor=\"#ffffff\">\n<tr><td colspan=\"" + span +
+                    "\"><font color=\"#ff6000\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;超级链接维护</font></td></tr>\n"
+                    "<tr><td colspan=\"" + span +
+                    "\"><table bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#000000\" "
+                    "width=\"100%\" cellspacing=\"0\">\n<tr height=\"25\">";
+    const auto head = [&](std::string_view text, std::string_view align, bool blank) {
+      o += "<td nowrap bgcolor=\"#336699\" align=\"" + std::string(align) + "\"><font color=\"#FFFFFF\">" +
+           (blank ? "&nbsp;" : "") + std::string(text) + "</font></td>";
+    };
+    if (keeper) head("类别", "center", false);
+    head("标题", "center", false);
+    head("网址", "center", false);
+    head("目标窗口", "left", true);
+    head("操作", "center", true);
+    o += "</tr>\n<form method=\"post\" action=\"OA_WebLinkEdit.asp\" id=\"modi\" name=\"modi\" onsubmit=\"return CheckEdit()\">"
+         "<input type=\"hidden\" name=\"OAID\" id=\"OAID\" value=\"" + html::attr(editKey) + "\">\n";
+    long long count = 0;
+    for (const LinkRow& r : rows) {
+      const bool changeable = keeper || r.recordType.toText() == "0";
+      o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper);
+      ++count;
+    }
+    o += fillerRows(count, columns);
+    o += "</form>\n<form method=\"post\" action=\"OA_WebLinkEdit.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
+         "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
+    if (keeper)
+      o += "<td align=\"center\" nowrap>" + radio("RecordType", "0", true, "个人") + radio("RecordType", "1", false, "公司") + "</td>";
+    else
+      o += "<input type=\"hidden\" name=\"RecordType\" id=\"RecordType\" value=\"0\">";
+    o += "<td align=\"center\" nowrap><input type=\"text\" name=\"LinkTitle\" id=\"LinkTitle\" class=\"middletext\" size=\"20\" maxlength=\"50\"></td>"
+         "<td align=\"center\" nowrap><input type=\"text\" name=\"LinkURL\" id=\"LinkURL\" class=\"middletext\" maxlength=\"100\"></td>"
+         "<td align=\"center\" nowrap>" + radio("DestWindow", "0", true, "本窗口") + radio("DestWindow", "1", false, "新窗口") +
+         "</td><td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"加\" class=\"buttonsShort\"></td></tr>\n"
+         "</form>\n</table></td></tr>\n"
+         "<tr><td width=\"100%\" height=\"30\" align=\"right\" colspan=\"" + span +
+         "\"><hr size=\"1\" noshade><input type=\"button\" name=\"B2\" value=\"关 闭\" class=\"buttons02\" "
+         "onclick=\"CloseDialog()\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</center></div>\n";
+    ctx.response.write(o);
+  });
+}
+
+}  // namespace
+
+bool isLinkAddress(std::string_view address) {
+  for (const char c : address)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\\') return false;
+  std::string a(address);
+  while (!a.empty() && a.front() == ' ') a.erase(a.begin());
+  if (a.rfind("//", 0) == 0) return false;  // another host without a scheme of its own
+  const std::size_t colon = a.find(':');
+  const std::size_t end = a.find_first_of("/?#");
+  if (colon == std::string::npos || (end != std::string::npos && end < colon)) return true;  // inside the site
+  std::string scheme = a.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return (scheme == "http" || scheme == "https") && a.compare(colon + 1, 2, "//") == 0 && a.size() > colon + 3;
+}
+
+void PQoaweblinkedit::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const Request& rq = ctx.request;
+  const bool keeper = runtime::haspower(ctx, kCompanyRight);
+  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
+  const std::string submit = rq.form()["submit"].toText();
+  if (submit == "加") {
+    if (rq["RecordType"].toText() == "1" && !keeper) refuse(ctx, kNoChangeRight);
+    if (const auto why = refusalOf(rq); !why.empty()) refuse(ctx, why);
+    ctx.db().execute("INSERT INTO OA_WebLink (RecordType, LinkTitle, LinkURL, DestWindow, Username) VALUES (?, ?, ?, ?, ?)",
+                     {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], ctx.session.get("UserName")});
+  }
+  if (submit == "改") {
+    const std::vector<LinkRow> rows = listedRows(ctx);
+    if (const LinkRow* row = findListed(rows, rq.number("OAID"))) {
+      if (!keeper && (rq["RecordType"].toText() == "1" || row->recordType.toText() == "1")) refuse(ctx, kNoChangeRight);
+      if (const auto why = refusalOf(rq); !why.empty()) refuse(ctx, why);
+      // The row keeps its owner: a keeper who changes another user's
+      // company link does not take it over.
+      ctx.db().execute("UPDATE OA_WebLink SET RecordType = ?, LinkTitle = ?, LinkURL = ?, DestWindow = ? WHERE OAID = ?",
+                       {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], row->key});
+    }
+    editKey = "0";
+  }
+  if (!rq["DeleteOAID"].toText().empty()) {
+    const std::vector<LinkRow> rows = listedRows(ctx);
+    if (const LinkRow* row = findListed(rows, rq.number("DeleteOAID"))) {
+      if (row->recordType.toText() == "1" && !keeper) refuse(ctx, kNoDeleteRight);
+      ctx.db().execute("DELETE FROM OA_WebLink WHERE OAID = ?", {row->key});
+    }
+  }
+  auto& out = ctx.response;
+  out.write("<html>\n<head>\n<title>超级链接维护</title>\n"
+            "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
+            "<script language=\"javascript\" src=\"type.js\"></script>\n"
+            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
+  out.write(kAlertMsgScript);
+  out.write("<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n");
+  out.write(kChecksScript);
+  out.write("</head>\n<body leftmargin=\"0\" topmargin=\"0\" marginheight=\"0\" marginwidth=\"0\" text=\"#000000\" alink=\"#003399\">\n");
+  out.setExpires(-1);
+  showcontent(ctx, listedRows(ctx), keeper, editKey);
+  out.write("</body>\n</html>\n");
+}
+
+}  // namespace lumora::desk::lists
