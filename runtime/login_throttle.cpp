@@ -1,5 +1,6 @@
-// Failed-login counts live in the application, one value per account or
-// address: "<count> <time of the last failure>". Only accounts that exist
+// Failed-login counts are shared values, so every host of the installation
+// counts the same failures; one value per account or address: "<count>
+// <time of the last failure>". Only accounts that exist
 // are counted, so the values grow with the accounts and the addresses, not
 // with every name an attacker types.
 #include "runtime/login_throttle.h"
@@ -21,15 +22,18 @@ std::string appKey(LoginKey kind, std::string_view key) {
          toLowerAscii(key);
 }
 
-Failures read(PageContext& ctx, const std::string& key) {
-  const Value v = ctx.application.get(key);
-  if (!v.isText()) return {};
-  const std::string& t = v.text();
+Failures parse(const std::optional<std::string>& v) {
+  if (!v) return {};
+  const std::string& t = *v;
   const auto blank = t.find(' ');
   if (blank == std::string::npos) return {};
   const std::optional<Date> last = Date::parse(t.substr(blank + 1));
   if (!last) return {};
-  return {std::stoi(t.substr(0, blank)), *last};
+  try {
+    return {std::stoi(t.substr(0, blank)), *last};
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -37,21 +41,21 @@ Failures read(PageContext& ctx, const std::string& key) {
 bool loginPaused(PageContext& ctx, LoginKey kind, std::string_view key) {
   const Settings& s = ctx.env.settings;
   if (s.loginFailuresBeforeDelay <= 0) return false;
-  const Failures f = read(ctx, appKey(kind, key));
+  const Failures f = parse(sharedValues(ctx).get(appKey(kind, key)));
   if (f.count < s.loginFailuresBeforeDelay) return false;
   return vb::dateDiff("s", f.last, ctx.now()) < s.loginDelaySeconds;
 }
 
 void recordLoginFailure(PageContext& ctx, LoginKey kind, std::string_view key) {
-  const std::string k = appKey(kind, key);
-  auto lock = ctx.application.lock();  // two failures at once both count
-  const Failures f = read(ctx, k);
-  ctx.application.set(k, std::to_string(f.count + 1) + " " + ctx.now().iso());
+  const std::string now = ctx.now().iso();
+  // Two failures at once, on one host or two, both count.
+  sharedValues(ctx).update(appKey(kind, key), [&](const std::optional<std::string>& v) {
+    return std::to_string(parse(v).count + 1) + " " + now;
+  });
 }
 
 void clearLoginFailures(PageContext& ctx, LoginKey kind, std::string_view key) {
-  const std::string k = appKey(kind, key);
-  if (!ctx.application.get(k).isEmpty()) ctx.application.set(k, Value());
+  sharedValues(ctx).remove(appKey(kind, key));
 }
 
 }  // namespace lumora::runtime

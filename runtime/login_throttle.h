@@ -1,5 +1,5 @@
 // Failed-login throttling shared by the login pages: failures are counted
-// per account and per client address in the application; after
+// per account and per client address in the shared values (all hosts); after
 // Settings::loginFailuresBeforeDelay failures in a row, that account or
 // address waits Settings::loginDelaySeconds after each further failure.
 #pragma once

@@ -16,6 +16,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/value/value.h"
+#include "runtime/shared_values.h"
 
 namespace lumora::runtime {
 
@@ -51,6 +52,8 @@ struct Settings {
 struct Environment {
   Settings settings;
   Application application;
+  // The in-process form of the shared values (see sharedValues()).
+  LocalSharedValues sharedValues;
   sys::EventLog* log = nullptr;
   const sys::Clock* clock = nullptr;
   std::shared_ptr<db::ConnectionFactory> dbFactory;
@@ -94,7 +97,16 @@ struct PageContext {
 
   Date now() const { return env.clock->now(); }
   sys::EventLog& log() const { return *env.log; }
+
+  // The database form of the shared values on `conn`, made on first use.
+  std::unique_ptr<DatabaseSharedValues> sharedOnDb;
 };
+
+// The values all hosts of the installation share, in the form the page
+// connection's text calls for: on a server engine (which several hosts may
+// serve) the database form on the page connection; on the embedded engine,
+// or before a connection is open, the host's in-process form.
+SharedValues& sharedValues(PageContext& ctx);
 
 // Every page class derives from Page and writes its body in I_init.
 class Page {
