@@ -141,6 +141,8 @@ const std::vector<TableColumns> kExpected = {
      {"GroupID", "UserName"}},
     {"OA_RemberDay",
      {"OAID", "Username", "RecordType", "DayType", "MonthDay", "FeastName"}},
+    {"OA_SharedValue",
+     {"ValueName", "ValueText", "Revision", "ChangeTime"}},
     {"OA_ShortMsg",
      {"OAID", "Sender", "Receiver", "MsgContent", "SendDate", "IsLooked", "ISDelete"}},
     {"OA_WebLink",
@@ -300,7 +302,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 2);
+  EXPECT_EQ(schema_.version, 3);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {
@@ -422,7 +424,7 @@ TEST_F(Schema, BringsTheFirstVersionForward) {
 
   applySchema(*conn_, schema_);
 
-  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 2);
+  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 3);
   EXPECT_EQ(count("OA_SchemaVersion"), 1);
   EXPECT_EQ(conn_->scalar("SELECT TureName FROM ZQ_UserInfor WHERE UserName = 'li'").toText(),
             "李");
