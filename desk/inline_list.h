@@ -4,6 +4,7 @@
 // the list, the edit and delete links, and the order-number checks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,25 @@ std::string rowLinks(std::string_view page, const Value& key, std::string_view q
 // A radio button with its label.
 std::string radio(std::string_view name, std::string_view value, bool checked, std::string_view label);
 
+// The edit row's buttons: "改" posts the form modi, "否" opens `page`.
+std::string editButtons(std::string_view page);
+
+// The head of an editor up to the end of its scripts: the title, the style
+// sheets, type.js, PQQUELLIN.js, AlertMsg and `checks`; then the body.
+void writeEditorHead(runtime::PageContext& ctx, std::string_view title, std::string_view checks);
+
+// The editors with company rows (remembered days, web links): the outer
+// table with the title row across `span` columns and the opening of the
+// list table; and, after the list, the row with the close button.
+std::string companyListTop(std::string_view heading, int span);
+std::string companyListEnd(int span);
+
+// The RecordType of the row `key` of `table` (a constant of the page) among
+// the rows the user's list shows: their own rows, and with
+// `companyRowsListed` every company row too. nullopt when it lists none.
+std::optional<std::string> listedRecordType(runtime::PageContext& ctx, std::string_view table,
+                                            std::optional<long long> key, bool companyRowsListed);
+
 // The checks of a name and an order number: isIssueIDValid, CheckAdd and
 // CheckEdit over the fields of the forms frmAdd and modi.
 struct OrderChecks {
@@ -54,5 +74,19 @@ std::string orderCheckScript(const OrderChecks& c);
 std::string_view refusalOf(const OrderChecks& c, const Value& name, const Value& order);
 // The order number to store: the whole part of a value refusalOf accepted.
 long long orderNumberOf(const Value& order);
+
+// An editor of named, ordered rows within one scope (the user's card
+// classes, one type of the dictionary). Table and columns are constants of
+// the page.
+struct OrderedList {
+  std::string_view table, nameColumn, scopeColumn;
+  Value scope;
+  const OrderChecks& checks;
+  std::string_view addCaption = "增加";
+};
+// Runs the add, change and delete a request asks for, each within the
+// scope; a value the checks refuse goes to the message box. Answers the
+// edit key for the list (0 after a change).
+std::string runOrderedEdits(runtime::PageContext& ctx, const OrderedList& list);
 
 }  // namespace lumora::desk

@@ -19,17 +19,7 @@ constexpr std::string_view kNoDeleteRight = "对不起，您没有删除公司�
 constexpr std::string_view kEmptyName = "纪念日名称不能为空！";
 constexpr std::string_view kBadDay = "对不起，纪念日的类别、日期或名称不正确！";
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title>万年历---纪念日维护</title>
-<link rel="stylesheet" href="style.css" type="text/css" title="style">
-<script language="javascript" src="type.js"></script>
-<link rel="stylesheet" href="table.css" type="text/css">
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-)HTML";
-
-constexpr std::string_view kHeadScripts = R"HTML(<script language="javascript" src="PQQUELLIN.js"></script>
-<script language="javascript">
+constexpr std::string_view kChecksScript = R"HTML(<script language="javascript">
 function CheckAdd()
 {
   if (document.frmAdd.FeastNameA.value.length == 0) {
@@ -49,8 +39,6 @@ function CheckEdit()
   return true;
 }
 </script>
-</head>
-<body leftmargin="0" topmargin="0" marginheight="0" marginwidth="0" text="#000000" alink="#003399">
 )HTML";
 
 struct DayRow {
@@ -95,14 +83,6 @@ std::vector<DayRow> listedRows(runtime::PageContext& ctx, bool keeper) {
   for (const auto& r : rs)
     rows.push_back({r["OAID"], r["Username"], r["RecordType"], r["DayType"], r["MonthDay"], r["FeastName"]});
   return rows;
-}
-
-// The listed row of a key; a key that is no whole number names none.
-const DayRow* findListed(const std::vector<DayRow>& rows, std::optional<long long> key) {
-  if (!key) return nullptr;
-  for (const DayRow& r : rows)
-    if (r.key.toInt64() == *key) return &r;
-  return nullptr;
 }
 
 // Numbers of a stored "MMDD"; nullopt when it has no such form.
@@ -150,22 +130,14 @@ std::string editRow(const DayRow& r, bool keeper) {
        "</select>月<select name=\"day\" id=\"day\" size=\"1\">" + numberOptions(31, md.second) + "</select>日</td>";
   o += "<td align=\"left\" nowrap><input type=\"text\" name=\"FeastName\" id=\"FeastName\" value=\"" +
        html::attr(r.name) + "\"></td>";
-  o += "<td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"改\" class=\"buttonsShort\">"
-       "<input type=\"button\" name=\"submit2\" id=\"submit2\" value=\"否\" class=\"buttonsShort\" "
-       "onclick=\"window.location.href='OA_RemberDay.asp'\"></td></tr>\n";
+  o += "<td align=\"center\" nowrap>" + editButtons("OA_RemberDay.asp") + "</td></tr>\n";
   return o;
 }
 
 void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, bool keeper, const std::string& editKey) {
   runtime::guard(ctx, "showcontent", [&] {
     const int columns = keeper ? 5 : 4;
-    const std::string span = std::to_string(columns);
-    std::string o = "<div align=\"center\"><center>\n<table border=\"0\" width=\"100%\" cellspacing=\"0\" "
-                    "cellpadding=\"3\" bgcolor=\"#ffffff\">\n<tr><td colspan=\"" + span +
-                    "\"><font color=\"#ff6000\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;纪念日维护</font></td></tr>\n"
-                    "<tr><td colspan=\"" + span +
-                    "\"><table bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#000000\" "
-                    "width=\"100%\" cellspacing=\"0\">\n<tr height=\"25\">";
+    std::string o = companyListTop("纪念日维护", columns) + "<tr height=\"25\">";
     const auto head = [&](std::string_view text, bool left = false) {
       o += std::string("<td nowrap bgcolor=\"#336699\" align=\"") + (left ? "left" : "center") +
            "\"><font color=\"#FFFFFF\">" + (left ? "&nbsp;" : "") + std::string(text) + "</font></td>";
@@ -197,10 +169,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, boo
          "</select>月<select name=\"dayA\" id=\"dayA\" size=\"1\">" + numberOptions(31, 0) + "</select>日</td>";
     o += "<td align=\"center\" nowrap><input type=\"text\" name=\"FeastNameA\" id=\"FeastNameA\" class=\"middletext\" maxlength=\"50\"></td>";
     o += "<td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"加\" class=\"buttonsShort\"></td></tr>\n"
-         "</form>\n</table></td></tr>\n";
-    o += "<tr><td width=\"100%\" height=\"30\" align=\"right\" colspan=\"" + span +
-         "\"><hr size=\"1\" noshade><input type=\"button\" name=\"B2\" id=\"B2\" value=\"关 闭\" class=\"buttons02\" "
-         "onclick=\"CloseDialog()\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</center></div>\n";
+         "</form>\n" + companyListEnd(columns);
     ctx.response.write(o);
   });
 }
@@ -224,28 +193,23 @@ void PQoaremberday::I_init(runtime::PageContext& ctx) {
                       twoDigits(rq["MonthA"]) + twoDigits(rq["DayA"]), rq["FeastNameA"]});
   }
   if (submit == "改") {
-    const std::vector<DayRow> rows = listedRows(ctx, keeper);
-    if (const DayRow* row = findListed(rows, rq.number("OAID"))) {
-      if (!keeper && (rq["RecordType"].toText() == "1" || row->recordType.toText() != "0"))
+    if (const auto recordType = listedRecordType(ctx, "OA_RemberDay", rq.number("OAID"), keeper)) {
+      if (!keeper && (rq["RecordType"].toText() == "1" || *recordType != "0"))
         refuse(ctx, kNoChangeRight);
       if (const std::string_view why = refusalOf(rq, ""); !why.empty()) refuse(ctx, why);
       ctx.db().execute("UPDATE OA_RemberDay SET DayType = ?, RecordType = ?, MonthDay = ?, FeastName = ? WHERE OAID = ?",
                        {rq["DayType"], rq["RecordType"], twoDigits(rq["Month"]) + twoDigits(rq["Day"]),
-                        rq["FeastName"], row->key});
+                        rq["FeastName"], *rq.number("OAID")});
     }
     editKey = "0";
   }
   if (!rq["DeleteOAID"].toText().empty()) {
-    const std::vector<DayRow> rows = listedRows(ctx, keeper);
-    if (const DayRow* row = findListed(rows, rq.number("DeleteOAID"))) {
-      if (row->recordType.toText() != "0" && !keeper) refuse(ctx, kNoDeleteRight);
-      ctx.db().execute("DELETE FROM OA_RemberDay WHERE OAID = ?", {row->key});
+    if (const auto recordType = listedRecordType(ctx, "OA_RemberDay", rq.number("DeleteOAID"), keeper)) {
+      if (*recordType != "0" && !keeper) refuse(ctx, kNoDeleteRight);
+      ctx.db().execute("DELETE FROM OA_RemberDay WHERE OAID = ?", {*rq.number("DeleteOAID")});
     }
   }
-  ctx.response.write(kHead);
-  ctx.response.write(kAlertMsgScript);
-  ctx.response.write(kHeadScripts);
-  ctx.response.setExpires(-1);
+  writeEditorHead(ctx, "万年历---纪念日维护", kChecksScript);
   showcontent(ctx, listedRows(ctx, keeper), keeper, editKey);
   ctx.response.write("</body></html>\n");
 }

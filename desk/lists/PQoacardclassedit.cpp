@@ -15,11 +15,6 @@ constexpr OrderChecks kChecks{"请填写名片类别名称",
                               "请输入合法名片类别序号，名片类别序号不能为负数。",
                               "ClassNameA", "OrderNumberA", "ClassName", "OrderNumber"};
 
-[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
-  runtime::endPage();
-}
-
 void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, const std::string& editKey) {
   runtime::guard(ctx, "showcontent", [&] {
     std::string o =
@@ -40,9 +35,7 @@ void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, const std
         o += "<td align=\"left\"><input type=\"text\" id=\"ClassName\" name=\"ClassName\" value=\"" +
              html::attr(r["ClassName"]) + "\"></td><td align=\"left\"><input type=\"text\" id=\"OrderNumber\" "
              "name=\"OrderNumber\" value=\"" + html::attr(r["OrderNumber"]) + "\"></td>"
-             "<td align=\"center\"><input type=\"submit\" id=\"submit\" name=\"submit\" value=\"改\" class=\"buttonsShort\">"
-             "<input type=\"button\" id=\"submit2\" name=\"submit2\" value=\"否\" class=\"buttonsShort\" "
-             "onclick=\"window.location.href='OA_CardClassEdit.asp'\"></td></tr>\n";
+             "<td align=\"center\">" + editButtons("OA_CardClassEdit.asp") + "</td></tr>\n";
       } else {
         o += "<td align=\"left\">" + html::text(r["ClassName"]) + "</td><td align=\"left\">" +
              html::text(r["OrderNumber"]) + "</td><td align=\"center\">" + rowLinks("OA_CardClassEdit.asp", r["OAID"]) +
@@ -67,42 +60,13 @@ void PQoacardclassedit::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  const Request& rq = ctx.request;
   const Value user = ctx.session.get("UserName");
-  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
-  const std::string submit = rq.form()["submit"].toText();
-  if (submit == "增加") {
-    if (const auto why = refusalOf(kChecks, rq["ClassNameA"], rq["OrderNumberA"]); !why.empty()) refuse(ctx, why);
-    ctx.db().execute("INSERT INTO OA_CardClass (ClassName, UserName, OrderNumber) VALUES (?, ?, ?)",
-                     {rq["ClassNameA"], user, orderNumberOf(rq["OrderNumberA"])});
-  }
-  if (submit == "改") {
-    if (const auto key = rq.number("OAID")) {
-      if (const auto why = refusalOf(kChecks, rq["ClassName"], rq["OrderNumber"]); !why.empty()) refuse(ctx, why);
-      ctx.db().execute("UPDATE OA_CardClass SET ClassName = ?, OrderNumber = ? WHERE OAID = ? AND UserName = ?",
-                       {rq["ClassName"], orderNumberOf(rq["OrderNumber"]), *key, user});
-    }
-    editKey = "0";
-  }
-  if (!rq["DeleteOAID"].toText().empty()) {
-    if (const auto key = rq.number("DeleteOAID"))
-      ctx.db().execute("DELETE FROM OA_CardClass WHERE OAID = ? AND UserName = ?", {*key, user});
-  }
-  auto& out = ctx.response;
-  out.write("<html>\n<head>\n<title>名片夹类别管理</title>\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-            "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
-            "<script language=\"javascript\" src=\"type.js\"></script>\n"
-            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n"
-            "<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n");
-  out.write(kAlertMsgScript);
-  out.write(orderCheckScript(kChecks));
-  out.write("</head>\n<body topmargin=\"0\" leftmargin=\"0\" marginheight=\"0\" marginwidth=\"0\" text=\"#000000\" alink=\"#003399\">\n");
-  out.setExpires(-1);
+  const std::string editKey = runOrderedEdits(ctx, {"OA_CardClass", "ClassName", "UserName", user, kChecks});
+  writeEditorHead(ctx, "名片夹类别管理", orderCheckScript(kChecks));
   const db::Recordset rows = ctx.db().query(
       "SELECT OAID, ClassName, OrderNumber FROM OA_CardClass WHERE UserName = ? ORDER BY OrderNumber, OAID", {user});
   showcontent(ctx, rows, editKey);
-  out.write("</body>\n</html>\n");
+  ctx.response.write("</body>\n</html>\n");
 }
 
 }  // namespace lumora::desk::lists

@@ -29,11 +29,6 @@ constexpr std::string_view kRow =
     "<tr width=\"100%\" height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
     "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
 
-[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
-  runtime::endPage();
-}
-
 void showcontent(runtime::PageContext& ctx, const DictionaryType& type, const db::Recordset& rows,
                  const std::string& editKey) {
   runtime::guard(ctx, "showcontent", [&] {
@@ -60,9 +55,7 @@ void showcontent(runtime::PageContext& ctx, const DictionaryType& type, const db
         o += "<td align=\"left\"><input type=\"text\" id=\"TypeName\" name=\"TypeName\" class=\"middletext\" value=\"" +
              html::attr(r["TypeName"]) + "\"></td><td align=\"left\"><input type=\"text\" id=\"OrderNumber\" "
              "name=\"OrderNumber\" class=\"middletext\" value=\"" + html::attr(r["OrderNumber"]) + "\"></td>"
-             "<td align=\"center\"><input type=\"submit\" id=\"submit\" name=\"submit\" value=\"改\" class=\"buttonsShort\">"
-             "<input type=\"button\" id=\"submit2\" name=\"submit2\" value=\"否\" class=\"buttonsShort\" "
-             "onclick=\"window.location.href='" + self + "'\"></td></tr>\n";
+             "<td align=\"center\">" + editButtons(self) + "</td></tr>\n";
       } else {
         o += "<td align=\"left\">" + html::text(r["TypeName"]) + "</td><td align=\"left\">" +
              html::text(r["OrderNumber"]) + "</td><td align=\"center\">" +
@@ -99,40 +92,12 @@ void PQoadictionary::I_init(runtime::PageContext& ctx) {
     if (t.code == current) type = &t;
   if (!type || !runtime::haspower(ctx, type->right)) runtime::endPage();
 
-  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
-  const std::string submit = rq.form()["submit"].toText();
-  if (submit == "增加") {
-    if (const auto why = refusalOf(kChecks, rq["TypeNameA"], rq["OrderNumberA"]); !why.empty()) refuse(ctx, why);
-    ctx.db().execute("INSERT INTO OA_Dictionary (TypeName, ZDType, OrderNumber) VALUES (?, ?, ?)",
-                     {rq["TypeNameA"], current, orderNumberOf(rq["OrderNumberA"])});
-  }
-  if (submit == "改") {
-    if (const auto key = rq.number("OAID")) {
-      if (const auto why = refusalOf(kChecks, rq["TypeName"], rq["OrderNumber"]); !why.empty()) refuse(ctx, why);
-      ctx.db().execute("UPDATE OA_Dictionary SET TypeName = ?, OrderNumber = ? WHERE OAID = ? AND ZDType = ?",
-                       {rq["TypeName"], orderNumberOf(rq["OrderNumber"]), *key, current});
-    }
-    editKey = "0";
-  }
-  if (!rq["DeleteOAID"].toText().empty()) {
-    if (const auto key = rq.number("DeleteOAID"))
-      ctx.db().execute("DELETE FROM OA_Dictionary WHERE OAID = ? AND ZDType = ?", {*key, current});
-  }
-  auto& out = ctx.response;
-  out.write("<html>\n<head>\n<title>类别管理</title>\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-            "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
-            "<script language=\"javascript\" src=\"type.js\"></script>\n"
-            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n"
-            "<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n");
-  out.write(kAlertMsgScript);
-  out.write(orderCheckScript(kChecks));
-  out.write("</head>\n<body topmargin=\"0\" leftmargin=\"0\" marginheight=\"0\" marginwidth=\"0\" text=\"#000000\" alink=\"#003399\">\n");
-  out.setExpires(-1);
+  const std::string editKey = runOrderedEdits(ctx, {"OA_Dictionary", "TypeName", "ZDType", Value(current), kChecks});
+  writeEditorHead(ctx, "类别管理", orderCheckScript(kChecks));
   const db::Recordset rows = ctx.db().query(
       "SELECT OAID, TypeName, OrderNumber FROM OA_Dictionary WHERE ZDType = ? ORDER BY OrderNumber, OAID", {current});
   showcontent(ctx, *type, rows, editKey);
-  out.write("</body>\n</html>\n");
+  ctx.response.write("</body>\n</html>\n");
 }
 
 }  // namespace lumora::desk::lists

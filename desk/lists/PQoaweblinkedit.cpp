@@ -68,13 +68,6 @@ std::vector<LinkRow> listedRows(runtime::PageContext& ctx) {
   return rows;
 }
 
-const LinkRow* findListed(const std::vector<LinkRow>& rows, std::optional<long long> key) {
-  if (!key) return nullptr;
-  for (const LinkRow& r : rows)
-    if (r.key.toInt64() == *key) return &r;
-  return nullptr;
-}
-
 // The refusal of what a form sends, or "" when it may be stored.
 std::string_view refusalOf(const Request& rq) {
   const std::string record = rq["RecordType"].toText(), target = rq["DestWindow"].toText();
@@ -107,22 +100,14 @@ std::string editRow(const LinkRow& r, bool keeper) {
        html::attr(r.title) + "\"></td><td align=\"left\" nowrap><input type=\"text\" name=\"LinkURL\" id=\"LinkURL\" "
        "class=\"middletext\" value=\"" + html::attr(r.address) + "\"></td><td align=\"center\" nowrap>" +
        radio("DestWindow", "0", same, "本窗口") + radio("DestWindow", "1", !same, "新窗口") +
-       "</td><td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"改\" class=\"buttonsShort\">"
-       "<input type=\"button\" name=\"submit2\" id=\"submit2\" value=\"否\" class=\"buttonsShort\" "
-       "onclick=\"window.location.href='OA_WebLinkEdit.asp'\"></td></tr>\n";
+       "</td><td align=\"center\" nowrap>" + editButtons("OA_WebLinkEdit.asp") + "</td></tr>\n";
   return o;
 }
 
 void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bool keeper, const std::string& editKey) {
   runtime::guard(ctx, "showcontent", [&] {
     const int columns = keeper ? 5 : 4;
-    const std::string span = std::to_string(columns);
-    std::string o = "<div align=\"center\"><center>\n<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" "
-                    "bgcolor=\"#ffffff\">\n<tr><td colspan=\"" + span +
-                    "\"><font color=\"#ff6000\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;超级链接维护</font></td></tr>\n"
-                    "<tr><td colspan=\"" + span +
-                    "\"><table bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#000000\" "
-                    "width=\"100%\" cellspacing=\"0\">\n<tr height=\"25\">";
+    std::string o = companyListTop("超级链接维护", columns) + "<tr height=\"25\">";
     const auto head = [&](std::string_view text, std::string_view align, bool blank) {
       o += "<td nowrap bgcolor=\"#336699\" align=\"" + std::string(align) + "\"><font color=\"#FFFFFF\">" +
            (blank ? "&nbsp;" : "") + std::string(text) + "</font></td>";
@@ -151,10 +136,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bo
          "<td align=\"center\" nowrap><input type=\"text\" name=\"LinkURL\" id=\"LinkURL\" class=\"middletext\" maxlength=\"100\"></td>"
          "<td align=\"center\" nowrap>" + radio("DestWindow", "0", true, "本窗口") + radio("DestWindow", "1", false, "新窗口") +
          "</td><td align=\"center\" nowrap><input type=\"submit\" name=\"submit\" id=\"submit\" value=\"加\" class=\"buttonsShort\"></td></tr>\n"
-         "</form>\n</table></td></tr>\n"
-         "<tr><td width=\"100%\" height=\"30\" align=\"right\" colspan=\"" + span +
-         "\"><hr size=\"1\" noshade><input type=\"button\" name=\"B2\" value=\"关 闭\" class=\"buttons02\" "
-         "onclick=\"CloseDialog()\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</center></div>\n";
+         "</form>\n" + companyListEnd(columns);
     ctx.response.write(o);
   });
 }
@@ -190,37 +172,25 @@ void PQoaweblinkedit::I_init(runtime::PageContext& ctx) {
                      {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], ctx.session.get("UserName")});
   }
   if (submit == "改") {
-    const std::vector<LinkRow> rows = listedRows(ctx);
-    if (const LinkRow* row = findListed(rows, rq.number("OAID"))) {
-      if (!keeper && (rq["RecordType"].toText() == "1" || row->recordType.toText() == "1")) refuse(ctx, kNoChangeRight);
+    if (const auto recordType = listedRecordType(ctx, "OA_WebLink", rq.number("OAID"), true)) {
+      if (!keeper && (rq["RecordType"].toText() == "1" || *recordType == "1")) refuse(ctx, kNoChangeRight);
       if (const auto why = refusalOf(rq); !why.empty()) refuse(ctx, why);
       // The row keeps its owner: a keeper who changes another user's
       // company link does not take it over.
       ctx.db().execute("UPDATE OA_WebLink SET RecordType = ?, LinkTitle = ?, LinkURL = ?, DestWindow = ? WHERE OAID = ?",
-                       {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], row->key});
+                       {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], *rq.number("OAID")});
     }
     editKey = "0";
   }
   if (!rq["DeleteOAID"].toText().empty()) {
-    const std::vector<LinkRow> rows = listedRows(ctx);
-    if (const LinkRow* row = findListed(rows, rq.number("DeleteOAID"))) {
-      if (row->recordType.toText() == "1" && !keeper) refuse(ctx, kNoDeleteRight);
-      ctx.db().execute("DELETE FROM OA_WebLink WHERE OAID = ?", {row->key});
+    if (const auto recordType = listedRecordType(ctx, "OA_WebLink", rq.number("DeleteOAID"), true)) {
+      if (*recordType == "1" && !keeper) refuse(ctx, kNoDeleteRight);
+      ctx.db().execute("DELETE FROM OA_WebLink WHERE OAID = ?", {*rq.number("DeleteOAID")});
     }
   }
-  auto& out = ctx.response;
-  out.write("<html>\n<head>\n<title>超级链接维护</title>\n"
-            "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
-            "<script language=\"javascript\" src=\"type.js\"></script>\n"
-            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
-  out.write(kAlertMsgScript);
-  out.write("<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n");
-  out.write(kChecksScript);
-  out.write("</head>\n<body leftmargin=\"0\" topmargin=\"0\" marginheight=\"0\" marginwidth=\"0\" text=\"#000000\" alink=\"#003399\">\n");
-  out.setExpires(-1);
+  writeEditorHead(ctx, "超级链接维护", kChecksScript);
   showcontent(ctx, listedRows(ctx), keeper, editKey);
-  out.write("</body>\n</html>\n");
+  ctx.response.write("</body>\n</html>\n");
 }
 
 }  // namespace lumora::desk::lists
