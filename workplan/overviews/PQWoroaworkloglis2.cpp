@@ -117,15 +117,21 @@ std::vector<std::string> shownAccounts(const Value& posted, const std::set<std::
   return {picked.begin(), picked.end()};
 }
 
+// `allStaff`: every listed member of staff is shown, so the accounts are
+// selected by their state rather than named one by one.
 std::map<std::string, Day> readDays(runtime::PageContext& ctx, const std::vector<std::string>& accounts,
-                                    const Date& start, const Date& end) {
+                                    bool allStaff, const Date& start, const Date& end) {
   std::map<std::string, Day> days;
   if (accounts.empty()) return days;
-  std::string marks;
+  std::string who = "u.AccountState IN ('1', '2')";
   std::vector<Value> params = {dayKey(start), dayKey(end)};
-  for (const std::string& a : accounts) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.push_back(a);
+  if (!allStaff) {
+    std::string marks;
+    for (const std::string& a : accounts) {
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(a);
+    }
+    who = "l.UserName IN (" + marks + ")";
   }
   for (const auto& row : ctx.db().query(
            "SELECT l.LogDate, l.UserName, l.STime, l.ETime, l.Content, l.FileName, l.FileTitle, p.Name,"
@@ -133,7 +139,7 @@ std::map<std::string, Day> readDays(runtime::PageContext& ctx, const std::vector
            " FROM OA_WorkLog l JOIN ZQ_UserInfor u ON u.UserName = l.UserName"
            " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
            " LEFT JOIN OA_Work_Plan p ON p.ZQID = l.ProID"
-           " WHERE l.LogDate >= ? AND l.LogDate <= ? AND l.UserName IN (" + marks + ")"
+           " WHERE l.LogDate >= ? AND l.LogDate <= ? AND " + who +
            " ORDER BY l.LogDate, l.OAID",
            params)) {
     Day& day = days[row["LogDate"].toText()];
@@ -219,7 +225,8 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
             " cellspacing=\"0\">\n<tr bgcolor=\"#E1E1E1\" height=\"23\"><td width=\"20\"></td><td><font color=\"#ff6000\"><b>日期</b>"
             "</font></td><td><font color=\"#ff6000\"><b>说明</b></font></td></tr>\n");
 
-  const std::map<std::string, Day> days = readDays(ctx, accounts, start, end);
+  const std::map<std::string, Day> days =
+      readDays(ctx, accounts, total && ctx.request["UserName"].isBlank(), start, end);
   long long n = 0;
   for (long long d = start.dayNumber(); d <= end.dayNumber(); ++d, ++n) {
     const Date day = Date::fromDayNumber(d);

@@ -117,7 +117,6 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
                        " NumberTime, UserName) VALUES (?, ?, ?, ?, ?, ?, ?)",
                        values);
       key = ctx.db().lastInsertId("OA_WorkPlan_Report").toInt64();
-      ctx.db().execute("UPDATE OA_WorkPlan_Report SET UserName = UserName WHERE ZQID = ?", {key});
     }
     removeTicked(ctx, up, key, files);
     storeNew(ctx, up, key, files);
