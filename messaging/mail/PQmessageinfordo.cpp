@@ -6,6 +6,7 @@
 #include "messaging/mail/attachments.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
+#include "runtime/mail_store.h"
 #include "runtime/fs_helpers.h"
 #include "runtime/startup.h"
 #include "runtime/upload.h"
@@ -78,11 +79,8 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
               params) != 1)
         ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
     } else {
-      ctx.db().execute(
-          "INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, ImpDegree, EmailStatus,"
-          " EmailDate, EmailTo) VALUES (?, ?, ?, ?, ?, ?, ?)",
-          values);
-      key = ctx.db().lastInsertId("ZQ_Email").toInt64();
+      key = runtime::storeMail(ctx.db(), {values[0], values[1], values[2], values[3], values[4],
+                                          values[5], to});
     }
     saveattach(ctx, up, key, draft.has_value(), source, files);
     if (source && !forward) markReplied(ctx, *source);

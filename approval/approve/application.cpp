@@ -1,0 +1,72 @@
+// The application helpers of the approval pages.
+#include "approval/approve/application.h"
+
+#include "platform/value/vb.h"
+#include "runtime/rights.h"
+
+namespace lumora::approval::approve {
+
+std::optional<long long> keyNumber(const Value& v) {
+  const std::string t = v.toText();
+  const std::size_t digits = !t.empty() && t.front() == '-' ? 1 : 0;
+  if (t.size() == digits || t.size() > digits + 15 || t.find_first_not_of("0123456789", digits) != std::string::npos)
+    return std::nullopt;
+  return std::stoll(t);
+}
+
+bool hasAnyApprovalRight(runtime::PageContext& ctx) {
+  for (std::string_view code : {kFormApproval, kVehicleApproval, kRoomApproval})
+    if (runtime::haspower(ctx, std::string(code))) return true;
+  return false;
+}
+
+std::optional<ApplicationTable> applicationTable(db::Connection& db, const Value& kind) {
+  const std::optional<long long> n = keyNumber(kind);
+  if (!n) return std::nullopt;
+  if (*n == -1) return ApplicationTable{*n, "OA_Car_Apply", "OAID", -1};
+  if (*n == -2) return ApplicationTable{*n, "OA_MeetingRoom_Apply", "OAID", -2};
+  if (*n <= 0) return std::nullopt;
+  const db::Recordset set = db.query(
+      "SELECT OAID, CurrentUsrID FROM OA_CheckProSet WHERE CurrentUsrID = ? ORDER BY OAID", {*n});
+  if (set.eof()) return std::nullopt;
+  const long long stored = set["CurrentUsrID"].toInt64();
+  return ApplicationTable{stored, db::userTableName(stored), "UsrID", set["OAID"].toInt64()};
+}
+
+std::optional<Node> nodeOf(db::Connection& db, long long process, long long number) {
+  const db::Recordset rs = db.query(
+      "SELECT NodeNumber, NodeName, AuthorDuty, ProcessType, AgreeFinished, DisAgreeFinished"
+      " FROM OA_ProcessNode WHERE CheckProcessID = ? AND NodeNumber = ?",
+      {process, number});
+  if (rs.eof()) return std::nullopt;
+  return Node{rs["NodeNumber"].toInt64(), rs["NodeName"].toText(), rs["AuthorDuty"].toText(),
+              rs["ProcessType"].toText(), rs["AgreeFinished"].toText(), rs["DisAgreeFinished"].toText()};
+}
+
+bool holdsNodePosition(std::string_view duty, std::string_view authorDuty) {
+  std::string list = "*";
+  for (const std::string& item : vb::split(std::string(duty), ","))
+    list += item.substr(0, item.find('*')) + "*";
+  std::string deciders(authorDuty);
+  if (!deciders.empty() && deciders.front() == '*') deciders.erase(0, 1);
+  if (!deciders.empty() && deciders.back() == '*') deciders.pop_back();
+  if (deciders.empty()) return false;
+  for (const std::string& position : vb::split(deciders, "*"))
+    if (!position.empty() && list.find("*" + position + "*") != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> approversOf(db::Connection& db, std::string_view authorDuty) {
+  std::vector<std::string> accounts;
+  for (const db::Row& row : db.query("SELECT UserName, Duty FROM ZQ_UserInfor ORDER BY UserName"))
+    if (holdsNodePosition(row["Duty"].toText(), authorDuty)) accounts.push_back(row["UserName"].toText());
+  return accounts;
+}
+
+std::string applicationNumber(std::string_view kind, std::string_view key) {
+  if (kind == "-1") return "SQ:" + std::string(key);
+  if (kind == "-2") return "SQ-H" + std::string(key);
+  return "SQ:" + std::string(kind) + "-" + std::string(key);
+}
+
+}  // namespace lumora::approval::approve

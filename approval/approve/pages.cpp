@@ -1,0 +1,11 @@
+// The page table of application approval (QuellinSystemTwo).
+#include "approval/approve/pages.h"
+
+namespace lumora::approval::approve {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQoacheckdo>("QuellinSystemTwo.PQoacheckdo", "/OA_CheckDo.asp");
+  pages.add<PQoacheck>("QuellinSystemTwo.PQoacheck", "/OA_Check.asp");
+}
+
+}  // namespace lumora::approval::approve

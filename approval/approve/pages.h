@@ -1,0 +1,20 @@
+// The application approval pages (QuellinSystemTwo): the approver's form,
+// the decision save that routes an application, the approval trace, the
+// approval frame, the approvers' lists and the application-type dialog.
+#pragma once
+
+#include "runtime/page.h"
+#include "runtime/page_registry.h"
+
+namespace lumora::approval {
+
+// OA_CheckDo.asp: stores a decision and routes the application.
+class PQoacheckdo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+// OA_Check.asp: the approver's decision form.
+class PQoacheck final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+}  // namespace lumora::approval
+
+namespace lumora::approval::approve {
+void registerSystemTwo(runtime::PageRegistry& pages);
+}  // namespace lumora::approval::approve
