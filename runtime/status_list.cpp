@@ -76,4 +76,29 @@ bool RecipientList::mark(std::string_view account, StatusField field) {
   return changed;
 }
 
+bool RecipientList::remove(std::string_view account) {
+  if (account.empty()) return false;
+  std::string out;
+  bool first = true, changed = false;
+  for (const std::string& item : vb::split(text_, "*")) {
+    if (!item.empty() && std::string_view(item).substr(0, item.find('-')) == account) {
+      changed = true;
+      continue;
+    }
+    if (!first) out += '*';
+    out += item;
+    first = false;
+  }
+  if (changed) text_ = out.empty() ? "*" : out;
+  return changed;
+}
+
+bool RecipientList::keptBySomeone() const {
+  for (const std::string& item : vb::split(text_, "*")) {
+    const std::vector<std::string> parts = vb::split(item, "-");
+    if (parts.size() >= 4 && parts[3] == "0") return true;
+  }
+  return false;
+}
+
 }  // namespace lumora::runtime

@@ -59,6 +59,13 @@ class RecipientList {
   // that closes a changed item is used up, so of two equal items side by
   // side only the first changes. Returns whether the text changed.
   bool mark(std::string_view account, StatusField field);
+  // Takes out every item of the account (a recipient who deletes the mail,
+  // an account that is removed); the other items and the "*" between them
+  // stay as they were. Returns whether the text changed.
+  bool remove(std::string_view account);
+  // Whether some recipient still keeps the mail in the inbox: an item whose
+  // third status field is "0".
+  bool keptBySomeone() const;
 
  private:
   std::string text_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "runtime/fs_helpers.h"
+#include "runtime/status_list.h"
 
 namespace lumora::runtime {
 namespace {
@@ -32,11 +33,9 @@ std::vector<std::string_view> splitStars(std::string_view list) {
   }
 }
 
-std::string_view itemAccount(std::string_view item) { return item.substr(0, item.find('-')); }
+}  // namespace
 
-// Removes a mail whole: its attachment files and rows, its picture files
-// and row, then the mail row.
-void deleteMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
+void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
   for (const auto& row : ctx.db().query(
            "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail}))
     freed.files.push_back(row["FileName"].toText());
@@ -53,6 +52,8 @@ void deleteMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
   ctx.db().execute("DELETE FROM ZQ_Email WHERE ZQID = ?", {mail});
 }
 
+namespace {
+
 // The account leaves every recipient list; a mail that no one else still
 // has in the inbox goes whole. Sent mails and drafts of the account are
 // matched only where the account is also a recipient.
@@ -61,13 +62,12 @@ void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploa
       "SELECT ZQID, EmailTo FROM ZQ_Email WHERE EmailTo LIKE ? ESCAPE '!'",
       {"%" + likeLiteral(account) + "%"});
   for (const auto& mail : mails) {
-    const std::string list = mail["EmailTo"].toText();
-    const std::string cut = withoutRecipient(list, account);
-    if (cut == list) continue;  // the name stood only inside another item
-    if (stillInSomeInbox(cut))
-      ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?", {cut, mail["ZQID"]});
+    RecipientList list(mail["EmailTo"].toText());
+    if (!list.remove(account)) continue;  // the name stood only inside another item
+    if (list.keptBySomeone())
+      ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?", {list.text(), mail["ZQID"]});
     else
-      deleteMail(ctx, mail["ZQID"], freed);
+      removeMail(ctx, mail["ZQID"], freed);
   }
 }
 
@@ -127,33 +127,6 @@ void dropReaderMarks(PageContext& ctx, const std::string& account) {
 bool isBuiltInAdmin(std::string_view account) {
   return account.size() == 2 && std::tolower(static_cast<unsigned char>(account[0])) == 's' &&
          std::tolower(static_cast<unsigned char>(account[1])) == 'a';
-}
-
-std::string withoutRecipient(std::string_view list, std::string_view account) {
-  std::string out;
-  bool first = true;
-  for (const std::string_view item : splitStars(list)) {
-    if (!item.empty() && itemAccount(item) == account) continue;
-    if (!first) out += '*';
-    out += item;
-    first = false;
-  }
-  return out;
-}
-
-bool stillInSomeInbox(std::string_view list) {
-  for (const std::string_view item : splitStars(list)) {
-    std::size_t from = 0;
-    int field = 0;
-    for (; field < 3; ++field) {
-      from = item.find('-', from);
-      if (from == std::string_view::npos) break;
-      ++from;
-    }
-    if (field < 3) continue;
-    if (item.substr(from, item.find('-', from) - from) == "0") return true;
-  }
-  return false;
 }
 
 bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads& freed) {

@@ -43,18 +43,14 @@ bool isBuiltInAdmin(std::string_view account);
 // caller's transaction then rolls back.
 bool removeAccount(PageContext& ctx, std::string_view account, FreedUploads& freed);
 
+// Removes one mail whole, on the caller's connection: its attachment rows
+// and picture row, then the mail row; the stored names of the attachment
+// files and pictures are added to `freed`.
+void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed);
+
 // Deletes the freed files and folders; call it after the commit. A file or
 // folder that is missing is skipped; one that cannot be deleted, or a name
 // that would leave the upload folder, is reported and the rest go on.
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed);
-
-// The recipient list without any item of the account (the text before an
-// item's first "-" equal to the account, letter case counting); the other
-// items and the "*" between them stay as they were.
-std::string withoutRecipient(std::string_view list, std::string_view account);
-
-// Whether a recipient of the list still has the mail in the inbox: some
-// item's third status field is "0".
-bool stillInSomeInbox(std::string_view list);
 
 }  // namespace lumora::runtime

@@ -21,6 +21,8 @@ CREATE TABLE ZQ_Email (
 CREATE INDEX IX_ZQ_Email_From ON ZQ_Email (EmailFrom);
 CREATE INDEX IX_ZQ_Email_Status ON ZQ_Email (EmailStatus);
 CREATE INDEX IX_ZQ_Email_Fetched ON ZQ_Email (EOAID, MSGID);
+-- The drafts and the sent box: one author's rows of one status, newest first.
+CREATE INDEX IX_ZQ_Email_Box ON ZQ_Email (EmailFrom, EmailStatus, ZQID);
 
 -- Files attached to a mail, numbered within it.
 CREATE TABLE ZQ_EmailAttachments (

@@ -11,6 +11,9 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQmessageinfordo>("QuellinSystemTwo.PQmessageinfordo", "/MessageInforDo.asp");
   pages.add<PQmessageinfodis>("QuellinSystemTwo.PQmessageinfodis", "/MessageInfoDis.asp");
   pages.add<PQmessageattach>("QuellinSystemTwo.PQmessageattach", "/MessageAttach.asp");
+  pages.add<PQmessagelist>("QuellinSystemTwo.PQmessagelist", "/messagelist.asp");
+  pages.add<PQmulmessagedel>("QuellinSystemTwo.PQmulmessagedel", "/MulMessageDel.asp");
+  pages.add<PQmodelselect>("QuellinSystemTwo.PQmodelselect", "/ModelSelect.asp");
 }
 
 }  // namespace lumora::messaging::mail

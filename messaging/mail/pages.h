@@ -35,4 +35,22 @@ class PQmessageattach final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
+// The inbox: the user's received mail, searched and paged.
+class PQmessagelist final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+};
+
+// The multi-delete of mails ticked in the inbox, the drafts or the sent box.
+class PQmulmessagedel final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+};
+
+// The mail wizard's first step: the choice of one of the user's templates.
+class PQmodelselect final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::messaging::mail

@@ -8,7 +8,7 @@
 #include "runtime/crlf.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/user_picker.h"
 
 namespace lumora::messaging::messages {
 namespace {
@@ -38,53 +38,7 @@ constexpr std::string_view kBodyEnd = R"~(</select></td></tr>
 </html>
 )~";
 
-// The routines tell a user by the account before the first "#", so the
-// option values written at load ("a#7") and those added later ("a") agree.
-constexpr std::string_view kRoutines = R"~(function accountOf(value) {
-  var at = value.indexOf("#");
-  return at < 0 ? value : value.substring(0, at);
-}
-function hasAccount(list, account) {
-  for (var i = 0; i < list.options.length; i++) if (accountOf(list.options[i].value) == account) return true;
-  return false;
-}
-function addOption(list, value, text) { list.options[list.options.length] = new Option(text, value); }
-function ChangeDepart() {
-  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
-  var dept = document.getElementById("DepartMentID").value;
-  while (source.options.length > 0) source.remove(0);
-  for (var k = 1; k <= TotalCount; k++) {
-    var item = UserArray[1][k], account = accountOf(item);
-    if ((dept == "ALL" || item.substring(item.indexOf("#") + 1) == dept) && !hasAccount(target, account))
-      addOption(source, account, UserArray[2][k]);
-  }
-}
-function doSeleOne() {
-  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
-  if (source.selectedIndex < 0) { alert("请选择要增加的用户！"); return; }
-  var option = source.options[source.selectedIndex], account = accountOf(option.value);
-  if (!hasAccount(target, account)) addOption(target, account, option.text);
-  source.remove(source.selectedIndex);
-}
-function doDeSeleOne() {
-  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
-  if (target.selectedIndex < 0) { alert("请选择要删除的用户！"); return; }
-  var option = target.options[target.selectedIndex], account = accountOf(option.value);
-  if (!hasAccount(source, account)) addOption(source, account, option.text);
-  target.remove(target.selectedIndex);
-}
-function moveAll(from, to) {
-  var count = from.options.length;
-  if (count == 0) return;
-  for (var i = 0; i < count; i++) {
-    var account = accountOf(from.options[i].value);
-    if (!hasAccount(to, account)) addOption(to, account, from.options[i].text);
-  }
-  for (i = 0; i < count; i++) from.remove(0);
-}
-function doSeleAll() { moveAll(document.getElementById("SourceUser"), document.getElementById("TargetUser")); }
-function doDeSeleAll() { moveAll(document.getElementById("TargetUser"), document.getElementById("SourceUser")); }
-function SaveAndExit() {
+constexpr std::string_view kSave = R"~(function SaveAndExit() {
   var target = document.getElementById("TargetUser");
   if (target.options.length == 0) { alert("请选择用户！"); return; }
   var accounts = [], names = [];
@@ -113,12 +67,7 @@ void PQpowerselect::I_init(runtime::PageContext& ctx) {
             "<script language=\"javascript\" src=\"type.js\"></script>\r\n" +
             runtime::pickerScriptTag() + "\r\n</head>\r\n");
   out.write(runtime::crlf(kBodyStart));
-  for (const auto& root : ctx.db().query(
-           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber", {0})) {
-    out.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" + html::text(root["DepartName"]) +
-              "</option>");
-    runtime::tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
-  }
+  runtime::writeDepartmentOptions(ctx);
   out.write(runtime::crlf(kBodyEnd));
 
   const db::Recordset users = ctx.db().query(
@@ -135,7 +84,8 @@ void PQpowerselect::I_init(runtime::PageContext& ctx) {
               "] = \"" + name + "\"; addOption(document.getElementById(\"SourceUser\"), \"" + item + "\", \"" +
               name + "\");\r\n";
   }
-  script += runtime::crlf(kRoutines);
+  script += runtime::crlf(runtime::kUserPickerRoutines);
+  script += runtime::crlf(kSave);
   script += "</script>\r\n";
   out.write(script);
 }

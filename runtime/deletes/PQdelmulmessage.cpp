@@ -5,6 +5,10 @@
 
 namespace lumora::runtime {
 
-void PQdelmulmessage::I_init(PageContext& ctx) { writeConfirmPage(ctx, ConfirmBox{"DelMulmessageWait.asp", "您确信要删除吗？", "", "", "", "dellist"}); }
+void PQdelmulmessage::I_init(PageContext& ctx) {
+  // The list the keys come from travels with them to the multi-delete.
+  writeConfirmPage(ctx, ConfirmBox{"DelMulmessageWait.asp", "您确信要删除吗？", "", "", "", "dellist"},
+                   {"dellist", "box"});
+}
 
 }  // namespace lumora::runtime

@@ -5,6 +5,8 @@
 
 namespace lumora::runtime {
 
-void PQdelmulmessagewa::I_init(PageContext& ctx) { writeWaitPage(ctx, "MulMessageDel.asp", "dellist", WaitLine::Going); }
+void PQdelmulmessagewa::I_init(PageContext& ctx) {
+  writeWaitPage(ctx, "MulMessageDel.asp", {"dellist", "box"}, WaitLine::Going);
+}
 
 }  // namespace lumora::runtime

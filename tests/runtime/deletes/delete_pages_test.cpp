@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     Deletes, WaitCases,
     ::testing::Values(
         WaitCase{"Mails", "/DelMulmessageWait.asp", "dellist", "3*5*8",
-                 "MulMessageDel.asp?dellist=3%2A5%2A8", false},
+                 "MulMessageDel.asp?dellist=3%2A5%2A8&amp;box=", false},
         WaitCase{"User", "/DelPeopleWait.asp", "UserName", "a&b#c d张\"",
                  "PeopleDel.asp?UserName=a%26b%23c+d%E5%BC%A0%22", false},
         WaitCase{"Applicant", "/DelPeopleRegisterWait.asp", "UserName", "li",

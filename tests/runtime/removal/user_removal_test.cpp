@@ -3,6 +3,8 @@
 // caller has committed.
 #include "runtime/user_removal.h"
 
+#include "runtime/status_list.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -26,9 +28,10 @@ class RecipientCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(RecipientCut, CutsTheAccountsItemsAndDecidesWhetherTheMailStays) {
   const CutCase& c = GetParam();
-  const std::string cut = runtime::withoutRecipient(c.list, c.account);
-  EXPECT_EQ(cut, c.cut);
-  EXPECT_EQ(runtime::stillInSomeInbox(cut), c.mailStays);
+  runtime::RecipientList list(c.list);
+  EXPECT_EQ(list.remove(c.account), c.cut != c.list);
+  EXPECT_EQ(list.text(), c.cut);
+  EXPECT_EQ(list.keptBySomeone(), c.mailStays);
 }
 
 INSTANTIATE_TEST_SUITE_P(
