@@ -1,0 +1,167 @@
+// The date grammar of schedule events; see event_dates.h.
+#include "runtime/event_dates.h"
+
+#include <cmath>
+
+#include "platform/value/vb.h"
+#include "runtime/search_bar.h"
+
+namespace lumora::runtime::events {
+namespace {
+
+// A whole number held by a stored or posted part; blanks around it allowed.
+std::optional<long long> wholeOf(const Value& v) {
+  if (v.isNull() || v.isEmpty()) return std::nullopt;
+  if (!vb::isNumeric(v)) return std::nullopt;
+  const double d = v.toDouble();
+  if (d != std::floor(d) || std::fabs(d) > 1e9) return std::nullopt;
+  return static_cast<long long>(d);
+}
+
+bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysIn(long long y, long long m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+std::string folded(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::optional<Unit> unitOf(std::string_view code) {
+  // The interval letters of a date difference are read without letter case.
+  if (code.size() != 1) return std::nullopt;
+  switch (code[0]) {
+    case 'n': case 'N': return Unit::Minute;
+    case 'h': case 'H': return Unit::Hour;
+    case 'd': case 'D': return Unit::Day;
+    case 'm': case 'M': return Unit::Month;
+    default: return std::nullopt;
+  }
+}
+
+std::string_view codeOf(Unit unit) {
+  switch (unit) {
+    case Unit::Minute: return "n";
+    case Unit::Hour: return "h";
+    case Unit::Day: return "d";
+    case Unit::Month: return "m";
+  }
+  return "d";
+}
+
+std::optional<Date> moment(const Value& year, const Value& month, const Value& day, const Value& hour,
+                           const Value& minute, int second) {
+  const auto y = wholeOf(year), mo = wholeOf(month), d = wholeOf(day), h = wholeOf(hour), mi = wholeOf(minute);
+  if (!y || !mo || !d || !h || !mi) return std::nullopt;
+  if (*y < 100 || *y > 9999 || *mo < 1 || *mo > 12 || *d < 1 || *d > daysIn(*y, *mo)) return std::nullopt;
+  if (*h < 0 || *h > 23 || *mi < 0 || *mi > 59) return std::nullopt;
+  Date out;
+  out.year = static_cast<int>(*y);
+  out.month = static_cast<int>(*mo);
+  out.day = static_cast<int>(*d);
+  out.hour = static_cast<int>(*h);
+  out.minute = static_cast<int>(*mi);
+  out.second = second;
+  return out;
+}
+
+long long boundaries(Unit unit, const Date& from, const Date& to) {
+  auto cut = [unit](const Date& t) -> long long {
+    switch (unit) {
+      case Unit::Minute: return (t.dayNumber() * 24 + t.hour) * 60 + t.minute;
+      case Unit::Hour: return t.dayNumber() * 24 + t.hour;
+      case Unit::Day: return t.dayNumber();
+      case Unit::Month: return static_cast<long long>(t.year) * 12 + t.month;
+    }
+    return 0;
+  };
+  return cut(to) - cut(from);
+}
+
+Times timesOf(const db::Row& row) {
+  Times t;
+  t.start = moment(row["Year"], row["Month"], row["Day"], row["Hour"], row["Minute"], 0);
+  const Value& eyear = row["EYear"];
+  t.endGiven = !eyear.isNull() && !eyear.isEmpty() && !vb::trim(eyear.toText()).empty();
+  if (t.endGiven) t.end = moment(eyear, row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 59);
+  const Value& lead = row["AwareTime"];
+  if (!lead.isNull() && !lead.isEmpty() && vb::isNumeric(lead)) t.lead = lead.toDouble();
+  t.unit = unitOf(vb::trim(row["AwareUnit"].toText()));
+  return t;
+}
+
+bool isRunning(const Date& start, const Date& end, const Date& now) { return start < now && end >= now; }
+
+bool isWithinLead(const Times& t, const Date& now) {
+  if (!t.start || !t.lead || !t.unit || *t.start < now) return false;
+  return static_cast<double>(boundaries(*t.unit, now, *t.start)) <= *t.lead;
+}
+
+bool isLater(const Times& t, const Date& now) {
+  if (!t.start || !t.lead || !t.unit || *t.start < now) return false;
+  return static_cast<double>(boundaries(*t.unit, now, *t.start)) > *t.lead;
+}
+
+bool isDue(const Times& t, const Date& now) {
+  if (!t.start || !t.end) return false;
+  return isRunning(*t.start, *t.end, now) || isWithinLead(t, now);
+}
+
+std::vector<std::string> shareItems(std::string_view userLists) {
+  std::vector<std::string> items;
+  std::size_t pos = 0;
+  while (pos <= userLists.size()) {
+    const std::size_t next = std::min(userLists.find(';', pos), userLists.size());
+    if (next > pos) items.emplace_back(userLists.substr(pos, next - pos));
+    pos = next + 1;
+  }
+  return items;
+}
+
+std::string shareListOf(const std::vector<std::string>& accounts) {
+  if (accounts.empty()) return {};
+  std::string out = ";";
+  for (const std::string& a : accounts) out += a + ";";
+  return out;
+}
+
+bool isSharedWith(std::string_view userLists, std::string_view account) {
+  const std::string want = folded(account);
+  if (want.empty()) return false;
+  for (const std::string& item : shareItems(userLists))
+    if (folded(item) == want) return true;
+  return false;
+}
+
+bool isOwner(const Value& owner, std::string_view account) {
+  return !account.empty() && folded(owner.toText()) == folded(account);
+}
+
+std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account) {
+  std::vector<db::Row> rows;
+  const std::string user(account);
+  // The LIKE narrows the read; the item test decides, so a part of a
+  // longer name never matches.
+  for (const auto& row : db.query("SELECT * FROM ZQ_Calendar"
+                                  " WHERE UserName = ? OR UserLists LIKE ? ESCAPE '\\'"
+                                  " ORDER BY ZQID",
+                                  {user, "%;" + search::escapeLike(user) + ";%"}))
+    if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
+  return rows;
+}
+
+std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account) {
+  for (const auto& row : db.query("SELECT * FROM ZQ_Calendar WHERE ZQID = ?", {key}))
+    if (isOwner(row["UserName"], account) || isSharedWith(row["UserLists"].toText(), account)) return row;
+  return std::nullopt;
+}
+
+}  // namespace lumora::runtime::events

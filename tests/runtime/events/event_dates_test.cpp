@@ -1,0 +1,185 @@
+// The date grammar of schedule events: parts to instants, units, lead
+// counts, the reminder rule at its boundaries, and the sharing rule against
+// a real schedule table.
+#include "runtime/event_dates.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testkit/page_test.h"
+
+namespace lumora::runtime::events {
+namespace {
+
+using ::testing::ElementsAre;
+
+Date at(int y, int mo, int d, int h, int mi, int s = 0) { return Date{y, mo, d, h, mi, s}; }
+
+struct PartsCase {
+  const char* name;
+  Value y, mo, d, h, mi;
+  bool valid;
+};
+
+TEST(EventDates, PartsNameARealMomentOrNone) {
+  const PartsCase cases[] = {
+      {"plain", 2026, 3, 7, 9, 5, true},
+      {"text parts", "2026", "03", "7", " 9", "5", true},
+      {"leap day", 2024, 2, 29, 0, 0, true},
+      {"no leap day", 2025, 2, 29, 0, 0, false},
+      {"31 April", 2026, 4, 31, 10, 0, false},
+      {"month 13", 2026, 13, 1, 10, 0, false},
+      {"hour 24", 2026, 1, 1, 24, 0, false},
+      {"minute 60", 2026, 1, 1, 23, 60, false},
+      {"day 0", 2026, 1, 0, 1, 1, false},
+      {"letters", "abc", 1, 1, 1, 1, false},
+      {"fraction", 2026, 1.5, 1, 1, 1, false},
+      {"null part", Value::null(), 1, 1, 1, 1, false},
+      {"empty part", 2026, 1, 1, "", 1, false},
+  };
+  for (const PartsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto m = moment(c.y, c.mo, c.d, c.h, c.mi, 59);
+    ASSERT_EQ(m.has_value(), c.valid);
+    if (c.valid) EXPECT_EQ(m->second, 59);
+  }
+}
+
+TEST(EventDates, UnitCodesBothWays) {
+  for (Unit u : {Unit::Minute, Unit::Hour, Unit::Day, Unit::Month}) EXPECT_EQ(unitOf(codeOf(u)), u);
+  EXPECT_EQ(unitOf("D"), Unit::Day);
+  EXPECT_EQ(unitOf("x"), std::nullopt);
+  EXPECT_EQ(unitOf(""), std::nullopt);
+  EXPECT_EQ(unitOf("dd"), std::nullopt);
+}
+
+struct CountCase {
+  const char* name;
+  Unit unit;
+  Date from, to;
+  long long count;
+};
+
+TEST(EventDates, BoundariesCutEachMomentToTheUnit) {
+  const CountCase cases[] = {
+      {"hours 09:50 to 10:10", Unit::Hour, at(2026, 1, 5, 9, 50), at(2026, 1, 5, 10, 10), 1},
+      {"days 09:50 to 10:10", Unit::Day, at(2026, 1, 5, 9, 50), at(2026, 1, 5, 10, 10), 0},
+      {"days over midnight", Unit::Day, at(2026, 1, 5, 23, 59), at(2026, 1, 6, 0, 1), 1},
+      {"hours within one", Unit::Hour, at(2026, 1, 5, 9, 59, 59), at(2026, 1, 5, 10, 0), 1},
+      {"minutes drop seconds", Unit::Minute, at(2026, 1, 5, 9, 0, 59), at(2026, 1, 5, 9, 1, 0), 1},
+      {"months over a year", Unit::Month, at(2025, 12, 31, 23, 0), at(2026, 1, 1, 0, 0), 1},
+      {"behind is negative", Unit::Day, at(2026, 1, 5, 0, 0), at(2026, 1, 3, 12, 0), -2},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(boundaries(c.unit, c.from, c.to), c.count);
+  }
+}
+
+Times event(Date start, std::optional<Date> end, std::optional<double> lead, Unit unit) {
+  Times t;
+  t.start = start;
+  t.endGiven = end.has_value();
+  t.end = end;
+  t.lead = lead;
+  t.unit = unit;
+  return t;
+}
+
+struct RuleCase {
+  const char* name;
+  Times t;
+  Date now;
+  bool due, later;
+};
+
+TEST(EventDates, ReminderRuleAtItsBoundaries) {
+  const Date end1030 = at(2026, 1, 5, 10, 30, 59);
+  const RuleCase cases[] = {
+      {"running at end minute", event(at(2026, 1, 5, 10, 0), end1030, 0, Unit::Day), at(2026, 1, 5, 10, 30, 59),
+       true, false},
+      {"ended after end minute", event(at(2026, 1, 5, 10, 0), end1030, 0, Unit::Day), at(2026, 1, 5, 10, 31, 0),
+       false, false},
+      {"day lead 0 from midnight", event(at(2026, 1, 5, 15, 0), end1030, 0, Unit::Day), at(2026, 1, 5, 0, 0),
+       true, false},
+      {"day lead 0 day before", event(at(2026, 1, 5, 15, 0), end1030, 0, Unit::Day), at(2026, 1, 4, 23, 59, 59),
+       false, true},
+      {"hour lead 1 at 09:00", event(at(2026, 1, 5, 10, 5), end1030, 1, Unit::Hour), at(2026, 1, 5, 9, 0), true,
+       false},
+      {"hour lead 1 at 08:59", event(at(2026, 1, 5, 10, 5), end1030, 1, Unit::Hour), at(2026, 1, 5, 8, 59, 59),
+       false, true},
+      {"minute lead 15", event(at(2026, 1, 5, 10, 5), end1030, 15, Unit::Minute), at(2026, 1, 5, 9, 50), true,
+       false},
+      {"month lead 1", event(at(2026, 3, 3, 10, 0), at(2026, 3, 3, 11, 0, 59), 1, Unit::Month),
+       at(2026, 2, 1, 0, 0), true, false},
+      {"month lead 1 too early", event(at(2026, 3, 3, 10, 0), at(2026, 3, 3, 11, 0, 59), 1, Unit::Month),
+       at(2026, 1, 31, 23, 59), false, true},
+      {"null lead before start", event(at(2026, 1, 5, 10, 0), end1030, std::nullopt, Unit::Day),
+       at(2026, 1, 5, 9, 59), false, false},
+      {"null lead while running", event(at(2026, 1, 5, 10, 0), end1030, std::nullopt, Unit::Day),
+       at(2026, 1, 5, 10, 1), true, false},
+      {"end before start never runs", event(at(2026, 1, 5, 10, 0), at(2026, 1, 5, 9, 0, 59), 0, Unit::Day),
+       at(2026, 1, 5, 10, 0, 30), false, false},
+      {"no end is never due", event(at(2026, 1, 5, 10, 0), std::nullopt, 5, Unit::Day), at(2026, 1, 5, 9, 0),
+       false, false},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isDue(c.t, c.now), c.due);
+    EXPECT_EQ(isLater(c.t, c.now), c.later);
+  }
+}
+
+TEST(EventDates, ShareListsAreItemsOfWholeNames) {
+  EXPECT_THAT(shareItems(";b;c;"), ElementsAre("b", "c"));
+  EXPECT_THAT(shareItems(""), ElementsAre());
+  EXPECT_EQ(shareListOf({"b", "c"}), ";b;c;");
+  EXPECT_EQ(shareListOf({}), "");
+  EXPECT_TRUE(isSharedWith(";b;c;", "C"));
+  EXPECT_FALSE(isSharedWith(";bob;", "bo"));
+  EXPECT_FALSE(isSharedWith(";b;", ""));
+  EXPECT_FALSE(isSharedWith(";a_b;", "a%"));
+}
+
+class EventRows : public testkit::PageTest {};
+
+TEST_F(EventRows, TimesOfAStoredRowCostOnlyThatRow) {
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour,"
+       " EMinute, AwareTime, AwareUnit) VALUES ('u', 'ok', 2026, 1, 5, 9, 0, 2026, 1, 5, 10, 0, 1, 'h'),"
+       " ('u', 'bad', 2026, 4, 31, 9, 0, NULL, NULL, NULL, NULL, NULL, NULL, 'x')");
+  const std::vector<db::Row> rows = visibleEvents(db(), "u");
+  ASSERT_EQ(rows.size(), 2u);
+  const Times ok = timesOf(rows[0]);
+  ASSERT_TRUE(ok.start && ok.end);
+  EXPECT_EQ(*ok.end, at(2026, 1, 5, 10, 0, 59));
+  EXPECT_EQ(ok.lead, 1.0);
+  EXPECT_EQ(ok.unit, Unit::Hour);
+  const Times bad = timesOf(rows[1]);
+  EXPECT_FALSE(bad.start);
+  EXPECT_FALSE(bad.endGiven);
+  EXPECT_FALSE(bad.lead);
+  EXPECT_FALSE(bad.unit);
+}
+
+TEST_F(EventRows, VisibleToOwnerAndExactItemsOnly) {
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, IsPublic, UserLists) VALUES"
+       " ('a', 'one', '1', ';b;c;'), ('x', 'two', '0', ';b;'), ('x', 'three', '1', ';bob;'),"
+       " ('x', 'four', '1', ';a_c;')");
+  auto subjects = [&](std::string_view who) {
+    std::vector<std::string> out;
+    for (const db::Row& r : visibleEvents(db(), who)) out.push_back(r["Subject"].toText());
+    return out;
+  };
+  EXPECT_THAT(subjects("a"), ElementsAre("one"));
+  EXPECT_THAT(subjects("b"), ElementsAre("one", "two"));
+  EXPECT_THAT(subjects("c"), ElementsAre("one"));
+  EXPECT_THAT(subjects("bo"), ElementsAre());
+  EXPECT_THAT(subjects("a%"), ElementsAre());
+  EXPECT_THAT(subjects("a_c"), ElementsAre("four"));
+  const long long one = scalar("SELECT ZQID FROM ZQ_Calendar WHERE Subject = 'one'").toInt64();
+  EXPECT_TRUE(visibleEvent(db(), one, "c"));
+  EXPECT_FALSE(visibleEvent(db(), one, "x"));
+}
+
+}  // namespace
+}  // namespace lumora::runtime::events
