@@ -164,4 +164,29 @@ std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::stri
   return std::nullopt;
 }
 
+std::set<long long> acknowledgedBy(db::Connection& db, std::string_view account) {
+  std::set<long long> keys;
+  for (const auto& row : db.query("SELECT ZQID FROM ZQ_CalendarAware WHERE UserName = ?", {std::string(account)}))
+    keys.insert(row["ZQID"].toInt64());
+  return keys;
+}
+
+bool rings(const db::Row& event, std::string_view account, const std::set<long long>& acknowledged) {
+  if (isOwner(event["UserName"], account)) return event["AwareAgain"].toText() == "1";
+  return !acknowledged.contains(event["ZQID"].toInt64());
+}
+
+void acknowledge(db::Connection& db, const db::Row& event, std::string_view account) {
+  const long long key = event["ZQID"].toInt64();
+  if (isOwner(event["UserName"], account)) {
+    db.execute("UPDATE ZQ_Calendar SET AwareAgain = ? WHERE ZQID = ?", {"0", key});
+    return;
+  }
+  const std::string user(account);
+  auto tx = db.begin();
+  if (db.query("SELECT ZQID FROM ZQ_CalendarAware WHERE UserName = ? AND ZQID = ?", {user, key}).eof())
+    db.execute("INSERT INTO ZQ_CalendarAware (ZQID, UserName) VALUES (?, ?)", {key, user});
+  tx.commit();
+}
+
 }  // namespace lumora::runtime::events

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,5 +80,16 @@ bool isOwner(const Value& owner, std::string_view account);
 std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account);
 // The row of the key when the account sees it.
 std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account);
+
+// ---- Reminders --------------------------------------------------------
+
+// Each user silences an event's reminder for itself: the owner's choice is
+// the row's AwareAgain, a listed user's is a row of ZQ_CalendarAware.
+// The keys of the events the account has silenced as a listed user.
+std::set<long long> acknowledgedBy(db::Connection& db, std::string_view account);
+// The event still rings for the account (due is decided by the caller).
+bool rings(const db::Row& event, std::string_view account, const std::set<long long>& acknowledged);
+// Silences the event's reminder for the account only.
+void acknowledge(db::Connection& db, const db::Row& event, std::string_view account);
 
 }  // namespace lumora::runtime::events

@@ -28,6 +28,14 @@ CREATE TABLE ZQ_Calendar (
 CREATE INDEX IX_ZQ_Calendar_User ON ZQ_Calendar (UserName);
 CREATE INDEX IX_ZQ_Calendar_Start ON ZQ_Calendar (Year, Month, Day);
 
+-- The users on an event's list who have silenced its reminder for
+-- themselves; the owner's own choice stays in ZQ_Calendar.AwareAgain.
+CREATE TABLE ZQ_CalendarAware (
+  ZQID INT,
+  UserName VARCHAR(50)
+);
+CREATE UNIQUE INDEX IX_ZQ_CalendarAware_User ON ZQ_CalendarAware (UserName, ZQID);
+
 -- Business cards, filed under a card class of their owner.
 CREATE TABLE ZQ_AddressList (
   ZQID IDENTITY,

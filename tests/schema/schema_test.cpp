@@ -218,6 +218,8 @@ const std::vector<TableColumns> kExpected = {
      {"ZQID", "UserName", "Subject", "Message", "Year", "Month", "Day", "Hour", "Minute",
       "EYear", "EMonth", "EDay", "EHour", "EMinute", "AwareTime", "AwareUnit", "AwareAgain",
       "IsPublic", "UserLists", "DateAdded"}},
+    {"ZQ_CalendarAware",
+     {"ZQID", "UserName"}},
     {"ZQ_Catalog",
      {"ZQID", "CatName", "ParentID", "OrderNumber", "Remark", "CreateDate", "UpdateDate"}},
     {"ZQ_Customer",

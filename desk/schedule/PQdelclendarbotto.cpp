@@ -1,0 +1,27 @@
+// The delete behind the panel lists' delete icon: the owner deletes the
+// event, a user on its list leaves the list; back to the list it came from.
+#include "desk/schedule/pages.h"
+
+#include "desk/schedule/schedule_event.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::schedule {
+
+void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
+  runtime::PQuploadclassI_init(ctx);
+  const long long key = eventKey(ctx.request["ZQID"]);
+  // A key of no event the user sees deletes nothing and still ends in the
+  // message, as a second click on the same link does.
+  if (const auto event = viewerEvent(ctx, key)) removeForViewer(ctx, *event);
+  const std::string source = ctx.request["source"].toText();
+  const char* list = source == "left"    ? "CalendarBottom1.asp"
+                     : source == "mid"   ? "CalendarBottom2.asp"
+                     : source == "right" ? "CalendarBottom3.asp"
+                                         : nullptr;
+  if (!list) runtime::endPage();
+  ctx.response.redirect("MessageboxURL.asp?msg=" + url::param("事件删除成功。") + "&url=" + list);
+}
+
+}  // namespace lumora::desk::schedule
