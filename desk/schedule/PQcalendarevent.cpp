@@ -113,10 +113,12 @@ void writeForm(runtime::PageContext& ctx, int year, int month, int day) {
 }  // namespace
 
 void PQcalendarevent::I_init(runtime::PageContext& ctx) {
-  ctx.response.write(kPubCheckScript);
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
+  // After the session check, so a request without a session gets the
+  // start-up's answer alone.
+  ctx.response.write(kPubCheckScript);
   const Date today = ctx.now();
   const int year = pageValue(ctx.request["year"], today.year);
   const int month = pageValue(ctx.request["month"], today.month);

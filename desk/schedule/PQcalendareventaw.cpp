@@ -14,11 +14,13 @@ void PQcalendareventaw::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (ctx.request["action"].toText() == "do") {
-    const long long key = eventKey(ctx.request["ZQID"]);
+    const auto key = eventKey(ctx.request["ZQID"]);
+    if (!key) runtime::endPage();
     if (const auto event = viewerEvent(ctx, key)) runtime::events::acknowledge(ctx.db(), *event, viewer(ctx));
     ctx.response.redirect("CalendarBottom1.asp");
   }
-  const long long key = eventKey(ctx.request.queryString()["ZQID"]);
+  const auto key = eventKey(ctx.request.queryString()["ZQID"]);
+  if (!key) runtime::endPage();
   const auto event = viewerEvent(ctx, key);
   auto& out = ctx.response;
   out.write(R"(<html>

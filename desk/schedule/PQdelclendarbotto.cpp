@@ -11,7 +11,9 @@ namespace lumora::desk::schedule {
 void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
   runtime::PQuploadclassI_init(ctx);
-  const long long key = eventKey(ctx.request["ZQID"]);
+  const auto key = eventKey(ctx.request["ZQID"]);
+  // No key is a link that was never written: nothing to answer.
+  if (!key) runtime::endPage();
   // A key of no event the user sees deletes nothing and still ends in the
   // message, as a second click on the same link does.
   if (const auto event = viewerEvent(ctx, key)) removeForViewer(ctx, *event);

@@ -28,7 +28,9 @@ void writeEventView(runtime::PageContext& ctx, View view) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   const Value rawKey = ctx.request.queryString()["ZQID"];
-  const auto event = viewerEvent(ctx, eventKey(rawKey));
+  const auto key = eventKey(rawKey);
+  if (!key) runtime::endPage();  // no key names no event: an empty page
+  const auto event = viewerEvent(ctx, key);
   const bool display = view == View::Display;
   const std::string_view width = display ? "100" : "115";
   auto& out = ctx.response;

@@ -12,17 +12,18 @@ namespace lumora::desk::schedule {
 
 namespace events = runtime::events;
 
-long long eventKey(const Value& raw) {
+std::optional<long long> eventKey(const Value& raw) {
   const std::string text = vb::trim(raw.toText());
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
-    throw db::DbError(vberr::kTypeMismatch, "数据类型不匹配。");
+    return std::nullopt;
   return std::stoll(text);
 }
 
 std::string viewer(runtime::PageContext& ctx) { return ctx.session.get("UserName").toText(); }
 
-std::optional<db::Row> viewerEvent(runtime::PageContext& ctx, long long key) {
-  return events::visibleEvent(ctx.db(), key, viewer(ctx));
+std::optional<db::Row> viewerEvent(runtime::PageContext& ctx, std::optional<long long> key) {
+  if (!key) return std::nullopt;
+  return events::visibleEvent(ctx.db(), *key, viewer(ctx));
 }
 
 bool ownsEvent(runtime::PageContext& ctx, const db::Row& event) {

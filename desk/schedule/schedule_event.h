@@ -12,16 +12,15 @@
 
 namespace lumora::desk::schedule {
 
-// The key a request value names; a missing or fractional key or one that
-// is not a number fails as the read would (type mismatch), so the page's
-// standard error report follows.
-long long eventKey(const Value& raw);
+// The key a request value names; nullopt when it is missing or not a whole
+// number, which names no event.
+std::optional<long long> eventKey(const Value& raw);
 
 // The signed-in account.
 std::string viewer(runtime::PageContext& ctx);
 
 // The event of the key when the signed-in user owns it or is on its list.
-std::optional<db::Row> viewerEvent(runtime::PageContext& ctx, long long key);
+std::optional<db::Row> viewerEvent(runtime::PageContext& ctx, std::optional<long long> key);
 
 // The viewer owns the event.
 bool ownsEvent(runtime::PageContext& ctx, const db::Row& event);

@@ -88,9 +88,13 @@ TEST_F(Schedule, PanelDeleteByOwnerSharerAndStranger) {
     }
   }
   signIn("me");
-  const Reply bad = get("/DelClendarBottom.asp", {{"ZQID", ""}, {"source", "left"}});
-  EXPECT_FALSE(bad.location);
-  EXPECT_FALSE(bad.logLines.empty());
+  addEvent({});
+  for (const char* key : {"", "1 OR 1=1", "1.5"}) {
+    const Reply bad = get("/DelClendarBottom.asp", {{"ZQID", key}, {"source", "left"}});
+    EXPECT_FALSE(bad.location);
+    EXPECT_EQ(bad.body, "");
+  }
+  EXPECT_EQ(events(), 1);
 }
 
 TEST_F(Schedule, PanelOpensWithTheCurrentTab) {
