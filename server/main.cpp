@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -200,6 +201,14 @@ int main(int argc, char** argv) {
   hostOptions.workerThreads = pageThreads;
   hostOptions.webRoot = o.web;
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  // The balancers of a deployment of several hosts (deploy/): their
+  // X-Real-IP names the client.
+  if (const char* v = std::getenv("LUMORA_TRUSTED_PROXIES")) {
+    std::string list = v;
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream in(list);
+    for (std::string a; in >> a;) hostOptions.trustedProxies.push_back(a);
+  }
   // Staff sessions fetch uploads; a customer portal's session would be
   // let in here as well.
   hostOptions.mayFetchUploads = [](const Session& s) {

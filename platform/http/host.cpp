@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -834,6 +835,21 @@ void HostCore::runJob(PageJob job) {
   if (next) pool.post(std::move(*next));
 }
 
+namespace {
+// The client's address: the socket's peer, or what a trusted balancer says
+// it passed on (only a well-formed address; anything else keeps the peer).
+std::string clientAddress(const HostOptions& opt, const std::string& peer,
+                          const bh::request<bh::string_body>& req) {
+  if (std::find(opt.trustedProxies.begin(), opt.trustedProxies.end(), peer) == opt.trustedProxies.end())
+    return peer;
+  const auto it = req.find("X-Real-IP");
+  if (it == req.end()) return peer;
+  beast::error_code ec;
+  const auto a = asio::ip::make_address(std::string(it->value()), ec);
+  return ec ? peer : a.to_string();
+}
+}  // namespace
+
 void HostCore::executePage(PageJob& job) {
   auto ex = std::make_shared<Exchange>();
   Conn& conn = *job.conn;
@@ -850,7 +866,7 @@ void HostCore::executePage(PageJob& job) {
     init.headers.reserve(16);
     for (const auto& f : req) init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     init.body = std::move(req.body());
-    init.remoteAddr = conn.remoteAddr;
+    init.remoteAddr = clientAddress(opt, conn.remoteAddr, req);
     // The Host header as sent, port included: pages build absolute links
     // from it, and those must work on any port.
     init.serverName = std::string(req[bh::field::host]);

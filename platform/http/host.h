@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/http/server_objects.h"
@@ -30,6 +31,10 @@ struct HostOptions {
   std::function<bool(const Session&)> mayFetchUploads;
   std::string cookieName = "LumoraSession";
   std::chrono::seconds sweepEvery{60};
+  // Balancers in front of the host (their addresses): a request from one of
+  // them is from the client its X-Real-IP names, so per-address counts
+  // (login failures) see the users and not the balancer.
+  std::vector<std::string> trustedProxies;
 };
 
 // What the host asks of the page side.

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Several Lumora hosts behind nginx on loopback, against one PostgreSQL
+# server and one upload folder; runs as a normal user, everything in FOLDER.
+#   deploy/hosts.sh start FOLDER --pg "host=H port=P user=U" [--hosts N]
+#                   [--database NAME] [--port LISTEN] [--server BIN] [--web DIR]
+#   deploy/hosts.sh stop FOLDER
+# FOLDER holds: registry/ (the one registry store of the installation, so
+# the set-up tool and its restart reach every host), file/ (the shared
+# upload folder), host-I/ (each host's own data), host-I.pid, host-I.port,
+# host-I.log, nginx/ and "address" (the balancer's address). A password for
+# the database comes from LUMORA_PG_PASSWORD. The hosts get the rest of the
+# environment (LUMORA_SA_PASSWORD for the first account and so on).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+
+usage() {
+  sed -n '4,6p' "$0" | sed 's/^# *//' >&2
+  exit 2
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# wait_for URL LOG PID: until the address answers.
+wait_for() {
+  for _ in $(seq 1 300); do
+    curl -s -o /dev/null "$1" && return 0
+    kill -0 "$3" 2>/dev/null || { cat "$2" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "no answer from $1" >&2
+  cat "$2" >&2
+  return 1
+}
+
+stop() {
+  local dir="$1"
+  if [ -f "$dir/nginx/nginx.pid" ]; then
+    kill "$(cat "$dir/nginx/nginx.pid")" 2>/dev/null || true
+  fi
+  for f in "$dir"/host-*.pid; do
+    [ -f "$f" ] || continue
+    kill "$(cat "$f")" 2>/dev/null || true
+  done
+  for f in "$dir"/host-*.pid "$dir/nginx/nginx.pid"; do
+    [ -f "$f" ] || continue
+    for _ in $(seq 1 100); do kill -0 "$(cat "$f")" 2>/dev/null || break; sleep 0.05; done
+    rm -f "$f"
+  done
+  rm -f "$dir/registry/hosts"
+}
+
+cmd="${1:-}"
+dir="${2:-}"
+[ -n "$cmd" ] && [ -n "$dir" ] || usage
+shift 2
+case "$cmd" in
+  stop) [ -d "$dir" ] && stop "$(cd "$dir" && pwd)"; exit 0 ;;
+  start) ;;
+  *) usage ;;
+esac
+
+hosts=2 pg="" database=LumoraOA listen="" server="" web="$root/web"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --hosts) hosts=$2; shift 2 ;;
+    --pg) pg=$2; shift 2 ;;
+    --database) database=$2; shift 2 ;;
+    --port) listen=$2; shift 2 ;;
+    --server) server=$2; shift 2 ;;
+    --web) web=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+[ -n "$pg" ] || usage
+[[ "$database" =~ ^[A-Za-z0-9_]+$ ]] || { echo "a database name of letters, digits and _ only" >&2; exit 2; }
+if [ -z "$server" ]; then
+  for s in "$root/build/bin/lumora-server" "$(command -v lumora-server || true)"; do
+    [ -x "$s" ] && { server=$s; break; }
+  done
+fi
+[ -x "$server" ] || { echo "no lumora-server (build it, or give --server)" >&2; exit 1; }
+command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is missing (Debian: nginx-light)" >&2; exit 1; }
+nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
+
+mkdir -p "$dir"
+dir="$(cd "$dir" && pwd)"
+stop "$dir"
+pg_host=$(sed -n 's/.*host=\([^ ]*\).*/\1/p' <<<"$pg")
+pg_port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$pg")
+pg_user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$pg")
+[ -n "$pg_host" ] && [ -n "$pg_port" ] && [ -n "$pg_user" ] || { echo "--pg needs host=, port= and user=" >&2; exit 2; }
+
+# The database, once for all hosts.
+export PGPASSWORD="${LUMORA_PG_PASSWORD:-}"
+if [ -z "$(psql -qtA "host=$pg_host port=$pg_port user=$pg_user dbname=postgres" \
+      -c "SELECT 1 FROM pg_database WHERE datname = '$database'")" ]; then
+  psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=postgres" \
+    -c "CREATE DATABASE \"$database\" TEMPLATE template0" >/dev/null
+fi
+
+# One registry store: one line per value, its path and its text, a tab
+# between, backslashes doubled; the password braced so ";" and "=" survive.
+mkdir -p "$dir/registry" "$dir/file" "$dir/nginx/tmp"
+chmod 700 "$dir/registry"
+pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
+( umask 077
+  printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
+    "driver={postgresql};server=$pg_host:$pg_port;database=$database;uid=$pg_user;pwd=$pwd_part" \
+    >"$dir/registry/registry" )
+
+export LUMORA_REGISTRY_ROOT="$dir/registry"
+export LUMORA_UPLOAD_DIR="$dir/file"
+export LUMORA_TRUSTED_PROXIES=127.0.0.1
+# The schema and the first account, made once before the hosts start at once.
+"$server" --data "$dir/host-1" --web "$web" --prepare-only >"$dir/prepare.log" 2>&1 ||
+  { cat "$dir/prepare.log" >&2; exit 1; }
+cat "$dir/prepare.log"
+
+upstreams=""
+: >"$dir/registry/hosts"
+for i in $(seq 1 "$hosts"); do
+  port=$(free_port)
+  "$server" --port "$port" --data "$dir/host-$i" --web "$web" >"$dir/host-$i.log" 2>&1 &
+  echo $! >"$dir/host-$i.pid"
+  echo "$port" >"$dir/host-$i.port"
+  echo $! >>"$dir/registry/hosts"
+  upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
+done
+for i in $(seq 1 "$hosts"); do
+  wait_for "http://127.0.0.1:$(cat "$dir/host-$i.port")/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
+done
+
+[ -n "$listen" ] || listen=$(free_port)
+user_line=""
+# As root nginx would hand its workers to nobody, who cannot reach FOLDER.
+[ "$(id -u)" -eq 0 ] && user_line="user root;"
+UPSTREAMS="$upstreams" python3 - "$here/nginx.conf.in" "$dir/nginx/nginx.conf" \
+  "$dir/nginx" "127.0.0.1:$listen" "$user_line" <<'PY'
+import os, sys
+src, out, prefix, listen, user = sys.argv[1:]
+text = open(src).read()
+for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user),
+             ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n"))):
+    text = text.replace(k, v)
+open(out, "w").write(text)
+PY
+"$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
+  >"$dir/nginx/start.log" 2>&1 || { cat "$dir/nginx/start.log" >&2; exit 1; }
+for _ in $(seq 1 100); do [ -s "$dir/nginx/nginx.pid" ] && break; sleep 0.05; done
+wait_for "http://127.0.0.1:$listen/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
+echo "http://127.0.0.1:$listen" >"$dir/address"
+echo "Lumora on $hosts hosts: http://127.0.0.1:$listen/"

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Two hosts behind the shipped nginx configuration on one PostgreSQL server
+# and one upload folder: sessions stay on their host, what one host's user
+# saves the other host's user sees, the set-up tool's restart reaches both,
+# and when one host dies mid-load its users sign in again while the other
+# host's go on and no acknowledged write is lost.
+# Usage: two_hosts.sh <lumora-server> <web folder>; needs LUMORA_TEST_DB=
+# postgresql with LUMORA_TEST_PG (the test server) and nginx, else skipped.
+set -euo pipefail
+server="$1" web="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+if [ "${LUMORA_TEST_DB:-}" != postgresql ] || [ -z "${LUMORA_TEST_PG:-}" ]; then
+  echo "skipped: no PostgreSQL test server"; exit 77
+fi
+command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "skipped: no nginx"; exit 77; }
+command -v psql >/dev/null || { echo "skipped: no psql"; exit 77; }
+
+tmp="$(mktemp -d)"
+database="lumora_2h_$$_$RANDOM"
+pg="$LUMORA_TEST_PG"
+sql() { psql -qtA "$pg dbname=$database options=-csearch_path=lumora" -c "$1"; }
+cleanup() {
+  bash "$root/deploy/hosts.sh" stop "$tmp/site" >/dev/null 2>&1 || true
+  psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$tmp"/site/host-*.log "$tmp/site/nginx/error.log"; do [ -f "$f" ] && tail -5 "$f"; done
+  exit 1
+}
+
+export LUMORA_SA_PASSWORD=Mh_test1
+bash "$root/deploy/hosts.sh" start "$tmp/site" --hosts 2 --pg "$pg" --database "$database" \
+  --server "$server" --web "$web" >"$tmp/start.log" 2>&1 || { cat "$tmp/start.log"; exit 1; }
+lb="$(cat "$tmp/site/address")"
+host_url() { echo "http://127.0.0.1:$(cat "$tmp/site/host-$1.port")"; }
+
+# sa manages a department, so the registrations to it are in sa's list.
+dept=$(sql "INSERT INTO zq_department (departname) VALUES ('总部') RETURNING departmentid")
+sql "UPDATE zq_userinfor SET departmentid = $dept WHERE username = 'sa'" >/dev/null
+
+# A signed-in page answers with its content; a session the host does not
+# know gets the script that sends the browser to the entry page.
+signed_in() { ! curl -s -b "$1" "$2/MenuMain.asp" | grep -q 'top.location.href ="default.htm"'; }
+sign_in() {  # jar user password
+  curl -s -o /dev/null -c "$1" -b "$1" "$lb/login.asp"
+  local code
+  code=$(curl -s -o /dev/null -w '%{http_code}' -c "$1" -b "$1" \
+    --data-urlencode "UserName=$2" --data-urlencode "password=$3" "$lb/loginverify.asp")
+  [ "$code" = 302 ] || fail "$2 could not sign in through the balancer ($code)"
+}
+# host_of JAR: the host whose memory holds the jar's session.
+host_of() {
+  for i in 1 2; do signed_in "$1" "$(host_url "$i")" && { echo "$i"; return; }; done
+  echo 0
+}
+
+# Browsers until both hosts hold one: the balancer's routes spread them.
+declare -A jar_on
+for n in $(seq 1 40); do
+  jar="$tmp/jar$n"
+  sign_in "$jar" sa "$LUMORA_SA_PASSWORD"
+  h=$(host_of "$jar")
+  [ "$h" != 0 ] || fail "browser $n is signed in on no host"
+  signed_in "$jar" "$lb" || fail "browser $n is not signed in through the balancer"
+  [ -z "${jar_on[$h]:-}" ] && jar_on[$h]=$jar
+  [ -n "${jar_on[1]:-}" ] && [ -n "${jar_on[2]:-}" ] && break
+done
+[ -n "${jar_on[1]:-}" ] && [ -n "${jar_on[2]:-}" ] || fail "40 browsers all went to one host"
+a=${jar_on[1]} b=${jar_on[2]}
+# A session stays on its host, request after request.
+for _ in 1 2 3 4 5; do signed_in "$a" "$lb" && signed_in "$b" "$lb" || fail "a session left its host"; done
+# A route the balancer did not give is replaced, not trusted.
+curl -s -D "$tmp/h" -o /dev/null -b "LumoraRoute=../../x" "$lb/login.asp"
+grep -qi '^Set-Cookie: LumoraRoute=[0-9a-f]\{32\};' "$tmp/h" || fail "a made-up route was kept"
+
+# Own information saved on host 1 shows on host 2.
+code=$(curl -s -o /dev/null -w '%{http_code}' -b "$a" \
+  --data-urlencode "UserName=sa" --data-urlencode "TureName=管理员二" --data-urlencode "UserPassWord=" \
+  --data-urlencode "UserPassWordOK=" --data-urlencode "sex=男" --data-urlencode "birthday=" \
+  --data-urlencode "Telphone=010-5550123" --data-urlencode "Email=" --data-urlencode "Zip=" \
+  "$lb/MyInforDo.asp")
+[ "$code" = 302 ] || fail "own information was not saved ($code)"
+curl -s -b "$b" "$lb/MyInfor.asp" | grep -q '010-5550123' || fail "host 2 does not show what host 1 saved"
+
+# A registration through one host is in the other host's list.
+reg="$tmp/reg"
+curl -s -o /dev/null -c "$reg" "$lb/NewRegister.asp"
+curl -s -o /dev/null -b "$reg" --data-urlencode "UserName=newbie" --data-urlencode "TureName=新人" \
+  --data-urlencode "birthday=" --data-urlencode "UserPassWord=Pw_123" --data-urlencode "PassWord=Pw_123" \
+  --data-urlencode "DepartMentID=$dept" --data-urlencode "sex=女" --data-urlencode "Email=" \
+  --data-urlencode "Zip=" "$lb/NewRegisterDo.asp"
+[ "$(sql "SELECT COUNT(*) FROM zq_userinfor WHERE username = 'newbie'")" = 1 ] || fail "the registration was not stored"
+for j in "$a" "$b"; do
+  curl -s -b "$j" "$lb/PeopleRegisterList.asp" | grep -q 'newbie' || fail "a host does not list the registration"
+done
+
+# A file uploaded through host 1 is served by host 2.
+printf 'shared-%s' "$RANDOM" >"$tmp/r.txt"
+code=$(curl -s -o /dev/null -w '%{http_code}' -b "$a" -F EmailTo=sa -F EmailSubject=up -F EmailContent=x \
+  -F ImpDegree=B -F EmailStatus=1 -F "Attach1=@$tmp/r.txt;type=text/plain" "$lb/MessageInforDo.asp")
+[ "$code" = 302 ] || fail "the mail with an attachment was not saved ($code)"
+stored=$(sql "SELECT filename FROM zq_emailattachments ORDER BY emailid DESC LIMIT 1")
+[ -n "$stored" ] || fail "no attachment row"
+[ "$(curl -s -b "$b" "$lb/file/$stored")" = "$(cat "$tmp/r.txt")" ] || fail "host 2 does not serve host 1's upload"
+
+# Login failures count on every host: failures through one host pause the
+# account on the other.
+sql "UPDATE zq_userinfor SET accountstate = '1' WHERE username = 'newbie'" >/dev/null
+for _ in 1 2 3 4 5; do
+  curl -s -o /dev/null -H "X-Real-IP: 10.1.1.1" --data "UserName=newbie&password=wrong_1" \
+    "$(host_url 1)/loginverify.asp"
+done
+curl -s -D "$tmp/h" -o /dev/null -H "X-Real-IP: 10.2.2.2" --data "UserName=newbie&password=Pw_123" \
+  "$(host_url 2)/loginverify.asp"
+grep -q '^Location: .*%E7%99%BB%E5%BD%95%E5%A4%B1%E8%B4%A5%E6%AC%A1%E6%95%B0' "$tmp/h" ||
+  grep -qi '^Location: .*登录失败次数' "$tmp/h" || fail "host 2 let in an account host 1 paused: $(grep -i '^Location' "$tmp/h")"
+# The client address behind the balancer is the browser's, not nginx's.
+curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&password=$LUMORA_SA_PASSWORD" \
+  "$(host_url 1)/loginverify.asp"
+[ "$(sql "SELECT ipaddress FROM zq_userinfor WHERE username = 'sa'")" = 10.9.8.7 ] ||
+  fail "the host did not take the client address from the balancer"
+
+# The set-up tool's restart reaches both hosts of the installation.
+LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
+for i in 1 2; do
+  for _ in $(seq 1 100); do grep -q 'web application restarted' "$tmp/site/host-$i.log" 2>/dev/null && break; sleep 0.05; done
+done
+# The host logs to syslog; its restart shows as the connection text read anew,
+# which only a signed-in page does: both still serve their sessions.
+signed_in "$a" "$lb" && signed_in "$b" "$lb" || fail "a restart lost the sessions"
+
+# Load on both, then host 1 dies. Each writer appends numbered notes and
+# keeps the numbers the server acknowledged (a redirect after the save).
+writer() {  # jar tag
+  local n=0
+  : >"$tmp/acked-$2"
+  while [ ! -e "$tmp/stop" ] && [ "$n" -lt 400 ]; do
+    n=$((n + 1))
+    code=$(curl -s -o /dev/null -w '%{http_code}' -m 10 -b "$1" -F EmailTo=sa -F "EmailSubject=$2-$n" \
+      -F EmailContent=x -F ImpDegree=B -F EmailStatus=0 "$lb/MessageInforDo.asp" || true)
+    [ "$code" = 302 ] && echo "$2-$n" >>"$tmp/acked-$2"
+  done
+}
+writer "$a" one & w1=$!
+writer "$b" two & w2=$!
+for _ in $(seq 1 100); do [ "$(wc -l <"$tmp/acked-one" 2>/dev/null || echo 0)" -ge 5 ] && break; sleep 0.05; done
+kill -9 "$(cat "$tmp/site/host-1.pid")"
+for _ in $(seq 1 100); do [ "$(wc -l <"$tmp/acked-two")" -ge 20 ] && break; sleep 0.05; done
+touch "$tmp/stop"
+wait "$w1" "$w2"
+
+! signed_in "$a" "$lb" || fail "host 1's user is still signed in after host 1 died"
+curl -s -b "$a" "$lb/MenuMain.asp" | grep -q 'top.location.href ="default.htm"' || fail "host 1's user did not get the sign-in page"
+signed_in "$b" "$lb" || fail "host 2's user lost the session when host 1 died"
+for tag in one two; do
+  while read -r subject; do
+    [ "$(sql "SELECT COUNT(*) FROM zq_email WHERE emailsubject = '$subject'")" = 1 ] ||
+      fail "the acknowledged write $subject is lost"
+  done <"$tmp/acked-$tag"
+done
+[ "$(wc -l <"$tmp/acked-two")" -ge 20 ] || fail "host 2's user did not go on ($(wc -l <"$tmp/acked-two") saves)"
+# The user of the dead host signs in again and goes on, on host 2.
+sign_in "$a" sa "$LUMORA_SA_PASSWORD"
+signed_in "$a" "$lb" || fail "host 1's user could not sign in again"
+echo "two hosts: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"
