@@ -39,9 +39,9 @@ PG_ENV=$(bash scripts/pg-test-server.sh start "$PG_DIR")
 PG=${PG_ENV#LUMORA_TEST_PG=}
 export LUMORA_SA_PASSWORD=$SA_PW
 
-# sessions_script LB FILE: signs in SESSIONS browsers through the balancer
-# and writes a wrk script in which each thread walks its share of them.
-sessions_script() {
+# sign_in_sessions LB FILE: signs in SESSIONS browsers through the balancer
+# and writes their Cookie headers to FILE.cookies.
+sign_in_sessions() {
   local lb=$1 file=$2
   mkdir -p "$file.jars"
   seq "$SESSIONS" | xargs -P 8 -I{} sh -c '
@@ -51,29 +51,11 @@ sessions_script() {
     awk -F"\t" "NF == 7 { printf \"%s%s=%s\", sep, \$6, \$7; sep = \"; \" } END { print \"\" }" "$3/{}"
     ' _ "$lb" "$SA_PW" "$file.jars" >"$file.cookies"
   [ "$(grep -c LumoraSession "$file.cookies")" -eq "$SESSIONS" ] || { echo "sign-in failed" >&2; exit 1; }
-  {
-    echo 'local cookies = {'
-    sed 's/.*/  "&",/' "$file.cookies"
-    echo '}'
-    echo "local threads = $THREADS"
-    cat <<'LUA'
-local n = 0
-setup = function(thread) thread:set("id", n); n = n + 1 end
-init = function()
-  reqs = {}
-  for i = 1, #cookies do
-    if (i - 1) % threads == id then
-      reqs[#reqs + 1] = wrk.format("GET", nil, { ["Cookie"] = cookies[i] })
-    end
-  end
-  counter = 0
-end
-request = function()
-  counter = counter % #reqs + 1
-  return reqs[counter]
-end
-LUA
-  } >"$file"
+}
+# walk N SECONDS: wrk over the sessions of the site of N hosts.
+walk() {
+  COOKIES="$WORK/sessions-$1.cookies" THREADS=$THREADS wrk -t"$THREADS" -c"$CONNECTIONS" -d"$2" \
+    -s bench/walk_sessions.lua "${LB[$1]}$PAGE"
 }
 rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
 median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
@@ -85,18 +67,18 @@ for n in $HOSTS; do
   bash deploy/hosts.sh start "$site" --hosts "$n" --pg "$PG" --database "bench_$n" \
     --server "$SERVER_BIN" --web "$ROOT/web" >"$WORK/site-$n.log" 2>&1 || { cat "$WORK/site-$n.log" >&2; exit 1; }
   LB[$n]=$(cat "$site/address")
-  sessions_script "${LB[$n]}" "$WORK/sessions-$n.lua"
-  first=$(head -1 "$WORK/sessions-$n.lua.cookies")
+  sign_in_sessions "${LB[$n]}" "$WORK/sessions-$n"
+  first=$(head -1 "$WORK/sessions-$n.cookies")
   bytes=$(curl -s -H "Cookie: $first" "${LB[$n]}$PAGE" | wc -c)
   [ "$bytes" -gt 200 ] || { echo "the page $PAGE did not answer signed in on $n hosts" >&2; exit 1; }
-  wrk -t"$THREADS" -c"$CONNECTIONS" -d1s -s "$WORK/sessions-$n.lua" "${LB[$n]}$PAGE" >/dev/null
+  walk "$n" 1s >/dev/null
 done
 
 declare -A RESULTS
 for r in $(seq "$ROUNDS"); do
   line="round $r:"
   for n in $HOSTS; do
-    v=$(wrk -t"$THREADS" -c"$CONNECTIONS" -d"${DURATION}s" -s "$WORK/sessions-$n.lua" "${LB[$n]}$PAGE" | rps)
+    v=$(walk "$n" "${DURATION}s" | rps)
     RESULTS[$n]="${RESULTS[$n]:-} $v"
     line+=" $n hosts $v,"
   done
