@@ -1,7 +1,10 @@
 // The application helpers of the approval pages.
 #include "approval/approve/application.h"
 
+#include <cctype>
+
 #include "platform/value/vb.h"
+#include "runtime/approval_nodes.h"
 #include "runtime/rights.h"
 
 namespace lumora::approval::approve {
@@ -61,6 +64,35 @@ std::vector<std::string> approversOf(db::Connection& db, std::string_view author
   for (const db::Row& row : db.query("SELECT UserName, Duty FROM ZQ_UserInfor ORDER BY UserName"))
     if (holdsNodePosition(row["Duty"].toText(), authorDuty)) accounts.push_back(row["UserName"].toText());
   return accounts;
+}
+
+std::string_view listRightOf(long long kind) {
+  if (kind == -1) return kVehicleApproval;
+  if (kind == -2) return kRoomApproval;
+  return kFormApproval;
+}
+
+bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key) {
+  const std::optional<ApplicationTable> app = applicationTable(ctx.db(), kind);
+  const std::optional<long long> row = keyNumber(key);
+  if (!app || !row) return true;
+  const db::Recordset rs = ctx.db().query("SELECT UserName, WorkStag FROM " + ctx.db().driver().quoteIdent(app->table) +
+                                              " WHERE " + app->keyColumn + " = ?",
+                                          {*row});
+  if (rs.eof()) return true;
+  const std::string user = ctx.session["UserName"].toText();
+  // Account names compare without letter case, as the database compares them.
+  const auto fold = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  if (!user.empty() && fold(rs["UserName"].toText()) == fold(user)) return true;
+  if (!runtime::haspower(ctx, std::string(listRightOf(app->kind)))) return false;
+  if (runtime::localhaspower(ctx, Value(app->kind), rs["WorkStag"])) return true;
+  return !ctx.db()
+              .query("SELECT Checker FROM OA_CheckProcess WHERE CurrentUsrID = ? AND UsrID = ? AND Checker = ?",
+                     {app->kind, *row, user})
+              .eof();
 }
 
 std::string applicationNumber(std::string_view kind, std::string_view key) {

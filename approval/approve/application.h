@@ -51,6 +51,16 @@ bool holdsNodePosition(std::string_view duty, std::string_view authorDuty);
 // (the flow rule leaves out those that are not active), in table order.
 std::vector<std::string> approversOf(db::Connection& db, std::string_view authorDuty);
 
+// The right of the approvers' list of the kind: CHKCAR05, CHKHYS03 or
+// CHKAPP02.
+std::string_view listRightOf(long long kind);
+
+// Whether the signed-in user may look at the application: its applicant,
+// or a holder of the kind's list right who decides at its current node or
+// has decided on it before. A table or row that does not exist holds
+// nothing to protect and is open (the framed pages say it is missing).
+bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key);
+
 // The application number: SQ:7 (vehicle), SQ-H7 (meeting room), SQ:12-7.
 std::string applicationNumber(std::string_view kind, std::string_view key);
 

@@ -6,6 +6,9 @@ namespace lumora::approval::approve {
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoacheckdo>("QuellinSystemTwo.PQoacheckdo", "/OA_CheckDo.asp");
   pages.add<PQoacheck>("QuellinSystemTwo.PQoacheck", "/OA_Check.asp");
+  pages.add<PQoacheckdis>("QuellinSystemTwo.PQoacheckdis", "/OA_CheckDis.asp");
+  pages.add<PQoacheckmain>("QuellinSystemTwo.PQoacheckmain", "/OA_CheckMain.asp");
+  pages.add<PQoaapplydlg>("QuellinSystemTwo.PQoaapplydlg", "/OA_ApplyDlg.asp");
 }
 
 }  // namespace lumora::approval::approve

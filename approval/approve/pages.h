@@ -13,6 +13,13 @@ class PQoacheckdo final : public runtime::Page { public: void I_init(runtime::Pa
 // OA_Check.asp: the approver's decision form.
 class PQoacheck final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// OA_CheckDis.asp: the approval trace of one application.
+class PQoacheckdis final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+// OA_CheckMain.asp: the approval frame of one application.
+class PQoacheckmain final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+// OA_ApplyDlg.asp: the application-type dialog.
+class PQoaapplydlg final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::approval
 
 namespace lumora::approval::approve {

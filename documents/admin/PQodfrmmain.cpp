@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/rights.h"
+#include "runtime/tab_frame.h"
 #include "runtime/startup.h"
 
 namespace lumora::documents {
@@ -30,34 +31,9 @@ constexpr std::string_view kHead = R"HTML(<html>
 <link rel="stylesheet" href="style.css" type="text/css">
 <script language="javascript" src="PQQUELLIN.js"></script>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<style type="text/css">
-.sec1 {BORDER-RIGHT: #000000 1px solid; BORDER-TOP: #6699cc 1px solid; BORDER-LEFT: #6699cc 1px solid; BORDER-BOTTOM: #99CCFF 1px solid; CURSOR: pointer; COLOR: #99CCFF; BACKGROUND-COLOR: #336699; FONT-SIZE: 12px}
-.sec2 {BORDER-RIGHT: #336699 1px solid; BORDER-TOP: #99CCFF 1px solid; BORDER-LEFT: #99CCFF 1px solid; CURSOR: pointer; COLOR: #ffffff; BACKGROUND-COLOR: #6699cc; FONT-WEIGHT: bold; FONT-SIZE: 12px}
-.main_tab {BORDER-RIGHT: #6699cc 1px solid; BORDER-LEFT: #ffffff 1px solid; BORDER-BOTTOM: #6699cc 1px solid; COLOR: #000000; BACKGROUND-COLOR: #6699cc}
-</style>
-<script language="javascript">
-function secBoard(n)
-{
-  var strip = document.getElementById("secTable");
-  if (strip) {
-    var cells = strip.rows[0].cells;
-    for (var i = 0; i < cells.length; i++) cells[i].className = "sec1";
-    cells[n].className = "sec2";
-  }
-  var bodies = document.getElementById("mainTable").tBodies;
-  for (var i = 0; i < bodies.length; i++) bodies[i].style.display = "none";
-  bodies[n].style.display = "block";
-}
-function MM_reloadPage(init) {
-  if (init == true) with (navigator) {
-    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
-      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
-    }
-  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
-}
-MM_reloadPage(true);
-</script>
-</head>
+)HTML";
+
+constexpr std::string_view kBody = R"HTML(</head>
 <body bgcolor="#336699" topmargin="1" leftmargin="1" marginwidth="1" marginheight="1">
 )HTML";
 
@@ -70,6 +46,8 @@ void PQodfrmmain::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(runtime::kTabFrameLook);
+  out.write(kBody);
 
   std::vector<const Tab*> held;
   for (const Tab& tab : kTabs)

@@ -17,6 +17,12 @@ using testkit::Reply;
 inline constexpr const char* kSuccess =
     "MsgURL.asp?msg=%E7%94%B3%E8%AF%B7%E5%8D%95%E5%AE%A1%E6%89%B9%E6%88%90%E5%8A%9F%EF%BC%81";
 
+inline std::size_t count(const std::string& body, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t p = body.find(what); p != std::string::npos; p = body.find(what, p + 1)) ++n;
+  return n;
+}
+
 class ApproveTest : public testkit::PageTest {
  protected:
   void SetUp() override {
