@@ -173,7 +173,6 @@ struct BarOptions {
   std::string_view formName = "searchform";  // the form the client functions post
   std::string_view inText = "在";            // the text before the kind list
   std::string_view findText = "中查找";      // the text after it
-  std::string_view pagingLead;               // the page's own markup opening the paging line
   std::string_view pagingExtra;              // the page's own markup ending the paging line
   std::string_view emptyText = "没有记录";   // the paging line of a result without rows
   // PagingOnly leaves out the radios, the kind list, the keyword box, the
