@@ -91,10 +91,10 @@ void deleteDraftedDocuments(PageContext& ctx, const std::string& account, FreedU
       const Value owner = accept["ODID"];
       if (isHelpDeskOwner(ctx, owner)) continue;
       for (const auto& file : ctx.db().query(
-               "SELECT FileName FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A'",
+               "SELECT FileName FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A' AND Module = 'OD'",
                {owner}))
         freed.files.push_back(file["FileName"].toText());
-      ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A'",
+      ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A' AND Module = 'OD'",
                        {owner});
     }
     ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});

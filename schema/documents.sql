@@ -58,6 +58,9 @@ CREATE TABLE OD_Manage (
   IsDocument VARCHAR(1) DEFAULT '0'
 );
 CREATE INDEX IX_OD_Manage_Number ON OD_Manage (ODNumber);
+-- Two saves of one number at the same moment: the table refuses the second.
+CREATE UNIQUE INDEX UX_OD_Manage_Number ON OD_Manage (ODNumber);
+CREATE INDEX IX_OD_Manage_AuthorKey ON OD_Manage (Author, ODID);
 CREATE INDEX IX_OD_Manage_Author ON OD_Manage (Author);
 CREATE INDEX IX_OD_Manage_Stag ON OD_Manage (CurrentStag);
 
@@ -98,9 +101,16 @@ CREATE TABLE OA_XingWenAttach (
   SendOrAccept VARCHAR(1),
   SerialNumber INT,
   FileName VARCHAR(255),
-  FileTitle VARCHAR(255)
+  FileTitle VARCHAR(255),
+  -- Whose owner key XingWenID is: "OD" an official document or its
+  -- revision record, "QA" a help-desk request or its processing record.
+  -- The two modules' keys overlap; serial numbers count across both, so
+  -- the stored names in the one upload folder stay distinct.
+  Module VARCHAR(2)
 );
 CREATE INDEX IX_OA_XingWenAttach_Owner ON OA_XingWenAttach (XingWenID, SendOrAccept);
+CREATE UNIQUE INDEX UX_OA_XingWenAttach_Serial ON OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber);
+CREATE INDEX IX_OA_XingWenAttach_Module ON OA_XingWenAttach (Module, XingWenID, SendOrAccept, SerialNumber);
 
 -- Documents of the library, filed in a ZQ_Catalog folder; LookedUser lists
 -- the readers.

@@ -160,7 +160,7 @@ const std::vector<TableColumns> kExpected = {
      {"ZQID", "CatNumber", "ProSubject", "ProContent", "ProDate", "ProNumber", "NumberTime",
       "UserName"}},
     {"OA_XingWenAttach",
-     {"OAID", "XingWenID", "SendOrAccept", "SerialNumber", "FileName", "FileTitle"}},
+     {"OAID", "XingWenID", "SendOrAccept", "SerialNumber", "FileName", "FileTitle", "Module"}},
     {"OD_Accept",
      {"ODID", "ODNumber", "ODSubject", "ODContent", "Acceptor", "CurrentStag", "ContinueNext",
       "ODIdea", "ImpDegree", "ODDate"}},

@@ -79,8 +79,8 @@ class AccountRemoval : public LookupTest {
          " (41, 'N1', 'u2'), (42, 'N2', 'u1')");
     exec("INSERT INTO QA_Accept (QAID, QANumber) VALUES (41, 'Q1')");
     exec("INSERT INTO OD_Sequence (ODNumber, WorkStag) VALUES ('N1', 1), ('N2', 1)");
-    exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, FileName) VALUES"
-         " (40, 'A', 'od-a.doc'), (1, 'S', 'od-s.doc'), (41, 'A', 'hd-a.doc')");
+    exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, FileName, Module) VALUES"
+         " (40, 'A', 'od-a.doc', 'OD'), (1, 'S', 'od-s.doc', 'OD'), (41, 'A', 'hd-a.doc', 'QA')");
     exec("INSERT INTO OA_Document (OAID, CatNumber, LookedUser) VALUES"
          " (1, 1, '*u1*u2*u1*'), (2, 1, '*u10*'), (3, 1, NULL)");
     exec("INSERT INTO HR_QianMing (UserName) VALUES ('u1'), ('u2')");

@@ -1,0 +1,220 @@
+// Saves the drafting form. A new document gets its row, an edit rewrites
+// the signed-in author's own document found by its key; ticked attachments
+// go, posted files are stored under the numbered names of the table. Rows
+// change in one transaction; files removed by the save go after the commit.
+#include "documents/drafting/pages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "documents/admin/numbering.h"
+#include "documents/drafting/document_files.h"
+#include "platform/value/vb.h"
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+#include "runtime/upload.h"
+
+namespace lumora::documents {
+namespace {
+
+constexpr std::string_view kDuplicate = "对不起，数据库中已经存在相同公文编号的记录！";
+constexpr std::string_view kGone = "对不起，您要修改的公文已经不存在。";
+constexpr int kAttempts = 20;
+
+enum class Outcome { Saved, Duplicate, Gone };
+
+struct Files {
+  std::vector<std::string> written;  // stored by this save
+  std::vector<std::string> freed;    // named by rows this save removed
+};
+
+void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  }
+}
+
+bool numberTaken(db::Connection& conn, const std::string& number) {
+  return !conn.query("SELECT ODID FROM OD_Manage WHERE ODNumber = ?", {number}).eof();
+}
+
+// The account and fourteen digits the form made, without a suffix a
+// collision added; "" when the number is not of that form.
+std::string automaticBase(const std::string& number, const std::string& account) {
+  std::string base = number;
+  if (const auto dash = base.rfind('-'); dash != std::string::npos && dash > account.size())
+    base = base.substr(0, dash);
+  if (base.size() != account.size() + 14 || base.compare(0, account.size(), account) != 0) return {};
+  const bool digits = std::all_of(base.begin() + static_cast<long>(account.size()), base.end(),
+                                  [](unsigned char c) { return std::isdigit(c) != 0; });
+  return digits ? base : std::string();
+}
+
+class DraftSave {
+ public:
+  DraftSave(runtime::PageContext& ctx, runtime::UpLoadClass& up, std::string user, std::string number)
+      : ctx_(ctx), up_(up), user_(std::move(user)), number_(std::move(number)) {}
+
+  const std::string& number() const { return number_; }
+
+  Outcome run(bool edit, Files& files) {
+    if (edit) {
+      const Value posted = up_.Form("ODID");
+      const std::string text = posted.toText();
+      if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return Outcome::Gone;
+      key_ = Value(std::stoll(text.substr(0, 18)));
+      // The update takes the row's lock, so saves of one document take turns
+      // over its serial numbers.
+      const long long changed = ctx_.db().execute(
+          "UPDATE OD_Manage SET ODSubject = ?, ODContent = ?, ImpDegree = ?, ODDate = ? WHERE ODID = ? AND Author = ?",
+          {subject(), up_.Form("ODContent"), up_.Form("ImpDegree"), ctx_.now(), key_, user_});
+      if (changed == 0) return Outcome::Gone;
+      const db::Recordset rs = ctx_.db().query("SELECT ODNumber FROM OD_Manage WHERE ODID = ?", {key_});
+      number_ = rs["ODNumber"].toText();
+      removeTicked(files);
+    } else {
+      if (numberTaken(ctx_.db(), number_) && !nextAutomaticNumber()) return Outcome::Duplicate;
+      ctx_.db().execute(
+          "INSERT INTO OD_Manage (ODNumber, ODSubject, ODContent, Author, ImpDegree, CurrentStag, ODDate)"
+          " VALUES (?, ?, ?, ?, ?, 0, ?)",
+          {number_, subject(), up_.Form("ODContent"), user_, up_.Form("ImpDegree"), ctx_.now()});
+      key_ = ctx_.db().lastInsertId("OD_Manage");
+    }
+    storeFiles(files);
+    return Outcome::Saved;
+  }
+
+ private:
+  Value subject() const {
+    std::string s = up_.Form("ODSubject").toText();
+    std::string out;
+    for (char c : s) out += c == '\'' ? std::string("\xE2\x80\x99") : std::string(1, c);
+    return Value(out);
+  }
+
+  // Under the automatic rule a number the form made can meet one saved in
+  // the same second: the account and time then take the first free "-2",
+  // "-3", ... instead of refusing the document.
+  bool nextAutomaticNumber() {
+    if (!isAutomaticNumbering(numberingStyle(ctx_.db()))) return false;
+    const std::string base = automaticBase(number_, user_);
+    if (base.empty()) return false;
+    for (int k = 2; k < 1000; ++k) {
+      const std::string candidate = base + "-" + std::to_string(k);
+      if (candidate.size() > 50) return false;
+      if (!numberTaken(ctx_.db(), candidate)) {
+        number_ = candidate;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A ticked check box is followed by its stored name and its key; only a
+  // file of this document is removed.
+  void removeTicked(Files& files) {
+    const std::vector<std::string>& names = *up_.FormItem;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      if (names[i].rfind("DelAttach", 0) != 0 || up_.Form(names[i]).toText() != "1") continue;
+      if (i + 2 >= names.size()) continue;
+      const std::string text = up_.Form(names[i + 2]).toText();
+      if (text.empty() || text.size() > 18 ||
+          !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        continue;
+      const Value oaid(std::stoll(text));
+      const db::Recordset rs = ctx_.db().query(
+          "SELECT FileName FROM OA_XingWenAttach WHERE OAID = ? AND Module = ? AND XingWenID = ? AND SendOrAccept = 'S'",
+          {oaid, std::string(kDocumentModule), key_});
+      if (rs.eof()) continue;
+      files.freed.push_back(rs["FileName"].toText());
+      ctx_.db().execute("DELETE FROM OA_XingWenAttach WHERE OAID = ?", {oaid});
+    }
+  }
+
+  void storeFiles(Files& files) {
+    if (!up_.FileItem) return;
+    const std::vector<std::string>& fields = *up_.FileItem;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      const long long serial = nextSerialNumber(ctx_.db(), key_, "S");
+      const std::string stored = storedFileName(key_, "S", serial, up_.Form(fields[i] + "_Ext").toText());
+      (void)runtime::uploadPath(ctx_, {stored});  // refuses an extension that would leave the folder
+      Value name(stored);
+      if (up_.Save(fields[i], name)) files.written.push_back(stored);
+      const std::string n = fields[i].size() > 6 ? fields[i].substr(6) : std::string();
+      ctx_.db().execute(
+          "INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, FileTitle, Module)"
+          " VALUES (?, 'S', ?, ?, ?, ?)",
+          {key_, serial, stored, up_.Form("AttachTitle" + n), std::string(kDocumentModule)});
+    }
+  }
+
+  runtime::PageContext& ctx_;
+  runtime::UpLoadClass& up_;
+  std::string user_;
+  std::string number_;
+  Value key_;
+};
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void PQodmanagedo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC01")) runtime::endPage();
+  ctx.response.setExpires(-1);
+  runtime::UpLoadClass up(ctx);
+  up.SavePath("file/");
+  up.AutoSave(2);
+  up.UpLoadDo();
+  const std::string number = vb::left(up.Form("ODNumber").toText(), 50);
+  if (number.empty() || !up.FormItem) {
+    ctx.response.write("编号不能为空");
+    runtime::endPage();
+  }
+  const bool edit = up.Form("AddOrEdit").toText() == "edit";
+  DraftSave save(ctx, up, ctx.session.get("UserName").toText(), number);
+  Outcome outcome = Outcome::Saved;
+  Files files;
+  for (int attempt = 1;; ++attempt) {
+    files = {};
+    try {
+      auto tx = ctx.db().begin();
+      outcome = save.run(edit, files);
+      if (outcome == Outcome::Saved) tx.commit();
+      break;
+    } catch (const db::DbError&) {
+      // A file that took the name of a removed one holds the new content; the
+      // removed row is back, so that file stays.
+      for (const std::string& w : files.written)
+        if (!contains(files.freed, w)) removeUploads(ctx, {w});
+      // Another save took the number between the test and the insert.
+      if (edit || attempt >= kAttempts || !numberTaken(ctx.db(), save.number())) throw;
+    } catch (...) {
+      for (const std::string& w : files.written)
+        if (!contains(files.freed, w)) removeUploads(ctx, {w});
+      throw;
+    }
+  }
+  if (outcome == Outcome::Duplicate)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kDuplicate) + "&url=OD_Manage.asp");
+  if (outcome == Outcome::Gone)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kGone) + "&url=OD_ManageList.asp");
+  std::vector<std::string> freed;
+  for (const std::string& f : files.freed)
+    if (!contains(files.written, f)) freed.push_back(f);
+  removeUploads(ctx, freed);
+  ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
+}
+
+}  // namespace lumora::documents

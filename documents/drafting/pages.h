@@ -1,0 +1,25 @@
+// The page classes of official-document drafting: the drafting form, its
+// save and result box. The page table is pages.cpp.
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::documents {
+
+// The drafting form of a new document, or of one of the author's documents
+// whose flow has not started.
+class PQodmanage final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Saves the drafting form: the document row and its attachments.
+class PQodmanagedo final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The result box of a save, leading on to the document's flow.
+class PQodmanagedonext final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+}  // namespace lumora::documents
