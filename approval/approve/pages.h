@@ -20,6 +20,12 @@ class PQoacheckmain final : public runtime::Page { public: void I_init(runtime::
 // OA_ApplyDlg.asp: the application-type dialog.
 class PQoaapplydlg final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// OA_CheckList.asp, OA_ChecklistCAR.asp, OA_ChecklistMeeting.asp: the
+// approvers' lists of forms, vehicles and meeting rooms.
+class PQoachecklist final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+class PQoachecklistcar final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+class PQoachecklistmeet final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::approval
 
 namespace lumora::approval::approve {
