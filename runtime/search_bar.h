@@ -178,6 +178,7 @@ struct BarOptions {
   // PagingOnly leaves out the radios, the kind list, the keyword box, the
   // hidden `action` and the search link.
   BarControls controls = BarControls::Search;
+  std::string_view pagingLead;  // the page's own markup opening the paging line
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,
