@@ -8,6 +8,16 @@
 
 namespace lumora::runtime {
 
+// The head's start that the tabbed frames share: empty title, style sheet,
+// shared script and character set.
+inline constexpr std::string_view kTabFrameHead = R"HTML(<html>
+<head>
+<title></title>
+<link rel="stylesheet" href="style.css" type="text/css">
+<script language="javascript" src="PQQUELLIN.js"></script>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+)HTML";
+
 inline constexpr std::string_view kTabFrameLook = R"HTML(<style type="text/css">
 .sec1 {BORDER-RIGHT: #000000 1px solid; BORDER-TOP: #6699cc 1px solid; BORDER-LEFT: #6699cc 1px solid; BORDER-BOTTOM: #99CCFF 1px solid; CURSOR: pointer; COLOR: #99CCFF; BACKGROUND-COLOR: #336699; FONT-SIZE: 12px}
 .sec2 {BORDER-RIGHT: #336699 1px solid; BORDER-TOP: #99CCFF 1px solid; BORDER-LEFT: #99CCFF 1px solid; CURSOR: pointer; COLOR: #ffffff; BACKGROUND-COLOR: #6699cc; FONT-WEIGHT: bold; FONT-SIZE: 12px}

@@ -69,10 +69,7 @@ void PQoacheckdis::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   const Value kind = ctx.request["CurrentUsrID"];
   const Value key = ctx.request["UsrID"];
-  if (!approve::mayOpenApplication(ctx, kind, key)) {
-    ctx.response.write("该申请单记录已经不存在！");
-    runtime::endPage();
-  }
+  approve::requireOpenApplication(ctx, kind, key);
   const std::optional<approve::ApplicationTable> app = approve::applicationTable(ctx.db(), kind);
   const std::optional<long long> row = approve::keyNumber(key);
 

@@ -13,14 +13,6 @@
 namespace lumora::approval {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="style.css" type="text/css">
-<script language="javascript" src="PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-)HTML";
-
 // The applicant's account; empty when the row or its table is not there.
 std::string applicant(runtime::PageContext& ctx, const Value& kind, const Value& key) {
   const std::optional<approve::ApplicationTable> app = approve::applicationTable(ctx.db(), kind);
@@ -39,10 +31,7 @@ void PQoacheckmain::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   const Value kind = ctx.request["CurrentUsrID"];
   const Value key = ctx.request["UsrID"];
-  if (!approve::mayOpenApplication(ctx, kind, key)) {
-    ctx.response.write("该申请单记录已经不存在！");
-    runtime::endPage();
-  }
+  approve::requireOpenApplication(ctx, kind, key);
   const std::string k = url::param(kind);
   const std::string u = url::param(key);
   const std::string tabs[][2] = {
@@ -54,7 +43,7 @@ void PQoacheckmain::I_init(runtime::PageContext& ctx) {
   };
 
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(runtime::kTabFrameHead);
   out.write(runtime::kTabFrameLook);
   out.write("</head>\n");
   out.write("<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");

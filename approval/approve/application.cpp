@@ -95,6 +95,12 @@ bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Valu
               .eof();
 }
 
+void requireOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key) {
+  if (mayOpenApplication(ctx, kind, key)) return;
+  ctx.response.write("该申请单记录已经不存在！");
+  runtime::endPage();
+}
+
 std::string applicationNumber(std::string_view kind, std::string_view key) {
   if (kind == "-1") return "SQ:" + std::string(key);
   if (kind == "-2") return "SQ-H" + std::string(key);

@@ -61,6 +61,10 @@ std::string_view listRightOf(long long kind);
 // nothing to protect and is open (the framed pages say it is missing).
 bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key);
 
+// Ends the page with "该申请单记录已经不存在！" unless mayOpenApplication
+// holds: the user learns nothing of an application that is not theirs.
+void requireOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key);
+
 // The application number: SQ:7 (vehicle), SQ-H7 (meeting room), SQ:12-7.
 std::string applicationNumber(std::string_view kind, std::string_view key);
 

@@ -25,14 +25,6 @@ constexpr Tab kTabs[] = {
     {"CHKODC05", "公文模板管理", "OD_GongWenModelList.asp"},
 };
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="style.css" type="text/css">
-<script language="javascript" src="PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-)HTML";
-
 constexpr std::string_view kBody = R"HTML(</head>
 <body bgcolor="#336699" topmargin="1" leftmargin="1" marginwidth="1" marginheight="1">
 )HTML";
@@ -45,7 +37,7 @@ void PQodfrmmain::I_init(runtime::PageContext& ctx) {
   runtime::PQgetsysI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(runtime::kTabFrameHead);
   out.write(runtime::kTabFrameLook);
   out.write(kBody);
 
