@@ -18,11 +18,14 @@ command -v psql >/dev/null || { echo "skipped: no psql"; exit 77; }
 
 tmp="$(mktemp -d)"
 database="lumora_2h_$$_$RANDOM"
+other="${database}_b"
 pg="$LUMORA_TEST_PG"
 sql() { psql -qtA "$pg dbname=$database options=-csearch_path=lumora" -c "$1"; }
 cleanup() {
   bash "$root/deploy/hosts.sh" stop "$tmp/site" >/dev/null 2>&1 || true
-  psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null 2>&1 || true
+  for d in "$database" "$other"; do
+    psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$d\" WITH (FORCE)" >/dev/null 2>&1 || true
+  done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -124,14 +127,30 @@ curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&p
 [ "$(sql "SELECT ipaddress FROM zq_userinfor WHERE username = 'sa'")" = 10.9.8.7 ] ||
   fail "the host did not take the client address from the balancer"
 
-# The set-up tool's restart reaches both hosts of the installation.
-LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
-for i in 1 2; do
-  for _ in $(seq 1 100); do grep -q 'web application restarted' "$tmp/site/host-$i.log" 2>/dev/null && break; sleep 0.05; done
-done
-# The host logs to syslog; its restart shows as the connection text read anew,
-# which only a signed-in page does: both still serve their sessions.
-signed_in "$a" "$lb" && signed_in "$b" "$lb" || fail "a restart lost the sessions"
+# The set-up tool's restart reaches both hosts of the installation: with
+# the connection text switched to another database (made beforehand, as an
+# installation would), both hosts serve from it, and from the first again
+# after the switch back.
+shows_phone() { curl -s -b "$1" "$(host_url "$2")/MyInfor.asp" | grep -q '010-5550123'; }
+switch_to() {  # database expected-on-both
+  sed -i "s/;database=[A-Za-z0-9_]*;/;database=$1;/" "$tmp/site/registry/registry"
+  LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
+  for pair in "$a 1" "$b 2"; do
+    set -- $pair
+    for _ in $(seq 1 100); do
+      if shows_phone "$1" "$2"; then [ "$want" = yes ] && continue 2; else [ "$want" = no ] && continue 2; fi
+      sleep 0.05
+    done
+    fail "host $2 did not serve the database $database_now after the restart"
+  done
+}
+psql -q "$pg dbname=postgres" -c "CREATE DATABASE \"$other\" TEMPLATE template0" >/dev/null
+sed "s/;database=$database;/;database=$other;/" "$tmp/site/registry/registry" >"$tmp/other-registry"
+mkdir -p "$tmp/prep" && cp "$tmp/other-registry" "$tmp/prep/registry"
+LUMORA_REGISTRY_ROOT="$tmp/prep" "$server" --data "$tmp/prep" --web "$web" --prepare-only >/dev/null 2>&1 ||
+  fail "the second database could not be prepared"
+want=no database_now=$other; switch_to "$other"
+want=yes database_now=$database; switch_to "$database"
 
 # Load on both, then host 1 dies. Each writer appends numbered notes and
 # keeps the numbers the server acknowledged (a redirect after the save).
