@@ -55,7 +55,7 @@ TEST_F(Schedule, AnUnreadableRowCostsOnlyItself) {
   addEvent({.subject = "好的"});
   addEvent({.subject = "坏日期", .emo = 4, .ed = 31});  // ends on 31 April
   addEvent({.subject = "坏单位", .unit = "x"});
-  addEvent({.subject = "无结束", .ey = ""});
+  addEvent({.subject = "无结束", .ey = Value::null()});
   signIn("me");
   clock_.set(Date{2026, 1, 5, 10, 30, 0});
   const Reply now = get("/CalendarBottom1.asp");
