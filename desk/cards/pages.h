@@ -1,0 +1,16 @@
+// Business cards: the user's private book of cards (QuellinSystemOne).
+#pragma once
+
+#include "platform/db/db.h"
+#include "runtime/page.h"
+
+namespace lumora::desk::cards {
+
+// Address.asp: the user's cards as a spreadsheet.
+class PQaddress final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+  void showcontent(runtime::PageContext& ctx, const db::Recordset& cards);
+};
+
+}  // namespace lumora::desk::cards
