@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The inbox of a user with 100,000 mails, in one run on this machine:
+# messagelist.asp page 1 against page 1,000 (9 rows a page). Both count the
+# inbox in the database and read one page of keys with LIMIT/OFFSET, so
+# page 1,000 should cost at most 1.5 times page 1. Prints the median of
+# each, their ratio and the SQLite plans of the count and the page query.
+#   bench/mailboxes.sh [--requests N] [--rounds N]
+# The two pages are measured in turns, ROUNDS times, so that a machine busy
+# with other work weighs on both alike.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REQUESTS=20
+ROUNDS=5
+MAILS=100000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --requests) REQUESTS=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    *) echo "usage: bench/mailboxes.sh [--requests N] [--rounds N]" >&2; exit 2 ;;
+  esac
+done
+source bench/common.sh
+median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
+
+start_server inbox
+URL=http://127.0.0.1:$PORT
+COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
+  "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
+DB=$(find "$WORK/inbox/data" -name '*.db' | head -1)
+# sa's mails among others' (a fifth go to other accounts, a few are drafts
+# and attachments), as a busy table holds them.
+python3 - "$DB" "$MAILS" <<'PY'
+import sqlite3, sys
+def oa(a, b):
+    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
+    return (a > b) - (a < b)
+c = sqlite3.connect(sys.argv[1])
+c.create_collation("OA", oa)
+n = int(sys.argv[2])
+def rows():
+    i = 0
+    mine = 0
+    while mine < n:
+        i += 1
+        if i % 5 == 0:
+            yield ("other %d" % i, "u%d" % (i % 40), "*u%d-0-0-0*sab-0-0-0*" % (i % 7), "1")
+            continue
+        if i % 97 == 0:
+            yield ("draft %d" % i, "sa", "*sa-0-0-0*", "0")
+            continue
+        mine += 1
+        yield ("mail %d" % i, "u%d" % (i % 40), "*u%d-1-0-0*sa-%d-0-0*" % (i % 9, i % 2), "1")
+c.executemany("INSERT INTO ZQ_Email (EmailSubject, EmailFrom, EmailTo, EmailStatus, ImpDegree) VALUES (?, ?, ?, ?, 'C')", rows())
+c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, 'x.doc')",
+              ((k,) for k in range(1, n, 13)))
+c.commit()
+print("mails:", c.execute("SELECT COUNT(*) FROM ZQ_Email").fetchone()[0],
+      "of which in sa's inbox:", c.execute("SELECT COUNT(*) FROM ZQ_Email WHERE EmailStatus <> '0' AND EmailTo LIKE '%*sa-_-_-0*%'").fetchone()[0])
+PY
+
+page() {  # page START: prints time_total of one inbox page
+  curl -s -o "$WORK/page.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/messagelist.asp?start=$1"
+}
+page 1000 >/dev/null
+grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
+FIRST_T=(); LATER_T=()
+for _ in $(seq "$ROUNDS"); do
+  for _ in $(seq "$REQUESTS"); do FIRST_T+=("$(page 1)"); done
+  for _ in $(seq "$REQUESTS"); do LATER_T+=("$(page 1000)"); done
+done
+F=$(median "${FIRST_T[@]}"); L=$(median "${LATER_T[@]}")
+echo "messagelist.asp, inbox of $MAILS mails, page 1: ${F} ms; page 1000: ${L} ms"
+python3 -c "print('page1000/page1 %.2f' % ($L / $F))"
+echo "count and page query plans:"
+python3 - "$DB" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+where = "FROM ZQ_Email e WHERE e.EmailStatus <> '0' AND e.EmailTo LIKE '%*sa-_-_-0*%' ESCAPE '\\'"
+for sql in ("SELECT COUNT(*) " + where, "SELECT e.ZQID " + where + " ORDER BY e.ZQID DESC LIMIT 9 OFFSET 8991"):
+    for row in c.execute("EXPLAIN QUERY PLAN " + sql):
+        print(" | ".join(str(x) for x in row))
+PY
