@@ -129,6 +129,27 @@ void writeMailBar(PageContext& ctx, const std::optional<BoxResult>& shown, bool 
                    options);
 }
 
+void writeListPage(PageContext& ctx, const ListPage& page, const std::function<BoxResult()>& search,
+                   const std::function<void(const db::Recordset&)>& writeRows) {
+  ctx.session.set("CurrentURL", Value(std::string(page.currentUrl)));
+  writeListStart(ctx, page.box, page.action, page.extraHead);
+  ctx.response.setExpires(page.expires);
+  if (!wantsList(ctx)) {
+    writeMailBar(ctx, std::nullopt, page.senderKind, page.leadButtons);
+    writeListEnd(ctx);
+    return;
+  }
+  const BoxResult shown = search();
+  guard(ctx, "showcontent", [&] {
+    ctx.response.write(crlf(page.tableHead));
+    writeRows(shown.result.rows);
+    writeFillerRows(ctx, shown.result.rows.recordCount(), shown.result.paging.rowsPerPage, page.cells);
+    ctx.response.write("</table>\r\n</div>\r\n");
+  });
+  writeMailBar(ctx, shown, page.senderKind, page.leadButtons);
+  writeListEnd(ctx);
+}
+
 void writeFillerRows(PageContext& ctx, long long written, long long rowsPerPage, int cells) {
   std::string row = "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
                     " onmouseout=\"this.bgColor='#ffffff'\"><td bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>";

@@ -5,6 +5,7 @@
 // search list.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,28 @@ bool wantsList(const PageContext& ctx);
 // search.
 void writeMailBar(PageContext& ctx, const std::optional<BoxResult>& shown, bool senderKind,
                   std::string_view leadButtons = {});
+
+// One mail list page: the return address it keeps in CurrentURL, its box,
+// form address, head additions and expiry; the title bar and column heads
+// (`tableHead`), the cells of a row, whether the bar offers the sender
+// kind, and the buttons before the pager.
+struct ListPage {
+  std::string_view currentUrl;
+  Box box;
+  std::string_view action;
+  std::string_view extraHead;
+  int expires;
+  std::string_view tableHead;
+  int cells;
+  bool senderKind;
+  std::string_view leadButtons;
+};
+
+// The whole page after the start-ups: head and form, then, when the request
+// asks for the list, the search's rows through `writeRows` with filler rows
+// below them, and the bar; otherwise the bar alone.
+void writeListPage(PageContext& ctx, const ListPage& page, const std::function<BoxResult()>& search,
+                   const std::function<void(const db::Recordset&)>& writeRows);
 
 // Empty rows up to the rows per page: `cells` cells of two non-breaking
 // spaces, the first shaded.

@@ -25,7 +25,9 @@ std::string userPickerData(PageContext& ctx);
 // account "#" department id, row 2 the name, columns 1 to TotalCount) and
 // TotalCount. The routines tell a user by the account before the first
 // "#", so the option values written at load ("a#7") and those added later
-// ("a") agree; addOption(list, value, text) appends one option.
+// ("a") agree; addOption(list, value, text) appends one option;
+// chosenUsers() gives the chosen accounts and names, each joined by ";",
+// or null after "请选择用户！" when nobody is chosen.
 inline constexpr std::string_view kUserPickerRoutines = R"~(function accountOf(value) {
   var at = value.indexOf("#");
   return at < 0 ? value : value.substring(0, at);
@@ -70,6 +72,16 @@ function moveAll(from, to) {
 }
 function doSeleAll() { moveAll(document.getElementById("SourceUser"), document.getElementById("TargetUser")); }
 function doDeSeleAll() { moveAll(document.getElementById("TargetUser"), document.getElementById("SourceUser")); }
+function chosenUsers() {
+  var target = document.getElementById("TargetUser");
+  if (target.options.length == 0) { alert("请选择用户！"); return null; }
+  var accounts = [], names = [];
+  for (var i = 0; i < target.options.length; i++) {
+    accounts.push(target.options[i].value);
+    names.push(target.options[i].text);
+  }
+  return [accounts.join(";"), names.join(";")];
+}
 )~";
 
 }  // namespace lumora::runtime

@@ -3,7 +3,6 @@
 // sender.
 #include "messaging/mail/pages.h"
 
-#include "runtime/crlf.h"
 #include "runtime/html.h"
 #include "runtime/mail_lists.h"
 #include "runtime/startup.h"
@@ -116,28 +115,13 @@ void PQmessagelist::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
-  ctx.session.set("CurrentURL", Value("MessageList.asp"));
-  ml::writeListStart(ctx, ml::Box::Inbox, "MessageList.asp?action=search");
-  ctx.response.setExpires(0);
-  if (!ml::wantsList(ctx)) {
-    ml::writeMailBar(ctx, std::nullopt, true);
-    ml::writeListEnd(ctx);
-    return;
-  }
   const std::string me = ctx.session["UserName"].toText();
-  const ml::BoxResult shown = inbox(ctx, me);
-  runtime::guard(ctx, "showcontent", [&] {
-    ctx.response.write(runtime::crlf(kHead));
-    long long written = 0;
-    for (const db::Row& mail : shown.result.rows) {
-      ctx.response.write(row(mail, me));
-      ++written;
-    }
-    ml::writeFillerRows(ctx, written, shown.result.paging.rowsPerPage, 9);
-    ctx.response.write("</table>\r\n</div>\r\n");
-  });
-  ml::writeMailBar(ctx, shown, true);
-  ml::writeListEnd(ctx);
+  ml::writeListPage(
+      ctx, {"MessageList.asp", ml::Box::Inbox, "MessageList.asp?action=search", {}, 0, kHead, 9, true, {}},
+      [&] { return inbox(ctx, me); },
+      [&](const db::Recordset& rows) {
+        for (const db::Row& mail : rows) ctx.response.write(row(mail, me));
+      });
 }
 
 }  // namespace lumora::messaging::mail

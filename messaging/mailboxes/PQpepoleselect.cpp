@@ -48,15 +48,10 @@ constexpr std::string_view kLists = R"~(</select></td></tr>
 )~";
 
 constexpr std::string_view kSubmit = R"~(function SaveSubmit() {
-  var target = document.getElementById("TargetUser"), form = document.getElementById("powersearch");
-  if (target.options.length == 0) { alert("请选择用户！"); return; }
-  var accounts = [], names = [];
-  for (var i = 0; i < target.options.length; i++) {
-    accounts.push(target.options[i].value);
-    names.push(target.options[i].text);
-  }
-  form.EmailTo.value = accounts.join(";");
-  form.EmailToDis.value = names.join(";");
+  var chosen = chosenUsers(), form = document.getElementById("powersearch");
+  if (!chosen) return;
+  form.EmailTo.value = chosen[0];
+  form.EmailToDis.value = chosen[1];
   form.submit();
 }
 )~";

@@ -3,7 +3,6 @@
 #include "messaging/mailboxes/pages.h"
 
 #include "messaging/mailboxes/own_box.h"
-#include "runtime/crlf.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
 
@@ -47,27 +46,12 @@ void PQzqemailcaogao::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
-  ctx.session.set("CurrentURL", Value("ZQ_EmailCaoGao.asp"));
-  ml::writeListStart(ctx, ml::Box::Drafts, "ZQ_EmailCaoGao.asp?action=search");
-  ctx.response.setExpires(-1);
-  if (!ml::wantsList(ctx)) {
-    ml::writeMailBar(ctx, std::nullopt, false, kBoxButtons);
-    ml::writeListEnd(ctx);
-    return;
-  }
-  const ml::BoxResult shown = ownBox(ctx, "0", "ZQID, EmailSubject, ImpDegree");
-  runtime::guard(ctx, "showcontent", [&] {
-    ctx.response.write(runtime::crlf(kHead));
-    long long written = 0;
-    for (const db::Row& draft : shown.result.rows) {
-      ctx.response.write(row(draft));
-      ++written;
-    }
-    ml::writeFillerRows(ctx, written, shown.result.paging.rowsPerPage, 5);
-    ctx.response.write("</table>\r\n</div>\r\n");
-  });
-  ml::writeMailBar(ctx, shown, false, kBoxButtons);
-  ml::writeListEnd(ctx);
+  ml::writeListPage(
+      ctx, {"ZQ_EmailCaoGao.asp", ml::Box::Drafts, "ZQ_EmailCaoGao.asp?action=search", {}, -1, kHead, 5, false, kBoxButtons},
+      [&] { return ownBox(ctx, "0", "ZQID, EmailSubject, ImpDegree"); },
+      [&](const db::Recordset& rows) {
+        for (const db::Row& draft : rows) ctx.response.write(row(draft));
+      });
 }
 
 }  // namespace lumora::messaging::mailboxes

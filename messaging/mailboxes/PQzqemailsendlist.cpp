@@ -134,28 +134,16 @@ void PQzqemailsendlist::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
-  ctx.session.set("CurrentURL", Value("ZQ_EmailSendList.asp"));
-  ml::writeListStart(ctx, ml::Box::Sent, "ZQ_EmailSendList.asp?action=search", runtime::crlf(kScripts));
-  ctx.response.setExpires(-1);
-  if (!ml::wantsList(ctx)) {
-    ml::writeMailBar(ctx, std::nullopt, false, kBoxButtons);
-    ml::writeListEnd(ctx);
-    return;
-  }
-  const ml::BoxResult shown = ownBox(ctx, "1", "ZQID, ImpDegree, EmailSubject, EmailDate, EmailTo");
-  runtime::guard(ctx, "showcontent", [&] {
-    const Names names = namesOf(ctx, shown.result.rows);
-    ctx.response.write(runtime::crlf(kHead));
-    long long written = 0;
-    for (const db::Row& mail : shown.result.rows) {
-      ctx.response.write(row(mail, names));
-      ++written;
-    }
-    ml::writeFillerRows(ctx, written, shown.result.paging.rowsPerPage, 5);
-    ctx.response.write("</table>\r\n</div>\r\n");
-  });
-  ml::writeMailBar(ctx, shown, false, kBoxButtons);
-  ml::writeListEnd(ctx);
+  const std::string scripts = runtime::crlf(kScripts);
+  ml::writeListPage(
+      ctx,
+      {"ZQ_EmailSendList.asp", ml::Box::Sent, "ZQ_EmailSendList.asp?action=search", scripts, -1, kHead, 5, false,
+       kBoxButtons},
+      [&] { return ownBox(ctx, "1", "ZQID, ImpDegree, EmailSubject, EmailDate, EmailTo"); },
+      [&](const db::Recordset& rows) {
+        const Names names = namesOf(ctx, rows);
+        for (const db::Row& mail : rows) ctx.response.write(row(mail, names));
+      });
 }
 
 }  // namespace lumora::messaging::mailboxes

@@ -39,14 +39,9 @@ constexpr std::string_view kBodyEnd = R"~(</select></td></tr>
 )~";
 
 constexpr std::string_view kSave = R"~(function SaveAndExit() {
-  var target = document.getElementById("TargetUser");
-  if (target.options.length == 0) { alert("请选择用户！"); return; }
-  var accounts = [], names = [];
-  for (var i = 0; i < target.options.length; i++) {
-    accounts.push(target.options[i].value);
-    names.push(target.options[i].text);
-  }
-  window.returnValue = accounts.join(";") + "$#@&!" + names.join(";");
+  var chosen = chosenUsers();
+  if (!chosen) return;
+  window.returnValue = chosen[0] + "$#@&!" + chosen[1];
   pickerClose(window.returnValue);
 }
 )~";
