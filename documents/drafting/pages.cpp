@@ -9,6 +9,12 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodmanage>("QuellinSystemTwo.PQodmanage", "/OD_Manage.asp");
   pages.add<PQodmanagedo>("QuellinSystemTwo.PQodmanagedo", "/OD_ManageDo.asp");
   pages.add<PQodmanagedonext>("QuellinSystemTwo.PQodmanagedonext", "/OD_ManageDoNext.asp");
+  pages.add<PQodmanagelist>("QuellinSystemTwo.PQodmanagelist", "/OD_ManageList.asp");
+  pages.add<PQodmanagedis>("QuellinSystemTwo.PQodmanagedis", "/OD_ManageDis.asp");
+  pages.add<PQodmanagedelaler>("QuellinSystemTwo.PQodmanagedelaler", "/OD_ManageDelAlert.asp");
+  pages.add<PQodmanagedelwait>("QuellinSystemTwo.PQodmanagedelwait", "/OD_ManageDelWait.asp");
+  pages.add<PQodmanagedel>("QuellinSystemTwo.PQodmanagedel", "/OD_ManageDel.asp");
+  pages.add<PQodapplylist>("QuellinSystemTwo.PQodapplylist", "/OD_ApplyList.asp");
 }
 
 }  // namespace lumora::documents::drafting

@@ -22,4 +22,34 @@ class PQodmanagedonext final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// The signed-in author's documents, one page at a time, with the search bar.
+class PQodmanagelist final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The author's list at its second address: every row offers the delete.
+class PQodapplylist final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The manuscript of one document, for its author and its handlers.
+class PQodmanagedis final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Asks before a document is deleted.
+class PQodmanagedelaler final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The wait notice on the way to the delete.
+class PQodmanagedelwait final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Deletes one of the author's documents with all it owns.
+class PQodmanagedel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::documents

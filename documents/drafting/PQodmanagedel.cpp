@@ -1,0 +1,58 @@
+// Deletes one of the author's documents with its work points, the handlers'
+// revision records and every attachment of the document and the records,
+// in one transaction; the stored files go after the commit. Help-desk rows
+// that share owner keys are never touched.
+#include "documents/drafting/pages.h"
+
+#include <string>
+#include <vector>
+
+#include "documents/drafting/document_files.h"
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+namespace {
+
+void collectFiles(db::Connection& conn, const Value& owner, std::string_view letter, std::vector<std::string>& files) {
+  for (const auto& row : documentFiles(conn, owner, letter)) files.push_back(row["FileName"].toText());
+  conn.execute("DELETE FROM OA_XingWenAttach WHERE Module = ? AND XingWenID = ? AND SendOrAccept = ?",
+               {std::string(kDocumentModule), owner, std::string(letter)});
+}
+
+}  // namespace
+
+void PQodmanagedel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const Value number = ctx.request["ODNumber"];
+  if (number.isBlank()) runtime::endPage();
+  const std::string user = ctx.session.get("UserName").toText();
+  std::vector<std::string> files;
+  {
+    auto tx = ctx.db().begin();
+    const db::Recordset doc = ctx.db().query("SELECT ODID, Author FROM OD_Manage WHERE ODNumber = ?", {number});
+    // Another author's document stays, with everything it owns.
+    if (!doc.eof() && doc["Author"].toText() != user)
+      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您只能删除自己的公文！") +
+                            "&url=OD_Managelist.asp");
+    if (!doc.eof()) {
+      for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
+        collectFiles(ctx.db(), record["ODID"], "A", files);
+      collectFiles(ctx.db(), doc["ODID"], "S", files);
+      ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
+    }
+    ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});
+    ctx.db().execute("DELETE FROM OD_Manage WHERE ODNumber = ?", {number});
+    tx.commit();
+  }
+  for (const std::string& name : files) {
+    if (name.empty()) continue;
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  }
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除公文成功！") + "&url=OD_Managelist.asp");
+}
+
+}  // namespace lumora::documents

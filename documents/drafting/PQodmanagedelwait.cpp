@@ -1,0 +1,12 @@
+// The wait notice that sends the browser on to the document delete.
+#include "documents/drafting/pages.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::documents {
+
+void PQodmanagedelwait::I_init(runtime::PageContext& ctx) {
+  runtime::writeWaitPage(ctx, "OD_ManageDel.asp", "ODNumber", runtime::WaitLine::Going);
+}
+
+}  // namespace lumora::documents
