@@ -1,0 +1,33 @@
+// Saves the posted signature of the signed-in user: over the user's own
+// row on an edit that finds one, else as a new row.
+#include "messaging/extmail/pages.h"
+#include "runtime/startup.h"
+#include "runtime/upload.h"
+
+namespace lumora::messaging::extmail {
+
+void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::UpLoadClass upload(ctx);
+  upload.AutoSave(Value(2));  // the form sends no file
+  upload.UpLoadDo();
+  const Value user = ctx.session.get("UserName");
+  const Value title = upload.Form("QMTitle"), content = upload.Form("Content");
+  if (upload.Form("AddOrEdit").toText() == "edit") {
+    // A key that is no whole number fails here with the standard error report.
+    const long long key = upload.Form("OAID").toInt64();
+    if (!ctx.db().query("SELECT OAID FROM OA_EmailQianMing WHERE OAID = ? AND UserName = ?", {key, user}).eof()) {
+      ctx.db().execute("UPDATE OA_EmailQianMing SET QMTitle = ?, QMContent = ? WHERE OAID = ? AND UserName = ?",
+                       {title, content, key, user});
+      ctx.conn.reset();
+      ctx.response.redirect("OA_EmailSignList.asp");
+    }
+  }
+  ctx.db().execute("INSERT INTO OA_EmailQianMing (UserName, QMTitle, QMContent) VALUES (?, ?, ?)",
+                   {user, title, content});
+  ctx.conn.reset();
+  ctx.response.redirect("OA_EmailSignList.asp");
+}
+
+}  // namespace lumora::messaging::extmail

@@ -1,0 +1,48 @@
+// Stores the posted external mail account of the signed-in user: over the
+// user's own row on an edit that finds one, else as a new row. The password
+// is stored enciphered; an empty one keeps what an existing row holds.
+#include "messaging/extmail/pages.h"
+#include "runtime/mail_password.h"
+#include "runtime/startup.h"
+
+namespace lumora::messaging::extmail {
+
+void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  const Value user = ctx.session.get("UserName");
+  bool found = false;
+  long long key = 0;
+  if (ctx.request["AddOrEdit"].toText() == "edit") {
+    // A key that is no whole number fails here with the standard error report.
+    key = Value(ctx.request["OAID"].toText()).toInt64();  // a missing key counts as empty
+    found = !ctx.db().query("SELECT OAID FROM SA_Email WHERE OAID = ? AND Username = ?", {key, user}).eof();
+  }
+  auto field = [&](const char* name) { return ctx.request[name]; };
+  const std::string password = field("EPassword").toText();
+  std::vector<Value> values{field("DisName"), user,           field("POPIP"),     field("PopPort"),
+                            field("SMTPIP"),  field("SMTPPort"), field("EUsername"), field("IsBaoLiu"),
+                            field("IsDefault"), field("EmailAddress"), field("SenderName")};
+  if (found) {
+    std::string sql =
+        "UPDATE SA_Email SET DisName = ?, Username = ?, POPIP = ?, PopPort = ?, SMTPIP = ?, SMTPPort = ?,"
+        " EUsername = ?, IsBaoLiu = ?, IsDefault = ?, EmailAddress = ?, SenderName = ?";
+    if (!password.empty()) {
+      sql += ", EPassword = ?";
+      values.emplace_back(runtime::protectMailPassword(ctx, password));
+    }
+    sql += " WHERE OAID = ?";
+    values.emplace_back(key);
+    ctx.db().execute(sql, values);
+  } else {
+    values.emplace_back(runtime::protectMailPassword(ctx, password));
+    ctx.db().execute(
+        "INSERT INTO SA_Email (DisName, Username, POPIP, PopPort, SMTPIP, SMTPPort, EUsername, IsBaoLiu,"
+        " IsDefault, EmailAddress, SenderName, EPassword) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        values);
+  }
+  ctx.conn.reset();
+  ctx.response.redirect("ZQ_EmailOption.asp");
+}
+
+}  // namespace lumora::messaging::extmail

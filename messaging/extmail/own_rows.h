@@ -1,0 +1,16 @@
+// The multi-delete of the account and signature lists: "*"-joined keys,
+// each deleted only where the signed-in user owns the row.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/page.h"
+
+namespace lumora::messaging::extmail {
+
+// Runs `deleteSql` (parameters: key, owner) once per item of `dellist`
+// that is plain decimal digits; empty and other items are skipped. Each
+// item is a statement of its own: rows deleted before a failure stay gone.
+void deleteOwnRows(runtime::PageContext& ctx, std::string_view dellist, std::string_view deleteSql);
+
+}  // namespace lumora::messaging::extmail

@@ -1,0 +1,18 @@
+// The page table of external mail accounts and mail signatures.
+#include "messaging/extmail/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::messaging::extmail {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQoaemailoption>("QuellinSystemTwo.PQoaemailoption", "/OA_EmailOption.asp");
+  pages.add<PQoaemailoptiondo>("QuellinSystemTwo.PQoaemailoptiondo", "/OA_EmailOptionDo.asp");
+  pages.add<PQoaemailoptionde>("QuellinSystemTwo.PQoaemailoptionde", "/OA_EmailOptionDel.asp");
+  pages.add<PQOutoaemailsignl>("QuellinSystemTwo.PQOutoaemailsignl", "/OutEmail/OA_EmailSignList.asp");
+  pages.add<PQOutoaemailsign>("QuellinSystemTwo.PQOutoaemailsign", "/OutEmail/OA_EmailSign.asp");
+  pages.add<PQOutoaemailsignd2>("QuellinSystemTwo.PQOutoaemailsignd2", "/OutEmail/OA_EmailSignDo.asp");
+  pages.add<PQOutoaemailsignd>("QuellinSystemTwo.PQOutoaemailsignd", "/OutEmail/OA_EmailSignDel.asp");
+}
+
+}  // namespace lumora::messaging::extmail

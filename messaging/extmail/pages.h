@@ -1,0 +1,30 @@
+// The page classes of external mail accounts and mail signatures
+// (QuellinSystemTwo).
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::messaging::extmail {
+
+// OA_EmailOption.asp: the form of one external mail account of the user.
+class PQoaemailoption final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OA_EmailOptionDo.asp: stores the posted account with its password enciphered.
+class PQoaemailoptiondo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OA_EmailOptionDel.asp: deletes the listed accounts of the user.
+class PQoaemailoptionde final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/OA_EmailSignList.asp: the user's mail signatures with multi-delete.
+class PQOutoaemailsignl final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/OA_EmailSign.asp: the signature form with the rich-text editor.
+class PQOutoaemailsign final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/OA_EmailSignDo.asp: saves the posted signature of the user.
+class PQOutoaemailsignd2 final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/OA_EmailSignDel.asp: deletes the listed signatures of the user.
+class PQOutoaemailsignd final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+}  // namespace lumora::messaging::extmail

@@ -1,0 +1,165 @@
+// External mail accounts: the form shows only the user's own account and
+// never a password, the save stores the password enciphered and keeps it
+// when left empty, an edit of a foreign key adds a row of the user, and the
+// delete acts on the user's numeric keys only.
+#include <gmock/gmock.h>
+
+#include "config/quellin.h"
+#include "platform/sys/registry.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testkit::Fields;
+using testkit::Reply;
+
+class MailAccounts : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    signIn("writer");
+  }
+  long long addAccount(const std::string& owner, const std::string& name, const std::string& keep = "0",
+                       const std::string& isDefault = "0", const std::string& smtpPort = "25") {
+    exec("INSERT INTO SA_Email (Username, DisName, EmailAddress, SenderName, EUsername, EPassword, POPIP, PopPort,"
+         " SMTPIP, SMTPPort, IsBaoLiu, IsDefault) VALUES (?, ?, 'a@example.com', '甲', 'login', 'stored', "
+         "'pop.example.com', '995', 'smtp.example.com', ?, ?, ?)",
+         {owner, name, smtpPort, keep, isDefault});
+    return db().lastInsertId("SA_Email").toInt64();
+  }
+  static Fields account(const std::string& mode, const std::string& key, const std::string& password) {
+    Fields f{{"AddOrEdit", mode}, {"DisName", "工作<邮箱>"}, {"EmailAddress", "me@example.com"},
+             {"SenderName", "张三"}, {"EUsername", "me"}, {"EPassword", password}, {"EPasswordDis", password},
+             {"POPIP", "pop.example.com"}, {"PopPort", "110"}, {"SMTPIP", "smtp.example.com"},
+             {"SMTPPort", "587"}, {"IsBaoLiu", "1"}, {"IsDefault", "1"}};
+    if (!key.empty()) f.emplace_back("OAID", key);
+    return f;
+  }
+  std::string openPassword(const std::string& stored) {
+    return sys::Protector(env_.settings.registryRoot / config::kMachineKeyFile).unprotect(stored);
+  }
+  static bool checked(const std::string& body, const std::string& name, const std::string& value) {
+    return body.find("name=\"" + name + "\" value=\"" + value + "\" checked>") != std::string::npos;
+  }
+};
+
+TEST_F(MailAccounts, FormModesAndOwnRowsOnly) {
+  const long long mine = addAccount("writer", "我的<帐号>", "1", "0", "");
+  const long long foreign = addAccount("other", "别人的帐号", "1", "1");
+
+  const Reply add = get("/OA_EmailOption.asp", {{"AddOrEdit", "add"}});
+  EXPECT_THAT(add.body, HasSubstr("新建邮件帐号信息"));
+  EXPECT_THAT(add.body, HasSubstr("name=\"PopPort\" class=\"longtext\" maxlength=\"50\" value=\"110\""));
+  EXPECT_THAT(add.body, HasSubstr("name=\"SMTPPort\" class=\"longtext\" maxlength=\"50\" value=\"25\""));
+  EXPECT_TRUE(checked(add.body, "IsBaoLiu", "0"));
+  EXPECT_TRUE(checked(add.body, "IsDefault", "0"));
+  EXPECT_THAT(add.body, Not(HasSubstr("name=\"OAID\"")));
+  EXPECT_THAT(add.body, HasSubstr("action=\"OA_EmailOptionDo.asp\" onsubmit=\"return check()\""));
+
+  const Reply edit = get("/OA_EmailOption.asp", {{"AddOrEdit", "edit"}, {"OAID", std::to_string(mine)}});
+  EXPECT_THAT(edit.body, HasSubstr("修改邮件帐号信息"));
+  EXPECT_THAT(edit.body, HasSubstr("value=\"我的&lt;帐号&gt;\""));
+  EXPECT_THAT(edit.body, HasSubstr("name=\"OAID\" value=\"" + std::to_string(mine) + "\""));
+  EXPECT_THAT(edit.body, HasSubstr("name=\"SMTPPort\" class=\"longtext\" maxlength=\"50\" value=\"25\""));
+  EXPECT_THAT(edit.body, HasSubstr("value=\"995\""));
+  EXPECT_TRUE(checked(edit.body, "IsBaoLiu", "1"));
+  EXPECT_TRUE(checked(edit.body, "IsDefault", "0"));
+  EXPECT_THAT(edit.body, Not(HasSubstr("stored")));  // never the password
+
+  const Reply other = get("/OA_EmailOption.asp", {{"AddOrEdit", "edit"}, {"OAID", std::to_string(foreign)}});
+  EXPECT_THAT(other.body, HasSubstr("修改邮件帐号信息"));
+  EXPECT_THAT(other.body, HasSubstr("name=\"OAID\" value=\"\""));
+  EXPECT_THAT(other.body, Not(HasSubstr("别人的帐号")));
+  EXPECT_TRUE(checked(other.body, "IsBaoLiu", "0"));
+  EXPECT_TRUE(checked(other.body, "IsDefault", "0"));
+
+  for (const char* mode : {"", "Add", "EDIT", "delete"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(get("/OA_EmailOption.asp", {{"AddOrEdit", mode}}).body, "");
+  }
+}
+
+TEST_F(MailAccounts, SaveEnciphersThePasswordAndKeepsItWhenLeftEmpty) {
+  const Reply added = post("/OA_EmailOptionDo.asp", account("add", "", "秘密pw"));
+  EXPECT_EQ(added.location, "ZQ_EmailOption.asp");
+  db::Recordset rs = query("SELECT * FROM SA_Email WHERE Username = 'writer'");
+  ASSERT_FALSE(rs.eof());
+  const std::string key = rs["OAID"].toText();
+  const std::string stored = rs["EPassword"].toText();
+  EXPECT_NE(stored, "秘密pw");
+  EXPECT_TRUE(sys::Protector::isProtected(stored));
+  EXPECT_EQ(openPassword(stored), "秘密pw");
+  EXPECT_EQ(rs["DisName"].toText(), "工作<邮箱>");
+  EXPECT_EQ(rs["SMTPPort"].toText(), "587");
+  EXPECT_EQ(rs["IsDefault"].toText(), "1");
+
+  Fields changed = account("edit", key, "");
+  changed[1].second = "新名";
+  post("/OA_EmailOptionDo.asp", changed);
+  rs = query("SELECT DisName, EPassword FROM SA_Email WHERE OAID = ?", {std::stoll(key)});
+  EXPECT_EQ(rs["DisName"].toText(), "新名");
+  EXPECT_EQ(rs["EPassword"].toText(), stored);
+
+  post("/OA_EmailOptionDo.asp", account("edit", key, "another"));
+  EXPECT_EQ(openPassword(query("SELECT EPassword FROM SA_Email WHERE OAID = ?", {std::stoll(key)})["EPassword"].toText()),
+            "another");
+
+  // An add without a password stores an empty one; a second default leaves the first.
+  post("/OA_EmailOptionDo.asp", account("add", "", ""));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE IsDefault = '1' AND Username = 'writer'").toInt64(), 2);
+  EXPECT_EQ(scalar("SELECT EPassword FROM SA_Email WHERE OAID <> ?", {std::stoll(key)}).toText(), "");
+  for (const std::string& line : log_.errors()) EXPECT_THAT(line, Not(HasSubstr("秘密pw")));
+}
+
+TEST_F(MailAccounts, EditOfAForeignOrMissingKey) {
+  const long long foreign = addAccount("other", "别人的帐号");
+  struct Case { std::string mode, key; };
+  for (const Case& c : {Case{"edit", std::to_string(foreign)}, Case{"Edit", std::to_string(foreign)},
+                        Case{"", "1"}, Case{"add", std::to_string(foreign)}}) {
+    SCOPED_TRACE(c.mode + "/" + c.key);
+    const long long before = scalar("SELECT COUNT(*) FROM SA_Email WHERE Username = 'writer'").toInt64();
+    EXPECT_EQ(post("/OA_EmailOptionDo.asp", account(c.mode, c.key, "pw")).location, "ZQ_EmailOption.asp");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE Username = 'writer'").toInt64(), before + 1);
+  }
+  EXPECT_EQ(scalar("SELECT DisName FROM SA_Email WHERE OAID = ?", {foreign}).toText(), "别人的帐号");
+  EXPECT_EQ(scalar("SELECT Username FROM SA_Email WHERE OAID = ?", {foreign}).toText(), "other");
+
+  // The edit form of a missing key posts an empty key: reported, nothing stored.
+  const long long before = scalar("SELECT COUNT(*) FROM SA_Email").toInt64();
+  const Reply r = post("/OA_EmailOptionDo.asp", account("edit", "", "pw"));
+  EXPECT_FALSE(r.location);
+  EXPECT_THAT(r.body, HasSubstr("PQoaemailoptiondo.I_init"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email").toInt64(), before);
+}
+
+TEST_F(MailAccounts, DeleteTakesTheUsersNumericKeys) {
+  const long long a = addAccount("writer", "A"), b = addAccount("writer", "B"), c = addAccount("writer", "C");
+  const long long foreign = addAccount("other", "D");
+  const std::string list = "x*" + std::to_string(a) + "**" + std::to_string(b) + "*1.5*" + std::to_string(foreign);
+  EXPECT_EQ(get("/OA_EmailOptionDel.asp", {{"dellist", list}}).location, "ZQ_EmailOption.asp");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE OAID IN (?, ?)", {a, b}).toInt64(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE OAID IN (?, ?)", {c, foreign}).toInt64(), 2);
+
+  const Reply empty = get("/OA_EmailOptionDel.asp", {{"dellist", ""}});
+  EXPECT_EQ(empty.body, "");
+  EXPECT_FALSE(empty.location);
+  EXPECT_EQ(get("/OA_EmailOptionDel.asp", {{"dellist", "*"}}).location, "ZQ_EmailOption.asp");
+}
+
+TEST_F(MailAccounts, SignedOutChangesNothing) {
+  const long long mine = addAccount("writer", "A");
+  newSession();
+  for (const Reply& r : {get("/OA_EmailOption.asp", {{"AddOrEdit", "add"}}),
+                         post("/OA_EmailOptionDo.asp", account("add", "", "pw")),
+                         get("/OA_EmailOptionDel.asp", {{"dellist", std::to_string(mine)}})}) {
+    EXPECT_THAT(r.body, HasSubstr("default.htm"));
+    EXPECT_FALSE(r.location);
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email").toInt64(), 1);
+}
+
+}  // namespace
+}  // namespace lumora
