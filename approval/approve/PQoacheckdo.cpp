@@ -9,8 +9,9 @@
 
 #include "approval/approve/application.h"
 #include "runtime/flow_advance.h"
-#include "runtime/mail_store.h"
 #include "runtime/approval_nodes.h"
+#include "runtime/mail_store.h"
+#include "runtime/short_message.h"
 #include "runtime/startup.h"
 
 namespace lumora::approval {
@@ -103,6 +104,8 @@ bool finish(runtime::PageContext& ctx, runtime::flow::FlowStep& step, const Appl
   const Value applicant = ctx.db().scalar("SELECT UserName FROM " + ctx.db().driver().quoteIdent(app.table) +
                                               " WHERE " + app.keyColumn + " = ?",
                                           {key});
+  // An applicant who has left (or is not yet approved) receives no mail.
+  if (!runtime::shortmsg::isActiveAccount(ctx.db(), applicant.toText())) return true;
   runtime::RecipientList to;
   to.add(applicant.toText());
   const std::string subject = agreed ? "<font color=green>系统信息--</font>【" + *name + "】通过审批"

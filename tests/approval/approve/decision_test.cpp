@@ -161,6 +161,15 @@ TEST_F(ApproveTest, NoticesNameTheKindAndLinkItsList) {
   }
 }
 
+TEST_F(ApproveTest, DepartedApplicantGetsNoNotice) {
+  exec("UPDATE ZQ_UserInfor SET AccountState = '0' WHERE UserName = 'zhou'");
+  exec("UPDATE OA_Car_Apply SET WorkStag = 3");
+  as("wang");
+  EXPECT_EQ(decide("-1", 7, 3, "1", "1").location.value_or(""), kSuccess);
+  EXPECT_EQ(stage(), 9998);
+  EXPECT_EQ(notices(), 0);
+}
+
 // Two approvers of node 2 pass on at the same moment from two sessions:
 // the application moves once and the applicant gets one notice.
 TEST_F(ApproveTest, TwoApproversAtOnceAdvanceOnce) {
