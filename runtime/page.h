@@ -46,6 +46,9 @@ struct Settings {
   // The password a new account gets when its form leaves the field empty;
   // no page shows it.
   std::string defaultUserPassword = "kadeb";
+  // The outside page the monitor shows as the 24-pixel banner of the
+  // bottom bar.
+  std::string bannerURL = "about:blank";
 };
 
 // What all pages of the process share.

@@ -56,6 +56,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
+  text("LUMORA_BANNER_URL", s.bannerURL);
 }
 
 // Creates or migrates the database the registry names, with its first

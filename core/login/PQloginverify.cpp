@@ -7,6 +7,7 @@
 
 #include "runtime/html.h"
 #include "runtime/login_throttle.h"
+#include "runtime/login_token.h"
 #include "runtime/password.h"
 #include "runtime/startup.h"
 
@@ -79,7 +80,13 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     const std::string accountKey = toLowerAscii((*account)["UserName"].toText());
     if (runtime::loginPaused(ctx, runtime::LoginKey::Account, accountKey)) refuse(ctx, kPaused);
     const Value& stored = (*account)["UserPassWord"];
-    if (stored.isNull() || !runtime::verifyPassword(password, stored.toText()))
+    // The notifier's launch page has checked the password already and posts
+    // a one-time token in its place.
+    const Value source = ctx.request["source"];
+    const std::string token = ctx.request["token"].toText();
+    const bool tokenLogin = source.isText() && source.text() == "MONITOR" && !token.empty() &&
+                            runtime::takeLoginToken(ctx, token) == (*account)["UserName"].toText();
+    if (!tokenLogin && (stored.isNull() || !runtime::verifyPassword(password, stored.toText())))
       refuseAccount(ctx, accountKey, address, kWrongPassword);
 
     ctx.session.set("UserName", (*account)["UserName"]);
@@ -97,7 +104,6 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?",
                      {address, ctx.session.get("UserName")});
 
-    const Value source = ctx.request["source"];
     if (!(source.isText() && source.text() == "MONITOR")) ctx.response.redirect("main.asp");
     ctx.response.write(kMonitorScript);
     runtime::endPage();

@@ -10,6 +10,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQtreemenu>("QuellinSystemThree.PQtreemenu", "/treemenu.asp");
   pages.add<PQtop>("QuellinSystemThree.PQtop", "/top.asp");
   pages.add<PQsound>("QuellinSystemThree.PQsound", "/sound.asp");
+  pages.add<PQsysmonitor>("QuellinSystemThree.PQsysmonitor", "/sysmonitor.asp");
 }
 
 }  // namespace lumora::core::menu

@@ -21,4 +21,9 @@ class PQsound final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// sysmonitor.asp: the hidden poller that writes the bottom bar's counters.
+class PQsysmonitor final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::core

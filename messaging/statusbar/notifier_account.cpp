@@ -1,0 +1,42 @@
+// The notifier's account check over ZQ_UserInfor, throttled by account and
+// by address.
+#include "messaging/statusbar/notifier_account.h"
+
+#include "runtime/login_throttle.h"
+#include "runtime/password.h"
+
+namespace lumora::messaging::statusbar {
+
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
+  using runtime::LoginKey;
+  const std::string name = ctx.request["UserName"].toText();
+  const std::string password = ctx.request["PassWord"].toText();
+  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
+  const std::string accountKey = toLowerAscii(name);
+  if (runtime::loginPaused(ctx, LoginKey::Address, address) ||
+      runtime::loginPaused(ctx, LoginKey::Account, accountKey))
+    return std::nullopt;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT UserName, UserPassWord, DepartMentID, Duty FROM ZQ_UserInfor"
+      " WHERE UserName = ? AND AccountState = '1'",
+      {name});
+  int matches = 0;
+  std::optional<NotifierAccount> found;
+  bool exists = false;
+  for (const auto& row : rs) {
+    exists = true;
+    const Value& stored = row["UserPassWord"];
+    if (stored.isNull() || !runtime::verifyPassword(password, stored.toText())) continue;
+    ++matches;
+    found = NotifierAccount{row["UserName"].toText(), row["DepartMentID"].toText(), row["Duty"].toText()};
+  }
+  if (matches == 1) {
+    runtime::clearLoginFailures(ctx, LoginKey::Account, accountKey);
+    return found;
+  }
+  if (exists) runtime::recordLoginFailure(ctx, LoginKey::Account, accountKey);
+  runtime::recordLoginFailure(ctx, LoginKey::Address, address);
+  return std::nullopt;
+}
+
+}  // namespace lumora::messaging::statusbar

@@ -1,0 +1,23 @@
+// The notifier's account check, shared by its three pages: exactly one
+// active account of that name whose password matches. Failures are counted
+// and paused like the login's, so the notifier's pages are no faster way
+// to guess a password.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/page.h"
+
+namespace lumora::messaging::statusbar {
+
+struct NotifierAccount {
+  std::string account;     // as stored
+  std::string department;  // DepartMentID
+  std::string duty;        // the position list
+};
+
+// The request's UserName and PassWord checked on the page connection.
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx);
+
+}  // namespace lumora::messaging::statusbar

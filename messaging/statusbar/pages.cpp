@@ -1,0 +1,15 @@
+// The page table of the bottom bar and the notifier (QuellinSystemOne).
+#include "messaging/statusbar/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::messaging::statusbar {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQbottom>("QuellinSystemOne.PQbottom", "/bottom.asp");
+  pages.add<PQclientlogin>("QuellinSystemOne.PQclientlogin", "/ClientLogin.asp");
+  pages.add<PQcilentconnectio>("QuellinSystemOne.PQcilentconnectio", "/CilentConnection.asp");
+  pages.add<PQcilentmonitor>("QuellinSystemOne.PQcilentmonitor", "/CilentMonitor.asp");
+}
+
+}  // namespace lumora::messaging::statusbar

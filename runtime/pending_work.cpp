@@ -1,0 +1,381 @@
+// The pending-work counts and the strip. Each count reads only the rows
+// that can count, through their indexes; what must be decided per row (a
+// stored date, an exact account in a list) is decided in memory.
+#include "runtime/pending_work.h"
+
+#include <cassert>
+#include <mutex>
+#include <set>
+
+#include "platform/value/vb.h"
+#include "runtime/rights.h"
+#include "runtime/search_bar.h"
+#include "runtime/status_list.h"
+#include "runtime/tree_walk.h"
+
+namespace lumora::runtime::pending {
+namespace {
+
+std::optional<long long> number(const Value& v) {
+  if (v.isNull() || v.isEmpty()) return std::nullopt;
+  const std::string text = vb::trim(v.toText());
+  if (text.empty()) return std::nullopt;
+  try {
+    std::size_t used = 0;
+    const long long n = std::stoll(text, &used);
+    if (used != text.size()) return std::nullopt;
+    return n;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string contains(std::string_view part) { return "%" + search::escapeLike(part) + "%"; }
+
+Date midnight(const Date& d) { return Date{d.year, d.month, d.day, 0, 0, 0}; }
+
+// The ids of a "12*3,14*1" Duty list.
+std::vector<long long> positionsOf(const std::string& duty) {
+  std::vector<long long> out;
+  for (const std::string& item : vb::split(duty, ",")) {
+    if (auto n = number(item.substr(0, item.find('*')))) out.push_back(*n);
+  }
+  return out;
+}
+
+// Whether one of the positions of a "*12*14*" AuthorDuty list is held.
+bool decides(const std::string& authorDuty, const std::vector<long long>& positions) {
+  for (const std::string& p : vb::split(authorDuty, "*")) {
+    const auto n = number(p);
+    if (!n) continue;
+    for (long long held : positions)
+      if (held == *n) return true;
+  }
+  return false;
+}
+
+std::string placeholders(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
+  return s;
+}
+
+// Rows waiting at one of `nodes` that the account has not passed on.
+long long waitingAt(db::Connection& db, const std::string& table, const std::string& key, long long process,
+                    const std::vector<long long>& nodes, const std::string& account) {
+  std::vector<Value> params;
+  for (long long n : nodes) params.emplace_back(n);
+  params.emplace_back(process);
+  params.emplace_back(account);
+  return db.scalar("SELECT COUNT(*) FROM " + table + " t"
+                   " WHERE t.WorkStag IN (" + placeholders(nodes.size()) + ")"
+                   " AND NOT EXISTS (SELECT 1 FROM OA_CheckProcess c"
+                   " WHERE c.CurrentUsrID = ? AND c.UsrID = t." + key +
+                   " AND c.CurrentStag = t.WorkStag AND c.Checker = ? AND c.ContinueNext = '1')",
+                   params).toInt64();
+}
+
+// The node numbers of a process at which the person decides; the waiting
+// states 0, 9998 and 9999 are no nodes.
+std::vector<long long> decidingNodes(db::Connection& db, long long process, const Person& who) {
+  std::vector<long long> nodes;
+  for (const auto& row : db.query("SELECT NodeNumber, AuthorDuty FROM OA_ProcessNode WHERE CheckProcessID = ?",
+                                  {process})) {
+    const auto node = number(row["NodeNumber"]);
+    if (!node || *node == 0 || *node == 9998 || *node == 9999) continue;
+    if (decides(row["AuthorDuty"].toText(), who.positions)) nodes.push_back(*node);
+  }
+  return nodes;
+}
+
+}  // namespace
+
+std::optional<Unit> unitOf(std::string_view code) {
+  if (code == "n") return Unit::Minute;
+  if (code == "h") return Unit::Hour;
+  if (code == "d") return Unit::Day;
+  if (code == "m") return Unit::Month;
+  return std::nullopt;
+}
+
+long long boundaries(Unit unit, const Date& from, const Date& to) {
+  auto key = [unit](const Date& d) -> long long {
+    switch (unit) {
+      case Unit::Minute: return d.dayNumber() * 1440 + d.hour * 60 + d.minute;
+      case Unit::Hour: return d.dayNumber() * 24 + d.hour;
+      case Unit::Day: return d.dayNumber();
+      case Unit::Month: return static_cast<long long>(d.year) * 12 + d.month;
+    }
+    return 0;
+  };
+  return key(to) - key(from);
+}
+
+std::optional<Date> moment(const Value& year, const Value& month, const Value& day, const Value& hour,
+                           const Value& minute, int second) {
+  const auto y = number(year), mo = number(month), d = number(day), h = number(hour), mi = number(minute);
+  if (!y || !mo || !d || !h || !mi) return std::nullopt;
+  if (*y < 100 || *y > 9999 || *mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h < 0 || *h > 23 || *mi < 0 ||
+      *mi > 59)
+    return std::nullopt;
+  const Date date{static_cast<int>(*y), static_cast<int>(*mo), static_cast<int>(*d),
+                  static_cast<int>(*h), static_cast<int>(*mi), second};
+  // 31 April rolls into May: not a date.
+  const Date check = Date::fromDayNumber(date.dayNumber());
+  if (check.month != date.month || check.day != date.day) return std::nullopt;
+  return date;
+}
+
+bool isDue(const Event& event, const Date& now) {
+  if (event.start >= now) return static_cast<double>(boundaries(event.leadUnit, now, event.start)) <= event.leadTime;
+  return event.end >= now;
+}
+
+void logOnce(PageContext& ctx, const std::string& what) {
+  static std::mutex lock;
+  static std::set<std::string> logged;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!logged.insert(what).second) return;
+  }
+  ctx.log().error("pending work: " + what);
+}
+
+std::optional<Person> person(db::Connection& db, std::string_view account) {
+  const db::Recordset rs =
+      db.query("SELECT DepartMentID, Duty FROM ZQ_UserInfor WHERE UserName = ?", {std::string(account)});
+  if (rs.eof()) return std::nullopt;
+  return Person{std::string(account), rs["DepartMentID"].toText(), positionsOf(rs["Duty"].toText())};
+}
+
+Unread unreadShortMessages(db::Connection& db, std::string_view account) {
+  const db::Recordset rs = db.query(
+      "SELECT COUNT(*) AS n, MIN(OAID) AS first FROM OA_ShortMsg WHERE Receiver = ? AND IsLooked = '0'",
+      {std::string(account)});
+  return {rs["n"].toInt64(), rs["first"].isNull() ? 0 : rs["first"].toInt64()};
+}
+
+Unread unreadMail(db::Connection& db, std::string_view account) {
+  // The pattern only narrows; the account's own item decides, so "li" never
+  // takes "ali"'s or "li-x"'s unread flag.
+  Unread out;
+  for (const auto& row : db.query("SELECT ZQID, EmailTo FROM ZQ_Email"
+                                  " WHERE EmailTo LIKE ? ESCAPE '\\' AND EmailStatus <> '0'"
+                                  " ORDER BY ZQID",
+                                  {contains("*" + std::string(account) + "-0-")})) {
+    const auto item = RecipientList(row["EmailTo"].toText()).item(account);
+    if (!item || item->size() < 2 || (*item)[1] != "0") continue;
+    if (++out.count == 1) out.firstKey = row["ZQID"].toInt64();
+  }
+  return out;
+}
+
+DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now) {
+  DueEvents out;
+  const std::string user(account);
+  // Two indexed reads (own events, shared events) rather than one OR that
+  // no index serves; an event both owned and shared is read once.
+  std::set<long long> seen;
+  auto take = [&](const db::Row& row) {
+    const long long key = row["ZQID"].toInt64();
+    if (!seen.insert(key).second) return;
+    if (row["EYear"].isNull() || vb::trim(row["EYear"].toText()).empty()) return;
+    const auto start = moment(row["Year"], row["Month"], row["Day"], row["Hour"], row["Minute"], 0);
+    const auto end = moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 59);
+    const auto unit = unitOf(row["AwareUnit"].toText());
+    // Without a lead the event is due only while under way.
+    const Value& lead = row["AwareTime"];
+    const bool noLead = lead.isBlank();
+    if (!start || !end || (!noLead && (!unit || !vb::isNumeric(lead)))) {
+      logOnce(ctx, "schedule event " + std::to_string(key) + " has no valid start, end or reminder");
+      return;
+    }
+    if (!isDue(Event{*start, *end, noLead ? -1.0 : lead.toDouble(), unit.value_or(Unit::Minute)}, now)) return;
+    ++out.due;
+    if (row["AwareAgain"].toText() == "1") ++out.ringing;
+  };
+  const std::string columns =
+      "SELECT ZQID, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
+      " AwareTime, AwareUnit, AwareAgain FROM ZQ_Calendar";
+  for (const auto& row : ctx.db().query(columns + " WHERE UserName = ?", {user})) take(row);
+  for (const auto& row :
+       ctx.db().query(columns + " WHERE UserLists LIKE ? ESCAPE '\\'", {contains(";" + user + ";")}))
+    take(row);
+  return out;
+}
+
+long long accountRequests(db::Connection& db, const std::optional<std::string>& department) {
+  if (!department)
+    return db.scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE AccountState = '0'").toInt64();
+  const auto dept = number(*department);
+  if (!dept) return 0;
+  return db.scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE DepartMentID = ? AND AccountState = '0'", {*dept})
+      .toInt64();
+}
+
+long long passwordReminders(db::Connection& db, const std::optional<std::string>& department) {
+  if (!department) return db.scalar("SELECT COUNT(*) FROM ZQ_LosePassword").toInt64();
+  const auto dept = number(*department);
+  if (!dept) return 0;
+  return db.scalar("SELECT COUNT(*) FROM ZQ_LosePassword p JOIN ZQ_UserInfor u ON u.UserName = p.UserName"
+                   " WHERE u.DepartMentID = ?",
+                   {*dept})
+      .toInt64();
+}
+
+long long formApplications(PageContext& ctx, const Person& who) {
+  long long count = 0;
+  db::Connection& db = ctx.db();
+  for (const auto& set : db.query("SELECT s.OAID, s.CurrentUsrID FROM OA_ApplyType t"
+                                  " JOIN OA_CheckProSet s ON t.OAID = s.ApplyType ORDER BY s.OAID")) {
+    const auto tableNo = number(set["CurrentUsrID"]);
+    if (!tableNo || *tableNo <= 0) continue;
+    const std::vector<long long> nodes = decidingNodes(db, set["OAID"].toInt64(), who);
+    if (nodes.empty()) continue;
+    const std::string table = db::userTableName(*tableNo);
+    if (!db.tableExists(table)) {
+      logOnce(ctx, "process set " + set["OAID"].toText() + " names the missing table " + table);
+      continue;
+    }
+    count += waitingAt(db, db.driver().quoteIdent(table), "UsrID", *tableNo, nodes, who.account);
+  }
+  return count;
+}
+
+long long fixedApplications(db::Connection& db, const Person& who, int process) {
+  assert((process == -1 || process == -2) && "only the vehicle and meeting-room processes are fixed");
+  const std::vector<long long> nodes = decidingNodes(db, process, who);
+  if (nodes.empty()) return 0;
+  return waitingAt(db, process == -1 ? "OA_Car_Apply" : "OA_MeetingRoom_Apply", "OAID", process, nodes,
+                   who.account);
+}
+
+long long waitingForHandler(db::Connection& db, std::string_view account, Flow flow) {
+  const bool docs = flow == Flow::Documents;
+  const std::string manage = docs ? "OD_Manage" : "QA_Manage";
+  const std::string sequence = docs ? "OD_Sequence" : "QA_Sequence";
+  const std::string accept = docs ? "OD_Accept" : "QA_Accept";
+  const std::string key = docs ? "ODID" : "QAID";
+  const std::string no = docs ? "ODNumber" : "QANumber";
+  // The current work point is the sequence row keyed by CurrentStag; its
+  // handler list is star-separated, so the account must stand between stars.
+  const std::string user(account);
+  if (user.empty()) return 0;
+  return db.scalar("SELECT COUNT(*) FROM " + manage + " m JOIN " + sequence + " s ON s." + key +
+                   " = m.CurrentStag AND s." + no + " = m." + no +
+                   " WHERE m.CurrentStag > 0"
+                   " AND '*' || s.UserList || '*' LIKE ? ESCAPE '\\'"
+                   " AND NOT EXISTS (SELECT 1 FROM " + accept + " a WHERE a." + no + " = m." + no +
+                   " AND a.CurrentStag = m.CurrentStag AND a.Acceptor = ? AND a.ContinueNext = '1')",
+                   {contains("*" + user + "*"), user})
+      .toInt64();
+}
+
+long long approvedBorrows(db::Connection& db, std::string_view account) {
+  return db.scalar("SELECT COUNT(*) FROM Book_BorrowInfor WHERE SUser = ? AND Stag = '3'", {std::string(account)})
+      .toInt64();
+}
+
+long long meetingsToAttend(PageContext& ctx, std::string_view account, const Date& now) {
+  const std::string user(account);
+  long long count = 0;
+  // The end-day index narrows to meetings ending today or later; the exact
+  // end moment and the participant's own item decide.
+  for (const auto& row : ctx.db().query(
+           "SELECT OAID, CanYuRen, EYear, EMonth, EDay, EHour, EMinute FROM OA_MeetingReg"
+           " WHERE (EYear > ? OR (EYear = ? AND (EMonth > ? OR (EMonth = ? AND EDay >= ?))))"
+           " AND CanYuRen LIKE ? ESCAPE '\\'",
+           {now.year, now.year, now.month, now.month, now.day, contains("*" + user + "-")})) {
+    const auto item = statusItem(row["CanYuRen"].toText(), user, EmptyItem::Skipped);
+    if (!item || item->size() < 3) continue;
+    const auto end = moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 0);
+    if (!end) {
+      logOnce(ctx, "meeting " + row["OAID"].toText() + " has no valid end");
+      continue;
+    }
+    if (isNotEnded(*end, now)) ++count;
+  }
+  return count;
+}
+
+long long vehiclesToDispatch(db::Connection& db, const Date& now) {
+  // SDate is text: compared as a date, never as a string.
+  const Date today = midnight(now);
+  long long count = 0;
+  for (const auto& row : db.query("SELECT SDate FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID = 0")) {
+    const auto start = Date::parse(vb::trim(row["SDate"].toText()));
+    if (start && *start >= today) ++count;
+  }
+  return count;
+}
+
+namespace {
+
+constexpr std::string_view kLead = "&nbsp;&nbsp;<FONT color=#00ffff face='Wingdings 2'>8</FONT>&nbsp;";
+
+enum class Click { None, Reload };
+enum class CountStyle { Plain, Yellow };
+
+std::string item(std::string_view link, Click click, std::string_view label, long long count, CountStyle style) {
+  std::string s(kLead);
+  s += "<a href='" + std::string(link) + "' target='detail'";
+  if (click == Click::Reload) s += " onclick='window.location.reload();'";
+  s += "><FONT color=00ffff  >" + std::string(label) + "</font>";
+  if (style == CountStyle::Yellow)
+    s += "<font color=yellow>" + std::to_string(count) + "</font></a>";
+  else
+    s += std::to_string(count) + "</a>";
+  return s;
+}
+
+}  // namespace
+
+std::string strip(PageContext& ctx, const Date& now) {
+  db::Connection& db = ctx.db();
+  const std::string account = ctx.session.get("UserName").toText();
+  const std::string department = ctx.session.get("DepartMentID").toText();
+  const std::string modules = ctx.sys.SystemModels.toText();
+  auto module = [&](std::string_view code) { return modules.find(std::string(code) + "*") != std::string::npos; };
+  auto right = [&](std::string_view code) { return haspower(ctx, std::string(code)); };
+  std::string out;
+  auto add = [&](long long count, std::string_view link, Click click, std::string_view label, CountStyle style) {
+    if (count > 0) out += item(link, click, label, count, style);
+  };
+  // Positions are read from the account's row, not the session: a change of
+  // position shows on the next poll.
+  const Person who = person(db, account).value_or(Person{account, department, {}});
+
+  const bool allDepts = right("CHKHRS03");
+  const bool ownDept = !allDepts && right("CHKHRS04");
+  if (allDepts || ownDept) {
+    const std::optional<std::string> scope = allDepts ? std::nullopt : std::optional<std::string>(department);
+    add(accountRequests(db, scope), "PeopleRegisterList.asp", Click::None, "账户申请：", CountStyle::Plain);
+    add(passwordReminders(db, scope), "PeopLosePasswordlist.asp", Click::Reload, "密码提醒：", CountStyle::Plain);
+  }
+  if (module("CHKSSS08") && right("CHKAPP02"))
+    add(formApplications(ctx, who), "OA_Checklist.asp?TableType=I", Click::Reload, "审批申请：", CountStyle::Yellow);
+  if (module("CHKSSS11") && right("CHKCAR05"))
+    add(fixedApplications(db, who, -1), "OA_ChecklistCar.asp?TableType=I", Click::Reload, "用车申请：",
+        CountStyle::Yellow);
+  if (module("CHKSSS12") && right("CHKHYS03"))
+    add(fixedApplications(db, who, -2), "OA_ChecklistMeeting.asp?TableType=I", Click::Reload, "会议室申请：",
+        CountStyle::Yellow);
+  if (module("CHKSSS09") && right("CHKODC01"))
+    add(waitingForHandler(db, account, Flow::Documents), "OD_AcceptList.asp", Click::None, "待办公文：",
+        CountStyle::Yellow);
+  if (module("CHKSSS07") && right("CHKQAA04"))
+    add(waitingForHandler(db, account, Flow::Requests), "HelpDesk/QA_AcceptList.asp", Click::None,
+        "客户服务请求：", CountStyle::Yellow);
+  if (module("CHKSSS10") && right("CHKBOO02"))
+    add(approvedBorrows(db, account), "book/Book_BorrowList.asp?Stag=3", Click::None, "批准的资料借阅申请：",
+        CountStyle::Yellow);
+  if (module("CHKSSS12"))
+    add(meetingsToAttend(ctx, account, now), "meetingroom/OA_MeetingEnterList.asp", Click::None,
+        "需要参加的会议：", CountStyle::Yellow);
+  if (module("CHKSSS11") && right("CHKCAR03"))
+    add(vehiclesToDispatch(db, now), "car/Car_DisPatch.asp?action=dosearch", Click::None, "需要调度的车辆：",
+        CountStyle::Yellow);
+  return out;
+}
+
+}  // namespace lumora::runtime::pending
