@@ -3,6 +3,8 @@
 // as small scripts. It reloads itself; each run starts from the database.
 #include "core/menu/pages.h"
 
+#include <cassert>
+
 #include "platform/value/vb.h"
 #include "runtime/html.h"
 #include "runtime/pending_work.h"
@@ -19,9 +21,12 @@ void script(runtime::PageContext& ctx, std::string_view statements) {
   ctx.response.write(std::string(statements) + "\r\n//-->\r\n</script>\r\n");
 }
 
-// Sets one bottom-bar element's content.
+// Sets one bottom-bar element's content. The markup is the page's own, its
+// values numbers or encoded for the attribute, and single-quoted throughout,
+// so it stands in the double-quoted script string as it is.
 void setBar(runtime::PageContext& ctx, std::string_view element, const std::string& markup) {
-  script(ctx, "parent.bottom." + std::string(element) + ".innerHTML = \"" + js::str(markup) + "\";");
+  assert(markup.find_first_of("\"\\\r\n") == std::string::npos && "bar markup must fit a script string");
+  script(ctx, "parent.bottom." + std::string(element) + ".innerHTML = \"" + markup + "\";");
 }
 
 // Chat rows more than one minute boundary from now, either way; a row
@@ -31,6 +36,14 @@ void pruneChat(runtime::PageContext& ctx, const Date& now) {
   minute.second = 0;
   ctx.db().execute("DELETE FROM OA_ChatDetail WHERE LstDatetime < ? OR LstDatetime >= ?",
                    {vb::dateAdd("n", -1, minute), vb::dateAdd("n", 2, minute)});
+}
+
+// The installation's banner address, fit for a quoted attribute inside a
+// script string.
+std::string bannerAddress(runtime::PageContext& ctx) {
+  std::string address = html::attr(ctx.env.settings.bannerURL);
+  std::erase_if(address, [](char c) { return c == '\\' || c == '\r' || c == '\n'; });
+  return address;
 }
 
 }  // namespace
@@ -51,7 +64,7 @@ void PQsysmonitor::I_init(runtime::PageContext& ctx) {
   out.write("<meta http-equiv=\"REFRESH\" content=\"" + html::attr(ctx.myconfig.RefreshTime.toText()) + "\">\r\n");
   if (ctx.session.get("DisPlayTime").isBlank()) {
     setBar(ctx, "WebSource",
-           "<div style='Z-INDEX: 1'><iframe src='" + html::attr(ctx.env.settings.bannerURL) +
+           "<div style='Z-INDEX: 1'><iframe src='" + bannerAddress(ctx) +
                "' height=24 width='100%' align=top frameborder=0 marginwidth=0 marginheight=0"
                " scrolling=no noresize></iframe></div>");
     ctx.session.set("DisPlayTime", "yes");
@@ -108,7 +121,7 @@ void PQsysmonitor::I_init(runtime::PageContext& ctx) {
     script(ctx,
            "parent.bottom.Clock.style.display = \"none\";\r\n"
            "parent.bottom.information.style.display = \"\";\r\n"
-           "parent.bottom.information.innerHTML = \"" + js::str(strip) + "\";");
+           "parent.bottom.information.innerHTML = \"" + strip + "\";");
   } else {
     script(ctx,
            "parent.bottom.Clock.style.display = \"\";\r\n"

@@ -49,7 +49,7 @@ TEST_F(Monitor, FirstRunWritesTheBannerOnceAndStampsPresence) {
   signIn("li");
   const Reply first = poll();
   EXPECT_EQ(first.body.rfind("<meta http-equiv=\"REFRESH\" content=\"20\">\r\n", 0), 0u);
-  EXPECT_THAT(first.body, HasSubstr("parent.bottom.WebSource.innerHTML = \"<div style=\\'Z-INDEX: 1\\'><iframe"));
+  EXPECT_THAT(first.body, HasSubstr("parent.bottom.WebSource.innerHTML = \"<div style='Z-INDEX: 1'><iframe"));
   EXPECT_EQ(session().get("DisPlayTime").toText(), "yes");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_PersonOnLine WHERE UserName = 'li'").toInt64(), 1);
   clock_.set(Date{2026, 1, 5, 8, 4, 0});
@@ -90,13 +90,13 @@ TEST_F(Monitor, ShortMessageIconChimeAndWindow) {
   signIn("li");
   settings("li", 20, "0", "00000000000000000000");
   EXPECT_THAT(poll().body,
-              HasSubstr(bar("shortMsg", "<img src=\\'images/Bottom_QQ0.gif\\' alt=\\'没有新消息！\\' border=0 >")));
+              HasSubstr(bar("shortMsg", "<img src='images/Bottom_QQ0.gif' alt='没有新消息！' border=0 >")));
   for (int i = 0; i < 3; ++i)
     exec("INSERT INTO OA_ShortMsg (Sender, Receiver, MsgContent, IsLooked) VALUES ('wang', 'li', 'x', '0')");
   Reply r = poll();
   EXPECT_THAT(r.body, HasSubstr(bar("shortMsg",
-                                    "<a style=\\'cursor:hand\\' onclick=javascript:OpenSmallWindows(\\'ShortMsgShow.asp?OAID=1\\')>"
-                                    "<img src=\\'images/Bottom_QQ.gif\\' alt=\\'你有3个新消息！\\' border=0 ></a>")));
+                                    "<a style='cursor:hand' onclick=javascript:OpenSmallWindows('ShortMsgShow.asp?OAID=1')>"
+                                    "<img src='images/Bottom_QQ.gif' alt='你有3个新消息！' border=0 ></a>")));
   EXPECT_THAT(r.body, Not(HasSubstr(kChime)));
   EXPECT_THAT(r.body, Not(HasSubstr(block("OpenSmallWindows('ShortMsgShow.asp?OAID=1');"))));
   exec("UPDATE SA_SysPersonal SET Sound = '1', SysConfig = '10000000000000000000'");
@@ -119,24 +119,24 @@ TEST_F(Monitor, MailIconOnlyWithTheMailModule) {
   EXPECT_THAT(poll().body, Not(HasSubstr("parent.bottom.email")));
   setModules("CHKSSS01*");
   EXPECT_THAT(poll().body,
-              HasSubstr(bar("email", "<a href=\\'MessageInfoDis.asp?TypeNumber=0&ZQID=1\\'"
-                                     " onclick=\\'parent.monitorbottom.location.reload();\\' target=\\'detail\\'>"
-                                     "<img src=\\'images/mail_1.gif\\' alt=\\'你有1个邮件未读！\\' border=0 ></a>") +
+              HasSubstr(bar("email", "<a href='MessageInfoDis.asp?TypeNumber=0&ZQID=1'"
+                                     " onclick='parent.monitorbottom.location.reload();' target='detail'>"
+                                     "<img src='images/mail_1.gif' alt='你有1个邮件未读！' border=0 ></a>") +
                         kChime));
   exec("UPDATE ZQ_Email SET EmailTo = '*li-1-0-0*'");
-  EXPECT_THAT(poll().body, HasSubstr(bar("email", "<a href=\\'MessageList.asp?TypeNumber=0\\' target=\\'detail\\'>"
-                                                  "<img src=\\'images/mail_0.gif\\' alt=\\'没有新邮件！\\' border=0 ></a>")));
+  EXPECT_THAT(poll().body, HasSubstr(bar("email", "<a href='MessageList.asp?TypeNumber=0' target='detail'>"
+                                                  "<img src='images/mail_0.gif' alt='没有新邮件！' border=0 ></a>")));
 }
 
 TEST_F(Monitor, CalendarIconAndItsChime) {
   signIn("li");
-  const std::string none = bar("calendar", "<a href=\\'CalendarBottom.asp?TypeNumber=0\\' target=\\'detail\\'>"
-                                           "<img src=\\'images/clandernone.gif\\' alt=\\'没有日程事件！\\' border=0 ></a>");
+  const std::string none = bar("calendar", "<a href='CalendarBottom.asp?TypeNumber=0' target='detail'>"
+                                           "<img src='images/clandernone.gif' alt='没有日程事件！' border=0 ></a>");
   EXPECT_THAT(poll().body, HasSubstr(none));
   exec("INSERT INTO ZQ_Calendar (UserName, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
        " AwareTime, AwareUnit, AwareAgain) VALUES ('li', 2026, 1, 5, 8, 0, 2026, 1, 5, 9, 0, 0, 'n', '0')");
-  const std::string due = bar("calendar", "<a href=\\'CalendarBottom.asp?TypeNumber=0\\' target=\\'detail\\'>"
-                                          "<img src=\\'images/clander.gif\\' alt=\\'你有1个日程事件到期！\\' border=0 ></a>");
+  const std::string due = bar("calendar", "<a href='CalendarBottom.asp?TypeNumber=0' target='detail'>"
+                                          "<img src='images/clander.gif' alt='你有1个日程事件到期！' border=0 ></a>");
   Reply r = poll();
   EXPECT_THAT(r.body, HasSubstr(due));
   EXPECT_THAT(r.body, Not(HasSubstr(kChime)));

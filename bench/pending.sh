@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# One user's monitor poll (sysmonitor.asp) and notifier count
+# (CilentMonitor.asp, every topic) against 100,000 mails, 10,000 schedule
+# rows and 50 application tables of 10,000 rows each, in one run on this
+# machine. Prints the median of each; the goal is under 5 ms a poll.
+#   bench/pending.sh [--requests N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+REQUESTS=50
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --requests) REQUESTS=$2; shift 2 ;;
+    *) echo "usage: bench/pending.sh [--requests N]" >&2; exit 2 ;;
+  esac
+done
+source bench/common.sh
+median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
+
+start_server pending
+URL=http://127.0.0.1:$PORT
+curl -s -o /dev/null "$URL/login.asp"
+DB=$(find "$WORK/pending/data" -name '*.db' | head -1)
+python3 - "$DB" <<'PY'
+import sqlite3, sys, random
+random.seed(7)
+c = sqlite3.connect(sys.argv[1])
+def oa(a, b):
+    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
+    return (a > b) - (a < b)
+c.create_collation("OA", oa)
+c.execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES ('bench', 1, 'CHKAPP02*')")
+pos = c.execute("SELECT MAX(ZQID) FROM ZQ_DutyPower").fetchone()[0]
+c.execute("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'sa'", ("%d*1" % pos,))
+users = ["user%03d" % i for i in range(200)] + ["sa"]
+# 100,000 mails, each to three recipients; a few hundred unread for sa.
+rows = []
+for i in range(100000):
+    to = random.sample(users, 3)
+    rows.append(("s%d" % i, "*" + "*".join("%s-%d-0-0" % (u, random.random() < 0.5) for u in to) + "*", "1"))
+c.executemany("INSERT INTO ZQ_Email (EmailSubject, EmailTo, EmailStatus) VALUES (?, ?, ?)", rows)
+# 10,000 schedule rows, 500 of them sa's own and 500 shared with sa.
+rows = []
+for i in range(10000):
+    owner = "sa" if i < 500 else random.choice(users)
+    shared = ";sa;" if 500 <= i < 1000 else ";%s;" % random.choice(users)
+    d = random.randint(1, 28)
+    rows.append((owner, shared, 2026, random.randint(1, 12), d, 9, 0, 2026, 12, d, 10, 0, 1, "d", "1"))
+c.executemany("INSERT INTO ZQ_Calendar (UserName, UserLists, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay,"
+              " EHour, EMinute, AwareTime, AwareUnit, AwareAgain) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", rows)
+# 50 application forms of 10,000 rows, each waiting at one of five nodes.
+c.execute("INSERT INTO OA_ApplyType (TypeName) VALUES ('bench')")
+for n in range(1, 51):
+    c.execute('CREATE TABLE "OA_Lumora_%d" (UsrID INTEGER PRIMARY KEY, UserName TEXT, WorkStag INT DEFAULT 0)' % n)
+    c.execute('CREATE INDEX "IX_OA_Lumora_%d_WorkStag" ON "OA_Lumora_%d" (WorkStag)' % (n, n))
+    c.execute('CREATE INDEX "IX_OA_Lumora_%d_UserName" ON "OA_Lumora_%d" (UserName)' % (n, n))
+    c.executemany('INSERT INTO "OA_Lumora_%d" (UserName, WorkStag) VALUES (?, ?)' % n,
+                  ((random.choice(users), random.choice([0, 1, 2, 3, 4, 5, 9998, 9999])) for _ in range(10000)))
+    c.execute("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (1, 'p', ?)", (n,))
+    set_id = c.execute("SELECT MAX(OAID) FROM OA_CheckProSet").fetchone()[0]
+    for node in range(1, 6):
+        c.execute("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AuthorDuty) VALUES (?, ?, ?)",
+                  (set_id, node, "*%d*" % pos if node == 2 else "*999*"))
+c.commit()
+c.execute("ANALYZE")
+print("mails:", c.execute("SELECT COUNT(*) FROM ZQ_Email").fetchone()[0],
+      "events:", c.execute("SELECT COUNT(*) FROM ZQ_Calendar").fetchone()[0])
+PY
+
+COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
+  "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
+poll() { curl -s -o "$WORK/poll.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/sysmonitor.asp"; }
+count() {
+  curl -s -o "$WORK/count.txt" -w '%{time_total}\n' --data-urlencode "UserName=sa" --data-urlencode "PassWord=$SA_PW" \
+    --data "DisContent=*SHORTMSG*EMAIL*CHECK*GONGWEN*DATE*NEWUSER*PASSWORD*CAR*SERVICE*BOOK*" "$URL/CilentMonitor.asp"
+}
+poll >/dev/null
+grep -q "审批申请" "$WORK/poll.html" || { echo "the poll showed no applications" >&2; head -c 2000 "$WORK/poll.html" >&2; exit 1; }
+count >/dev/null
+POLL_T=(); COUNT_T=()
+for _ in $(seq "$REQUESTS"); do POLL_T+=("$(poll)"); COUNT_T+=("$(count)"); done
+echo "monitor poll: median $(median "${POLL_T[@]}") ms over $REQUESTS"
+echo "notifier count: median $(median "${COUNT_T[@]}") ms over $REQUESTS"
+cat "$WORK/count.txt"

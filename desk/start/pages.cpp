@@ -1,0 +1,13 @@
+// The page table of the start page and the information centre
+// (QuellinSystemTwo).
+#include "desk/start/pages.h"
+
+#include "runtime/page_registry.h"
+
+namespace lumora::desk::start {
+
+void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQoainforcenter>("QuellinSystemTwo.PQoainforcenter", "/OA_InforCenter.asp");
+}
+
+}  // namespace lumora::desk::start
