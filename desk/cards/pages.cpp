@@ -7,6 +7,8 @@ namespace lumora::desk::cards {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQaddress>("QuellinSystemOne.PQaddress", "/Address.asp");
+  pages.add<PQaddresslistinfo2>("QuellinSystemOne.PQaddresslistinfo2", "/AddressListInforDo.asp");
+  pages.add<PQaddresslistdel>("QuellinSystemOne.PQaddresslistdel", "/AddressListDel.asp");
 }
 
 }  // namespace lumora::desk::cards

@@ -13,4 +13,10 @@ class PQaddress final : public runtime::Page {
   void showcontent(runtime::PageContext& ctx, const db::Recordset& cards);
 };
 
+// AddressListInforDo.asp: stores a new or changed card.
+class PQaddresslistinfo2 final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// AddressListDel.asp: removes one card.
+class PQaddresslistdel final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::desk::cards

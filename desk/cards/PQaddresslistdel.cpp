@@ -1,0 +1,23 @@
+// The last step of the card delete: removes one of the user's own cards.
+#include "desk/cards/pages.h"
+
+#include "platform/value/vb.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::desk::cards {
+
+void PQaddresslistdel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const std::string key = vb::trim(ctx.request["ZQID"].toText());
+  // No key, or one that is no whole number, names no card: nothing to do.
+  if (key.empty() || key.size() > 15 || key.find_first_not_of("0123456789") != std::string::npos)
+    runtime::endPage();
+  ctx.db().execute("DELETE FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?",
+                   {std::stoll(key), ctx.session.get("UserName")});
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除联系人信息成功！") + "&url=AddressListlist.asp");
+}
+
+}  // namespace lumora::desk::cards
