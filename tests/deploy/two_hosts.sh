@@ -98,7 +98,8 @@ curl -s -o /dev/null -b "$reg" --data-urlencode "UserName=newbie" --data-urlenco
   --data-urlencode "Zip=" "$lb/NewRegisterDo.asp"
 [ "$(sql "SELECT COUNT(*) FROM zq_userinfor WHERE username = 'newbie'")" = 1 ] || fail "the registration was not stored"
 for j in "$a" "$b"; do
-  curl -s -b "$j" "$lb/PeopleRegisterList.asp" | grep -q 'newbie' || fail "a host does not list the registration"
+  curl -s -b "$j" "$lb/PeopleRegisterList.asp" >"$tmp/list"
+  grep -q 'newbie' "$tmp/list" || fail "a host does not list the registration: $(tail -c 300 "$tmp/list")"
 done
 
 # A file uploaded through host 1 is served by host 2.
