@@ -145,8 +145,12 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
   const std::string user = ctx.session.get("UserName").toText();
   const db::Recordset document =
       ctx.db().query("SELECT ODNumber, Author, ODSubject, CurrentStag FROM OD_Manage WHERE ODNumber = ?", {number});
-  // Someone who neither wrote nor handles the document finds none.
-  if (document.eof() || !maySeeDocument(ctx.db(), number, user)) throw VbError(vberr::kInvalidNull, "Either BOF or EOF is True");
+  // A number that names no document, or one the user neither wrote nor
+  // handles, shows an empty page.
+  if (document.eof() || !maySeeDocument(ctx.db(), number, user)) {
+    ctx.response.write("<html>\n<body>\n</body>\n</html>\n");
+    runtime::endPage();
+  }
   db::Recordset points = readPoints(ctx.db(), number);
   const bool editor = mayEditFlow(document, points, user);
   const std::string self = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
