@@ -76,8 +76,19 @@ count() {
 poll >/dev/null
 grep -q "审批申请" "$WORK/poll.html" || { echo "the poll showed no applications" >&2; head -c 2000 "$WORK/poll.html" >&2; exit 1; }
 count >/dev/null
-POLL_T=(); COUNT_T=()
-for _ in $(seq "$REQUESTS"); do POLL_T+=("$(poll)"); COUNT_T+=("$(count)"); done
+top() { curl -s -o /dev/null -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/top.asp"; }
+hello() {
+  curl -s -o /dev/null -w '%{time_total}\n' --data-urlencode "UserName=sa" --data-urlencode "PassWord=$SA_PW" \
+    "$URL/CilentConnection.asp"
+}
+# The top bar (start-ups only) and the handshake (the password check only)
+# are the floors the two measured pages stand on.
+POLL_T=(); COUNT_T=(); TOP_T=(); HELLO_T=()
+for _ in $(seq "$REQUESTS"); do
+  POLL_T+=("$(poll)"); COUNT_T+=("$(count)"); TOP_T+=("$(top)"); HELLO_T+=("$(hello)")
+done
+echo "top bar (floor of the poll): median $(median "${TOP_T[@]}") ms"
+echo "handshake (floor of the count): median $(median "${HELLO_T[@]}") ms"
 echo "monitor poll: median $(median "${POLL_T[@]}") ms over $REQUESTS"
 echo "notifier count: median $(median "${COUNT_T[@]}") ms over $REQUESTS"
 cat "$WORK/count.txt"
