@@ -8,42 +8,14 @@
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
+#include "runtime/tab_frame.h"
 
 namespace lumora::desk::start {
 namespace {
 
-constexpr std::string_view kHead = R"js(<html>
-<head>
-<title></title>
-<LINK REL="stylesheet" HREF="style.css" TYPE="text/css"></link>
-<script language="javascript" src="PQQUELLIN.js"></script>
-<meta content="text/html; charset=utf-8" http-equiv=Content-Type>
-<style>
-.sec1 {font-size:12px;BORDER-RIGHT: #000000 1px solid; BORDER-TOP: #6699cc 1px solid; BORDER-LEFT: #6699cc 1px solid; CURSOR: hand; COLOR: #99CCFF; BORDER-BOTTOM: #99CCFF 1px solid; BACKGROUND-COLOR: #336699}
-.sec2 {font-size:12px;BORDER-RIGHT: #336699 1px solid; BORDER-TOP: #99CCFF 1px solid; FONT-WEIGHT: bold; BORDER-LEFT: #99CCFF 1px solid; CURSOR: hand; COLOR: white; BACKGROUND-COLOR: #6699cc}
-.main_tab {BORDER-RIGHT: #6699cc 1px solid; BORDER-LEFT: #ffffff 1px solid; COLOR: #000000; BORDER-BOTTOM: #6699cc 1px solid; BACKGROUND-COLOR: #6699cc}
-</style>
-<script language="javascript">
-function secBoard(n) {
-  var cells = document.getElementById("secTable").rows[0].cells;
-  for (var i = 0; i < cells.length; i++) cells[i].className = "sec1";
-  cells[n].className = "sec2";
-  var bodies = document.getElementById("mainTable").tBodies;
-  for (var i = 0; i < bodies.length; i++) bodies[i].style.display = "none";
-  bodies[n].style.display = "block";
-}
-function MM_reloadPage(init) {
-  if (init == true) with (navigator) {
-    if ((appName == "Netscape") && (parseInt(appVersion) == 4)) {
-      document.MM_pgW = innerWidth; document.MM_pgH = innerHeight; onresize = MM_reloadPage;
-    }
-  } else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) location.reload();
-}
-MM_reloadPage(true);
-</script>
-</HEAD>
-<body style="BACKGROUND: #336699" topmargin="1" leftmargin="1" marginwidth="1" marginheight="1" >
-)js";
+constexpr std::string_view kBody =
+    "</HEAD>\r\n<body style=\"BACKGROUND: #336699\" topmargin=\"1\" leftmargin=\"1\" marginwidth=\"1\""
+    " marginheight=\"1\" >\r\n";
 
 struct Tab {
   std::string label, address;
@@ -57,7 +29,9 @@ void PQoainforcenter::I_init(runtime::PageContext& ctx) {
   runtime::PQgetsysI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(runtime::kTabFrameHead);
+  out.write(runtime::kTabFrameLook);
+  out.write(kBody);
 
   std::vector<Tab> tabs;
   if (runtime::haspower(ctx, "CHKINF00")) tabs.push_back({"栏目管理", "Usr_Table.asp?TableType=I"});
