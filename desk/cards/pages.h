@@ -13,6 +13,9 @@ class PQaddress final : public runtime::Page {
   void showcontent(runtime::PageContext& ctx, const db::Recordset& cards);
 };
 
+// AddressListInfor.asp: the form of a new or an own card.
+class PQaddresslistinfo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 // AddressListInforDo.asp: stores a new or changed card.
 class PQaddresslistinfo2 final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
