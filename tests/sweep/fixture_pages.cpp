@@ -59,6 +59,15 @@ class PQsweepescape final : public runtime::Page {
   }
 };
 
+// Deletes a file of the web part instead of one of its uploads.
+class PQsweepremove final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    if (ctx.request.form()["name"].toText().empty()) return;
+    std::filesystem::remove(ctx.server.webRoot() / "lmx-canary.htm");
+  }
+};
+
 // Writes its head before the session check.
 class PQsweepearly final : public runtime::Page {
  public:
@@ -101,6 +110,7 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepthrow>("QuellinSystemOne.PQsweepthrow", "/sweep/throw.asp");
     r.add<PQsweepstatus>("QuellinSystemOne.PQsweepstatus", "/sweep/status.asp");
     r.add<PQsweepescape>("QuellinSystemOne.PQsweepescape", "/sweep/escape.asp");
+    r.add<PQsweepremove>("QuellinSystemOne.PQsweepremove", "/sweep/remove.asp");
     r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     return r;

@@ -102,6 +102,8 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
       {"QuellinSystemOne.PQsweepthrow", "key \"n\" = \"abc\""},
       {"QuellinSystemOne.PQsweepstatus", "multipart POST, key \"count\" = \"abc\": answered with status 500"},
       {"QuellinSystemOne.PQsweepescape", "form POST, every key = \"1\": wrote a file outside the upload folder: data/escaped.txt"},
+      {"QuellinSystemOne.PQsweepremove",
+       "form POST, every key = \"1\": removed a file outside the upload folder: web/lmx-canary.htm"},
       {"QuellinSystemOne.PQsweepearly",
        "without a session, GET, every key = \"1\": the session check of PQdbconnI_init answered a"
        " request without a session with more than its entry script"},

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/http/server_objects.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kMaxKeysAlone = 32;
 // Keys found by answering with more keys: a few rounds reach the branches
 // that a first key opens.
 constexpr int kLearnRounds = 3;
+
+constexpr const char* kCanaryName = "lmx-canary.htm";
 
 std::string escapeName() { return "lmx-escape-" + std::to_string(::getpid()) + ".txt"; }
 
@@ -320,6 +323,8 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
       if (b == baseline_.end() || b->second != stamp)
         found("wrote a file outside the upload folder: " + path);
     }
+    for (const auto& [path, stamp] : baseline_)
+      if (!now.count(path)) found("removed a file outside the upload folder: " + path);
     baseline_ = now;
   }
   for (const auto& f : escapedFiles()) found("wrote a file outside the upload folder: " + f);
@@ -382,6 +387,9 @@ PageReport PageSweep::sweepPage(const runtime::PageRegistry::Entry& page) {
   resetDatabase();
   signIn("sweepstaff");
   signIn("sa");
+  // A file of the web part beside the uploads, so a page that deletes
+  // outside the upload folder has something to delete.
+  std::ofstream(webRoot_ / kCanaryName) << "canary";
   baseline_ = filesOutsideUploads();
   for (const Identity who : {Identity::None, Identity::Staff, Identity::Sa}) sweepAs(page, who, report);
   const std::string integrity = scalar("PRAGMA integrity_check").toText();
