@@ -14,6 +14,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodmanagedelaler>("QuellinSystemTwo.PQodmanagedelaler", "/OD_ManageDelAlert.asp");
   pages.add<PQodmanagedelwait>("QuellinSystemTwo.PQodmanagedelwait", "/OD_ManageDelWait.asp");
   pages.add<PQodmanagedel>("QuellinSystemTwo.PQodmanagedel", "/OD_ManageDel.asp");
+  pages.add<PQoddisplay>("QuellinSystemTwo.PQoddisplay", "/OD_Display.asp");
+  pages.add<PQoddisplayonly>("QuellinSystemTwo.PQoddisplayonly", "/OD_DisplayOnly.asp");
   pages.add<PQodapplylist>("QuellinSystemTwo.PQodapplylist", "/OD_ApplyList.asp");
 }
 

@@ -52,4 +52,14 @@ class PQodmanagedel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// The archive desk's frame of a finished document: filing, revisions, manuscript.
+class PQoddisplay final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The view frame of a document: its revisions and its manuscript.
+class PQoddisplayonly final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::documents

@@ -65,3 +65,27 @@ TEST_F(Manuscript, FramesLeaveTheBarOut) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+class ViewFrames : public Manuscript {};
+
+TEST_F(ViewFrames, TabsForThoseWhoMaySeeTheDocument) {
+  signIn("clerk");
+  const testkit::Reply only = get("/OD_DisplayOnly.asp", {{"ODNumber", "GW-1"}});
+  EXPECT_THAT(only.body, ::testing::HasSubstr("OD_FeedDis.asp?ODNumber=GW-1&amp;none=none"));
+  EXPECT_THAT(only.body, ::testing::HasSubstr("OD_ManageDis.asp?ODNumber=GW-1&amp;none=none"));
+  EXPECT_THAT(only.body, ::testing::Not(::testing::HasSubstr("公文归档")));
+  EXPECT_THAT(get("/OD_Display.asp", {{"ODNumber", "GW-1"}}).body,
+              ::testing::HasSubstr("OA_DocumentInfor.asp?ODNumber=GW-1&amp;AddOrEdit=add"));
+  signIn("boss");  // a handler sees the view, not the filing
+  EXPECT_THAT(get("/OD_DisplayOnly.asp", {{"ODNumber", "GW-1"}}).body, ::testing::HasSubstr("批改过程"));
+  EXPECT_EQ(get("/OD_Display.asp", {{"ODNumber", "GW-1"}}).body, "");
+  signIn("stranger");
+  EXPECT_EQ(get("/OD_DisplayOnly.asp", {{"ODNumber", "GW-1"}}).body, "");
+  EXPECT_EQ(get("/OD_DisplayOnly.asp", {{"ODNumber", "NONE"}}).body, "");
+}
+
+}  // namespace
+}  // namespace lumora
