@@ -40,6 +40,9 @@ struct Settings {
   std::string smtpUser;
   std::string smtpPassword;
   bool smtpStartTls = false;
+  // Whether users' external mail accounts may reach loopback and private
+  // addresses (an installation with its own mail server on its network).
+  bool mailAllowPrivateHosts = false;
   // Login throttling: failures per account and address before a pause.
   int loginFailuresBeforeDelay = 5;
   int loginDelaySeconds = 30;

@@ -53,6 +53,7 @@ void readSettings(runtime::Settings& s) {
   text("LUMORA_SMTP_USER", s.smtpUser);
   text("LUMORA_SMTP_PASSWORD", s.smtpPassword);
   if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
+  if (const char* v = std::getenv("LUMORA_MAIL_ALLOW_PRIVATE_HOSTS")) s.mailAllowPrivateHosts = std::string(v) == "1";
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);

@@ -163,3 +163,41 @@ TEST_F(MailAccounts, SignedOutChangesNothing) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MailAccounts, ListShowsOwnAccountsWithTheDefaultFlag) {
+  addAccount("other", "别人的帐号", "0", "1");
+  const std::string blank4 =
+      "<td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
+      "<td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td></tr>";
+  auto count = [](const std::string& body, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t p = body.find(what); p != std::string::npos; p = body.find(what, p + 1)) ++n;
+    return n;
+  };
+  struct Case { int rows; std::size_t blanks; };
+  int have = 0;
+  for (const Case& c : {Case{0, 10}, Case{3, 7}, Case{10, 0}, Case{11, 9}}) {
+    SCOPED_TRACE(c.rows);
+    for (; have < c.rows; ++have) addAccount("writer", "帐号<" + std::to_string(have) + ">", "0", have < 2 ? "1" : "");
+    const Reply r = get("/ZQ_EmailOption.asp");
+    EXPECT_EQ(count(r.body, "onclick=\"changechecked(this)\""), static_cast<std::size_t>(c.rows));
+    EXPECT_EQ(count(r.body, blank4), c.blanks);
+    EXPECT_THAT(r.body, Not(HasSubstr("别人的帐号")));
+  }
+  const Reply r = get("/ZQ_EmailOption.asp");
+  EXPECT_EQ(count(r.body, "nowrap>&nbsp;是</td>"), 2u);  // two defaults both show
+  EXPECT_EQ(count(r.body, "nowrap>&nbsp;否</td>"), 9u);
+  EXPECT_THAT(r.body, HasSubstr("&nbsp;帐号&lt;0&gt;</td>"));
+  const std::string k = scalar("SELECT MIN(OAID) FROM SA_Email WHERE Username = 'writer'").toText();
+  EXPECT_THAT(r.body, HasSubstr("id=\"check" + k + "\" name=\"check" + k + "\" value=\"on\""));
+  EXPECT_THAT(r.body, HasSubstr("<a href=\"OA_EmailOption.asp?AddOrEdit=edit&amp;OAID=" + k + "\">"));
+  EXPECT_THAT(r.body, HasSubstr("var DeletePage = \"OA_EmailOptionDel.asp\";"));
+  EXPECT_THAT(r.body, HasSubstr("OA_EmailOption.asp?AddOrEdit=add"));
+  EXPECT_EQ(session()["CurrentURL"].toText(), "ZQ_EmailOption.asp");
+}
+
+}  // namespace
+}  // namespace lumora

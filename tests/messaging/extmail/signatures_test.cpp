@@ -56,7 +56,7 @@ TEST_F(Signatures, ListFillsToTenAndShowsOwnRowsOnly) {
   EXPECT_THAT(r.body, HasSubstr("<input type=\"checkbox\" id=\"check" + k + "\" name=\"check" + k + "\" value=\"on\""));
   EXPECT_THAT(r.body, HasSubstr("&nbsp;签名&lt;0&gt;</td>"));
   EXPECT_THAT(r.body, HasSubstr("<a href=\"OA_EmailSign.asp?AddOrEdit=edit&amp;OAID=" + k + "\">"));
-  EXPECT_THAT(r.body, HasSubstr("OA_EmailSignDel.asp?dellist="));
+  EXPECT_THAT(r.body, HasSubstr("var DeletePage = \"OA_EmailSignDel.asp\";"));
   EXPECT_EQ(session()["CurrentURL"].toText(), "OA_EmailSignList.asp");
 }
 

@@ -1,0 +1,11 @@
+// The page classes of external mail sending (QuellinSystemThree).
+#pragma once
+
+#include "runtime/page.h"
+
+namespace lumora::messaging::extsend {
+
+// ZQ_EmailOption.asp: the user's external mail accounts with multi-delete.
+class PQzqemailoption final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+}  // namespace lumora::messaging::extsend
