@@ -41,3 +41,12 @@ start_server() {
 
 # rss_mb PID: resident memory in MB.
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
+
+# The median of the given seconds, in milliseconds with two places.
+median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
+
+# sign_in_sa URL: signs sa in and prints the session cookie (name=value).
+sign_in_sa() {
+  curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
+    "$1/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1
+}

@@ -14,7 +14,6 @@ while [ $# -gt 0 ]; do
   esac
 done
 source bench/common.sh
-median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
 
 start_server pending
 URL=http://127.0.0.1:$PORT
@@ -66,8 +65,7 @@ print("mails:", c.execute("SELECT COUNT(*) FROM ZQ_Email").fetchone()[0],
       "events:", c.execute("SELECT COUNT(*) FROM ZQ_Calendar").fetchone()[0])
 PY
 
-COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
-  "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
+COOKIE=$(sign_in_sa "$URL")
 poll() { curl -s -o "$WORK/poll.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/sysmonitor.asp"; }
 count() {
   curl -s -o "$WORK/count.txt" -w '%{time_total}\n' --data-urlencode "UserName=sa" --data-urlencode "PassWord=$SA_PW" \

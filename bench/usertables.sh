@@ -20,12 +20,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 source bench/common.sh
-median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
 
 start_server table
 URL=http://127.0.0.1:$PORT
-COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
-  "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
+COOKIE=$(sign_in_sa "$URL")
 post() { curl -s -o /dev/null -H "Cookie: $COOKIE" "$@"; }
 # The table and two fields through the schema pages, as an administrator makes them.
 post --data-urlencode "TableType=I" --data "action=add" --data-urlencode "tablenameDis=通讯录" "$URL/Usr_Table.asp"
