@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
+#include "runtime/event_dates.h"
 #include "runtime/rights.h"
 #include "runtime/search_bar.h"
 #include "runtime/status_list.h"
@@ -90,47 +91,6 @@ std::vector<long long> decidingNodes(db::Connection& db, long long process, cons
 
 }  // namespace
 
-std::optional<Unit> unitOf(std::string_view code) {
-  if (code == "n") return Unit::Minute;
-  if (code == "h") return Unit::Hour;
-  if (code == "d") return Unit::Day;
-  if (code == "m") return Unit::Month;
-  return std::nullopt;
-}
-
-long long boundaries(Unit unit, const Date& from, const Date& to) {
-  auto key = [unit](const Date& d) -> long long {
-    switch (unit) {
-      case Unit::Minute: return d.dayNumber() * 1440 + d.hour * 60 + d.minute;
-      case Unit::Hour: return d.dayNumber() * 24 + d.hour;
-      case Unit::Day: return d.dayNumber();
-      case Unit::Month: return static_cast<long long>(d.year) * 12 + d.month;
-    }
-    return 0;
-  };
-  return key(to) - key(from);
-}
-
-std::optional<Date> moment(const Value& year, const Value& month, const Value& day, const Value& hour,
-                           const Value& minute, int second) {
-  const auto y = number(year), mo = number(month), d = number(day), h = number(hour), mi = number(minute);
-  if (!y || !mo || !d || !h || !mi) return std::nullopt;
-  if (*y < 100 || *y > 9999 || *mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h < 0 || *h > 23 || *mi < 0 ||
-      *mi > 59)
-    return std::nullopt;
-  const Date date{static_cast<int>(*y), static_cast<int>(*mo), static_cast<int>(*d),
-                  static_cast<int>(*h), static_cast<int>(*mi), second};
-  // 31 April rolls into May: not a date.
-  const Date check = Date::fromDayNumber(date.dayNumber());
-  if (check.month != date.month || check.day != date.day) return std::nullopt;
-  return date;
-}
-
-bool isDue(const Event& event, const Date& now) {
-  if (event.start >= now) return static_cast<double>(boundaries(event.leadUnit, now, event.start)) <= event.leadTime;
-  return event.end >= now;
-}
-
 void logOnce(PageContext& ctx, const std::string& what) {
   static std::mutex lock;
   static std::set<std::string> logged;
@@ -173,29 +133,23 @@ Unread unreadMail(db::Connection& db, std::string_view account) {
 DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now) {
   DueEvents out;
   const std::string user(account);
+  const std::set<long long> acknowledged = events::acknowledgedBy(ctx.db(), user);
   // Two indexed reads (own events, shared events) rather than one OR that
   // no index serves; an event both owned and shared is read once.
   std::set<long long> seen;
   auto take = [&](const db::Row& row) {
     const long long key = row["ZQID"].toInt64();
     if (!seen.insert(key).second) return;
-    if (row["EYear"].isNull() || vb::trim(row["EYear"].toText()).empty()) return;
-    const auto start = moment(row["Year"], row["Month"], row["Day"], row["Hour"], row["Minute"], 0);
-    const auto end = moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 59);
-    const auto unit = unitOf(row["AwareUnit"].toText());
-    // Without a lead the event is due only while under way.
-    const Value& lead = row["AwareTime"];
-    const bool noLead = lead.isBlank();
-    if (!start || !end || (!noLead && (!unit || !vb::isNumeric(lead)))) {
+    const events::Times t = events::timesOf(row);
+    const bool leadGiven = !row["AwareTime"].isBlank();
+    if (!t.start || (t.endGiven && !t.end) || (leadGiven && (!t.lead || !t.unit)))
       logOnce(ctx, "schedule event " + std::to_string(key) + " has no valid start, end or reminder");
-      return;
-    }
-    if (!isDue(Event{*start, *end, noLead ? -1.0 : lead.toDouble(), unit.value_or(Unit::Minute)}, now)) return;
+    if (!events::isDue(t, now)) return;
     ++out.due;
-    if (row["AwareAgain"].toText() == "1") ++out.ringing;
+    if (events::rings(row, user, acknowledged)) ++out.ringing;
   };
   const std::string columns =
-      "SELECT ZQID, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
+      "SELECT ZQID, UserName, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
       " AwareTime, AwareUnit, AwareAgain FROM ZQ_Calendar";
   for (const auto& row : ctx.db().query(columns + " WHERE UserName = ?", {user})) take(row);
   for (const auto& row :
@@ -288,7 +242,7 @@ long long meetingsToAttend(PageContext& ctx, std::string_view account, const Dat
            {now.year, now.year, now.month, now.month, now.day, contains("*" + user + "-")})) {
     const auto item = statusItem(row["CanYuRen"].toText(), user, EmptyItem::Skipped);
     if (!item || item->size() < 3) continue;
-    const auto end = moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 0);
+    const auto end = events::moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 0);
     if (!end) {
       logOnce(ctx, "meeting " + row["OAID"].toText() + " has no valid end");
       continue;

@@ -2,7 +2,7 @@
 // bottom-bar strip, the notifier's counter and the start page: unread short
 // messages and mail, due schedule events, and the items of the pending-work
 // strip. Every count is one or a few set-based queries over indexed
-// columns; the date rules are pure functions of a given clock.
+// columns; schedule dates are read with the one grammar of event_dates.h.
 #pragma once
 
 #include <optional>
@@ -15,31 +15,6 @@
 #include "runtime/page.h"
 
 namespace lumora::runtime::pending {
-
-// ---- Date rules -------------------------------------------------------
-
-// A unit of the reminder lead: "n" minutes, "h" hours, "d" days, "m" months.
-enum class Unit { Minute, Hour, Day, Month };
-std::optional<Unit> unitOf(std::string_view code);
-
-// The number of unit boundaries from `from` to `to`: minutes with seconds
-// dropped, hours with minutes dropped, calendar days, calendar months.
-// Negative when `to` lies before `from`.
-long long boundaries(Unit unit, const Date& from, const Date& to);
-
-// The moment of stored date parts; nullopt when a part is missing or the
-// parts form no date (month 13, 31 April, minute 60).
-std::optional<Date> moment(const Value& year, const Value& month, const Value& day, const Value& hour,
-                           const Value& minute, int second);
-
-// One schedule event as stored.
-struct Event {
-  Date start, end;      // end carries second 59 of its end minute
-  double leadTime = 0;  // AwareTime
-  Unit leadUnit = Unit::Minute;
-};
-// Due: it starts at or after now within its lead, or it is under way.
-bool isDue(const Event& event, const Date& now);
 
 // A meeting that ends at `end` (second 0) is still to attend at now.
 inline bool isNotEnded(const Date& end, const Date& now) { return end >= now; }
@@ -70,8 +45,9 @@ struct DueEvents {
   long long due = 0;
   long long ringing = 0;  // of them, those whose reminder still rings
 };
-// Events of the account or shared with it. A row whose dates do not form a
-// date or whose lead unit is none is left out and logged once.
+// Events of the account or shared with it; ringing is the account's own
+// reminder state (events::rings). A row whose dates name no moment, or
+// whose lead is given but cannot be read, is left out and logged once.
 DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now);
 
 // The rights and modules an item needs are decided by the caller; these

@@ -36,6 +36,9 @@ TEST(EventDates, PartsNameARealMomentOrNone) {
       {"fraction", 2026, 1.5, 1, 1, 1, false},
       {"null part", Value::null(), 1, 1, 1, 1, false},
       {"empty part", 2026, 1, 1, "", 1, false},
+      {"text parts, no leap day", "2026", "2", "29", "0", "0", false},
+      {"leap day of 2028", 2028, 2, 29, 0, 0, true},
+      {"minute 59", 2026, 1, 5, 9, 59, true},
   };
   for (const PartsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,6 +51,8 @@ TEST(EventDates, PartsNameARealMomentOrNone) {
 TEST(EventDates, UnitCodesBothWays) {
   for (Unit u : {Unit::Minute, Unit::Hour, Unit::Day, Unit::Month}) EXPECT_EQ(unitOf(codeOf(u)), u);
   EXPECT_EQ(unitOf("D"), Unit::Day);
+  EXPECT_EQ(unitOf("N"), Unit::Minute);
+  EXPECT_EQ(unitOf("s"), std::nullopt);
   EXPECT_EQ(unitOf("x"), std::nullopt);
   EXPECT_EQ(unitOf(""), std::nullopt);
   EXPECT_EQ(unitOf("dd"), std::nullopt);
@@ -69,6 +74,17 @@ TEST(EventDates, BoundariesCutEachMomentToTheUnit) {
       {"minutes drop seconds", Unit::Minute, at(2026, 1, 5, 9, 0, 59), at(2026, 1, 5, 9, 1, 0), 1},
       {"months over a year", Unit::Month, at(2025, 12, 31, 23, 0), at(2026, 1, 1, 0, 0), 1},
       {"behind is negative", Unit::Day, at(2026, 1, 5, 0, 0), at(2026, 1, 3, 12, 0), -2},
+      {"minutes 08:03:59 to 08:04", Unit::Minute, at(2026, 1, 5, 8, 3, 59), at(2026, 1, 5, 8, 4), 1},
+      {"minutes within one", Unit::Minute, at(2026, 1, 5, 8, 3), at(2026, 1, 5, 8, 3, 59), 0},
+      {"minutes behind", Unit::Minute, at(2026, 1, 5, 8, 3, 9), at(2026, 1, 5, 7, 33), -30},
+      {"minutes over a year", Unit::Minute, at(2025, 12, 31, 23, 59, 59), at(2026, 1, 1, 0, 0), 1},
+      {"hours over the hour", Unit::Hour, at(2026, 1, 5, 8, 59, 59), at(2026, 1, 5, 9, 0), 1},
+      {"hours within the hour", Unit::Hour, at(2026, 1, 5, 8, 0), at(2026, 1, 5, 8, 59, 59), 0},
+      {"days over the end of February", Unit::Day, at(2026, 2, 28, 12, 0), at(2026, 3, 1, 0, 0), 1},
+      {"days over a leap day", Unit::Day, at(2028, 2, 28, 12, 0), at(2028, 3, 1, 0, 0), 2},
+      {"months 31 January to 1 February", Unit::Month, at(2026, 1, 31, 0, 0), at(2026, 2, 1, 0, 0), 1},
+      {"months December to 31 January", Unit::Month, at(2025, 12, 1, 0, 0), at(2026, 1, 31, 0, 0), 1},
+      {"months behind", Unit::Month, at(2026, 3, 1, 0, 0), at(2026, 1, 31, 0, 0), -2},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +143,38 @@ TEST(EventDates, ReminderRuleAtItsBoundaries) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(isDue(c.t, c.now), c.due);
     EXPECT_EQ(isLater(c.t, c.now), c.later);
+  }
+}
+
+struct DueCase {
+  const char* name;
+  Date start, end;
+  double lead;
+  Unit unit;
+  bool due;
+};
+
+// The monitor's count at 08:03:09: the lead counts unit boundaries from now.
+TEST(EventDates, DueWithinItsLeadOrWhileUnderWay) {
+  const Date now = at(2026, 1, 5, 8, 3, 9);
+  const DueCase cases[] = {
+      {"tomorrow, lead one day", at(2026, 1, 6, 23, 0), at(2026, 1, 6, 23, 30, 59), 1, Unit::Day, true},
+      {"the day after, lead one day", at(2026, 1, 7, 0, 0), at(2026, 1, 7, 1, 0, 59), 1, Unit::Day, false},
+      {"tomorrow, lead zero days", at(2026, 1, 6, 0, 0), at(2026, 1, 6, 1, 0, 59), 0, Unit::Day, false},
+      {"later today, lead zero days", at(2026, 1, 5, 23, 0), at(2026, 1, 5, 23, 0, 59), 0, Unit::Day, true},
+      {"30 minute boundaries away, lead 30", at(2026, 1, 5, 8, 33), at(2026, 1, 5, 9, 0, 59), 30, Unit::Minute,
+       true},
+      {"31 minute boundaries away, lead 30", at(2026, 1, 5, 8, 34), at(2026, 1, 5, 9, 0, 59), 30, Unit::Minute,
+       false},
+      {"next hour, lead one hour", at(2026, 1, 5, 9, 59), at(2026, 1, 5, 10, 0, 59), 1, Unit::Hour, true},
+      {"next month, lead one month", at(2026, 2, 28, 0, 0), at(2026, 2, 28, 1, 0, 59), 1, Unit::Month, true},
+      {"under way, no lead", at(2026, 1, 5, 8, 0), at(2026, 1, 5, 8, 3, 59), 0, Unit::Minute, true},
+      {"ended the minute before", at(2026, 1, 5, 8, 0), at(2026, 1, 5, 8, 2, 59), 100, Unit::Day, false},
+      {"starts at this very second", now, at(2026, 1, 5, 8, 3, 59), 0, Unit::Minute, true},
+  };
+  for (const DueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isDue(event(c.start, c.end, c.lead, c.unit), now), c.due);
   }
 }
 
