@@ -1,6 +1,7 @@
 // Stores the posted external mail account of the signed-in user: over the
 // user's own row on an edit that finds one, else as a new row. The password
-// is stored enciphered; an empty one keeps what an existing row holds.
+// is stored enciphered; an empty one keeps what an existing row holds. A
+// user has one default sending account: storing one clears the others.
 #include "messaging/extmail/pages.h"
 #include "runtime/mail_password.h"
 #include "runtime/startup.h"
@@ -23,6 +24,7 @@ void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
   std::vector<Value> values{field("DisName"), user,           field("POPIP"),     field("PopPort"),
                             field("SMTPIP"),  field("SMTPPort"), field("EUsername"), field("IsBaoLiu"),
                             field("IsDefault"), field("EmailAddress"), field("SenderName")};
+  auto tx = ctx.db().begin();
   if (found) {
     std::string sql =
         "UPDATE SA_Email SET DisName = ?, Username = ?, POPIP = ?, PopPort = ?, SMTPIP = ?, SMTPPort = ?,"
@@ -40,7 +42,12 @@ void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
         "INSERT INTO SA_Email (DisName, Username, POPIP, PopPort, SMTPIP, SMTPPort, EUsername, IsBaoLiu,"
         " IsDefault, EmailAddress, SenderName, EPassword) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         values);
+    key = ctx.db().lastInsertId("SA_Email").toInt64();
   }
+  if (field("IsDefault").toText() == "1")
+    ctx.db().execute("UPDATE SA_Email SET IsDefault = '0' WHERE Username = ? AND OAID <> ? AND IsDefault = '1'",
+                     {user, key});
+  tx.commit();
   ctx.conn.reset();
   ctx.response.redirect("ZQ_EmailOption.asp");
 }

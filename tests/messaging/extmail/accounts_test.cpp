@@ -107,11 +107,35 @@ TEST_F(MailAccounts, SaveEnciphersThePasswordAndKeepsItWhenLeftEmpty) {
   EXPECT_EQ(openPassword(query("SELECT EPassword FROM SA_Email WHERE OAID = ?", {std::stoll(key)})["EPassword"].toText()),
             "another");
 
-  // An add without a password stores an empty one; a second default leaves the first.
+  // An add without a password stores an empty one.
   post("/OA_EmailOptionDo.asp", account("add", "", ""));
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE IsDefault = '1' AND Username = 'writer'").toInt64(), 2);
   EXPECT_EQ(scalar("SELECT EPassword FROM SA_Email WHERE OAID <> ?", {std::stoll(key)}).toText(), "");
   for (const std::string& line : log_.errors()) EXPECT_THAT(line, Not(HasSubstr("秘密pw")));
+}
+
+// One default sending account per user: the account stored as default
+// takes the flag from the user's others, not from other users' accounts.
+TEST_F(MailAccounts, DefaultAccountIsUniquePerUser) {
+  const long long first = addAccount("writer", "A", "0", "1");
+  const long long foreign = addAccount("other", "B", "0", "1");
+  auto defaults = [&] {
+    std::vector<long long> keys;
+    for (const auto& row : query("SELECT OAID FROM SA_Email WHERE IsDefault = '1' ORDER BY OAID"))
+      keys.push_back(row["OAID"].toInt64());
+    return keys;
+  };
+
+  Fields notDefault = account("add", "", "pw");
+  notDefault.back().second = "0";
+  post("/OA_EmailOptionDo.asp", notDefault);
+  EXPECT_EQ(defaults(), (std::vector<long long>{first, foreign}));
+
+  post("/OA_EmailOptionDo.asp", account("add", "", "pw"));
+  const long long added = scalar("SELECT MAX(OAID) FROM SA_Email").toInt64();
+  EXPECT_EQ(defaults(), (std::vector<long long>{foreign, added}));
+
+  post("/OA_EmailOptionDo.asp", account("edit", std::to_string(first), ""));
+  EXPECT_EQ(defaults(), (std::vector<long long>{first, foreign}));
 }
 
 TEST_F(MailAccounts, EditOfAForeignOrMissingKey) {
