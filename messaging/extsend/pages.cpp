@@ -7,6 +7,7 @@ namespace lumora::messaging::extsend {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQzqemailoption>("QuellinSystemThree.PQzqemailoption", "/ZQ_EmailOption.asp");
+  pages.add<PQsaemailsend>("QuellinSystemThree.PQsaemailsend", "/SA_EmailSend.asp");
 }
 
 }  // namespace lumora::messaging::extsend

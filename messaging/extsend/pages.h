@@ -8,4 +8,7 @@ namespace lumora::messaging::extsend {
 // ZQ_EmailOption.asp: the user's external mail accounts with multi-delete.
 class PQzqemailoption final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// SA_EmailSend.asp: writes a new external mail, a reply or a forward.
+class PQsaemailsend final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::messaging::extsend
