@@ -33,6 +33,7 @@ CREATE TABLE OA_Infor_Article (
 CREATE INDEX IX_OA_Infor_Article_Class ON OA_Infor_Article (ClassID, SubClassID);
 CREATE INDEX IX_OA_Infor_Article_SubClass ON OA_Infor_Article (SubClassID);
 CREATE INDEX IX_OA_Infor_Article_Date ON OA_Infor_Article (UpdateTime);
+CREATE INDEX IX_OA_Infor_Article_Always ON OA_Infor_Article (IsAllways);
 
 CREATE TABLE OA_Infor_Attachments (
   InforID INT,

@@ -21,6 +21,7 @@ CREATE TABLE OA_Work_Plan (
 );
 CREATE INDEX IX_OA_Work_Plan_Parent ON OA_Work_Plan (ParentID);
 CREATE INDEX IX_OA_Work_Plan_Sponsor ON OA_Work_Plan (Sponsor);
+CREATE INDEX IX_OA_Work_Plan_State ON OA_Work_Plan (IsCheck);
 
 -- Attachments of plans (type "1") and of reports (type "2").
 CREATE TABLE OA_ProAttachments (

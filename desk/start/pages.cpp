@@ -7,6 +7,7 @@
 namespace lumora::desk::start {
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
+  pages.add<PQoamytoday>("QuellinSystemTwo.PQoamytoday", "/OA_MyToday.asp");
   pages.add<PQoainforcenter>("QuellinSystemTwo.PQoainforcenter", "/OA_InforCenter.asp");
 }
 
