@@ -2,7 +2,8 @@
 # One user's monitor poll (sysmonitor.asp) and notifier count
 # (CilentMonitor.asp, every topic) against 100,000 mails, 10,000 schedule
 # rows and 50 application tables of 10,000 rows each, in one run on this
-# machine. Prints the median of each; the goal is under 5 ms a poll.
+# machine, and the start page (OA_MyToday.asp) on the same data. Prints the
+# median of each; the goal is under 5 ms a poll and 10 ms a start page.
 #   bench/pending.sh [--requests N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,3 +91,12 @@ echo "handshake (floor of the count): median $(median "${HELLO_T[@]}") ms"
 echo "monitor poll: median $(median "${POLL_T[@]}") ms over $REQUESTS"
 echo "notifier count: median $(median "${COUNT_T[@]}") ms over $REQUESTS"
 cat "$WORK/count.txt"
+
+# The start page: presence, news, every pending-work item and the right
+# column for the same user and data.
+today() { curl -s -o "$WORK/today.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/OA_MyToday.asp"; }
+today >/dev/null
+grep -q "审批申请：" "$WORK/today.html" || { echo "the start page showed no applications" >&2; exit 1; }
+TODAY_T=()
+for _ in $(seq "$REQUESTS"); do TODAY_T+=("$(today)"); done
+echo "start page: median $(median "${TODAY_T[@]}") ms over $REQUESTS"
