@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/page.h"
 
@@ -19,6 +20,21 @@ void writeDepartmentOptions(PageContext& ctx);
 // a JSON array of [account "#" department id, name] pairs that fills
 // UserArray, TotalCount and the list `SourceUser` at load.
 std::string userPickerData(PageContext& ctx);
+
+// One user a picker offers: the account, its department key (the filter
+// compares it) and the name shown.
+struct PickerUser {
+  std::string account;
+  std::string department;
+  std::string name;
+};
+
+// The whole multi-user picker page, from its title on (the start-ups have
+// run): the department filter, the candidates `users` in the given order,
+// the two lists with their move buttons, and 保存, which hands back the
+// chosen accounts and names each joined by ";", "$#@&!" between the two, or
+// 取消. Values are script-encoded where they land.
+void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users);
 
 // ChangeDepart, doSeleOne, doDeSeleOne, doSeleAll and doDeSeleAll with
 // their helpers, over the page's script globals UserArray (row 1 the

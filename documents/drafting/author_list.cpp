@@ -15,6 +15,10 @@ namespace search = runtime::search;
 constexpr search::Field kFields[] = {{"ODSubject", "m.ODSubject", search::Match::Contains},
                                      {"ODNumber", "m.ODNumber", search::Match::Contains}};
 constexpr search::KindOption kKinds[] = {{"ODSubject", "主题"}, {"ODNumber", "公文编号"}};
+// The archive desk finds a number only whole.
+constexpr search::Field kArchiveFields[] = {{"ODNumber", "m.ODNumber", search::Match::Equals},
+                                            {"ODSubject", "m.ODSubject", search::Match::Contains}};
+constexpr search::KindOption kArchiveKinds[] = {{"ODNumber", "公文编号"}, {"ODSubject", "主题"}};
 
 constexpr std::string_view kHead = R"HTML(<html>
 <head>
@@ -32,8 +36,7 @@ function openWin(url)
 </script>
 </head>
 <body link="#003399" alink="#003399" vlink="#003399" bgcolor="#ffffff" text="#000000" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
-<form id="searchform" name="searchform" method="post" action="OD_ManageList.asp?action=search">
-)HTML";
+<form id="searchform" name="searchform" method="post" action=")HTML";
 
 constexpr std::string_view kRowOpen =
     "<tr height=\"23\" width=\"100%\" bgcolor=\"#ffffff\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\""
@@ -60,14 +63,15 @@ std::string stateCell(const db::Row& row, const std::string& flowLink) {
 
 void writeRow(runtime::PageContext& ctx, const db::Row& row, AuthorListBody body) {
   const bool drafted = row["CurrentStag"].toInt64() == 0;
-  const bool apply = body == AuthorListBody::Apply;
+  const bool apply = body != AuthorListBody::Manage;
+  const std::string_view view = body == AuthorListBody::Archive ? "OD_Display.asp" : "OD_DisplayOnly.asp";
   const std::string number = row["ODNumber"].toText();
   const std::string flowLink = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
   const std::string operations =
       drafted ? "<a href=\"OD_Manage.asp?AddOrEdit=edit&amp;ODID=" + html::attr(row["ODID"]) +
                     "\"><img src=\"images/L_EDIT.GIF\" border=\"0\"" + (apply ? " height=\"15\"" : "") +
                     " alt=\"修改当前行记录\"></a>"
-              : "<a href=\"OD_DisplayOnly.asp?ODNumber=" + html::attr(url::param(number)) +
+              : "<a href=\"" + std::string(view) + "?ODNumber=" + html::attr(url::param(number)) +
                     "\"><img src=\"images/info.gif\" border=\"0\" alt=\"查看\"></a>";
   const std::string deleteLink = "<a href=\"OD_ManageDelAlert.asp?ODNumber=" + html::attr(url::param(number)) +
                                  "&amp;ODSubject=" + html::attr(url::param(row["ODSubject"])) +
@@ -88,16 +92,17 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row, AuthorListBody body
 }
 
 void writeTable(runtime::PageContext& ctx, const search::Result& result, AuthorListBody body) {
-  const bool apply = body == AuthorListBody::Apply;
+  const bool apply = body != AuthorListBody::Manage;
   auto& out = ctx.response;
   out.write("<div align=\"center\"><table bgcolor=\"#ffffff\" border=\"1\" bordercolordark=\"#ffffff\""
             " bordercolorlight=\"#C0C0C0\" cellspacing=\"0\" width=\"100%\">\n");
   out.write("<tr bgcolor=\"#336699\" height=\"23\"><td colspan=\"7\"><font color=\"#ffffff\">&nbsp;"
-            "<img src=\"images/arrow1.gif\">&nbsp;我的公文列表</font></td></tr>\n");
+            "<img src=\"images/arrow1.gif\">&nbsp;" +
+            std::string(body == AuthorListBody::Archive ? "公文归档" : "我的公文列表") + "</font></td></tr>\n");
   const auto head = [](const char* align, const char* label) {
     return std::string("<td") + align + " nowrap><b><font color=\"#ff6000\">" + label + "</font></b></td>";
   };
-  out.write(std::string("<tr bgcolor=\"#e1e1e1\" height=\"") + (apply ? "21" : "23") + "\">" +
+  out.write(std::string("<tr bgcolor=\"#e1e1e1\" height=\"") + (body == AuthorListBody::Apply ? "21" : "23") + "\">" +
             head(" align=\"center\" width=\"50\"", "优先级") + head(" align=\"left\"", "&nbsp;&nbsp;公文编号") +
             head(" align=\"center\"", "主题") + head(" align=\"center\"", "时间") +
             (apply ? head(" align=\"center\"", "办理状态") : head("", "&nbsp;办理状态")) +
@@ -122,16 +127,20 @@ void writeAuthorList(runtime::PageContext& ctx, AuthorListBody body, std::string
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   ctx.response.setExpires(-1);
+  const bool archive = body == AuthorListBody::Archive;
   // The flow page's way back is always the list's first address.
-  ctx.session.set("PQCUrrentURL", "OD_ManageList.asp");
-  ctx.response.write(kHead);
-  const search::BarOptions bar{.kinds = kKinds};
+  if (!archive) ctx.session.set("PQCUrrentURL", "OD_ManageList.asp");
+  ctx.response.write(std::string(kHead) + (archive ? "OD_Document.asp" : "OD_ManageList.asp") + "?action=search\">\n");
+  const search::BarOptions bar{.kinds = archive ? std::span<const search::KindOption>(kArchiveKinds)
+                                                : std::span<const search::KindOption>(kKinds)};
+  const std::span<const search::Field> fields =
+      archive ? std::span<const search::Field>(kArchiveFields) : std::span<const search::Field>(kFields);
   const Value action = ctx.request["action"];
   if (!action.isBlank() && action.toText() != "search") {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
-    const search::Criteria terms = search::requestCriteria(ctx.request, kFields);
-    const search::Condition cond = search::conditionOf(terms, kFields);
+    const search::Criteria terms = search::requestCriteria(ctx.request, fields);
+    const search::Condition cond = search::conditionOf(terms, fields);
     search::ListQuery q;
     q.columns = "m.ODID, m.ODNumber, m.ODSubject, m.ODDate, m.ImpDegree, m.CurrentStag, m.IsDocument, w.StagName";
     q.from = "OD_Manage m";
@@ -139,6 +148,10 @@ void writeAuthorList(runtime::PageContext& ctx, AuthorListBody body, std::string
     q.key = "m.ODID";
     q.where = "m.Author = ?";
     q.params = {ctx.session.get("UserName")};
+    if (archive) {
+      q.where += " AND m.CurrentStag = ? AND COALESCE(m.IsDocument, '') <> ?";
+      q.params.insert(q.params.end(), {Value(-1), Value("1")});
+    }
     q.orderBy = "m.ODID DESC";
     const search::Result result =
         search::run(ctx.db(), q, cond, ctx.request["start"], search::rowsPerPage(ctx));

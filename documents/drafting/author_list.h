@@ -1,7 +1,8 @@
-// The author's document list that OD_ManageList.asp and its second address
-// OD_ApplyList.asp write: the author's documents, newest first, one page
-// at a time, with the search bar. The two differ only in a few cells of
-// the list body.
+// The author's document lists: OD_ManageList.asp and its second address
+// OD_ApplyList.asp (every document of the author), and the archive desk
+// OD_Document.asp (those whose flow has ended and that are not filed yet).
+// Newest first, one page at a time, with the search bar; they differ in a
+// few cells, the search kinds and the rows they list.
 #pragma once
 
 #include <string_view>
@@ -13,6 +14,7 @@ namespace lumora::documents {
 enum class AuthorListBody {
   Manage,  // the delete link only while no flow has started
   Apply,   // the delete link on every row
+  Archive, // finished, unfiled documents with the archiving frame's link
 };
 
 // The whole page; `routine` names the page class in error reports.

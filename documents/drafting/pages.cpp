@@ -10,6 +10,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodmanagedo>("QuellinSystemTwo.PQodmanagedo", "/OD_ManageDo.asp");
   pages.add<PQodmanagedonext>("QuellinSystemTwo.PQodmanagedonext", "/OD_ManageDoNext.asp");
   pages.add<PQodmanagelist>("QuellinSystemTwo.PQodmanagelist", "/OD_ManageList.asp");
+  pages.add<PQoddocument>("QuellinSystemTwo.PQoddocument", "/OD_Document.asp");
   pages.add<PQodmanagedis>("QuellinSystemTwo.PQodmanagedis", "/OD_ManageDis.asp");
   pages.add<PQodmanagedelaler>("QuellinSystemTwo.PQodmanagedelaler", "/OD_ManageDelAlert.asp");
   pages.add<PQodmanagedelwait>("QuellinSystemTwo.PQodmanagedelwait", "/OD_ManageDelWait.asp");

@@ -37,6 +37,11 @@ class PQodmanagedis final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// The archive desk: the author's finished documents that wait to be filed.
+class PQoddocument final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 // Asks before a document is deleted.
 class PQodmanagedelaler final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "documents/drafting/document_access.h"
+#include "documents/routing/flow_edit.h"
+#include "documents/templates/work_points.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/startup.h"
@@ -46,18 +48,6 @@ function btnstart_onclick()
 <body leftmargin="1" topmargin="1">
 )HTML";
 
-std::vector<std::string> splitAccounts(const std::string& list) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const auto at = list.find('*', from);
-    parts.push_back(list.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
-  }
-  return parts;
-}
-
 std::optional<long long> wholeNumber(const Value& v) {
   const std::string t = v.toText();
   if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
@@ -78,12 +68,9 @@ db::Recordset readPoints(db::Connection& conn, const Value& number) {
 }
 
 bool mayEditFlow(const db::Recordset& document, const db::Recordset& points, const std::string& user) {
-  if (user == document["Author"].toText()) return true;
-  if (points.eof()) return false;
+  if (points.eof()) return holdsFlowEditRight(document["Author"].toText(), Value(), "", user);
   const db::Row& first = *points.begin();
-  if (first["IsInsert"].toText() != "1") return false;
-  const auto accounts = splitAccounts(first["UserList"].toText());
-  return std::find(accounts.begin(), accounts.end(), user) != accounts.end();
+  return holdsFlowEditRight(document["Author"].toText(), first["IsInsert"], first["UserList"].toText(), user);
 }
 
 void applyTemplate(runtime::PageContext& ctx, const Value& number, long long model) {
@@ -116,7 +103,7 @@ void startFlow(runtime::PageContext& ctx, const Value& number) {
   const Value subject = doc.eof() ? Value("未知主题") : doc["ODSubject"];
   // An account listed twice receives the document once.
   std::vector<std::string> given;
-  for (const std::string& account : splitAccounts(first["UserList"].toText())) {
+  for (const std::string& account : splitHandlers(first["UserList"].toText())) {
     if (account.empty() || std::find(given.begin(), given.end(), account) != given.end()) continue;
     given.push_back(account);
     ctx.db().execute("INSERT INTO OD_Accept (ODNumber, ODSubject, Acceptor) VALUES (?, ?, ?)", {number, subject, account});
@@ -205,7 +192,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
     const std::string stageName = stage.eof() ? "不清楚" : stage["StagName"].toText();
     std::string handlers;
     bool firstHandler = true;
-    for (const std::string& account : splitAccounts(p["UserList"].toText())) {
+    for (const std::string& account : splitHandlers(p["UserList"].toText())) {
       handlers += (firstHandler ? "办理人员：" : ",");
       firstHandler = false;
       handlers += "<a href=\"" + html::attr("PeopleInforDis.asp?UserName=" + url::param(account)) + "\">" +

@@ -1,0 +1,49 @@
+// Deletes one work point of a document's flow. Only those who may change
+// the flow delete, and only a point after the current one: a point the flow
+// has reached keeps the document's current stage pointing at a real row.
+// The others keep their numbers; the flow goes by ascending order anyway.
+#include "documents/routing/pages.h"
+
+#include "documents/routing/flow_edit.h"
+#include "runtime/html.h"
+#include "runtime/rights.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodmanagesequenc2::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKODC01")) runtime::endPage();
+  const std::optional<long long> key = ctx.request.number("ODID");
+  if (!key) runtime::endPage();
+  auto& db = ctx.db();
+  Value number = ctx.request["ODNumber"];
+  {
+    auto tx = db.begin();
+    const db::Recordset point = db.query("SELECT ODNumber FROM OD_Sequence WHERE ODID = ?", {*key});
+    // A point that has gone is deleted already: the box says so as for a
+    // delete that found it.
+    if (!point.eof()) {
+      number = point["ODNumber"];
+      const std::string back = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
+      if (!lockFlow(db, number)) runtime::endPage();
+      const std::optional<FlowEdit> flow = flowEditOf(db, number, ctx.session.get("UserName").toText());
+      if (!flow || !flow->editor) runtime::endPage();
+      // Read again under the lock: an insert may have moved the point down.
+      const long long order = db.scalar("SELECT OrderNumber FROM OD_Sequence WHERE ODID = ?", {*key}).toInt64();
+      if (!flow->mayChange(order))
+        ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，该工作点已经不能删除。") +
+                              "&url=" + url::param(back));
+      db.execute("DELETE FROM OD_Sequence WHERE ODID = ?", {*key});
+      tx.commit();
+    }
+  }
+  ctx.conn.reset();
+  const std::string back = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
+  ctx.session.set("Input", back);
+  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除工作点成功") + "&url=" + url::param(back));
+}
+
+}  // namespace lumora::documents

@@ -1,0 +1,15 @@
+// Asks before a work point is deleted, naming it by the stage name the flow
+// page's link carries.
+#include "documents/routing/pages.h"
+
+#include "runtime/deletes/delete_box.h"
+
+namespace lumora::documents {
+
+void PQodmanagesequenc3::I_init(runtime::PageContext& ctx) {
+  runtime::writeConfirmPage(
+      ctx, {"OD_ManageSequenceDelWait.asp", "您确信要删除工作点：", "ODNumberDis", "吗？", "", "ODID"},
+      {"ODID", "ODNumber"});
+}
+
+}  // namespace lumora::documents
