@@ -8,6 +8,7 @@ namespace lumora::messaging::extsend {
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQzqemailoption>("QuellinSystemThree.PQzqemailoption", "/ZQ_EmailOption.asp");
   pages.add<PQsaemailsend>("QuellinSystemThree.PQsaemailsend", "/SA_EmailSend.asp");
+  pages.add<PQsaemailsenddo>("QuellinSystemThree.PQsaemailsenddo", "/SA_EmailSendDo.asp");
 }
 
 }  // namespace lumora::messaging::extsend

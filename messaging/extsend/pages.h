@@ -11,4 +11,7 @@ class PQzqemailoption final : public runtime::Page { public: void I_init(runtime
 // SA_EmailSend.asp: writes a new external mail, a reply or a forward.
 class PQsaemailsend final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// SA_EmailSendDo.asp: sends the composed mail over SMTP through an own account.
+class PQsaemailsenddo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::messaging::extsend

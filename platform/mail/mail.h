@@ -42,6 +42,7 @@ struct SmtpSettings {
   int port = 25;
   std::string user, password;  // no login when user is empty
   bool startTls = false;       // when set, a server without STARTTLS is refused
+  bool implicitTls = false;    // TLS from the first byte (smtps, port 465)
   std::chrono::seconds timeout{60};
 };
 

@@ -78,7 +78,8 @@ bool SmtpCurlSender::send(const MailMessage& m) {
   if (!curl) return fail("no SMTP client");
   CURL* c = curl.get();
   const bool v6 = host.find(':') != std::string::npos;
-  const std::string url = "smtp://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  const std::string url = (settings_.implicitTls ? "smtps://" : "smtp://") + (v6 ? "[" + host + "]" : host) +
+                          ":" + std::to_string(port);
   const std::string from = "<" + m.from + ">";
   Reader reader{*built.text};
   char error[CURL_ERROR_SIZE] = {};
