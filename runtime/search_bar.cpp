@@ -220,7 +220,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   hidden("sortDirection", "");
   o += "<input type=\"hidden\" name=\"foundRec\">\n";
   o += "<input type=\"hidden\" name=\"btnAction\">\n";
-  hidden("searchcondation", encodeCriteria(state.terms));
+  hidden("searchcondation", options.encode(state.terms));
 
   if (options.controls == BarControls::Search) {
     const std::string radioNew = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"new\"") +
@@ -230,13 +230,15 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
     o += options.radios == RadioOrder::NewFirst ? radioNew + radioResult : radioResult + radioNew;
 
     o += std::string(options.inText) +
-         "<select name=\"kind\" size=\"1\" style=\"font-family: 宋体; font-size: 9pt\">\n";
+         "<select name=\"kind\" size=\"1\" style=\"font-family: 宋体; font-size: 9pt\"" +
+         std::string(options.kindAttributes) + ">\n";
     for (const KindOption& k : options.kinds) {
       o += "<option value=\"" + html::attr(k.value) + "\"" + (k.value == kind ? " selected" : "") +
            ">" + std::string(k.label) + "</option>\n";
     }
     o += "</select>" + std::string(options.findText) + "&nbsp;<input type=\"text\" name=\"keyword\" size=\"15\" class=\"shorttextkey\" value=\"" +
          html::attr(vb::trim(request["keyword"].toText())) + "\">\n";
+    o += options.afterKeyword;
     o += "<input type=\"hidden\" name=\"action\" value=\"search\">\n";
     o += "<b><font face=\"Arial\" size=\"2\"><a href=\"#\" target=\"_blank\" onclick=\"return validateQuickSearch(" +
          form + ")\"><img src=\"images/b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";

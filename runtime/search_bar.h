@@ -179,6 +179,11 @@ struct BarOptions {
   // hidden `action` and the search link.
   BarControls controls = BarControls::Search;
   std::string_view pagingLead;  // the page's own markup opening the paging line
+  std::string_view kindAttributes;  // more attributes of the `kind` list (" onchange=...")
+  std::string_view afterKeyword;    // the page's own markup after the keyword box
+  // The text form of the terms in `searchcondation`, for a list whose
+  // carried state has a format of its own.
+  std::string (*encode)(const Criteria&) = encodeCriteria;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

@@ -52,7 +52,8 @@ CREATE TABLE ZQ_AddressList (
   ZIP VARCHAR(20),
   Remark TEXT
 );
-CREATE INDEX IX_ZQ_AddressList_User ON ZQ_AddressList (UserName);
+-- The card list pages a user's cards newest first.
+CREATE INDEX IX_ZQ_AddressList_UserKey ON ZQ_AddressList (UserName, ZQID);
 CREATE INDEX IX_ZQ_AddressList_Class ON ZQ_AddressList (CardClass);
 
 -- A user's business-card classes.

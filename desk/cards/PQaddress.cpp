@@ -18,22 +18,6 @@ namespace sheet = runtime::spreadsheet;
 constexpr std::string_view kRowOpen =
     R"(<tr height="23" width="100%" bgcolor="#ffffff" onmouseover="this.style.backgroundColor='#f2f8ff'" onmouseout="this.style.backgroundColor='#ffffff'">)";
 
-// Class names of the cards' classes, by key alone, in one read.
-std::map<long long, std::string> classNames(runtime::PageContext& ctx, const db::Recordset& cards) {
-  std::map<long long, std::string> names;
-  std::string marks;
-  std::vector<Value> keys;
-  for (const auto& r : cards) {
-    if (r["CardClass"].isNull() || r["CardClass"].toText().empty()) continue;
-    marks += marks.empty() ? "?" : ", ?";
-    keys.emplace_back(r["CardClass"].toInt64());
-  }
-  if (keys.empty()) return names;
-  for (const auto& r : ctx.db().query("SELECT OAID, ClassName FROM OA_CardClass WHERE OAID IN (" + marks + ")", keys))
-    names[r["OAID"].toInt64()] = r["ClassName"].toText();
-  return names;
-}
-
 std::string td(std::string_view align, const std::string& content) {
   return "<td nowrap align=\"" + std::string(align) + "\">&nbsp;" + content + "</td>";
 }
@@ -46,15 +30,11 @@ void PQaddress::showcontent(runtime::PageContext& ctx, const db::Recordset& card
 <tr bgcolor="#336699" height="23"><td colspan="10"><font color="#FFFFFF">&nbsp;我的名片夹</font></td></tr>
 <tr height="21" bgcolor="#E1E1E1"><td nowrap align="left">&nbsp;<b><font color="#ff6000">分类</font></b></td><td nowrap align="left">&nbsp;<b><font color="#ff6000">姓名</font></b></td><td nowrap align="center"><b><font color="#ff6000">性别</font></b></td><td nowrap align="center"><b><font color="#ff6000">生日</font></b></td><td nowrap align="center"><b><font color="#ff6000">电话</font></b></td><td nowrap align="center"><b><font color="#ff6000">手机</font></b></td><td nowrap align="center"><b><font color="#ff6000">呼机</font></b></td><td nowrap align="center"><b><font color="#ff6000">电子邮件</font></b></td><td nowrap align="center"><b><font color="#ff6000">邮编</font></b></td><td nowrap align="center"><b><font color="#ff6000">地址</font></b></td></tr>
 )");
-  const std::map<long long, std::string> names = classNames(ctx, cards);
+  const std::map<long long, std::string> names = classNames(ctx.db(), cards);
   long long written = 0;
   for (const auto& r : cards) {
-    const Value& cls = r["CardClass"];
-    std::string className = "未知分类";
-    if (!cls.isNull() && !cls.toText().empty())
-      if (const auto it = names.find(cls.toInt64()); it != names.end()) className = it->second;
     std::string row(kRowOpen);
-    row += td("center", sheet::cell(className));
+    row += td("center", sheet::cell(classNameOf(names, r["CardClass"])));
     row += td("left", sheet::cell(r["Name"].toText()));
     for (const char* col : {"Sex", "Birthday", "Telphone", "Mobile", "BP"}) row += td("center", sheet::cell(r[col].toText()));
     row += td("center", "<a href=\"mailto:" + html::attr(r["Email"].toText()) + "\">" + sheet::cell(r["Email"].toText()) + "</a>");
@@ -102,7 +82,7 @@ A:hover { color: #ff0000; }
       " FROM ZQ_AddressList WHERE UserName = ?" + (cond.sql.empty() ? std::string() : " AND " + cond.sql) +
           " ORDER BY ZQID DESC",
       params);
-  runtime::guard(ctx, "PQaddress.showcontent", [&] { showcontent(ctx, cards); });
+  runtime::guard(ctx, "showcontent", [&] { showcontent(ctx, cards); });
   out.write("</body></html>");
 }
 

@@ -25,13 +25,33 @@ bool isKind(std::string_view kind) {
   return false;
 }
 
+bool hasClass(const Value& cardClass) { return !cardClass.isNull() && !cardClass.toText().empty(); }
+
 }  // namespace
+
+std::string encodeCardTerms(const search::Criteria& terms) {
+  std::string out;
+  for (const search::Criterion& t : terms) {
+    if (!out.empty()) out += ';';
+    out += t.kind + ':' + urlEncode(t.keyword);
+  }
+  return out;
+}
+
+search::Criteria decodeCardTerms(std::string_view text) {
+  search::Criteria terms;
+  for (const std::string& piece : vb::split(text, ";")) {
+    const std::size_t colon = piece.find(':');
+    if (colon == std::string::npos) continue;
+    std::string kind = piece.substr(0, colon);
+    if (isKind(kind)) terms.push_back({std::move(kind), urlDecode(std::string_view(piece).substr(colon + 1))});
+  }
+  return terms;
+}
 
 search::Criteria cardCriteria(const Request& request) {
   search::Criteria terms;
-  if (request["ReSearch"].toText() == "result")
-    for (const search::Criterion& c : search::decodeCriteria(request["searchcondation"].toText()))
-      if (isKind(c.kind)) terms.push_back(c);
+  if (request["ReSearch"].toText() == "result") terms = decodeCardTerms(request["searchcondation"].toText());
   const std::string kind = request["kind"].toText();
   if (isKind(kind))
     terms.push_back({kind, vb::trim(request[kind == "CardClass" ? "CardClass" : "keyword"].toText())});
@@ -56,6 +76,27 @@ search::Condition cardCondition(const search::Criteria& terms) {
   const search::Condition rest = search::conditionOf(text, kTextFields);
   if (!rest.sql.empty()) cond.add(rest.sql, rest.params);
   return cond;
+}
+
+std::map<long long, std::string> classNames(db::Connection& db, const db::Recordset& cards) {
+  std::map<long long, std::string> names;
+  std::string marks;
+  std::vector<Value> keys;
+  for (const auto& r : cards) {
+    if (!hasClass(r["CardClass"])) continue;
+    marks += marks.empty() ? "?" : ", ?";
+    keys.emplace_back(r["CardClass"].toInt64());
+  }
+  if (keys.empty()) return names;
+  for (const auto& r : db.query("SELECT OAID, ClassName FROM OA_CardClass WHERE OAID IN (" + marks + ")", keys))
+    names[r["OAID"].toInt64()] = r["ClassName"].toText();
+  return names;
+}
+
+std::string classNameOf(const std::map<long long, std::string>& names, const Value& cardClass) {
+  if (!hasClass(cardClass)) return "未知分类";
+  const auto it = names.find(cardClass.toInt64());
+  return it == names.end() ? "未知分类" : it->second;
 }
 
 }  // namespace lumora::desk::cards

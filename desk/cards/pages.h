@@ -3,6 +3,7 @@
 
 #include "platform/db/db.h"
 #include "runtime/page.h"
+#include "runtime/search_bar.h"
 
 namespace lumora::desk::cards {
 
@@ -11,6 +12,14 @@ class PQaddress final : public runtime::Page {
  public:
   void I_init(runtime::PageContext& ctx) override;
   void showcontent(runtime::PageContext& ctx, const db::Recordset& cards);
+};
+
+// AddressListList.asp: one page of the user's cards with the search bar.
+class PQaddresslistlist final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override;
+  void showcontent(runtime::PageContext& ctx, const runtime::search::Result& result);
+  void searchform(runtime::PageContext& ctx, const runtime::search::BarState& state);
 };
 
 // AddressListInfor.asp: the form of a new or an own card.
