@@ -49,6 +49,12 @@ def rows():
         mine += 1
         yield ("mail %d" % i, "u%d" % (i % 40), "*u%d-1-0-0*sa-%d-0-0*" % (i % 9, i % 2), "1")
 c.executemany("INSERT INTO ZQ_Email (EmailSubject, EmailFrom, EmailTo, EmailStatus, ImpDegree) VALUES (?, ?, ?, ?, 'C')", rows())
+# Their recipient rows, as the mail writers keep them.
+c.executemany("INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed)"
+              " VALUES (?, ?, ?, ?, ?, ?)",
+              ((k, *item.split("-"), "0" if st == "0" else "1")
+               for k, to, st in c.execute("SELECT ZQID, EmailTo, EmailStatus FROM ZQ_Email").fetchall()
+               for item in to.strip("*").split("*")))
 c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, 'x.doc')",
               ((k,) for k in range(1, n, 13)))
 c.commit()
@@ -74,8 +80,8 @@ python3 - "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.create_collation("OA", lambda a, b: (a > b) - (a < b))
-where = "FROM ZQ_Email e WHERE e.EmailStatus <> '0' AND e.EmailTo LIKE '%*sa-_-_-0*%' ESCAPE '\\'"
-for sql in ("SELECT COUNT(*) " + where, "SELECT e.ZQID " + where + " ORDER BY e.ZQID DESC LIMIT 9 OFFSET 8991"):
+where = "FROM ZQ_EmailRecipient r WHERE r.Account = 'sa' AND r.Listed = '1' AND r.IsDeleted = '0'"
+for sql in ("SELECT COUNT(*) " + where, "SELECT r.RecipientID " + where + " ORDER BY r.EmailID DESC LIMIT 9 OFFSET 8991"):
     for row in c.execute("EXPLAIN QUERY PLAN " + sql):
         print(" | ".join(str(x) for x in row))
 PY

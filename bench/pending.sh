@@ -38,6 +38,11 @@ for i in range(100000):
     to = random.sample(users, 3)
     rows.append(("s%d" % i, "*" + "*".join("%s-%d-0-0" % (u, random.random() < 0.5) for u in to) + "*", "1"))
 c.executemany("INSERT INTO ZQ_Email (EmailSubject, EmailTo, EmailStatus) VALUES (?, ?, ?)", rows)
+# Their recipient rows, as the mail writers keep them.
+c.executemany("INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed)"
+              " VALUES (?, ?, ?, ?, ?, '1')",
+              ((k, *item.split("-")) for k, to in c.execute("SELECT ZQID, EmailTo FROM ZQ_Email").fetchall()
+               for item in to.strip("*").split("*")))
 # 10,000 schedule rows, 500 of them sa's own and 500 shared with sa.
 rows = []
 for i in range(10000):

@@ -8,6 +8,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
+#include "runtime/mail_store.h"
 #include "runtime/password.h"
 
 namespace lumora::runtime {
@@ -23,7 +24,9 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
-  db::applySchema(conn, schema);
+  // Version 4 brought the recipient rows of the mail: filled from EmailTo.
+  static const std::vector<db::Migration> migrations = {{4, rebuildRecipients}};
+  db::applySchema(conn, schema, migrations);
 }
 
 bool isLoginFormPassword(std::string_view password) {
@@ -138,6 +141,8 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
       conn.execute(sql, params);
     }
   }
+  // The sample mails are plain rows: their recipient rows follow from them.
+  rebuildRecipients(conn);
   tx.commit();
 }
 

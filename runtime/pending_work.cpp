@@ -116,18 +116,13 @@ Unread unreadShortMessages(db::Connection& db, std::string_view account) {
 }
 
 Unread unreadMail(db::Connection& db, std::string_view account) {
-  // The pattern only narrows; the account's own item decides, so "li" never
-  // takes "ali"'s or "li-x"'s unread flag.
-  Unread out;
-  for (const auto& row : db.query("SELECT ZQID, EmailTo FROM ZQ_Email"
-                                  " WHERE EmailTo LIKE ? ESCAPE '\\' AND EmailStatus <> '0'"
-                                  " ORDER BY ZQID",
-                                  {contains("*" + std::string(account) + "-0-")})) {
-    const auto item = RecipientList(row["EmailTo"].toText()).item(account);
-    if (!item || item->size() < 2 || (*item)[1] != "0") continue;
-    if (++out.count == 1) out.firstKey = row["ZQID"].toInt64();
-  }
-  return out;
+  // The recipient rows hold each account's own item, so "li" never takes
+  // "ali"'s or "li-x"'s unread flag; drafts are nobody's inbox.
+  const db::Recordset rs = db.query(
+      "SELECT COUNT(*) AS n, MIN(r.EmailID) AS first FROM ZQ_EmailRecipient r"
+      " WHERE r.Account = ? AND r.Listed = '1' AND r.IsRead = '0'",
+      {std::string(account)});
+  return {rs["n"].toInt64(), rs["first"].isNull() ? 0 : rs["first"].toInt64()};
 }
 
 DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "runtime/fs_helpers.h"
+#include "runtime/mail_store.h"
 #include "runtime/status_list.h"
 
 namespace lumora::runtime {
@@ -49,7 +50,7 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
   }
   ctx.db().execute("DELETE FROM OA_Picture WHERE SourceID = ? AND Source = '1'", {mail});
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
-  ctx.db().execute("DELETE FROM ZQ_Email WHERE ZQID = ?", {mail});
+  deleteMailRow(ctx.db(), mail.toInt64());
 }
 
 namespace {
@@ -65,7 +66,7 @@ void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploa
     RecipientList list(mail["EmailTo"].toText());
     if (!list.remove(account)) continue;  // the name stood only inside another item
     if (list.keptBySomeone())
-      ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?", {list.text(), mail["ZQID"]});
+      setRecipients(ctx.db(), mail["ZQID"].toInt64(), list);
     else
       removeMail(ctx, mail["ZQID"], freed);
   }

@@ -1,5 +1,7 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
+-- version 4
+-- (4 added the recipient rows of the mail, filled from the stored lists.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (
@@ -23,6 +25,27 @@ CREATE INDEX IX_ZQ_Email_Status ON ZQ_Email (EmailStatus);
 CREATE INDEX IX_ZQ_Email_Fetched ON ZQ_Email (EOAID, MSGID);
 -- The drafts and the sent box: one author's rows of one status, newest first.
 CREATE INDEX IX_ZQ_Email_Box ON ZQ_Email (EmailFrom, EmailStatus, ZQID);
+
+-- One row per recipient of a mail: the account's first item of EmailTo with
+-- its read, replied and deleted fields ("0"/"1"; empty when the item has no
+-- such one-character field), and Listed "1" when the mail is in the
+-- recipients' inboxes (EmailStatus set and not "0", a draft is not).
+-- EmailTo and EmailStatus stay the stored truth; every writer keeps these
+-- rows equal to them in the same transaction, so the inbox and the unread
+-- counts find an account's mail by index instead of a text scan.
+CREATE TABLE ZQ_EmailRecipient (
+  RecipientID IDENTITY,
+  EmailID INT,
+  Account VARCHAR(255),
+  IsRead VARCHAR(1),
+  IsReplied VARCHAR(1),
+  IsDeleted VARCHAR(1),
+  Listed VARCHAR(1)
+);
+CREATE UNIQUE INDEX IX_ZQ_EmailRecipient_Mail ON ZQ_EmailRecipient (EmailID, Account);
+-- The inbox in key order, and the unread mail of an account.
+CREATE INDEX IX_ZQ_EmailRecipient_Inbox ON ZQ_EmailRecipient (Account, Listed, IsDeleted, EmailID);
+CREATE INDEX IX_ZQ_EmailRecipient_Unread ON ZQ_EmailRecipient (Account, Listed, IsRead, EmailID);
 
 -- Files attached to a mail, numbered within it.
 CREATE TABLE ZQ_EmailAttachments (

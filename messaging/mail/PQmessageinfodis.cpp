@@ -4,6 +4,7 @@
 #include "messaging/mail/pages.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
+#include "runtime/mail_store.h"
 #include "runtime/sanitizer.h"
 #include "runtime/startup.h"
 
@@ -71,8 +72,7 @@ void markRead(runtime::PageContext& ctx, const Mail& m) {
   if (!list.mark(ctx.session["UserName"].toText(), runtime::StatusField::Read)) return;
   // Written only over the list that was read, so a change made meanwhile
   // (another reader's mark, a delete) is not overwritten.
-  ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ? AND EmailTo = ?",
-                   {Value(list.text()), Value(m.id), Value(m.to.text())});
+  runtime::setRecipients(ctx.db(), m.id, list, m.to.text());
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ void removeStored(runtime::PageContext& ctx, const std::vector<std::string>& nam
 void markReplied(runtime::PageContext& ctx, const Mail& source) {
   runtime::RecipientList list = source.to;
   if (!list.mark(ctx.session["UserName"].toText(), runtime::StatusField::Replied)) return;
-  ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?",
-                   {Value(list.text()), Value(source.id)});
+  runtime::setRecipients(ctx.db(), source.id, list);
 }
 
 }  // namespace
@@ -64,8 +63,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
     const runtime::RecipientList to = recipientsOf(ctx, posted);
     const std::vector<Value> values = {up.Form("EmailSubject"), up.Form("EmailContent"),
                                        ctx.session["UserName"],  up.Form("ImpDegree"),
-                                       Value(status),            Value(ctx.now()),
-                                       Value(to.text())};
+                                       Value(status),            Value(ctx.now())};
     long long key = 0;
     if (draft) {
       key = draft->id;
@@ -74,10 +72,12 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
       // Still the user's draft: a second window that sent it meanwhile wins.
       if (ctx.db().execute(
               "UPDATE ZQ_Email SET EmailSubject = ?, EmailContent = ?, EmailFrom = ?,"
-              " ImpDegree = ?, EmailStatus = ?, EmailDate = ?, EmailTo = ?"
+              " ImpDegree = ?, EmailStatus = ?, EmailDate = ?"
               " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
               params) != 1)
         ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
+      // Also lists the recipient rows when the draft was sent.
+      runtime::setRecipients(ctx.db(), key, to);
     } else {
       key = runtime::storeMail(ctx.db(), {values[0], values[1], values[2], values[3], values[4],
                                           values[5], to});

@@ -92,19 +92,23 @@ std::string row(const db::Row& mail, const std::string& me) {
 ml::BoxResult inbox(runtime::PageContext& ctx, const std::string& me) {
   ml::BoxResult r;
   r.terms = search::requestCriteria(ctx.request, kFields);
+  const search::Condition terms = termsCondition(r.terms);
   search::ListQuery q;
   q.columns = "e.ZQID, e.ImpDegree, e.EmailSource, e.EmailSubject, e.EmailFrom, e.EmailFromName, e.EmailDate,"
               " e.EmailTo, u.TureName AS SenderName, s.DisName AS SourceName,"
               " (SELECT COUNT(*) FROM ZQ_EmailAttachments a WHERE a.EmailID = e.ZQID) AS Attached";
-  q.from = "ZQ_Email e";
-  q.joins = "LEFT JOIN ZQ_UserInfor u ON u.UserName = e.EmailFrom LEFT JOIN SA_Email s ON s.OAID = e.EOAID";
-  q.key = "e.ZQID";
-  // The viewer's own item, still with "0" in its third field; the fields
-  // are single characters, so "_" keeps the match inside that one item.
-  q.where = "e.EmailStatus <> '0' AND e.EmailTo LIKE ? ESCAPE '\\'";
-  q.params = {"%*" + search::escapeLike(me) + "-_-_-0*%"};
-  q.orderBy = "e.ZQID DESC";
-  r.result = search::run(ctx.db(), q, termsCondition(r.terms), ctx.request["start"], search::rowsPerPage(ctx));
+  // The viewer's recipient rows of listed mail, still with "0" in the third
+  // field: counted and paged on their index alone unless a search needs
+  // the mail's own columns.
+  const std::string mailJoin = "JOIN ZQ_Email e ON e.ZQID = r.EmailID";
+  q.from = terms.sql.empty() ? "ZQ_EmailRecipient r" : "ZQ_EmailRecipient r " + mailJoin;
+  q.joins = (terms.sql.empty() ? mailJoin + " " : std::string()) +
+            "LEFT JOIN ZQ_UserInfor u ON u.UserName = e.EmailFrom LEFT JOIN SA_Email s ON s.OAID = e.EOAID";
+  q.key = "r.RecipientID";
+  q.where = "r.Account = ? AND r.Listed = '1' AND r.IsDeleted = '0'";
+  q.params = {Value(me)};
+  q.orderBy = "r.EmailID DESC";
+  r.result = search::run(ctx.db(), q, terms, ctx.request["start"], search::rowsPerPage(ctx));
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "messaging/mail/mail_store.h"
 #include "platform/value/vb.h"
 #include "runtime/mail_lists.h"
+#include "runtime/mail_store.h"
 #include "runtime/startup.h"
 #include "runtime/status_list.h"
 #include "runtime/user_removal.h"
@@ -48,7 +49,7 @@ bool deleteOne(runtime::PageContext& ctx, ml::Box box, const std::string& me, lo
         runtime::removeMail(ctx, Value(key), freed);
         return true;
       }
-      ctx.db().execute("UPDATE ZQ_Email SET EmailStatus = '3' WHERE ZQID = ?", {key});
+      runtime::setMailStatus(ctx.db(), key, Value("3"));
       return true;
     case ml::Box::Inbox:
       break;
@@ -64,8 +65,7 @@ bool deleteOne(runtime::PageContext& ctx, ml::Box box, const std::string& me, lo
     runtime::removeMail(ctx, Value(key), freed);
     return true;
   }
-  return ctx.db().execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ? AND EmailTo = ?",
-                          {to.text(), key, stored}) == 1;
+  return runtime::setRecipients(ctx.db(), key, to, stored);
 }
 
 }  // namespace

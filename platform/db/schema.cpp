@@ -344,7 +344,7 @@ SchemaDef loadSchema(const std::filesystem::path& folder) {
   return out;
 }
 
-void applySchema(Connection& conn, const SchemaDef& schema) {
+void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Migration>& migrations) {
   auto tx = conn.begin();
   if (!conn.tableExists("OA_SchemaVersion")) {
     ColumnDef version;
@@ -352,6 +352,8 @@ void applySchema(Connection& conn, const SchemaDef& schema) {
     version.type = ColumnType::Int;
     conn.createTable("OA_SchemaVersion", {version});
   }
+  const Value before = conn.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+  const long long storedVersion = before.isNull() || before.isEmpty() ? 0 : before.toInt64();
   for (const TableDef& table : schema.tables) {
     const std::vector<std::string> existing = conn.columnsOf(table.name);
     if (existing.empty()) {
@@ -372,8 +374,9 @@ void applySchema(Connection& conn, const SchemaDef& schema) {
     conn.execute(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
                  d.quoteIdent(ix.name) + " ON " + d.quoteIdent(ix.table) + " (" + cols + ")");
   }
-  const Value stored = conn.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
-  if (stored.isNull() || stored.isEmpty() || stored.toInt64() < schema.version) {
+  for (const Migration& m : migrations)
+    if (storedVersion < m.version) m.run(conn);
+  if (before.isNull() || before.isEmpty() || storedVersion < schema.version) {
     conn.execute("DELETE FROM OA_SchemaVersion");
     conn.execute("INSERT INTO OA_SchemaVersion (Version) VALUES (?)",
                  {Value(static_cast<long long>(schema.version))});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,18 @@ struct SchemaDef {
 SchemaDef loadSchema(const std::filesystem::path& folder);
 SchemaDef parseSchema(std::string_view text, std::string_view fileName = "schema");
 
+// A step that brings the rows of an older database forward (filling a new
+// table from the rows already stored). It runs when the stored version is
+// below `version` (a new database included), after the tables and indexes
+// are made and in the same transaction.
+struct Migration {
+  int version = 0;
+  std::function<void(Connection&)> run;
+};
+
 // Creates and migrates; records the version in the table OA_SchemaVersion.
-void applySchema(Connection& conn, const SchemaDef& schema);
+void applySchema(Connection& conn, const SchemaDef& schema,
+                 const std::vector<Migration>& migrations = {});
 
 // The folder the build put the schema files in (the source tree's schema/).
 std::filesystem::path defaultSchemaDir();

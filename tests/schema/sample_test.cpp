@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/install.h"
 #include "runtime/password.h"
+#include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -110,6 +111,9 @@ TEST_F(Sample, HoldsTogether) {
       EXPECT_EQ(dept["Department"].toInt64(), std::stoll(item.substr(star + 1)));
     }
   }
+  // The sample mails are found through their recipient rows.
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM ZQ_EmailRecipient").toInt64(), 0);
   for (const auto& row : query("SELECT EmailFrom, EmailTo FROM ZQ_Email")) {
     EXPECT_TRUE(accounts.count(row["EmailFrom"].toText()));
     const std::string to = row["EmailTo"].toText();

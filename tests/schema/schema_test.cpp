@@ -236,6 +236,8 @@ const std::vector<TableColumns> kExpected = {
      {"EmailID", "SerialNumber", "FileName", "FileTitle"}},
     {"ZQ_EmailModel",
      {"ZQID", "UserName", "Title", "Subject", "Content"}},
+    {"ZQ_EmailRecipient",
+     {"RecipientID", "EmailID", "Account", "IsRead", "IsReplied", "IsDeleted", "Listed"}},
     {"ZQ_LosePassword",
      {"ZQID", "UserName", "UserPassWord", "Remark", "SourceFrom"}},
     {"ZQ_PersonOnLine",
@@ -304,7 +306,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 3);
+  EXPECT_EQ(schema_.version, 4);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {
@@ -426,7 +428,7 @@ TEST_F(Schema, BringsTheFirstVersionForward) {
 
   applySchema(*conn_, schema_);
 
-  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 3);
+  EXPECT_EQ(conn_->scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), schema_.version);
   EXPECT_EQ(count("OA_SchemaVersion"), 1);
   EXPECT_EQ(conn_->scalar("SELECT TureName FROM ZQ_UserInfor WHERE UserName = 'li'").toText(),
             "李");

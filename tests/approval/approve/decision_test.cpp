@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runtime/page_runner.h"
+#include "testkit/mail_rows.h"
 #include "tests/approval/approve/approve_fixture.h"
 
 namespace lumora::approval::testing {
@@ -146,7 +147,9 @@ TEST_F(ApproveTest, NoticesNameTheKindAndLinkItsList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM ZQ_Email");
+    exec("DELETE FROM ZQ_EmailRecipient");
     decide(c.kind, 7, 3, c.agree, "1");
+    EXPECT_RECIPIENT_ROWS_MATCH(db());
     const db::Recordset m = query("SELECT * FROM ZQ_Email");
     ASSERT_EQ(m.recordCount(), 1);
     EXPECT_EQ(m["EmailSubject"].toText(), c.subject);
@@ -182,6 +185,7 @@ TEST_F(ApproveTest, TwoApproversAtOnceAdvanceOnce) {
     SCOPED_TRACE(round);
     exec("DELETE FROM OA_CheckProcess");
     exec("DELETE FROM ZQ_Email");
+    exec("DELETE FROM ZQ_EmailRecipient");
     exec("UPDATE OA_Car_Apply SET WorkStag = 2");
     std::latch start(2);
     auto run = [&](const std::string& user) {

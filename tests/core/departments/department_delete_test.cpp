@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/mail_rows.h"
 #include "tests/core/departments/org_fixture.h"
 
 namespace lumora::testkit {
@@ -46,6 +47,7 @@ class DepartmentDelete : public OrgTest {
     exec("INSERT INTO HR_UserPhoto (UserName) VALUES ('u3'), ('u2')");
     exec("INSERT INTO HR_QianMing (UserName) VALUES ('u3')");
     exec("INSERT INTO ZQ_Email (ZQID, EmailFrom, EmailTo) VALUES (1, 'u2', '*u3-0-0-0*')");
+    runtime::rebuildRecipients(db());
     exec("INSERT INTO ZQ_EmailAttachments (EmailID, FileName) VALUES (1, 'mail.doc')");
     fs::create_directories(uploadDir_ / "u3");
     std::ofstream(uploadDir_ / "mail.doc") << "x";
@@ -85,6 +87,7 @@ TEST_F(DepartmentDelete, RemovesTheSubtreeItsPostsAndItsUsersWithTheirData) {
   EXPECT_THAT(column("SELECT UserName FROM HR_UserPhoto"), ElementsAre("u2"));
   EXPECT_THAT(column("SELECT UserName FROM HR_QianMing"), ElementsAre());
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Email").toInt64(), 0);
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
   EXPECT_FALSE(fs::exists(uploadDir_ / "mail.doc"));
   EXPECT_FALSE(fs::exists(uploadDir_ / "u3"));
 }
@@ -143,6 +146,7 @@ TEST_F(DepartmentDelete, FailureMidwayRollsEverythingBackAndKeepsTheFiles) {
   EXPECT_THAT(departmentIds(), ElementsAre("1", "2", "3", "4", "5"));
   EXPECT_THAT(accounts(), ElementsAre("sa", "u1", "u2", "u3", "u4"));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Email").toInt64(), 1);
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
   EXPECT_TRUE(fs::exists(uploadDir_ / "mail.doc"));
   EXPECT_TRUE(fs::exists(uploadDir_ / "u3" / "in.eml"));
 }

@@ -2,6 +2,7 @@
 // presence stamp and chat prune, and the pending-work strip it shows.
 #include <gmock/gmock.h>
 
+#include "runtime/mail_store.h"
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
@@ -115,7 +116,8 @@ TEST_F(Monitor, WithoutASettingsRowTheChimeIsOnAndNoWindowOpens) {
 TEST_F(Monitor, MailIconOnlyWithTheMailModule) {
   signIn("li");
   setModules("CHKSSS02*");
-  exec("INSERT INTO ZQ_Email (EmailSubject, EmailTo, EmailStatus) VALUES ('s', '*li-0-0-0*', '1')");
+  const long long mail =
+      runtime::storeMail(db(), {.subject = Value("s"), .status = Value("1"), .to = runtime::RecipientList("*li-0-0-0*")});
   EXPECT_THAT(poll().body, Not(HasSubstr("parent.bottom.email")));
   setModules("CHKSSS01*");
   EXPECT_THAT(poll().body,
@@ -123,7 +125,7 @@ TEST_F(Monitor, MailIconOnlyWithTheMailModule) {
                                      " onclick='parent.monitorbottom.location.reload();' target='detail'>"
                                      "<img src='images/mail_1.gif' alt='你有1个邮件未读！' border=0 ></a>") +
                         kChime));
-  exec("UPDATE ZQ_Email SET EmailTo = '*li-1-0-0*'");
+  runtime::setRecipients(db(), mail, runtime::RecipientList("*li-1-0-0*"));
   EXPECT_THAT(poll().body, HasSubstr(bar("email", "<a href='MessageList.asp?TypeNumber=0' target='detail'>"
                                                   "<img src='images/mail_0.gif' alt='没有新邮件！' border=0 ></a>")));
 }

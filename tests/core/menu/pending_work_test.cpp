@@ -3,6 +3,7 @@
 // count. The schedule date rules are tested with event_dates.
 #include <gmock/gmock.h>
 
+#include "runtime/mail_store.h"
 #include "runtime/pending_work.h"
 #include "tests/core/support/menu_fixture.h"
 
@@ -45,7 +46,7 @@ class PendingCounts : public MenuTest {
     exec("INSERT INTO OA_ShortMsg (Sender, Receiver, MsgContent, IsLooked) VALUES ('x', ?, 'hi', ?)", {to, looked});
   }
   void mail(const std::string& to, const std::string& status) {
-    exec("INSERT INTO ZQ_Email (EmailSubject, EmailTo, EmailStatus) VALUES ('s', ?, ?)", {to, status});
+    runtime::storeMail(db(), {.subject = Value("s"), .status = Value(status), .to = runtime::RecipientList(to)});
   }
   void event(const std::string& owner, const std::string& shared, Date s, Date e, const Value& lead,
              const std::string& unit, const std::string& again = "1") {

@@ -10,6 +10,8 @@
 #include <regex>
 #include <string>
 
+#include "runtime/mail_store.h"
+#include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 
 namespace lumora::messaging::mail {
@@ -48,13 +50,18 @@ class MailTest : public testkit::PageTest {
     signIn("u1", {}, 7);
     exec("UPDATE ZQ_UserInfor SET TureName = ? WHERE UserName = ?", {"赵一", "u1"});
   }
+  // Whatever the test's pages wrote, the recipient rows still mirror EmailTo.
+  void TearDown() override {
+    EXPECT_RECIPIENT_ROWS_MATCH(db());
+    PageTest::TearDown();
+  }
   long long addMail(const std::string& from, const std::string& to,
                     const std::string& status = "1", const std::string& source = "",
                     const std::string& subject = "题", const std::string& content = "<p>正文</p>") {
-    exec("INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, EmailTo, ImpDegree,"
-         " EmailStatus, EmailDate, EmailSource) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-         {subject, content, from, to, "C", status, Value(Date{2026, 1, 4, 9, 5, 0}), source});
-    return scalar("SELECT MAX(ZQID) FROM ZQ_Email").toInt64();
+    return runtime::storeMail(db(), {.subject = Value(subject), .content = Value(content), .from = Value(from),
+                                     .impDegree = Value("C"), .status = Value(status),
+                                     .date = Value(Date{2026, 1, 4, 9, 5, 0}), .to = runtime::RecipientList(to),
+                                     .source = Value(source)});
   }
   void addAttachment(long long mail, int serial, const std::string& file,
                      const std::string& title, const std::string& content = "data") {

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "runtime/mail_store.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {
@@ -77,7 +78,7 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
   addUser("new3", "x", "0", "", 3);
   exec("INSERT INTO ZQ_LosePassword (UserName) VALUES ('new2'), ('new3')");
   exec("INSERT INTO OA_ShortMsg (Sender, Receiver, MsgContent, IsLooked) VALUES ('w', 'li', 'x', '0'), ('w', 'li', 'x', '0')");
-  exec("INSERT INTO ZQ_Email (EmailTo, EmailStatus) VALUES ('*li-0-0-0*', '1')");
+  runtime::storeMail(db(), {.status = Value("1"), .to = runtime::RecipientList("*li-0-0-0*")});
   exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList) VALUES ('N1', 1, 'li')");
   exec("INSERT INTO OD_Manage (ODNumber, CurrentStag) VALUES ('N1', 1)");
   exec("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList) VALUES ('Q1', 1, 'wang*li')");
@@ -104,7 +105,7 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
 
 TEST_F(Notifier, CounterChecksModulesAndRights) {
   staff("li", {});
-  exec("INSERT INTO ZQ_Email (EmailTo, EmailStatus) VALUES ('*li-0-0-0*', '1')");
+  runtime::storeMail(db(), {.status = Value("1"), .to = runtime::RecipientList("*li-0-0-0*")});
   exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (1, '3', 'li')");
   EXPECT_EQ(counts("li", "pw", "*EMAIL*BOOK*").body, "未读邮件：1条\r\n");  // no right for books
   exec("INSERT INTO Usr_Init (SysName, SystemModels) VALUES ('x', 'CHKSSS10*')");

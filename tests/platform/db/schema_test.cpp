@@ -165,6 +165,38 @@ TEST_F(ApplySchema, FailedMigrationLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Dept"), 1);
 }
 
+// A migration fills the rows of an older database once: on the start-up
+// that passes its version, after the new table exists, and in the same
+// transaction, so a failing one leaves the database and its version as
+// they were.
+TEST_F(ApplySchema, MigrationsRunOnceWhenTheStoredVersionIsBelowTheirs) {
+  applySchema(db(), parseSchema(kV1));
+  exec("INSERT INTO Dept (Name) VALUES ('Sales')");
+  int runs = 0;
+  const std::vector<Migration> fill = {{2, [&](Connection& c) {
+                                          ++runs;
+                                          c.execute("UPDATE Dept SET Code = 'C' || DeptID");
+                                        }},
+                                       {1, [&](Connection&) { ADD_FAILURE() << "version 1 is stored"; }}};
+  const SchemaDef v2 = parseSchema(kV2);
+  applySchema(db(), v2, fill);
+  applySchema(db(), v2, fill);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(db().scalar("SELECT Code FROM Dept").toText(), "C1");
+
+  exec("DELETE FROM OA_SchemaVersion");
+  exec("INSERT INTO OA_SchemaVersion (Version) VALUES (1)");
+  exec("UPDATE Dept SET Code = NULL");
+  const std::vector<Migration> failing = {
+      {2, [](Connection& c) {
+         c.execute("UPDATE Dept SET Code = 'half'");
+         throw DbError(kProviderError, "the fill failed");
+       }}};
+  EXPECT_THROW(applySchema(db(), v2, failing), DbError);
+  EXPECT_TRUE(db().scalar("SELECT Code FROM Dept").isNull());
+  EXPECT_EQ(count("SELECT Version FROM OA_SchemaVersion"), 1);
+}
+
 TEST(SchemaFolder, EnvironmentVariableOverridesTheSourceFolder) {
   ::setenv("LUMORA_SCHEMA_DIR", "/tmp/elsewhere", 1);
   EXPECT_EQ(defaultSchemaDir(), std::filesystem::path("/tmp/elsewhere"));

@@ -4,6 +4,7 @@
 #include "runtime/user_removal.h"
 
 #include "runtime/status_list.h"
+#include "testkit/mail_rows.h"
 
 #include <gmock/gmock.h>
 
@@ -66,6 +67,7 @@ class AccountRemoval : public LookupTest {
     exec("INSERT INTO ZQ_Email (ZQID, EmailFrom, EmailTo, EmailStatus) VALUES"
          " (1, 'u2', '*u1-0-0-0*', '1'), (2, 'u2', '*u1-0-0-0*u2-1-1-0*', '1'),"
          " (3, 'u1', '*u2-0-0-0*', '1')");
+    runtime::rebuildRecipients(db());
     exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES"
          " (1, 1, 'a1.doc'), (2, 1, 'kept.doc')");
     exec("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES"
@@ -116,6 +118,7 @@ TEST_F(AccountRemoval, RemovesTheAccountsDataAcrossTheSystem) {
               ElementsAre("u12", "u21"));
   EXPECT_THAT(column("SELECT ZQID || ':' || EmailTo FROM ZQ_Email ORDER BY ZQID"),
               ElementsAre("2:*u2-1-1-0*", "3:*u2-0-0-0*"));
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
   EXPECT_THAT(column("SELECT FileName FROM ZQ_EmailAttachments"), ElementsAre("kept.doc"));
   EXPECT_THAT(column("SELECT Source FROM OA_Picture"), ElementsAre("2"));
   EXPECT_THAT(column("SELECT UserName FROM ZQ_EmailModel"), ElementsAre("u2"));
@@ -154,10 +157,12 @@ TEST_F(AccountRemoval, BuiltInAdministratorAndEmptyNameAreNeverTouched) {
 
 TEST_F(AccountRemoval, WildcardsInTheNameMatchOnlyThemselves) {
   exec("INSERT INTO ZQ_Email (ZQID, EmailFrom, EmailTo) VALUES (9, 'u2', '*ux-0-0-0*')");
+  runtime::rebuildRecipients(db());
   exec("INSERT INTO OA_Document (OAID, CatNumber, LookedUser) VALUES (9, 1, '*ux*')");
   removeAndCommit("u_");
   removeAndCommit("%");
   EXPECT_EQ(scalar("SELECT EmailTo FROM ZQ_Email WHERE ZQID = 9").toText(), "*ux-0-0-0*");
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
   EXPECT_EQ(scalar("SELECT LookedUser FROM OA_Document WHERE OAID = 9").toText(), "*ux*");
 }
 
