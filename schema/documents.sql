@@ -128,6 +128,8 @@ CREATE TABLE OA_Document (
 );
 CREATE INDEX IX_OA_Document_Folder ON OA_Document (CatNumber);
 CREATE INDEX IX_OA_Document_User ON OA_Document (UserName);
+-- The folder view and the search page a folder newest first.
+CREATE INDEX IX_OA_Document_FolderDate ON OA_Document (CatNumber, UpdateDate, OAID);
 
 CREATE TABLE OA_DocAttachments (
   DOCID INT,
@@ -136,3 +138,5 @@ CREATE TABLE OA_DocAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_OA_DocAttachments_Doc ON OA_DocAttachments (DOCID);
+-- Two saves of one document cannot give one serial number twice.
+CREATE UNIQUE INDEX UX_OA_DocAttachments_Serial ON OA_DocAttachments (DOCID, SerialNumber);
