@@ -59,11 +59,16 @@ bool addConditions(runtime::PageContext& ctx, search::Condition& c) {
   // The whole last day counts, whatever time a row carries.
   if (const auto to = dateBound(rq["EndDate"]))
     c.add("d.UpdateDate < ?", {Value(Date::fromDayNumber(to->dayNumber() + 1))});
-  // REPLACE compares letter case on both engines, as the reader test does.
+  // The reader test counts letter case: as plain text, REPLACE and the
+  // comparison do on both engines (the server engine's columns compare
+  // blind to case otherwise).
   const std::string read = rq["IsRead"].toText();
   const Value marked("*" + ctx.session.get("UserName").toText() + "*");
-  if (read == "0") c.add("COALESCE(d.LookedUser, '') = REPLACE(COALESCE(d.LookedUser, ''), ?, '')", {marked});
-  else if (read == "1") c.add("COALESCE(d.LookedUser, '') <> REPLACE(COALESCE(d.LookedUser, ''), ?, '')", {marked});
+  constexpr std::string_view kList = "CAST(COALESCE(d.LookedUser, '') AS TEXT)";
+  const std::string unread =
+      std::string(kList) + " = REPLACE(" + std::string(kList) + ", CAST(? AS TEXT), '')";
+  if (read == "0") c.add(unread, {marked});
+  else if (read == "1") c.add("NOT (" + unread + ")", {marked});
   else if (!read.empty()) return false;
   return true;
 }
