@@ -87,3 +87,31 @@ function IsValidEmail(email) {
 function isNumber(text) {
   return IsNumeric(text) ? 1 : 0;
 }
+
+// The two-list choosers: AddItem copies the selected entries of one list to
+// the end of another (text and value kept; a value already there is not
+// added twice), DeleteItem removes the selected entries of a list; so an
+// entry taken out again can be chosen anew. A page
+// that writes functions of these names itself keeps its own.
+if (typeof window.AddItem !== "function") {
+  window.AddItem = function (fromId, toId) {
+    var from = document.getElementById(fromId) || document.getElementsByName(fromId)[0];
+    var to = document.getElementById(toId) || document.getElementsByName(toId)[0];
+    if (!from || !to) return;
+    for (var i = 0; i < from.options.length; i++) {
+      var o = from.options[i];
+      if (!o.selected) continue;
+      var known = false;
+      for (var k = 0; k < to.options.length; k++) if (to.options[k].value == o.value) known = true;
+      if (!known) to.options[to.options.length] = new Option(o.text, o.value);
+      o.selected = false;
+    }
+  };
+}
+if (typeof window.DeleteItem !== "function") {
+  window.DeleteItem = function (listId) {
+    var list = document.getElementById(listId) || document.getElementsByName(listId)[0];
+    if (!list) return;
+    for (var i = list.options.length - 1; i >= 0; i--) if (list.options[i].selected) list.remove(i);
+  };
+}

@@ -14,4 +14,10 @@ class PQsaemailsend final : public runtime::Page { public: void I_init(runtime::
 // SA_EmailSendDo.asp: sends the composed mail over SMTP through an own account.
 class PQsaemailsenddo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// SA_SelectPeople.asp: picks recipients from the user's cards by class.
+class PQsaselectpeople final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// SA_SelectAddress.asp: gathers addresses of the user's cards.
+class PQsaselectaddress final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 }  // namespace lumora::messaging::extsend
