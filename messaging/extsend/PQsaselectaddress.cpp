@@ -8,12 +8,13 @@
 namespace lumora::messaging::extsend {
 
 void PQsaselectaddress::I_init(runtime::PageContext& ctx) {
-  auto& out = ctx.response;
-  // The title lines come before the session check.
-  out.write("<HTML><HEAD><TITLE>选择联系人</TITLE>\r\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  // The session check first: a visitor who is not signed in gets the entry
+  // script alone.
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
+  auto& out = ctx.response;
+  out.write("<HTML><HEAD><TITLE>选择联系人</TITLE>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
   out.write("<link href=\"style.css\" rel=\"stylesheet\" type=\"text/css\" title=\"style\">\r\n"
             "<link href=\"table.css\" rel=\"stylesheet\" type=\"text/css\">\r\n"
             "<script src=\"type.js\" type=\"text/javascript\"></script>\r\n");

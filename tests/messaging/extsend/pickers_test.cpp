@@ -69,9 +69,8 @@ TEST_F(Pickers, SignedOut) {
   EXPECT_THAT(people.body, HasSubstr("default.htm"));
   EXPECT_THAT(people.body, Not(HasSubstr("客户")));
   const Reply address = get("/SA_SelectAddress.asp");
-  EXPECT_EQ(address.body.rfind("<HTML><HEAD><TITLE>选择联系人</TITLE>", 0), 0u);  // written before the check
   EXPECT_THAT(address.body, HasSubstr("default.htm"));
-  EXPECT_THAT(address.body, Not(HasSubstr("ProvInit")));
+  EXPECT_THAT(address.body, Not(HasSubstr("选择联系人")));
 }
 
 }  // namespace
