@@ -44,7 +44,7 @@ void PQoacheckmain::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(runtime::kTabFrameHead);
-  out.write(runtime::kTabFrameLook);
+  out.write(runtime::tabFrameLook());
   out.write("</head>\n");
   out.write("<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");
   out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\""

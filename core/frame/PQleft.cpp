@@ -4,6 +4,7 @@
 #include "core/frame/pages.h"
 
 #include "core/page_text.h"
+#include "runtime/tab_frame.h"
 
 namespace lumora::core {
 namespace {
@@ -17,37 +18,17 @@ BODY { scrollbar-face-color: #416d96; scrollbar-highlight-color: #00309c; scroll
 .sec2 { font-size: 12px; font-weight: bold; border-right: 1px solid #336699; border-top: 1px solid #99CCFF; border-left: 1px solid #99CCFF; border-bottom: none; color: white; background-color: #6699cc; cursor: pointer }
 .main_tab { border-right: 1px solid #6699cc; border-top: none; border-left: 1px solid #ffffff; border-bottom: 1px solid #6699cc; color: #000000; background-color: #6699cc }
 </style>
-<script language="JavaScript">
-var IsFirst = false;
-function secBoard(n) {
-	var cells = document.getElementById("secTable").rows[0].cells;
-	for (var i = 0; i < cells.length; i++) cells[i].className = "sec1";
-	cells[n].className = "sec2";
-	var bodies = document.getElementById("mainTable").tBodies;
-	for (i = 0; i < bodies.length; i++) bodies[i].style.display = "none";
-	bodies[n].style.display = "table-row-group";
-	if (n == 1) {
-		if (!IsFirst) document.getElementById("OnLineList").src = "Toolsmain.asp";
-		IsFirst = true;
-	}
-}
-function MM_reloadPage(init) {
-	if (init == true) {
-		if (navigator.appName == "Netscape" && parseInt(navigator.appVersion) == 4) {
-			document.MM_pgW = innerWidth;
-			document.MM_pgH = innerHeight;
-			onresize = MM_reloadPage;
-		}
-	} else if (innerWidth != document.MM_pgW || innerHeight != document.MM_pgH) {
-		location.reload();
-	}
-}
-MM_reloadPage(true);
-</script>
-</head>
 )~";
 
-constexpr std::string_view kBody = R"~(<body topmargin="0" leftmargin="2" rightmargin="0" marginwidth="0" marginheight="0" bgcolor="#6699cc">
+// The tools pane is loaded on the first visit of its tab only.
+constexpr std::string_view kToolsOnFirstVisit = R"~(  if (n == 1) {
+    if (!IsFirst) document.getElementById("OnLineList").src = "Toolsmain.asp";
+    IsFirst = true;
+  }
+)~";
+
+constexpr std::string_view kBody = R"~(</head>
+<body topmargin="0" leftmargin="2" rightmargin="0" marginwidth="0" marginheight="0" bgcolor="#6699cc">
 <table cellspacing="0" cellpadding="0" border="0" height="100%" width="100%">
 <tr>
 <td height="20" width="100%">
@@ -84,6 +65,9 @@ constexpr std::string_view kBody = R"~(<body topmargin="0" leftmargin="2" rightm
 
 void PQleft::I_init(runtime::PageContext& ctx) {
   ctx.response.write(crlf(kHead));
+  // A shown body keeps the table's own display, so that its frame fills the pane.
+  ctx.response.write(crlf(runtime::tabScript(
+      {.shown = "table-row-group", .globals = "var IsFirst = false;\n", .onSwitch = kToolsOnFirstVisit})));
   ctx.response.write(crlf(kBody));
 }
 

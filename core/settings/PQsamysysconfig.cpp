@@ -2,10 +2,12 @@
 // form. It carries no start-up; the two inner pages check the session.
 #include "core/settings/pages.h"
 
+#include "runtime/tab_frame.h"
+
 namespace lumora::core {
 namespace {
 
-constexpr std::string_view kPage = R"~(<html>
+constexpr std::string_view kHead = R"~(<html>
 <head>
 <title>系统个人参数设置</title>
 <link rel="stylesheet" type="text/css" href="style.css">
@@ -16,23 +18,9 @@ constexpr std::string_view kPage = R"~(<html>
 .sec2 {font-size:12px; font-weight:bold; color:#FFFFFF; background-color:#6699cc; border-top:1px solid #99CCFF; border-left:1px solid #99CCFF; border-right:1px solid #336699; border-bottom:none; cursor:pointer}
 .main_tab {background-color:#6699cc; color:#000000; border-left:1px solid #ffffff; border-right:1px solid #6699cc; border-bottom:1px solid #6699cc}
 </style>
-<script language="javascript">
-function secBoard(n){
-var cells=document.getElementById("secTable").rows[0].cells,i;
-for(i=0;i<cells.length;i++) cells[i].className="sec1";
-cells[n].className="sec2";
-var bodies=document.getElementById("mainTable").tBodies;
-for(i=0;i<bodies.length;i++) bodies[i].style.display="none";
-bodies[n].style.display="";
-}
-function MM_reloadPage(init){
-if(init==true) with(navigator){if((appName=="Netscape")&&(parseInt(appVersion)==4)){
-document.MM_pgW=innerWidth;document.MM_pgH=innerHeight;onresize=MM_reloadPage;}}
-else if(innerWidth!=document.MM_pgW||innerHeight!=document.MM_pgH) location.reload();
-}
-MM_reloadPage(true);
-</script>
-</head>
+)~";
+
+constexpr std::string_view kBody = R"~(</head>
 <body leftmargin="2" topmargin="2" rightmargin="2" bottommargin="2">
 <table id="secTable" width="100%" height="23" border="0" cellspacing="0" cellpadding="0">
 <tr>
@@ -54,6 +42,14 @@ MM_reloadPage(true);
 
 }  // namespace
 
-void PQsamysysconfig::I_init(runtime::PageContext& ctx) { ctx.response.write(kPage); }
+void PQsamysysconfig::I_init(runtime::PageContext& ctx) {
+  ctx.response.write(kHead);
+  // The first body is written with an empty display, so a switch shows a
+  // body the same way.
+  runtime::TabScriptOptions tabs;
+  tabs.shown = "";
+  ctx.response.write(runtime::tabScript(tabs));
+  ctx.response.write(kBody);
+}
 
 }  // namespace lumora::core

@@ -38,7 +38,7 @@ void PQodfrmmain::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   auto& out = ctx.response;
   out.write(runtime::kTabFrameHead);
-  out.write(runtime::kTabFrameLook);
+  out.write(runtime::tabFrameLook());
   out.write(kBody);
 
   std::vector<const Tab*> held;

@@ -33,7 +33,7 @@ void writeViewFrame(runtime::PageContext& ctx, Archive archive) {
   tabs.emplace_back("公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none");
   auto& out = ctx.response;
   out.write(runtime::kTabFrameHead);
-  out.write(runtime::kTabFrameLook);
+  out.write(runtime::tabFrameLook());
   out.write("</head>\n<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");
   out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\">"
             "<tr height=\"20\" align=\"center\">");

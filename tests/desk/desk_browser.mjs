@@ -2,7 +2,8 @@
 // the month grid drawn with lunar dates and festivals, the navigation, a
 // remembered day added in the calendar's dialog and shown (as text) after
 // a reload; a note made through the note editor dialog and shown in its
-// window. Usage: node desk_browser.mjs <base> <password>
+// window; the tab pages' switch and the card list's search bar.
+// Usage: node desk_browser.mjs <base> <password>
 import { base, password, check, launchBrowser, frameOf, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
@@ -68,6 +69,38 @@ try {
   check(title === '会议&记录...', 'the note window shows the short title (' + title + ')');
   const shown = await frameOf(page, /OA_NoteMsgShow\.asp/);
   check((await shown.textContent('body')).includes('<i>第二行</i>'), 'the note text is shown as text');
+  // The tab pages share one tab script: a click marks its tab and shows its body alone.
+  const tabPages = [['/CalendarBottom.asp', '将来事件'], ['/OA_Zip.asp', '邮编列表'], ['/SA_MySysConfig.asp', '个人信息'],
+                    ['/left.asp', '个人工具']];
+  for (const [address, second] of tabPages) {
+    await page.goto(base + address);
+    await page.click('#secTable td >> text=' + second);
+    const tabs = await page.evaluate(() => ({
+      classes: [...document.getElementById('secTable').rows[0].cells].map((c) => c.className).join(),
+      shown: [...document.getElementById('mainTable').tBodies].map((b) => b.style.display !== 'none').join(),
+    }));
+    check(tabs.classes.startsWith('sec1,sec2') && tabs.shown.startsWith('false,true'),
+      address + ' shows its second tab (' + JSON.stringify(tabs) + ')');
+  }
+  // The left pane's tools tab loads its frame on the first visit only.
+  const tools = await page.evaluate(() => document.getElementById('OnLineList').getAttribute('src'));
+  check(tools === 'Toolsmain.asp', 'the tools pane is loaded when its tab is first shown (' + tools + ')');
+
+  // The card list's search bar: the class list stands in for the keyword.
+  await page.goto(base + '/AddressListList.asp');
+  const shownBoxes = () => page.evaluate(() => [document.searchform.keyword.style.display,
+                                                 document.searchform.CardClass.style.display].join());
+  check(await shownBoxes() === ',none', 'the keyword box shows first (' + await shownBoxes() + ')');
+  await page.selectOption('select[name=kind]', 'CardClass');
+  check(await shownBoxes() === 'none,inline', 'the search by class shows the class list');
+  await page.selectOption('select[name=kind]', 'Name');
+  check(await shownBoxes() === 'inline,none', 'the search by name shows the keyword box again');
+  await page.fill('input[name=keyword]', '张;三');
+  await Promise.all([page.waitForNavigation(), page.click('#txtsearchfor')]);
+  const carried = await page.evaluate(() => document.searchform.searchcondation.value);
+  check(carried === 'Name:%E5%BC%A0%3B%E4%B8%89', 'the search is carried as its term (' + carried + ')');
+  check((await page.content()).includes('没有记录'), 'a search without cards says so');
+
   check(errors.length === 0, 'no script errors (' + errors.join('; ') + ')');
 } finally {
   await browser.close();
