@@ -158,6 +158,25 @@ std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account)
   return rows;
 }
 
+std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view account, const Date& first,
+                                          const Date& last) {
+  std::vector<db::Row> rows;
+  const std::string user(account);
+  // The end-day index finds the events that have not ended before the
+  // first day; the LIKE then runs only on those.
+  for (const auto& row : db.query(
+           "SELECT ZQID, UserName, UserLists, Subject, Year, Month, Day, Hour, Minute,"
+           " EYear, EMonth, EDay, EHour, EMinute FROM ZQ_Calendar"
+           " WHERE (EYear, EMonth, EDay) >= (?, ?, ?)"
+           " AND (Year, Month, Day) <= (?, ?, ?)"
+           " AND (UserName = ? OR UserLists LIKE ? ESCAPE '\\')"
+           " ORDER BY ZQID",
+           {first.year, first.month, first.day, last.year, last.month, last.day, user,
+            "%;" + search::escapeLike(user) + ";%"}))
+    if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
+  return rows;
+}
+
 std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account) {
   for (const auto& row : db.query("SELECT * FROM ZQ_Calendar WHERE ZQID = ?", {key}))
     if (isOwner(row["UserName"], account) || isSharedWith(row["UserLists"].toText(), account)) return row;

@@ -78,6 +78,12 @@ bool isOwner(const Value& owner, std::string_view account);
 // as an item), all columns, in key order. A name that merely contains the
 // account, or holds LIKE wildcards, never matches.
 std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account);
+// The rows the account sees whose stored days may meet the days from
+// `first` to `last`: ZQID, UserName, UserLists, Subject and the start and
+// end parts, in key order. The stored parts only narrow the read (an event
+// without an end year is not read); the caller decides with the grammar.
+std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view account, const Date& first,
+                                          const Date& last);
 // The row of the key when the account sees it.
 std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account);
 

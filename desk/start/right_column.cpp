@@ -32,18 +32,19 @@ struct DayEvent {
   Date start, end;
 };
 
-// The events the user owns or shares that have a readable start and end;
-// an event without an end is in no day's box.
-std::vector<DayEvent> scheduleOf(runtime::PageContext& ctx, const std::string& account) {
+// The events the user owns or shares that may meet the two days and have a
+// readable start and end; an event without an end is in no day's box.
+std::vector<DayEvent> scheduleOf(runtime::PageContext& ctx, const std::string& account, const Date& first,
+                                 const Date& last) {
   std::vector<DayEvent> out;
-  for (db::Row& row : events::visibleEvents(ctx.db(), account)) {
-    const events::Times t = events::timesOf(row);
-    if (!t.endGiven) continue;
-    if (!t.start || !t.end) {
+  for (db::Row& row : events::visibleEventsMeeting(ctx.db(), account, first, last)) {
+    const auto start = events::moment(row["Year"], row["Month"], row["Day"], row["Hour"], row["Minute"], 0);
+    const auto end = events::moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 59);
+    if (!start || !end) {
       runtime::pending::logOnce(ctx, "schedule event " + row["ZQID"].toText() + " has no valid start or end");
       continue;
     }
-    out.push_back({std::move(row), *t.start, *t.end});
+    out.push_back({std::move(row), *start, *end});
   }
   return out;
 }
@@ -186,11 +187,12 @@ void writeRightColumn(runtime::PageContext& ctx, const Date& now) {
   auto& out = ctx.response;
   const std::string account = ctx.session.get("UserName").toText();
   out.write("</TD>\r\n<TD width=200 valign=top align=center>\r\n");
-  const std::vector<DayEvent> schedule = scheduleOf(ctx, account);
   const Date today{now.year, now.month, now.day, 0, 0, 0};
+  const Date tomorrow = Date::fromDayNumber(today.dayNumber() + 1);
+  const std::vector<DayEvent> schedule = scheduleOf(ctx, account, today, tomorrow);
   writeScheduleBox(ctx, schedule, today, "今日日程 ", "<font color=red>&nbsp;今天好像没什么事情</font>");
   out.write(kSpacer);
-  writeScheduleBox(ctx, schedule, Date::fromDayNumber(today.dayNumber() + 1), "明日日程 ",
+  writeScheduleBox(ctx, schedule, tomorrow, "明日日程 ",
                    "<font color=red>&nbsp;明天好像没什么事情</font>");
   if (isModuleOn(ctx, "CHKSSS05")) writeWorkBox(ctx, account);
   writeBirthdayBox(ctx, account, now);

@@ -229,5 +229,22 @@ TEST_F(EventRows, VisibleToOwnerAndExactItemsOnly) {
   EXPECT_FALSE(visibleEvent(db(), one, "x"));
 }
 
+TEST_F(EventRows, ReadsOnlyEventsWhoseStoredDaysMayMeetTheSpan) {
+  exec("INSERT INTO ZQ_Calendar (UserName, UserLists, Subject, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay,"
+       " EHour, EMinute) VALUES"
+       " ('u', '', 'spans', 2025, 12, 30, 9, 0, 2026, 2, 1, 9, 0),"
+       " ('u', '', 'ended', 2026, 1, 1, 9, 0, 2026, 1, 4, 23, 59),"
+       " ('u', '', 'ends first day', 2026, 1, 4, 9, 0, 2026, 1, 5, 0, 0),"
+       " ('u', '', 'starts last day', 2026, 1, 6, 23, 0, 2026, 1, 7, 1, 0),"
+       " ('u', '', 'later', 2026, 1, 7, 0, 0, 2026, 1, 7, 1, 0),"
+       " ('u', '', 'no end', 2026, 1, 5, 9, 0, NULL, NULL, NULL, NULL, NULL),"
+       " ('x', ';u;', 'shared', 2026, 1, 5, 9, 0, 2026, 1, 5, 10, 0),"
+       " ('x', ';uu;', 'other', 2026, 1, 5, 9, 0, 2026, 1, 5, 10, 0)");
+  std::vector<std::string> subjects;
+  for (const db::Row& r : visibleEventsMeeting(db(), "u", at(2026, 1, 5, 0, 0), at(2026, 1, 6, 0, 0)))
+    subjects.push_back(r["Subject"].toText());
+  EXPECT_THAT(subjects, ElementsAre("spans", "ends first day", "starts last day", "shared"));
+}
+
 }  // namespace
 }  // namespace lumora::runtime::events
