@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/mail_store.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {
@@ -152,6 +153,7 @@ TEST_F(MyToday, OneItemOpensARowThatTheBoxEndCloses) {
   exec("INSERT INTO ZQ_Email (EmailSubject, EmailTo, EmailStatus) VALUES"
        " ('a', '*li-0-0-0*', '1'), ('b', '*wang-0-0-0*li-0-0-0*', '1'), ('c', '*li-1-0-0*', '1'),"
        " ('d', '*li-0-0-0*', '0')");
+  runtime::rebuildRecipients(db());  // rows written outside the mail writers
   const std::string body = page();
   EXPECT_THAT(body, HasSubstr(" <TABLE cellSpacing=1 cellPadding=3 width=\"90%\" align=center border=0> \r\n<TR>" +
                               kMailItem + "\r\n</TABLE></DIV></FIELDSET>"));
