@@ -6,7 +6,7 @@
 #include "documents/ordered_form.h"
 #include "documents/routing/flow_edit.h"
 #include "documents/templates/work_points.h"
-#include "runtime/boxes.h"
+#include "documents/work_point_form.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
@@ -14,59 +14,21 @@
 namespace lumora::documents {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title></title>
-<link rel="stylesheet" href="style.css" type="text/css">
-<link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" src="type.js"></script>
-)HTML";
-
-// The picker answers with the accounts and their names, "$#@&!" between
-// them; closed without saving it answers nothing and the fields stay.
-constexpr std::string_view kScript = R"HTML(<script language="javascript">
-function GoBack()
-{
-  window.history.back();
-}
-function check()
-{
-  if (document.form1.WorkStag.value == "") {
-    alert("请选择工作点！");
-    return false;
-  }
-  if (document.form1.EmailTo.value == "") {
-    alert("请选择办理人员！");
-    return false;
-  }
-  return true;
-}
-function openWin(url)
-{
-  pickerOpen(url, {width: 485, height: 380, args: ""}, function (value) {
-    if (value == null || value === undefined || value === "") return;
-    var parts = String(value).split("$#@&!");
-    document.form1.EmailTo.value = parts[0];
-    if (parts.length > 1) document.form1.EmailToDis.value = parts[1];
-  });
-}
-</script>
-</head>
-<body marginheight="25" marginwidth="0" topmargin="25" leftmargin="0">
-<form id="form1" name="form1" method="post" action="OD_ManageSequenceDo.asp" onsubmit="return check()">
-)HTML";
+constexpr WorkPointForm kForm{.action = "OD_ManageSequenceDo.asp",
+                              .picker = "OD_select.asp",
+                              .pickerWidth = 485,
+                              .pickerHeight = 380,
+                              .bodyTag = "<body marginheight=\"25\" marginwidth=\"0\" topmargin=\"25\" leftmargin=\"0\">",
+                              .stageRequired = true,
+                              .namesClass = "middletext"};
 
 std::string hidden(std::string_view name, std::string_view id, const Value& v) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\"" +
          (id.empty() ? std::string() : " id=\"" + std::string(id) + "\"") + " value=\"" + html::attr(v) + "\">\n";
 }
 
-std::string radio(std::string_view name, std::string_view id, std::string_view value, bool on, std::string_view label) {
-  return "<input type=\"radio\" name=\"" + std::string(name) + "\" id=\"" + std::string(id) + "\" value=\"" +
-         std::string(value) + "\"" + (on ? " checked" : "") + ">" + std::string(label);
-}
-
+// The names of the listed accounts joined by "、"; an account without a
+// user record, or without a name, adds nothing.
 std::string namesOf(db::Connection& db, const std::string& userList) {
   const std::vector<std::string> accounts = splitHandlers(userList);
   const auto known = handlerNames(db, accounts);
@@ -118,9 +80,8 @@ void PQodmanagesequenc::I_init(runtime::PageContext& ctx) {
   }
 
   auto& out = ctx.response;
-  out.write(kHead);
-  out.write(runtime::pickerScriptTag() + "\n");
-  out.write(kScript);
+  out.write("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<title></title>\n");
+  writeWorkPointHead(ctx, kForm);
   out.write(hidden("OrderNumber", "", in["CurrentNumber"]));
   out.write(hidden("ODNumber", "Hidden1", in["ODNumber"]));
   out.write(hidden("ODID", "ODID", in["ODID"]));
@@ -131,26 +92,10 @@ void PQodmanagesequenc::I_init(runtime::PageContext& ctx) {
   out.write(std::string("<tr height=\"20\" bgcolor=\"#336699\"><td colspan=\"2\"><font color=\"#ffffff\">&nbsp;"
                         "<img src=\"images/arrow1.gif\">&nbsp;") +
             (mode == "add" ? "新建工作点" : "修改工作点") + "</font></td></tr>\n");
-  out.write("<tr>\n<td align=\"right\" nowrap width=\"115\">工作点名称<font color=\"red\">*</font></td>\n"
-            "<td width=\"495\"><select name=\"WorkStag\" id=\"WorkStag\">\n");
-  const long long chosen = stage.isBlank() ? 0 : stage.toInt64();
-  for (const db::Row& row : ctx.db().query("SELECT ODID, StagName FROM OD_WorkStag ORDER BY OrderNumber, ODID"))
-    out.write("<option value=\"" + html::attr(row["ODID"]) + "\"" +
-              (row["ODID"].toInt64() == chosen ? " selected" : "") + ">" + html::text(row["StagName"]) +
-              "</option>\n");
-  out.write("</select></td>\n</tr>\n");
-  out.write("<tr>\n<td align=\"right\" nowrap width=\"115\"><input type=\"button\" name=\"sendto\" id=\"Button1\""
-            " value=\"选择办理人员\" title=\"选择办理人员\" class=\"buttons02\" onclick=\"openWin('OD_select.asp')\">"
-            "<font color=\"red\">*</font></td>\n<td width=\"495\">" +
-            hidden("EmailTo", "", userList) + "<input type=\"text\" name=\"EmailToDis\" class=\"middletext\" readonly value=\"" +
-            html::attr(namesOf(ctx.db(), userList.toText())) + "\"></td>\n</tr>\n");
-  const bool insertOff = isInsert.toText() == "0", oneOff = continueType.toText() == "0";
-  out.write("<tr>\n<td align=\"right\" nowrap width=\"115\">流程维护</td>\n<td width=\"495\">" +
-            radio("IsInsert", "Radio1", "1", !insertOff, "允许") + "&nbsp;" +
-            radio("IsInsert", "Radio2", "0", insertOff, "禁止") + "</td>\n</tr>\n");
-  out.write("<tr>\n<td align=\"right\" nowrap width=\"115\">流转方式</td>\n<td width=\"495\">" +
-            radio("ContinueType", "Radio7", "1", !oneOff, "一人完成继续") + "&nbsp;" +
-            radio("ContinueType", "Radio8", "0", oneOff, "全部完成继续") + "</td>\n</tr>\n");
+  // Only a stored "0" turns a rule off; a new point starts with both on.
+  writeWorkPointRows(ctx, kForm,
+                     {stage.isBlank() ? 0 : stage.toInt64(), userList, namesOf(ctx.db(), userList.toText()),
+                      isInsert.toText() != "0", continueType.toText() != "0"});
   writeFormEnd(ctx, EmptyRow::Shown);
 }
 

@@ -7,6 +7,7 @@
 
 #include "documents/routing/flow_edit.h"
 #include "documents/routing/handler_list.h"
+#include "documents/work_point_form.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
@@ -17,9 +18,6 @@ namespace {
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg, std::string_view back) {
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=" + url::param(back));
 }
-
-// The radios send "1" or "0"; readers compare with "1".
-std::string flag(const Value& v) { return v.toText() == "1" ? "1" : "0"; }
 
 }  // namespace
 
@@ -51,8 +49,8 @@ void PQodmanagesequenc6::I_init(runtime::PageContext& ctx) {
   if (!flow || !flow->editor) runtime::endPage();
   if (db.execute("UPDATE OD_WorkStag SET OrderNumber = OrderNumber WHERE ODID = ?", {stage}) == 0)
     answer(ctx, "对不起，您选择的工作点名称已经不存在。", back);
-  const Value isInsert(flag(in["IsInsert"]));
-  const Value continueType(flag(in["ContinueType"]));
+  const Value isInsert(pointFlag(in["IsInsert"]));
+  const Value continueType(pointFlag(in["ContinueType"]));
   if (key.empty()) {
     if (!flow->mayInsertAfter(after)) answer(ctx, "对不起，该工作点已经不能修改。", back);
     db.execute("UPDATE OD_Sequence SET OrderNumber = OrderNumber + 1 WHERE ODNumber = ? AND OrderNumber > ?",
