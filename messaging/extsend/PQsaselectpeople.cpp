@@ -98,17 +98,17 @@ void PQsaselectpeople::I_init(runtime::PageContext& ctx) {
             "<td align=\"center\"><b>已选择联系人</b></td></tr>\r\n");
   out.write("<tr><td><select name=\"SourcePosition\" id=\"SourcePosition\" size=\"12\" style=\"width:200px\" "
             "ondblclick=\"doSeleOne()\"></select></td>\r\n<td valign=\"middle\" align=\"center\">"
-            "<input type=\"button\" name=\"bSAll\" class=\"buttonsShort\" value=\" >> \" title=\"选择所有联系人\" "
-            "onclick=\"doSeleAll()\"><br><input type=\"button\" name=\"bSone\" class=\"buttonsShort\" value=\" > \" "
-            "title=\"选择当前联系人\" onclick=\"doSeleOne()\"><br><input type=\"button\" name=\"bDSone\" "
+            "<input type=\"button\" name=\"bSAll\" id=\"bSAll\" class=\"buttonsShort\" value=\" >> \" title=\"选择所有联系人\" "
+            "onclick=\"doSeleAll()\"><br><input type=\"button\" name=\"bSone\" id=\"bSone\" class=\"buttonsShort\" value=\" > \" "
+            "title=\"选择当前联系人\" onclick=\"doSeleOne()\"><br><input type=\"button\" name=\"bDSone\" id=\"bDSone\" "
             "class=\"buttonsShort\" value=\" < \" title=\"取消当前选定联系人\" onclick=\"doDeSeleOne()\"><br>"
-            "<input type=\"button\" name=\"bDSAll\" class=\"buttonsShort\" value=\" << \" title=\"取消所有已选定联系人\" "
+            "<input type=\"button\" name=\"bDSAll\" id=\"bDSAll\" class=\"buttonsShort\" value=\" << \" title=\"取消所有已选定联系人\" "
             "onclick=\"doDeSeleAll()\"></td>\r\n<td><select name=\"TargetPosition\" id=\"TargetPosition\" size=\"12\" "
             "style=\"width:200px\" ondblclick=\"doDeSeleOne()\"></select></td></tr>\r\n");
   out.write("<tr><td colspan=\"3\" height=\"40\" align=\"left\"><font color=\"red\">提示：</font>"
             "双击当前项可以添加/删除该项。</td></tr>\r\n");
-  out.write("<tr><td colspan=\"3\" align=\"center\"><input type=\"button\" name=\"btnSave\" class=\"buttons02\" "
-            "value=\"保存\" onclick=\"SaveAndExit()\"> <input type=\"button\" name=\"btnCancle\" class=\"buttons02\" "
+  out.write("<tr><td colspan=\"3\" align=\"center\"><input type=\"button\" name=\"btnSave\" id=\"btnSave\" class=\"buttons02\" "
+            "value=\"保存\" onclick=\"SaveAndExit()\"> <input type=\"button\" name=\"btnCancle\" id=\"btnCancle\" class=\"buttons02\" "
             "value=\"取消\" onclick=\"pickerClose()\"></td></tr>\r\n");
   out.write("</table>\r\n</td></tr></table>\r\n");
 
