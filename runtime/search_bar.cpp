@@ -74,6 +74,11 @@ Criteria decodeCriteria(std::string_view text) {
   return terms;
 }
 
+bool wantsResult(const Request& request) {
+  const Value action = request["action"];
+  return action.isEmpty() || action.toText() == "search";
+}
+
 Criteria requestCriteria(const Request& request, std::span<const Field> fields, NewTerm newTerm) {
   Criteria terms;
   if (request["ReSearch"].toText() == "result") {

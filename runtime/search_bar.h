@@ -72,6 +72,10 @@ std::string encodeCriteria(const Criteria& terms);
 // are dropped, so a mangled text gives fewer (or no) terms, never an error.
 Criteria decodeCriteria(std::string_view text);
 
+// Whether the request asks for the result: `action` "search" or no
+// `action` at all. Any other action asks for the bar alone.
+bool wantsResult(const Request& request);
+
 // Whether the new term is added when the request has no `kind` or `keyword`.
 enum class NewTerm {
   Always,       // the people lists: a search without a column adds the no-kind term

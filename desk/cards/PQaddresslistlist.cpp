@@ -123,8 +123,7 @@ void PQaddresslistlist::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write(runtime::pickerScriptTag());
   out.write(kShowConfig);
-  const Value action = ctx.request["action"];
-  if (!action.isEmpty() && action.toText() != "search") {
+  if (!search::wantsResult(ctx.request)) {
     runtime::guard(ctx, "searchform", [&] { searchform(ctx, search::BarState::none()); });
   } else {
     const search::Criteria terms = cardCriteria(ctx.request);

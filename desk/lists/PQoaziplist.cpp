@@ -69,8 +69,7 @@ void PQoaziplist::I_init(runtime::PageContext& ctx) {
   ctx.response.write("<input type=\"hidden\" name=\"ZipCity\" value=\"" + html::attr(province) + "\">\n");
   search::BarOptions bar{kKinds};
   if (!province.empty()) bar.pagingLead = kBackToMap;
-  const Value action = ctx.request["action"];
-  if (!action.isEmpty() && action.toText() != "search") {
+  if (!search::wantsResult(ctx.request)) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     const search::Criteria terms = search::requestCriteria(ctx.request, kFields);

@@ -70,8 +70,7 @@ void PQclerkaddress::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.write(kHead);
   const search::BarOptions bar{kKinds};
-  const Value action = ctx.request["action"];
-  if (!action.isEmpty() && action.toText() != "search") {
+  if (!search::wantsResult(ctx.request)) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     const search::Criteria terms = search::requestCriteria(ctx.request, kFields);

@@ -66,8 +66,7 @@ void PQemailmodellist::I_init(runtime::PageContext& ctx) {
   search::BarOptions bar;
   bar.pagingExtra = kAddButton;
   bar.controls = search::BarControls::PagingOnly;
-  const Value action = ctx.request["action"];
-  if (!action.isEmpty() && action.toText() != "search") {
+  if (!search::wantsResult(ctx.request)) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     search::ListQuery q;
