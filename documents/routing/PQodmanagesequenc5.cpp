@@ -91,6 +91,9 @@ void applyTemplate(runtime::PageContext& ctx, const Value& number, long long mod
 
 void startFlow(runtime::PageContext& ctx, const Value& number) {
   auto tx = ctx.db().begin();
+  // Under the document's lock the points read are those the start uses: a
+  // work-point save waits for it, or has finished before.
+  if (!lockFlow(ctx.db(), number)) return;
   const db::Recordset points = readPoints(ctx.db(), number);
   if (points.eof()) return;
   const db::Row& first = *points.begin();

@@ -3,6 +3,10 @@
 // point in which flow state.
 #include <gmock/gmock.h>
 
+#include <thread>
+
+#include "runtime/page_runner.h"
+
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -152,6 +156,44 @@ TEST_F(DocumentPoints, ValuesThatAreNoNumberStoreNothing) {
     EXPECT_THAT(r.body, HasSubstr("PQodmanagesequenc6.I_init"));
   }
   EXPECT_THAT(points(), ElementsAre("1:a"));
+}
+
+TEST_F(DocumentPoints, ConcurrentInsertsAndTheStartTakeTurns) {
+  point(1);
+  point(2);
+  constexpr int kThreads = 4, kEach = 5;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Session session("CONCURRENT" + std::to_string(t));
+      for (const char* key : {"UserName", "OADuty", "islongin", "DepartMentID", "TureName"})
+        session.set(key, this->session().get(key));
+      for (int i = 0; i < kEach; ++i) {
+        Request::Init init;
+        init.method = "POST";
+        init.path = t == 0 && i == kEach - 1 ? "/OD_ManageSequenceDis.asp" : "/OD_ManageSequenceDo.asp";
+        init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+        Fields fields = save("", t == 0 ? 0 : 1, "b");
+        if (t == 0 && i == kEach - 1) fields = {{"ODNumber", kNumber}, {"InStream", "1"}};
+        init.body = testkit::encodeFields(fields);
+        Request request(std::move(init));
+        Response response;
+        runtime::Dispatcher(env_, *env_.pages).run(request, response, session);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::vector<long long> got;
+  for (const db::Row& r : query("SELECT OrderNumber FROM OD_Sequence WHERE ODNumber = ? ORDER BY OrderNumber", {kNumber}))
+    got.push_back(r["OrderNumber"].toInt64());
+  std::vector<long long> want;
+  for (long long n = 1; n <= static_cast<long long>(got.size()); ++n) want.push_back(n);
+  EXPECT_EQ(got, want);
+  // Every insert before the start went in; the start took the first point
+  // of its moment, which stays first: a later insert cannot go before it.
+  EXPECT_EQ(got.size(), 2u + kThreads * kEach - 1);
+  EXPECT_EQ(scalar("SELECT CurrentStag FROM OD_Manage WHERE ODNumber = ?", {kNumber}).toInt64(),
+            scalar("SELECT ODID FROM OD_Sequence WHERE ODNumber = ? AND OrderNumber = 1", {kNumber}).toInt64());
 }
 
 // Who may open the form, save and delete, by role; the first point lists x
