@@ -3,13 +3,12 @@
 #include "documents/drafting/pages.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "documents/document_tabs.h"
 #include "documents/drafting/document_access.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
-#include "runtime/tab_frame.h"
 
 namespace lumora::documents {
 namespace {
@@ -27,30 +26,11 @@ void writeViewFrame(runtime::PageContext& ctx, Archive archive) {
   if (doc.eof() || !maySeeDocument(ctx.db(), number, user)) runtime::endPage();
   if (archive == Archive::Offered && doc["Author"].toText() != user) runtime::endPage();
   const std::string n = url::param(number);
-  std::vector<std::pair<std::string, std::string>> tabs;
+  std::vector<DocumentTab> tabs;
   if (archive == Archive::Offered) tabs.emplace_back("公文归档", "OA_DocumentInfor.asp?ODNumber=" + n + "&AddOrEdit=add");
   tabs.emplace_back("批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none");
   tabs.emplace_back("公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none");
-  auto& out = ctx.response;
-  out.write(runtime::kTabFrameHead);
-  out.write(runtime::tabFrameLook());
-  out.write("</head>\n<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");
-  out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\">"
-            "<tr height=\"20\" align=\"center\">");
-  for (std::size_t i = 0; i < tabs.size(); ++i)
-    out.write(std::string("<td class=\"") + (i == 0 ? "sec2" : "sec1") + "\" width=\"10%\" align=\"center\" onclick=\"secBoard(" +
-              std::to_string(i) + ")\">" + tabs[i].first + "</td>");
-  out.write("</tr></table>\n<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\" cellspacing=\"0\""
-            " cellpadding=\"2\" border=\"0\" align=\"center\">\n");
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    const std::string frame = "<iframe width=\"100%\" height=\"100%\" frameborder=\"0\" border=\"0\" framespacing=\"0\""
-                              " marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" src=\"" +
-                              html::attr(tabs[i].second) + "\"></iframe>";
-    out.write(std::string("<tbody style=\"display:") + (i == 0 ? "block" : "none") + "\"><tr><td align=\"center\"" +
-              (i == 0 ? " valign=\"bottom\"><div valign=\"bottom\">" + frame + "</div>" : " valign=\"top\">" + frame) +
-              "</td></tr></tbody>\n");
-  }
-  out.write("</table>\n</body>\n</html>\n");
+  writeDocumentTabs(ctx, tabs);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "documents/drafting/pages.h"
 
 #include "documents/admin/numbering.h"
+#include "documents/attachment_changes.h"
 #include "documents/drafting/document_files.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
@@ -40,44 +41,9 @@ function openWin(url)
   w.focus();
 }
 </script>
-<script language="javascript">
-function AddAttach()
-{
-  var counter = document.getElementById("AttachCount");
-  var n;
-  if (counter == null) {
-    counter = document.createElement("input");
-    counter.type = "hidden";
-    counter.id = "AttachCount";
-    counter.value = 1;
-    document.form1.appendChild(counter);
-    n = 1;
-  } else {
-    n = parseInt(counter.value) + 1;
-    counter.value = n;
-  }
-  var div = document.createElement("div");
-  div.id = "div_" + n;
-  div.align = "left";
-  div.innerHTML = '附件名称：<input type="file" name="Attach' + n + '" size="30" class="longtext"><br>'
-    + '附件标题：<input type="text" name="AttachTitle' + n + '" id="AttachTitle' + n + '" size="30" maxlength="100" class="longtext">'
-    + '<input type="button" value="删除本条" class="buttons02" onclick="DelID(\'div_' + n + '\')">';
-  document.getElementById("bottomFJ").appendChild(div);
-}
-function DelID(id)
-{
-  var obj = document.getElementById(id);
-  if (obj == null) {
-    alert("对象为空");
-    return;
-  }
-  delmain_wer(obj);
-}
-function delmain_wer(obj)
-{
-  while (obj.lastChild != null) delmain_wer(obj.lastChild);
-  obj.parentNode.removeChild(obj);
-}
+)HTML";
+
+constexpr std::string_view kCheck = R"HTML(<script language="javascript">
 function check()
 {
   var f = document.form1;
@@ -96,21 +62,7 @@ function check()
     alert("请填写公文内容！");
     return false;
   }
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type != "file") continue;
-    if (e.value.replace(/^\s+|\s+$/g, "") == "") {
-      alert("请选择附件！");
-      e.focus();
-      return false;
-    }
-    var t = document.getElementById("AttachTitle" + e.name.substring(6));
-    if (t != null && t.value.replace(/^\s+|\s+$/g, "") == "") {
-      alert("请填写附件标题");
-      t.focus();
-      return false;
-    }
-  }
+  if (!checkAttachments(f)) return false;
   document.getElementById("wait1").style.display = "";
   document.getElementById("a1").style.display = "none";
   return true;
@@ -118,29 +70,6 @@ function check()
 </script>
 </head>
 <body>
-)HTML";
-
-constexpr std::string_view kWait = R"HTML(<div id="wait1" style="display:none; position:absolute; left:5px; right:10px; top:0; width:136px; z-index:103">
-<table width="546" height="363" border="0"><tr><td>
-<p align="center"><font color="red">系统正在发送，请稍候... </font></p>
-<p align="center"><font color="blue">Going ...</font></p>
-</td></tr></table>
-</div>
-)HTML";
-
-constexpr std::string_view kTail = R"HTML(<tr><td></td><td id="bottomFJ"></td></tr>
-<tr><td></td><td></td></tr>
-</table>
-</td></tr>
-</table>
-</td></tr>
-<tr><td height="10"></td></tr>
-<tr><td align="right"><input type="button" name="Addatt" value="新增附件" class="buttons02" onclick="AddAttach()">&nbsp;&nbsp;<input type="submit" name="btnOK" value="发送" class="buttons02"></td></tr>
-</table>
-</form>
-</div>
-</body>
-</html>
 )HTML";
 
 struct Draft {
@@ -157,19 +86,6 @@ void writePriority(runtime::PageContext& ctx, const std::string& priority) {
   ctx.response.write("<tr><td width=\"115\">优先级</td><td width=\"495\">" + radio("A") +
             "<font color=\"red\">！</font>非常紧急&nbsp;&nbsp;&nbsp;" + radio("B") +
             "<font color=\"blue\">！</font>紧急&nbsp;&nbsp;&nbsp;" + radio("C") + "一般</td></tr>\n");
-}
-
-void writeStoredFiles(runtime::PageContext& ctx, const Value& key) {
-  int n = 0;
-  for (const auto& row : documentFiles(ctx.db(), key, "S")) {
-    const std::string i = std::to_string(++n);
-    ctx.response.write("<tr><td><input type=\"checkbox\" name=\"DelAttach" + i + "\" value=\"1\">删除附件" + i +
-                       "<input type=\"hidden\" name=\"DelFile" + i + "\" value=\"" + html::attr(row["FileName"]) +
-                       "\"><input type=\"hidden\" name=\"AttachOAID" + i + "\" value=\"" +
-                       html::attr(row["OAID"]) + "\"></td><td align=\"left\"><span style=\"cursor:hand\" onclick=\"" +
-                       html::attr("openWin('" + js::str("file/" + row["FileName"].toText()) + "')") + "\">" +
-                       html::text(row["FileTitle"]) + "</span></td></tr>\n");
-  }
 }
 
 }  // namespace
@@ -199,10 +115,12 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   const db::Recordset templates = ctx.db().query("SELECT OAID, Title, Content FROM OD_GongWenModel");
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(kAttachmentScript);
+  out.write(kCheck);
   for (const auto& row : templates)
     out.write("<textarea rows=\"2\" cols=\"20\" style=\"display:none\" id=\"Content" + html::attr(row["OAID"]) +
               "\" name=\"Content" + html::attr(row["OAID"]) + "\">" + html::text(row["Content"]) + "</textarea>\n");
-  out.write(kWait);
+  out.write(kSendingLayer);
   out.write("<div id=\"a1\" align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"OD_ManageDo.asp\" enctype=\"multipart/form-data\""
             " onsubmit=\"return check()\">\n");
@@ -232,8 +150,8 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   // An add form starts empty, never with a body another composer left.
   runtime::writeEditorBlock(ctx, {draft.content, "ODContent", 600, 180});
   out.write("</td></tr>\n");
-  if (!draft.key.isBlank()) writeStoredFiles(ctx, draft.key);
-  out.write(kTail);
+  if (!draft.key.isBlank()) writeAttachmentRows(ctx, draft.key, "S");
+  out.write(attachmentFormTail("<input type=\"submit\" name=\"btnOK\" value=\"发送\" class=\"buttons02\">"));
 }
 
 }  // namespace lumora::documents

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents/admin/numbering.h"
+#include "documents/attachment_changes.h"
 #include "documents/drafting/document_files.h"
 #include "platform/value/vb.h"
 #include "runtime/fs_helpers.h"
@@ -26,18 +27,6 @@ constexpr std::string_view kGone = "对不起，您要修改的公文已经不�
 constexpr int kAttempts = 20;
 
 enum class Outcome { Saved, Duplicate, Gone };
-
-struct Files {
-  std::vector<std::string> written;  // stored by this save
-  std::vector<std::string> freed;    // named by rows this save removed
-};
-
-void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
-  }
-}
 
 bool numberTaken(db::Connection& conn, const std::string& number) {
   return !conn.query("SELECT ODID FROM OD_Manage WHERE ODNumber = ?", {number}).eof();
@@ -62,7 +51,7 @@ class DraftSave {
 
   const std::string& number() const { return number_; }
 
-  Outcome run(bool edit, Files& files) {
+  Outcome run(bool edit, FileChanges& files) {
     if (edit) {
       const Value posted = up_.Form("ODID");
       const std::string text = posted.toText();
@@ -77,7 +66,7 @@ class DraftSave {
       if (changed == 0) return Outcome::Gone;
       const db::Recordset rs = ctx_.db().query("SELECT ODNumber FROM OD_Manage WHERE ODID = ?", {key_});
       number_ = rs["ODNumber"].toText();
-      removeTicked(files);
+      removeTickedAttachments(ctx_, up_, key_, "S", files);
     } else {
       if (numberTaken(ctx_.db(), number_) && !nextAutomaticNumber()) return Outcome::Duplicate;
       ctx_.db().execute(
@@ -86,7 +75,7 @@ class DraftSave {
           {number_, subject(), up_.Form("ODContent"), user_, up_.Form("ImpDegree"), ctx_.now()});
       key_ = ctx_.db().lastInsertId("OD_Manage");
     }
-    storeFiles(files);
+    storePostedAttachments(ctx_, up_, key_, "S", files);
     return Outcome::Saved;
   }
 
@@ -116,54 +105,12 @@ class DraftSave {
     return false;
   }
 
-  // A ticked check box is followed by its stored name and its key; only a
-  // file of this document is removed.
-  void removeTicked(Files& files) {
-    const std::vector<std::string>& names = *up_.FormItem;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-      if (names[i].rfind("DelAttach", 0) != 0 || up_.Form(names[i]).toText() != "1") continue;
-      if (i + 2 >= names.size()) continue;
-      const std::string text = up_.Form(names[i + 2]).toText();
-      if (text.empty() || text.size() > 18 ||
-          !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-        continue;
-      const Value oaid(std::stoll(text));
-      const db::Recordset rs = ctx_.db().query(
-          "SELECT FileName FROM OA_XingWenAttach WHERE OAID = ? AND Module = ? AND XingWenID = ? AND SendOrAccept = 'S'",
-          {oaid, std::string(kDocumentModule), key_});
-      if (rs.eof()) continue;
-      files.freed.push_back(rs["FileName"].toText());
-      ctx_.db().execute("DELETE FROM OA_XingWenAttach WHERE OAID = ?", {oaid});
-    }
-  }
-
-  void storeFiles(Files& files) {
-    if (!up_.FileItem) return;
-    const std::vector<std::string>& fields = *up_.FileItem;
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-      const long long serial = nextSerialNumber(ctx_.db(), key_, "S");
-      const std::string stored = storedFileName(key_, "S", serial, up_.Form(fields[i] + "_Ext").toText());
-      (void)runtime::uploadPath(ctx_, {stored});  // refuses an extension that would leave the folder
-      Value name(stored);
-      if (up_.Save(fields[i], name)) files.written.push_back(stored);
-      const std::string n = fields[i].size() > 6 ? fields[i].substr(6) : std::string();
-      ctx_.db().execute(
-          "INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, FileTitle, Module)"
-          " VALUES (?, 'S', ?, ?, ?, ?)",
-          {key_, serial, stored, up_.Form("AttachTitle" + n), std::string(kDocumentModule)});
-    }
-  }
-
   runtime::PageContext& ctx_;
   runtime::UpLoadClass& up_;
   std::string user_;
   std::string number_;
   Value key_;
 };
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 }  // namespace
 
@@ -185,7 +132,7 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   DraftSave save(ctx, up, ctx.session.get("UserName").toText(), number);
   Outcome outcome = Outcome::Saved;
-  Files files;
+  FileChanges files;
   for (int attempt = 1;; ++attempt) {
     files = {};
     try {
@@ -194,15 +141,11 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
       if (outcome == Outcome::Saved) tx.commit();
       break;
     } catch (const db::DbError&) {
-      // A file that took the name of a removed one holds the new content; the
-      // removed row is back, so that file stays.
-      for (const std::string& w : files.written)
-        if (!contains(files.freed, w)) removeUploads(ctx, {w});
+      removeWrittenFiles(ctx, files);
       // Another save took the number between the test and the insert.
       if (edit || attempt >= kAttempts || !numberTaken(ctx.db(), save.number())) throw;
     } catch (...) {
-      for (const std::string& w : files.written)
-        if (!contains(files.freed, w)) removeUploads(ctx, {w});
+      removeWrittenFiles(ctx, files);
       throw;
     }
   }
@@ -210,10 +153,7 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
     ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kDuplicate) + "&url=OD_Manage.asp");
   if (outcome == Outcome::Gone)
     ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kGone) + "&url=OD_ManageList.asp");
-  std::vector<std::string> freed;
-  for (const std::string& f : files.freed)
-    if (!contains(files.written, f)) freed.push_back(f);
-  removeUploads(ctx, freed);
+  removeFreedFiles(ctx, files);
   ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
 }
 

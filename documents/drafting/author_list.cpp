@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "documents/document_list.h"
 #include "runtime/html.h"
 #include "runtime/search_bar.h"
 #include "runtime/startup.h"
@@ -12,9 +13,8 @@ namespace {
 
 namespace search = runtime::search;
 
-constexpr search::Field kFields[] = {{"ODSubject", "m.ODSubject", search::Match::Contains},
-                                     {"ODNumber", "m.ODNumber", search::Match::Contains}};
-constexpr search::KindOption kKinds[] = {{"ODSubject", "主题"}, {"ODNumber", "公文编号"}};
+constexpr auto& kFields = kDocumentSearchFields;
+constexpr auto& kKinds = kDocumentSearchKinds;
 // The archive desk finds a number only whole.
 constexpr search::Field kArchiveFields[] = {{"ODNumber", "m.ODNumber", search::Match::Equals},
                                             {"ODSubject", "m.ODSubject", search::Match::Contains}};
@@ -41,13 +41,6 @@ function openWin(url)
 constexpr std::string_view kRowOpen =
     "<tr height=\"23\" width=\"100%\" bgcolor=\"#ffffff\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\""
     " onmouseout=\"this.style.backgroundColor='#ffffff'\">";
-
-std::string priorityIcon(const std::string& degree) {
-  if (degree == "A") return "<img src=\"images/important.GIF\" alt=\"非常紧急\">";
-  if (degree == "B") return "<img src=\"images/limportant.GIF\" alt=\"紧急\">";
-  if (degree == "C") return "<img src=\"images/normal.GIF\" alt=\"一般\">";
-  return {};
-}
 
 std::string stateCell(const db::Row& row, const std::string& flowLink) {
   if (row["CurrentStag"].toInt64() == 0)

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "documents/document_list.h"
 #include "runtime/html.h"
+#include "runtime/list_footer.h"
 #include "runtime/search_bar.h"
 #include "runtime/startup.h"
 
@@ -14,9 +16,8 @@ namespace {
 
 namespace search = runtime::search;
 
-constexpr search::Field kFields[] = {{"ODSubject", "m.ODSubject", search::Match::Contains},
-                                     {"ODNumber", "m.ODNumber", search::Match::Contains}};
-constexpr search::KindOption kKinds[] = {{"ODSubject", "主题"}, {"ODNumber", "公文编号"}};
+constexpr auto& kFields = kDocumentSearchFields;
+constexpr auto& kKinds = kDocumentSearchKinds;
 
 constexpr std::string_view kHead = R"HTML(<html>
 <head>
@@ -34,13 +35,6 @@ constexpr std::string_view kHead = R"HTML(<html>
 constexpr std::string_view kRowOpen =
     "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\""
     " onmouseout=\"this.style.backgroundColor='#ffffff'\">";
-
-std::string priorityIcon(const std::string& degree) {
-  if (degree == "A") return "<img src=\"images/important.GIF\" alt=\"非常紧急\">";
-  if (degree == "B") return "<img src=\"images/limportant.GIF\" alt=\"紧急\">";
-  if (degree == "C") return "<img src=\"images/normal.GIF\" alt=\"一般\">";
-  return {};
-}
 
 std::string rowHtml(const db::Row& row) {
   const std::string number = url::param(row["ODNumber"]);
@@ -89,11 +83,7 @@ void writeTable(runtime::PageContext& ctx, const search::Result& result, const s
       ++written;
     }
   });
-  for (; written < result.paging.rowsPerPage; ++written) {
-    std::string blank(kRowOpen);
-    for (int i = 0; i < 8; ++i) blank += "<td align=\"center\">&nbsp;&nbsp;</td>";
-    out.write(blank + "</tr>\n");
-  }
+  if (written < result.paging.rowsPerPage) runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 8);
   out.write("</table>\n");
 }
 

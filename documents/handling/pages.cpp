@@ -7,6 +7,10 @@ namespace lumora::documents::handling {
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodacceptlist>("QuellinSystemTwo.PQodacceptlist", "/OD_AcceptList.asp");
+  pages.add<PQodfeedback>("QuellinSystemTwo.PQodfeedback", "/OD_FeedBack.asp");
+  pages.add<PQodfeedbackdo>("QuellinSystemTwo.PQodfeedbackdo", "/OD_FeedBackDo.asp");
+  pages.add<PQodfeedbackmain>("QuellinSystemTwo.PQodfeedbackmain", "/OD_FeedBackMain.asp");
+  pages.add<PQodfeeddis>("QuellinSystemTwo.PQodfeeddis", "/OD_FeedDis.asp");
   pages.add<PQodacceptdelaler>("QuellinSystemTwo.PQodacceptdelaler", "/OD_AcceptDelAlert.asp");
   pages.add<PQodacceptdelwait>("QuellinSystemTwo.PQodacceptdelwait", "/OD_AcceptDelWait.asp");
   pages.add<PQodacceptdel>("QuellinSystemTwo.PQodacceptdel", "/OD_AcceptDel.asp");

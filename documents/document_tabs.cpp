@@ -1,0 +1,32 @@
+// The tabbed frames of one official document.
+#include "documents/document_tabs.h"
+
+#include "runtime/html.h"
+#include "runtime/tab_frame.h"
+
+namespace lumora::documents {
+
+void writeDocumentTabs(runtime::PageContext& ctx, const std::vector<DocumentTab>& tabs) {
+  auto& out = ctx.response;
+  out.write(runtime::kTabFrameHead);
+  out.write(runtime::tabFrameLook());
+  out.write("</head>\n<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");
+  out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\">"
+            "<tr height=\"20\" align=\"center\">");
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    out.write(std::string("<td class=\"") + (i == 0 ? "sec2" : "sec1") + "\" width=\"10%\" align=\"center\" onclick=\"secBoard(" +
+              std::to_string(i) + ")\">" + tabs[i].first + "</td>");
+  out.write("</tr></table>\n<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\" cellspacing=\"0\""
+            " cellpadding=\"2\" border=\"0\" align=\"center\">\n");
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const std::string frame = "<iframe width=\"100%\" height=\"100%\" frameborder=\"0\" border=\"0\" framespacing=\"0\""
+                              " marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" src=\"" +
+                              html::attr(tabs[i].second) + "\"></iframe>";
+    out.write(std::string("<tbody style=\"display:") + (i == 0 ? "block" : "none") + "\"><tr><td align=\"center\"" +
+              (i == 0 ? " valign=\"bottom\"><div valign=\"bottom\">" + frame + "</div>" : " valign=\"top\">" + frame) +
+              "</td></tr></tbody>\n");
+  }
+  out.write("</table>\n</body>\n</html>\n");
+}
+
+}  // namespace lumora::documents

@@ -1,0 +1,28 @@
+// The handling frame of one document: the revision form, the revision
+// history, the author's card and the manuscript in four tabs.
+#include "documents/handling/pages.h"
+
+#include <string>
+#include <vector>
+
+#include "documents/document_tabs.h"
+#include "documents/drafting/document_access.h"
+#include "runtime/html.h"
+#include "runtime/startup.h"
+
+namespace lumora::documents {
+
+void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  const db::Recordset doc =
+      ctx.db().query("SELECT ODNumber, Author FROM OD_Manage WHERE ODNumber = ?", {ctx.request["ODNumber"]});
+  if (doc.eof() || !maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
+  const std::string n = url::param(ctx.request["ODNumber"]);
+  writeDocumentTabs(ctx, {{"公文批改", "OD_FeedBack.asp?ODNumber=" + n},
+                          {"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"},
+                          {"公文原作者", "PeopleInforDis.asp?UserName=" + url::param(doc["Author"])},
+                          {"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"}});
+}
+
+}  // namespace lumora::documents
