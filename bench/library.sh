@@ -34,6 +34,7 @@ def oa(a, b):
     return (a > b) - (a < b)
 c = sqlite3.connect(sys.argv[1])
 c.create_collation("OA", oa)
+c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")  # the column default's function
 c.execute("INSERT INTO ZQ_Catalog (ZQID, CatName, ParentID, OrderNumber) VALUES (9001, '压测', 0, 1)")
 c.executemany(
     "INSERT INTO OA_Document (CatNumber, DocNumber, DocSubject, DocContent, UserName, DocSource, LookedUser,"

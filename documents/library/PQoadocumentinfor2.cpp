@@ -99,12 +99,6 @@ class DocumentSave {
   std::string user_;
 };
 
-bool isOwnOfficialDocument(runtime::PageContext& ctx, const Value& odNumber) {
-  if (odNumber.toText().empty()) return false;
-  const db::Recordset doc = ctx.db().query("SELECT Author FROM OD_Manage WHERE ODNumber = ?", {odNumber});
-  return !doc.eof() && doc["Author"].toText() == ctx.session.get("UserName").toText();
-}
-
 // A new or moved document goes only where the publish button and the
 // picker lead: a folder the user may enter, or one below such a folder.
 bool mayFileInto(runtime::PageContext& ctx, long long folder) {

@@ -88,6 +88,12 @@ void recordReader(runtime::PageContext& ctx, long long document, const std::stri
   throw db::DbError(db::kProviderError, "The reader list kept changing");
 }
 
+bool isOwnOfficialDocument(runtime::PageContext& ctx, const Value& odNumber) {
+  if (odNumber.toText().empty()) return false;
+  const db::Recordset doc = ctx.db().query("SELECT Author FROM OD_Manage WHERE ODNumber = ?", {odNumber});
+  return !doc.eof() && doc["Author"].toText() == ctx.session.get("UserName").toText();
+}
+
 std::optional<Document> readDocument(runtime::PageContext& ctx, long long id) {
   const db::Recordset rs = ctx.db().query(
       "SELECT OAID, CatNumber, UserName, DocNumber, DocSubject, DocContent, DocSource, UpdateDate"

@@ -61,6 +61,10 @@ bool hasRead(std::string_view readers, std::string_view account);
 // the list it read, so two readers at the same moment are both kept.
 void recordReader(runtime::PageContext& ctx, long long document, const std::string& account);
 
+// Whether the number names an official document the signed-in user
+// drafted: only its author files it into the library.
+bool isOwnOfficialDocument(runtime::PageContext& ctx, const Value& odNumber);
+
 // A document as the library pages read it.
 struct Document {
   long long id = 0;
