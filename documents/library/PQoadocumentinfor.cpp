@@ -61,7 +61,8 @@ function check() {
   f.DocContent.value = frames.message.document.body.innerHTML;
   if (f.DocNumber.value.length == 0) { alert("请填写文档编号！"); f.DocNumber.focus(); return false; }
   if (f.DocSubject.value.length == 0) { alert("请填写文档标题！"); f.DocSubject.focus(); return false; }
-  if (f.DocContent.value.length == 0) { alert("请填写文件内容！"); return false; }
+  // The editing frame's page leaves a line break in an empty body.
+  if (trimmed(f.DocContent.value).length == 0) { alert("请填写文件内容！"); return false; }
   for (var i = 0; i < f.elements.length; i++) {
     var field = f.elements[i];
     if (field.type != "file") continue;
