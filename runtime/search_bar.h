@@ -24,8 +24,9 @@
 //
 // The search terms are data: each is a kind and a keyword. The hidden field
 // `searchcondation` carries them in a text form of our own (percent-encoded
-// pairs), never SQL. Only the kinds a list names in its Field table reach
-// the SQL, and then only as that table's column; a keyword is always bound.
+// pairs, or a list's own form through BarOptions::encode), never SQL. Only
+// the kinds a list names in its Field table reach the SQL, and then only as
+// that table's column; a keyword is always bound.
 // A kind the table does not know is read as the no-kind term, which
 // restricts by the list's own no-kind condition (or not at all).
 #pragma once

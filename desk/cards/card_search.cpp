@@ -2,6 +2,7 @@
 #include "desk/cards/card_search.h"
 
 #include <array>
+#include <set>
 
 #include "platform/value/vb.h"
 
@@ -80,14 +81,18 @@ search::Condition cardCondition(const search::Criteria& terms) {
 
 std::map<long long, std::string> classNames(db::Connection& db, const db::Recordset& cards) {
   std::map<long long, std::string> names;
+  // Each class once: a user has few classes and an export may hold
+  // thousands of cards.
+  std::set<long long> distinct;
+  for (const auto& r : cards)
+    if (hasClass(r["CardClass"])) distinct.insert(r["CardClass"].toInt64());
+  if (distinct.empty()) return names;
   std::string marks;
   std::vector<Value> keys;
-  for (const auto& r : cards) {
-    if (!hasClass(r["CardClass"])) continue;
+  for (const long long k : distinct) {
     marks += marks.empty() ? "?" : ", ?";
-    keys.emplace_back(r["CardClass"].toInt64());
+    keys.emplace_back(k);
   }
-  if (keys.empty()) return names;
   for (const auto& r : db.query("SELECT OAID, ClassName FROM OA_CardClass WHERE OAID IN (" + marks + ")", keys))
     names[r["OAID"].toInt64()] = r["ClassName"].toText();
   return names;
