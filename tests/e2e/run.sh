@@ -25,11 +25,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The log exists before the server starts: the background job opens it
+# only when it is scheduled, and the loop below may read first.
+: >"$tmp/server.log"
 # The password the installation gives sa; the login form allows letters,
 # digits and "_" only.
 password="E2e_$(node -e "process.stdout.write(require('crypto').randomBytes(9).toString('hex'))")"
 LUMORA_SA_PASSWORD="$password" LUMORA_REGISTRY_ROOT="$tmp/registry" \
-  "$server" --port 0 --data "$tmp/data" --web "$web" ${LUMORA_E2E_SERVER_ARGS:-} >"$tmp/server.log" 2>&1 &
+  "$server" --port 0 --data "$tmp/data" --web "$web" ${LUMORA_E2E_SERVER_ARGS:-} >>"$tmp/server.log" 2>&1 &
 pid=$!
 
 base=""
