@@ -3,6 +3,7 @@
 // It writes nothing; the form posts to SA_EmailSendDo.asp.
 #include "messaging/extsend/pages.h"
 #include "messaging/extsend/source_mail.h"
+#include "runtime/attach_rows.h"
 #include "runtime/boxes.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
@@ -69,18 +70,11 @@ constexpr std::string_view kScripts =
     "class=\"longtext\"> <input type=\"button\" value=\"删除本条\" class=\"buttons02\" "
     "onclick=\"DelID(\\'div_' + n + '\\')\">';\r\n"
     "\tdocument.getElementById(\"bottomFJ\").appendChild(div);\r\n"
-    "}\r\n"
-    "function delmain_wer(obj) {\r\n"
-    "\twhile (obj.lastChild) delmain_wer(obj.lastChild);\r\n"
-    "\tif (obj.parentNode) obj.parentNode.removeChild(obj);\r\n"
-    "}\r\n"
-    "function DelID(id) {\r\n"
-    "\tvar obj = document.getElementById(id);\r\n"
-    "\tif (!obj) { alert(\"对象为空\"); return; }\r\n"
-    "\tdelmain_wer(obj);\r\n"
-    "\tvar cell = document.getElementById(\"bottomFJ\");\r\n"
-    "\tif (!cell.hasChildNodes()) cell.textContent = \"\";\r\n"
-    "}\r\n"
+    "}\r\n";
+
+// The submit handler: the body into its field, then the required fields in
+// order, then every file row; only then the wait layer.
+constexpr std::string_view kCheckScript =
     "function check() {\r\n"
     "\tvar form = document.form1;\r\n"
     "\tform.EmailContent.value = frames.message.document.body.innerHTML;\r\n"
@@ -268,6 +262,8 @@ void PQsaemailsend::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write(runtime::pickerScriptTag());
   out.write(kScripts);
+  out.write(runtime::kRemoveAttachRowScripts);
+  out.write(kCheckScript);
   out.write("</head>\r\n<body leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n");
   out.write(kWaitLayer);
   const db::Recordset signatures = ctx.db().query(

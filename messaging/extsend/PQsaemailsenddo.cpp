@@ -32,13 +32,12 @@ constexpr std::string_view kYesOrNo =
     "class='buttons02' value=' 否 ' onclick=javascript:window.history.back(2);></p>";
 
 std::optional<Account> ownAccount(runtime::PageContext& ctx, const Value& key) {
-  const std::string text = key.toText();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
+  const std::optional<long long> id = wholeKey(key);
+  if (!id) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT SMTPIP, SMTPPort, EUsername, EPassword, SenderName, EmailAddress FROM SA_Email"
       " WHERE OAID = ? AND Username = ?",
-      {Value(std::stoll(text)), ctx.session["UserName"]});
+      {Value(*id), ctx.session["UserName"]});
   if (rs.eof()) return std::nullopt;
   return Account{rs["SMTPIP"].toText(),     rs["SMTPPort"].toText(),   rs["EUsername"].toText(),
                  rs["EPassword"].toText(),  rs["SenderName"].toText(), rs["EmailAddress"].toText()};
@@ -86,14 +85,14 @@ bool isPlainName(const std::string& name) {
 std::vector<mail::Attachment> carriedOver(runtime::PageContext& ctx, const runtime::UpLoadClass& up) {
   std::vector<mail::Attachment> out;
   if (!up.FormItem) return out;
+  const std::optional<SourceMail> source = ownSourceMail(ctx, up.Form("ZQID"));
+  if (!source) return out;
+  const SourceMail& m = *source;
   const std::vector<std::string>& names = *up.FormItem;
-  std::optional<std::optional<SourceMail>> source;  // read at the first ticked box
   for (std::size_t i = 1; i + 1 < names.size(); ++i) {
     if (names[i].compare(0, 9, "NowAttach") != 0 || up.Form(names[i]).toText() != "1") continue;
     const std::string file = lastComponent(up.Form(names[i + 1]).toText());
-    if (!source) source = ownSourceMail(ctx, up.Form("ZQID"));
-    if (!*source || !isPlainName(file)) continue;
-    const SourceMail& m = **source;
+    if (!isPlainName(file)) continue;
     const db::Recordset rs = ctx.db().query(
         "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?", {Value(m.id), Value(file)});
     if (rs.eof() || rs["FileName"].toText() != file) continue;

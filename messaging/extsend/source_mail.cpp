@@ -3,14 +3,20 @@
 
 namespace lumora::messaging::extsend {
 
-std::optional<SourceMail> ownSourceMail(runtime::PageContext& ctx, const Value& key) {
-  const std::string text = key.toText();
+std::optional<long long> wholeKey(const Value& v) {
+  const std::string text = v.toText();
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
+  return std::stoll(text);
+}
+
+std::optional<SourceMail> ownSourceMail(runtime::PageContext& ctx, const Value& key) {
+  const std::optional<long long> id = wholeKey(key);
+  if (!id) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT ZQID, EmailFrom, EmailFromName, EmailSource, EmailTo, EmailToDis, EOAID, EmailDate,"
       " EmailSubject, EmailContent FROM ZQ_Email WHERE ZQID = ?",
-      {Value(std::stoll(text))});
+      {Value(*id)});
   if (rs.eof()) return std::nullopt;
   SourceMail m{rs["ZQID"].toInt64(), rs["EmailFrom"],    rs["EmailFromName"], rs["EmailSource"],
                rs["EmailToDis"],     rs["EOAID"],        rs["EmailDate"],     rs["EmailSubject"],

@@ -1,6 +1,10 @@
 // The shared markup and scripts of the compose pages.
 #include "messaging/mail/compose_form.h"
 
+#include <string>
+
+#include "runtime/attach_rows.h"
+
 namespace lumora::messaging::mail {
 
 const std::string_view kComposeHead =
@@ -11,7 +15,9 @@ const std::string_view kComposeHead =
     "<link href=\"table.css\" rel=\"stylesheet\" type=\"text/css\">\r\n"
     "<title></title>\r\n";
 
-const std::string_view kAttachScripts =
+namespace {
+
+constexpr std::string_view kAddAttachScript =
     "<script language=\"javascript\">\r\n"
     "function AddAttach() {\r\n"
     "\tvar form = document.form1;\r\n"
@@ -34,18 +40,9 @@ const std::string_view kAttachScripts =
     "<input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID(\\'div_' + n "
     "+ '\\')\">';\r\n"
     "\tdocument.getElementById(\"bottomFJ\").appendChild(div);\r\n"
-    "}\r\n"
-    "function delmain_wer(obj) {\r\n"
-    "\twhile (obj.lastChild) delmain_wer(obj.lastChild);\r\n"
-    "\tif (obj.parentNode) obj.parentNode.removeChild(obj);\r\n"
-    "}\r\n"
-    "function DelID(id) {\r\n"
-    "\tvar obj = document.getElementById(id);\r\n"
-    "\tif (!obj) { alert(\"对象为空\"); return; }\r\n"
-    "\tdelmain_wer(obj);\r\n"
-    "\tvar cell = document.getElementById(\"bottomFJ\");\r\n"
-    "\tif (!cell.hasChildNodes()) cell.textContent = \"\";\r\n"
-    "}\r\n"
+    "}\r\n";
+
+constexpr std::string_view kAttachCheckScripts =
     "function trimmed(s) { return String(s).replace(/^\\s+|\\s+$/g, \"\"); }\r\n"
     "// Every file row needs a file and a title.\r\n"
     "function checkAttachments(form) {\r\n"
@@ -67,6 +64,13 @@ const std::string_view kAttachScripts =
     "\tdocument.getElementById(\"a1\").style.display = \"none\";\r\n"
     "}\r\n"
     "</script>\r\n";
+
+const std::string kAttachScriptText =
+    std::string(kAddAttachScript) + std::string(runtime::kRemoveAttachRowScripts) + std::string(kAttachCheckScripts);
+
+}  // namespace
+
+const std::string_view kAttachScripts = kAttachScriptText;
 
 std::string waitBlock(std::string_view line) {
   return "<div id=\"wait1\" style=\"position:absolute; left:5px; right:10px; top:0; width:136px; "
