@@ -3,6 +3,10 @@
 // it, and only for the points the flow's state still lets them change.
 #include "documents/routing/pages.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "documents/ordered_form.h"
 #include "documents/routing/flow_edit.h"
 #include "documents/templates/work_points.h"

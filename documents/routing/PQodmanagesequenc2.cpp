@@ -31,9 +31,10 @@ void PQodmanagesequenc2::I_init(runtime::PageContext& ctx) {
       if (!lockFlow(db, number)) runtime::endPage();
       const std::optional<FlowEdit> flow = flowEditOf(db, number, ctx.session.get("UserName").toText());
       if (!flow || !flow->editor) runtime::endPage();
-      // Read again under the lock: an insert may have moved the point down.
-      const long long order = db.scalar("SELECT OrderNumber FROM OD_Sequence WHERE ODID = ?", {*key}).toInt64();
-      if (!flow->mayChange(order))
+      // Read again under the lock: an insert may have moved the point down,
+      // or a delete at the same moment may have taken it.
+      const db::Recordset locked = db.query("SELECT OrderNumber FROM OD_Sequence WHERE ODID = ?", {*key});
+      if (!locked.eof() && !flow->mayChange(locked["OrderNumber"].toInt64()))
         ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，该工作点已经不能删除。") +
                               "&url=" + url::param(back));
       db.execute("DELETE FROM OD_Sequence WHERE ODID = ?", {*key});

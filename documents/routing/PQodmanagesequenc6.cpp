@@ -5,6 +5,9 @@
 // and the whole save is one transaction.
 #include "documents/routing/pages.h"
 
+#include <optional>
+#include <string>
+
 #include "documents/routing/flow_edit.h"
 #include "documents/routing/handler_list.h"
 #include "documents/work_point_form.h"

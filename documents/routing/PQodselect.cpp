@@ -3,6 +3,7 @@
 // order of the first position that finds them.
 #include "documents/routing/pages.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
