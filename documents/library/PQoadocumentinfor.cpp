@@ -4,6 +4,7 @@
 // posts to the save as one multipart form and writes nothing itself.
 #include <string>
 
+#include "documents/attachment_changes.h"
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "runtime/boxes.h"
@@ -24,36 +25,6 @@ function ShowSelect() {
     document.form1.CatNumber.value = value.oaid;
   });
 }
-function AddAttach() {
-  var count = document.getElementById("AttachCount"), n = 1;
-  if (count == null) {
-    count = document.createElement("input");
-    count.type = "hidden";
-    count.id = "AttachCount";
-    document.form1.appendChild(count);
-  } else {
-    n = parseInt(count.value, 10) + 1;
-  }
-  count.value = n;
-  var block = document.createElement("div");
-  block.id = "div_" + n;
-  block.align = "left";
-  block.innerHTML = '附件名称：<input type="file" name="Attach' + n + '" size="30"><br>附件标题：'
-    + '<input type="text" name="AttachTitle' + n + '" id="AttachTitle' + n + '" size="30" maxlength="100">'
-    + '<input type="button" value="删除本条" class="buttons02" onclick="DelID(\'div_' + n + '\')">';
-  document.getElementById("bottomFJ").appendChild(block);
-}
-function delmain_wer(obj) {
-  for (var c = obj.lastChild; c != null; c = obj.lastChild) delmain_wer(c);
-  obj.parentNode.removeChild(obj);
-}
-function DelID(id) {
-  var target = document.getElementById(id);
-  if (target == null) { alert("对象为空"); return; }
-  delmain_wer(target);
-  var box = document.getElementById("bottomFJ");
-  if (!box.hasChildNodes()) box.innerHTML = "";
-}
 function trimmed(s) { return String(s).replace(/^\s+|\s+$/g, ""); }
 function check() {
   var f = document.form1;
@@ -63,14 +34,7 @@ function check() {
   if (f.DocSubject.value.length == 0) { alert("请填写文档标题！"); f.DocSubject.focus(); return false; }
   // The editing frame's page leaves a line break in an empty body.
   if (trimmed(f.DocContent.value).length == 0) { alert("请填写文件内容！"); return false; }
-  for (var i = 0; i < f.elements.length; i++) {
-    var field = f.elements[i];
-    if (field.type != "file") continue;
-    if (trimmed(field.value) == "") { alert("请选择附件！"); field.focus(); return false; }
-    var title = f.elements["AttachTitle" + field.name.substring(6)];
-    if (title && trimmed(title.value) == "") { alert("请填写附件标题"); title.focus(); return false; }
-  }
-  return true;
+  return checkAttachments(f);
 }
 function GoBack() { window.history.back(); }
 </script>
@@ -155,7 +119,8 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
             "<script language=\"javascript\" src=\"type.js\"></script>\n"
             "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\n"
             "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n<title></title>\n" +
-            runtime::pickerScriptTag() + std::string(kScripts) + "</head>\n<body>\n");
+            runtime::pickerScriptTag() + std::string(kAttachmentScript) + std::string(kScripts) +
+            "</head>\n<body>\n<div align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"OA_DocumentInforDo.asp\""
             " enctype=\"multipart/form-data\" onsubmit=\"return check()\">\n"
             "<table width=\"90%\" align=\"center\" border=\"0\" cellspacing=\"0\"><tr><td bgcolor=\"#F5F5F5\">\n"
@@ -181,12 +146,9 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
   runtime::writeEditorBlock(ctx, editor);
   out.write("</td></tr>\n");
   if (form.document) writeAttachmentRows(ctx, *form.document);
-  out.write("<tr><td></td><td id=\"bottomFJ\"></td></tr>\n</table>\n</td></tr>\n</table>\n</td></tr>\n"
-            "<tr><td height=\"10\"></td></tr>\n<tr><td align=\"right\">"
-            "<input type=\"button\" name=\"Addatt\" value=\"新增附件\" class=\"buttons02\" onclick=\"AddAttach()\">&nbsp;&nbsp;"
-            "<input type=\"submit\" name=\"btnOK\" value=\"确认\" class=\"buttons02\">&nbsp;&nbsp;"
-            "<input type=\"button\" name=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\"></td></tr>\n"
-            "</table>\n</form>\n</body>\n</html>\n");
+  out.write(attachmentFormTail(
+      "<input type=\"submit\" name=\"btnOK\" value=\"确认\" class=\"buttons02\">&nbsp;&nbsp;"
+      "<input type=\"button\" name=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\">"));
 }
 
 }  // namespace lumora::documents::library
