@@ -9,6 +9,7 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "platform/value/vb.h"
 #include "runtime/boxes.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
@@ -42,12 +43,12 @@ class DocumentSave {
       ctx_.db().execute(
           "UPDATE OA_Document SET CatNumber = ?, DocNumber = ?, DocSubject = ?, DocContent = ?, UpdateDate = ?"
           " WHERE OAID = ? AND UserName = ?",
-          {folder_, up_.Form("DocNumber"), up_.Form("DocSubject"), up_.Form("DocContent"), today, id, user_});
+          {folder_, cut("DocNumber", 50), cut("DocSubject", 50), up_.Form("DocContent"), today, id, user_});
     } else {
       ctx_.db().execute(
           "INSERT INTO OA_Document (CatNumber, DocNumber, DocSubject, DocContent, UserName, DocSource, DocDate, UpdateDate)"
           " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-          {folder_, up_.Form("DocNumber"), up_.Form("DocSubject"), up_.Form("DocContent"), user_,
+          {folder_, cut("DocNumber", 50), cut("DocSubject", 50), up_.Form("DocContent"), user_,
            std::string(filing_ ? "1" : "0"), today, today});
       id = ctx_.db().lastInsertId("OA_Document").toInt64();
     }
@@ -60,6 +61,11 @@ class DocumentSave {
   }
 
  private:
+  // The form's limits, in characters, hold for a post made without it too.
+  Value cut(const std::string& field, long long characters) const {
+    return Value(vb::left(up_.Form(field).toText(), characters));
+  }
+
   // A tick named exactly DelAttach<i> with "1" removes the document's
   // attachment whose serial number XuHaoID<i> carries.
   void removeTicked(long long id, Files& files) {
@@ -88,7 +94,7 @@ class DocumentSave {
       files.written.push_back(name.toText());
       const std::string n = field.size() > 6 ? field.substr(6) : std::string();
       ctx_.db().execute("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (?, ?, ?, ?)",
-                        {id, serial, name, up_.Form("AttachTitle" + n)});
+                        {id, serial, name, cut("AttachTitle" + n, 100)});
     }
   }
 
@@ -205,7 +211,7 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
     }
   }
   removeStoredFiles(ctx, files.freed);
-  if (up.Form("alertevery").toText() == "1") sendReadingNotice(ctx, *folder, up.Form("DocSubject").toText());
+  if (up.Form("alertevery").toText() == "1") sendReadingNotice(ctx, *folder, vb::left(up.Form("DocSubject").toText(), 50));
   if (up.Form("Source").toText() == "IsGongWen") {
     returngongwen(ctx);
     return;

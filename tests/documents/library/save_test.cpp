@@ -4,6 +4,7 @@
 // official document.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/documents/library/library_fixture.h"
@@ -23,7 +24,11 @@ class DocumentSave : public librarytest::LibraryTest {
     Fields f = {{"AddOrEdit", key.empty() ? "add" : "edit"}, {"ZQID", key}, {"CatNumberDis", "x"},
                 {"CatNumber", folder}, {"DocNumber", "No.7"}, {"DocSubject", "标题<>"},
                 {"DocContent", "<p>内容</p>"}};
-    f.insert(f.end(), more.begin(), more.end());
+    for (const auto& [name, value] : more) {
+      const auto it = std::find_if(f.begin(), f.end(), [&](const auto& p) { return p.first == name; });
+      if (it == f.end()) f.emplace_back(name, value);
+      else it->second = value;
+    }
     return f;
   }
   Reply save(const Fields& fields, const std::vector<FilePart>& files = {}) {
@@ -83,6 +88,16 @@ TEST_F(DocumentSave, NewDocumentTakesThePostedValuesAndToday) {
   EXPECT_EQ(rs["DocSource"].toText(), "0");
   EXPECT_THAT(rs["DocDate"].toText(), StartsWith("2026-1-5"));
   EXPECT_THAT(rs["UpdateDate"].toText(), StartsWith("2026-1-5"));
+}
+
+TEST_F(DocumentSave, TextsAreCutToTheFormsLimitsInCharacters) {
+  std::string longText;
+  for (int i = 0; i < 120; ++i) longText += "字";
+  signIn("clerk", {"CHKDOP12"});
+  save(form("12", "", {{"DocSubject", longText}, {"AttachTitle1", longText}}),
+       {{"Attach1", "a.doc", "application/msword", "x"}});
+  EXPECT_EQ(scalar("SELECT DocSubject FROM OA_Document").toText(), longText.substr(0, 50 * 3));
+  EXPECT_EQ(scalar("SELECT FileTitle FROM OA_DocAttachments").toText(), longText.substr(0, 100 * 3));
 }
 
 TEST_F(DocumentSave, AuthorsEditKeepsSourceDateAndReaders) {
