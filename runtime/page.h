@@ -43,6 +43,11 @@ struct Settings {
   // Whether users' external mail accounts may reach loopback and private
   // addresses (an installation with its own mail server on its network).
   bool mailAllowPrivateHosts = false;
+  // Bounds of one POP3 receiving request: new messages fetched per account,
+  // bytes read per account, and seconds for the whole request.
+  int mailFetchMaxMessages = 200;
+  int mailFetchMaxBytes = 50 * 1024 * 1024;
+  int mailFetchSeconds = 120;
   // Login throttling: failures per account and address before a pause.
   int loginFailuresBeforeDelay = 5;
   int loginDelaySeconds = 30;

@@ -54,6 +54,9 @@ void readSettings(runtime::Settings& s) {
   text("LUMORA_SMTP_PASSWORD", s.smtpPassword);
   if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
   if (const char* v = std::getenv("LUMORA_MAIL_ALLOW_PRIVATE_HOSTS")) s.mailAllowPrivateHosts = std::string(v) == "1";
+  number("LUMORA_MAIL_FETCH_MESSAGES", s.mailFetchMaxMessages);
+  number("LUMORA_MAIL_FETCH_BYTES", s.mailFetchMaxBytes);
+  number("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);

@@ -1,4 +1,4 @@
-// The page table of external mail accounts and mail signatures.
+// The page table of external mail accounts, receiving and mail signatures.
 #include "messaging/extmail/pages.h"
 
 #include "runtime/page_registry.h"
@@ -9,6 +9,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoaemailoption>("QuellinSystemTwo.PQoaemailoption", "/OA_EmailOption.asp");
   pages.add<PQoaemailoptiondo>("QuellinSystemTwo.PQoaemailoptiondo", "/OA_EmailOptionDo.asp");
   pages.add<PQoaemailoptionde>("QuellinSystemTwo.PQoaemailoptionde", "/OA_EmailOptionDel.asp");
+  pages.add<PQOutpopmail>("QuellinSystemTwo.PQOutpopmail", "/OutEmail/PopMail.asp");
+  pages.add<PQOutemailload>("QuellinSystemTwo.PQOutemailload", "/OutEmail/load.asp");
   pages.add<PQOutoaemailsignl>("QuellinSystemTwo.PQOutoaemailsignl", "/OutEmail/OA_EmailSignList.asp");
   pages.add<PQOutoaemailsign>("QuellinSystemTwo.PQOutoaemailsign", "/OutEmail/OA_EmailSign.asp");
   pages.add<PQOutoaemailsignd2>("QuellinSystemTwo.PQOutoaemailsignd2", "/OutEmail/OA_EmailSignDo.asp");

@@ -1,5 +1,5 @@
-// The page classes of external mail accounts and mail signatures
-// (QuellinSystemTwo).
+// The page classes of external mail accounts, receiving and mail
+// signatures (QuellinSystemTwo).
 #pragma once
 
 #include "runtime/page.h"
@@ -14,6 +14,12 @@ class PQoaemailoptiondo final : public runtime::Page { public: void I_init(runti
 
 // OA_EmailOptionDel.asp: deletes the listed accounts of the user.
 class PQoaemailoptionde final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/PopMail.asp: fetches the user's external mail over POP3 into the inbox.
+class PQOutpopmail final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// OutEmail/load.asp: the wait page that sends the browser on to PopMail.asp.
+class PQOutemailload final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
 // OutEmail/OA_EmailSignList.asp: the user's mail signatures with multi-delete.
 class PQOutoaemailsignl final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };

@@ -103,6 +103,20 @@ std::string headerText(const char* text) {
   return isUtf8(s) ? s : toUtf8(s, "");
 }
 
+// The subject with the blanks around its text kept, which the decoded
+// value of GMime trims: the raw field unfolded, less the one blank that
+// follows the colon.
+std::string subjectOf(GMimeObject* message, GMimeParserOptions* options) {
+  GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(message), "Subject");
+  const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+  if (!raw) return {};
+  std::string text;
+  for (const char* p = raw; *p; ++p)
+    if (*p != '\r' && *p != '\n') text += *p;
+  if (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+  return headerText(fromGchar(g_mime_utils_header_decode_text(options, text.c_str())).c_str());
+}
+
 void walk(GMimeObject* object, ParsedMessage& out, int depth);
 
 void walkPart(GMimePart* part, ParsedMessage& out) {
@@ -211,7 +225,7 @@ std::optional<ParsedMessage> parseMessage(std::string_view raw) {
 
   ParsedMessage out;
   GMimeObject* whole = GMIME_OBJECT(message.get());
-  out.subject = headerText(g_mime_message_get_subject(message.get()));
+  out.subject = subjectOf(whole, options.get());
   GMimeObject* body = g_mime_message_get_mime_part(message.get());
   out.contentType = "text/plain";
   if (body) {

@@ -83,7 +83,7 @@ TEST(MimeParse, BrokenHeadersAndUndeclaredBytes) {
 
 TEST(MimeParse, PlainBodyBesideAttachments) {
   const ParsedMessage m = corpus("plain_attachments.eml");
-  EXPECT_EQ(m.subject, "");
+  EXPECT_EQ(m.subject, "   ");  // blanks kept: the caller tells a blank subject
   EXPECT_EQ(m.textBody, "The figures are attached.\n<not markup>");
   EXPECT_EQ(m.htmlBody, "");
   ASSERT_EQ(m.attachments.size(), 2u);
@@ -111,6 +111,25 @@ TEST(MimeParse, HtmlKeptAsSentAndBadDateDropped) {
   EXPECT_EQ(m.contentType, "text/html");
   EXPECT_EQ(m.htmlBody, "<p onclick=\"x()\">你好</p><script>alert(1)</script>\n");
   EXPECT_FALSE(m.date.has_value());
+}
+
+TEST(MimeParse, SubjectKeepsItsBlanksAndFolds) {
+  struct Case {
+    std::string header, subject;
+  };
+  const Case cases[] = {
+      {"Subject:  padded  ", " padded  "},
+      {"Subject: a\r\n  folded", "a  folded"},
+      {"Subject: =?utf-8?B?5Lit5paH?= text", "中文 text"},
+      {"Subject:", ""},
+      {"X-No-Subject: 1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const auto m = parseMessage("From: a@b.test\r\n" + c.header + "\r\n\r\nbody\r\n");
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->subject, c.subject);
+  }
 }
 
 TEST(MimeParse, DeepNestingIsCutNotCrashed) {

@@ -13,6 +13,7 @@ answer of a session; err_retr=N answers -ERR to RETR N; no_uidl=1 refuses
 UIDL; quit_err=1 answers -ERR to QUIT and deletes nothing.
 """
 import os
+import socket
 import socketserver
 import ssl
 import sys
@@ -45,6 +46,8 @@ class Session(socketserver.StreamRequestHandler):
                 f.write(line + "\n")
 
     def handle(self):
+        # Answers go out line by line; without this each waits for an ACK.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.box = None
         self.user = None
         self.messages = []

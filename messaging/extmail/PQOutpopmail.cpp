@@ -1,0 +1,208 @@
+// Fetches the new mail of every external account of the signed-in user
+// over POP3 and files each message as an inbox mail of the user, with its
+// attachments in the mail's own folder, then sends the browser to the
+// inbox. A failing account or message is passed over; a mailbox is emptied
+// on the server only when the account asks for it and every new message
+// of it was stored.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+
+#include "messaging/extmail/pages.h"
+#include "messaging/extmail/pop_store.h"
+#include "platform/mail/mime_parse.h"
+#include "platform/mail/pop3.h"
+#include "runtime/mail_password.h"
+#include "runtime/shared_values.h"
+#include "runtime/startup.h"
+
+namespace lumora::messaging::extmail {
+
+namespace {
+
+struct Account {
+  long long oaid = 0;
+  std::string host, port, login, storedPassword, keep;
+};
+
+struct Report {
+  int stored = 0, known = 0, failed = 0, tooLarge = 0;
+  bool complete = true, deleted = false;
+  std::string stop;  // why the mailbox was not gone through, if it was not
+};
+
+// One fetch of an account at a time, across threads and hosts: a claim in
+// the shared values that lapses by itself should its fetch die.
+class AccountClaim {
+ public:
+  AccountClaim(runtime::PageContext& ctx, long long oaid, std::chrono::seconds span)
+      : ctx_(ctx), name_("PopMailFetch." + std::to_string(oaid)) {
+    const long long now = epochSeconds();
+    runtime::sharedValues(ctx_).update(name_, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+      held_ = !v || std::atoll(v->c_str()) < now;
+      return held_ ? std::to_string(now + span.count()) : v;
+    });
+  }
+  ~AccountClaim() {
+    if (held_) runtime::sharedValues(ctx_).remove(name_);
+  }
+  AccountClaim(const AccountClaim&) = delete;
+  AccountClaim& operator=(const AccountClaim&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  static long long epochSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  runtime::PageContext& ctx_;
+  std::string name_;
+  bool held_ = false;
+};
+
+std::vector<Account> accountsOf(runtime::PageContext& ctx, const Value& user) {
+  std::vector<Account> out;
+  for (const auto& row : ctx.db().query(
+           "SELECT OAID, POPIP, PopPort, EUsername, EPassword, IsBaoLiu FROM SA_Email"
+           " WHERE Username = ? ORDER BY OAID",
+           {user}))
+    out.push_back({row["OAID"].toInt64(), row["POPIP"].toText(), row["PopPort"].toText(),
+                   row["EUsername"].toText(), row["EPassword"].toText(), row["IsBaoLiu"].toText()});
+  return out;
+}
+
+// The UIDs already filed for the account, compared exactly: the database
+// would match "AbC" with "abc", and servers tell those apart.
+std::set<std::string> storedUids(runtime::PageContext& ctx, long long oaid) {
+  std::set<std::string> out;
+  for (const auto& row : ctx.db().query("SELECT MSGID FROM ZQ_Email WHERE EOAID = ?", {oaid}))
+    out.insert(row["MSGID"].toText());
+  return out;
+}
+
+void fetchMailbox(runtime::PageContext& ctx, const Account& a, mail::Pop3Session& session,
+                  const std::vector<mail::Pop3Message>& list, Report& r) {
+  const runtime::Settings& s = ctx.env.settings;
+  const std::set<std::string> known = storedUids(ctx, a.oaid);
+  long long bytes = 0;
+  for (const mail::Pop3Message& m : list) {
+    if (known.contains(m.uid)) {
+      ++r.known;
+      continue;
+    }
+    if (r.stored + r.failed >= s.mailFetchMaxMessages) {
+      r.complete = false;
+      r.stop = "message limit reached";
+      return;
+    }
+    if (m.size > s.mailFetchMaxBytes) {  // never fits: the ones after it still come
+      ++r.tooLarge;
+      r.complete = false;
+      continue;
+    }
+    if (bytes + m.size > s.mailFetchMaxBytes) {
+      r.complete = false;
+      r.stop = "byte limit reached";
+      return;
+    }
+    const auto text = session.retrieve(m.number, s.mailFetchMaxBytes - bytes);
+    if (!text) {
+      r.complete = false;
+      r.stop = session.error();
+      return;
+    }
+    bytes += static_cast<long long>(text->size());
+    const auto parsed = mail::mime::parseMessage(*text);
+    try {
+      if (!parsed) throw std::runtime_error("no message");
+      storeFetchedMail(ctx, {a.oaid, m.uid, *parsed});
+      ++r.stored;
+    } catch (const std::exception&) {
+      // The message stays on the server for the next fetch.
+      ++r.failed;
+      r.complete = false;
+    }
+  }
+}
+
+Report fetchAccount(runtime::PageContext& ctx, const Account& a, std::chrono::steady_clock::time_point deadline) {
+  Report r;
+  mail::Pop3Options options;
+  options.policy.allowPrivate = ctx.env.settings.mailAllowPrivateHosts;
+  options.deadline = deadline;
+  mail::Pop3Session session(options);
+  std::optional<std::vector<mail::Pop3Message>> list;
+  {
+    mail::Pop3Server server{a.host, a.port, a.login, runtime::openMailPassword(ctx, a.storedPassword)};
+    list = session.open(server);
+    std::fill(server.password.begin(), server.password.end(), '\0');
+  }
+  if (!list) {
+    r.complete = false;
+    r.stop = session.error();
+    return r;
+  }
+  fetchMailbox(ctx, a, session, *list, r);
+  if (r.complete && a.keep == "0") {
+    bool marked = true;
+    for (const mail::Pop3Message& m : *list) marked = marked && session.markDeleted(m.number);
+    r.deleted = marked && session.quit();
+    if (!r.deleted) r.stop = session.error();
+  } else {
+    session.quit();
+  }
+  return r;
+}
+
+void logReport(runtime::PageContext& ctx, const Value& user, long long oaid, const Report& r) {
+  std::string line = "POP3 fetch of account " + std::to_string(oaid) + " of " + user.toText() + ": " +
+                     std::to_string(r.stored) + " stored, " + std::to_string(r.known) + " already stored";
+  if (r.failed) line += ", " + std::to_string(r.failed) + " not stored";
+  if (r.tooLarge) line += ", " + std::to_string(r.tooLarge) + " too large";
+  line += r.deleted ? ", mailbox emptied" : ", mailbox kept";
+  if (!r.stop.empty()) line += "; stopped: " + r.stop;
+  ctx.log().info(line);
+}
+
+}  // namespace
+
+void PQOutpopmail::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const Value user = ctx.session.get("UserName");
+  std::vector<Account> accounts;
+  try {
+    accounts = accountsOf(ctx, user);
+  } catch (const db::DbError&) {
+    // Counts as a user without accounts: the inbox shows what there is.
+  }
+  auto& out = ctx.response;
+  out.write("<html>\r\n");
+  out.write("<head>\r\n");
+  out.write("<title>邮件接收 </title>\r\n");
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("</head>\r\n");
+  out.write("<body>\r\n");
+  out.write("<center><font size=\"5\" color=\"#ff0000\">邮件接收</font><br><hr>\r\n");
+
+  const auto span = std::chrono::seconds(std::max(1, ctx.env.settings.mailFetchSeconds));
+  const auto deadline = std::chrono::steady_clock::now() + span;
+  for (const Account& a : accounts) {
+    AccountClaim claim(ctx, a.oaid, span + std::chrono::seconds(60));
+    if (!claim.held()) {
+      ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " passed over: already running");
+      continue;
+    }
+    try {
+      logReport(ctx, user, a.oaid, fetchAccount(ctx, a, deadline));
+    } catch (const std::exception& e) {
+      ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " failed: " + e.what());
+    }
+  }
+  ctx.conn.reset();
+  out.redirect("../messagelist.asp");
+}
+
+}  // namespace lumora::messaging::extmail

@@ -1,0 +1,119 @@
+// Filing a fetched message.
+#include "messaging/extmail/pop_store.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/fs_helpers.h"
+#include "runtime/html.h"
+#include "runtime/mail_store.h"
+
+namespace lumora::messaging::extmail {
+
+namespace {
+
+constexpr std::size_t kMaxExtension = 10;
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
+  return out;
+}
+
+bool isBlank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+Value dateOf(const runtime::PageContext& ctx, const std::optional<std::time_t>& when) {
+  if (!when) return Value(ctx.now());  // no readable Date: the day it arrived here
+  std::tm t{};
+  localtime_r(&*when, &t);
+  return Value(Date{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec});
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("attachment file not written");
+}
+
+}  // namespace
+
+std::string mailContent(const mail::mime::ParsedMessage& m) {
+  const auto pre = [&] { return "<pre>" + html::text(m.textBody) + "</pre><br>"; };
+  const bool plain = m.contentType == "multipart/alternative" || m.contentType == "text/plain";
+  if (plain) return m.textBody.empty() && !m.htmlBody.empty() ? m.htmlBody : pre();
+  return m.htmlBody.empty() && !m.textBody.empty() ? pre() : m.htmlBody;
+}
+
+std::string attachmentTitle(std::string_view sentName) {
+  const std::size_t cut = sentName.find_last_of("\\/");
+  return std::string(cut == std::string_view::npos ? sentName : sentName.substr(cut + 1));
+}
+
+std::string storedAttachmentName(int serial, std::string_view sentName) {
+  const std::string title = attachmentTitle(sentName);
+  const std::size_t dot = title.rfind('.');
+  std::string ext;
+  if (dot != std::string::npos && dot + 1 < title.size() && title.size() - dot - 1 <= kMaxExtension) {
+    for (const char c : title.substr(dot + 1)) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) {
+        ext.clear();
+        break;
+      }
+      ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return std::to_string(serial) + (ext.empty() ? "" : "." + ext);
+}
+
+long long storeFetchedMail(runtime::PageContext& ctx, const FetchedMail& mail) {
+  const mail::mime::ParsedMessage& m = mail.message;
+  const std::string user = ctx.session.get("UserName").toText();
+  runtime::MailRow row;
+  row.subject = Value(isBlank(m.subject) ? std::string("无标题") : m.subject);
+  row.content = Value(mailContent(m));
+  row.fromName = Value(m.fromName);
+  row.from = Value(m.from);
+  row.impDegree = Value(std::to_string(m.priority));
+  row.status = Value("1");
+  row.date = dateOf(ctx, m.date);
+  row.to.add(user);
+  row.toDis = Value(joined(m.to));
+  row.cc = Value(joined(m.cc));
+  row.msgId = Value(mail.uid);
+  row.account = Value(mail.account);
+  row.source = Value("2");
+
+  auto tx = ctx.db().begin();
+  const long long key = runtime::storeMail(ctx.db(), row);
+  if (m.attachments.empty()) {
+    tx.commit();
+    return key;
+  }
+  // The folder is new with the key, so nothing in it belongs to another mail.
+  const std::filesystem::path folder = runtime::uploadPath(ctx, {user, std::to_string(key)});
+  try {
+    std::filesystem::create_directories(folder);
+    int serial = 0;
+    for (const mail::mime::ParsedAttachment& a : m.attachments) {
+      const std::string name = storedAttachmentName(++serial, a.name);
+      std::string title = attachmentTitle(a.name);
+      if (title.empty()) title = name;
+      writeFile(folder / name, a.content);
+      ctx.db().execute(
+          "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (?, ?, ?, ?)",
+          {key, serial, name, title});
+    }
+    tx.commit();
+  } catch (const std::exception&) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    throw;
+  }
+  return key;
+}
+
+}  // namespace lumora::messaging::extmail
