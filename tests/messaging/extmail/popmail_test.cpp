@@ -12,6 +12,7 @@
 
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
+#include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 #include "tests/platform/mail/pop3_peer.h"
 
@@ -45,20 +46,8 @@ std::string simple(const std::string& subject, const std::string& body = "body")
 
 class ReceiveMail : public testkit::PageTest {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = Pop3Peer::python();
-    if (!python) return;
-    peer_ = new Pop3Peer;
-    if (!peer_->start(*python)) {
-      delete peer_;
-      peer_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (peer_) peer_->stop();
-    delete peer_;
-    peer_ = nullptr;
-  }
+  static void SetUpTestSuite() { peer_ = mailtest::startSuitePeer<Pop3Peer>(); }
+  static void TearDownTestSuite() { mailtest::stopSuitePeer(peer_); }
   void SetUp() override {
     PageTest::SetUp();
     if (!peer_) GTEST_SKIP() << "python3 is not installed";
@@ -158,6 +147,7 @@ TEST_F(ReceiveMail, CorpusBecomesRowsAndFiles) {
   EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "evil.txt"));
   EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "li" / "evil.txt"));
   EXPECT_THAT(peer_->uids("box1"), IsEmpty());  // IsBaoLiu "0": all stored, so all deleted
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
 
   // Shown through the sanitizer, the files served from where they lie.
   const long long html = scalar("SELECT ZQID FROM ZQ_Email WHERE MSGID = 'm7-html_gbk_script'").toInt64();
@@ -280,6 +270,7 @@ TEST_F(ReceiveMail, CutLineLosesNothingAndStoresNothingTwice) {
   EXPECT_THAT(storedUids(account), ElementsAre("c1", "c2", "c3"));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_EmailAttachments").toInt64(), 3);
   EXPECT_THAT(peer_->uids("box1"), IsEmpty());
+  EXPECT_RECIPIENT_ROWS_MATCH(db());
 }
 
 TEST_F(ReceiveMail, RefusedMessageKeepsTheMailbox) {
@@ -371,6 +362,7 @@ TEST_F(ReceiveMail, FailedStoreLeavesNoRowNoFileAndKeepsTheMailbox) {
   EXPECT_THAT(storedUids(account), ElementsAre("e1"));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_EmailAttachments").toInt64(), 0);
   EXPECT_THAT(peer_->uids("box1"), ElementsAre("e1", "e2"));
+  EXPECT_RECIPIENT_ROWS_MATCH(db());  // the failed one left no recipient row either
 }
 
 TEST_F(ReceiveMail, SignedOutGoesToTheLogin) {

@@ -22,20 +22,8 @@ using mailtest::Pop3Peer;
 
 class Pop3 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = Pop3Peer::python();
-    if (!python) return;
-    peer_ = new Pop3Peer;
-    if (!peer_->start(*python)) {
-      delete peer_;
-      peer_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (peer_) peer_->stop();
-    delete peer_;
-    peer_ = nullptr;
-  }
+  static void SetUpTestSuite() { peer_ = mailtest::startSuitePeer<Pop3Peer>(); }
+  static void TearDownTestSuite() { mailtest::stopSuitePeer(peer_); }
   void SetUp() override {
     if (!peer_) GTEST_SKIP() << "python3 is not installed";
     peer_->mailbox("li", "s3cret");

@@ -2,13 +2,8 @@
 // smtp_sink.py), and what a mail reader made of each message it received.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/platform/mail/python_peer.h"
 
 namespace lumora::mailtest {
 
@@ -39,60 +34,21 @@ struct Received {
 class SmtpSink {
  public:
   // The Python that has aiosmtpd, or nullopt (the tests then skip).
-  static std::optional<std::string> python() {
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-      const std::string cmd = std::string(p) + " -c 'import aiosmtpd' >/dev/null 2>&1";
-      if (std::system(cmd.c_str()) == 0) return std::string(p);
-    }
-    return std::nullopt;
-  }
+  static std::optional<std::string> python() { return PythonPeer::python("aiosmtpd"); }
 
   bool start(const std::string& python) {
     dir_ = std::filesystem::temp_directory_path() / ("lumora-smtp-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    const std::string script = std::string(LUMORA_SOURCE_DIR) + "/tests/platform/mail/smtp_sink.py";
-    const std::string folder = dir_.string();
-    std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                            const_cast<char*>(folder.c_str()), nullptr};
-    const int rc = posix_spawnp(&pid_, python.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(out[1]);
-    stdin_ = in[1];
-    if (rc != 0) return false;
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    port_ = std::atoi(line.c_str());
-    return port_ > 0;
+    return process_.start(python, "tests/platform/mail/smtp_sink.py", dir_);
   }
 
   void stop() {
-    if (stdin_ >= 0) ::close(stdin_);
-    stdin_ = -1;
-    if (pid_ > 0) {
-      int status = 0;
-      for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(20000);
-      if (::waitpid(pid_, &status, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-      }
-    }
-    pid_ = -1;
+    process_.stop();
     std::filesystem::remove_all(dir_);
   }
 
-  int port() const { return port_; }
+  int port() const { return process_.port(); }
 
   // Messages received since the last call, in order.
   std::vector<Received> take() {
@@ -135,9 +91,7 @@ class SmtpSink {
   }
 
   std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int port_ = 0;
+  PythonPeer process_;
   int next_ = 0;
 };
 

@@ -51,20 +51,8 @@ int closedPort() {
 
 class Smtp : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const auto python = SmtpSink::python();
-    if (!python) return;
-    sink_ = new SmtpSink;
-    if (!sink_->start(*python)) {
-      delete sink_;
-      sink_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    if (sink_) sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-  }
+  static void SetUpTestSuite() { sink_ = mailtest::startSuitePeer<SmtpSink>(); }
+  static void TearDownTestSuite() { mailtest::stopSuitePeer(sink_); }
   void SetUp() override {
     if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
     sink_->take();
