@@ -5,9 +5,11 @@
 
 #include <string_view>
 
+#include "runtime/attach_rows.h"
+
 namespace lumora::workplan {
 
-inline constexpr std::string_view kAttachScript = R"HTML(<script language="javascript">
+inline constexpr std::string_view kAttachScriptHead = R"HTML(<script language="javascript">
 function AddAttach() {
   var counter = document.getElementById("AttachCount");
   if (counter == null) {
@@ -28,18 +30,8 @@ function AddAttach() {
     " <input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID('div_" + n + "')\">";
   document.getElementById("bottomFJ").appendChild(block);
 }
-function DelID(id) {
-  var obj = document.getElementById(id);
-  if (obj == null) { alert("对象为空"); return; }
-  delmain_wer(obj);
-  var holder = document.getElementById("bottomFJ");
-  if (!holder.hasChildNodes()) holder.innerHTML = "";
-}
-function delmain_wer(obj) {
-  while (obj.lastChild) delmain_wer(obj.lastChild);
-  obj.parentNode.removeChild(obj);
-}
-function isDateText(text) {
+)HTML";
+inline constexpr std::string_view kAttachScriptTail = R"HTML(function isDateText(text) {
   return text.replace(/\s/g, "") !== "" && !isNaN(Date.parse(text.replace(/-/g, "/"))) && validDay(text);
 }
 function validDay(text) {
@@ -50,5 +42,12 @@ function validDay(text) {
 }
 </script>
 )HTML";
+
+// The whole script block: the add function, the shared row removal, the checks.
+inline void writeAttachScript(auto& out) {
+  out.write(kAttachScriptHead);
+  out.write(runtime::kRemoveAttachRowScripts);
+  out.write(kAttachScriptTail);
+}
 
 }  // namespace lumora::workplan

@@ -2,6 +2,7 @@
 // internal-mail form addressed to that account below it.
 #include "core/users/pages.h"
 
+#include "runtime/attach_rows.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
@@ -46,18 +47,8 @@ function AddAttach() {
       "<input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID('div_" + n + "')\">";
   document.getElementById("bottomFJ").appendChild(div);
 }
-function delmain_wer(node) {
-  while (node.lastChild) delmain_wer(node.lastChild);
-  node.parentNode.removeChild(node);
-}
-function DelID(id) {
-  var node = document.getElementById(id);
-  if (!node) { alert("对象为空"); return; }
-  delmain_wer(node);
-  var cell = document.getElementById("bottomFJ");
-  if (!cell.hasChildNodes()) cell.innerHTML = "";
-}
-function check() {
+)~";
+constexpr std::string_view kHeadTail = R"~(function check() {
   var f = document.form1;
   f.EmailContent.value = frames.message.document.body.innerHTML;
   if (f.EmailSubject.value.length == 0) {
@@ -140,6 +131,8 @@ void PQpeopleinfordis::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(runtime::kRemoveAttachRowScripts);
+  out.write(kHeadTail);
   out.write("<input type=\"hidden\" name=\"TypeNumber\" value=\"0\">"
             "<input type=\"hidden\" name=\"EmailTo\" value=\"" + html::attr(account) + "\">"
             "<input type=\"hidden\" name=\"EmailStatus\" value=\"1\">\n"

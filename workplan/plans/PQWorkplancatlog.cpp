@@ -129,7 +129,7 @@ void writeForm(runtime::PageContext& ctx, const PlanForm& f, bool edit, long lon
             runtime::pickerScriptTag(1) +
             "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
             "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n");
-  out.write(kAttachScript);
+  writeAttachScript(out);
   out.write(kScripts);
   out.write("</head>\n<body>\n<form id=\"form1\" name=\"form1\" method=\"post\" action=\"CatlogDo.asp\""
             " enctype=\"multipart/form-data\" onsubmit=\"return check()\">\n"

@@ -91,7 +91,7 @@ void writeAttachments(runtime::PageContext& ctx, long long key) {
 
 void writeForm(runtime::PageContext& ctx, const ReportForm& f) {
   auto& out = ctx.response;
-  out.write(kAttachScript);
+  writeAttachScript(out);
   out.write(kScripts);
   out.write("<html>\n<head>\n<title></title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
             "<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
