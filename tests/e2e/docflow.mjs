@@ -1,8 +1,9 @@
 // Drives headless Chromium from the drafting of an official document to its
 // started flow: the document is drafted and saved, its flow page offers the
 // first work point, the work-point form checks its fields, takes a handler
-// from the handler picker (an in-page dialog) and saves the point, and the
-// flow starts at it. Usage: node docflow.mjs <base url> <sa password>
+// from the handler picker (an in-page dialog) and saves the point, a second
+// point is added and deleted over the three delete pages, and the flow
+// starts at the first. Usage: node docflow.mjs <base url> <sa password>
 // (the sample data, whose general manager holds the handler right).
 import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
 
@@ -68,6 +69,27 @@ try {
   await page.waitForURL(/OD_ManageSequenceDis\.asp/);
   const flow = await page.locator('body').innerText();
   check(flow.includes('工作点：部门审核') && flow.includes('张伟'), 'the flow page draws the point with its handler');
+
+  // A second point behind the first, then deleted over the three pages:
+  // the number, with its blank and Chinese character, survives the way back.
+  await page.locator('a:has-text("插入工作点")').last().click();
+  await page.waitForURL(/OD_ManageSequence\.asp\?CurrentNumber=1&AddOrEdit=add/);
+  await page.evaluate(() => { document.forms.form1.EmailTo.value = 'zhangwei'; });
+  await page.click('input[name=btnOK]');
+  await page.waitForURL(/MessageBoxURL\.asp/i);
+  await page.locator('input[value="确定"]').click();
+  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  check(await page.locator('img[alt="删除"]').count() === 2, 'the flow has two points');
+  await page.locator('img[alt="删除"]').last().click();
+  await page.waitForURL(/OD_ManageSequenceDelAlert\.asp/);
+  check((await page.locator('body').innerText()).includes('您确信要删除工作点：部门审核吗？'), 'the delete asks first');
+  await page.click('input[value="删除"]');
+  await page.waitForURL(/MessageBoxURL\.asp/i);
+  check((await page.locator('body').innerText()).includes('删除工作点成功'), 'the point is deleted');
+  await page.locator('input[value="确定"]').click();
+  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  check((await page.locator('body').innerText()).includes('【公文编号：' + typed + '】流程'), 'the box leads back to the same flow');
+  check(await page.locator('img[alt="删除"]').count() === 1, 'one point is left');
 
   // Starting the flow asks first and returns to the author's list, where
   // the document now stands at its point.
