@@ -4,6 +4,7 @@
 #include "runtime/pending_work.h"
 
 #include <cassert>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -61,19 +62,64 @@ std::string placeholders(std::size_t n) {
   return s;
 }
 
-// Rows waiting at one of `nodes` that the account has not passed on.
+// Keys per IN list when rows are looked up by key.
+constexpr std::size_t kKeysPerLookup = 500;
+
+// Rows waiting at one of `nodes` that the account has not passed on: the
+// waiting rows less those with a passed-on decision of the account at the
+// node they wait at. Both sides are first counted on their indexes, and the
+// subtraction is worked from the smaller one, so that neither a long queue
+// nor a long history of decisions is read row by row for a short other.
 long long waitingAt(db::Connection& db, const std::string& table, const std::string& key, long long process,
                     const std::vector<long long>& nodes, const std::string& account) {
-  std::vector<Value> params;
-  for (long long n : nodes) params.emplace_back(n);
-  params.emplace_back(process);
-  params.emplace_back(account);
-  return db.scalar("SELECT COUNT(*) FROM " + table + " t"
-                   " WHERE t.WorkStag IN (" + placeholders(nodes.size()) + ")"
-                   " AND NOT EXISTS (SELECT 1 FROM OA_CheckProcess c"
-                   " WHERE c.CurrentUsrID = ? AND c.UsrID = t." + key +
-                   " AND c.CurrentStag = t.WorkStag AND c.Checker = ? AND c.ContinueNext = '1')",
-                   params).toInt64();
+  const std::string in = placeholders(nodes.size());
+  std::vector<Value> at;
+  for (long long n : nodes) at.emplace_back(n);
+  const long long waiting =
+      db.scalar("SELECT COUNT(*) FROM " + table + " WHERE WorkStag IN (" + in + ")", at).toInt64();
+  if (waiting == 0) return 0;
+
+  std::vector<Value> mine = {Value(account), Value(process)};
+  mine.insert(mine.end(), at.begin(), at.end());
+  const std::string decisions = " FROM OA_CheckProcess WHERE Checker = ? AND CurrentUsrID = ? AND CurrentStag IN (" +
+                                in + ") AND ContinueNext = '1'";
+  const long long decided = db.scalar("SELECT COUNT(*)" + decisions, mine).toInt64();
+  if (decided == 0) return waiting;
+
+  if (decided >= waiting) {
+    std::vector<Value> params = at;
+    params.emplace_back(process);
+    params.emplace_back(account);
+    return db.scalar("SELECT COUNT(*) FROM " + table + " t"
+                     " WHERE t.WorkStag IN (" + in + ")"
+                     " AND NOT EXISTS (SELECT 1 FROM OA_CheckProcess c"
+                     " WHERE c.CurrentUsrID = ? AND c.UsrID = t." + key +
+                     " AND c.CurrentStag = t.WorkStag AND c.Checker = ? AND c.ContinueNext = '1')",
+                     params).toInt64();
+  }
+  // Fewer decisions than waiting rows: the decided rows are looked up by key
+  // and count as passed on while they still wait at the node decided on.
+  std::map<long long, std::set<long long>> decidedAt;
+  for (const auto& row : db.query("SELECT UsrID, CurrentStag" + decisions, mine)) {
+    const auto decidedRow = number(row["UsrID"]);
+    const auto stage = number(row["CurrentStag"]);
+    if (decidedRow && stage) decidedAt[*decidedRow].insert(*stage);
+  }
+  long long passed = 0;
+  for (auto it = decidedAt.begin(); it != decidedAt.end();) {
+    std::vector<Value> keys;
+    for (; it != decidedAt.end() && keys.size() < kKeysPerLookup; ++it) keys.emplace_back(it->first);
+    for (const auto& row : db.query("SELECT " + key + " AS k, WorkStag FROM " + table + " WHERE " + key + " IN (" +
+                                        placeholders(keys.size()) + ")",
+                                    keys)) {
+      const auto k = number(row["k"]);
+      const auto stage = number(row["WorkStag"]);
+      if (!k || !stage) continue;
+      const auto found = decidedAt.find(*k);
+      if (found != decidedAt.end() && found->second.count(*stage)) ++passed;
+    }
+  }
+  return waiting - passed;
 }
 
 // The node numbers of a process at which the person decides; the waiting

@@ -59,3 +59,6 @@ CREATE TABLE OA_CheckProcess (
 );
 CREATE INDEX IX_OA_CheckProcess_App ON OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag);
 CREATE INDEX IX_OA_CheckProcess_Checker ON OA_CheckProcess (Checker);
+-- The passed-on decisions of one checker in one form at given nodes,
+-- counted by the pending-work strip.
+CREATE INDEX IX_OA_CheckProcess_Decided ON OA_CheckProcess (Checker, CurrentUsrID, CurrentStag, ContinueNext);

@@ -100,6 +100,60 @@ TEST_F(PendingCounts, DueEventsOwnedOrSharedRingingOnlyWhenAcknowledgedNot) {
   EXPECT_EQ(d.ringing, 2);
 }
 
+struct Decision {
+  int form, row, stage;
+  std::string checker, passedOn;
+};
+struct FormCase {
+  std::string name;
+  std::vector<int> stages;  // the WorkStag of rows 1, 2, ...
+  std::vector<Decision> decisions;
+  long long expected;
+};
+
+// Form 7 decides at nodes 1 and 2 by position 5, not at node 3. Whether the
+// queue or the decisions are the longer side, the count is the same.
+TEST_F(PendingCounts, FormApplicationsWaitingAtTheNodesNotPassedOn) {
+  std::vector<FormCase> cases = {
+      {"NoDecision", {1, 1, 2, 3}, {}, 3},
+      {"FewDecisionsOfALongQueue", {1, 1, 1, 2}, {{7, 1, 1, "li", "1"}}, 3},
+      {"LongHistoryOfAShortQueue",
+       {1, 3, 3, 3},
+       {{7, 1, 1, "li", "1"}, {7, 2, 1, "li", "1"}, {7, 3, 2, "li", "1"}, {7, 4, 1, "li", "1"}},
+       0},
+      {"PassedAnEarlierNodeOfTheRow", {2, 1}, {{7, 1, 1, "li", "1"}}, 2},
+      {"SavedOnlyOrSomeoneElses", {1, 1}, {{7, 1, 1, "li", "0"}, {7, 2, 1, "wang", "1"}}, 2},
+      {"AnotherFormsDecision", {1, 1}, {{8, 1, 1, "li", "1"}}, 2},
+      {"TwoDecisionsOnOneRow", {1, 1, 1}, {{7, 1, 1, "li", "1"}, {7, 1, 1, "li", "1"}}, 2},
+  };
+  FormCase many{"ManyDecisionsOverSeveralLookups", std::vector<int>(1200, 1), {}, 100};
+  for (int row = 1; row <= 1100; ++row) many.decisions.push_back({7, row, 1, "li", "1"});
+  cases.push_back(many);
+
+  exec("INSERT INTO OA_ApplyType (TypeName) VALUES ('请假')");
+  exec("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (1, 'p', 7)");
+  exec("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AuthorDuty) VALUES (1, 1, '*5*'), (1, 2, '*4*5*'),"
+       " (1, 3, '*6*')");
+  const pw::Person li{"li", "1", {5}};
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (db().tableExists(db::userTableName(7))) exec("DROP TABLE OA_Lumora_7");
+    db().createTable(db::userTableName(7), {{"UsrID", db::ColumnType::Identity}, {"WorkStag", db::ColumnType::Int}});
+    exec("DELETE FROM OA_CheckProcess");
+    std::string rows, decisions;
+    for (int stage : c.stages) rows += (rows.empty() ? "(" : ", (") + std::to_string(stage) + ")";
+    exec("INSERT INTO OA_Lumora_7 (WorkStag) VALUES " + rows);
+    for (const Decision& d : c.decisions)
+      decisions += std::string(decisions.empty() ? "" : ", ") + "(" + std::to_string(d.form) + ", " +
+                   std::to_string(d.row) + ", " + std::to_string(d.stage) + ", '" + d.checker + "', '" + d.passedOn +
+                   "')";
+    if (!decisions.empty())
+      exec("INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag, Checker, ContinueNext) VALUES " +
+           decisions);
+    EXPECT_EQ(inPage([&](runtime::PageContext& ctx) { return pw::formApplications(ctx, li); }), c.expected);
+  }
+}
+
 TEST_F(PendingCounts, ABadEventCostsOnlyItselfAndIsLoggedOnce) {
   signIn("li");
   event("li", "", {2026, 4, 31, 8, 0}, {2026, 5, 1, 9, 0}, 1, "d");  // 31 April
