@@ -189,12 +189,16 @@ DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now)
     ++out.due;
     if (events::rings(row, user, acknowledged)) ++out.ringing;
   };
+  // Only events that end today or later can be due: the end-day indexes
+  // keep the schedule's past out of every poll.
   const std::string columns =
       "SELECT ZQID, UserName, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
-      " AwareTime, AwareUnit, AwareAgain FROM ZQ_Calendar";
-  for (const auto& row : ctx.db().query(columns + " WHERE UserName = ?", {user})) take(row);
+      " AwareTime, AwareUnit, AwareAgain FROM ZQ_Calendar WHERE (EYear, EMonth, EDay) >= (?, ?, ?)";
+  const Value y(static_cast<long long>(now.year)), m(static_cast<long long>(now.month)),
+      d(static_cast<long long>(now.day));
+  for (const auto& row : ctx.db().query(columns + " AND UserName = ?", {y, m, d, user})) take(row);
   for (const auto& row :
-       ctx.db().query(columns + " WHERE UserLists LIKE ? ESCAPE '\\'", {contains(";" + user + ";")}))
+       ctx.db().query(columns + " AND UserLists LIKE ? ESCAPE '\\'", {y, m, d, contains(";" + user + ";")}))
     take(row);
   return out;
 }

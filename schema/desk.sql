@@ -28,6 +28,8 @@ CREATE TABLE ZQ_Calendar (
 CREATE INDEX IX_ZQ_Calendar_User ON ZQ_Calendar (UserName);
 CREATE INDEX IX_ZQ_Calendar_Start ON ZQ_Calendar (Year, Month, Day);
 CREATE INDEX IX_ZQ_Calendar_End ON ZQ_Calendar (EYear, EMonth, EDay);
+-- One user's events that have not ended, for the monitor's due count.
+CREATE INDEX IX_ZQ_Calendar_UserEnd ON ZQ_Calendar (UserName, EYear, EMonth, EDay);
 
 -- The users on an event's list who have silenced its reminder for
 -- themselves; the owner's own choice stays in ZQ_Calendar.AwareAgain.

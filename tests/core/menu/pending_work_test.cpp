@@ -154,6 +154,18 @@ TEST_F(PendingCounts, FormApplicationsWaitingAtTheNodesNotPassedOn) {
   }
 }
 
+// Only events ending today or later are read; the end day compares as a
+// date, so a long event whose end month or day is below today's still runs.
+TEST_F(PendingCounts, RunningEventsAreFoundWhateverTheirEndDaysParts) {
+  signIn("li");
+  event("li", "", {2025, 12, 20, 8, 0}, {2026, 1, 5, 23, 0}, 0, "n");   // ends later today
+  event("li", "", {2025, 6, 1, 8, 0}, {2027, 1, 1, 0, 0}, 0, "n");      // ends next year, in an earlier month
+  event("wang", ";li;", {2025, 2, 9, 8, 0}, {2026, 2, 1, 9, 0}, 0, "n");  // shared, ends next month on day 1
+  event("li", "", {2025, 12, 20, 8, 0}, {2026, 1, 4, 23, 59}, 0, "n");  // ended yesterday
+  event("li", "", {2025, 12, 20, 8, 0}, {2026, 1, 5, 8, 2}, 0, "n");    // ended a minute ago
+  EXPECT_EQ(due("li").due, 3);
+}
+
 TEST_F(PendingCounts, ABadEventCostsOnlyItselfAndIsLoggedOnce) {
   signIn("li");
   event("li", "", {2026, 4, 31, 8, 0}, {2026, 5, 1, 9, 0}, 1, "d");  // 31 April
