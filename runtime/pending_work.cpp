@@ -62,45 +62,61 @@ std::string placeholders(std::size_t n) {
   return s;
 }
 
+// One queue of decisions: rows of `table` (keyed by `key`) waiting at one
+// of `nodes` of `process`.
+struct Queue {
+  std::string table, key;
+  long long process = 0;
+  std::vector<long long> nodes;
+};
+
+std::vector<Value> nodeValues(const Queue& q) {
+  std::vector<Value> at;
+  for (long long n : q.nodes) at.emplace_back(n);
+  return at;
+}
+
+std::string waitingSql(const Queue& q) {
+  return "SELECT COUNT(*) FROM " + q.table + " WHERE WorkStag IN (" + placeholders(q.nodes.size()) + ")";
+}
+
+// The account's passed-on decisions at the queue's nodes, as rows of
+// OA_CheckProcess; the parameters are the account and the queue's.
+std::string decisionsSql(const Queue& q) {
+  return " FROM OA_CheckProcess WHERE Checker = ? AND CurrentUsrID = ? AND CurrentStag IN (" +
+         placeholders(q.nodes.size()) + ") AND ContinueNext = '1'";
+}
+std::vector<Value> decisionParams(const Queue& q, const std::string& account) {
+  std::vector<Value> p = {Value(account), Value(q.process)};
+  for (long long n : q.nodes) p.emplace_back(n);
+  return p;
+}
+
 // Keys per IN list when rows are looked up by key.
 constexpr std::size_t kKeysPerLookup = 500;
 
-// Rows waiting at one of `nodes` that the account has not passed on: the
-// waiting rows less those with a passed-on decision of the account at the
-// node they wait at. Both sides are first counted on their indexes, and the
-// subtraction is worked from the smaller one, so that neither a long queue
+// The waiting rows less those with a passed-on decision of the account at
+// the node they wait at, given both counts (taken on their indexes). The
+// subtraction is worked from the smaller side, so that neither a long queue
 // nor a long history of decisions is read row by row for a short other.
-long long waitingAt(db::Connection& db, const std::string& table, const std::string& key, long long process,
-                    const std::vector<long long>& nodes, const std::string& account) {
-  const std::string in = placeholders(nodes.size());
-  std::vector<Value> at;
-  for (long long n : nodes) at.emplace_back(n);
-  const long long waiting =
-      db.scalar("SELECT COUNT(*) FROM " + table + " WHERE WorkStag IN (" + in + ")", at).toInt64();
-  if (waiting == 0) return 0;
-
-  std::vector<Value> mine = {Value(account), Value(process)};
-  mine.insert(mine.end(), at.begin(), at.end());
-  const std::string decisions = " FROM OA_CheckProcess WHERE Checker = ? AND CurrentUsrID = ? AND CurrentStag IN (" +
-                                in + ") AND ContinueNext = '1'";
-  const long long decided = db.scalar("SELECT COUNT(*)" + decisions, mine).toInt64();
-  if (decided == 0) return waiting;
-
+long long notPassedOn(db::Connection& db, const Queue& q, const std::string& account, long long waiting,
+                      long long decided) {
+  if (waiting == 0 || decided == 0) return waiting;
   if (decided >= waiting) {
-    std::vector<Value> params = at;
-    params.emplace_back(process);
+    std::vector<Value> params = nodeValues(q);
+    params.emplace_back(q.process);
     params.emplace_back(account);
-    return db.scalar("SELECT COUNT(*) FROM " + table + " t"
-                     " WHERE t.WorkStag IN (" + in + ")"
+    return db.scalar("SELECT COUNT(*) FROM " + q.table + " t"
+                     " WHERE t.WorkStag IN (" + placeholders(q.nodes.size()) + ")"
                      " AND NOT EXISTS (SELECT 1 FROM OA_CheckProcess c"
-                     " WHERE c.CurrentUsrID = ? AND c.UsrID = t." + key +
+                     " WHERE c.CurrentUsrID = ? AND c.UsrID = t." + q.key +
                      " AND c.CurrentStag = t.WorkStag AND c.Checker = ? AND c.ContinueNext = '1')",
                      params).toInt64();
   }
   // Fewer decisions than waiting rows: the decided rows are looked up by key
   // and count as passed on while they still wait at the node decided on.
   std::map<long long, std::set<long long>> decidedAt;
-  for (const auto& row : db.query("SELECT UsrID, CurrentStag" + decisions, mine)) {
+  for (const auto& row : db.query("SELECT UsrID, CurrentStag" + decisionsSql(q), decisionParams(q, account))) {
     const auto decidedRow = number(row["UsrID"]);
     const auto stage = number(row["CurrentStag"]);
     if (decidedRow && stage) decidedAt[*decidedRow].insert(*stage);
@@ -109,8 +125,8 @@ long long waitingAt(db::Connection& db, const std::string& table, const std::str
   for (auto it = decidedAt.begin(); it != decidedAt.end();) {
     std::vector<Value> keys;
     for (; it != decidedAt.end() && keys.size() < kKeysPerLookup; ++it) keys.emplace_back(it->first);
-    for (const auto& row : db.query("SELECT " + key + " AS k, WorkStag FROM " + table + " WHERE " + key + " IN (" +
-                                        placeholders(keys.size()) + ")",
+    for (const auto& row : db.query("SELECT " + q.key + " AS k, WorkStag FROM " + q.table + " WHERE " + q.key +
+                                        " IN (" + placeholders(keys.size()) + ")",
                                     keys)) {
       const auto k = number(row["k"]);
       const auto stage = number(row["WorkStag"]);
@@ -122,16 +138,58 @@ long long waitingAt(db::Connection& db, const std::string& table, const std::str
   return waiting - passed;
 }
 
-// The node numbers of a process at which the person decides; the waiting
-// states 0, 9998 and 9999 are no nodes.
+// Rows of one queue that the account has not passed on.
+long long waitingAt(db::Connection& db, const Queue& q, const std::string& account) {
+  const long long waiting = db.scalar(waitingSql(q), nodeValues(q)).toInt64();
+  if (waiting == 0) return 0;
+  const long long decided =
+      db.scalar("SELECT COUNT(*)" + decisionsSql(q), decisionParams(q, account)).toInt64();
+  return notPassedOn(db, q, account, waiting, decided);
+}
+
+// Queues per statement when the counts of many queues are read together
+// (the engines limit the parts of one compound SELECT).
+constexpr std::size_t kQueuesPerStatement = 100;
+
+// The counts of many queues, a few statements in all: `part` gives one
+// queue's COUNT statement and its parameters.
+template <typename Part>
+std::vector<long long> countsOf(db::Connection& db, const std::vector<Queue>& queues, Part part) {
+  std::vector<long long> out(queues.size(), 0);
+  for (std::size_t from = 0; from < queues.size(); from += kQueuesPerStatement) {
+    const std::size_t to = std::min(queues.size(), from + kQueuesPerStatement);
+    std::string sql;
+    std::vector<Value> params;
+    for (std::size_t i = from; i < to; ++i) {
+      auto [select, values] = part(queues[i]);
+      // "SELECT COUNT(*) FROM ..." becomes "SELECT i AS q, COUNT(*) AS n FROM ...".
+      sql += (sql.empty() ? "" : " UNION ALL ") + std::string("SELECT ") + std::to_string(i) + " AS q, COUNT(*) AS n" +
+             select.substr(std::string_view("SELECT COUNT(*)").size());
+      params.insert(params.end(), values.begin(), values.end());
+    }
+    for (const auto& row : db.query(sql, params)) {
+      const auto i = number(row["q"]);
+      if (i && *i >= 0 && static_cast<std::size_t>(*i) < out.size()) out[*i] = row["n"].toInt64();
+    }
+  }
+  return out;
+}
+
+// The node number of a process node row when the person decides there; the
+// waiting states 0, 9998 and 9999 are no nodes.
+std::optional<long long> decidingNode(const db::Row& row, const Person& who) {
+  const auto node = number(row["NodeNumber"]);
+  if (!node || *node == 0 || *node == 9998 || *node == 9999) return std::nullopt;
+  if (!decides(row["AuthorDuty"].toText(), who.positions)) return std::nullopt;
+  return node;
+}
+
+// The node numbers of a process at which the person decides.
 std::vector<long long> decidingNodes(db::Connection& db, long long process, const Person& who) {
   std::vector<long long> nodes;
   for (const auto& row : db.query("SELECT NodeNumber, AuthorDuty FROM OA_ProcessNode WHERE CheckProcessID = ?",
-                                  {process})) {
-    const auto node = number(row["NodeNumber"]);
-    if (!node || *node == 0 || *node == 9998 || *node == 9999) continue;
-    if (decides(row["AuthorDuty"].toText(), who.positions)) nodes.push_back(*node);
-  }
+                                  {process}))
+    if (const auto node = decidingNode(row, who)) nodes.push_back(*node);
   return nodes;
 }
 
@@ -223,21 +281,59 @@ long long passwordReminders(db::Connection& db, const std::optional<std::string>
 }
 
 long long formApplications(PageContext& ctx, const Person& who) {
-  long long count = 0;
   db::Connection& db = ctx.db();
+  // The process sets bound to a table, and at once the nodes of them all.
+  std::vector<std::pair<long long, long long>> sets;  // set key, table number
   for (const auto& set : db.query("SELECT s.OAID, s.CurrentUsrID FROM OA_ApplyType t"
                                   " JOIN OA_CheckProSet s ON t.OAID = s.ApplyType ORDER BY s.OAID")) {
     const auto tableNo = number(set["CurrentUsrID"]);
-    if (!tableNo || *tableNo <= 0) continue;
-    const std::vector<long long> nodes = decidingNodes(db, set["OAID"].toInt64(), who);
-    if (nodes.empty()) continue;
-    const std::string table = db::userTableName(*tableNo);
-    if (!db.tableExists(table)) {
-      logOnce(ctx, "process set " + set["OAID"].toText() + " names the missing table " + table);
-      continue;
-    }
-    count += waitingAt(db, db.driver().quoteIdent(table), "UsrID", *tableNo, nodes, who.account);
+    if (tableNo && *tableNo > 0) sets.emplace_back(set["OAID"].toInt64(), *tableNo);
   }
+  if (sets.empty()) return 0;
+  std::map<long long, std::vector<long long>> nodesOf;
+  for (const auto& row : db.query("SELECT n.CheckProcessID, n.NodeNumber, n.AuthorDuty FROM OA_ApplyType t"
+                                  " JOIN OA_CheckProSet s ON t.OAID = s.ApplyType"
+                                  " JOIN OA_ProcessNode n ON n.CheckProcessID = s.OAID")) {
+    if (const auto node = decidingNode(row, who)) nodesOf[row["CheckProcessID"].toInt64()].push_back(*node);
+  }
+  std::vector<Queue> queues;
+  std::vector<long long> setOf;
+  for (const auto& [set, tableNo] : sets) {
+    const auto found = nodesOf.find(set);
+    if (found == nodesOf.end()) continue;
+    queues.push_back({db.driver().quoteIdent(db::userTableName(tableNo)), "UsrID", tableNo, found->second});
+    setOf.push_back(set);
+  }
+  if (queues.empty()) return 0;
+
+  // Every queue's waiting rows together; a table that has gone fails that,
+  // and then each queue is counted on its own so that only its form is lost.
+  // Inside a transaction a failed statement would spoil it: no attempt.
+  std::optional<std::vector<long long>> waiting;
+  if (!db.inTransaction()) {
+    try {
+      waiting = countsOf(db, queues, [](const Queue& q) { return std::make_pair(waitingSql(q), nodeValues(q)); });
+    } catch (const db::DbError&) {
+      waiting.reset();
+    }
+  }
+  long long count = 0;
+  if (!waiting) {
+    for (std::size_t i = 0; i < queues.size(); ++i) {
+      const std::string table = db::userTableName(queues[i].process);
+      if (!db.tableExists(table)) {
+        logOnce(ctx, "process set " + std::to_string(setOf[i]) + " names the missing table " + table);
+        continue;
+      }
+      count += waitingAt(db, queues[i], who.account);
+    }
+    return count;
+  }
+  const std::vector<long long> decided = countsOf(db, queues, [&](const Queue& q) {
+    return std::make_pair("SELECT COUNT(*)" + decisionsSql(q), decisionParams(q, who.account));
+  });
+  for (std::size_t i = 0; i < queues.size(); ++i)
+    count += notPassedOn(db, queues[i], who.account, (*waiting)[i], decided[i]);
   return count;
 }
 
@@ -245,8 +341,7 @@ long long fixedApplications(db::Connection& db, const Person& who, int process) 
   assert((process == -1 || process == -2) && "only the vehicle and meeting-room processes are fixed");
   const std::vector<long long> nodes = decidingNodes(db, process, who);
   if (nodes.empty()) return 0;
-  return waitingAt(db, process == -1 ? "OA_Car_Apply" : "OA_MeetingRoom_Apply", "OAID", process, nodes,
-                   who.account);
+  return waitingAt(db, {process == -1 ? "OA_Car_Apply" : "OA_MeetingRoom_Apply", "OAID", process, nodes}, who.account);
 }
 
 long long waitingForHandler(db::Connection& db, std::string_view account, Flow flow) {
