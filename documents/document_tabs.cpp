@@ -15,13 +15,23 @@ void writeDocumentTabs(runtime::PageContext& ctx, const std::vector<DocumentTab>
             "<tr height=\"20\" align=\"center\">");
   for (std::size_t i = 0; i < tabs.size(); ++i)
     out.write(std::string("<td class=\"") + (i == 0 ? "sec2" : "sec1") + "\" width=\"10%\" align=\"center\" onclick=\"secBoard(" +
-              std::to_string(i) + ")\">" + tabs[i].first + "</td>");
+              std::to_string(i) + ")\">" + tabs[i].label + "</td>");
   out.write("</tr></table>\n<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\" cellspacing=\"0\""
             " cellpadding=\"2\" border=\"0\" align=\"center\">\n");
+  bool deferred = false;
+  for (const DocumentTab& tab : tabs) deferred = deferred || tab.load == TabLoad::AfterFirst;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const bool later = tabs[i].load == TabLoad::AfterFirst && i > 0;
+    // The first frame's load (its own frames included) starts the deferred ones.
+    const std::string onload =
+        i == 0 && deferred
+            ? " onload=\"var f = document.querySelectorAll('iframe[data-src]'); for (var k = 0; k < f.length; k++)"
+              " if (!f[k].src) f[k].src = f[k].getAttribute('data-src');\""
+            : "";
     const std::string frame = "<iframe width=\"100%\" height=\"100%\" frameborder=\"0\" border=\"0\" framespacing=\"0\""
-                              " marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" src=\"" +
-                              html::attr(tabs[i].second) + "\"></iframe>";
+                              " marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" " +
+                              std::string(later ? "data-src" : "src") + "=\"" + html::attr(tabs[i].address) + "\"" +
+                              onload + "></iframe>";
     out.write(std::string("<tbody style=\"display:") + (i == 0 ? "block" : "none") + "\"><tr><td align=\"center\"" +
               (i == 0 ? " valign=\"bottom\"><div valign=\"bottom\">" + frame + "</div>" : " valign=\"top\">" + frame) +
               "</td></tr></tbody>\n");

@@ -27,9 +27,9 @@ void writeViewFrame(runtime::PageContext& ctx, Archive archive) {
   if (archive == Archive::Offered && doc["Author"].toText() != user) runtime::endPage();
   const std::string n = url::param(number);
   std::vector<DocumentTab> tabs;
-  if (archive == Archive::Offered) tabs.emplace_back("公文归档", "OA_DocumentInfor.asp?ODNumber=" + n + "&AddOrEdit=add");
-  tabs.emplace_back("批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none");
-  tabs.emplace_back("公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none");
+  if (archive == Archive::Offered) tabs.push_back({"公文归档", "OA_DocumentInfor.asp?ODNumber=" + n + "&AddOrEdit=add"});
+  tabs.push_back({"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"});
+  tabs.push_back({"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"});
   writeDocumentTabs(ctx, tabs);
 }
 

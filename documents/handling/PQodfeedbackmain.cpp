@@ -1,5 +1,7 @@
 // The handling frame of one document: the revision form, the revision
-// history, the author's card and the manuscript in four tabs.
+// history, the author's card and the manuscript in four tabs. The card
+// holds a mail editor of its own, so it loads once the form's editor has
+// taken its starting text.
 #include "documents/handling/pages.h"
 
 #include <string>
@@ -21,7 +23,7 @@ void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
   const std::string n = url::param(ctx.request["ODNumber"]);
   writeDocumentTabs(ctx, {{"公文批改", "OD_FeedBack.asp?ODNumber=" + n},
                           {"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"},
-                          {"公文原作者", "PeopleInforDis.asp?UserName=" + url::param(doc["Author"])},
+                          {"公文原作者", "PeopleInforDis.asp?UserName=" + url::param(doc["Author"]), TabLoad::AfterFirst},
                           {"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"}});
 }
 

@@ -20,7 +20,9 @@ TEST_F(HandlingFrame, FramesTheFormHistoryAuthorAndManuscript) {
       "<td class=\"sec1\" width=\"10%\" align=\"center\" onclick=\"secBoard(2)\">公文原作者</td>",
       "src=\"OD_FeedBack.asp?ODNumber=GW%261\"",
       "src=\"OD_FeedDis.asp?ODNumber=GW%261&amp;none=none\"",
-      "src=\"PeopleInforDis.asp?UserName=clerk\"",
+      // The card's own mail editor waits until the form's editor has started.
+      "data-src=\"PeopleInforDis.asp?UserName=clerk\"",
+      "onload=\"var f = document.querySelectorAll('iframe[data-src]')",
       "src=\"OD_ManageDis.asp?ODNumber=GW%261&amp;none=none\"",
       "<tbody style=\"display:block\">"};
   for (const char* e : expected) EXPECT_THAT(body, HasSubstr(e));
