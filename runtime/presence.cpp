@@ -26,8 +26,15 @@ bool isSameMinute(const Date& a, const Date& b) { return minuteOf(a) == minuteOf
 
 void stamp(db::Connection& db, std::string_view account, const Date& now) {
   const std::string user(account);
-  if (db.execute("UPDATE ZQ_PersonOnLine SET LineTime = ? WHERE UserName = ?", {now, user}) > 0) return;
-  db.execute("INSERT INTO ZQ_PersonOnLine (UserName, LineTime) VALUES (?, ?)", {user, now});
+  static constexpr std::string_view kRenew = "UPDATE ZQ_PersonOnLine SET LineTime = ? WHERE UserName = ?";
+  if (db.execute(kRenew, {now, user}) > 0) return;
+  try {
+    db.execute("INSERT INTO ZQ_PersonOnLine (UserName, LineTime) VALUES (?, ?)", {user, now});
+  } catch (const db::DbError&) {
+    // Two first loads of one account at once: the other one inserted the
+    // row between our update and insert, so renewing it is all that is left.
+    if (db.inTransaction() || db.execute(kRenew, {now, user}) == 0) throw;
+  }
 }
 
 void prune(db::Connection& db, const Date& now) {

@@ -36,7 +36,7 @@ LUMORA_SA_PASSWORD="$password" LUMORA_REGISTRY_ROOT="$tmp/registry" \
 pid=$!
 
 base=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$tmp/server.log")"
   [ -n "$base" ] && break
   kill -0 "$pid" 2>/dev/null || { cat "$tmp/server.log"; exit 1; }

@@ -2,6 +2,10 @@
 // presence table.
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 #include "runtime/presence.h"
 #include "testkit/page_test.h"
 
@@ -75,6 +79,31 @@ TEST_F(PresenceTable, StampAddsOrRenewsOneRowWithItsTime) {
   EXPECT_TRUE(isOnline(db(), "zhang"));
   prune(db(), {2026, 1, 5, 10, 7, 0});
   EXPECT_FALSE(isOnline(db(), "zhang"));
+}
+
+TEST_F(PresenceTable, FirstStampsOfOneAccountAtOnceBothSucceed) {
+  // Each round, four connections stamp a new account at the same moment;
+  // the ones that lose the insert must renew the row, not fail the page.
+  constexpr int kThreads = 4;
+  std::vector<std::unique_ptr<db::Connection>> conns;
+  for (int i = 0; i < kThreads; ++i) conns.push_back(env_.dbFactory->open(connectString_));
+  std::barrier start(kThreads);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 30; ++round) {
+        start.arrive_and_wait();
+        try {
+          stamp(*conns[i], "race" + std::to_string(round), {2026, 1, 5, 10, 0, i});
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_PersonOnLine WHERE UserName LIKE 'race%'").toInt64(), 30);
 }
 
 }  // namespace
