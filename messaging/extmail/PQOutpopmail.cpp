@@ -45,7 +45,12 @@ class AccountClaim {
     });
   }
   ~AccountClaim() {
-    if (held_) runtime::sharedValues(ctx_).remove(name_);
+    if (!held_) return;
+    try {
+      runtime::sharedValues(ctx_).remove(name_);
+    } catch (const std::exception&) {
+      // Left to lapse at its time.
+    }
   }
   AccountClaim(const AccountClaim&) = delete;
   AccountClaim& operator=(const AccountClaim&) = delete;
@@ -190,12 +195,12 @@ void PQOutpopmail::I_init(runtime::PageContext& ctx) {
   const auto span = std::chrono::seconds(std::max(1, ctx.env.settings.mailFetchSeconds));
   const auto deadline = std::chrono::steady_clock::now() + span;
   for (const Account& a : accounts) {
-    AccountClaim claim(ctx, a.oaid, span + std::chrono::seconds(60));
-    if (!claim.held()) {
-      ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " passed over: already running");
-      continue;
-    }
     try {
+      AccountClaim claim(ctx, a.oaid, span + std::chrono::seconds(60));
+      if (!claim.held()) {
+        ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " passed over: already running");
+        continue;
+      }
       logReport(ctx, user, a.oaid, fetchAccount(ctx, a, deadline));
     } catch (const std::exception& e) {
       ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " failed: " + e.what());

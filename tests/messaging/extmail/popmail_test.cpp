@@ -12,6 +12,7 @@
 
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
+#include "runtime/shared_values.h"
 #include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 #include "tests/platform/mail/pop3_peer.h"
@@ -79,6 +80,14 @@ class ReceiveMail : public testkit::PageTest {
       out.push_back(row["MSGID"].toText());
     return out;
   }
+  // The shared values as the page sees them: in the host on the embedded
+  // engine, in the database on a server engine.
+  runtime::SharedValues& shared() {
+    if (db().engine() == "sqlite") return env_.sharedValues;
+    if (!sharedOnDb_) sharedOnDb_ = std::make_unique<runtime::DatabaseSharedValues>(db());
+    return *sharedOnDb_;
+  }
+  std::unique_ptr<runtime::DatabaseSharedValues> sharedOnDb_;
   static Pop3Peer* peer_;
 };
 Pop3Peer* ReceiveMail::peer_ = nullptr;
@@ -222,28 +231,31 @@ TEST_F(ReceiveMail, UidsDifferingInCaseAreTwoMessages) {
   EXPECT_EQ(storedUids(account).size(), 2u);
 }
 
-TEST_F(ReceiveMail, MailboxEmptiedOnlyForKeepExactlyZero) {
-  struct Case {
-    Value keep;
-    bool emptied;
-  };
-  const Case cases[] = {{Value("0"), true}, {Value("1"), false}, {Value(""), false},
-                        {Value("x"), false}, {Value::null(), false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keep.toText());
-    resetDatabase();
-    signIn("li");
-    peer_->mailbox("box1", "pw-one");
-    addAccount("li", "box1", "pw-one", c.keep);
-    peer_->put("box1", "k1", simple("one"));
-    fetch();
-    EXPECT_EQ(mails(), 1);
-    EXPECT_EQ(peer_->uids("box1").empty(), c.emptied);
-    fetch();  // already stored: still deleted with "0", still kept otherwise
-    EXPECT_EQ(mails(), 1);
-    EXPECT_EQ(peer_->uids("box1").empty(), c.emptied);
-  }
+struct KeepCase {
+  std::string name;
+  Value keep;
+  bool emptied;
+};
+class ReceiveKeep : public ReceiveMail, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(ReceiveKeep, MailboxEmptiedOnlyForKeepExactlyZero) {
+  const KeepCase& c = GetParam();
+  addAccount("li", "box1", "pw-one", c.keep);
+  peer_->put("box1", "k1", simple("one"));
+  fetch();
+  EXPECT_EQ(mails(), 1);
+  EXPECT_EQ(peer_->uids("box1").empty(), c.emptied);
+  peer_->put("box1", "k1", simple("one"));  // back again, already stored
+  fetch();
+  EXPECT_EQ(mails(), 1);
+  EXPECT_EQ(peer_->uids("box1").empty(), c.emptied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Receive, ReceiveKeep,
+                         ::testing::Values(KeepCase{"Zero", Value("0"), true}, KeepCase{"One", Value("1"), false},
+                                           KeepCase{"Empty", Value(""), false}, KeepCase{"Other", Value("x"), false},
+                                           KeepCase{"Null", Value::null(), false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ReceiveMail, EmptyMailboxAndNoAccounts) {
   fetch();  // no account: nothing contacted
@@ -342,14 +354,14 @@ TEST_F(ReceiveMail, AccountInFetchIsPassedOver) {
   peer_->put("box1", "f1", simple("one"));
   const std::string claim = "PopMailFetch." + std::to_string(account);
   const long long now = std::time(nullptr);
-  env_.sharedValues.set(claim, std::to_string(now + 600));
+  shared().set(claim, std::to_string(now + 600));
   fetch();
   EXPECT_EQ(mails(), 0);
   EXPECT_EQ(peer_->log("box1"), "");
-  env_.sharedValues.set(claim, std::to_string(now - 1));  // a fetch that died lapses
+  shared().set(claim, std::to_string(now - 1));  // a fetch that died lapses
   fetch();
   EXPECT_EQ(mails(), 1);
-  EXPECT_FALSE(env_.sharedValues.get(claim).has_value());
+  EXPECT_FALSE(shared().get(claim).has_value());
 }
 
 TEST_F(ReceiveMail, FailedStoreLeavesNoRowNoFileAndKeepsTheMailbox) {
