@@ -76,9 +76,9 @@ TEST_F(Dialogs, SearchConditionsNeedNoLoginAndStartAtToday) {
   EXPECT_THAT(r.body, HasSubstr("请输入正确的的起始时间"));
 }
 
-TEST_F(Dialogs, PickerOffersFoldersByTheirParentsRights) {
+TEST_F(Dialogs, PickerOffersTheFoldersTheUserMayEnter) {
   exec("INSERT INTO ZQ_Catalog (ZQID, CatName, ParentID, OrderNumber) VALUES (3, 'It''s \"x\"</script>', 0, 3)");
-  signIn("clerk", {"CHKDOS12", "CHKDOS3"});  // 12 lies under 1, which the user may not enter
+  signIn("clerk", {"CHKDOS12", "CHKDOS3"});  // 12 lies under 1, which the user may not enter: its tree is hidden
   const Reply r = get("/OA_DocTree.asp");
   EXPECT_THAT(r.body, Not(HasSubstr("ClickS(1,")));
   EXPECT_THAT(r.body, Not(HasSubstr("ClickS(12,")));
