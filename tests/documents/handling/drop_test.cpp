@@ -4,6 +4,10 @@
 // has left changes nothing.
 #include <gmock/gmock.h>
 
+#include <thread>
+
+#include "runtime/page_runner.h"
+
 #include "runtime/html.h"
 #include "tests/documents/handling/handling_fixture.h"
 
@@ -153,6 +157,38 @@ TEST_F(Drop, BeforeTheStartAndAfterTheEndNothingIsDropped) {
     EXPECT_EQ(stag("GW-1"), s);
   }
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OD_Accept").toInt64(), 0);
+}
+
+// Handlers who finish an all-handlers point at the same moment take turns
+// on the document: each sees the others' finishes, so the last one moves
+// the flow, once.
+TEST_F(Drop, HandlersFinishingTogetherMoveTheFlowOnce) {
+  const std::vector<std::string> accounts{"h1", "h2", "h3", "h4"};
+  handlers(accounts);
+  document("GW-1");
+  const long long first = point("GW-1", 1, "h1*h2*h3*h4");
+  const long long second = point("GW-1", 2, "z");
+  point("GW-1", 3, "y");
+  at("GW-1", first);
+  std::vector<std::thread> threads;
+  for (const std::string& account : accounts) {
+    threads.emplace_back([&, account] {
+      Session session("DROP-" + account);
+      session.set("UserName", account);
+      session.set("islongin", "true");
+      Request::Init init;
+      init.method = "GET";
+      init.path = "/OD_AcceptDel.asp";
+      init.rawQuery = "ODNumber=GW-1&CurrentStag=" + std::to_string(first);
+      Request request(std::move(init));
+      Response response;
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, session);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(stag("GW-1"), second);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OD_Accept WHERE CurrentStag = ? AND ContinueNext = '1'", {first}).toInt64(), 4);
+  EXPECT_THAT(log_.errors(), ::testing::IsEmpty());
 }
 
 TEST_F(Drop, ConfirmAndWaitCarryTheDocumentAndItsPoint) {
