@@ -90,7 +90,8 @@ void PQoadocumentlist::I_init(runtime::PageContext& ctx) {
   ctx.session.set("CurrentURL", "OA_DocumentList.asp?CatNumber=" + folderText);
 
   FolderRights rights(ctx);
-  const std::vector<FolderStep> steps = ancestry(ctx, *folder);
+  std::vector<FolderStep> steps;
+  runtime::guard(ctx, "PQoadocumentlist.parentclass", [&] { steps = ancestry(ctx, *folder); });
   const std::string ownName = steps.empty() ? folderName(ctx, *folder).value_or("") : steps.front().name;
   std::string buttons = "<input type=\"button\" value=\"查询\" class=\"buttons02\" onclick=\"searchDoc()\">&nbsp;";
   if (*folder > 0 && rights.mayPublish(*folder))
