@@ -26,6 +26,8 @@ bool isSameMinute(const Date& a, const Date& b) { return minuteOf(a) == minuteOf
 
 void stamp(db::Connection& db, std::string_view account, const Date& now) {
   const std::string user(account);
+  const db::Recordset rs = db.query("SELECT LineTime FROM ZQ_PersonOnLine WHERE UserName = ?", {user});
+  if (!rs.eof() && rs["LineTime"].kind() == Value::Kind::Date && isSameMinute(rs["LineTime"].toDate(), now)) return;
   static constexpr std::string_view kRenew = "UPDATE ZQ_PersonOnLine SET LineTime = ? WHERE UserName = ?";
   if (db.execute(kRenew, {now, user}) > 0) return;
   try {

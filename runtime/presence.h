@@ -21,7 +21,9 @@ bool isStale(const std::optional<Date>& stamp, const Date& now);
 // The discussion room's test: both times lie in the same clock minute.
 bool isSameMinute(const Date& a, const Date& b);
 
-// Sets the account's LineTime to now, adding its row when it has none.
+// Sets the account's LineTime to now, adding its row when it has none. A
+// stamp already in now's minute is left as it is: every reader goes by the
+// minute, and a poll need not write.
 void stamp(db::Connection& db, std::string_view account, const Date& now);
 
 // Deletes every row that isStale() at now, in one statement.

@@ -4,6 +4,8 @@ CREATE TABLE OA_ChatDetail (
   OAID IDENTITY,
   LstDatetime DATETIME
 );
+-- The monitor's prune of rows outside the current minutes.
+CREATE INDEX IX_OA_ChatDetail_Time ON OA_ChatDetail (LstDatetime);
 
 -- An empty PassWord marks a public room.
 CREATE TABLE OA_ChatRoom (

@@ -30,12 +30,15 @@ void setBar(runtime::PageContext& ctx, std::string_view element, const std::stri
 }
 
 // Chat rows more than one minute boundary from now, either way; a row
-// without a time stays.
+// without a time stays. Looked for on the index first, so that a poll with
+// nothing to prune writes nothing.
 void pruneChat(runtime::PageContext& ctx, const Date& now) {
   Date minute = now;
   minute.second = 0;
-  ctx.db().execute("DELETE FROM OA_ChatDetail WHERE LstDatetime < ? OR LstDatetime >= ?",
-                   {vb::dateAdd("n", -1, minute), vb::dateAdd("n", 2, minute)});
+  const std::vector<Value> window = {vb::dateAdd("n", -1, minute), vb::dateAdd("n", 2, minute)};
+  const std::string outside = " FROM OA_ChatDetail WHERE LstDatetime < ? OR LstDatetime >= ?";
+  if (ctx.db().query("SELECT OAID" + outside + " LIMIT 1", window).eof()) return;
+  ctx.db().execute("DELETE" + outside, window);
 }
 
 // The installation's banner address, fit for a quoted attribute inside a

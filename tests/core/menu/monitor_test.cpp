@@ -53,6 +53,11 @@ TEST_F(Monitor, FirstRunWritesTheBannerOnceAndStampsPresence) {
   EXPECT_THAT(first.body, HasSubstr("parent.bottom.WebSource.innerHTML = \"<div style='Z-INDEX: 1'><iframe"));
   EXPECT_EQ(session().get("DisPlayTime").toText(), "yes");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_PersonOnLine WHERE UserName = 'li'").toInt64(), 1);
+  // Within the same minute the stamp stands; the next minute moves it.
+  clock_.set(Date{2026, 1, 5, 8, 3, 58});
+  poll();
+  EXPECT_EQ(query("SELECT LineTime FROM ZQ_PersonOnLine WHERE UserName = 'li'")["LineTime"].toDate(),
+            (Date{2026, 1, 5, 8, 3, 9}));
   clock_.set(Date{2026, 1, 5, 8, 4, 0});
   const Reply second = poll();
   EXPECT_THAT(second.body, Not(HasSubstr("WebSource")));
