@@ -4,14 +4,18 @@
 # rows and 50 application tables of 10,000 rows each, in one run on this
 # machine, and the start page (OA_MyToday.asp) on the same data. Prints the
 # median of each; the goal is under 5 ms a poll and 10 ms a start page.
-#   bench/pending.sh [--requests N]
+# --modules gives the installation's module list ("CHKSSS01*CHKSSS08*", or
+# "none"), so that a run can show what one module's counts cost.
+#   bench/pending.sh [--requests N] [--modules LIST]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REQUESTS=50
+MODULES=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --requests) REQUESTS=$2; shift 2 ;;
-    *) echo "usage: bench/pending.sh [--requests N]" >&2; exit 2 ;;
+    --modules) MODULES=$2; shift 2 ;;
+    *) echo "usage: bench/pending.sh [--requests N] [--modules LIST]" >&2; exit 2 ;;
   esac
 done
 source bench/common.sh
@@ -20,10 +24,14 @@ start_server pending
 URL=http://127.0.0.1:$PORT
 curl -s -o /dev/null "$URL/login.asp"
 DB=$(find "$WORK/pending/data" -name '*.db' | head -1)
-python3 - "$DB" <<'PY'
+python3 - "$DB" "$MODULES" <<'PY'
 import sqlite3, sys, random
 random.seed(7)
 c = sqlite3.connect(sys.argv[1])
+if sys.argv[2]:
+    # An empty list falls back to every module: "none" names none.
+    c.execute("INSERT INTO Usr_Init (SysName, SystemModels) VALUES ('bench', ?)",
+              ("NONE*" if sys.argv[2] == "none" else sys.argv[2],))
 def oa(a, b):
     a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
     return (a > b) - (a < b)
@@ -78,7 +86,7 @@ count() {
     --data "DisContent=*SHORTMSG*EMAIL*CHECK*GONGWEN*DATE*NEWUSER*PASSWORD*CAR*SERVICE*BOOK*" "$URL/CilentMonitor.asp"
 }
 poll >/dev/null
-grep -q "审批申请" "$WORK/poll.html" || { echo "the poll showed no applications" >&2; head -c 2000 "$WORK/poll.html" >&2; exit 1; }
+[ -n "$MODULES" ] || grep -q "审批申请" "$WORK/poll.html" || { echo "the poll showed no applications" >&2; head -c 2000 "$WORK/poll.html" >&2; exit 1; }
 count >/dev/null
 top() { curl -s -o /dev/null -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/top.asp"; }
 hello() {
