@@ -80,7 +80,7 @@ void writeResultRow(runtime::PageContext& ctx, const db::Row& row, const std::st
   if (row["UserName"].toText() == user)
     icons += "<a href=\"OA_DocumentInfor.asp?AddOrEdit=edit&amp;OAID=" + id +
              "\" title=\"修改文档\"><img src=\"images/L_edit.gif\" border=\"0\"></a>"
-             "<a href=\"OA_DocumentDelAlert.asp?OAID=" + id + "&amp;Subject=" + html::attr(url::param(subject)) +
+             "<a href=\"OA_DocumentDelAlert.asp?OAID=" + id + "&amp;&amp;Subject=" + html::attr(url::param(subject)) +
              "\" title=\"删除文档\"><img src=\"images/L_Delete.gif\" border=\"0\"></a>";
   ctx.response.write(std::string(kRowStart) + "<td width=\"50\" align=\"center\">" + icons +
                      "</td><td align=\"left\"><span style=\"cursor:pointer\" onclick=\"OpenDocDetail('OA_DocDisplay.asp?OAID=" +

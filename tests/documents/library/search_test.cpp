@@ -119,6 +119,8 @@ TEST_F(DocumentSearch, PathButtonsAndAuthorsIcons) {
   for (std::size_t at = r.body.find("title=\"修改文档\""); at != std::string::npos; at = r.body.find("title=\"修改文档\"", at + 1))
     ++edits;
   EXPECT_EQ(edits, 1u);
+  // The search's delete link doubles the ampersand, unlike the folder view's.
+  EXPECT_THAT(r.body, HasSubstr("<a href=\"OA_DocumentDelAlert.asp?OAID=2&amp;&amp;Subject=100%25"));
   EXPECT_THAT(search("0").body, Not(HasSubstr("value=\"发布\"")));
   EXPECT_THAT(search("0").body, HasSubstr("当前目录：&nbsp;根目录&nbsp;"));
 }
