@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "documents/drafting/document_files.h"
+#include "runtime/attach_rows.h"
 #include "runtime/fs_helpers.h"
 #include "runtime/html.h"
 
@@ -23,44 +24,7 @@ void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& na
   }
 }
 
-}  // namespace
-
-const std::string_view kAttachmentScript = R"HTML(<script language="javascript">
-function AddAttach()
-{
-  var counter = document.getElementById("AttachCount");
-  var n;
-  if (counter == null) {
-    counter = document.createElement("input");
-    counter.type = "hidden";
-    counter.id = "AttachCount";
-    counter.value = 1;
-    document.form1.appendChild(counter);
-    n = 1;
-  } else {
-    n = parseInt(counter.value) + 1;
-    counter.value = n;
-  }
-  var div = document.createElement("div");
-  div.id = "div_" + n;
-  div.align = "left";
-  div.innerHTML = '附件名称：<input type="file" name="Attach' + n + '" size="30" class="longtext"><br>'
-    + '附件标题：<input type="text" name="AttachTitle' + n + '" id="AttachTitle' + n + '" size="30" maxlength="100" class="longtext">'
-    + '<input type="button" value="删除本条" class="buttons02" onclick="DelID(\'div_' + n + '\')">';
-  document.getElementById("bottomFJ").appendChild(div);
-}
-function DelID(id)
-{
-  var obj = document.getElementById(id);
-  if (obj == null) {
-    alert("对象为空");
-    return;
-  }
-  delmain_wer(obj);
-  var cell = document.getElementById("bottomFJ");
-  if (cell.childNodes.length == 0) cell.innerHTML = "";
-}
-// Every file block needs a file and a title.
+constexpr std::string_view kCheckAttachments = R"HTML(// Every file block needs a file and a title.
 function checkAttachments(f)
 {
   for (var i = 0; i < f.elements.length; i++) {
@@ -80,13 +44,14 @@ function checkAttachments(f)
   }
   return true;
 }
-function delmain_wer(obj)
-{
-  while (obj.lastChild != null) delmain_wer(obj.lastChild);
-  obj.parentNode.removeChild(obj);
-}
-</script>
 )HTML";
+
+const std::string kAttachmentScriptText = "<script language=\"javascript\">\n" + runtime::attachRowScripts() +
+                                          std::string(kCheckAttachments) + "</script>\n";
+
+}  // namespace
+
+const std::string_view kAttachmentScript = kAttachmentScriptText;
 
 const std::string_view kSendingLayer = R"HTML(<div id="wait1" style="display:none; position:absolute; left:5px; right:10px; top:0; width:136px; z-index:103">
 <table width="546" height="363" border="0"><tr><td>

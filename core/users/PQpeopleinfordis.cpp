@@ -25,28 +25,6 @@ function openWin(url, name, features) {
       "directories=no,scrollbars=yes,location=no,resizable=no,menubar=no,width=450,height=350");
   if (w) { w.creator = window; w.focus(); }
 }
-function AddAttach() {
-  var counter = document.getElementById("AttachCount"), n;
-  if (!counter) {
-    counter = document.createElement("input");
-    counter.type = "hidden";
-    counter.id = "AttachCount";
-    counter.value = 1;
-    document.form1.appendChild(counter);
-    n = 1;
-  } else {
-    n = parseInt(counter.value, 10) + 1;
-    counter.value = n;
-  }
-  var div = document.createElement("div");
-  div.align = "left";
-  div.id = "div_" + n;
-  div.innerHTML = "附件名称：<input type=\"file\" name=\"Attach" + n + "\" size=\"30\" class=\"longtext\">" +
-      "<br>附件标题：<input type=\"text\" name=\"AttachTitle" + n + "\" id=\"AttachTitle" + n +
-      "\" size=\"30\" maxlength=\"100\" class=\"longtext\">" +
-      "<input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID('div_" + n + "')\">";
-  document.getElementById("bottomFJ").appendChild(div);
-}
 )~";
 constexpr std::string_view kHeadTail = R"~(function check() {
   var f = document.form1;
@@ -131,7 +109,7 @@ void PQpeopleinfordis::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(runtime::kRemoveAttachRowScripts);
+  out.write(runtime::attachRowScripts());
   out.write(kHeadTail);
   out.write("<input type=\"hidden\" name=\"TypeNumber\" value=\"0\">"
             "<input type=\"hidden\" name=\"EmailTo\" value=\"" + html::attr(account) + "\">"

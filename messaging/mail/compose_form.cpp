@@ -17,31 +17,6 @@ const std::string_view kComposeHead =
 
 namespace {
 
-constexpr std::string_view kAddAttachScript =
-    "<script language=\"javascript\">\r\n"
-    "function AddAttach() {\r\n"
-    "\tvar form = document.form1;\r\n"
-    "\tvar counter = document.getElementById(\"AttachCount\");\r\n"
-    "\tif (!counter) {\r\n"
-    "\t\tcounter = document.createElement(\"input\");\r\n"
-    "\t\tcounter.type = \"hidden\";\r\n"
-    "\t\tcounter.id = \"AttachCount\";\r\n"
-    "\t\tcounter.value = \"0\";\r\n"
-    "\t\tform.appendChild(counter);\r\n"
-    "\t}\r\n"
-    "\tvar n = parseInt(counter.value, 10) + 1;\r\n"
-    "\tcounter.value = String(n);\r\n"
-    "\tvar div = document.createElement(\"div\");\r\n"
-    "\tdiv.id = \"div_\" + n;\r\n"
-    "\tdiv.align = \"left\";\r\n"
-    "\tdiv.innerHTML = '附件名称：<input type=\"file\" name=\"Attach' + n + '\" size=\"30\" "
-    "class=\"longtext\"><br>附件标题：<input type=\"text\" name=\"AttachTitle' + n + '\" "
-    "id=\"AttachTitle' + n + '\" size=\"30\" maxlength=\"100\" class=\"longtext\"> "
-    "<input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID(\\'div_' + n "
-    "+ '\\')\">';\r\n"
-    "\tdocument.getElementById(\"bottomFJ\").appendChild(div);\r\n"
-    "}\r\n";
-
 constexpr std::string_view kAttachCheckScripts =
     "function trimmed(s) { return String(s).replace(/^\\s+|\\s+$/g, \"\"); }\r\n"
     "// Every file row needs a file and a title.\r\n"
@@ -66,7 +41,7 @@ constexpr std::string_view kAttachCheckScripts =
     "</script>\r\n";
 
 const std::string kAttachScriptText =
-    std::string(kAddAttachScript) + std::string(runtime::kRemoveAttachRowScripts) + std::string(kAttachCheckScripts);
+    "<script language=\"javascript\">\r\n" + runtime::attachRowScripts({.beforeButton = " "}) + std::string(kAttachCheckScripts);
 
 }  // namespace
 
