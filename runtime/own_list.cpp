@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "runtime/list_footer.h"
-
 namespace lumora::runtime {
 namespace {
 
@@ -102,7 +100,14 @@ std::string ownListCheckCell(std::string_view key) {
 
 void writeOwnListTail(PageContext& ctx, long long rows, int cells) {
   constexpr long long kBlock = 10;
-  if (rows == 0 || rows % kBlock != 0) writeBlankRows(ctx, kBlock - rows % kBlock, cells);
+  // A filler row looks like a record row: the check-box column stays grey.
+  std::string filler = "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
+                       "onmouseout=\"this.style.backgroundColor='#ffffff'\"><td align=\"center\" bgcolor=\"#E1E1E1\">"
+                       "&nbsp;&nbsp;</td>";
+  for (int i = 1; i < cells; ++i) filler += "<td align=\"center\">&nbsp;&nbsp;</td>";
+  filler += "</tr>\n";
+  if (rows == 0 || rows % kBlock != 0)
+    for (long long i = rows % kBlock; i < kBlock; ++i) ctx.response.write(filler);
   ctx.response.write("</table>\n</div>\n</form>\n</body>\n</html>\n");
 }
 

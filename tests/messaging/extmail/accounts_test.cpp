@@ -193,9 +193,11 @@ namespace {
 
 TEST_F(MailAccounts, ListShowsOwnAccountsWithTheDefaultFlag) {
   addAccount("other", "别人的帐号", "0", "1");
+  // A blank row has an account row's height and colours, its first cell grey.
   const std::string blank4 =
-      "<td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
-      "<td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td></tr>";
+      "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" onmouseout=\"this.style."
+      "backgroundColor='#ffffff'\"><td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td><td align=\"center\">"
+      "&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td></tr>";
   auto count = [](const std::string& body, std::string_view what) {
     std::size_t n = 0;
     for (std::size_t p = body.find(what); p != std::string::npos; p = body.find(what, p + 1)) ++n;

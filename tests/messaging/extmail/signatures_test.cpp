@@ -32,8 +32,11 @@ class Signatures : public testkit::PageTest {
   }
   long long mine() { return scalar("SELECT COUNT(*) FROM OA_EmailQianMing WHERE UserName = 'writer'").toInt64(); }
   static std::size_t fillers(const std::string& body) {
-    return occurrences(body, "<td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
-                             "<td align=\"center\">&nbsp;&nbsp;</td></tr>");
+    // A filler row has a signature row's height and colours, its first cell grey.
+    return occurrences(body, "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" onmouseout="
+                             "\"this.style.backgroundColor='#ffffff'\"><td align=\"center\" bgcolor=\"#E1E1E1\">"
+                             "&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td><td align=\"center\">&nbsp;&nbsp;"
+                             "</td></tr>");
   }
 };
 
