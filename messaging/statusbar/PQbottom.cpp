@@ -128,7 +128,7 @@ void PQbottom::I_init(runtime::PageContext& ctx) {
   button(ctx, "前进", "bottom_f", "javascript:history.forward();");
   button(ctx, "刷新", "bottom_rf", "javascript:top.location.reload();");
   out.write("<td width=\"15\"></td>\r\n");
-  // The display name as the login stored it: markup in it is the user's own.
+  // The display name is the user's own text: shown, never run as markup.
   out.write("<td nowrap align=\"left\" valign=\"top\"><font color=\"yellow\">用户：" +
             html::text(ctx.session.get("TureName").toText()) + "</font></td>\r\n");
   indicator(ctx, "短信息：", "shortMsg");

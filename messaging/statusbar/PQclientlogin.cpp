@@ -20,7 +20,7 @@ void PQclientlogin::I_init(runtime::PageContext& ctx) {
             "<title></title>\r\n</head>\r\n");
   out.write("<body text=\"#000000\" background=\"images/pqbj.gif\">\r\n");
   out.write("<p>&nbsp;</p>\r\n");
-  out.write("<p align=\"center\"><font color=\"#FFCC00\" size=\"2\">正在启动系统，请稍后...</font></p>\r\n");
+  out.write("<p align=\"center\"><font color=\"gold\" size=\"2\">正在启动系统，请稍后...</font></p>\r\n");
   out.write("<form name=\"loading\">\r\n<p align=\"center\">\r\n"
             "<input type=\"text\" name=\"chart\" size=\"46\" style=\"font-family:Arial; font-weight:bolder;"
             " color:yellow; background-color:#336699; padding:0px; border-style:none;\"><br>\r\n"

@@ -118,7 +118,7 @@ TEST_F(Notifier, LaunchPagePostsATokenNotThePassword) {
   EXPECT_THAT(r.body, Not(HasSubstr("s3cret")));
   EXPECT_THAT(r.body, HasSubstr("<input type=\"hidden\" name=\"source\" value=\"MONITOR\">\r\n"
                                 "<input type=\"hidden\" name=\"username\" value=\"li\">\r\n"));
-  EXPECT_THAT(r.body, HasSubstr("正在启动系统，请稍后..."));
+  EXPECT_THAT(r.body, HasSubstr("<p align=\"center\"><font color=\"gold\" size=\"2\">正在启动系统，请稍后...</font></p>"));
   EXPECT_THAT(r.body, HasSubstr("if (bar < 99) setTimeout"));
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.body, m, std::regex("name=\"token\" value=\"([A-Za-z0-9]{32})\"")));
