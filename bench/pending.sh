@@ -60,6 +60,10 @@ for i in range(10000):
     rows.append((owner, shared, 2026, random.randint(1, 12), d, 9, 0, 2026, 12, d, 10, 0, 1, "d", "1"))
 c.executemany("INSERT INTO ZQ_Calendar (UserName, UserLists, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay,"
               " EHour, EMinute, AwareTime, AwareUnit, AwareAgain) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", rows)
+# Their share rows, as the schedule writers keep them.
+c.executemany("INSERT INTO ZQ_CalendarShare (ZQID, UserName) VALUES (?, ?)",
+              ((k, u) for k, lists in c.execute("SELECT ZQID, UserLists FROM ZQ_Calendar").fetchall()
+               for u in lists.strip(";").split(";") if u))
 # 50 application forms of 10,000 rows, each waiting at one of five nodes.
 c.execute("INSERT INTO OA_ApplyType (TypeName) VALUES ('bench')")
 for n in range(1, 51):

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/value/vb.h"
-#include "runtime/search_bar.h"
 
 namespace lumora::runtime::events {
 namespace {
@@ -23,6 +22,16 @@ bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; 
 int daysIn(long long y, long long m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+// ZQ_CalendarShare.UserName is as wide as an account name.
+constexpr std::size_t kAccountWidth = 50;
+
+std::size_t characters(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
 }
 
 std::string folded(std::string_view s) {
@@ -145,15 +154,60 @@ bool isOwner(const Value& owner, std::string_view account) {
   return !account.empty() && folded(owner.toText()) == folded(account);
 }
 
+std::vector<std::string> shareRowsOf(std::string_view userLists) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const std::string& item : shareItems(userLists)) {
+    const std::string key = folded(item);
+    if (key.empty() || characters(item) > kAccountWidth) continue;
+    if (seen.insert(key).second) out.push_back(item);
+  }
+  return out;
+}
+
+void setShares(db::Connection& db, long long key, std::string_view userLists) {
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarShare WHERE ZQID = ?", {key});
+  for (const std::string& account : shareRowsOf(userLists))
+    db.execute("INSERT INTO ZQ_CalendarShare (ZQID, UserName) VALUES (?, ?)", {key, account});
+  tx.commit();
+}
+
+void deleteEvent(db::Connection& db, long long key) {
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ?", {key});
+  db.execute("DELETE FROM ZQ_CalendarShare WHERE ZQID = ?", {key});
+  db.execute("DELETE FROM ZQ_Calendar WHERE ZQID = ?", {key});
+  tx.commit();
+}
+
+void deleteEventsOf(db::Connection& db, std::string_view owner) {
+  const std::string user(owner);
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarShare WHERE ZQID IN (SELECT ZQID FROM ZQ_Calendar WHERE UserName = ?)", {user});
+  db.execute("DELETE FROM ZQ_Calendar WHERE UserName = ?", {user});
+  tx.commit();
+}
+
+void rebuildShares(db::Connection& db) {
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarShare");
+  for (const auto& row : db.query("SELECT ZQID, UserLists FROM ZQ_Calendar WHERE UserLists IS NOT NULL"))
+    for (const std::string& account : shareRowsOf(row["UserLists"].toText()))
+      db.execute("INSERT INTO ZQ_CalendarShare (ZQID, UserName) VALUES (?, ?)", {row["ZQID"], account});
+  tx.commit();
+}
+
+// Owned or shared: two indexed reads joined by key; the item test still
+// decides, so a stale share row never shows an event its list has dropped.
+constexpr const char* kSeenBy =
+    " (UserName = ? OR ZQID IN (SELECT ZQID FROM ZQ_CalendarShare WHERE UserName = ?))";
+
 std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account) {
   std::vector<db::Row> rows;
   const std::string user(account);
-  // The LIKE narrows the read; the item test decides, so a part of a
-  // longer name never matches.
-  for (const auto& row : db.query("SELECT * FROM ZQ_Calendar"
-                                  " WHERE UserName = ? OR UserLists LIKE ? ESCAPE '\\'"
-                                  " ORDER BY ZQID",
-                                  {user, "%;" + search::escapeLike(user) + ";%"}))
+  for (const auto& row : db.query(std::string("SELECT * FROM ZQ_Calendar WHERE") + kSeenBy + " ORDER BY ZQID",
+                                  {user, user}))
     if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
   return rows;
 }
@@ -162,17 +216,13 @@ std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view a
                                           const Date& last) {
   std::vector<db::Row> rows;
   const std::string user(account);
-  // The end-day index finds the events that have not ended before the
-  // first day; the LIKE then runs only on those.
   for (const auto& row : db.query(
-           "SELECT ZQID, UserName, UserLists, Subject, Year, Month, Day, Hour, Minute,"
-           " EYear, EMonth, EDay, EHour, EMinute FROM ZQ_Calendar"
-           " WHERE (EYear, EMonth, EDay) >= (?, ?, ?)"
-           " AND (Year, Month, Day) <= (?, ?, ?)"
-           " AND (UserName = ? OR UserLists LIKE ? ESCAPE '\\')"
-           " ORDER BY ZQID",
-           {first.year, first.month, first.day, last.year, last.month, last.day, user,
-            "%;" + search::escapeLike(user) + ";%"}))
+           std::string("SELECT ZQID, UserName, UserLists, Subject, Year, Month, Day, Hour, Minute,"
+                       " EYear, EMonth, EDay, EHour, EMinute FROM ZQ_Calendar"
+                       " WHERE (EYear, EMonth, EDay) >= (?, ?, ?)"
+                       " AND (Year, Month, Day) <= (?, ?, ?) AND") +
+               kSeenBy + " ORDER BY ZQID",
+           {first.year, first.month, first.day, last.year, last.month, last.day, user, user}))
     if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
   return rows;
 }

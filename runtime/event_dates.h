@@ -74,6 +74,24 @@ bool isSharedWith(std::string_view userLists, std::string_view account);
 // The owner is the account (same comparison).
 bool isOwner(const Value& owner, std::string_view account);
 
+// The share rows (ZQ_CalendarShare) mirror UserLists, which stays the stored
+// truth: one row per account of the list, so that "shared with me" is an
+// index read instead of a LIKE over every list.
+// The accounts that get a row: the list's items, each once by the database's
+// comparison of account names; an item no account could have (blank, over
+// 50 characters) gets none.
+std::vector<std::string> shareRowsOf(std::string_view userLists);
+// Replaces the event's share rows with those of its list. Every writer of
+// UserLists calls it in the same transaction.
+void setShares(db::Connection& db, long long key, std::string_view userLists);
+// Deletes an event with its share rows and reminder marks.
+void deleteEvent(db::Connection& db, long long key);
+// Deletes every event the account owns, with their share rows.
+void deleteEventsOf(db::Connection& db, std::string_view owner);
+// Refills every share row from the stored lists (start-up migration, sample
+// data).
+void rebuildShares(db::Connection& db);
+
 // The rows of ZQ_Calendar the account sees (its own and those that list it
 // as an item), all columns, in key order. A name that merely contains the
 // account, or holds LIKE wildcards, never matches.

@@ -8,6 +8,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
+#include "runtime/event_dates.h"
 #include "runtime/mail_store.h"
 #include "runtime/password.h"
 
@@ -24,8 +25,9 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
-  // Version 4 brought the recipient rows of the mail: filled from EmailTo.
-  static const std::vector<db::Migration> migrations = {{4, rebuildRecipients}};
+  // Version 4 brought the recipient rows of the mail, filled from EmailTo;
+  // version 5 the share rows of the schedule, filled from UserLists.
+  static const std::vector<db::Migration> migrations = {{4, rebuildRecipients}, {5, events::rebuildShares}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -141,8 +143,10 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
       conn.execute(sql, params);
     }
   }
-  // The sample mails are plain rows: their recipient rows follow from them.
+  // The sample mails and events are plain rows: their recipient and share
+  // rows follow from them.
   rebuildRecipients(conn);
+  events::rebuildShares(conn);
   tx.commit();
 }
 

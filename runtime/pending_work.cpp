@@ -250,14 +250,21 @@ DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now)
   // Only events that end today or later can be due: the end-day indexes
   // keep the schedule's past out of every poll.
   const std::string columns =
-      "SELECT ZQID, UserName, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
-      " AwareTime, AwareUnit, AwareAgain FROM ZQ_Calendar WHERE (EYear, EMonth, EDay) >= (?, ?, ?)";
+      "SELECT c.ZQID, c.UserName, c.UserLists, c.Year, c.Month, c.Day, c.Hour, c.Minute, c.EYear, c.EMonth,"
+      " c.EDay, c.EHour, c.EMinute, c.AwareTime, c.AwareUnit, c.AwareAgain FROM ";
+  const std::string notEnded = " (c.EYear, c.EMonth, c.EDay) >= (?, ?, ?)";
   const Value y(static_cast<long long>(now.year)), m(static_cast<long long>(now.month)),
       d(static_cast<long long>(now.day));
-  for (const auto& row : ctx.db().query(columns + " AND UserName = ?", {y, m, d, user})) take(row);
-  for (const auto& row :
-       ctx.db().query(columns + " AND UserLists LIKE ? ESCAPE '\\'", {y, m, d, contains(";" + user + ";")}))
+  for (const auto& row : ctx.db().query(columns + "ZQ_Calendar c WHERE" + notEnded + " AND c.UserName = ?",
+                                        {y, m, d, user}))
     take(row);
+  // The share rows name the events shared with the account; the list
+  // itself still decides.
+  for (const auto& row : ctx.db().query(columns +
+                                            "ZQ_CalendarShare s JOIN ZQ_Calendar c ON c.ZQID = s.ZQID"
+                                            " WHERE s.UserName = ? AND" + notEnded,
+                                        {user, y, m, d}))
+    if (events::isSharedWith(row["UserLists"].toText(), user)) take(row);
   return out;
 }
 

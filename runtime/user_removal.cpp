@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "runtime/event_dates.h"
 #include "runtime/fs_helpers.h"
 #include "runtime/mail_store.h"
 #include "runtime/status_list.h"
@@ -136,7 +137,7 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
   ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = '1'", {account});
   leaveReceivedMails(ctx, account, freed);
   ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE UserName = ?", {account});
-  ctx.db().execute("DELETE FROM ZQ_Calendar WHERE UserName = ?", {account});
+  events::deleteEventsOf(ctx.db(), account);
   ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_QianMing WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_UserPhoto WHERE UserName = ?", {account});

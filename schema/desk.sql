@@ -1,6 +1,8 @@
 -- Personal desk tools: schedule, business cards, notepad, remembrance days,
 -- web links, the postcode directory, the shared dictionary and the user
 -- groups of the tools pane.
+-- version 5
+-- (5 added the share rows of the schedule, filled from the stored lists.)
 
 -- Schedule events; start and end are kept as separate numbers.
 CREATE TABLE ZQ_Calendar (
@@ -38,6 +40,15 @@ CREATE TABLE ZQ_CalendarAware (
   UserName VARCHAR(50)
 );
 CREATE UNIQUE INDEX IX_ZQ_CalendarAware_User ON ZQ_CalendarAware (UserName, ZQID);
+
+-- One row per account on an event's share list, kept with UserLists (the
+-- stored truth) so that the events shared with an account are found by index.
+CREATE TABLE ZQ_CalendarShare (
+  ZQID INT,
+  UserName VARCHAR(50)
+);
+CREATE UNIQUE INDEX IX_ZQ_CalendarShare_User ON ZQ_CalendarShare (UserName, ZQID);
+CREATE INDEX IX_ZQ_CalendarShare_Event ON ZQ_CalendarShare (ZQID);
 
 -- Business cards, filed under a card class of their owner.
 CREATE TABLE ZQ_AddressList (

@@ -8,6 +8,7 @@
 #include "desk/schedule/schedule_event.h"
 #include "platform/value/vb.h"
 #include "runtime/boxes.h"
+#include "runtime/event_dates.h"
 #include "runtime/html.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
@@ -40,6 +41,7 @@ void save(runtime::PageContext& ctx) {
     isPublic = f["IsPublic"].toText();
     if (isPublic.toText() == "1") lists = activeShareList(ctx, f["UserLists"].toText());
   }
+  auto tx = ctx.db().begin();
   ctx.db().execute(
       "INSERT INTO ZQ_Calendar (Subject, Message, Day, Month, Year, UserName, Hour, Minute,"
       " EDay, EMonth, EYear, EHour, EMinute, AwareTime, AwareUnit, IsPublic, UserLists, DateAdded)"
@@ -48,6 +50,8 @@ void save(runtime::PageContext& ctx) {
        f["selYear"].toInt64(), viewer(ctx), f["selHour"].toInt64(), f["selMinute"].toInt64(),
        f["selEDay"].toInt64(), f["selEMonth"].toInt64(), f["selEYear"].toInt64(), f["selEHour"].toInt64(),
        f["selEMinute"].toInt64(), lead, f["AwareUnit"].toText(), isPublic, lists, ctx.now()});
+  runtime::events::setShares(ctx.db(), ctx.db().lastInsertId("ZQ_Calendar").toInt64(), lists.toText());
+  tx.commit();
   ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("添加事件操作成功。") + "&url=calendar.asp");
   runtime::endPage();
 }

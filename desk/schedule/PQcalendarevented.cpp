@@ -39,6 +39,7 @@ void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {
     isPublic = f["IsPublic"].toText();
     lists = isPublic.toText() == "1" ? Value(activeShareList(ctx, f["UserLists"].toText())) : Value("");
   }
+  auto tx = ctx.db().begin();
   ctx.db().execute(
       "UPDATE ZQ_Calendar SET Subject = ?, Message = ?, Day = ?, Month = ?, Year = ?, DateAdded = ?,"
       " Hour = ?, Minute = ?, EDay = ?, EMonth = ?, EYear = ?, EHour = ?, EMinute = ?,"
@@ -48,6 +49,8 @@ void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {
        f["txtYear"].toInt64(), ctx.now(), f["selHour"].toInt64(), f["selMinute"].toInt64(), f["txtEDay"].toInt64(),
        f["txtEMonth"].toInt64(), f["txtEYear"].toInt64(), f["selEHour"].toInt64(), f["selEMinute"].toInt64(), lead,
        isPublic, lists, f["AwareUnit"].toText(), event["ZQID"]});
+  runtime::events::setShares(ctx.db(), event["ZQID"].toInt64(), lists.toText());
+  tx.commit();
   done(ctx, "事件修改成功。");
 }
 

@@ -92,15 +92,16 @@ void removeForViewer(runtime::PageContext& ctx, const db::Row& event) {
   const long long key = event["ZQID"].toInt64();
   auto tx = ctx.db().begin();
   if (ownsEvent(ctx, event)) {
-    ctx.db().execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ?", {key});
-    ctx.db().execute("DELETE FROM ZQ_Calendar WHERE ZQID = ?", {key});
+    events::deleteEvent(ctx.db(), key);
   } else {
     // A user on the list leaves it; the owner's event stays.
     std::vector<std::string> rest;
     const std::string me = viewer(ctx);
     for (const std::string& a : events::shareItems(event["UserLists"].toText()))
       if (!events::isSharedWith(";" + a + ";", me)) rest.push_back(a);
-    ctx.db().execute("UPDATE ZQ_Calendar SET UserLists = ? WHERE ZQID = ?", {events::shareListOf(rest), key});
+    const std::string lists = events::shareListOf(rest);
+    ctx.db().execute("UPDATE ZQ_Calendar SET UserLists = ? WHERE ZQID = ?", {lists, key});
+    events::setShares(ctx.db(), key, lists);
     ctx.db().execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ? AND UserName = ?", {key, me});
   }
   tx.commit();

@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/install.h"
 #include "runtime/password.h"
+#include "testkit/calendar_shares.h"
 #include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 
@@ -113,6 +114,8 @@ TEST_F(Sample, HoldsTogether) {
   }
   // The sample mails are found through their recipient rows.
   EXPECT_RECIPIENT_ROWS_MATCH(db());
+  EXPECT_SHARE_ROWS_MATCH(db());
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM ZQ_CalendarShare").toInt64(), 0);
   EXPECT_GT(scalar("SELECT COUNT(*) FROM ZQ_EmailRecipient").toInt64(), 0);
   for (const auto& row : query("SELECT EmailFrom, EmailTo FROM ZQ_Email")) {
     EXPECT_TRUE(accounts.count(row["EmailFrom"].toText()));

@@ -220,6 +220,8 @@ const std::vector<TableColumns> kExpected = {
       "IsPublic", "UserLists", "DateAdded"}},
     {"ZQ_CalendarAware",
      {"ZQID", "UserName"}},
+    {"ZQ_CalendarShare",
+     {"ZQID", "UserName"}},
     {"ZQ_Catalog",
      {"ZQID", "CatName", "ParentID", "OrderNumber", "Remark", "CreateDate", "UpdateDate"}},
     {"ZQ_Customer",
@@ -306,7 +308,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 4);
+  EXPECT_EQ(schema_.version, 5);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

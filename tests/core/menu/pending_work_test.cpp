@@ -3,6 +3,7 @@
 // count. The schedule date rules are tested with event_dates.
 #include <gmock/gmock.h>
 
+#include "runtime/event_dates.h"
 #include "runtime/mail_store.h"
 #include "runtime/pending_work.h"
 #include "tests/core/support/menu_fixture.h"
@@ -55,6 +56,7 @@ class PendingCounts : public MenuTest {
          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {owner, shared, s.year, s.month, s.day, s.hour, s.minute, e.year, e.month, e.day, e.hour, e.minute,
           lead, unit, again});
+    runtime::events::rebuildShares(db());
   }
 };
 

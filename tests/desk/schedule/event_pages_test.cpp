@@ -55,6 +55,7 @@ TEST_F(Schedule, AnAcknowledgementSilencesTheReminderForThatUserOnly) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_CalendarAware WHERE UserName = 'carl'").toInt64(), 0);
   exec("INSERT INTO SA_SysPersonal (UserName, Sound) VALUES ('carl', '0')");
   exec("UPDATE ZQ_Calendar SET UserLists = ';bob;carl;'");
+  runtime::events::rebuildShares(db());
   EXPECT_THAT(get("/CalendarEventAware.asp", {{"ZQID", k}}).body, Not(HasSubstr("我知道了")));
 }
 
@@ -75,6 +76,7 @@ TEST_F(Schedule, PanelDeleteByOwnerSharerAndStranger) {
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM ZQ_Calendar");
+    exec("DELETE FROM ZQ_CalendarShare");
     const long long key = addEvent({.isPublic = "1", .lists = ";bob;carl;"});
     signIn(c.user);
     const Reply r = get("/DelClendarBottom.asp", {{"ZQID", std::to_string(key)}, {"source", c.source}});

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "runtime/event_dates.h"
+#include "testkit/calendar_shares.h"
 #include "testkit/page_test.h"
 
 namespace lumora::desk::schedule {
@@ -36,7 +38,14 @@ class Schedule : public testkit::PageTest {
          " VALUES (?, ?, 'body', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {e.owner, e.subject, e.y, e.mo, e.d, e.h, e.mi, e.ey, e.emo, e.ed, e.eh, e.emi, e.lead, e.unit,
           e.isPublic, e.lists});
-    return scalar("SELECT MAX(ZQID) FROM ZQ_Calendar").toInt64();
+    const long long key = scalar("SELECT MAX(ZQID) FROM ZQ_Calendar").toInt64();
+    runtime::events::setShares(db(), key, e.lists.toText());
+    return key;
+  }
+  // Every page writes the share rows with the lists.
+  void TearDown() override {
+    EXPECT_SHARE_ROWS_MATCH(db());
+    PageTest::TearDown();
   }
   long long events() { return scalar("SELECT COUNT(*) FROM ZQ_Calendar").toInt64(); }
 };

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/event_dates.h"
 #include "runtime/mail_store.h"
 #include "testkit/page_test.h"
 
@@ -283,6 +284,7 @@ class MyTodayColumn : public MyToday {
          " EYear, EMonth, EDay, EHour, EMinute) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {owner, shared, subject, s.year, s.month, s.day, s.hour, s.minute, eyear, e.month, e.day, e.hour,
           e.minute});
+    runtime::events::rebuildShares(db());
   }
 };
 

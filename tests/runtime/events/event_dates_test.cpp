@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/db/schema.h"
+#include "runtime/install.h"
+#include "testkit/calendar_shares.h"
 #include "testkit/page_test.h"
 
 namespace lumora::runtime::events {
@@ -213,6 +216,7 @@ TEST_F(EventRows, VisibleToOwnerAndExactItemsOnly) {
   exec("INSERT INTO ZQ_Calendar (UserName, Subject, IsPublic, UserLists) VALUES"
        " ('a', 'one', '1', ';b;c;'), ('x', 'two', '0', ';b;'), ('x', 'three', '1', ';bob;'),"
        " ('x', 'four', '1', ';a_c;')");
+  rebuildShares(db());
   auto subjects = [&](std::string_view who) {
     std::vector<std::string> out;
     for (const db::Row& r : visibleEvents(db(), who)) out.push_back(r["Subject"].toText());
@@ -240,10 +244,76 @@ TEST_F(EventRows, ReadsOnlyEventsWhoseStoredDaysMayMeetTheSpan) {
        " ('u', '', 'no end', 2026, 1, 5, 9, 0, NULL, NULL, NULL, NULL, NULL),"
        " ('x', ';u;', 'shared', 2026, 1, 5, 9, 0, 2026, 1, 5, 10, 0),"
        " ('x', ';uu;', 'other', 2026, 1, 5, 9, 0, 2026, 1, 5, 10, 0)");
+  rebuildShares(db());
   std::vector<std::string> subjects;
   for (const db::Row& r : visibleEventsMeeting(db(), "u", at(2026, 1, 5, 0, 0), at(2026, 1, 6, 0, 0)))
     subjects.push_back(r["Subject"].toText());
   EXPECT_THAT(subjects, ElementsAre("spans", "ends first day", "starts last day", "shared"));
+}
+
+TEST(ShareRows, OneRowPerAccountOfTheList) {
+  const std::string fifty(50, 'x');
+  const std::string wide = [] {
+    std::string s;
+    for (int i = 0; i < 50; ++i) s += "\xe6\x9d\x8e";  // 50 characters, 150 bytes
+    return s;
+  }();
+  struct Case {
+    std::string lists;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"", {}},
+      {";", {}},
+      {";a;b;", {"a", "b"}},
+      {"a;b", {"a", "b"}},
+      {";a;;b;", {"a", "b"}},
+      // One account by the database's comparison: the first spelling stays.
+      {";Li;li;li ;LI;", {"Li"}},
+      {";  ;", {}},
+      {";a%;b_;", {"a%", "b_"}},
+      {";" + fifty + ";" + fifty + "y;", {fifty}},
+      {";" + wide + ";", {wide}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shareRowsOf(c.lists), c.rows) << c.lists;
+}
+
+TEST_F(EventRows, ShareRowsFollowTheirWritersAndNeverDecideAlone) {
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('a', 'one', ';b;c;'), ('x', 'two', ';b;')");
+  rebuildShares(db());
+  EXPECT_SHARE_ROWS_MATCH(db());
+  const long long one = scalar("SELECT ZQID FROM ZQ_Calendar WHERE Subject = 'one'").toInt64();
+  const long long two = scalar("SELECT ZQID FROM ZQ_Calendar WHERE Subject = 'two'").toInt64();
+  exec("UPDATE ZQ_Calendar SET UserLists = ';c;d;' WHERE ZQID = ?", {one});
+  setShares(db(), one, ";c;d;");
+  EXPECT_SHARE_ROWS_MATCH(db());
+  EXPECT_EQ(visibleEvents(db(), "d").size(), 1u);
+  EXPECT_EQ(visibleEvents(db(), "B").size(), 1u);  // account names ignore letter case
+  deleteEvent(db(), two);
+  EXPECT_SHARE_ROWS_MATCH(db());
+  deleteEventsOf(db(), "a");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_CalendarShare").toInt64(), 0);
+
+  // A share row its list does not back shows nothing: the list is the truth.
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('x', 'three', ';bob;')");
+  const long long three = scalar("SELECT ZQID FROM ZQ_Calendar WHERE Subject = 'three'").toInt64();
+  exec("INSERT INTO ZQ_CalendarShare (ZQID, UserName) VALUES (?, 'bo')", {three});
+  EXPECT_TRUE(visibleEvents(db(), "bo").empty());
+  EXPECT_TRUE(visibleEventsMeeting(db(), "bo", at(2000, 1, 1, 0, 0), at(2100, 1, 1, 0, 0)).empty());
+}
+
+// A database from before the share rows gets them on start, once.
+TEST_F(EventRows, StartUpFillsTheShareRowsOfAnOlderDatabase) {
+  exec("UPDATE OA_SchemaVersion SET Version = 4");
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('a', 'one', ';b;c;'), ('a', 'two', NULL),"
+       " ('a', 'three', ';B;b;')");
+  ASSERT_TRUE(testkit::storedShareRows(db()).empty());
+  prepareDatabase(db());
+  EXPECT_SHARE_ROWS_MATCH(db());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_CalendarShare").toInt64(), 3);
+  EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), db::loadSchema(db::defaultSchemaDir()).version);
+  exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('a', 'four', ';z;')");
+  prepareDatabase(db());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_CalendarShare WHERE UserName = 'z'").toInt64(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "runtime/user_removal.h"
 
 #include "runtime/status_list.h"
+#include "testkit/calendar_shares.h"
 #include "testkit/mail_rows.h"
 
 #include <gmock/gmock.h>
@@ -73,7 +74,8 @@ class AccountRemoval : public LookupTest {
     exec("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES"
          " (1, '1', '*p1.gif*p2.gif'), (1, '2', '*kept.doc')");
     exec("INSERT INTO ZQ_EmailModel (UserName, Title) VALUES ('u1', 't'), ('u2', 't')");
-    exec("INSERT INTO ZQ_Calendar (UserName, Subject) VALUES ('u1', 's'), ('u2', 's')");
+    exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('u1', 's', ';u2;'), ('u2', 's', ';u1;u2;')");
+    runtime::events::rebuildShares(db());
     // Document N1 of u1 with receiving rows 40 and 41; 41 shares its key
     // with a help-desk processing record. N2 belongs to u2.
     exec("INSERT INTO OD_Manage (ODID, ODNumber, Author) VALUES (1, 'N1', 'u1'), (2, 'N2', 'u2')");
@@ -123,6 +125,7 @@ TEST_F(AccountRemoval, RemovesTheAccountsDataAcrossTheSystem) {
   EXPECT_THAT(column("SELECT Source FROM OA_Picture"), ElementsAre("2"));
   EXPECT_THAT(column("SELECT UserName FROM ZQ_EmailModel"), ElementsAre("u2"));
   EXPECT_THAT(column("SELECT UserName FROM ZQ_Calendar"), ElementsAre("u2"));
+  EXPECT_SHARE_ROWS_MATCH(db());
   EXPECT_THAT(column("SELECT ODNumber FROM OD_Manage"), ElementsAre("N2"));
   EXPECT_THAT(column("SELECT ODID FROM OD_Accept ORDER BY ODID"), ElementsAre("42"));
   EXPECT_THAT(column("SELECT ODNumber FROM OD_Sequence"), ElementsAre("N2"));
