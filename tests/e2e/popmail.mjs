@@ -2,7 +2,7 @@
 // leads through the receiving page to the inbox, and while it is shown the
 // bar's blocks slide and the text blinks.
 // Usage: node popmail.mjs <base url> <sa password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, check, launchBrowser, signInAsSa } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -10,11 +10,7 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(base + '/login.asp');
-  await page.fill('input[name=username]', 'sa');
-  await page.fill('input[name=password]', password);
-  await page.click('input[name=btnlogin]');
-  await page.waitForURL(/\/main\.asp$/);
+  await signInAsSa(page);
 
   const popmail = page.waitForResponse((r) => /\/OutEmail\/PopMail\.asp$/.test(r.url()));
   await page.goto(base + '/OutEmail/load.asp');

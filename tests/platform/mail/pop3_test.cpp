@@ -4,9 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,16 +101,8 @@ TEST_F(Pop3, HostPolicyRefusesBeforeConnecting) {
 }
 
 TEST_F(Pop3, ClosedPortFails) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
   Pop3Session session(options());
-  EXPECT_FALSE(session.open({"127.0.0.1", std::to_string(ntohs(a.sin_port)), "li", "s3cret"}).has_value());
+  EXPECT_FALSE(session.open({"127.0.0.1", std::to_string(mailtest::closedPort()), "li", "s3cret"}).has_value());
   EXPECT_FALSE(session.error().empty());
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 using mailtest::Received;
 using mailtest::SmtpSink;
+using mailtest::closedPort;
 
 std::string hex(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -34,19 +35,6 @@ std::string hex(std::string_view bytes) {
 std::string withoutCr(std::string s) {
   std::erase(s, '\r');
   return s;
-}
-
-// A loopback port nobody listens on.
-int closedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
 }
 
 class Smtp : public ::testing::Test {
