@@ -7,12 +7,12 @@
 namespace lumora::documents {
 
 void PQodacceptdelaler::I_init(runtime::PageContext& ctx) {
-  runtime::writeConfirmPage(ctx,
-                            {"OD_AcceptDelWait.asp", "您确信要删除公文：", "ODSubject", "",
-                             "<font color=\"red\"><b>提醒</b></font>删除该公文，会同时删除以下级联信息：<br>"
-                             "<li>该公文的所有附件及公文反馈记录</li>",
-                             "ODNumber"},
-                            {"ODNumber", "CurrentStag"});
+  runtime::ConfirmBox box{"OD_AcceptDelWait.asp", "您确信要删除公文：", "ODSubject", "",
+                          "<font color=\"red\"><b>提醒</b></font>删除该公文，会同时删除以下级联信息：<br>"
+                          "<li>该公文的所有附件及公文反馈记录</li>",
+                          "ODNumber"};
+  box.submitId = "Submit1";
+  runtime::writeConfirmPage(ctx, box, {"ODNumber", "CurrentStag"});
 }
 
 }  // namespace lumora::documents

@@ -5,10 +5,12 @@
 namespace lumora::documents::library {
 
 void PQoadocumentdelal::I_init(runtime::PageContext& ctx) {
-  runtime::writeConfirmPage(ctx, {"OA_DocumentDelWait.asp", "您确信要删除文档：", "Subject", "",
-                                  "<font color=\"red\"><b>提醒</b></font>删除该文档，会同时删除以下级联信息：<br>"
-                                  "<li>该文档的附件。</li>",
-                                  "OAID"});
+  runtime::ConfirmBox box{"OA_DocumentDelWait.asp", "您确信要删除文档：", "Subject", "",
+                          "<font color=\"red\"><b>提醒</b></font>删除该文档，会同时删除以下级联信息：<br>"
+                          "<li>该文档的附件。</li>",
+                          "OAID"};
+  box.submitId = "Submit1";
+  runtime::writeConfirmPage(ctx, box);
 }
 
 }  // namespace lumora::documents::library

@@ -7,9 +7,9 @@
 namespace lumora::documents {
 
 void PQodmanagesequenc3::I_init(runtime::PageContext& ctx) {
-  runtime::writeConfirmPage(
-      ctx, {"OD_ManageSequenceDelWait.asp", "您确信要删除工作点：", "ODNumberDis", "吗？", "", "ODID"},
-      {"ODID", "ODNumber"});
+  runtime::ConfirmBox box{"OD_ManageSequenceDelWait.asp", "您确信要删除工作点：", "ODNumberDis", "吗？", "", "ODID"};
+  box.hiddenId = {"ODNumber", "Hidden1"};
+  runtime::writeConfirmPage(ctx, box, {"ODID", "ODNumber"});
 }
 
 }  // namespace lumora::documents

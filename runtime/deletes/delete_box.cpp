@@ -39,10 +39,12 @@ constexpr std::string_view kBodyTop = R"(<div align="center">
 <TD class=main1 width="292" height="53">
 )";
 
-constexpr std::string_view kBoxBottom = R"(</TD></TR>
+constexpr std::string_view kButtonsTop = R"(</TD></TR>
 <TR bgColor=#F5F5F5>
 <TD class=main1 width="292" height="27">
-<p align="center"><input type="submit" name="Submit2" value="删除" class="buttons02">&nbsp;&nbsp;<input type="button" name="Submit2" value="返回" class="buttons02" onclick="javascript:window.history.back();"></p>
+<p align="center"><input type="submit" name="Submit2")";
+
+constexpr std::string_view kBoxBottom = R"( value="删除" class="buttons02">&nbsp;&nbsp;<input type="button" name="Submit2" value="返回" class="buttons02" onclick="javascript:window.history.back();"></p>
 </TD></TR>
 </TBODY></TABLE>
 </center>
@@ -69,9 +71,14 @@ void writeConfirmPage(PageContext& ctx, const ConfirmBox& box,
   question += box.afterValue;
   out.write("<p align=\"center\"><br>" + question + "</p>\n");
   if (!box.reminder.empty()) out.write(std::string(box.reminder) + "\n");
-  for (std::string_view field : hiddenFields)
-    out.write("<input type=\"hidden\" name=\"" + std::string(field) + "\" value=\"" +
+  for (std::string_view field : hiddenFields) {
+    const std::string id =
+        !box.hiddenId.id.empty() && field == box.hiddenId.field ? " id=\"" + std::string(box.hiddenId.id) + "\"" : "";
+    out.write("<input type=\"hidden\" name=\"" + std::string(field) + "\"" + id + " value=\"" +
               html::attr(ctx.request[field]) + "\">\n");
+  }
+  out.write(kButtonsTop);
+  if (!box.submitId.empty()) out.write(" id=\"" + std::string(box.submitId) + "\"");
   out.write(kBoxBottom);
   writeConfirmBoxEnd(ctx);
 }

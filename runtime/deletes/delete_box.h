@@ -20,6 +20,10 @@ struct ConfirmBox {
   std::string_view keyField;    // the hidden field, filled from the request value of that name
   std::string_view title = "Quellin 系统提示";  // the title bar's fixed text
   std::string_view assets = {};  // prefix of the style and script files: "../" below the root
+  std::string_view submitId = {};  // id of the button 删除; "" for none
+  struct FieldId {
+    std::string_view field, id;
+  } hiddenId = {};  // the one hidden field that carries an id, if any
 };
 
 // Writes the whole confirm page; request values are encoded where they land.

@@ -74,6 +74,7 @@ TEST_F(DocumentDelete, ConfirmAndWaitCarryTheNumber) {
   const Reply box = get("/OD_ManageDelAlert.asp", {{"ODNumber", "A&B #1"}, {"ODSubject", "<b>&"}});
   EXPECT_THAT(box.body, HasSubstr("您确信要删除公文：&lt;b&gt;&amp;"));
   EXPECT_THAT(box.body, HasSubstr("value=\"A&amp;B #1\""));
+  EXPECT_THAT(box.body, HasSubstr("<input type=\"submit\" name=\"Submit2\" id=\"Submit1\" value=\"删除\""));
   EXPECT_THAT(get("/OD_ManageDelWait.asp", {{"ODNumber", "A&B #1"}}).body,
               HasSubstr("OD_ManageDel.asp?ODNumber=A%26B+%231"));
 }

@@ -199,6 +199,7 @@ TEST_F(Drop, ConfirmAndWaitCarryTheDocumentAndItsPoint) {
   EXPECT_THAT(box.body, HasSubstr("<li>该公文的所有附件及公文反馈记录</li>"));
   EXPECT_THAT(box.body, HasSubstr("name=\"ODNumber\" value=\"A&amp;&quot;1\""));
   EXPECT_THAT(box.body, HasSubstr("name=\"CurrentStag\" value=\"71\""));
+  EXPECT_THAT(box.body, HasSubstr("<input type=\"submit\" name=\"Submit2\" id=\"Submit1\" value=\"删除\""));
   const Reply wait = post("/OD_AcceptDelWait.asp", {{"ODNumber", "A&1"}, {"CurrentStag", "71"}});
   EXPECT_THAT(wait.body, HasSubstr("OD_AcceptDel.asp?ODNumber=A%261&amp;CurrentStag=71"));
 }

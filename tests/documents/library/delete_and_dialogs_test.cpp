@@ -62,6 +62,7 @@ TEST_F(DocumentDelete, ConfirmAndWaitCarryTheKeyEncoded) {
   EXPECT_THAT(box.body, HasSubstr("您确信要删除文档：&lt;b&gt;&amp;题"));
   EXPECT_THAT(box.body, HasSubstr("该文档的附件。"));
   EXPECT_THAT(box.body, HasSubstr("value=\"7&quot;x\""));
+  EXPECT_THAT(box.body, HasSubstr("<input type=\"submit\" name=\"Submit2\" id=\"Submit1\" value=\"删除\""));
   EXPECT_THAT(box.body, HasSubstr("OA_DocumentDelWait.asp"));
   EXPECT_THAT(get("/OA_DocumentDelWait.asp", {{"OAID", "7&x"}}).body, HasSubstr("OA_DocumentDel.asp?OAID=7%26x"));
 }

@@ -312,7 +312,9 @@ TEST_F(DocumentPoints, DeleteRunsOverThreePagesAndLeavesTheOthersInOrder) {
                         {{"ODNumber", kNumber}, {"ODID", std::to_string(middle)}, {"ODNumberDis", "<审核>"}});
   EXPECT_THAT(ask.body, HasSubstr("您确信要删除工作点：&lt;审核&gt;吗？"));
   EXPECT_THAT(ask.body, HasSubstr("action=\"OD_ManageSequenceDelWait.asp\""));
-  EXPECT_THAT(ask.body, HasSubstr("name=\"ODNumber\" value=\"GW 1&amp;#%号\""));
+  EXPECT_THAT(ask.body, HasSubstr("<input type=\"hidden\" name=\"ODID\" value=\"" + std::to_string(middle) +
+                                  "\">\n<input type=\"hidden\" name=\"ODNumber\" id=\"Hidden1\" value=\"GW 1&amp;#%号\">"));
+  EXPECT_THAT(ask.body, HasSubstr("<input type=\"submit\" name=\"Submit2\" value=\"删除\""));
   const Reply wait = post("/OD_ManageSequenceDelWait.asp", {{"ODNumber", kNumber}, {"ODID", std::to_string(middle)}});
   EXPECT_THAT(wait.body, HasSubstr("OD_ManageSequenceDel.asp?ODNumber=" + urlEncode(kNumber) + "&amp;ODID=" +
                                    std::to_string(middle)));
