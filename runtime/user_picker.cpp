@@ -43,14 +43,14 @@ for (var k = 1; k <= TotalCount; k++) {
 }
 )~";
 
-constexpr std::string_view kBodyStart = R"~(<body topmargin="10" leftmargin="10" bgcolor="#6699cc">
-<table width="100%" border="0"><tr><td align="center">
+constexpr std::string_view kTables = R"~(<table width="100%" border="0"><tr><td align="center">
 <table width="350" align="center" bgcolor="#f3f3f3" border="1" bordercolor="#000000" bordercolordark="#ffffff" cellpadding="0" cellspacing="0">
-<tr><td height="20" colspan="3" bgcolor="#336699" align="center"><font color="#ffffff">选择用户</font></td></tr>
-<tr><td colspan="3" nowrap>用户部门<select name="DepartMentID" id="DepartMentID" onchange="ChangeDepart()"><option value="ALL">----所有部门----</option>)~";
+)~";
+constexpr std::string_view kDepartmentRow = R"~(<tr><td colspan="3" nowrap>用户部门<select name="DepartMentID" id="DepartMentID" onchange="ChangeDepart()"><option value="ALL">----所有部门----</option>)~";
 
 constexpr std::string_view kBodyEnd = R"~(</select></td></tr>
-<tr><td height="30" align="center"><b>待选择用户</b></td><td></td><td align="center"><b>已选择用户</b></td></tr>
+<tr><td height="30" align="center"><b>待选择用户</b></td>)~";
+constexpr std::string_view kListsRow = R"~(<td align="center"><b>已选择用户</b></td></tr>
 <tr><td align="center"><select name="SourceUser" id="SourceUser" size="12" style="width: 200px" ondblclick="doSeleOne()"></select></td>
 <td valign="middle" align="center">
 <input type="button" id="bSAll" name="bSAll" value=" >> " title="选择所有用户" class="buttonsShort" onclick="doSeleAll()"><br>
@@ -78,18 +78,34 @@ constexpr std::string_view kSave = R"~(function SaveAndExit() {
 
 }  // namespace
 
-void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users) {
+void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users, PickerLayout layout) {
+  const bool handlers = layout == PickerLayout::Handlers;
   auto& out = ctx.response;
   out.write("<html><head><title>选择用户</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
   out.setExpires(0);
-  out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
-            "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
-            "<script language=\"javascript\" src=\"type.js\"></script>\r\n" +
-            pickerScriptTag() + "\r\n</head>\r\n");
-  out.write(crlf(kBodyStart));
+  if (handlers)
+    out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\r\n"
+              "<script language=\"javascript\" src=\"type.js\"></script>\r\n"
+              "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n" +
+              pickerScriptTag() + "\r\n</head>\r\n");
+  else
+    out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
+              "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
+              "<script language=\"javascript\" src=\"type.js\"></script>\r\n" +
+              pickerScriptTag() + "\r\n</head>\r\n");
+  out.write(handlers ? "<body topmargin=\"10\" rightmargin=\"10\" bgcolor=\"#6699cc\">\r\n"
+                     : "<body topmargin=\"10\" leftmargin=\"10\" bgcolor=\"#6699cc\">\r\n");
+  out.write(crlf(kTables));
+  out.write(handlers ? "<tr><td height=\"20\" colspan=\"3\" bgcolor=\"#336699\"><p align=\"center\">&nbsp;<font "
+                       "color=\"#ffffff\">选择用户</font></p></td></tr>\r\n"
+                     : "<tr><td height=\"20\" colspan=\"3\" bgcolor=\"#336699\" align=\"center\"><font "
+                       "color=\"#ffffff\">选择用户</font></td></tr>\r\n");
+  out.write(crlf(kDepartmentRow));
   writeDepartmentOptions(ctx);
   out.write(crlf(kBodyEnd));
+  out.write(handlers ? "<td>&nbsp;</td>" : "<td></td>");
+  out.write(crlf(kListsRow));
   std::string script = "<script language=\"javascript\">\r\n";
   script += "var TotalCount = " + std::to_string(users.size()) + ";\r\n";
   script += "var UserArray = [[], [\"\"], [\"\"]];\r\n";

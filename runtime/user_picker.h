@@ -34,7 +34,12 @@ struct PickerUser {
 // the two lists with their move buttons, and 保存, which hands back the
 // chosen accounts and names each joined by ";", "$#@&!" between the two, or
 // 取消. Values are script-encoded where they land.
-void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users);
+// The recipient picker's look is the default; the handler picker of the
+// document flow links its head files in another order, keeps its right
+// margin and writes its title in a paragraph.
+enum class PickerLayout { Recipients, Handlers };
+void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users,
+                          PickerLayout layout = PickerLayout::Recipients);
 
 // ChangeDepart, doSeleOne, doDeSeleOne, doSeleAll and doDeSeleAll with
 // their helpers, over the page's script globals UserArray (row 1 the

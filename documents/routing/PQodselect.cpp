@@ -60,7 +60,7 @@ void PQodselect::I_init(runtime::PageContext& ctx) {
     for (const Staff& s : staff)
       if (s.positions.count(position) && listed.insert(s.user.account + "#" + s.user.department).second)
         users.push_back(s.user);
-  runtime::writeMultiUserPicker(ctx, users);
+  runtime::writeMultiUserPicker(ctx, users, runtime::PickerLayout::Handlers);
 }
 
 }  // namespace lumora::documents

@@ -351,6 +351,13 @@ TEST_F(DocumentPoints, PickerOffersEachActiveHandlerOnce) {
   EXPECT_THAT(r.body, Not(HasSubstr("\"away#")));
   EXPECT_THAT(r.body, HasSubstr("<OPTION value=2>|--&lt;财务&gt;</OPTION>"));
   EXPECT_THAT(r.body, HasSubstr("$#@&!"));
+  // The handler picker's own head, margins, title paragraph and spacer cell.
+  EXPECT_THAT(r.body, HasSubstr("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\r\n"
+                                "<script language=\"javascript\" src=\"type.js\"></script>\r\n"
+                                "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">"));
+  EXPECT_THAT(r.body, HasSubstr("<body topmargin=\"10\" rightmargin=\"10\" bgcolor=\"#6699cc\">"));
+  EXPECT_THAT(r.body, HasSubstr("<p align=\"center\">&nbsp;<font color=\"#ffffff\">选择用户</font></p>"));
+  EXPECT_THAT(r.body, HasSubstr("<b>待选择用户</b></td><td>&nbsp;</td><td align=\"center\"><b>已选择用户</b>"));
   newSession();
   EXPECT_THAT(get("/OD_select.asp").body, HasSubstr("top.location.href =\"default.htm\""));
 }
