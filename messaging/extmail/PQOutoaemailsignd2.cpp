@@ -1,10 +1,17 @@
-// Saves the posted signature of the signed-in user: over the user's own
-// row on an edit that finds one, else as a new row.
+// Saves the posted signature of the signed-in user: a new row, or over the
+// user's own row on an edit; an edit whose row has gone is reported, never
+// stored again under a new key.
 #include "messaging/extmail/pages.h"
+#include "runtime/html.h"
 #include "runtime/startup.h"
 #include "runtime/upload.h"
 
 namespace lumora::messaging::extmail {
+namespace {
+
+constexpr std::string_view kSignatureGone = "对不起，您要修改的签名已经不存在。";
+
+}  // namespace
 
 void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -23,6 +30,8 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
       ctx.conn.reset();
       ctx.response.redirect("OA_EmailSignList.asp");
     }
+    ctx.conn.reset();
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kSignatureGone) + "&url=OA_EmailSignList.asp");
   }
   ctx.db().execute("INSERT INTO OA_EmailQianMing (UserName, QMTitle, QMContent) VALUES (?, ?, ?)",
                    {user, title, content});

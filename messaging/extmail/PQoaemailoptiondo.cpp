@@ -1,12 +1,19 @@
-// Stores the posted external mail account of the signed-in user: over the
-// user's own row on an edit that finds one, else as a new row. The password
+// Stores the posted external mail account of the signed-in user: a new row,
+// or over the user's own row on an edit; an edit whose row has gone is
+// reported, never stored again under a new key. The password
 // is stored enciphered; an empty one keeps what an existing row holds. A
 // user has one default sending account: storing one clears the others.
 #include "messaging/extmail/pages.h"
 #include "runtime/mail_password.h"
+#include "runtime/html.h"
 #include "runtime/startup.h"
 
 namespace lumora::messaging::extmail {
+namespace {
+
+constexpr std::string_view kAccountGone = "对不起，您要修改的邮件帐户已经不存在。";
+
+}  // namespace
 
 void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -18,6 +25,10 @@ void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
     // A key that is no whole number fails here with the standard error report.
     key = Value(ctx.request["OAID"].toText()).toInt64();  // a missing key counts as empty
     found = !ctx.db().query("SELECT OAID FROM SA_Email WHERE OAID = ? AND Username = ?", {key, user}).eof();
+    if (!found) {
+      ctx.conn.reset();
+      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kAccountGone) + "&url=ZQ_EmailOption.asp");
+    }
   }
   auto field = [&](const char* name) { return ctx.request[name]; };
   const std::string password = field("EPassword").toText();

@@ -1,10 +1,11 @@
 // External mail accounts: the form shows only the user's own account and
 // never a password, the save stores the password enciphered and keeps it
-// when left empty, an edit of a foreign key adds a row of the user, and the
+// when left empty, an edit of a foreign or gone key is reported, and the
 // delete acts on the user's numeric keys only.
 #include <gmock/gmock.h>
 
 #include "config/quellin.h"
+#include "runtime/html.h"
 #include "platform/sys/registry.h"
 #include "testkit/page_test.h"
 
@@ -141,12 +142,24 @@ TEST_F(MailAccounts, DefaultAccountIsUniquePerUser) {
 TEST_F(MailAccounts, EditOfAForeignOrMissingKey) {
   const long long foreign = addAccount("other", "别人的帐号");
   struct Case { std::string mode, key; };
-  for (const Case& c : {Case{"edit", std::to_string(foreign)}, Case{"Edit", std::to_string(foreign)},
-                        Case{"", "1"}, Case{"add", std::to_string(foreign)}}) {
+  // Only the mode "edit" edits; any other mode adds a row of the user.
+  for (const Case& c : {Case{"Edit", std::to_string(foreign)}, Case{"", "1"}, Case{"add", std::to_string(foreign)}}) {
     SCOPED_TRACE(c.mode + "/" + c.key);
     const long long before = scalar("SELECT COUNT(*) FROM SA_Email WHERE Username = 'writer'").toInt64();
     EXPECT_EQ(post("/OA_EmailOptionDo.asp", account(c.mode, c.key, "pw")).location, "ZQ_EmailOption.asp");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email WHERE Username = 'writer'").toInt64(), before + 1);
+  }
+  // An edit of another user's key, or of the user's own account deleted
+  // meanwhile, is reported and stores nothing under a new key.
+  const long long gone = addAccount("writer", "已删");
+  exec("DELETE FROM SA_Email WHERE OAID = ?", {gone});
+  for (const long long key : {foreign, gone}) {
+    SCOPED_TRACE(key);
+    const long long before = scalar("SELECT COUNT(*) FROM SA_Email").toInt64();
+    EXPECT_EQ(post("/OA_EmailOptionDo.asp", account("edit", std::to_string(key), "pw")).location,
+              "MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的邮件帐户已经不存在。") +
+                  "&url=ZQ_EmailOption.asp");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email").toInt64(), before);
   }
   EXPECT_EQ(scalar("SELECT DisName FROM SA_Email WHERE OAID = ?", {foreign}).toText(), "别人的帐号");
   EXPECT_EQ(scalar("SELECT Username FROM SA_Email WHERE OAID = ?", {foreign}).toText(), "other");

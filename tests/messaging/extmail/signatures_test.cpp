@@ -4,6 +4,8 @@
 // user's numeric keys.
 #include <gmock/gmock.h>
 
+#include "runtime/html.h"
+
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -100,22 +102,33 @@ TEST_F(Signatures, SaveAddsOrChangesTheUsersOwnRow) {
   EXPECT_EQ(mine(), 1);
   EXPECT_EQ(scalar("SELECT QMContent FROM OA_EmailQianMing WHERE OAID = ?", {key}).toText(), "<p>新</p>");
 
-  // Any other mode, or another user's key, adds a signature of the user.
+  // Any other mode adds a signature of the user.
   for (const testkit::Fields& f : {testkit::Fields{{"AddOrEdit", "Edit"}, {"OAID", std::to_string(key)}},
-                                   testkit::Fields{{"AddOrEdit", ""}},
-                                   testkit::Fields{{"AddOrEdit", "edit"}, {"OAID", std::to_string(foreign)}}})
+                                   testkit::Fields{{"AddOrEdit", ""}}})
     save(f);
-  EXPECT_EQ(mine(), 4);
+  EXPECT_EQ(mine(), 3);
+
+  // An edit of another user's key, or of one deleted meanwhile, is
+  // reported and stores nothing under a new key.
+  const long long gone = addSignature("writer", "已删");
+  exec("DELETE FROM OA_EmailQianMing WHERE OAID = ?", {gone});
+  for (const long long k : {foreign, gone}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(save({{"AddOrEdit", "edit"}, {"OAID", std::to_string(k)}, {"QMTitle", "x"}}).location,
+              "MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的签名已经不存在。") +
+                  "&url=OA_EmailSignList.asp");
+  }
+  EXPECT_EQ(mine(), 3);
   EXPECT_EQ(scalar("SELECT QMTitle FROM OA_EmailQianMing WHERE OAID = ?", {foreign}).toText(), "外");
 
   const Reply bad = save({{"AddOrEdit", "edit"}, {"OAID", ""}, {"QMTitle", "x"}});
   EXPECT_FALSE(bad.location);
   EXPECT_THAT(bad.body, HasSubstr("PQOutoaemailsignd2.I_init"));
-  EXPECT_EQ(mine(), 4);
+  EXPECT_EQ(mine(), 3);
 
   // An empty body adds an empty signature.
   EXPECT_EQ(post("/OutEmail/OA_EmailSignDo.asp", {}).location, "OA_EmailSignList.asp");
-  EXPECT_EQ(mine(), 5);
+  EXPECT_EQ(mine(), 4);
 }
 
 TEST_F(Signatures, DeleteTakesTheUsersNumericKeys) {
