@@ -45,6 +45,22 @@ std::string simple(const std::string& subject, const std::string& body = "body")
   return "From: a@example.com\nTo: li@lumora.test\nSubject: " + subject + "\n\n" + body + "\n";
 }
 
+// Every event-log line, the information ones too; errors still reach the
+// fixture's own log.
+class RecordingLog final : public sys::EventLog {
+ public:
+  explicit RecordingLog(sys::EventLog& errors) : errors_(errors) {}
+  void error(std::string_view text) override {
+    lines.emplace_back(text);
+    errors_.error(text);
+  }
+  void info(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+
+ private:
+  sys::EventLog& errors_;
+};
+
 class ReceiveMail : public testkit::PageTest {
  protected:
   static void SetUpTestSuite() { peer_ = mailtest::startSuitePeer<Pop3Peer>(); }
@@ -53,6 +69,7 @@ class ReceiveMail : public testkit::PageTest {
     PageTest::SetUp();
     if (!peer_) GTEST_SKIP() << "python3 is not installed";
     env_.settings.mailAllowPrivateHosts = true;
+    env_.log = &events_;
     signIn("li");
     peer_->mailbox("box1", "pw-one");
     peer_->mailbox("box2", "pw-two");
@@ -88,6 +105,7 @@ class ReceiveMail : public testkit::PageTest {
     return *sharedOnDb_;
   }
   std::unique_ptr<runtime::DatabaseSharedValues> sharedOnDb_;
+  RecordingLog events_{log_};
   static Pop3Peer* peer_;
 };
 Pop3Peer* ReceiveMail::peer_ = nullptr;
@@ -324,10 +342,29 @@ TEST_F(ReceiveMail, EachAccountOnItsOwnAndOnlyTheUsers) {
   EXPECT_THAT(storedUids(wrong), IsEmpty());
   EXPECT_THAT(storedUids(foreign), IsEmpty());
   EXPECT_THAT(peer_->uids("box2"), ElementsAre("t2"));
-  for (const std::string& line : log_.errors()) {
+  ASSERT_EQ(events_.lines.size(), 3u);  // one report per account of the user
+  for (const std::string& line : events_.lines) {
     EXPECT_THAT(line, Not(HasSubstr("not-the-password")));
     EXPECT_THAT(line, Not(HasSubstr("pw-one")));
   }
+}
+
+TEST_F(ReceiveMail, ReportsWhatItDid) {
+  const long long good = addAccount("li", "box1", "pw-one", "0");
+  const long long bad = addAccount("li", "box2", "wrong-secret", "0");
+  peer_->put("box1", "r1", simple("one"));
+  fetch();
+  peer_->put("box1", "r1", simple("one"));  // back again, already stored
+  peer_->put("box1", "r2", simple("two"));
+  peer_->put("box1", "r3", simple("three"));
+  events_.lines.clear();
+  fetch();
+  ASSERT_EQ(events_.lines.size(), 2u);
+  EXPECT_EQ(events_.lines[0], "POP3 fetch of account " + std::to_string(good) +
+                                  " of li: 2 stored, 1 already stored, mailbox emptied");
+  EXPECT_THAT(events_.lines[1], HasSubstr("POP3 fetch of account " + std::to_string(bad) +
+                                          " of li: 0 stored, 0 already stored, mailbox kept; stopped: 127.0.0.1:"));
+  EXPECT_THAT(events_.lines[1], Not(HasSubstr("wrong-secret")));
 }
 
 TEST_F(ReceiveMail, BoundsLeaveTheRestForTheNextFetch) {
