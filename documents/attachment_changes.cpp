@@ -68,13 +68,16 @@ std::string attachmentFormTail(std::string_view buttons) {
          std::string(buttons) + "</td></tr>\n</table>\n</form>\n</div>\n</body>\n</html>\n";
 }
 
-void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter) {
+void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter, bool ids) {
   int n = 0;
   for (const auto& row : documentFiles(ctx.db(), owner, letter)) {
     const std::string i = std::to_string(++n);
-    ctx.response.write("<tr><td><input type=\"checkbox\" name=\"DelAttach" + i + "\" value=\"1\">删除附件" + i +
-                       "<input type=\"hidden\" name=\"DelFile" + i + "\" value=\"" + html::attr(row["FileName"]) +
-                       "\"><input type=\"hidden\" name=\"AttachOAID" + i + "\" value=\"" + html::attr(row["OAID"]) +
+    const auto named = [&](const std::string& name) {
+      return "name=\"" + name + "\"" + (ids ? " id=\"" + name + "\"" : std::string());
+    };
+    ctx.response.write("<tr><td><input type=\"checkbox\" " + named("DelAttach" + i) + " value=\"1\">删除附件" + i +
+                       "<input type=\"hidden\" " + named("DelFile" + i) + " value=\"" + html::attr(row["FileName"]) +
+                       "\"><input type=\"hidden\" " + named("AttachOAID" + i) + " value=\"" + html::attr(row["OAID"]) +
                        "\"></td><td align=\"left\"><span style=\"cursor:pointer\" onclick=\"" +
                        html::attr("openWin('" + js::str("file/" + row["FileName"].toText()) + "')") + "\">" +
                        html::text(row["FileTitle"]) + "</span></td></tr>\n");

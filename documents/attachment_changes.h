@@ -30,8 +30,9 @@ std::string attachmentFormTail(std::string_view buttons);
 
 // One row per file of the owner and letter, numbered k from 1 in serial
 // order: the box DelAttach k directly followed by DelFile k and AttachOAID
-// k, then the title, which opens the file through openWin.
-void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter);
+// k, then the title, which opens the file through openWin. With `ids` each
+// of the three fields carries its name as its id too.
+void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter, bool ids = false);
 
 // What a save did to files, for the work after its commit or rollback.
 struct FileChanges {

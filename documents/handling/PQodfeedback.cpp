@@ -122,7 +122,7 @@ void PQodfeedback::I_init(runtime::PageContext& ctx) {
   out.write("<tr><td width=\"115\">意见</td><td><font color=\"gray\">最多允许填写100个字符，即50个汉字。</font></td></tr>\n");
   out.write("<tr><td width=\"115\"></td><td><textarea name=\"ODIdea\" id=\"ODIdea\" rows=\"2\" cols=\"60\">" +
             html::text(rev.idea) + "</textarea></td></tr>\n");
-  if (!rev.key.isBlank()) writeAttachmentRows(ctx, rev.key, "A");
+  if (!rev.key.isBlank()) writeAttachmentRows(ctx, rev.key, "A", true);
   out.write(attachmentFormTail(kButtons));
 }
 

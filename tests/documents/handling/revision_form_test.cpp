@@ -51,8 +51,11 @@ TEST_F(RevisionForm, TheRecordAtTheCurrentPointFillsItWithItsFiles) {
   EXPECT_THAT(r.body, HasSubstr(">&lt;/textarea&gt;&lt;b&gt;</textarea>"));
   EXPECT_THAT(r.body, HasSubstr("公文标题：&lt;原&gt;标题 】"));
   EXPECT_THAT(r.body, HasSubstr("value=\"C\" checked>"));
-  const auto one = r.body.find("删除附件1<input type=\"hidden\" name=\"DelFile1\" value=\"x-A-1.doc\"><input type=\"hidden\" name=\"AttachOAID1\"");
-  const auto two = r.body.find("删除附件2<input type=\"hidden\" name=\"DelFile2\" value=\"x-A-3.doc\">");
+  // Each field of a listed file carries its name as its id as well.
+  const auto one = r.body.find("<input type=\"checkbox\" name=\"DelAttach1\" id=\"DelAttach1\" value=\"1\">删除附件1"
+                               "<input type=\"hidden\" name=\"DelFile1\" id=\"DelFile1\" value=\"x-A-1.doc\">"
+                               "<input type=\"hidden\" name=\"AttachOAID1\" id=\"AttachOAID1\"");
+  const auto two = r.body.find("删除附件2<input type=\"hidden\" name=\"DelFile2\" id=\"DelFile2\" value=\"x-A-3.doc\">");
   ASSERT_NE(one, std::string::npos);
   ASSERT_NE(two, std::string::npos);
   EXPECT_LT(one, two);
