@@ -198,33 +198,41 @@ void rebuildShares(db::Connection& db) {
   tx.commit();
 }
 
-// Owned or shared: two indexed reads joined by key; the item test still
-// decides, so a stale share row never shows an event its list has dropped.
-constexpr const char* kSeenBy =
-    " (UserName = ? OR ZQID IN (SELECT ZQID FROM ZQ_CalendarShare WHERE UserName = ?))";
+namespace {
 
-std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account) {
+// Owned or shared: each side on its own index (an OR of the two is served
+// alike by no engine), the item test still deciding, so a stale share row
+// never shows an event its list has dropped. `where` holds conditions on c
+// with their parameters in `params`, used on both sides.
+std::vector<db::Row> seenBy(db::Connection& db, const std::string& user, const std::string& columns,
+                            const std::string& where, const std::vector<Value>& params) {
+  std::vector<Value> all = {Value(user)};
+  all.insert(all.end(), params.begin(), params.end());
+  all.emplace_back(user);
+  all.insert(all.end(), params.begin(), params.end());
   std::vector<db::Row> rows;
-  const std::string user(account);
-  for (const auto& row : db.query(std::string("SELECT * FROM ZQ_Calendar WHERE") + kSeenBy + " ORDER BY ZQID",
-                                  {user, user}))
+  for (const auto& row : db.query("SELECT " + columns + " FROM ZQ_Calendar c WHERE c.UserName = ?" + where +
+                                      " UNION SELECT " + columns +
+                                      " FROM ZQ_CalendarShare s JOIN ZQ_Calendar c ON c.ZQID = s.ZQID"
+                                      " WHERE s.UserName = ?" + where + " ORDER BY ZQID",
+                                  all))
     if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
   return rows;
 }
 
+}  // namespace
+
+std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account) {
+  return seenBy(db, std::string(account), "c.*", "", {});
+}
+
 std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view account, const Date& first,
                                           const Date& last) {
-  std::vector<db::Row> rows;
-  const std::string user(account);
-  for (const auto& row : db.query(
-           std::string("SELECT ZQID, UserName, UserLists, Subject, Year, Month, Day, Hour, Minute,"
-                       " EYear, EMonth, EDay, EHour, EMinute FROM ZQ_Calendar"
-                       " WHERE (EYear, EMonth, EDay) >= (?, ?, ?)"
-                       " AND (Year, Month, Day) <= (?, ?, ?) AND") +
-               kSeenBy + " ORDER BY ZQID",
-           {first.year, first.month, first.day, last.year, last.month, last.day, user, user}))
-    if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
-  return rows;
+  return seenBy(db, std::string(account),
+                "c.ZQID, c.UserName, c.UserLists, c.Subject, c.Year, c.Month, c.Day, c.Hour, c.Minute,"
+                " c.EYear, c.EMonth, c.EDay, c.EHour, c.EMinute",
+                " AND (c.EYear, c.EMonth, c.EDay) >= (?, ?, ?) AND (c.Year, c.Month, c.Day) <= (?, ?, ?)",
+                {first.year, first.month, first.day, last.year, last.month, last.day});
 }
 
 std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account) {
