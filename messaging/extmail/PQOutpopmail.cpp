@@ -4,18 +4,18 @@
 // inbox. A failing account or message is passed over; a mailbox is emptied
 // on the server only when the account asks for it and every new message
 // of it was stored.
-#include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <set>
-
 #include "messaging/extmail/pages.h"
+
 #include "messaging/extmail/pop_store.h"
 #include "platform/mail/mime_parse.h"
 #include "platform/mail/pop3.h"
 #include "runtime/mail_password.h"
 #include "runtime/shared_values.h"
 #include "runtime/startup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
 
 namespace lumora::messaging::extmail {
 
