@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::string_view kRefused = "对不起，您没有修改该记录的权限。";
 
-constexpr std::string_view kScripts = R"HTML(<script language="javascript">
+// The folder picker's block stands before everything else of the page.
+constexpr std::string_view kShowSelect = R"HTML(<script language="javascript">
 function ShowSelect() {
   pickerOpen("OA_DocTree.asp", {width: 250, height: 300}, function (value) {
     if (value == null || value.oaid === "" || value.oaid === undefined) return;
@@ -25,6 +26,10 @@ function ShowSelect() {
     document.form1.CatNumber.value = value.oaid;
   });
 }
+</script>
+)HTML";
+
+constexpr std::string_view kScripts = R"HTML(<script language="javascript">
 function trimmed(s) { return String(s).replace(/^\s+|\s+$/g, ""); }
 function check() {
   var f = document.form1;
@@ -36,6 +41,8 @@ function check() {
   if (trimmed(f.DocContent.value).length == 0) { alert("请填写文件内容！"); return false; }
   return checkAttachments(f);
 }
+</script>
+<script language="javascript">
 function GoBack() { window.history.back(); }
 </script>
 )HTML";
@@ -113,7 +120,7 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
   }
 
   auto& out = ctx.response;
-  out.write(std::string(kOpenWinScript) +
+  out.write(std::string(kShowSelect) + std::string(kOpenWinScript) +
             "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
             "<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>\n"
             "<script language=\"javascript\" src=\"type.js\"></script>\n"

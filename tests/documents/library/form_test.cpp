@@ -33,6 +33,10 @@ TEST_F(DocumentForm, AddPresetsTheFolderEncoded) {
   EXPECT_THAT(r.body, HasSubstr("name=\"CatNumber\" id=\"CatNumber\" value=\"12\""));
   EXPECT_THAT(r.body, Not(HasSubstr("IsGongWen")));
   EXPECT_THAT(r.body, HasSubstr("action=\"OA_DocumentInforDo.asp\""));
+  // The folder picker's block and openWin come before the page's head.
+  EXPECT_EQ(r.body.rfind("<script language=\"javascript\">\nfunction ShowSelect()", 0), 0u);
+  EXPECT_LT(r.body.find("function openWin("), r.body.find("<html>"));
+  EXPECT_LT(r.body.find("function check()"), r.body.find("<script language=\"javascript\">\nfunction GoBack()"));
 }
 
 TEST_F(DocumentForm, EditOpensOnlyTheAuthorsOwnDocument) {
