@@ -1,6 +1,8 @@
 // Streams one attachment of a mail, to its sender and its recipients only:
 // the stored names follow the mail's key, so a name alone must not open a
 // file.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,17 @@
 #include "runtime/startup.h"
 
 namespace lumora::messaging::mail {
+namespace {
+
+bool endsWithNoCase(std::string_view text, std::string_view tail) {
+  if (tail.size() > text.size()) return false;
+  text.remove_prefix(text.size() - tail.size());
+  return std::equal(text.begin(), text.end(), tail.begin(), tail.end(), [](unsigned char a, unsigned char b) {
+    return std::tolower(a) == std::tolower(b);
+  });
+}
+
+}  // namespace
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,8 +91,10 @@ void PQmessageattach::I_init(runtime::PageContext& ctx) {
 
   const FileType type = typeOf(stored);
   const std::size_t dot = stored.rfind('.');
-  const std::string fileName =
-      rs["FileTitle"].toText() + (dot == std::string::npos ? "" : stored.substr(dot));
+  // The title of an internal attachment has no extension; a fetched mail's
+  // title is the sent file name and already ends with it.
+  std::string fileName = rs["FileTitle"].toText();
+  if (dot != std::string::npos && !endsWithNoCase(fileName, stored.substr(dot))) fileName += stored.substr(dot);
   auto& out = ctx.response;
   out.setContentType(type.mime);
   out.addHeader("X-Content-Type-Options", "nosniff");

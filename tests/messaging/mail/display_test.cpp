@@ -85,7 +85,11 @@ TEST_F(MailTest, FetchedMailShowsItsAddressesAndOwnersFiles) {
   EXPECT_THAT(reply.body, HasSubstr("<a href=\"mailto:x@out.test\">X[x@out.test]</a>"));
   EXPECT_THAT(reply.body, HasSubstr("<b>收件人：</b>u2@oa.test<br><b>抄送：</b>c@out.test"));
   EXPECT_THAT(reply.body, HasSubstr("SA_EmailSend.asp?From="));
-  EXPECT_EQ(get("/MessageAttach.asp", {{"ZQID", std::to_string(mail)}, {"SerialNumber", "1"}}).body, "PDF");
+  const Reply file = get("/MessageAttach.asp", {{"ZQID", std::to_string(mail)}, {"SerialNumber", "1"}});
+  EXPECT_EQ(file.body, "PDF");
+  // The sent name is the title and already has its extension.
+  EXPECT_THAT(file.header("Content-Disposition"), HasSubstr("filename*=UTF-8''a.pdf"));
+  EXPECT_THAT(file.header("Content-Disposition"), Not(HasSubstr(".pdf.pdf")));
 }
 
 TEST_F(MailTest, PriorityPictures) {
