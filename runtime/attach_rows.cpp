@@ -21,9 +21,12 @@ std::string addAttachScript(const AttachRowMarkup& markup) {
          "  var div = document.createElement(\"div\");\n"
          "  div.id = \"div_\" + n;\n"
          "  div.align = \"left\";\n"
-         "  div.innerHTML = '附件名称：<input type=\"file\" name=\"Attach' + n + '\" size=\"30\" class=\"longtext\"><br>'\n"
-         "    + '附件标题：<input type=\"text\" name=\"AttachTitle' + n + '\"" +
-         titleId + " size=\"30\" maxlength=\"100\" class=\"longtext\">" + std::string(markup.beforeButton) +
+         "  div.innerHTML = '附件名称：<input type=\"file\" name=\"Attach' + n + '\" size=\"30\" class=\"longtext\">" +
+         (markup.titleField ? "<br>'\n"
+                              "    + '附件标题：<input type=\"text\" name=\"AttachTitle' + n + '\"" +
+                                  titleId + " size=\"30\" maxlength=\"100\" class=\"longtext\">"
+                            : std::string()) +
+         std::string(markup.beforeButton) +
          "'\n"
          "    + '<input type=\"button\" value=\"删除本条\" class=\"buttons02\" onclick=\"DelID(\\'div_' + n + '\\')\">';\n"
          "  document.getElementById(\"bottomFJ\").appendChild(div);\n"

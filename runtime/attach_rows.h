@@ -26,6 +26,7 @@ inline constexpr std::string_view kRemoveAttachRowScripts =
 
 // What the added rows of one form look like where the forms differ.
 struct AttachRowMarkup {
+  bool titleField = true;             // the row has a title field AttachTitle n at all
   bool titleId = true;                // the title field carries the id AttachTitle n
   std::string_view beforeButton = "";  // what stands between the title field and 删除本条
 };

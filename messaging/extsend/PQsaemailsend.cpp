@@ -51,25 +51,6 @@ constexpr std::string_view kScripts =
     "\tif (key == \"\") return;\r\n"
     "\tvar text = document.getElementById(\"QMContent\" + key);\r\n"
     "\tif (text) frames.message.document.body.innerHTML += text.value;\r\n"
-    "}\r\n"
-    "function AddAttach() {\r\n"
-    "\tvar counter = document.getElementById(\"AttachCount\");\r\n"
-    "\tif (!counter) {\r\n"
-    "\t\tcounter = document.createElement(\"input\");\r\n"
-    "\t\tcounter.type = \"hidden\";\r\n"
-    "\t\tcounter.id = \"AttachCount\";\r\n"
-    "\t\tcounter.value = \"0\";\r\n"
-    "\t\tdocument.form1.appendChild(counter);\r\n"
-    "\t}\r\n"
-    "\tvar n = parseInt(counter.value, 10) + 1;\r\n"
-    "\tcounter.value = String(n);\r\n"
-    "\tvar div = document.createElement(\"div\");\r\n"
-    "\tdiv.id = \"div_\" + n;\r\n"
-    "\tdiv.align = \"left\";\r\n"
-    "\tdiv.innerHTML = '附件名称：<input type=\"file\" name=\"Attach' + n + '\" size=\"30\" "
-    "class=\"longtext\"> <input type=\"button\" value=\"删除本条\" class=\"buttons02\" "
-    "onclick=\"DelID(\\'div_' + n + '\\')\">';\r\n"
-    "\tdocument.getElementById(\"bottomFJ\").appendChild(div);\r\n"
     "}\r\n";
 
 // The submit handler: the body into its field, then the required fields in
@@ -262,6 +243,8 @@ void PQsaemailsend::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write(runtime::pickerScriptTag());
   out.write(kScripts);
+  // The external composer's rows hold the file field alone.
+  out.write(runtime::addAttachScript({.titleField = false, .beforeButton = " "}));
   out.write(runtime::kRemoveAttachRowScripts);
   out.write(kCheckScript);
   out.write("</head>\r\n<body leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n");
