@@ -50,3 +50,35 @@ sign_in_sa() {
   curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
     "$1/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1
 }
+
+# page_args ARGS...: the options of the page-1-against-page-1,000 benches,
+# REQUESTS (20) a turn and ROUNDS (5) turns; USAGE names the script.
+page_args() {
+  REQUESTS=20
+  ROUNDS=5
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --requests) REQUESTS=$2; shift 2 ;;
+      --rounds) ROUNDS=$2; shift 2 ;;
+      *) echo "usage: $USAGE [--requests N] [--rounds N]" >&2; exit 2 ;;
+    esac
+  done
+}
+
+# compare_pages LABEL: times the caller's page function (page START prints
+# one request's time_total) for page 1 and page 1,000 in turns, ROUNDS
+# times, so a machine busy with other work weighs on both alike; prints
+# both medians and their ratio.
+compare_pages() {
+  page 1000 >/dev/null
+  grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
+  local first=() later=()
+  for _ in $(seq "$ROUNDS"); do
+    for _ in $(seq "$REQUESTS"); do first+=("$(page 1)"); done
+    for _ in $(seq "$REQUESTS"); do later+=("$(page 1000)"); done
+  done
+  local f l
+  f=$(median "${first[@]}"); l=$(median "${later[@]}")
+  echo "$1, page 1: ${f} ms; page 1000: ${l} ms"
+  python3 -c "print('page1000/page1 %.2f' % ($l / $f))"
+}

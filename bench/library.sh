@@ -10,17 +10,9 @@
 # with other work weighs on both alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-REQUESTS=20
-ROUNDS=5
 ROWS=100000
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --requests) REQUESTS=$2; shift 2 ;;
-    --rounds) ROUNDS=$2; shift 2 ;;
-    *) echo "usage: bench/library.sh [--requests N] [--rounds N]" >&2; exit 2 ;;
-  esac
-done
 source bench/common.sh
+USAGE=bench/library.sh page_args "$@"
 
 start_server library
 URL=http://127.0.0.1:$PORT
@@ -49,16 +41,7 @@ page() {  # page START: prints time_total of one folder page
   curl -s -o "$WORK/page.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" \
     "$URL/OA_DocumentList.asp?CatNumber=9001&start=$1"
 }
-page 1000 >/dev/null
-grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
-FIRST_T=(); LATER_T=()
-for _ in $(seq "$ROUNDS"); do
-  for _ in $(seq "$REQUESTS"); do FIRST_T+=("$(page 1)"); done
-  for _ in $(seq "$REQUESTS"); do LATER_T+=("$(page 1000)"); done
-done
-F=$(median "${FIRST_T[@]}"); L=$(median "${LATER_T[@]}")
-echo "OA_DocumentList.asp with $ROWS documents, page 1: ${F} ms; page 1000: ${L} ms"
-python3 -c "print('page1000/page1 %.2f' % ($L / $F))"
+compare_pages "OA_DocumentList.asp with $ROWS documents"
 echo "page query plan:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys

@@ -9,17 +9,9 @@
 # with other work weighs on both alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-REQUESTS=20
-ROUNDS=5
 MAILS=100000
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --requests) REQUESTS=$2; shift 2 ;;
-    --rounds) ROUNDS=$2; shift 2 ;;
-    *) echo "usage: bench/mailboxes.sh [--requests N] [--rounds N]" >&2; exit 2 ;;
-  esac
-done
 source bench/common.sh
+USAGE=bench/mailboxes.sh page_args "$@"
 
 start_server inbox
 URL=http://127.0.0.1:$PORT
@@ -65,16 +57,7 @@ PY
 page() {  # page START: prints time_total of one inbox page
   curl -s -o "$WORK/page.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/messagelist.asp?start=$1"
 }
-page 1000 >/dev/null
-grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
-FIRST_T=(); LATER_T=()
-for _ in $(seq "$ROUNDS"); do
-  for _ in $(seq "$REQUESTS"); do FIRST_T+=("$(page 1)"); done
-  for _ in $(seq "$REQUESTS"); do LATER_T+=("$(page 1000)"); done
-done
-F=$(median "${FIRST_T[@]}"); L=$(median "${LATER_T[@]}")
-echo "messagelist.asp, inbox of $MAILS mails, page 1: ${F} ms; page 1000: ${L} ms"
-python3 -c "print('page1000/page1 %.2f' % ($L / $F))"
+compare_pages "messagelist.asp, inbox of $MAILS mails"
 echo "count and page query plans:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
