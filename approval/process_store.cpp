@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/form_waiting.h"
 #include "runtime/rights.h"
 
 namespace lumora::approval {
@@ -23,6 +24,7 @@ void deleteForm(db::Connection& db, long long table) {
   if (db.query("SELECT UsrID FROM Usr_Table WHERE UsrID = ?", {table}).eof()) return;
   // A data table already gone leaves only its definition to remove.
   if (db.tableExists(name)) db.dropTable(name);
+  runtime::waiting::forgetTable(db, name);
   db.execute("DELETE FROM Usr_Table WHERE UsrID = ?", {table});
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/event_dates.h"
+#include "runtime/form_waiting.h"
 #include "runtime/mail_store.h"
 #include "runtime/password.h"
 
@@ -26,8 +27,10 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
-  // version 5 the share rows of the schedule, filled from UserLists.
-  static const std::vector<db::Migration> migrations = {{4, rebuildRecipients}, {5, events::rebuildShares}};
+  // version 5 the share rows of the schedule, filled from UserLists;
+  // version 6 the waiting counts of the application tables, from WorkStag.
+  static const std::vector<db::Migration> migrations = {
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -143,10 +146,11 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
       conn.execute(sql, params);
     }
   }
-  // The sample mails and events are plain rows: their recipient and share
-  // rows follow from them.
+  // The sample mails, events and applications are plain rows: their
+  // recipient rows, share rows and waiting counts follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
+  waiting::rebuild(conn);
   tx.commit();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/event_dates.h"
+#include "runtime/form_waiting.h"
 #include "runtime/rights.h"
 #include "runtime/search_bar.h"
 #include "runtime/status_list.h"
@@ -313,19 +314,25 @@ long long formApplications(PageContext& ctx, const Person& who) {
   }
   if (queues.empty()) return 0;
 
-  // Every queue's waiting rows together; a table that has gone fails that,
-  // and then each queue is counted on its own so that only its form is lost.
-  // Inside a transaction a failed statement would spoil it: no attempt.
-  std::optional<std::vector<long long>> waiting;
+  // The waiting rows come from the kept counts, the account's decisions
+  // from one statement over all queues. That statement also names each
+  // queue's table, so a table that has gone fails it, and then each queue
+  // is counted on its own so that only its form is lost. Inside a
+  // transaction a failed statement would spoil it: no attempt.
+  std::optional<std::vector<long long>> decided;
   if (!db.inTransaction()) {
     try {
-      waiting = countsOf(db, queues, [](const Queue& q) { return std::make_pair(waitingSql(q), nodeValues(q)); });
+      decided = countsOf(db, queues, [&](const Queue& q) {
+        return std::make_pair("SELECT COUNT(*)" + decisionsSql(q) + " AND NOT EXISTS (SELECT 1 FROM " + q.table +
+                                  " WHERE 1 = 0)",
+                              decisionParams(q, who.account));
+      });
     } catch (const db::DbError&) {
-      waiting.reset();
+      decided.reset();
     }
   }
   long long count = 0;
-  if (!waiting) {
+  if (!decided) {
     for (std::size_t i = 0; i < queues.size(); ++i) {
       const std::string table = db::userTableName(queues[i].process);
       if (!db.tableExists(table)) {
@@ -336,11 +343,16 @@ long long formApplications(PageContext& ctx, const Person& who) {
     }
     return count;
   }
-  const std::vector<long long> decided = countsOf(db, queues, [&](const Queue& q) {
-    return std::make_pair("SELECT COUNT(*)" + decisionsSql(q), decisionParams(q, who.account));
-  });
-  for (std::size_t i = 0; i < queues.size(); ++i)
-    count += notPassedOn(db, queues[i], who.account, (*waiting)[i], decided[i]);
+  std::vector<std::string> tables;
+  for (const Queue& q : queues) tables.push_back(db::userTableName(q.process));
+  const auto stored = waiting::countsOf(db, tables);
+  for (std::size_t i = 0; i < queues.size(); ++i) {
+    long long waitingRows = 0;
+    if (const auto found = stored.find(tables[i]); found != stored.end())
+      for (long long node : std::set<long long>(queues[i].nodes.begin(), queues[i].nodes.end()))
+        if (const auto at = found->second.find(node); at != found->second.end()) waitingRows += at->second;
+    count += notPassedOn(db, queues[i], who.account, waitingRows, (*decided)[i]);
+  }
   return count;
 }
 

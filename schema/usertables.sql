@@ -2,6 +2,9 @@
 -- run time as OA_Lumora_ followed by the UsrID of their Usr_Table row; the
 -- user-defined columns ("PQ" + field name) go into those tables and into
 -- ZQ_Customer, Assets, OA_Car_Apply and OA_MeetingRoom_Apply.
+-- version 6
+-- (6 added the waiting counts of the application tables, filled from
+-- WorkStag.)
 
 CREATE TABLE Usr_Table (
   UsrID IDENTITY,
@@ -38,3 +41,12 @@ CREATE TABLE Usr_Fields (
   cszly VARCHAR(1)
 );
 CREATE INDEX IX_Usr_Fields_Table ON Usr_Fields (TableName, plsx);
+
+-- How many rows of each application table (type A) stand at each WorkStag;
+-- kept by every writer of a row's WorkStag, read by the pending-work polls.
+CREATE TABLE OA_FormWaiting (
+  TableName VARCHAR(100) NOT NULL,
+  WorkStag INT NOT NULL,
+  Waiting INT NOT NULL
+);
+CREATE UNIQUE INDEX IX_OA_FormWaiting_Stag ON OA_FormWaiting (TableName, WorkStag);

@@ -9,6 +9,7 @@
 
 #include "approval/approve/application.h"
 #include "runtime/flow_advance.h"
+#include "runtime/form_waiting.h"
 #include "runtime/approval_nodes.h"
 #include "runtime/mail_store.h"
 #include "runtime/short_message.h"
@@ -94,11 +95,18 @@ std::string noticeLink(const ApplicationTable& app, const std::string& name) {
          "&TableType=A'>查看【" + name + "】列表</a>";
 }
 
+// Moves the application on from the node `at`, with its waiting count.
+void moveOn(db::Connection& db, runtime::flow::FlowStep& step, const ApplicationTable& app, long long at,
+            long long to) {
+  step.moveTo(to);
+  runtime::waiting::moveRow(db, app.table, at, to);
+}
+
 // Ends the flow and writes the applicant's notice; false when the form's
 // application type has gone (the state is still set, no notice written).
 bool finish(runtime::PageContext& ctx, runtime::flow::FlowStep& step, const ApplicationTable& app, long long key,
-            bool agreed) {
-  step.moveTo(agreed ? kApproved : kRejected);
+            long long at, bool agreed) {
+  moveOn(ctx.db(), step, app, at, agreed ? kApproved : kRejected);
   const std::optional<std::string> name = kindName(ctx.db(), app);
   if (!name) return false;
   const Value applicant = ctx.db().scalar("SELECT UserName FROM " + ctx.db().driver().quoteIdent(app.table) +
@@ -159,13 +167,13 @@ void PQoacheckdo::I_init(runtime::PageContext& ctx) {
   if (passOn) {
     // An end flag acts on this approver's decision at once.
     if ((agreed && at->agreeFinished == "1") || (!agreed && at->disAgreeFinished == "1")) {
-      noticed = finish(ctx, step, *app, *key, agreed);
+      noticed = finish(ctx, step, *app, *key, *node, agreed);
     } else if (nodeIsPassed(ctx.db(), *app, *key, *at)) {
       const std::optional<long long> next = nextNode(ctx.db(), app->process, *node, agreed);
       if (next)
-        step.moveTo(*next);
+        moveOn(ctx.db(), step, *app, *node, *next);
       else
-        noticed = finish(ctx, step, *app, *key, agreed);
+        noticed = finish(ctx, step, *app, *key, *node, agreed);
     }
   }
   step.commit();

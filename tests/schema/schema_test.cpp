@@ -92,6 +92,8 @@ const std::vector<TableColumns> kExpected = {
       "LookedUser", "DocDate", "UpdateDate"}},
     {"OA_EmailQianMing",
      {"OAID", "UserName", "QMTitle", "QMContent"}},
+    {"OA_FormWaiting",
+     {"TableName", "WorkStag", "Waiting"}},
     {"OA_ForumDetail",
      {"fdid", "fdTypeNo", "fdparent", "fdthread", "fdreplylevel", "fdhittime", "fddate",
       "UserName", "fdsubject", "fdsize", "fdface", "fddetail", "fdIsEmail", "fdReplyCount",
@@ -308,7 +310,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 5);
+  EXPECT_EQ(schema_.version, 6);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -9,6 +9,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/approval_entry.h"
+#include "runtime/form_waiting.h"
 #include "runtime/html.h"
 #include "runtime/lookups.h"
 #include "runtime/password.h"
@@ -184,8 +185,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   if (!s.edit) record.addNew();
 
   const bool enter = s.in("Workstag") == "1";
-  std::optional<long long> node;
+  std::optional<long long> node, stageBefore;
   if (table->application) {
+    if (s.edit) stageBefore = runtime::waiting::stageOf(record["WorkStag"]);
     record.set("UserName", ctx.session.get("UserName").toText());
     if (enter) node = runtime::entryNode(ctx, Value(table->type == "CAR" ? "-1" : table->type == "MeetingRoom" ? "-2"
                                                                                   : std::to_string(table->number)),
@@ -222,6 +224,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   }
   writeDefinedFields(s, record);
   record.update();
+  if (table->application) runtime::waiting::moveRow(db, table->table, stageBefore, node.value_or(0));
   if (type == "S") writeOwner(s, s.edit ? record["OAID"] : record.newKey());
   tx.commit();
 

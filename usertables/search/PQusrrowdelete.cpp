@@ -7,6 +7,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/boxes.h"
+#include "runtime/form_waiting.h"
 #include "runtime/rights.h"
 #include "runtime/startup.h"
 #include "usertables/record_access.h"
@@ -56,7 +57,8 @@ void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
       const bool own = iequals(row["UserName"].toText(), ctx.session.get("UserName").toText());
       if (!own && (deskRight.empty() || !runtime::haspower(ctx, Value(deskRight)))) runtime::endPage();
     }
-    db.execute("DELETE FROM " + db.driver().quoteIdent(table) + " WHERE " + key + " = ?", {*id});
+    if (db.execute("DELETE FROM " + db.driver().quoteIdent(table) + " WHERE " + key + " = ?", {*id}) > 0 && !info)
+      runtime::waiting::moveRow(db, table, runtime::waiting::stageOf(row["WorkStag"]), std::nullopt);
     db.execute("DELETE FROM OA_CheckProcess WHERE CurrentUsrID = ? AND UsrID = ?", {processTable, *id});
     tx.commit();
   }

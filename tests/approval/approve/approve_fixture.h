@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "testkit/form_waiting.h"
 #include "testkit/page_test.h"
 
 namespace lumora::approval::testing {
@@ -25,6 +26,12 @@ inline std::size_t count(const std::string& body, std::string_view what) {
 
 class ApproveTest : public testkit::PageTest {
  protected:
+  // Every writer of an application's stage keeps its waiting count.
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_WAITING_COUNTS_MATCH(db());
+    PageTest::TearDown();
+  }
+
   void SetUp() override {
     PageTest::SetUp();
     // Position 100 decides at nodes 1, 3 and 5; position 200 at node 2.

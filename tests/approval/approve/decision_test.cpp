@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "runtime/form_waiting.h"
 #include "runtime/page_runner.h"
 #include "testkit/mail_rows.h"
 #include "tests/approval/approve/approve_fixture.h"
@@ -212,6 +213,42 @@ TEST_F(ApproveTest, TwoApproversAtOnceAdvanceOnce) {
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_CheckProcess WHERE ContinueNext = '1'").toInt64(), 2);
   }
+}
+
+}  // namespace
+}  // namespace lumora::approval::testing
+
+namespace lumora::approval::testing {
+namespace {
+
+// A form's application moves its waiting count with it, node by node and
+// out of the flow (the fixture's TearDown checks the counts against the
+// table as well).
+TEST_F(ApproveTest, AFormsApplicationCarriesItsWaitingCount) {
+  exec("INSERT INTO OA_ApplyType (TypeName) VALUES ('请假')");
+  exec("INSERT INTO OA_CheckProSet (OAID, ApplyType, ProcessName, CurrentUsrID) VALUES (30, 1, 'p', 4)");
+  node(30, 1, 0, 0, "*100*", "1", "0", "0");
+  node(30, 2, 1, 0, "*200*", "1", "0", "0");
+  db().createTable(db::userTableName(4), {{"UsrID", db::ColumnType::Identity},
+                                          {"UserName", db::ColumnType::VarChar, 50},
+                                          {"WorkStag", db::ColumnType::Int}});
+  exec("INSERT INTO OA_Lumora_4 (UserName, WorkStag) VALUES ('zhou', 1), ('zhou', 1)");
+  runtime::waiting::rebuild(db());
+  const auto waiting = [&](long long at) {
+    return scalar("SELECT Waiting FROM OA_FormWaiting WHERE TableName = 'OA_Lumora_4' AND WorkStag = ?", {at})
+        .toInt64();
+  };
+  as("wang", "CHKAPP02");
+  EXPECT_EQ(decide("4", 1, 1, "1", "1").location.value_or(""), kSuccess);
+  EXPECT_EQ(waiting(1), 1);
+  EXPECT_EQ(waiting(2), 1);
+  // A stale post of the same decision moves nothing.
+  decide("4", 1, 1, "1", "1");
+  EXPECT_EQ(waiting(1), 1);
+  as("chen", "CHKAPP02");
+  EXPECT_EQ(decide("4", 1, 2, "0", "1").location.value_or(""), kSuccess);
+  EXPECT_EQ(waiting(2), 0);
+  EXPECT_EQ(waiting(9999), 1);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST_F(ApprovalList, FormListNamesTheTypeAndSkipsFormsWithoutOne) {
   node(20, 1, 0, 0, "*100*", "1", "0", "0");
   node(21, 1, 0, 0, "*100*", "1", "0", "0");
   exec("INSERT INTO OA_Lumora_5 (UserName, WorkStag) VALUES ('zhou', 1)");
+  runtime::waiting::rebuild(db());
   as("wang", "CHKAPP02");
   const Reply r = post("/OA_Checklist.asp", {}, {{"TableType", "I"}});
   EXPECT_THAT(r.body, HasSubstr("办公审批列表"));

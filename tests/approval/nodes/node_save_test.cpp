@@ -220,6 +220,7 @@ TEST_F(Nodes, ANodeWhereApplicationsWaitIsNotDeleted) {
   EXPECT_THAT(r.body, HasSubstr("部门\\x3C审批\\x3E"));
   EXPECT_EQ(numbers(set_), (std::vector<long long>{1, 2}));
   exec("UPDATE OA_Lumora_" + std::to_string(form) + " SET WorkStag = 9998");
+  runtime::waiting::rebuild(db());
   post("/sysadmin/OA_NodeDel.asp", {{"OAID", std::to_string(set_)}, {"chksc", "2,1"}});
   EXPECT_EQ(numbers(set_), std::vector<long long>{});
   // The vehicle process looks at the vehicle applications.

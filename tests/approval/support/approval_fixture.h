@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "testkit/form_waiting.h"
 #include "testkit/page_test.h"
 
 namespace lumora::approval::testing {
@@ -22,6 +23,12 @@ inline std::size_t count(const std::string& body, std::string_view what) {
 
 class ApprovalTest : public testkit::PageTest {
  protected:
+  // Every writer of an application's stage keeps its waiting count.
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_WAITING_COUNTS_MATCH(db());
+    PageTest::TearDown();
+  }
+
   void SetUp() override {
     PageTest::SetUp();
     signIn("admin", {"CHKAPP03"});
@@ -46,6 +53,7 @@ class ApprovalTest : public testkit::PageTest {
     exec("INSERT INTO Usr_Fields (TableName, zdmc, xsmc, zdlx, plsx) VALUES (?, 'PQ事由', '事由', '字符型', 1)",
          {"OA_Lumora_" + std::to_string(n)});
     exec("INSERT INTO OA_Lumora_" + std::to_string(n) + " (UserName, WorkStag) VALUES ('admin', 1)");
+    runtime::waiting::rebuild(db());
     exec("INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag, Checker) VALUES (?, 1, 1, 'admin')", {n});
     return n;
   }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/mail_store.h"
+#include "runtime/form_waiting.h"
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
@@ -198,6 +199,7 @@ TEST_F(Monitor, FormApplicationsAtTheUsersNodesNotYetPassedOn) {
        " (3, 1, ?)", {"*" + std::to_string(pos) + "*", "*" + std::to_string(pos) + "*"});
   db().createTable(db::userTableName(7), {{"UsrID", db::ColumnType::Identity}, {"WorkStag", db::ColumnType::Int}});
   exec("INSERT INTO OA_Lumora_7 (WorkStag) VALUES (1), (1), (1), (2), (9998), (0)");
+  runtime::waiting::rebuild(db());
   // Row 1 decided and passed on; row 2 decided but only saved.
   exec("INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag, Checker, ContinueNext) VALUES"
        " (7, 1, 1, 'li', '1'), (7, 2, 1, 'li', '0')");

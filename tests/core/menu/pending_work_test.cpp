@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/event_dates.h"
+#include "runtime/form_waiting.h"
 #include "runtime/mail_store.h"
 #include "runtime/pending_work.h"
 #include "tests/core/support/menu_fixture.h"
@@ -145,6 +146,7 @@ TEST_F(PendingCounts, FormApplicationsWaitingAtTheNodesNotPassedOn) {
     std::string rows, decisions;
     for (int stage : c.stages) rows += (rows.empty() ? "(" : ", (") + std::to_string(stage) + ")";
     exec("INSERT INTO OA_Lumora_7 (WorkStag) VALUES " + rows);
+    runtime::waiting::rebuild(db());
     for (const Decision& d : c.decisions)
       decisions += std::string(decisions.empty() ? "" : ", ") + "(" + std::to_string(d.form) + ", " +
                    std::to_string(d.row) + ", " + std::to_string(d.stage) + ", '" + d.checker + "', '" + d.passedOn +

@@ -189,6 +189,7 @@ TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
   r = save("A", std::to_string(form_), "edit", {{"UsrID", "1"}});
   EXPECT_EQ(r.location, "MessageBoxReturn.asp?msg=" + urlEncode("对不起，您不能修改该记录。"));
   exec("UPDATE " + table(form_) + " SET WorkStag = 9998");
+  runtime::waiting::rebuild(db());
   EXPECT_EQ(save("A", std::to_string(form_), "edit", {{"UsrID", "1"}, {"Workstag", "1"}}).location,
             "MessageBoxReturn.asp?msg=" + urlEncode("对不起，您不能修改该记录。"));
   EXPECT_EQ(scalar("SELECT WorkStag FROM " + table(form_)).toInt64(), 9998);

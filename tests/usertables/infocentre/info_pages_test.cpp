@@ -129,6 +129,7 @@ TEST_F(DetailKinds, FormRowsAndRoomBookings) {
   const std::string t = "OA_Lumora_" + std::to_string(form);
   exec("INSERT INTO " + t + " (UserName, WorkStag, PQ照片, PQ网址, PQ说明) VALUES ('li', 0, ?, ?, ?)",
        {Value::bytes(Bytes("GIF89a", 6)), "files/a.doc+++说明书", "<b>粗</b>"});
+  runtime::waiting::rebuild(db());
   signIn("li");
   const testkit::Reply a = get("/Usr_InfoDetail.asp", {{"id", "1"}, {"CurrentUsrID", std::to_string(form)}, {"TableType", "A"}});
   EXPECT_THAT(a.body, HasSubstr("<font color=\"#ff6000\">请假单</font>"));

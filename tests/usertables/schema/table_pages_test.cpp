@@ -73,6 +73,7 @@ TEST_F(TablePage, FormIsCreatedOncePerProcessSetAndOnlyByAPost) {
   EXPECT_EQ(db().columnsOf(table),
             (std::vector<std::string>{"UsrID", "UserName", "WorkStag", "ApplyDate"}));
   exec("INSERT INTO " + table + " (UserName) VALUES ('li')");
+  runtime::waiting::rebuild(db());
   EXPECT_EQ(scalar("SELECT WorkStag FROM " + table).toInt64(), 0);
   EXPECT_FALSE(scalar("SELECT ApplyDate FROM " + table).isNull());
   EXPECT_EQ(query("SELECT TableType, Name FROM Usr_Table")["TableType"].toText(), "A");

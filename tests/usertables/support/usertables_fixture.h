@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "testkit/form_waiting.h"
 #include "testkit/page_test.h"
 
 namespace lumora::usertables::testing {
@@ -18,6 +19,12 @@ inline const testkit::Rights kSchemaRights{"CHKAPP03", "CHKINF00", "CHKQAA09", "
 
 class UserTablesTest : public testkit::PageTest {
  protected:
+  // Every writer of an application's stage keeps its waiting count.
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_WAITING_COUNTS_MATCH(db());
+    PageTest::TearDown();
+  }
+
   // A table of type A or I through the table page; returns its number.
   long long makeTable(const std::string& type, const std::string& name = "表") {
     if (type == "A") {
