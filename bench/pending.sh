@@ -77,6 +77,10 @@ for n in range(1, 51):
     for node in range(1, 6):
         c.execute("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AuthorDuty) VALUES (?, ?, ?)",
                   (set_id, node, "*%d*" % pos if node == 2 else "*999*"))
+    # Its waiting counts, as the writers of WorkStag keep them.
+    if c.execute("SELECT 1 FROM sqlite_master WHERE name = 'OA_FormWaiting'").fetchone():
+        c.execute('INSERT INTO OA_FormWaiting (CurrentUsrID, WorkStag, Waiting)'
+                  ' SELECT ?, WorkStag, COUNT(*) FROM "OA_Lumora_%d" GROUP BY WorkStag' % n, (n,))
 c.commit()
 c.execute("ANALYZE")
 print("mails:", c.execute("SELECT COUNT(*) FROM ZQ_Email").fetchone()[0],

@@ -12,9 +12,12 @@ const std::string kPrefix = db::userTableName(0).substr(0, db::userTableName(0).
 
 }  // namespace
 
-bool isCounted(const std::string& table) {
-  if (table.size() <= kPrefix.size() || table.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  return table.find_first_not_of("0123456789", kPrefix.size()) == std::string::npos;
+std::optional<long long> countedNumber(const std::string& table) {
+  if (table.size() <= kPrefix.size() || table.size() > kPrefix.size() + 15 ||
+      table.compare(0, kPrefix.size(), kPrefix) != 0 ||
+      table.find_first_not_of("0123456789", kPrefix.size()) != std::string::npos)
+    return std::nullopt;
+  return std::stoll(table.substr(kPrefix.size()));
 }
 
 std::optional<long long> stageOf(const Value& stored) {
@@ -24,20 +27,21 @@ std::optional<long long> stageOf(const Value& stored) {
 
 void moveRow(db::Connection& db, const std::string& table, std::optional<long long> from,
              std::optional<long long> to) {
-  if (!isCounted(table) || from == to) return;
+  const std::optional<long long> n = countedNumber(table);
+  if (!n || from == to) return;
   if (from)
-    db.execute("UPDATE OA_FormWaiting SET Waiting = Waiting - 1 WHERE TableName = ? AND WorkStag = ?",
-               {table, *from});
+    db.execute("UPDATE OA_FormWaiting SET Waiting = Waiting - 1 WHERE CurrentUsrID = ? AND WorkStag = ?",
+               {*n, *from});
   // One statement, so two writers adding the first row of a stage never
   // both insert it.
   if (to)
-    db.execute("INSERT INTO OA_FormWaiting (TableName, WorkStag, Waiting) VALUES (?, ?, 1)"
-               " ON CONFLICT (TableName, WorkStag) DO UPDATE SET Waiting = OA_FormWaiting.Waiting + 1",
-               {table, *to});
+    db.execute("INSERT INTO OA_FormWaiting (CurrentUsrID, WorkStag, Waiting) VALUES (?, ?, 1)"
+               " ON CONFLICT (CurrentUsrID, WorkStag) DO UPDATE SET Waiting = OA_FormWaiting.Waiting + 1",
+               {*n, *to});
 }
 
 void forgetTable(db::Connection& db, const std::string& table) {
-  db.execute("DELETE FROM OA_FormWaiting WHERE TableName = ?", {table});
+  if (const auto n = countedNumber(table)) db.execute("DELETE FROM OA_FormWaiting WHERE CurrentUsrID = ?", {*n});
 }
 
 std::vector<long long> countedTables(db::Connection& db) {
@@ -61,26 +65,25 @@ void rebuild(db::Connection& db) {
   auto tx = db.begin();
   db.execute("DELETE FROM OA_FormWaiting");
   for (long long n : countedTables(db)) {
-    const std::string table = db::userTableName(n);
-    db.execute("INSERT INTO OA_FormWaiting (TableName, WorkStag, Waiting) SELECT ?, WorkStag, COUNT(*) FROM " +
-                   db.driver().quoteIdent(table) + " WHERE WorkStag IS NOT NULL GROUP BY WorkStag",
-               {table});
+    db.execute("INSERT INTO OA_FormWaiting (CurrentUsrID, WorkStag, Waiting) SELECT " + std::to_string(n) +
+               ", WorkStag, COUNT(*) FROM " + db.driver().quoteIdent(db::userTableName(n)) +
+               " WHERE WorkStag IS NOT NULL GROUP BY WorkStag");
   }
   tx.commit();
 }
 
-std::map<std::string, std::map<long long, long long>> countsOf(db::Connection& db,
-                                                               const std::vector<std::string>& tables) {
-  std::map<std::string, std::map<long long, long long>> out;
+std::map<long long, std::map<long long, long long>> countsOf(db::Connection& db, const std::vector<long long>& tables) {
+  std::map<long long, std::map<long long, long long>> out;
   if (tables.empty()) return out;
-  std::string sql = "SELECT TableName, WorkStag, Waiting FROM OA_FormWaiting WHERE Waiting <> 0 AND TableName IN (";
+  std::string sql =
+      "SELECT CurrentUsrID, WorkStag, Waiting FROM OA_FormWaiting WHERE Waiting <> 0 AND CurrentUsrID IN (";
   std::vector<Value> params;
-  for (const std::string& t : tables) {
+  for (long long t : tables) {
     sql += params.empty() ? "?" : ", ?";
     params.emplace_back(t);
   }
   for (const auto& r : db.query(sql + ")", params))
-    out[r["TableName"].toText()][r["WorkStag"].toInt64()] = r["Waiting"].toInt64();
+    out[r["CurrentUsrID"].toInt64()][r["WorkStag"].toInt64()] = r["Waiting"].toInt64();
   return out;
 }
 

@@ -15,9 +15,10 @@
 
 namespace lumora::runtime::waiting {
 
-// Whether a table's rows are counted: the application tables made at run
-// time (db::userTableName); the fixed vehicle and room tables are not.
-bool isCounted(const std::string& table);
+// The number of a table whose rows are counted: the application tables
+// made at run time (db::userTableName); the fixed vehicle and room tables
+// are not counted.
+std::optional<long long> countedNumber(const std::string& table);
 
 // A stored WorkStag as moveRow takes it: nullopt for NULL (never counted).
 std::optional<long long> stageOf(const Value& stored);
@@ -38,9 +39,8 @@ std::vector<long long> countedTables(db::Connection& db);
 // Every count recounted from the tables, in one transaction.
 void rebuild(db::Connection& db);
 
-// The stored counts of `tables`: table name -> stage -> rows (rows of 0
-// left out).
-std::map<std::string, std::map<long long, long long>> countsOf(db::Connection& db,
-                                                               const std::vector<std::string>& tables);
+// The stored counts of the tables numbered `tables`: number -> stage ->
+// rows (counts of 0 left out).
+std::map<long long, std::map<long long, long long>> countsOf(db::Connection& db, const std::vector<long long>& tables);
 
 }  // namespace lumora::runtime::waiting

@@ -343,12 +343,12 @@ long long formApplications(PageContext& ctx, const Person& who) {
     }
     return count;
   }
-  std::vector<std::string> tables;
-  for (const Queue& q : queues) tables.push_back(db::userTableName(q.process));
+  std::vector<long long> tables;
+  for (const Queue& q : queues) tables.push_back(q.process);
   const auto stored = waiting::countsOf(db, tables);
   for (std::size_t i = 0; i < queues.size(); ++i) {
     long long waitingRows = 0;
-    if (const auto found = stored.find(tables[i]); found != stored.end())
+    if (const auto found = stored.find(queues[i].process); found != stored.end())
       for (long long node : std::set<long long>(queues[i].nodes.begin(), queues[i].nodes.end()))
         if (const auto at = found->second.find(node); at != found->second.end()) waitingRows += at->second;
     count += notPassedOn(db, queues[i], who.account, waitingRows, (*decided)[i]);

@@ -42,11 +42,12 @@ CREATE TABLE Usr_Fields (
 );
 CREATE INDEX IX_Usr_Fields_Table ON Usr_Fields (TableName, plsx);
 
--- How many rows of each application table (type A) stand at each WorkStag;
--- kept by every writer of a row's WorkStag, read by the pending-work polls.
+-- How many rows of each application table (type A, by its number as in
+-- OA_CheckProcess) stand at each WorkStag; kept by every writer of a row's
+-- WorkStag, read by the pending-work polls.
 CREATE TABLE OA_FormWaiting (
-  TableName VARCHAR(100) NOT NULL,
+  CurrentUsrID INT NOT NULL,
   WorkStag INT NOT NULL,
   Waiting INT NOT NULL
 );
-CREATE UNIQUE INDEX IX_OA_FormWaiting_Stag ON OA_FormWaiting (TableName, WorkStag);
+CREATE UNIQUE INDEX IX_OA_FormWaiting_Stag ON OA_FormWaiting (CurrentUsrID, WorkStag);

@@ -11,11 +11,11 @@
 
 namespace lumora::testkit {
 
-// One line per count above 0, "table|stage|rows", sorted.
+// One line per count that is not 0, "table number|stage|rows", sorted.
 inline std::vector<std::string> storedWaitingCounts(db::Connection& db) {
   std::vector<std::string> out;
-  for (const auto& r : db.query("SELECT TableName, WorkStag, Waiting FROM OA_FormWaiting WHERE Waiting <> 0"))
-    out.push_back(r["TableName"].toText() + "|" + r["WorkStag"].toText() + "|" + r["Waiting"].toText());
+  for (const auto& r : db.query("SELECT CurrentUsrID, WorkStag, Waiting FROM OA_FormWaiting WHERE Waiting <> 0"))
+    out.push_back(r["CurrentUsrID"].toText() + "|" + r["WorkStag"].toText() + "|" + r["Waiting"].toText());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -23,10 +23,9 @@ inline std::vector<std::string> storedWaitingCounts(db::Connection& db) {
 inline std::vector<std::string> expectedWaitingCounts(db::Connection& db) {
   std::vector<std::string> out;
   for (long long n : runtime::waiting::countedTables(db)) {
-    const std::string table = db::userTableName(n);
-    for (const auto& r : db.query("SELECT WorkStag, COUNT(*) AS n FROM " + db.driver().quoteIdent(table) +
+    for (const auto& r : db.query("SELECT WorkStag, COUNT(*) AS n FROM " + db.driver().quoteIdent(db::userTableName(n)) +
                                   " WHERE WorkStag IS NOT NULL GROUP BY WorkStag"))
-      out.push_back(table + "|" + r["WorkStag"].toText() + "|" + r["n"].toText());
+      out.push_back(std::to_string(n) + "|" + r["WorkStag"].toText() + "|" + r["n"].toText());
   }
   std::sort(out.begin(), out.end());
   return out;

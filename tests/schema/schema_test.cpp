@@ -93,7 +93,7 @@ const std::vector<TableColumns> kExpected = {
     {"OA_EmailQianMing",
      {"OAID", "UserName", "QMTitle", "QMContent"}},
     {"OA_FormWaiting",
-     {"TableName", "WorkStag", "Waiting"}},
+     {"CurrentUsrID", "WorkStag", "Waiting"}},
     {"OA_ForumDetail",
      {"fdid", "fdTypeNo", "fdparent", "fdthread", "fdreplylevel", "fdhittime", "fddate",
       "UserName", "fdsubject", "fdsize", "fdface", "fddetail", "fdIsEmail", "fdReplyCount",

@@ -235,7 +235,7 @@ TEST_F(ApproveTest, AFormsApplicationCarriesItsWaitingCount) {
   exec("INSERT INTO OA_Lumora_4 (UserName, WorkStag) VALUES ('zhou', 1), ('zhou', 1)");
   runtime::waiting::rebuild(db());
   const auto waiting = [&](long long at) {
-    return scalar("SELECT Waiting FROM OA_FormWaiting WHERE TableName = 'OA_Lumora_4' AND WorkStag = ?", {at})
+    return scalar("SELECT Waiting FROM OA_FormWaiting WHERE CurrentUsrID = 4 AND WorkStag = ?", {at})
         .toInt64();
   };
   as("wang", "CHKAPP02");

@@ -32,11 +32,11 @@ class FormWaiting : public testkit::PageTest {
 };
 
 TEST(FormWaitingTables, OnlyTheRunTimeTablesAreCounted) {
-  const std::pair<std::string, bool> cases[] = {
-      {"OA_Lumora_7", true},   {"OA_Lumora_123", true}, {"OA_Lumora_", false},
-      {"OA_Lumora_7x", false}, {"OA_Car_Apply", false}, {"OA_MeetingRoom_Apply", false},
+  const std::pair<std::string, std::optional<long long>> cases[] = {
+      {"OA_Lumora_7", 7},           {"OA_Lumora_123", 123},       {"OA_Lumora_", std::nullopt},
+      {"OA_Lumora_7x", std::nullopt}, {"OA_Car_Apply", std::nullopt}, {"OA_MeetingRoom_Apply", std::nullopt},
   };
-  for (const auto& [table, counted] : cases) EXPECT_EQ(isCounted(table), counted) << table;
+  for (const auto& [table, counted] : cases) EXPECT_EQ(countedNumber(table), counted) << table;
 }
 
 TEST_F(FormWaiting, MovesAddTakeAndLeaveOtherTablesAlone) {
@@ -48,7 +48,7 @@ TEST_F(FormWaiting, MovesAddTakeAndLeaveOtherTablesAlone) {
   moveRow(db(), "OA_Lumora_3", 2, 2);             // saved again where it stood
   moveRow(db(), "OA_Lumora_3", 0, std::nullopt);  // deleted
   moveRow(db(), "OA_Car_Apply", std::nullopt, 1);
-  EXPECT_THAT(stored(), ElementsAre("OA_Lumora_3|1|1", "OA_Lumora_3|2|1"));
+  EXPECT_THAT(stored(), ElementsAre("3|1|1", "3|2|1"));
   forgetTable(db(), "OA_Lumora_3");
   EXPECT_THAT(stored(), IsEmpty());
 }
@@ -62,9 +62,9 @@ TEST_F(FormWaiting, RebuildCountsEveryFormFromItsRows) {
   exec("INSERT INTO OA_CheckProSet (ApplyType, ProcessName, CurrentUsrID) VALUES (1, 'gone', 8)");
   exec("INSERT INTO Usr_Table (UsrID, Name, TableType) VALUES (9, 'i', 'I')");
   db().createTable(db::userTableName(9), {{"UsrID", db::ColumnType::Identity}});
-  exec("INSERT INTO OA_FormWaiting (TableName, WorkStag, Waiting) VALUES ('OA_Lumora_8', 1, 4), ('OA_Lumora_3', 7, 2)");
+  exec("INSERT INTO OA_FormWaiting (CurrentUsrID, WorkStag, Waiting) VALUES (8, 1, 4), (3, 7, 2)");
   rebuild(db());
-  EXPECT_THAT(stored(), ElementsAre("OA_Lumora_3|1|2", "OA_Lumora_3|2|1", "OA_Lumora_3|9998|1", "OA_Lumora_4|5|1"));
+  EXPECT_THAT(stored(), ElementsAre("3|1|2", "3|2|1", "3|9998|1", "4|5|1"));
   EXPECT_WAITING_COUNTS_MATCH(db());
 }
 
@@ -74,11 +74,11 @@ TEST_F(FormWaiting, StartUpFillsTheCountsOfAnOlderDatabase) {
   form(3, "(1), (1), (2)");
   ASSERT_THAT(stored(), IsEmpty());
   prepareDatabase(db());
-  EXPECT_THAT(stored(), ElementsAre("OA_Lumora_3|1|2", "OA_Lumora_3|2|1"));
+  EXPECT_THAT(stored(), ElementsAre("3|1|2", "3|2|1"));
   EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), db::loadSchema(db::defaultSchemaDir()).version);
   exec("INSERT INTO OA_Lumora_3 (WorkStag) VALUES (1)");
   prepareDatabase(db());
-  EXPECT_THAT(stored(), ElementsAre("OA_Lumora_3|1|2", "OA_Lumora_3|2|1"));
+  EXPECT_THAT(stored(), ElementsAre("3|1|2", "3|2|1"));
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // applications with their approval state, and the record-level rules.
 #include <gmock/gmock.h>
 
+#include "runtime/form_waiting.h"
 #include "runtime/password.h"
 #include "tests/usertables/support/usertables_fixture.h"
 
 namespace lumora::usertables {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::kSchemaRights;
@@ -169,6 +171,29 @@ TEST_F(RecordSave, AssetsOutsideTheScopeAreNotChanged) {
   EXPECT_EQ(save("S", "Assets", "edit", {{"OAID", "1"}, {"TagTitle", "改"}}).location,
             "MessageBoxReturn.asp?msg=" + urlEncode("对不起，您不能修改该记录。"));
   EXPECT_EQ(scalar("SELECT TagTitle FROM Assets").toText(), "外部");
+}
+
+// New rows, an edit that enters the flow and a delete each carry the
+// form's waiting counts (the fixture's TearDown checks them against the
+// table after every test as well).
+TEST_F(RecordSave, ApplicationSavesAndDeletesKeepTheWaitingCounts) {
+  exec("INSERT INTO ZQ_DutyPower (Department, DutyName) VALUES (3, '科员')");
+  const std::string position = scalar("SELECT MAX(ZQID) FROM ZQ_DutyPower").toText();
+  exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'li'", {position + "*3"});
+  session().set("OADuty", position + "*3");
+  const long long process = scalar("SELECT OAID FROM OA_CheckProSet").toInt64();
+  exec("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AgreeNode, NotAgreeNode, AgreeFinished,"
+       " DisAgreeFinished, EnterCondition) VALUES (?, 5, 0, 0, '1', '1', ?)",
+       {process, " zqid = " + position + " "});
+  const std::string form = std::to_string(form_);
+  save("A", form, "add", {{"Workstag", "1"}});
+  save("A", form, "add", {});
+  EXPECT_THAT(testkit::storedWaitingCounts(db()), ElementsAre(form + "|0|1", form + "|5|1"));
+  save("A", form, "edit", {{"UsrID", "2"}, {"Workstag", "1"}});
+  EXPECT_THAT(testkit::storedWaitingCounts(db()), ElementsAre(form + "|5|2"));
+  get("/Usr_RowDelete.asp", {{"id", "1"}, {"CurrentUsrID", form}});
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + table(form_)).toInt64(), 1);
+  EXPECT_THAT(testkit::storedWaitingCounts(db()), ElementsAre(form + "|5|1"));
 }
 
 TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
