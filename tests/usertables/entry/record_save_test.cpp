@@ -43,6 +43,19 @@ class RecordSave : public testing::UserTablesTest {
     session().set("UserName", user);
     session().set("OADuty", duty);
   }
+  // li holds a position whose entry condition admits the form's process
+  // at node 5.
+  void enterAtNode5() {
+    exec("INSERT INTO ZQ_DutyPower (Department, DutyName) VALUES (3, '科员')");
+    const std::string position = scalar("SELECT MAX(ZQID) FROM ZQ_DutyPower").toText();
+    exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'li'", {position + "*3"});
+    session().set("OADuty", position + "*3");
+    const long long process = scalar("SELECT OAID FROM OA_CheckProSet").toInt64();
+    exec("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AgreeNode, NotAgreeNode, AgreeFinished,"
+         " DisAgreeFinished, EnterCondition) VALUES (?, 5, 0, 0, '1', '1', ?)",
+         {process, " zqid = " + position + " "});
+  }
+
   long long info_ = 0, form_ = 0;
 };
 
@@ -177,14 +190,7 @@ TEST_F(RecordSave, AssetsOutsideTheScopeAreNotChanged) {
 // form's waiting counts (the fixture's TearDown checks them against the
 // table after every test as well).
 TEST_F(RecordSave, ApplicationSavesAndDeletesKeepTheWaitingCounts) {
-  exec("INSERT INTO ZQ_DutyPower (Department, DutyName) VALUES (3, '科员')");
-  const std::string position = scalar("SELECT MAX(ZQID) FROM ZQ_DutyPower").toText();
-  exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'li'", {position + "*3"});
-  session().set("OADuty", position + "*3");
-  const long long process = scalar("SELECT OAID FROM OA_CheckProSet").toInt64();
-  exec("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AgreeNode, NotAgreeNode, AgreeFinished,"
-       " DisAgreeFinished, EnterCondition) VALUES (?, 5, 0, 0, '1', '1', ?)",
-       {process, " zqid = " + position + " "});
+  enterAtNode5();
   const std::string form = std::to_string(form_);
   save("A", form, "add", {{"Workstag", "1"}});
   save("A", form, "add", {});
@@ -197,14 +203,7 @@ TEST_F(RecordSave, ApplicationSavesAndDeletesKeepTheWaitingCounts) {
 }
 
 TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
-  exec("INSERT INTO ZQ_DutyPower (Department, DutyName) VALUES (3, '科员')");
-  const std::string position = scalar("SELECT MAX(ZQID) FROM ZQ_DutyPower").toText();
-  exec("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'li'", {position + "*3"});
-  session().set("OADuty", position + "*3");
-  const long long process = scalar("SELECT OAID FROM OA_CheckProSet").toInt64();
-  exec("INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, AgreeNode, NotAgreeNode, AgreeFinished,"
-       " DisAgreeFinished, EnterCondition) VALUES (?, 5, 0, 0, '1', '1', ?)",
-       {process, " zqid = " + position + " "});
+  enterAtNode5();
   Reply r = save("A", std::to_string(form_), "add", {{"Workstag", "1"}});
   EXPECT_THAT(r.body, Not(HasSubstr("alert(")));
   EXPECT_EQ(scalar("SELECT WorkStag FROM " + table(form_)).toInt64(), 5);
