@@ -1,6 +1,7 @@
 // The signature form: a title and the signature's HTML in the rich-text
 // editor. The stored HTML reaches the editing frame through MyEditContent,
 // which the frame shows sanitized.
+#include "messaging/extmail/form_end.h"
 #include "messaging/extmail/pages.h"
 #include "runtime/editor/editor.h"
 #include "runtime/html.h"
@@ -46,18 +47,6 @@ function check()
 )HTML";
 
 constexpr std::string_view kTail = R"HTML(</td></tr>
-<tr><td colspan="2"></td></tr>
-</table>
-</td></tr></table>
-</td></tr>
-</table>
-</td></tr>
-<tr><td height="10"></td></tr>
-<tr><td align="right"><input type="submit" name="btnOK" value=" 确认 " class="buttons02">　<input type="button" name="btnret" value=" 返回 " class="buttons02" onclick="GoBack()"></td></tr>
-</table>
-</form>
-</body>
-</html>
 )HTML";
 
 }  // namespace
@@ -98,6 +87,7 @@ void PQOutoaemailsign::I_init(runtime::PageContext& ctx) {
   out.write("<tr><td colspan=\"2\" width=\"610\">\n");
   runtime::writeEditorBlock(ctx, {content.toText(), "content", 600, 280});
   out.write(kTail);
+  out.write(kFormEnd);
 }
 
 }  // namespace lumora::messaging::extmail

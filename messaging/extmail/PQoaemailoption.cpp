@@ -1,6 +1,7 @@
 // The form of one external mail account: add, or edit one of the user's
 // own accounts. The password fields always start empty; both left empty
 // on an edit keep the stored password.
+#include "messaging/extmail/form_end.h"
 #include "messaging/extmail/pages.h"
 #include "runtime/html.h"
 #include "runtime/startup.h"
@@ -51,18 +52,6 @@ function check()
 )HTML";
 
 constexpr std::string_view kTail = R"HTML(<tr><td colspan="2"><font color="#ff0000">*号要求必须填写</font></td></tr>
-<tr><td colspan="2"></td></tr>
-</table>
-</td></tr></table>
-</td></tr>
-</table>
-</td></tr>
-<tr><td height="10"></td></tr>
-<tr><td align="right"><input type="submit" name="btnOK" value=" 确认 " class="buttons02">　<input type="button" name="btnret" value=" 返回 " class="buttons02" onclick="GoBack()"></td></tr>
-</table>
-</form>
-</body>
-</html>
 )HTML";
 
 struct Account {
@@ -132,6 +121,7 @@ void PQoaemailoption::I_init(runtime::PageContext& ctx) {
   out.write(flagRow("在服务器上保留备份", "IsBaoLiu", a.keep.toText() == "1", "保留", "删除"));
   out.write(flagRow("外部邮件发送默认帐号", "IsDefault", a.isDefault.toText() == "1", "是", "否"));
   out.write(kTail);
+  out.write(kFormEnd);
 }
 
 }  // namespace lumora::messaging::extmail
