@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/form_waiting.h"
-#include "runtime/rights.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/access/rights.h"
 
 namespace lumora::approval {
 namespace {

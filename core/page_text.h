@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/crlf.h"
+#include "runtime/text/crlf.h"
 
 namespace lumora::core {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk {
 

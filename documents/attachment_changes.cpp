@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "documents/drafting/document_files.h"
-#include "runtime/attach_rows.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
+#include "runtime/output/attach_rows.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
 
 namespace lumora::documents {
 namespace {

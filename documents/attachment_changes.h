@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/value/value.h"
-#include "runtime/page.h"
-#include "runtime/upload.h"
+#include "runtime/frame/page.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::documents {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/search_bar.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::documents {
 

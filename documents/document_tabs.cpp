@@ -1,8 +1,8 @@
 // The tabbed frames of one official document.
 #include "documents/document_tabs.h"
 
-#include "runtime/html.h"
-#include "runtime/tab_frame.h"
+#include "runtime/text/html.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::documents {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

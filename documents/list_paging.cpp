@@ -2,7 +2,7 @@
 // administration-list footer, with the pictures beside the pages.
 #include "documents/list_paging.h"
 
-#include "runtime/list_footer.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::documents {
 

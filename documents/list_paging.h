@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "runtime/page.h"
-#include "runtime/search_bar.h"
+#include "runtime/frame/page.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::documents {
 

@@ -1,9 +1,9 @@
 // The form of a named, ordered administration record and its checks.
 #include "documents/ordered_form.h"
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

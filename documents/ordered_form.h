@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

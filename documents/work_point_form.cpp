@@ -1,8 +1,8 @@
 // The shared parts of the two work-point forms.
 #include "documents/work_point_form.h"
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 
 namespace lumora::documents {
 namespace {

@@ -1,7 +1,7 @@
 // Every page class of the three page libraries.
 #pragma once
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::libs {
 

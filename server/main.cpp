@@ -17,10 +17,10 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
-#include "runtime/install.h"
-#include "runtime/page_runner.h"
-#include "runtime/startup.h"
-#include "runtime/password.h"
+#include "runtime/setup/install.h"
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/startup.h"
+#include "runtime/access/password.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "runtime/event_dates.h"
+#include "runtime/calendar/event_dates.h"
 
 namespace lumora::testkit {
 

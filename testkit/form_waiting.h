@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "runtime/form_waiting.h"
+#include "runtime/flows/form_waiting.h"
 
 namespace lumora::testkit {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "runtime/mail_store.h"
+#include "runtime/messages/mail_store.h"
 
 namespace lumora::testkit {
 

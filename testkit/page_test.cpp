@@ -10,9 +10,9 @@
 
 #include "config/quellin.h"
 #include "libs/all_pages.h"
-#include "runtime/install.h"
-#include "runtime/page_runner.h"
-#include "runtime/password.h"
+#include "runtime/setup/install.h"
+#include "runtime/frame/page_runner.h"
+#include "runtime/access/password.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #include "platform/db/schema.h"

@@ -16,8 +16,8 @@
 #include "platform/http/server_objects.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
-#include "runtime/page.h"
-#include "runtime/page_registry.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::testkit {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
 
 namespace lumora::usertables {
 

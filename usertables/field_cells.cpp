@@ -2,8 +2,8 @@
 #include "usertables/field_cells.h"
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

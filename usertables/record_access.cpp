@@ -2,9 +2,9 @@
 #include "usertables/record_access.h"
 
 #include "platform/value/vb.h"
-#include "runtime/rights.h"
-#include "runtime/scope.h"
-#include "runtime/trees.h"
+#include "runtime/access/rights.h"
+#include "runtime/access/scope.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::usertables {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "runtime/attach_rows.h"
+#include "runtime/output/attach_rows.h"
 
 namespace lumora::workplan {
 

@@ -1,7 +1,7 @@
 // The transaction and file handling of the attachment saves.
 #include "workplan/file_save.h"
 
-#include "runtime/fs_helpers.h"
+#include "runtime/files/fs_helpers.h"
 
 namespace lumora::workplan {
 

@@ -1,5 +1,5 @@
 // The page table of the work-plan pages in QuellinSystemThree.
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::workplan {
 

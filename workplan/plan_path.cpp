@@ -1,8 +1,8 @@
 // The plan path of the progress list, the report search and the display.
 #include "workplan/plan_path.h"
 
-#include "runtime/html.h"
-#include "runtime/tree_walk.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

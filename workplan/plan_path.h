@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

@@ -1,10 +1,10 @@
 // Plan rights, roles, states and man-days.
 #include "workplan/plan_records.h"
 
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/tree_walk.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/tree_walk.h"
 
 namespace lumora::workplan {
 

@@ -1,8 +1,8 @@
 // The department options and the staff table of the people pickers.
 #include "workplan/staff_picker.h"
 
-#include "runtime/html.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::workplan {
 

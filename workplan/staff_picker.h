@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

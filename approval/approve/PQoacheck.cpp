@@ -3,8 +3,8 @@
 #include "approval/approve/pages.h"
 
 #include "approval/approve/application.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

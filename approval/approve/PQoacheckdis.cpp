@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "approval/approve/application.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

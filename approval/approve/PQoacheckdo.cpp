@@ -8,12 +8,12 @@
 #include <string>
 
 #include "approval/approve/application.h"
-#include "runtime/flow_advance.h"
-#include "runtime/form_waiting.h"
-#include "runtime/approval_nodes.h"
-#include "runtime/mail_store.h"
-#include "runtime/short_message.h"
-#include "runtime/startup.h"
+#include "runtime/flows/flow_advance.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/flows/approval_nodes.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/messages/short_message.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "approval/approve/application.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tab_frame.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::approval {
 namespace {

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/value/vb.h"
-#include "runtime/approval_nodes.h"
-#include "runtime/rights.h"
+#include "runtime/flows/approval_nodes.h"
+#include "runtime/access/rights.h"
 
 namespace lumora::approval::approve {
 

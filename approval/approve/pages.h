@@ -3,8 +3,8 @@
 // approval frame, the approvers' lists and the application-type dialog.
 #pragma once
 
-#include "runtime/page.h"
-#include "runtime/page_registry.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::approval {
 

@@ -9,9 +9,9 @@
 
 #include "approval/nodes/node_graph.h"
 #include "approval/process_store.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "approval/nodes/node_graph.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

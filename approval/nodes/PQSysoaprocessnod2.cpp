@@ -14,10 +14,10 @@
 
 #include "approval/nodes/node_graph.h"
 #include "approval/process_store.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

@@ -2,10 +2,10 @@
 #include "approval/nodes/node_graph.h"
 
 #include "approval/process_store.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::approval {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::approval {
 

@@ -1,7 +1,7 @@
 // The page table of the approval nodes (QuellinSystemThree).
 #include "approval/nodes/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::approval::nodes {
 

@@ -2,7 +2,7 @@
 // inline frame; its close button ends the dialog through the picker.
 #include "approval/types/pages.h"
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 
 namespace lumora::approval {
 

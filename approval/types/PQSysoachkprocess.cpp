@@ -7,10 +7,10 @@
 #include <string>
 
 #include "approval/process_store.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

@@ -1,7 +1,7 @@
 // Asks before a process set is deleted and names what goes with it.
 #include "approval/types/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::approval {
 

@@ -2,7 +2,7 @@
 // a form post it sends at once, so the delete itself is only ever a POST.
 #include "approval/types/pages.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::approval {
 

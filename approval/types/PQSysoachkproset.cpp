@@ -6,12 +6,12 @@
 #include <string>
 
 #include "approval/process_store.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/list_footer.h"
-#include "runtime/rights.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::approval {
 namespace {

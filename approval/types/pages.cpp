@@ -1,7 +1,7 @@
 // The page table of the application types and process sets (QuellinSystemThree).
 #include "approval/types/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::approval::types {
 

@@ -6,7 +6,7 @@
 #include "core/boxes/pages.h"
 
 #include "core/page_text.h"
-#include "runtime/editor/editor.h"
+#include "runtime/output/editor/editor.h"
 
 namespace lumora::core {
 namespace {

@@ -1,7 +1,7 @@
 // The result box of pop-up windows.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 
 namespace lumora::core {
 

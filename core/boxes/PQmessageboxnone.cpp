@@ -1,7 +1,7 @@
 // The box for a missing right or set-up; buttons, if any, come in the message.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 
 namespace lumora::core {
 

@@ -1,8 +1,8 @@
 // For saving pages inside a frame: the whole parent window moves on.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 

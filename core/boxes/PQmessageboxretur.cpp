@@ -1,7 +1,7 @@
 // The box of input errors: its button goes back to the form as it was filled.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 
 namespace lumora::core {
 

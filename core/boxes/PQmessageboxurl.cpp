@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "runtime/boxes.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The box's body table with an empty message cell.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 
 namespace lumora::core {
 

@@ -2,8 +2,8 @@
 // 确 定 and 是, 0 for 取 消, 否 and a dialog closed by its own box.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 namespace {

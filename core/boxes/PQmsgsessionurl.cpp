@@ -2,8 +2,8 @@
 // came from, or to the start page when no list kept its address.
 #include "core/boxes/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 namespace {

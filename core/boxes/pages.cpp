@@ -1,7 +1,7 @@
 // The page table of the message boxes (QuellinSystemTwo).
 #include "core/boxes/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::boxes {
 

@@ -4,9 +4,9 @@
 #include "core/departments/pages.h"
 #include "core/departments/record_form.h"
 #include "core/departments/gone_boxes.h"
-#include "runtime/scope.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/access/scope.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 

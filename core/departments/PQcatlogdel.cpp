@@ -4,10 +4,10 @@
 // nothing and says so; one that is no number ends the page.
 #include "core/departments/pages.h"
 #include "core/departments/gone_boxes.h"
-#include "runtime/scope.h"
-#include "runtime/html.h"
-#include "runtime/recursive_deletes.h"
-#include "runtime/startup.h"
+#include "runtime/access/scope.h"
+#include "runtime/text/html.h"
+#include "runtime/files/recursive_deletes.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 

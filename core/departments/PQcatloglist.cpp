@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/scope.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_markup.h"
-#include "runtime/tree_walk.h"
-#include "runtime/trees.h"
+#include "runtime/access/scope.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/tree_markup.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::core {
 namespace {

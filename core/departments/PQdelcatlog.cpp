@@ -1,8 +1,8 @@
 // The first step of the folder delete: the question, the warning that the
 // sub-folders go too, and the form that carries the key and name on.
 #include "core/departments/pages.h"
-#include "runtime/deletes/delete_box.h"
-#include "runtime/html.h"
+#include "runtime/frame/deletes/delete_box.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 

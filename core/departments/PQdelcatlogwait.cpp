@@ -1,6 +1,6 @@
 // The second step of the folder delete: a notice while the delete runs.
 #include "core/departments/pages.h"
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::core {
 

@@ -1,7 +1,7 @@
 // The first step of the department delete: the question, what goes with
 // the department, and the form that carries its key and name on.
 #include "core/departments/pages.h"
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::core {
 namespace {

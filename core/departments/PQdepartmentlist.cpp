@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/scope.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/access/scope.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 
 namespace lumora::core {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tree_walk.h"
-#include "runtime/user_removal.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/people/user_removal.h"
 
 namespace lumora::core {
 

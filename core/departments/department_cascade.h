@@ -3,7 +3,7 @@
 // them with their data. Used by the department delete page.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core {
 

@@ -1,7 +1,7 @@
 // The gone-record boxes of the department and folder pages.
 #include "core/departments/gone_boxes.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 

@@ -2,7 +2,7 @@
 // (QuellinSystemOne).
 #include "core/departments/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::departments {
 

@@ -2,7 +2,7 @@
 // each under one line saying what it is. The page table is pages.cpp.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core {
 

@@ -1,7 +1,7 @@
 // The record form of the department and folder pages.
 #include "core/departments/record_form.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/frame/pages.h"
 
 #include "core/page_text.h"
-#include "runtime/tab_frame.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::core {
 namespace {

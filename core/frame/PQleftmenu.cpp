@@ -4,11 +4,11 @@
 #include "core/frame/pages.h"
 
 #include "core/page_text.h"
-#include "runtime/bar_layers.h"
-#include "runtime/html.h"
-#include "runtime/menu_catalogue.h"
-#include "runtime/personal_settings.h"
-#include "runtime/startup.h"
+#include "runtime/output/bar_layers.h"
+#include "runtime/text/html.h"
+#include "runtime/output/menu_catalogue.h"
+#include "runtime/frame/personal_settings.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -3,7 +3,7 @@
 // any other value of Menu loads the default menu.
 #include "core/frame/pages.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 namespace {

@@ -3,8 +3,8 @@
 // it find them through the standard window properties.
 #include "core/frame/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 

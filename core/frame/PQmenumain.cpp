@@ -3,8 +3,8 @@
 #include "core/frame/pages.h"
 
 #include "core/page_text.h"
-#include "runtime/personal_settings.h"
-#include "runtime/startup.h"
+#include "runtime/frame/personal_settings.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -1,7 +1,7 @@
 // The page table of the main frame and the classic menu (QuellinSystemTwo).
 #include "core/frame/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::frame {
 

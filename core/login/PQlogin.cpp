@@ -2,8 +2,8 @@
 // UrlFrom=default; showing it ends the session's staff login.
 #include "core/login/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "runtime/html.h"
-#include "runtime/login_throttle.h"
-#include "runtime/login_token.h"
-#include "runtime/password.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/login_token.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

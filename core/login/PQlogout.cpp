@@ -3,8 +3,8 @@
 // window to the login page.
 #include "core/login/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

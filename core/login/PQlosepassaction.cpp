@@ -2,8 +2,8 @@
 // administrator. No password travels: the administrator sets a new one.
 #include "core/login/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

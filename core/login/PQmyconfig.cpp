@@ -3,7 +3,7 @@
 // so a visitor without a login gets the entry-page script.
 #include "core/login/pages.h"
 
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 

@@ -4,9 +4,9 @@
 
 #include "core/login/account_form.h"
 #include "core/page_text.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::core {
 namespace {

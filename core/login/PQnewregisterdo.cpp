@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/login/account_form.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/password.h"
-#include "runtime/startup.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

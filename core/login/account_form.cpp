@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::core {
 namespace {

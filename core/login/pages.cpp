@@ -1,7 +1,7 @@
 // The page table of the login and own-account pages (QuellinSystemTwo).
 #include "core/login/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::login {
 

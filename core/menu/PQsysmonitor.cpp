@@ -6,10 +6,10 @@
 #include <cassert>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/pending_work.h"
-#include "runtime/presence.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/flows/pending_work.h"
+#include "runtime/people/presence.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -2,8 +2,8 @@
 // link. Values of the site customisation are used as stored.
 #include "core/menu/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -6,10 +6,10 @@
 #include "core/menu/pages.h"
 
 #include "core/page_text.h"
-#include "runtime/html.h"
-#include "runtime/menu_catalogue.h"
-#include "runtime/personal_settings.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/menu_catalogue.h"
+#include "runtime/frame/personal_settings.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core {
 namespace {

@@ -3,10 +3,10 @@
 #include "core/positions/pages.h"
 
 #include "core/positions/rights_form.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 #include <optional>
 

@@ -4,10 +4,10 @@
 #include "core/positions/pages.h"
 
 #include "core/positions/rights_form.h"
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 #include <optional>
 

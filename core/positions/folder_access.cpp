@@ -3,11 +3,11 @@
 #include "core/positions/pages.h"
 
 #include "core/positions/rights_form.h"
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
-#include "runtime/trees.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/output/trees.h"
 
 #include <map>
 #include <optional>

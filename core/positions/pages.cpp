@@ -1,7 +1,7 @@
 // The page table of the positions (QuellinSystemThree).
 #include "core/positions/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::positions {
 

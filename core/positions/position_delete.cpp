@@ -2,10 +2,10 @@
 #include "core/positions/pages.h"
 
 #include "core/positions/rights_form.h"
-#include "runtime/deletes/delete_box.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/deletes/delete_box.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 #include <optional>
 

@@ -2,13 +2,13 @@
 // tables and the two per-object trees, written or only gathered.
 #include "core/positions/rights_form.h"
 
-#include "runtime/funlist.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/rights.h"
-#include "runtime/scope.h"
-#include "runtime/trees.h"
+#include "runtime/access/funlist.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/access/rights.h"
+#include "runtime/access/scope.h"
+#include "runtime/output/trees.h"
 
 #include <vector>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/menu_rights.h"
-#include "runtime/page.h"
-#include "runtime/right_catalogue.h"
-#include "runtime/tree_walk.h"
+#include "runtime/access/menu_rights.h"
+#include "runtime/frame/page.h"
+#include "runtime/access/right_catalogue.h"
+#include "runtime/frame/tree_walk.h"
 
 namespace lumora::core::positions {
 

@@ -2,7 +2,7 @@
 // form. It carries no start-up; the two inner pages check the session.
 #include "core/settings/pages.h"
 
-#include "runtime/tab_frame.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::core {
 namespace {

@@ -2,9 +2,9 @@
 // pop-up flag, rows per page and the face picture.
 #include "core/settings/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/personal_settings.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/personal_settings.h"
+#include "runtime/frame/startup.h"
 
 #include <string>
 

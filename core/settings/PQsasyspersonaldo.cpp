@@ -3,9 +3,9 @@
 // form refuses.
 #include "core/settings/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/personal_settings.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/personal_settings.h"
+#include "runtime/frame/startup.h"
 
 #include <optional>
 #include <string>

@@ -3,11 +3,11 @@
 #include "core/settings/pages.h"
 
 #include "core/settings/site_defaults.h"
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/menu_catalogue.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/output/menu_catalogue.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "core/settings/pages.h"
 
 #include "core/settings/site_defaults.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 #include <string>
 

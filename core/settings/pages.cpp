@@ -2,7 +2,7 @@
 // (QuellinSystemThree).
 #include "core/settings/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::core::settings {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/page.h"
-#include "runtime/startup.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::settings {
 

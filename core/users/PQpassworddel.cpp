@@ -2,8 +2,8 @@
 #include "core/users/pages.h"
 
 #include "core/users/password_queue.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 

@@ -8,9 +8,9 @@
 #include "core/login/account_form.h"
 #include "core/users/account_lists.h"
 #include "core/users/people_list.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 namespace {

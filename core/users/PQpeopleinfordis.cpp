@@ -2,11 +2,11 @@
 // internal-mail form addressed to that account below it.
 #include "core/users/pages.h"
 
-#include "runtime/attach_rows.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
+#include "runtime/output/attach_rows.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 namespace {

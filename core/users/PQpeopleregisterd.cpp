@@ -2,10 +2,10 @@
 #include "core/users/pages.h"
 
 #include "core/users/people_list.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/user_removal.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/people/user_removal.h"
 
 namespace lumora::core::users {
 

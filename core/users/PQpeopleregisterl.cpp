@@ -3,9 +3,9 @@
 #include "core/users/pages.h"
 
 #include "core/users/people_list.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 namespace {

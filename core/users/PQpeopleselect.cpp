@@ -3,10 +3,10 @@
 // to the opening page through the picker helper as account "#" name.
 #include "core/users/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::core::users {
 namespace {

@@ -4,11 +4,11 @@
 #include "core/users/pages.h"
 
 #include "core/users/password_queue.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/password.h"
-#include "runtime/startup.h"
-#include "runtime/user_removal.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/startup.h"
+#include "runtime/people/user_removal.h"
 
 namespace lumora::core::users {
 

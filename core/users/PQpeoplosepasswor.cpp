@@ -4,8 +4,8 @@
 
 #include "core/users/password_queue.h"
 #include "core/users/people_list.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 namespace {

@@ -9,11 +9,11 @@
 #include "core/users/account_save.h"
 #include "core/users/people_list.h"
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
-#include "runtime/user_removal.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
+#include "runtime/people/user_removal.h"
 
 namespace lumora::core::users {
 namespace {

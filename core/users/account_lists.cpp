@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::core::users {
 

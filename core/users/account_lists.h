@@ -10,7 +10,7 @@
 
 #include "core/users/people_list.h"
 #include "platform/db/db.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core::users {
 

@@ -2,8 +2,8 @@
 #include "core/users/account_save.h"
 
 #include "core/login/account_form.h"
-#include "runtime/html.h"
-#include "runtime/password.h"
+#include "runtime/text/html.h"
+#include "runtime/access/password.h"
 
 namespace lumora::core::users {
 

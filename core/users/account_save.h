@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core::users {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/value/vb.h"
-#include "runtime/rights.h"
+#include "runtime/access/rights.h"
 
 namespace lumora::core::users {
 

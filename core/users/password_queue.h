@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/db/db.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core::users {
 

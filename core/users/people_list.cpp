@@ -2,11 +2,11 @@
 #include "core/users/people_list.h"
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/scope.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/access/scope.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::core::users {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/page.h"
-#include "runtime/search_bar.h"
+#include "runtime/frame/page.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::core::users {
 

@@ -1,8 +1,8 @@
 // A user's photo or signature from the database.
 #include "core/users/user_picture.h"
 
-#include "runtime/picture_type.h"
-#include "runtime/startup.h"
+#include "runtime/files/picture_type.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::core::users {
 

@@ -4,8 +4,8 @@
 #include "desk/calendar/pages.h"
 
 #include "desk/calendar/calendar_script.h"
-#include "runtime/boxes.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::calendar {
 namespace {

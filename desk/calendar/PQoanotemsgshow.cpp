@@ -2,8 +2,8 @@
 // The text is shown as text: markup in a note does not take effect.
 #include "desk/calendar/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::calendar {
 

@@ -3,9 +3,9 @@
 #include "desk/calendar/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::calendar {
 namespace {

@@ -4,7 +4,7 @@
 #include "desk/calendar/calendar_script.h"
 
 #include "desk/calendar/lunar_table.h"
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::desk::calendar {
 namespace {

@@ -1,7 +1,7 @@
 // The page table of the perpetual calendar and the notepad (QuellinSystemTwo).
 #include "desk/calendar/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::calendar {
 

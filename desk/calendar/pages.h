@@ -2,7 +2,7 @@
 // note editor (QuellinSystemTwo).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::calendar {
 

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "desk/cards/card_search.h"
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/spreadsheet_export.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/output/spreadsheet_export.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::cards {
 namespace {

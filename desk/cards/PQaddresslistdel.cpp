@@ -2,8 +2,8 @@
 #include "desk/cards/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::cards {
 

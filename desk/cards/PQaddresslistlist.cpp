@@ -7,10 +7,10 @@
 
 #include "desk/cards/card_search.h"
 #include "desk/templates/desk_list.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::cards {
 namespace {

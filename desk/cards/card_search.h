@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/db/db.h"
-#include "runtime/page.h"
-#include "runtime/search_bar.h"
+#include "runtime/frame/page.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::desk::cards {
 

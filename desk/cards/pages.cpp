@@ -1,7 +1,7 @@
 // The page table of the business cards (QuellinSystemOne).
 #include "desk/cards/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::cards {
 

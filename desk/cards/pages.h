@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/db/db.h"
-#include "runtime/page.h"
-#include "runtime/search_bar.h"
+#include "runtime/frame/page.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::desk::cards {
 

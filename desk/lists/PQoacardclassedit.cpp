@@ -3,8 +3,8 @@
 #include "desk/lists/pages.h"
 
 #include "desk/inline_list.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::lists {
 namespace {

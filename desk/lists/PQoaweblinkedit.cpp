@@ -5,9 +5,9 @@
 #include "desk/lists/pages.h"
 
 #include "desk/inline_list.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::lists {
 namespace {

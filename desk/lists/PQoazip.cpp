@@ -2,7 +2,7 @@
 // It holds only the two frames, each of which checks the session itself.
 #include "desk/lists/pages.h"
 
-#include "runtime/tab_frame.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::desk::lists {
 namespace {

@@ -1,9 +1,9 @@
 // The map of China whose provinces lead to their postcodes and area codes.
 #include "desk/lists/pages.h"
 
-#include "runtime/china_map.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/china_map.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::lists {
 void PQoazipgraph::I_init(runtime::PageContext& ctx) {

@@ -3,9 +3,9 @@
 // result; a province chosen on the map holds for every search of the page.
 #include "desk/lists/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::lists {
 namespace {

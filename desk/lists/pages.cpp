@@ -1,7 +1,7 @@
 // The page table of the personal lists and shared dictionaries (QuellinSystemTwo).
 #include "desk/lists/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::lists {
 

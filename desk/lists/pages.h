@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::lists {
 

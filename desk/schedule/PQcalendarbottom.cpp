@@ -3,7 +3,7 @@
 // the session check and the data.
 #include "desk/schedule/pages.h"
 
-#include "runtime/tab_frame.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::desk::schedule {
 

@@ -7,11 +7,11 @@
 
 #include "desk/schedule/schedule_event.h"
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/event_dates.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::schedule {
 namespace {

@@ -3,8 +3,8 @@
 #include "desk/schedule/pages.h"
 
 #include "desk/schedule/schedule_event.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::schedule {
 

@@ -4,9 +4,9 @@
 #include "desk/schedule/event_tabs.h"
 
 #include "desk/schedule/schedule_event.h"
-#include "runtime/event_dates.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::schedule {
 namespace {

@@ -2,7 +2,7 @@
 // tab for which events it lists, and its columns and links.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::schedule {
 

@@ -2,8 +2,8 @@
 #include "desk/schedule/event_view.h"
 
 #include "desk/schedule/schedule_event.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::schedule {
 namespace {

@@ -2,7 +2,7 @@
 // calendar and the start page) and the past-event view write it.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::schedule {
 

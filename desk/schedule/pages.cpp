@@ -1,7 +1,7 @@
 // The page table of the schedule (QuellinSystemOne).
 #include "desk/schedule/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::schedule {
 

@@ -3,7 +3,7 @@
 // acknowledge, change and delete one event (QuellinSystemOne).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::schedule {
 

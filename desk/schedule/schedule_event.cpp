@@ -4,9 +4,9 @@
 #include <set>
 
 #include "platform/value/vb.h"
-#include "runtime/event_dates.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
 
 namespace lumora::desk::schedule {
 

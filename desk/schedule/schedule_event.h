@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/db/db.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::schedule {
 

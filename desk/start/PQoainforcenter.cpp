@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/tab_frame.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/tab_frame.h"
 
 namespace lumora::desk::start {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "desk/start/today_boxes.h"
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/presence.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/people/presence.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::start {
 namespace {

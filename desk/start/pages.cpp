@@ -2,7 +2,7 @@
 // (QuellinSystemTwo).
 #include "desk/start/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::start {
 

@@ -1,12 +1,12 @@
 // The pending-work box of the start page: one item per module the site
-// runs and the user holds the right for, counted by runtime/pending_work
+// runs and the user holds the right for, counted by runtime/flows/pending_work
 // (the same rules as the monitor's strip and the notifier).
 #include <functional>
 #include <optional>
 
 #include "desk/start/today_boxes.h"
-#include "runtime/pending_work.h"
-#include "runtime/rights.h"
+#include "runtime/flows/pending_work.h"
+#include "runtime/access/rights.h"
 
 namespace lumora::desk::start {
 namespace pw = runtime::pending;

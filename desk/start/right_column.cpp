@@ -7,9 +7,9 @@
 
 #include "desk/start/today_boxes.h"
 #include "platform/value/vb.h"
-#include "runtime/event_dates.h"
-#include "runtime/html.h"
-#include "runtime/pending_work.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/text/html.h"
+#include "runtime/flows/pending_work.h"
 
 namespace lumora::desk::start {
 namespace events = runtime::events;

@@ -1,7 +1,7 @@
 // Asks before a mail template is deleted; the key travels on in the form.
 #include "desk/templates/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::desk::templates {
 

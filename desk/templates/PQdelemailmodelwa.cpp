@@ -1,7 +1,7 @@
 // Sends the browser on to the delete of the mail template at once.
 #include "desk/templates/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::desk::templates {
 

@@ -2,8 +2,8 @@
 // template deletes nothing and still answers with the list.
 #include "desk/templates/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::templates {
 

@@ -3,9 +3,9 @@
 // the frame shows sanitized.
 #include "desk/templates/pages.h"
 
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::templates {
 namespace {

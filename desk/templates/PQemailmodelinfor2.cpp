@@ -3,8 +3,8 @@
 // user's own template, and one that has gone is reported, not made anew.
 #include "desk/templates/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::desk::templates {
 

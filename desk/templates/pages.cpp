@@ -1,7 +1,7 @@
 // The page table of the staff directory and the mail templates (QuellinSystemOne).
 #include "desk/templates/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::templates {
 

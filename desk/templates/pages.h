@@ -2,7 +2,7 @@
 // internal-mail templates (QuellinSystemOne).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::desk::templates {
 

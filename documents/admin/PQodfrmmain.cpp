@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/rights.h"
-#include "runtime/tab_frame.h"
-#include "runtime/startup.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/tab_frame.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -2,8 +2,8 @@
 #include "documents/admin/pages.h"
 
 #include "documents/admin/numbering.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -2,9 +2,9 @@
 // names it: those points would lose their stage.
 #include "documents/admin/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 

@@ -1,7 +1,7 @@
 // Asks before a work stage is deleted; shows the name the list's link carries.
 #include "documents/admin/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

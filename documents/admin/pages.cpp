@@ -1,7 +1,7 @@
 // The page table of the official-document administration (QuellinSystemTwo).
 #include "documents/admin/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::admin {
 

@@ -2,7 +2,7 @@
 // frame, the numbering rule and the work stages. The page table is pages.cpp.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

@@ -7,8 +7,8 @@
 
 #include "documents/document_tabs.h"
 #include "documents/drafting/document_access.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

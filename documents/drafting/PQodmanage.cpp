@@ -6,10 +6,10 @@
 #include "documents/admin/numbering.h"
 #include "documents/attachment_changes.h"
 #include "documents/drafting/document_files.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

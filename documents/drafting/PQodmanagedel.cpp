@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "documents/drafting/document_files.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -1,7 +1,7 @@
 // Asks before a document is deleted, with the subject the list's link carries.
 #include "documents/drafting/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

@@ -1,7 +1,7 @@
 // The wait notice that sends the browser on to the document delete.
 #include "documents/drafting/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

@@ -13,11 +13,11 @@
 #include "documents/attachment_changes.h"
 #include "documents/drafting/document_files.h"
 #include "platform/value/vb.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::documents {
 namespace {

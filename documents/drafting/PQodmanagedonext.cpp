@@ -1,7 +1,7 @@
 // The result box of a saved document: its button opens the document's flow.
 #include "documents/drafting/pages.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::documents {
 

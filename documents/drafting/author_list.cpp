@@ -4,9 +4,9 @@
 #include <string>
 
 #include "documents/document_list.h"
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/search_bar.h"
+#include "runtime/output/search_bar.h"
 
 namespace lumora::documents {
 

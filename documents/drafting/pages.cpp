@@ -1,7 +1,7 @@
 // The page table of official-document drafting (QuellinSystemTwo).
 #include "documents/drafting/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::drafting {
 

@@ -11,9 +11,9 @@
 
 #include "documents/drafting/document_files.h"
 #include "documents/handling/work_point.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -2,7 +2,7 @@
 // showed travels on, so the drop acts only while the document is still there.
 #include "documents/handling/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

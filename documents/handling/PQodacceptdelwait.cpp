@@ -1,7 +1,7 @@
 // The wait notice that sends the browser on to the drop.
 #include "documents/handling/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

@@ -8,9 +8,9 @@
 
 #include "documents/attachment_changes.h"
 #include "documents/drafting/document_access.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -11,9 +11,9 @@
 #include "documents/attachment_changes.h"
 #include "documents/handling/work_point.h"
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::documents {
 namespace {

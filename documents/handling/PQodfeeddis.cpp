@@ -10,10 +10,10 @@
 
 #include "documents/drafting/document_access.h"
 #include "documents/drafting/document_files.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/sanitizer.h"
-#include "runtime/startup.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

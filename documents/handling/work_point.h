@@ -10,7 +10,7 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
-#include "runtime/flow_advance.h"
+#include "runtime/flows/flow_advance.h"
 
 namespace lumora::documents {
 

@@ -7,9 +7,9 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents::library {
 namespace {

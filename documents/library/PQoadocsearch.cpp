@@ -8,11 +8,11 @@
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/list_footer.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents::library {
 namespace {

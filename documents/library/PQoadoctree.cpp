@@ -5,10 +5,10 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 
 namespace lumora::documents::library {
 namespace {

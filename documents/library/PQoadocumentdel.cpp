@@ -6,8 +6,8 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents::library {
 

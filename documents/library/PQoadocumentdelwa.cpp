@@ -1,6 +1,6 @@
 // The wait notice that sends the browser on to the document delete.
 #include "documents/library/pages.h"
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents::library {
 

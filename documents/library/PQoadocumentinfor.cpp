@@ -7,10 +7,10 @@
 #include "documents/attachment_changes.h"
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents::library {
 namespace {

@@ -10,12 +10,12 @@
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/short_message.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/messages/short_message.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::documents::library {
 namespace {

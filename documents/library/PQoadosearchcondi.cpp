@@ -4,9 +4,9 @@
 #include <string>
 
 #include "documents/library/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/helpers.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents::library {
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <set>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/tree_walk.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/tree_walk.h"
 
 namespace lumora::documents::library {
 

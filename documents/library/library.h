@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents::library {
 

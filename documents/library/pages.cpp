@@ -1,7 +1,7 @@
 // The page table of the document library (QuellinSystemTwo).
 #include "documents/library/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::library {
 

@@ -11,9 +11,9 @@
 #include "documents/routing/flow_edit.h"
 #include "documents/templates/work_points.h"
 #include "documents/work_point_form.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

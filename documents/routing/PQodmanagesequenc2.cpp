@@ -5,9 +5,9 @@
 #include "documents/routing/pages.h"
 
 #include "documents/routing/flow_edit.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 

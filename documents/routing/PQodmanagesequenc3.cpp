@@ -2,7 +2,7 @@
 // page's link carries.
 #include "documents/routing/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

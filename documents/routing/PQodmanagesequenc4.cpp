@@ -1,7 +1,7 @@
 // Sends the document's number and the point's key on to the delete at once.
 #include "documents/routing/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

@@ -14,9 +14,9 @@
 #include "documents/drafting/document_access.h"
 #include "documents/routing/flow_edit.h"
 #include "documents/templates/work_points.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

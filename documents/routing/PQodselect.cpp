@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/funlist.h"
-#include "runtime/startup.h"
-#include "runtime/user_picker.h"
+#include "runtime/access/funlist.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/user_picker.h"
 
 namespace lumora::documents {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documents/templates/work_points.h"
-#include "runtime/funlist.h"
+#include "runtime/access/funlist.h"
 
 namespace lumora::documents {
 namespace {

@@ -1,7 +1,7 @@
 // The page table of official-document routing (QuellinSystemTwo).
 #include "documents/routing/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::routing {
 

@@ -1,7 +1,7 @@
 // The page classes of official-document routing. The page table is pages.cpp.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

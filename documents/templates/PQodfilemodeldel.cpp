@@ -1,9 +1,9 @@
 // Deletes a process template with all its work points, in one transaction.
 #include "documents/templates/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 

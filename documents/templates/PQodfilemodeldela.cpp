@@ -1,7 +1,7 @@
 // Asks before a process template is deleted with its work points.
 #include "documents/templates/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

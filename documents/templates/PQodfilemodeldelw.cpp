@@ -1,7 +1,7 @@
 // Sends the template's key on to the delete page at once.
 #include "documents/templates/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

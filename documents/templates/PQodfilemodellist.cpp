@@ -3,9 +3,9 @@
 #include "documents/templates/pages.h"
 
 #include "documents/list_paging.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

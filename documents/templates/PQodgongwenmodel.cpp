@@ -2,10 +2,10 @@
 // The stored body goes to the editing frame, which shows it sanitized.
 #include "documents/templates/pages.h"
 
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::documents {
 

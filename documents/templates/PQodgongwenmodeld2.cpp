@@ -6,10 +6,10 @@
 #include <string>
 
 #include "documents/ordered_form.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::documents {
 namespace {

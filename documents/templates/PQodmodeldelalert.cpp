@@ -2,7 +2,7 @@
 // the chart's link carries.
 #include "documents/templates/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::documents {
 

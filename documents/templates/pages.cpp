@@ -1,7 +1,7 @@
 // The page table of the official-document templates (QuellinSystemTwo).
 #include "documents/templates/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::templates {
 

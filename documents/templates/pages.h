@@ -3,7 +3,7 @@
 // pages.cpp.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

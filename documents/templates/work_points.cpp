@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::documents {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documents/ordered_form.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::documents {
 

@@ -3,9 +3,9 @@
 // which the frame shows sanitized.
 #include "messaging/extmail/form_end.h"
 #include "messaging/extmail/pages.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 namespace {

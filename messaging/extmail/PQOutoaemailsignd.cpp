@@ -3,7 +3,7 @@
 // folder: other mail may show them.
 #include "messaging/extmail/own_rows.h"
 #include "messaging/extmail/pages.h"
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 

@@ -2,9 +2,9 @@
 // user's own row on an edit; an edit whose row has gone is reported, never
 // stored again under a new key.
 #include "messaging/extmail/pages.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::messaging::extmail {
 namespace {

@@ -2,9 +2,9 @@
 // The table always fills up to a multiple of ten rows, whatever the user's
 // rows-per-page setting says.
 #include "messaging/extmail/pages.h"
-#include "runtime/html.h"
-#include "runtime/own_list.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/own_list.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 

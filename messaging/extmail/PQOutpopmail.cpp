@@ -9,9 +9,9 @@
 #include "messaging/extmail/pop_store.h"
 #include "platform/mail/mime_parse.h"
 #include "platform/mail/pop3.h"
-#include "runtime/mail_password.h"
-#include "runtime/shared_values.h"
-#include "runtime/startup.h"
+#include "runtime/messages/mail_password.h"
+#include "runtime/frame/shared_values.h"
+#include "runtime/frame/startup.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,8 +3,8 @@
 // on an edit keep the stored password.
 #include "messaging/extmail/form_end.h"
 #include "messaging/extmail/pages.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 namespace {

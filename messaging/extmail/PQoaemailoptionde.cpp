@@ -2,7 +2,7 @@
 // another user's key deletes nothing.
 #include "messaging/extmail/own_rows.h"
 #include "messaging/extmail/pages.h"
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 

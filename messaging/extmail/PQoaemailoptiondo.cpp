@@ -4,9 +4,9 @@
 // is stored enciphered; an empty one keeps what an existing row holds. A
 // user has one default sending account: storing one clears the others.
 #include "messaging/extmail/pages.h"
-#include "runtime/mail_password.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/messages/mail_password.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extmail {
 namespace {

@@ -2,7 +2,7 @@
 // signatures (QuellinSystemTwo).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::extmail {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/mail_store.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/messages/mail_store.h"
 
 namespace lumora::messaging::extmail {
 

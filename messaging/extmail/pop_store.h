@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/mail/mime_parse.h"
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::extmail {
 

@@ -3,13 +3,13 @@
 // It writes nothing; the form posts to SA_EmailSendDo.asp.
 #include "messaging/extsend/pages.h"
 #include "messaging/extsend/source_mail.h"
-#include "runtime/attach_rows.h"
-#include "runtime/boxes.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/sanitizer.h"
-#include "runtime/startup.h"
+#include "runtime/output/attach_rows.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extsend {
 namespace {

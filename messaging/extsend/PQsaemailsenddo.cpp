@@ -12,11 +12,11 @@
 #include "messaging/extsend/source_mail.h"
 #include "platform/mail/host_policy.h"
 #include "platform/mail/mail.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/mail_password.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/messages/mail_password.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::messaging::extsend {
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
 // A dialog that gathers addresses from the user's business cards and hands
 // them back joined by "*". No page of the system opens it yet.
 #include "messaging/extsend/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extsend {
 

@@ -3,9 +3,9 @@
 // between two lists in the browser. It hands back "*"-framed addresses,
 // "$#@&!" and the display texts joined by "、".
 #include "messaging/extsend/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extsend {
 namespace {

@@ -1,9 +1,9 @@
 // The user's external mail accounts by name with the default flag, with
 // add, edit and multi-delete. The table fills up to a multiple of ten rows.
 #include "messaging/extsend/pages.h"
-#include "runtime/html.h"
-#include "runtime/own_list.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/output/own_list.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::extsend {
 

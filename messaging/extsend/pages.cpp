@@ -1,7 +1,7 @@
 // The page table of external mail sending.
 #include "messaging/extsend/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::extsend {
 

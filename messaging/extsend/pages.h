@@ -1,7 +1,7 @@
 // The page classes of external mail sending (QuellinSystemThree).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::extsend {
 

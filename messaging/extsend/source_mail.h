@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "runtime/page.h"
-#include "runtime/status_list.h"
+#include "runtime/frame/page.h"
+#include "runtime/text/status_list.h"
 
 namespace lumora::messaging::extsend {
 

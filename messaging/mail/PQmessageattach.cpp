@@ -10,9 +10,9 @@
 
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mail {
 namespace {

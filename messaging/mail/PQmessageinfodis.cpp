@@ -2,11 +2,11 @@
 // reply and forward buttons, and marks it read for the viewer.
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/mail_store.h"
-#include "runtime/sanitizer.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -3,9 +3,9 @@
 #include "messaging/mail/compose_form.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mail {
 namespace {

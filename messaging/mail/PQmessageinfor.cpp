@@ -4,12 +4,12 @@
 #include "messaging/mail/compose_form.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
-#include "runtime/boxes.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/sanitizer.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mail {
 namespace {

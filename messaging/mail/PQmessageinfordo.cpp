@@ -6,10 +6,10 @@
 #include "messaging/mail/attachments.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
-#include "runtime/mail_store.h"
-#include "runtime/fs_helpers.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::messaging::mail {
 namespace {

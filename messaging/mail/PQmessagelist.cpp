@@ -3,10 +3,10 @@
 // sender.
 #include "messaging/mail/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/mail_lists.h"
-#include "runtime/startup.h"
-#include "runtime/status_list.h"
+#include "runtime/text/html.h"
+#include "runtime/messages/mail_lists.h"
+#include "runtime/frame/startup.h"
+#include "runtime/text/status_list.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -2,9 +2,9 @@
 // first, or none; the choice goes on to the recipient step.
 #include "messaging/mail/pages.h"
 
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "messaging/mail/mail_store.h"
 #include "platform/value/vb.h"
-#include "runtime/mail_lists.h"
-#include "runtime/mail_store.h"
-#include "runtime/startup.h"
-#include "runtime/status_list.h"
-#include "runtime/user_removal.h"
+#include "runtime/messages/mail_lists.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/frame/startup.h"
+#include "runtime/text/status_list.h"
+#include "runtime/people/user_removal.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/password.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/access/password.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "messaging/mail/mail_store.h"
-#include "runtime/page.h"
-#include "runtime/upload.h"
+#include "runtime/frame/page.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::messaging::mail {
 

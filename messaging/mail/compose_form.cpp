@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/attach_rows.h"
+#include "runtime/output/attach_rows.h"
 
 namespace lumora::messaging::mail {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::mail {
 

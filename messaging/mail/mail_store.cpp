@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
-#include "runtime/lookups.h"
+#include "runtime/frame/lookups.h"
 
 namespace lumora::messaging::mail {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/page.h"
-#include "runtime/status_list.h"
+#include "runtime/frame/page.h"
+#include "runtime/text/status_list.h"
 
 namespace lumora::messaging::mail {
 

@@ -1,7 +1,7 @@
 // The page table of internal mail.
 #include "messaging/mail/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::mail {
 

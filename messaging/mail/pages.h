@@ -1,7 +1,7 @@
 // The page classes of internal mail (QuellinSystemTwo).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::mail {
 

@@ -3,10 +3,10 @@
 // "下一步" posts them with the template to the wizard's last step.
 #include "messaging/mailboxes/pages.h"
 
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/user_picker.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/user_picker.h"
 
 namespace lumora::messaging::mailboxes {
 namespace {

@@ -3,8 +3,8 @@
 #include "messaging/mailboxes/pages.h"
 
 #include "messaging/mailboxes/own_box.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mailboxes {
 namespace {

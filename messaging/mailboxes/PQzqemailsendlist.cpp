@@ -7,9 +7,9 @@
 
 #include "messaging/mailboxes/own_box.h"
 #include "platform/value/vb.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mailboxes {
 namespace {

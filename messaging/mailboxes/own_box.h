@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "runtime/mail_lists.h"
+#include "runtime/messages/mail_lists.h"
 
 namespace lumora::messaging::mailboxes {
 

@@ -1,7 +1,7 @@
 // The page table of the internal mail boxes.
 #include "messaging/mailboxes/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::mailboxes {
 

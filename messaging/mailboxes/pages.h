@@ -1,7 +1,7 @@
 // The page classes of the internal mail boxes (QuellinSystemThree).
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::mailboxes {
 

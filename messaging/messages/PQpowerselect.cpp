@@ -4,8 +4,8 @@
 // and the names through the picker helper, "$#@&!" between the two lists.
 #include "messaging/messages/pages.h"
 
-#include "runtime/startup.h"
-#include "runtime/user_picker.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/user_picker.h"
 
 namespace lumora::messaging::messages {
 

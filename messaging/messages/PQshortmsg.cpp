@@ -7,9 +7,9 @@
 
 #include "messaging/messages/composer.h"
 #include "messaging/messages/conversation.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::messages {
 namespace {

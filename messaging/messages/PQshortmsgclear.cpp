@@ -4,9 +4,9 @@
 // opens again on the same account.
 #include "messaging/messages/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::messages {
 

@@ -3,10 +3,10 @@
 #include "messaging/messages/pages.h"
 
 #include "messaging/messages/composer.h"
-#include "runtime/boxes.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::messages {
 namespace {

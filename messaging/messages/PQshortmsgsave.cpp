@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/short_message.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/messages/short_message.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::messages {
 namespace {

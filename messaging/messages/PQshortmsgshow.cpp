@@ -4,11 +4,11 @@
 #include "messaging/messages/pages.h"
 
 #include "messaging/messages/conversation.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/short_message.h"
-#include "runtime/startup.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/messages/short_message.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::messages {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::messaging::messages {
 namespace {

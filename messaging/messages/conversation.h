@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/page.h"
-#include "runtime/short_message.h"
+#include "runtime/frame/page.h"
+#include "runtime/messages/short_message.h"
 
 namespace lumora::messaging::messages {
 

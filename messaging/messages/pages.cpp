@@ -1,7 +1,7 @@
 // The page table of the short messages (QuellinSystemThree).
 #include "messaging/messages/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::messages {
 

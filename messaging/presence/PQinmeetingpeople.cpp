@@ -4,10 +4,10 @@
 // the staff who have a presence row.
 #include "messaging/presence/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/presence.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/people/presence.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::presence {
 namespace {

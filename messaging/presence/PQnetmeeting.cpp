@@ -2,7 +2,7 @@
 // call page. It needs no login and opens no connection.
 #include "messaging/presence/pages.h"
 
-#include "runtime/crlf.h"
+#include "runtime/text/crlf.h"
 
 namespace lumora::messaging::presence {
 

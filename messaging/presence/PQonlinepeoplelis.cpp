@@ -4,10 +4,10 @@
 #include "messaging/presence/pages.h"
 
 #include "messaging/presence/bars.h"
-#include "runtime/bar_layers.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/output/bar_layers.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::presence {
 namespace {

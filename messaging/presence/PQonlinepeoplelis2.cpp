@@ -5,8 +5,8 @@
 #include "messaging/presence/pages.h"
 
 #include "messaging/presence/bars.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::presence {
 

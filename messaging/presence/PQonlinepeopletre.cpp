@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "messaging/presence/bars.h"
-#include "runtime/crlf.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/text/crlf.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 
 namespace lumora::messaging::presence {
 namespace {

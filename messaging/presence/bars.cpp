@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "runtime/html.h"
-#include "runtime/personal_settings.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/personal_settings.h"
 
 namespace lumora::messaging::presence {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::presence {
 

@@ -1,7 +1,7 @@
 // The page table of the online presence (QuellinSystemTwo).
 #include "messaging/presence/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::presence {
 

@@ -2,7 +2,7 @@
 // it is. The page table is pages.cpp.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::presence {
 

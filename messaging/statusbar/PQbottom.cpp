@@ -3,8 +3,8 @@
 // act loads the monitor into the sibling frame.
 #include "messaging/statusbar/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::statusbar {
 namespace {

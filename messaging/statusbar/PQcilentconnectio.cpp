@@ -3,7 +3,7 @@
 #include "messaging/statusbar/notifier_account.h"
 #include "messaging/statusbar/pages.h"
 
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::statusbar {
 

@@ -5,10 +5,10 @@
 #include "messaging/statusbar/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/pending_work.h"
-#include "runtime/presence.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/flows/pending_work.h"
+#include "runtime/people/presence.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::statusbar {
 namespace {

@@ -4,9 +4,9 @@
 #include "messaging/statusbar/notifier_account.h"
 #include "messaging/statusbar/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/login_token.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/login_token.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::messaging::statusbar {
 

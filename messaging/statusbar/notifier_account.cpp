@@ -2,8 +2,8 @@
 // by address.
 #include "messaging/statusbar/notifier_account.h"
 
-#include "runtime/login_throttle.h"
-#include "runtime/password.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/password.h"
 
 namespace lumora::messaging::statusbar {
 

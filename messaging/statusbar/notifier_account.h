@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::messaging::statusbar {
 

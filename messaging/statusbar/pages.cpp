@@ -1,7 +1,7 @@
 // The page table of the bottom bar and the notifier (QuellinSystemOne).
 #include "messaging/statusbar/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::statusbar {
 

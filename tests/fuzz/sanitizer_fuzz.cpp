@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/sanitizer.h"
+#include "runtime/output/sanitizer.h"
 
 namespace {
 

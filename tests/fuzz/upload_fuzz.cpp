@@ -7,7 +7,7 @@
 
 #include "platform/http/server_objects.h"
 #include "platform/sys/clock.h"
-#include "runtime/upload.h"
+#include "runtime/files/upload.h"
 
 using namespace lumora;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/install.h"
-#include "runtime/password.h"
+#include "runtime/setup/install.h"
+#include "runtime/access/password.h"
 #include "testkit/calendar_shares.h"
 #include "testkit/mail_rows.h"
 #include "testkit/page_test.h"

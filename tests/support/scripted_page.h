@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "runtime/page.h"
-#include "runtime/page_registry.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::testsupport {
 

@@ -3,11 +3,11 @@
 
 #include <fstream>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "platform/value/vb.h"
-#include "runtime/upload.h"
+#include "runtime/files/upload.h"
 
 namespace lumora::sweep {
 namespace {

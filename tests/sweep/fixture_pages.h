@@ -3,7 +3,7 @@
 // faults, so a sweep that finds faults where there are none is noticed too.
 #pragma once
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::sweep {
 

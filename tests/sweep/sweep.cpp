@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/http/server_objects.h"
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::sweep {
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 #include "testkit/page_test.h"
 
 namespace lumora::sweep {

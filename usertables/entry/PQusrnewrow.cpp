@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/approval_entry.h"
-#include "runtime/form_waiting.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/password.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/flows/approval_entry.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/access/password.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 

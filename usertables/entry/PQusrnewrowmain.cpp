@@ -2,7 +2,7 @@
 // (the framed form tests them).
 #include "usertables/entry/pages.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

@@ -1,7 +1,7 @@
 // The page table of the user-defined record entry (QuellinSystemThree).
 #include "usertables/entry/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::usertables::entry {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/approval_nodes.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/flows/approval_nodes.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
 #include "usertables/record_access.h"

@@ -1,7 +1,7 @@
 // The page table of the information-centre tables (QuellinSystemThree).
 #include "usertables/infocentre/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::usertables::infocentre {
 

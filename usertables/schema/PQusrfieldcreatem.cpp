@@ -2,7 +2,7 @@
 // tests no right (the framed form does).
 #include "usertables/schema/pages.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

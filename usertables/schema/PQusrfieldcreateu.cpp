@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

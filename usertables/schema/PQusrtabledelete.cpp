@@ -4,8 +4,8 @@
 #include "usertables/schema/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
 namespace lumora::usertables {

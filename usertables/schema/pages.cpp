@@ -1,7 +1,7 @@
 // The page table of the user-defined table schema (QuellinSystemThree).
 #include "usertables/schema/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::usertables::schema {
 

@@ -6,10 +6,10 @@
 #include "usertables/search/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/form_waiting.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "usertables/record_access.h"
 
 namespace lumora::usertables {

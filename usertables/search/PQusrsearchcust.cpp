@@ -3,10 +3,10 @@
 // and the dispatch to the wizard, the province map or the result list.
 #include "usertables/search/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/search/search_parts.h"
 

@@ -4,8 +4,8 @@
 #include "usertables/search/pages.h"
 
 #include "platform/value/vb.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 

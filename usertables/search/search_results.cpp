@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/approval_nodes.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/search_bar.h"
-#include "runtime/trees.h"
+#include "runtime/flows/approval_nodes.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/output/trees.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
 #include "usertables/record_access.h"

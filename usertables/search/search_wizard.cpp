@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/china_map.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/trees.h"
+#include "runtime/output/china_map.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/trees.h"
 #include "usertables/engine_tables.h"
 #include "usertables/search/search_parts.h"
 

@@ -2,9 +2,9 @@
 // still be changed.
 #include "workplan/logs/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {

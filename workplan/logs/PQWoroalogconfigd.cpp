@@ -3,9 +3,9 @@
 // empty one stores nothing.
 #include "workplan/logs/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::workplan {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "workplan/logs/log_records.h"
 #include "workplan/plan_records.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/upload.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
 #include "workplan/file_save.h"
 #include "workplan/logs/log_records.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {

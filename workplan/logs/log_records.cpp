@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "platform/value/vb.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/password.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/password.h"
 #include "workplan/record_stamp.h"
 
 namespace lumora::workplan {

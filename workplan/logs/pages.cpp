@@ -1,7 +1,7 @@
 // The page table of the personal work logs.
 #include "workplan/logs/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::workplan {
 

@@ -2,7 +2,7 @@
 // list and the log settings.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

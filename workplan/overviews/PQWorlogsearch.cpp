@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "workplan/staff_picker.h"
 
 namespace lumora::workplan {

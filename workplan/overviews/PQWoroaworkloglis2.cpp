@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/helpers.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
-#include "runtime/trees.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/descendants.h"
+#include "runtime/output/trees.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {

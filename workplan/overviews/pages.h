@@ -2,7 +2,7 @@
 // search dialog.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

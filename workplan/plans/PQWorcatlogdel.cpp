@@ -4,10 +4,10 @@
 // success.
 #include "workplan/plans/pages.h"
 
-#include "runtime/html.h"
-#include "runtime/recursive_deletes.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/text/html.h"
+#include "runtime/files/recursive_deletes.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
-#include "runtime/upload.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/files/upload.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

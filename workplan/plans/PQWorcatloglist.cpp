@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/menu_rights.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
-#include "runtime/trees.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/access/menu_rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/deletes/delete_box.h"
-#include "runtime/html.h"
+#include "runtime/frame/deletes/delete_box.h"
+#include "runtime/text/html.h"
 
 namespace lumora::workplan {
 

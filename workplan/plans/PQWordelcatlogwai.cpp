@@ -1,7 +1,7 @@
 // Sends the plan key on to the plan delete.
 #include "workplan/plans/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::workplan {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/attach_script.h"
 #include "workplan/plan_records.h"
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
-#include "runtime/trees.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

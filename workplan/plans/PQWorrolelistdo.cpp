@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "runtime/funlist.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/access/funlist.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

@@ -1,7 +1,7 @@
 // The page table of the work plans.
 #include "workplan/plans/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::workplan {
 

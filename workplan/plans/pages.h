@@ -2,7 +2,7 @@
 // save, the three-step plan delete, and the per-plan access rights.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

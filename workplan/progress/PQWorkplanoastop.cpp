@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 #include "workplan/progress/action_form.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 namespace lumora::workplan {
 namespace {

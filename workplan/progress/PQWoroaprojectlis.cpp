@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/rights.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "workplan/progress/progress_rows.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "runtime/html.h"
-#include "runtime/lookups.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

@@ -1,7 +1,7 @@
 // The page table of the work plan progress.
 #include "workplan/progress/pages.h"
 
-#include "runtime/page_registry.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::workplan {
 

@@ -2,7 +2,7 @@
 // plan tree, and the pop-up pages of the state actions.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/html.h"
-#include "runtime/sanitizer.h"
+#include "runtime/text/html.h"
+#include "runtime/output/sanitizer.h"
 #include "workplan/plan_records.h"
 
 namespace lumora::workplan {

@@ -4,7 +4,7 @@
 // the plan, and blank rows up to the user's rows per page.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

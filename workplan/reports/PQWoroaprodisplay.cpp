@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/html.h"
-#include "runtime/lookups.h"
-#include "runtime/sanitizer.h"
-#include "runtime/startup.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/lookups.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"

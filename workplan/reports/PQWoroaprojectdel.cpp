@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/fs_helpers.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 

@@ -3,7 +3,7 @@
 // its author.
 #include "workplan/reports/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::workplan {
 

@@ -1,7 +1,7 @@
 // Sends the report key on to the report delete.
 #include "workplan/reports/pages.h"
 
-#include "runtime/deletes/delete_box.h"
+#include "runtime/frame/deletes/delete_box.h"
 
 namespace lumora::workplan {
 

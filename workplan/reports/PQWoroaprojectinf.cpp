@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "runtime/editor/editor.h"
-#include "runtime/html.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/output/editor/editor.h"
+#include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/attach_script.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"

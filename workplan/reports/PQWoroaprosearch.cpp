@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/value/vb.h"
-#include "runtime/boxes.h"
-#include "runtime/html.h"
-#include "runtime/search_bar.h"
-#include "runtime/startup.h"
-#include "runtime/tree_walk.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "workplan/logs/log_records.h"
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"

@@ -2,8 +2,8 @@
 // 发布者", handed back as account "-" name through the picker helper.
 #include "workplan/reports/pages.h"
 
-#include "runtime/boxes.h"
-#include "runtime/startup.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
 #include "workplan/staff_picker.h"
 
 namespace lumora::workplan {

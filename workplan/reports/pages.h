@@ -2,7 +2,7 @@
 // with its condition dialog, and the three-step delete.
 #pragma once
 
-#include "runtime/page.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::workplan {
 

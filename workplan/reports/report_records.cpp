@@ -1,8 +1,8 @@
 // The report row, its rights, its change stamp and its file names.
 #include "workplan/reports/report_records.h"
 
-#include "runtime/password.h"
-#include "runtime/rights.h"
+#include "runtime/access/password.h"
+#include "runtime/access/rights.h"
 #include "workplan/record_stamp.h"
 
 namespace lumora::workplan {

@@ -4,10 +4,11 @@
 #include <map>
 #include <thread>
 
-#include "runtime/form_waiting.h"
-#include "runtime/page_runner.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/frame/page_runner.h"
 #include "testkit/mail_rows.h"
 #include "tests/approval/approve/approve_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::approval::testing {
 namespace {
@@ -26,6 +27,7 @@ struct RouteCase {
   long long to;
   long long notices;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class Routing : public ApproveTest, public ::testing::WithParamInterface<RouteCase> {};
 

@@ -2,8 +2,9 @@
 // button goes to, for the boxes addressed by the request and by the session.
 #include <gmock/gmock.h>
 
-#include "runtime/boxes.h"
+#include "runtime/frame/boxes.h"
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -37,6 +38,7 @@ class Boxes : public testkit::PageTest {};
 struct ScriptCase {
   std::string name, box, url, script;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class BoxScripts : public Boxes, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(BoxScripts, AddressBecomesAnInertScriptString) {

@@ -1,9 +1,9 @@
 // The participant-status look-up of the meeting pages.
 #include <gmock/gmock.h>
 
-#include "runtime/meeting_status.h"
-#include "runtime/page_registry.h"
-#include "runtime/startup.h"
+#include "runtime/calendar/meeting_status.h"
+#include "runtime/frame/page_registry.h"
+#include "runtime/frame/startup.h"
 #include "testkit/page_test.h"
 #include "tests/support/scripted_page.h"
 

@@ -8,6 +8,7 @@
 
 #include "testkit/mail_rows.h"
 #include "tests/core/departments/org_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -112,6 +113,7 @@ struct DeleteScopeCase {
   std::string key;
   bool deleted;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const DeleteScopeCase& c, std::ostream* os) { *os << c.name; }
 class DeleteScope : public DepartmentDelete, public ::testing::WithParamInterface<DeleteScopeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/core/departments/org_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -19,6 +20,7 @@ struct FormCase {
   Fields query;
   std::string shown;  // "" for an empty page
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class FormCases : public OrgTest, public ::testing::WithParamInterface<FormCase> {};

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/core/departments/org_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -15,6 +16,7 @@ struct ScopeCase {
   Rights rights;
   std::vector<std::string> shown, hidden;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.name; }
 
 class DepartmentTree : public OrgTest {};

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/core/departments/org_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -80,6 +81,7 @@ struct SelectionCase {
   std::vector<std::pair<int, int>> lines;   // indent, folder
   std::vector<int> absent;                  // folders drawn nowhere
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 class Selection : public FolderAdmin, public ::testing::WithParamInterface<SelectionCase> {};
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/core/departments/org_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -40,6 +41,7 @@ struct FolderFormCase {
   Fields query;
   std::string shown;  // "" for an empty page
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const FolderFormCase& c, std::ostream* os) { *os << c.name; }
 class FolderFormCases : public FolderPages, public ::testing::WithParamInterface<FolderFormCase> {};
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {

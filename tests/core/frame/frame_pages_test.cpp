@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tests/core/support/menu_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -54,6 +55,7 @@ struct HostCase {
   std::optional<std::string> menuType;  // nullopt: no settings row
   bool classic;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 class MenuHost : public FramePages, public ::testing::WithParamInterface<HostCase> {};
 

@@ -2,10 +2,11 @@
 // failures that leave them empty, and stored trees that loop.
 #include <gmock/gmock.h>
 
-#include "runtime/menu_rights.h"
-#include "runtime/startup.h"
+#include "runtime/access/menu_rights.h"
+#include "runtime/frame/startup.h"
 #include "tests/core/support/menu_fixture.h"
 #include "tests/support/scripted_page.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -52,6 +53,7 @@ struct WalkCase {
   std::vector<std::string> funLists;
   std::string top;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 class FolderWalk : public MenuWalk, public ::testing::WithParamInterface<WalkCase> {};
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "runtime/personal_settings.h"
+#include "runtime/frame/personal_settings.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {

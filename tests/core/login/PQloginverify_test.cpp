@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(LoginVerify, StoredFormsOfThePassword) {
 struct RefusalCase {
   std::string name, user, password, msg;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public LoginVerify, public ::testing::WithParamInterface<RefusalCase> {};

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -35,6 +36,7 @@ struct AskCase {
   std::string name, user;
   bool stored;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
 
 class AskCases : public LosePassword, public ::testing::WithParamInterface<AskCase> {};

@@ -2,7 +2,7 @@
 // and the settings page.
 #include <gmock/gmock.h>
 
-#include "runtime/password.h"
+#include "runtime/access/password.h"
 #include "testkit/page_test.h"
 
 namespace lumora {

@@ -6,8 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "tests/core/support/menu_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -39,6 +40,7 @@ struct RightsCase {
   std::optional<std::string> modules;  // nullopt: the site has no customisation row
   MenuLines expected;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const RightsCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuRights : public BothMenus, public ::testing::WithParamInterface<RightsCase> {};

@@ -2,8 +2,8 @@
 // presence stamp and chat prune, and the pending-work strip it shows.
 #include <gmock/gmock.h>
 
-#include "runtime/mail_store.h"
-#include "runtime/form_waiting.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/flows/form_waiting.h"
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {

@@ -3,10 +3,10 @@
 // count. The schedule date rules are tested with event_dates.
 #include <gmock/gmock.h>
 
-#include "runtime/event_dates.h"
-#include "runtime/form_waiting.h"
-#include "runtime/mail_store.h"
-#include "runtime/pending_work.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/flows/pending_work.h"
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {

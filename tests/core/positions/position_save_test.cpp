@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/core/positions/rights_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -26,6 +27,7 @@ struct MergeCase {
   Rights editorRights;  // empty: "sa"
   std::string modules, stored, posted, expected;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveMerge : public PositionSave, public ::testing::WithParamInterface<MergeCase> {};

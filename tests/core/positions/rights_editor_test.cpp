@@ -5,9 +5,10 @@
 
 #include <optional>
 
-#include "runtime/menu_catalogue.h"
-#include "runtime/right_catalogue.h"
+#include "runtime/output/menu_catalogue.h"
+#include "runtime/access/right_catalogue.h"
 #include "tests/core/positions/rights_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -43,6 +44,7 @@ struct KindCase {
   std::vector<std::string> hidden;     // hidden boxes in page order
   std::vector<std::string> shownHas, shownLacks;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class EditorKinds : public RightsEditor, public ::testing::WithParamInterface<KindCase> {};

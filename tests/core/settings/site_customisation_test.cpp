@@ -2,7 +2,7 @@
 // blank values stored as their defaults, and the form drawn from the row.
 #include <gmock/gmock.h>
 
-#include "runtime/startup.h"
+#include "runtime/frame/startup.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {

@@ -2,7 +2,7 @@
 // with its reset and its delete: what each may act on, and what it leaves.
 #include <gmock/gmock.h>
 
-#include "runtime/password.h"
+#include "runtime/access/password.h"
 #include "testkit/page_test.h"
 #include "tests/core/users/users_fixture.h"
 

@@ -2,7 +2,7 @@
 // change, the positions they accept, and that no password is ever shown.
 #include <gmock/gmock.h>
 
-#include "runtime/password.h"
+#include "runtime/access/password.h"
 #include "testkit/page_test.h"
 #include "tests/core/users/users_fixture.h"
 

@@ -2,7 +2,7 @@
 // and hides, which saves go through, and the pictures' round trip.
 #include <gmock/gmock.h>
 
-#include "runtime/password.h"
+#include "runtime/access/password.h"
 #include "testkit/page_test.h"
 #include "tests/core/users/users_fixture.h"
 

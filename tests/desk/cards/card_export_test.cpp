@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "runtime/spreadsheet_export.h"
+#include "runtime/output/spreadsheet_export.h"
 #include "testkit/page_test.h"
 
 namespace lumora::desk::cards {

@@ -7,6 +7,7 @@
 
 #include "desk/cards/card_search.h"
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora::desk::cards {
 namespace {
@@ -198,6 +199,7 @@ struct SearchCase {
   std::vector<std::string> found, notFound;
   std::string carried;  // what the bar writes back
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 class CardSearch : public CardList, public ::testing::WithParamInterface<SearchCase> {
  protected:

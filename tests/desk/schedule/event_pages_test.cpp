@@ -2,7 +2,7 @@
 // the panel's delete, each only for an event the user sees.
 #include "schedule_fixture.h"
 
-#include "runtime/event_dates.h"
+#include "runtime/calendar/event_dates.h"
 
 namespace lumora::desk::schedule {
 namespace {

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "runtime/event_dates.h"
+#include "runtime/calendar/event_dates.h"
 #include "testkit/calendar_shares.h"
 #include "testkit/page_test.h"
 

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
-#include "runtime/event_dates.h"
-#include "runtime/mail_store.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/messages/mail_store.h"
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -211,6 +212,7 @@ struct PersonnelCase {
   Rights rights;
   std::string shown, hidden;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class MyTodayPersonnel : public MyToday, public ::testing::WithParamInterface<PersonnelCase> {};
 

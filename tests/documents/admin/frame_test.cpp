@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -15,6 +16,7 @@ struct FrameCase {
   std::vector<std::string> frames;  // the pages of the held tabs, in order
   std::vector<std::string> cells;   // the tab cells; none below two tabs
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class AdminFrame : public testkit::PageTest,
                    public ::testing::WithParamInterface<FrameCase> {};

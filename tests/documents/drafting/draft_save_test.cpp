@@ -9,8 +9,9 @@
 #include <set>
 #include <thread>
 
-#include "runtime/page_runner.h"
+#include "runtime/frame/page_runner.h"
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -109,10 +110,12 @@ TEST_F(DraftSave, AutomaticNumbersOfOneSecondTakeTheNextSuffix) {
 
 // Rule, number posted by every save, and how many rows come out.
 struct ConcurrentCase {
+  const char* name;
   const char* style;
   const char* number;
   int rows;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class ConcurrentNumbers : public DraftSave, public ::testing::WithParamInterface<ConcurrentCase> {};
 
@@ -151,8 +154,9 @@ TEST_P(ConcurrentNumbers, NeverShareANumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ConcurrentNumbers,
-                         ::testing::Values(ConcurrentCase{"A", "clerk20260105080309", 16},
-                                           ConcurrentCase{"B", "GW-7", 1}));
+                         ::testing::Values(ConcurrentCase{"StyleA", "A", "clerk20260105080309", 16},
+                                           ConcurrentCase{"StyleB", "B", "GW-7", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class DraftEdit : public DraftSave {
  protected:

@@ -6,10 +6,11 @@
 
 #include <thread>
 
-#include "runtime/page_runner.h"
+#include "runtime/frame/page_runner.h"
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "tests/documents/handling/handling_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -39,6 +40,7 @@ struct RouteCase {
   std::string dropper;
   bool moves;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class DropRouting : public Drop, public ::testing::WithParamInterface<RouteCase> {};
 

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "tests/documents/handling/handling_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -148,6 +149,7 @@ struct RefusedCase {
   long long stag;  // where the document stands; 0 before the start
   std::string number;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class RevisionRefused : public RevisionSave, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -4,9 +4,10 @@
 
 #include <optional>
 
-#include "runtime/search_bar.h"
+#include "runtime/output/search_bar.h"
 
 #include "tests/documents/handling/handling_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -42,6 +43,7 @@ struct WhoCase {
   std::string ownRecord;  // "" none, else ContinueNext of li's record at the point
   bool listed;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class WaitingWho : public WaitingList, public ::testing::WithParamInterface<WhoCase> {};
 

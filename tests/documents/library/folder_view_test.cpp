@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/documents/library/library_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -31,6 +32,7 @@ struct RightCase {
   bool publish;        // the button 发布
   bool subFolder12;    // folder 12 is listed as a sub-folder
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class FolderRightCases : public FolderView, public ::testing::WithParamInterface<RightCase> {};
 

@@ -3,7 +3,7 @@
 // official documents only), and the existing attachments' fields.
 #include <gmock/gmock.h>
 
-#include "runtime/editor/editor.h"
+#include "runtime/output/editor/editor.h"
 #include "tests/documents/library/library_fixture.h"
 
 namespace lumora {

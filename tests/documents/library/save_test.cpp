@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/documents/library/library_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -50,6 +51,7 @@ struct PlaceCase {
   std::string folder;
   bool saved;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class PlaceCases : public DocumentSave, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlaceCases, NewDocumentGoesOnlyWhereTheUserMayPublish) {

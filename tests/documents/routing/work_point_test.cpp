@@ -5,9 +5,10 @@
 
 #include <thread>
 
-#include "runtime/page_runner.h"
+#include "runtime/frame/page_runner.h"
 
 #include "testkit/page_test.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -204,6 +205,7 @@ struct RoleCase {
   std::string firstIsInsert;
   bool allowed;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class PointRoles : public DocumentPoints, public ::testing::WithParamInterface<RoleCase> {};
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "runtime/page_runner.h"
+#include "runtime/frame/page_runner.h"
 #include "testkit/page_test.h"
 
 namespace lumora {

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "config/quellin.h"
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 #include "platform/sys/registry.h"
 #include "testkit/page_test.h"
 

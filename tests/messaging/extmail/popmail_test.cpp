@@ -12,10 +12,11 @@
 
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
-#include "runtime/shared_values.h"
+#include "runtime/frame/shared_values.h"
 #include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 #include "tests/platform/mail/pop3_peer.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -254,6 +255,7 @@ struct KeepCase {
   Value keep;
   bool emptied;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class ReceiveKeep : public ReceiveMail, public ::testing::WithParamInterface<KeepCase> {};
 
 TEST_P(ReceiveKeep, MailboxEmptiedOnlyForKeepExactlyZero) {

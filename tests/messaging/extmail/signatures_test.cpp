@@ -4,7 +4,7 @@
 // user's numeric keys.
 #include <gmock/gmock.h>
 
-#include "runtime/html.h"
+#include "runtime/text/html.h"
 
 #include "testkit/page_test.h"
 

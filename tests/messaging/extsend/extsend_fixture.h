@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/html.h"
-#include "runtime/mail_password.h"
+#include "runtime/text/html.h"
+#include "runtime/messages/mail_password.h"
 #include "testkit/page_test.h"
 
 namespace lumora::messaging::extsend {

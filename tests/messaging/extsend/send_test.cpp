@@ -9,6 +9,7 @@
 #include "platform/sys/registry.h"
 #include "tests/messaging/extsend/extsend_fixture.h"
 #include "tests/platform/mail/smtp_sink.h"
+#include "testkit/cases.h"
 
 namespace lumora::messaging::extsend {
 namespace {
@@ -233,6 +234,7 @@ struct Failure {
   bool allowPrivate = true;
   std::string to = "*a@x.test*";
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 

@@ -1,6 +1,7 @@
 // The inbox: which mails it lists for whom, paging, the kept search terms
 // and what each row shows.
 #include "tests/messaging/mail/mail_lists_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -12,6 +13,7 @@ struct PagingCase {
   long long rows, fillers;
   std::string footer;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
 
 class InboxPaging : public MailListTest, public ::testing::WithParamInterface<PagingCase> {};

@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "runtime/mail_store.h"
+#include "runtime/messages/mail_store.h"
 #include "testkit/mail_rows.h"
 #include "testkit/page_test.h"
 

@@ -1,6 +1,7 @@
 // The multi-delete of the mail lists: what a delete from each box does to
 // the row, its recipients and its files, and what it refuses to touch.
 #include "tests/messaging/mail/mail_lists_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -12,6 +13,7 @@ struct DeleteCase {
   std::string after;  // "gone", or EmailStatus "|" EmailTo of the row that stays
   bool filesGo;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteOutcomes : public MailListTest, public ::testing::WithParamInterface<DeleteCase> {};

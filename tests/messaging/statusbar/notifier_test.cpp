@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "runtime/mail_store.h"
+#include "runtime/messages/mail_store.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {

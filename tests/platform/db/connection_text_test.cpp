@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
+#include "testkit/cases.h"
 
 namespace lumora::db {
 namespace {
@@ -11,6 +12,7 @@ struct ParseCase {
   std::string driver, server, database, uid, pwd;
   friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 

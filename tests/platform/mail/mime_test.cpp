@@ -9,6 +9,7 @@
 
 #include "platform/mail/mail.h"
 #include "platform/value/vb.h"
+#include "testkit/cases.h"
 
 namespace lumora::mail {
 namespace {
@@ -97,6 +98,7 @@ struct Shape {
   bool attachment;
   std::vector<std::string> contentTypes;  // in the order they appear
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class MimeShapes : public ::testing::TestWithParam<Shape> {};
 

@@ -14,6 +14,7 @@
 #include "platform/mail/mail.h"
 #include "platform/sys/eventlog.h"
 #include "tests/platform/mail/smtp_sink.h"
+#include "testkit/cases.h"
 
 namespace lumora::mail {
 namespace {
@@ -130,6 +131,7 @@ struct Failure {
   std::function<void(SmtpSettings&, MailMessage&)> change;
   std::string logged;  // a part of the event-log line
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class SmtpFailures : public Smtp, public ::testing::WithParamInterface<Failure> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/value/value.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -13,6 +14,7 @@ struct SerialCase {
   Date date;
   double serial;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class DateSerial : public ::testing::TestWithParam<SerialCase> {};
 
 TEST_P(DateSerial, RoundTrips) {

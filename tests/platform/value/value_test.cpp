@@ -9,6 +9,7 @@
 
 #include "platform/value/value.h"
 #include "tests/support/vb_error.h"
+#include "testkit/cases.h"
 
 namespace lumora {
 namespace {
@@ -49,6 +50,7 @@ struct TextCase {
   Value value;
   std::string text;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class ValueText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ValueText, WritesAsTheRunTimeDoes) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/support/vb_error.h"
+#include "testkit/cases.h"
 
 namespace lumora::vb {
 namespace {
@@ -67,6 +68,7 @@ struct AddCase {
   long long n;
   Date from, to;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class DateAdd : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(DateAdd, AddsIntervals) {

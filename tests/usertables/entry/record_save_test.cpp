@@ -3,9 +3,10 @@
 // applications with their approval state, and the record-level rules.
 #include <gmock/gmock.h>
 
-#include "runtime/form_waiting.h"
-#include "runtime/password.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/access/password.h"
 #include "tests/usertables/support/usertables_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::usertables {
 namespace {
@@ -64,6 +65,7 @@ struct StoredCase {
   Fields definition, posted;
   std::string stored;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class StoredForms : public RecordSave, public ::testing::WithParamInterface<StoredCase> {};
 

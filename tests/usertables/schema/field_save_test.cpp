@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/usertables/support/usertables_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::usertables {
 namespace {
@@ -37,6 +38,7 @@ struct TypeCase {
   int width;  // characters the column takes; 0 for long text, -1 for bytes
   std::string zdcd, zdqsz;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class FieldTypes : public FieldSave, public ::testing::WithParamInterface<TypeCase> {};
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/usertables/support/usertables_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::usertables {
 namespace {
@@ -26,6 +27,7 @@ class TablePage : public testing::UserTablesTest {
 struct RightCase {
   std::string name, type, right;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class TablePageRights : public TablePage, public ::testing::WithParamInterface<RightCase> {};
 

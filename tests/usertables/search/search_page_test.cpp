@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/usertables/support/usertables_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::usertables {
 namespace {
@@ -107,6 +108,7 @@ struct CriterionCase {
   Fields posted;
   std::vector<std::string> found;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class Criteria : public SearchPage, public ::testing::WithParamInterface<CriterionCase> {};
 

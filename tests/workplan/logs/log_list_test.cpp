@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/log_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -30,6 +31,7 @@ struct WindowCase {
   std::string day, logDay;
   bool editLink;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class LogListWindow : public LogList, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(LogListWindow, ADayWithItemsIsChangeableOnlyInsideTheWindow) {

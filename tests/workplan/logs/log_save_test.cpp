@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/log_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -76,6 +77,7 @@ struct FileCase {
   bool tick, send;
   bool oldStays, hasNew;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class LogSaveFile : public LogSave, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(LogSaveFile, AStoredAttachmentIsReplacedOrDroppedOnlyWhenTicked) {

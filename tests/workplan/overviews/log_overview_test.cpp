@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/overview_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -33,6 +34,7 @@ struct AccessCase {
   Rights rights;
   bool shown;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 class LogOverviewAccess : public LogOverview, public ::testing::WithParamInterface<AccessCase> {};
 
 TEST_P(LogOverviewAccess, EachViewNeedsItsOwnRight) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -20,6 +21,7 @@ struct RightCase {
   std::vector<std::string> lists;
   bool allowed;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const RightCase& c, std::ostream* os) { *os << c.name; }
 
 class PlanPages : public PlanTest {

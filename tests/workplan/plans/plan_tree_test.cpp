@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -71,6 +72,7 @@ struct BlockCase {
   std::vector<int> editable;   // plans with an edit link
   std::vector<int> fixed;      // plans without one
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 class PlanBlocks : public PlanTree, public ::testing::WithParamInterface<BlockCase> {};
 

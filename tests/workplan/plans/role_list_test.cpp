@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -55,6 +56,7 @@ TEST_F(RoleList, ALoopInTheDepartmentTreeStopsTheBranch) {
 struct SaveCase {
   std::string name, stored, roleList, saved;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 class RoleSave : public RoleList, public ::testing::WithParamInterface<SaveCase> {};
 

@@ -5,6 +5,7 @@
 
 #include "tests/workplan/support/plan_fixture.h"
 #include "workplan/progress/progress_rows.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -108,6 +109,7 @@ struct LinkCase {
   bool sponsor, responsible;
   std::vector<std::string> links;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 class ActionLinks : public ProgressList, public ::testing::WithParamInterface<LinkCase> {};
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -23,6 +24,7 @@ struct ActionCase {
   std::string result;    // kClose, kRefused or kWrongState
   std::string newState;  // after the save
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
 class StateActions : public PlanTest, public ::testing::WithParamInterface<ActionCase> {

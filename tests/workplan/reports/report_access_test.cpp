@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::testkit {
 namespace {
@@ -16,6 +17,7 @@ struct AccessCase {
   Rights rights;
   bool edits, shows, deletes;
 };
+using lumora::testkit::PrintTo;  // a failing case reports its name
 
 class ReportAccess : public PlanTest, public ::testing::WithParamInterface<AccessCase> {
  protected:

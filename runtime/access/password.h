@@ -1,0 +1,43 @@
+// Passwords are kept as a salted slow hash (argon2id) of the lower-cased
+// password, which keeps the login's case-insensitive match.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumora::runtime::inline access {
+
+// The cost of new hashes; the tests lower it.
+enum class HashCost { Interactive, Minimal };
+void setPasswordHashCost(HashCost cost);
+
+// At most this many hashes (new or checked) run at once; more wait their
+// turn. A page thread that waits or hashes stands aside for the host, so a
+// storm of sign-ins leaves the other pages their threads. Defaults to half
+// the cores; the server sets half its page threads.
+void setPasswordHashLimit(int limit);
+// Starts `count` helper processes that do the hashing from now on, so that
+// the memory each hash takes and gives back never touches the server's own
+// address space (threads that wait on it would stall every page). Call it
+// before any thread starts. The limit becomes the number started, which it
+// returns; a helper that dies is replaced by hashing in the process.
+int startPasswordHashers(int count);
+// The limit, the most hashes seen running at once since the last reset,
+// and the helper processes alive.
+struct HashLoad {
+  int limit = 0;
+  int peak = 0;
+  int helpers = 0;
+};
+HashLoad passwordHashLoad();
+void resetPasswordHashPeak();
+
+// The stored form of a password.
+std::string hashPassword(std::string_view password);
+// Whether the password (any letter case) matches the stored form. A stored
+// value that is no hash never matches.
+bool verifyPassword(std::string_view password, std::string_view stored);
+// A new random password of letters and digits (shown once, never stored).
+std::string randomPassword(std::size_t length = 10);
+
+}  // namespace lumora::runtime::inline access

@@ -1,0 +1,130 @@
+// Department scope by the descendant list of the own department; folder
+// scope by climbing ParentID from the folder to a granted folder. Both
+// walks stop at a loop in the stored tree.
+#include "runtime/access/scope.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <string>
+
+#include "runtime/access/funlist.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/tree_walk.h"
+#include "runtime/frame/descendants.h"
+
+namespace lumora::runtime::inline access {
+namespace {
+
+bool isSa(PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
+
+std::optional<long long> wholeKey(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  long long n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::vector<long long> splitKeys(std::string_view list, char sep) {
+  std::vector<long long> keys;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t at = std::min(list.find(sep, from), list.size());
+    if (const auto key = wholeKey(list.substr(from, at - from))) keys.push_back(*key);
+    from = at + 1;
+  }
+  return keys;
+}
+
+std::optional<long long> parentOfFolder(PageContext& ctx, long long folder) {
+  const db::Recordset rs = ctx.db().query("SELECT ParentID FROM ZQ_Catalog WHERE ZQID = ?", {folder});
+  if (rs.eof() || rs["ParentID"].isNull()) return std::nullopt;
+  return rs["ParentID"].toInt64();
+}
+
+// Whether a granted folder stands above the folder (the folder itself not
+// counted). The climb ends at the top, at a missing row or at a loop.
+bool hasGrantedAncestor(PageContext& ctx, long long folder, const std::set<long long>& granted) {
+  TreeWalk walk(folder, 256);
+  std::optional<long long> parent = parentOfFolder(ctx, folder);
+  for (int depth = 1; parent && *parent != 0 && walk.within(depth); ++depth) {
+    if (!walk.reach(*parent)) return false;  // back at a folder of this climb
+    if (granted.count(*parent)) return true;
+    parent = parentOfFolder(ctx, *parent);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<long long> ownDepartment(PageContext& ctx) {
+  return wholeKey(ctx.session.get("DepartMentID").toText());
+}
+
+bool keepsAllDepartments(PageContext& ctx) {
+  return isSa(ctx) || haspower(ctx, "CHKHRS01");
+}
+
+bool keepsDepartments(PageContext& ctx) {
+  return keepsAllDepartments(ctx) || haspower(ctx, "CHKHRS02");
+}
+
+std::vector<long long> ownDepartmentAndBelow(PageContext& ctx) {
+  const std::optional<long long> own = ownDepartment(ctx);
+  if (!own) return {};
+  ctx.departmentChildList.clear();
+  departmentchild(ctx, *own);
+  return splitKeys(ctx.departmentChildList, ',');
+}
+
+bool inDepartmentScope(PageContext& ctx, long long department, Reach reach) {
+  if (keepsAllDepartments(ctx)) return true;
+  if (!haspower(ctx, "CHKHRS02")) return false;
+  const std::optional<long long> own = ownDepartment(ctx);
+  if (!own) return false;
+  if (department == *own) return reach == Reach::Under;
+  const std::vector<long long> below = ownDepartmentAndBelow(ctx);
+  return std::find(below.begin(), below.end(), department) != below.end();
+}
+
+bool keepsAllFolders(PageContext& ctx) {
+  return isSa(ctx) || haspower(ctx, "CHKDOO01");
+}
+
+std::vector<long long> grantedFolders(PageContext& ctx) {
+  std::set<long long> keys;
+  const std::string duty = ctx.session.get("OADuty").toText();
+  for (std::size_t from = 0; from < duty.size();) {
+    const std::size_t at = std::min(duty.find(',', from), duty.size());
+    const std::string_view item = std::string_view(duty).substr(from, at - from);
+    from = at + 1;
+    const std::optional<long long> position = wholeKey(item.substr(0, item.find('*')));
+    if (!position) continue;
+    for (const auto& row : ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {*position}))
+      for (const std::string& key : funlist::keysOf(row["FunList"].toText(), "CHKDOC"))
+        if (const auto folder = wholeKey(key)) keys.insert(*folder);
+  }
+  return {keys.begin(), keys.end()};
+}
+
+std::vector<long long> topGrantedFolders(PageContext& ctx,
+                                         const std::vector<long long>& granted) {
+  const std::set<long long> grantedSet(granted.begin(), granted.end());
+  std::vector<long long> tops;
+  for (const long long folder : granted) {
+    if (ctx.db().query("SELECT ZQID FROM ZQ_Catalog WHERE ZQID = ?", {folder}).eof()) continue;
+    if (!hasGrantedAncestor(ctx, folder, grantedSet)) tops.push_back(folder);
+  }
+  return tops;
+}
+
+bool inFolderScope(PageContext& ctx, long long folder, Reach reach) {
+  if (keepsAllFolders(ctx)) return true;
+  const std::vector<long long> granted = grantedFolders(ctx);
+  const std::set<long long> grantedSet(granted.begin(), granted.end());
+  if (reach == Reach::Under && grantedSet.count(folder)) return true;
+  return hasGrantedAncestor(ctx, folder, grantedSet);
+}
+
+}  // namespace lumora::runtime::inline access

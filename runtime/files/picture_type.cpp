@@ -1,0 +1,18 @@
+// Picture types by their file signatures.
+#include "runtime/files/picture_type.h"
+
+namespace lumora::runtime::inline files {
+
+std::string_view pictureType(std::string_view b) {
+  auto starts = [&](std::string_view sig, std::size_t at = 0) {
+    return b.size() >= at + sig.size() && b.substr(at, sig.size()) == sig;
+  };
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
+  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+  if (starts("BM") && b.size() > 14) return "image/bmp";
+  if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
+  return "";
+}
+
+}  // namespace lumora::runtime::inline files

@@ -1,0 +1,13 @@
+// The wait page DelPeopleRegisterWait.asp of a three-step delete.
+#pragma once
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline frame {
+
+class PQdelpeopleregist2 final : public Page {
+ public:
+  void I_init(PageContext& ctx) override;
+};
+
+}  // namespace lumora::runtime::inline frame

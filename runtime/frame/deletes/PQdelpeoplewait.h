@@ -1,0 +1,13 @@
+// The wait page DelPeopleWait.asp of a three-step delete.
+#pragma once
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline frame {
+
+class PQdelpeoplewait final : public Page {
+ public:
+  void I_init(PageContext& ctx) override;
+};
+
+}  // namespace lumora::runtime::inline frame

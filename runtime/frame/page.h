@@ -1,0 +1,161 @@
+// The page frame: the page base class, the per-request context that holds
+// the server objects and the page members the runtime fixes, and the
+// process-wide environment the pages share.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "config/quellin.h"
+#include "platform/db/db.h"
+#include "platform/http/server_objects.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/eventlog.h"
+#include "platform/value/value.h"
+#include "runtime/frame/shared_values.h"
+
+namespace lumora::runtime::inline frame {
+
+class PageRegistry;
+
+// Installation settings: values the pages need that live outside the
+// database. Defaults are the system's own; ./run.sh may override them.
+struct Settings {
+  std::filesystem::path webRoot;       // the web part: static files
+  // The upload folder (served at /file/): <data>/file unless the
+  // installation names one that several web hosts share. Empty: file/
+  // under the web root.
+  std::filesystem::path uploadRoot;
+  std::filesystem::path registryRoot;  // the registry store of the configuration component
+  std::string incName = "Lumora软件";  // default company name of the site customisation
+  std::string incURL = "http://127.0.0.1/";
+  // SMTP for the mail helpers.
+  std::string smtpHost = "127.0.0.1";
+  int smtpPort = 25;
+  std::string smtpFrom = "oa@localhost";
+  std::string smtpUser;
+  std::string smtpPassword;
+  bool smtpStartTls = false;
+  // Whether users' external mail accounts may reach loopback and private
+  // addresses (an installation with its own mail server on its network).
+  bool mailAllowPrivateHosts = false;
+  // Bounds of one POP3 receiving request: new messages fetched per account,
+  // bytes read per account, and seconds for the whole request.
+  int mailFetchMaxMessages = 200;
+  int mailFetchMaxBytes = 50 * 1024 * 1024;
+  int mailFetchSeconds = 120;
+  // Login throttling: failures per account and address before a pause.
+  int loginFailuresBeforeDelay = 5;
+  int loginDelaySeconds = 30;
+  // The password a new account gets when its form leaves the field empty;
+  // no page shows it.
+  std::string defaultUserPassword = "kadeb";
+  // The outside page the monitor shows as the 24-pixel banner of the
+  // bottom bar.
+  std::string bannerURL = "about:blank";
+};
+
+// What all pages of the process share.
+struct Environment {
+  Settings settings;
+  Application application;
+  // The in-process form of the shared values (see sharedValues()).
+  LocalSharedValues sharedValues;
+  sys::EventLog* log = nullptr;
+  const sys::Clock* clock = nullptr;
+  std::shared_ptr<db::ConnectionFactory> dbFactory;
+  // Creates the configuration component PQQuellin.quellin.
+  std::function<std::unique_ptr<config::quellin>()> createQuellin;
+  const PageRegistry* pages = nullptr;
+};
+
+// The per-user settings members (the myconfig start-up).
+struct MyConfig {
+  Value RefreshTime, MaxRowPerPage, Sound, SysConfig;
+};
+
+// The site customisation members (the getsys start-up).
+struct SiteConfig {
+  Value IncName, IncURL, IncICON, TopBgImg, LoginImg, LoginBgImg, SysName, SystemModels;
+  Value title;
+};
+
+// One request of one page: the five server objects and the page members.
+struct PageContext {
+  Environment& env;
+  Request& request;
+  Response& response;
+  Session& session;
+  Application& application;
+  Server& server;
+  std::string library;    // "QuellinSystemTwo"
+  std::string pageClass;  // "PQloginverify"
+
+  // The page connection `conn`, opened by the connection start-ups.
+  std::unique_ptr<db::Connection> conn;
+  // The open page connection; fails like a closed ADO connection when the
+  // start-up did not open it.
+  db::Connection& db();
+
+  MyConfig myconfig;
+  SiteConfig sys;
+  // The two descendant lists of the shared functions (departments, request types).
+  std::string departmentChildList, reqTypeChildList;
+
+  Date now() const { return env.clock->now(); }
+  sys::EventLog& log() const { return *env.log; }
+
+  // The database form of the shared values on `conn`, made on first use.
+  std::unique_ptr<DatabaseSharedValues> sharedOnDb;
+};
+
+// The values all hosts of the installation share, in the form the page
+// connection's text calls for: on a server engine (which several hosts may
+// serve) the database form on the page connection; on the embedded engine,
+// or before a connection is open, the host's in-process form.
+SharedValues& sharedValues(PageContext& ctx);
+
+// Every page class derives from Page and writes its body in I_init.
+class Page {
+ public:
+  virtual ~Page() = default;
+  virtual void OnEndPage() {}
+  virtual void I_init(PageContext& ctx) = 0;
+};
+
+// Stops the page (the end-page error); only the runner catches it.
+[[noreturn]] void endPage();
+
+// The standard error report and event-log line for a failure in `method`.
+void reportError(PageContext& ctx, std::string_view method, long number,
+                 std::string_view description, int line = 0);
+
+// The description and number a failure reports.
+struct FailureInfo {
+  long number;
+  std::string description;
+};
+FailureInfo describeFailure(std::exception_ptr e);
+
+// Runs fn under the standard error handler named `method`: the end-page
+// error passes on; any other failure is reported and the call returns an
+// empty result (R{}), so the caller goes on.
+template <class F>
+std::invoke_result_t<F> guard(PageContext& ctx, std::string_view method, F&& fn) {
+  using R = std::invoke_result_t<F>;
+  try {
+    return fn();
+  } catch (const EndPage&) {
+    throw;
+  } catch (...) {
+    const FailureInfo f = describeFailure(std::current_exception());
+    reportError(ctx, method, f.number, f.description);
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+}
+
+}  // namespace lumora::runtime::inline frame

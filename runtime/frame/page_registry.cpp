@@ -1,0 +1,46 @@
+// The table of page classes by identifier and by address.
+#include "runtime/frame/page_registry.h"
+
+#include <stdexcept>
+
+namespace lumora::runtime::inline frame {
+
+void PageRegistry::add(std::string progId, std::string address, Factory make, PageKind kind) {
+  const auto dot = progId.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == progId.size())
+    throw std::logic_error("malformed page identifier: " + progId);
+  if (byProgId_.count(progId)) throw std::logic_error("duplicate page identifier: " + progId);
+  if (!address.empty() && address.front() != '/')
+    throw std::logic_error("page address must start with '/': " + address);
+  if (!address.empty() && byAddress_.count(address))
+    throw std::logic_error("duplicate page address: " + address);
+  auto e = std::make_unique<Entry>();
+  e->library = progId.substr(0, dot);
+  e->className = progId.substr(dot + 1);
+  e->progId = std::move(progId);
+  e->address = std::move(address);
+  e->kind = kind;
+  e->make = std::move(make);
+  byProgId_[e->progId] = e.get();
+  if (!e->address.empty()) byAddress_[e->address] = e.get();
+  entries_.push_back(std::move(e));
+}
+
+const PageRegistry::Entry* PageRegistry::byAddress(std::string_view path) const {
+  const auto it = byAddress_.find(path);
+  return it == byAddress_.end() ? nullptr : it->second;
+}
+
+const PageRegistry::Entry* PageRegistry::byProgId(std::string_view progId) const {
+  const auto it = byProgId_.find(progId);
+  return it == byProgId_.end() ? nullptr : it->second;
+}
+
+std::vector<const PageRegistry::Entry*> PageRegistry::all() const {
+  std::vector<const Entry*> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back(e.get());
+  return out;
+}
+
+}  // namespace lumora::runtime::inline frame

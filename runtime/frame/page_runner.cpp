@@ -1,0 +1,56 @@
+// The page stub: creates the page class, calls I_init and OnEndPage.
+#include "runtime/frame/page_runner.h"
+
+#include <exception>
+
+namespace lumora::runtime::inline frame {
+namespace {
+
+// The page's virtual folder, for MapPath: "/helpdesk/a.asp" -> "/helpdesk".
+std::string folderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+}  // namespace
+
+void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
+             Response& response, Session& session) {
+  Server server(env.settings.webRoot, folderOf(request.path()), env.settings.uploadRoot);
+  PageContext ctx{env, request, response, session, env.application, server,
+                  entry.library, entry.className};
+  std::unique_ptr<Page> page = entry.make();
+  try {
+    page->I_init(ctx);
+  } catch (const EndPage&) {
+    // The page stopped early; what it wrote stands.
+  } catch (...) {
+    const FailureInfo f = describeFailure(std::current_exception());
+    reportError(ctx, "I_init", f.number, f.description);
+  }
+  try {
+    page->OnEndPage();
+  } catch (const std::exception& e) {
+    env.log->error(entry.progId + " OnEndPage: " + e.what());
+  }
+}
+
+bool Dispatcher::isPage(std::string_view path) const { return pages_.byAddress(path) != nullptr; }
+
+bool Dispatcher::servesMedia(std::string_view path) const {
+  const auto* e = pages_.byAddress(path);
+  return e && e->kind == PageKind::Media;
+}
+
+void Dispatcher::run(Request& request, Response& response, Session& session) {
+  const auto* e = pages_.byAddress(request.path());
+  if (!e) {
+    response.setStatus(404, "Not Found");
+    response.write("Not Found");
+    return;
+  }
+  runPage(env_, *e, request, response, session);
+}
+
+}  // namespace lumora::runtime::inline frame

@@ -1,0 +1,28 @@
+// Runs one page class for one request under the page frame's rules: the
+// end-page error ends it quietly, any other failure of the page method is
+// reported in the standard form; then OnEndPage. Also the host's view of
+// the pages (PageHandler).
+#pragma once
+
+#include "platform/http/host.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::runtime::inline frame {
+
+void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
+             Response& response, Session& session);
+
+class Dispatcher final : public http::PageHandler {
+ public:
+  Dispatcher(Environment& env, const PageRegistry& pages) : env_(env), pages_(pages) {}
+  bool isPage(std::string_view path) const override;
+  bool servesMedia(std::string_view path) const override;
+  void run(Request& request, Response& response, Session& session) override;
+
+ private:
+  Environment& env_;
+  const PageRegistry& pages_;
+};
+
+}  // namespace lumora::runtime::inline frame

@@ -1,0 +1,102 @@
+// The database form keeps one row per value with a revision; a change
+// writes only when the revision is still the one it read, and reads again
+// otherwise. A new row starts at a random revision, so a value removed and
+// made anew between a read and a write never passes for the one read.
+#include "runtime/frame/shared_values.h"
+
+#include <random>
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline frame {
+namespace {
+
+long long freshRevision() {
+  thread_local std::mt19937_64 gen{std::random_device{}()};
+  return static_cast<long long>(gen() >> 2);
+}
+
+}  // namespace
+
+std::optional<std::string> LocalSharedValues::get(std::string_view name) {
+  std::lock_guard lock(m_);
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void LocalSharedValues::set(std::string_view name, std::string_view value) {
+  std::lock_guard lock(m_);
+  values_.insert_or_assign(std::string(name), std::string(value));
+}
+
+void LocalSharedValues::remove(std::string_view name) {
+  std::lock_guard lock(m_);
+  if (const auto it = values_.find(name); it != values_.end()) values_.erase(it);
+}
+
+void LocalSharedValues::update(std::string_view name, const Change& change) {
+  std::lock_guard lock(m_);
+  const auto it = values_.find(name);
+  std::optional<std::string> current;
+  if (it != values_.end()) current = it->second;
+  std::optional<std::string> next = change(current);
+  if (next) {
+    values_.insert_or_assign(std::string(name), std::move(*next));
+  } else if (it != values_.end()) {
+    values_.erase(it);
+  }
+}
+
+std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
+  const db::Recordset rs =
+      conn_.query("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {std::string(name)});
+  if (rs.eof() || rs["ValueText"].isNull()) return std::nullopt;
+  return rs["ValueText"].toText();
+}
+
+void DatabaseSharedValues::set(std::string_view name, std::string_view value) {
+  update(name, [&](const std::optional<std::string>&) { return std::string(value); });
+}
+
+void DatabaseSharedValues::remove(std::string_view name) {
+  conn_.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {std::string(name)});
+}
+
+void DatabaseSharedValues::update(std::string_view name, const Change& change) {
+  const std::string key(name);
+  for (;;) {
+    const db::Recordset rs = conn_.query(
+        "SELECT ValueText, Revision FROM OA_SharedValue WHERE ValueName = ?", {key});
+    if (rs.eof()) {
+      const std::optional<std::string> next = change(std::nullopt);
+      if (!next) return;
+      // Another host may insert the same name first: then read its row.
+      if (conn_.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime)"
+                        " VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING",
+                        {key, *next, freshRevision(), db::databaseNow()}) == 1)
+        return;
+      continue;
+    }
+    const Value revision = rs["Revision"];
+    std::optional<std::string> current;
+    if (!rs["ValueText"].isNull()) current = rs["ValueText"].toText();
+    const std::optional<std::string> next = change(current);
+    const long long changed =
+        next ? conn_.execute("UPDATE OA_SharedValue SET ValueText = ?, Revision = Revision + 1,"
+                             " ChangeTime = ? WHERE ValueName = ? AND Revision = ?",
+                             {*next, db::databaseNow(), key, revision})
+             : conn_.execute("DELETE FROM OA_SharedValue WHERE ValueName = ? AND Revision = ?",
+                             {key, revision});
+    if (changed == 1) return;
+  }
+}
+
+SharedValues& sharedValues(PageContext& ctx) {
+  if (!ctx.conn || ctx.conn->engine() == "sqlite") return ctx.env.sharedValues;
+  if (!ctx.sharedOnDb || ctx.sharedOnDb->connection() != ctx.conn.get())
+    ctx.sharedOnDb = std::make_unique<DatabaseSharedValues>(*ctx.conn);
+  return *ctx.sharedOnDb;
+}
+
+}  // namespace lumora::runtime::inline frame

@@ -1,0 +1,67 @@
+// Values every web host of one installation must see alike: the login
+// failure counts and the application values pages share across users.
+// Several hosts on one database server keep them in the database; a host on
+// the embedded database (one host alone) keeps them in its own memory.
+// Session values are not among them: the balancer keeps a session on its
+// host. Presence needs nothing here, it lives in ZQ_PersonOnLine already.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/db.h"
+#include "platform/value/value.h"
+
+namespace lumora::runtime::inline frame {
+
+// Names compare without letter case, as the database compares them.
+class SharedValues {
+ public:
+  // The new value for the current one (nullopt: none); nullopt removes it.
+  using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
+
+  virtual ~SharedValues() = default;
+  virtual std::optional<std::string> get(std::string_view name) = 0;
+  virtual void set(std::string_view name, std::string_view value) = 0;
+  virtual void remove(std::string_view name) = 0;
+  // Replaces the value by change(current) as one step: no other thread's or
+  // host's update falls between the read and the write. change may run more
+  // than once when another writer comes between; it must only compute.
+  virtual void update(std::string_view name, const Change& change) = 0;
+};
+
+// The in-process form: one host alone.
+class LocalSharedValues final : public SharedValues {
+ public:
+  std::optional<std::string> get(std::string_view name) override;
+  void set(std::string_view name, std::string_view value) override;
+  void remove(std::string_view name) override;
+  void update(std::string_view name, const Change& change) override;
+
+ private:
+  std::mutex m_;
+  std::map<std::string, std::string, ILess> values_;
+};
+
+// The database form: the table OA_SharedValue on the given connection. Each
+// change is a single statement checked against the row's revision, so it
+// needs no transaction and works inside one the page holds.
+class DatabaseSharedValues final : public SharedValues {
+ public:
+  explicit DatabaseSharedValues(db::Connection& conn) : conn_(conn) {}
+  std::optional<std::string> get(std::string_view name) override;
+  void set(std::string_view name, std::string_view value) override;
+  void remove(std::string_view name) override;
+  void update(std::string_view name, const Change& change) override;
+  const db::Connection* connection() const { return &conn_; }
+
+ private:
+  db::Connection& conn_;
+};
+
+}  // namespace lumora::runtime::inline frame

@@ -1,0 +1,111 @@
+// The start-ups of the connection, settings and customisation includes.
+#include "runtime/frame/startup.h"
+
+namespace lumora::runtime::inline frame {
+namespace {
+thread_local StartupProbe* tStartupProbe = nullptr;
+}  // namespace
+
+StartupProbe* setStartupProbe(StartupProbe* probe) {
+  StartupProbe* before = tStartupProbe;
+  tStartupProbe = probe;
+  return before;
+}
+
+void openPageConnection(PageContext& ctx) {
+  const Value cached = ctx.application.get(kConnectStringKey);
+  if (!cached.isBlank()) {
+    ctx.conn = ctx.env.dbFactory->open(cached.toText());
+    return;
+  }
+  std::unique_ptr<config::quellin> component = ctx.env.createQuellin();
+  ctx.conn = ctx.env.dbFactory->open(component->ConnectString());
+  // Stored only after the text has opened a connection; read again, as the
+  // registry may have changed in between.
+  const std::string text = component->ConnectString();
+  auto lock = ctx.application.lock();
+  ctx.application.set(kConnectStringKey, text);
+}
+
+void dbconnSteps(PageContext& ctx, std::string_view name) {
+  ctx.server.setScriptTimeout(99999);
+  ctx.session.setTimeout(999);
+  ctx.response.setExpires(0);
+  const Value signedIn = ctx.session.get("islongin");
+  const bool ok = signedIn.isText() && signedIn.text() == "true";
+  if (tStartupProbe) tStartupProbe->sessionChecked(name, ok, kEntryPageScript);
+  if (!ok) {
+    ctx.response.write(kEntryPageScript);
+    endPage();
+  }
+  openPageConnection(ctx);
+}
+
+void PQdbconnI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] { dbconnSteps(ctx, name); });
+}
+
+void PQSysdbconn2I_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    ctx.server.setScriptTimeout(99999);
+    ctx.response.setExpires(0);
+    openPageConnection(ctx);
+  });
+}
+
+void PQhtfunctionI_init(PageContext& ctx) {
+  ctx.departmentChildList.clear();
+  ctx.reqTypeChildList.clear();
+}
+
+void PQmyconfigI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    MyConfig& m = ctx.myconfig;
+    const db::Recordset rs = ctx.db().query("SELECT * FROM SA_SysPersonal WHERE UserName = ?",
+                                            {ctx.session.get("UserName")});
+    m.RefreshTime = 20;
+    m.MaxRowPerPage = 9;
+    m.Sound = 1;
+    if (!rs.eof()) {
+      m.RefreshTime = rs["RefreshTime"];
+      m.MaxRowPerPage = rs["MaxRowPerPage"];
+      m.Sound = rs["Sound"];
+      m.SysConfig = rs["Sysconfig"];
+    }
+    if (m.RefreshTime.isBlank()) {
+      m.RefreshTime = 20;
+    } else if (m.RefreshTime.toInt32() < 20) {
+      m.RefreshTime = 20;
+    }
+    // Lists page by it: fewer than one row per page is read as one.
+    if (!m.MaxRowPerPage.isBlank() && m.MaxRowPerPage.toDouble() < 1) m.MaxRowPerPage = 1;
+    if (m.SysConfig.isBlank()) m.SysConfig = "00000000000000000000";
+  });
+}
+
+void PQgetsysI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
+    SiteConfig& s = ctx.sys;
+    s.title = "系统客户化设置";
+    const db::Recordset rs = ctx.db().query("SELECT * FROM Usr_Init");
+    s.IncName = ctx.env.settings.incName;
+    s.IncURL = ctx.env.settings.incURL;
+    s.IncICON = std::string(kDefaultIncICON);
+    s.TopBgImg = std::string(kDefaultTopBgImg);
+    s.LoginImg = std::string(kDefaultLoginImg);
+    s.LoginBgImg = std::string(kDefaultLoginBgImg);
+    s.SysName = std::string(kDefaultSysName);
+    s.SystemModels = std::string(kDefaultSystemModels);
+    if (rs.eof()) return;
+    s.IncName = rs["IncName"];
+    s.IncURL = rs["IncURL"];
+    s.IncICON = rs["IncICON"];
+    s.TopBgImg = rs["TopBgImg"];
+    s.LoginImg = rs["LoginImg"];
+    s.LoginBgImg = rs["LoginBgImg"];
+    s.SysName = rs["SysName"];
+    s.SystemModels = rs["SystemModels"];
+  });
+}
+
+}  // namespace lumora::runtime::inline frame

@@ -1,0 +1,66 @@
+// The start-ups that pages run first: time limits, the session check and the
+// page connection; the per-user settings; the site customisation. Each runs
+// under the standard error handler named after it; a page in another folder
+// passes its own name for the same start-up ("PQdbconn2I_init").
+#pragma once
+
+#include <string_view>
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline frame {
+
+// The entry-page script a signed-out visitor receives.
+inline constexpr std::string_view kEntryPageScript =
+    " <script language=javascript>\r\n\t\ttop.location.href =\"default.htm\"\r\n\t</script>\r\n\t";
+
+inline constexpr std::string_view kConnectStringKey = "QuellinDBConnectString";
+
+// Lets the page sweep see which start-up checked a request's session and
+// what it answers a visitor who is not signed in.
+class StartupProbe {
+ public:
+  virtual ~StartupProbe() = default;
+  virtual void sessionChecked(std::string_view startup, bool signedIn,
+                              std::string_view entryScript) = 0;
+};
+// Sets this thread's probe (nullptr: none) and returns the one before.
+StartupProbe* setStartupProbe(StartupProbe* probe);
+
+// Time limits, session check (islongin must be exactly "true", else the
+// entry-page script and the end of the page), page connection.
+void PQdbconnI_init(PageContext& ctx, std::string_view name = "PQdbconnI_init");
+// The steps of PQdbconnI_init without its error handler, for the include
+// page that runs them as its own statements.
+void dbconnSteps(PageContext& ctx, std::string_view name = "PQdbconnI_init");
+// The same without the session check and without the session time-out.
+void PQSysdbconn2I_init(PageContext& ctx, std::string_view name = "PQSysdbconn2I_init");
+inline void PQInfdbconn2I_init(PageContext& ctx) { PQSysdbconn2I_init(ctx, "PQInfdbconn2I_init"); }
+// The upload include's start-up does nothing.
+inline void PQuploadclassI_init(PageContext&) {}
+// Empties the two descendant lists of the shared functions.
+void PQhtfunctionI_init(PageContext& ctx);
+// Loads the user's SA_SysPersonal row into ctx.myconfig.
+void PQmyconfigI_init(PageContext& ctx, std::string_view name = "PQmyconfigI_init");
+// Loads the Usr_Init row into ctx.sys.
+void PQgetsysI_init(PageContext& ctx, std::string_view name = "PQgetsysI_init");
+
+// The connection steps shared by both connection start-ups: open from the
+// application cache, or from the configuration component and fill the cache.
+void openPageConnection(PageContext& ctx);
+
+// The module list with every module code but the sixth.
+inline constexpr std::string_view kDefaultSystemModels =
+    "CHKSSS01*CHKSSS02*CHKSSS03*CHKSSS04*CHKSSS05*CHKSSS07*CHKSSS08*CHKSSS09*"
+    "CHKSSS10*CHKSSS11*CHKSSS12*CHKSSS13*CHKSSS14*CHKSSS15*";
+
+// The built-in site customisation used while Usr_Init has no row, and by
+// the customisation save for a blank value; the company name and address
+// defaults are installation settings.
+inline constexpr std::string_view kDefaultIncICON = "images/earth.gif";
+inline constexpr std::string_view kDefaultTopBgImg = "images/topbg.gif";
+inline constexpr std::string_view kDefaultLoginImg = "images/pqbg1.gif";
+inline constexpr std::string_view kDefaultLoginBgImg = "images/pqbj.gif";
+inline constexpr std::string_view kDefaultSysName = "Lumora移动办公系统";
+
+}  // namespace lumora::runtime::inline frame

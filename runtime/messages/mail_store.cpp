@@ -1,0 +1,114 @@
+// The internal-mail row store and the recipient rows that mirror EmailTo.
+#include "runtime/messages/mail_store.h"
+
+#include <set>
+
+#include "platform/value/vb.h"
+
+namespace lumora::runtime::inline messages {
+namespace {
+
+// The width of ZQ_EmailRecipient.Account: a longer name is no account and
+// could never match a signed-in one.
+constexpr std::size_t kAccountWidth = 255;
+
+// The database's own comparison of accounts: case-blind, trailing blanks
+// ignored; two items equal by it would collide on the unique key.
+std::string compareKey(std::string_view account) {
+  std::string key = toLowerAscii(account);
+  key.erase(key.find_last_not_of(' ') + 1);
+  return key;
+}
+
+Value field(const std::vector<std::string>& parts, std::size_t n) {
+  if (n >= parts.size() || parts[n].size() != 1) return Value();
+  return Value(parts[n]);
+}
+
+Value listedFlag(const Value& status) { return Value(isListed(status) ? "1" : "0"); }
+
+void insertRows(db::Connection& db, const Value& mail, const RecipientList& to, const Value& status) {
+  const Value listed = listedFlag(status);
+  for (const RecipientRow& r : recipientRows(to))
+    db.execute("INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed)"
+               " VALUES (?, ?, ?, ?, ?, ?)",
+               {mail, Value(r.account), r.read, r.replied, r.deleted, listed});
+}
+
+}  // namespace
+
+bool isListed(const Value& status) {
+  if (status.isNull() || status.isEmpty()) return false;
+  std::string s = status.toText();
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s != "0";
+}
+
+std::vector<RecipientRow> recipientRows(const RecipientList& to) {
+  std::vector<RecipientRow> out;
+  std::set<std::string> seen;
+  for (const std::string& account : to.accounts()) {
+    if (account.size() > kAccountWidth || compareKey(account).empty()) continue;
+    if (!seen.insert(compareKey(account)).second) continue;
+    const auto parts = to.item(account);
+    if (!parts) continue;
+    out.push_back({account, field(*parts, 1), field(*parts, 2), field(*parts, 3)});
+  }
+  return out;
+}
+
+long long storeMail(db::Connection& db, const MailRow& mail) {
+  auto tx = db.begin();
+  db.execute(
+      "INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, ImpDegree, EmailStatus,"
+      " EmailDate, EmailTo, EmailFromName, EmailToDis, EmailCC, EmailSource, EOAID, MSGID)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {mail.subject, mail.content, mail.from, mail.impDegree, mail.status, mail.date,
+       Value(mail.to.text()), mail.fromName, mail.toDis, mail.cc, mail.source, mail.account,
+       mail.msgId});
+  const long long key = db.lastInsertId("ZQ_Email").toInt64();
+  insertRows(db, Value(key), mail.to, mail.status);
+  tx.commit();
+  return key;
+}
+
+bool setRecipients(db::Connection& db, long long mail, const RecipientList& to,
+                   const std::optional<std::string>& stored) {
+  auto tx = db.begin();
+  const long long changed =
+      stored ? db.execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ? AND EmailTo = ?",
+                          {Value(to.text()), Value(mail), Value(*stored)})
+             : db.execute("UPDATE ZQ_Email SET EmailTo = ? WHERE ZQID = ?", {Value(to.text()), Value(mail)});
+  if (changed == 0) {
+    tx.commit();  // nothing written; an inner rollback would lose the caller's transaction
+    return false;
+  }
+  db.execute("DELETE FROM ZQ_EmailRecipient WHERE EmailID = ?", {Value(mail)});
+  insertRows(db, Value(mail), to, db.scalar("SELECT EmailStatus FROM ZQ_Email WHERE ZQID = ?", {Value(mail)}));
+  tx.commit();
+  return true;
+}
+
+void setMailStatus(db::Connection& db, long long mail, const Value& status) {
+  auto tx = db.begin();
+  db.execute("UPDATE ZQ_Email SET EmailStatus = ? WHERE ZQID = ?", {status, Value(mail)});
+  db.execute("UPDATE ZQ_EmailRecipient SET Listed = ? WHERE EmailID = ?", {listedFlag(status), Value(mail)});
+  tx.commit();
+}
+
+void deleteMailRow(db::Connection& db, long long mail) {
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_EmailRecipient WHERE EmailID = ?", {Value(mail)});
+  db.execute("DELETE FROM ZQ_Email WHERE ZQID = ?", {Value(mail)});
+  tx.commit();
+}
+
+void rebuildRecipients(db::Connection& db) {
+  auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_EmailRecipient");
+  for (const auto& row : db.query("SELECT ZQID, EmailTo, EmailStatus FROM ZQ_Email"))
+    insertRows(db, row["ZQID"], RecipientList(row["EmailTo"].toText()), row["EmailStatus"]);
+  tx.commit();
+}
+
+}  // namespace lumora::runtime::inline messages

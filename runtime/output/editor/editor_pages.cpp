@@ -1,0 +1,224 @@
+// The editor's pages: toolbar page, editing frame, full-screen window and
+// the picture dialog with its receiver. The toolbar, frame and full-screen
+// pages carry no start-up: no session check, time limits or connection.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "runtime/output/editor/editor.h"
+#include "runtime/output/editor/pages.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/output/sanitizer.h"
+#include "runtime/frame/startup.h"
+#include "runtime/files/upload.h"
+
+namespace lumora::runtime::inline output::editor {
+namespace {
+
+// The window's three functions. The creator may be gone (the host closed
+// or left the editor); the copies then stop instead of failing, and a
+// closing window copies once more so the last keystrokes reach the host.
+constexpr std::string_view kFullScreenScript =
+    "<script>\r\n"
+    "var parentHTML;\r\n"
+    "function _creator() { var c = window.creator || window.opener; "
+    "return c && !c.closed && c.frames && c.frames.message ? c : null; }\r\n"
+    "function _CloseOnEsc(e) {\r\n"
+    "\te = e || window.event;\r\n"
+    "\tif (e && e.keyCode == 27) { update_parent(); window.close(); return; }\r\n"
+    "}\r\n"
+    "function init() {\r\n"
+    "\tvar c = _creator();\r\n"
+    "\tif (c) {\r\n"
+    "\t\tparentHTML = c.frames.message.document.body.innerHTML;\r\n"
+    "\t\tframes.message.document.body.innerHTML = parentHTML;\r\n"
+    "\t\tform1.ContentPicture.value = c.form1.ContentPicture.value;\r\n"
+    "\t}\r\n"
+    "\tframes.message.document.designMode = \"On\";\r\n"
+    "\twindow.setInterval(update_parent, 333);\r\n"
+    "\twindow.addEventListener(\"pagehide\", update_parent);\r\n"
+    "\tdocument.body.onkeydown = _CloseOnEsc;\r\n"
+    "\twindow.moveTo(0,0);\r\n"
+    "\twindow.resizeTo(window.screen.availWidth,window.screen.availHeight);\r\n"
+    "}\r\n"
+    "function update_parent() {\r\n"
+    "\tvar c = _creator();\r\n"
+    "\tif (!c) return;\r\n"
+    "\tc.frames.message.document.body.innerHTML = frames.message.document.body.innerHTML;\r\n"
+    "\tc.form1.ContentPicture.value = form1.ContentPicture.value;\r\n"
+    "}\r\n"
+    "</SCRIPT>\r\n";
+
+constexpr std::string_view kFormatError =
+    "<FIELDSET align=center><LEGEND align=center>插入文件图片发生错误</LEGEND><br>文件格式不正确 "
+    "　[ <a href=# onclick=history.go(-1)>重新插入图片</a> ]</fieldset>";
+
+bool isPictureExtension(std::string_view ext) {
+  return ext == "gif" || ext == "jpg" || ext == "png" || ext == "bmp";
+}
+
+std::string two(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// Fourteen digits of the date and time, then the account: the name the
+// dialog has always given. Characters that could not stand in a file name
+// become "_", and a name already taken gets "_2", "_3" ... before its
+// extension, so two pictures in one second never overwrite each other.
+std::string nameStem(const Date& now, std::string_view account) {
+  std::string stem = std::to_string(now.year) + two(now.month) + two(now.day) + two(now.hour) +
+                     two(now.minute) + two(now.second);
+  for (char c : account) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '_' || c == '-';
+    stem += plain ? c : '_';
+  }
+  return stem;
+}
+
+// Writes the bytes under a new name in the upload folder; "" when no name
+// could be created.
+std::string storeNew(PageContext& ctx, const std::string& stem, const std::string& ext,
+                     std::string_view data) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + "." + ext;
+    const std::string path = uploadPath(ctx, {name}).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    ::close(fd);
+    if (done == data.size()) return name;
+    ::unlink(path.c_str());
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+void EokeditPage::I_init(PageContext& ctx) {
+  PQeokeditI_init(ctx, EditorWindow::Composer, ctx.pageClass + ".I_init");
+}
+
+void TextboxPage::I_init(PageContext& ctx) {
+  auto& out = ctx.response;
+  out.write("<html>\r\n<head>\r\n<title></title>\r\n");
+  out.write("<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\r\n");
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("<LINK href=style.css rel=stylesheet>\r\n</head>\r\n");
+  out.write("<body leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n");
+  // The starting HTML can be another user's (a quoted mail): it is a
+  // document of this site, so it is shown through the sanitizer.
+  out.write(html::richText(ctx.request, ctx.session[kEditContentKey].toText()));
+  out.write("</body>\r\n</html>");
+}
+
+void FullScreenPage::I_init(PageContext& ctx) {
+  auto& out = ctx.response;
+  out.write("<html>\r\n<head><title>全屏幕编辑</title>\r\n");
+  out.write(
+      "<style type=\"text/css\"> body { margin: 0px; border: 0px; background-color: buttonface; "
+      "} </style>\r\n");
+  out.write(kFullScreenScript);
+  out.write("</head>\r\n");
+  out.write(
+      "<body scroll=\"no\" style=\"overflow:hidden\" onload=\"javascript:init()\" topmargin=5 "
+      "leftmargin=5 rightmargin=5 bottommargin=5 >\r\n");
+  out.write("<form method=\"post\" id=\"form1\" name=\"form1\">\r\n");
+  out.write(
+      "\t<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
+      "height=\"100%\">\r\n\t<tr height=70>\r\n\t<td rowspan=2 width=5 >&nbsp;\r\n\t</td>\r\n"
+      "\t<td>\r\n");
+  PQeokeditI_init(ctx, EditorWindow::FullScreen, includeName_);
+  out.write("\t</td>\r\n\t</tr>\r\n\t<tr>\r\n\t<TD>\r\n");
+  out.write(
+      "\t<iframe src=\"textbox.asp\" id=\"message\" name=\"message\" width=\"100%\" "
+      "height=\"100%\"></iframe>\r\n");
+  out.write(
+      "\t<script language=\"javascript\">\r\n\tframes.message.document.designMode = "
+      "\"On\";\r\n\t</script>\r\n");
+  out.write("\t<input type=\"hidden\" name=\"ContentPicture\" value=\"\" >\r\n");
+  out.write("\t<script src=\"edit.js\" type=\"text/javascript\"></script>\r\n");
+  out.write("\t</TD>\r\n\t</TR>\r\n\t</TABLE>\r\n</form>\r\n</body></html>\r\n");
+}
+
+void UploadPage::I_init(PageContext& ctx) {
+  auto& out = ctx.response;
+  out.write("<html>\r\n<head>\r\n");
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("<title>图片上传</title>\r\n<link rel=\"stylesheet\" href=\"site.css\">\r\n</head>\r\n");
+  out.write("<body bgcolor=\"menu\" style=\"background-color:menu\" topmargin=\"15\" leftmargin=\"15\">\r\n");
+  out.write("<center>\r\n<fieldset><legend>图片上传</legend>\r\n");
+  out.write(
+      "<form name=\"form\" method=\"post\" action=\"upfile.asp\" "
+      "enctype=\"multipart/form-data\">\r\n");
+  out.write("<input type=\"file\" name=\"file1\">\r\n");
+  out.write("<input type=\"submit\" name=\"Submit\" value=\"插入图片\">\r\n</form>\r\n");
+  out.write("类型：jpg,gif,png,bmp\r\n</fieldset>\r\n</center>\r\n</body>\r\n</html>\r\n");
+}
+
+void UpfilePage::I_init(PageContext& ctx) {
+  auto& out = ctx.response;
+  // Staff, or (in the module folders, whose help-desk editor the customer
+  // pages embed) a signed-in customer of the portal.
+  const bool staff = ctx.session["islongin"].toText() == "true";
+  const bool customer =
+      folder_ == Folder::Module && !ctx.session["CurrentCustomer"].toText().empty();
+  if (!staff && !customer) {
+    out.write(kEntryPageScript);
+    endPage();
+  }
+  out.write("<html>\r\n<head>\r\n<title>文件插入图片</title>\r\n");
+  out.write("<link rel=\"stylesheet\" href=\"style.css\">\r\n</head>\r\n<body>\r\n");
+  const std::string prefix = folder_ == Folder::Root ? "file/" : "../file/";
+  UpLoadClass up(ctx);
+  up.SavePath(Value(prefix));
+  up.AutoSave(Value(2));
+  up.UpLoadDo();
+  std::string ext = up.Form("file1_Ext").toText();
+  if (folder_ == Folder::Module)
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!isPictureExtension(ext)) {
+    out.write(kFormatError);
+    endPage();
+  }
+  // A file the reader refuses (too large, empty) is reported like a wrong
+  // one, so the opener never gets a picture that was not stored.
+  const Value data = up.GetData("file1");
+  const std::string name =
+      data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
+          ? std::string()
+          : storeNew(ctx, nameStem(ctx.now(), ctx.session["UserName"].toText()), ext,
+                     data.rawBytes());
+  if (name.empty()) {
+    out.write(kFormatError);
+    endPage();
+  }
+  out.write("<script language=\"javascript\">\r\n");
+  out.write("var w = window.opener;\r\n");
+  out.write("if (w && !w.closed) {\r\n");
+  out.write("\tw.frames.message.focus();\r\n");
+  out.write("\tw.form1.ContentPicture.value += \"*" + js::str(name) + "\";\r\n");
+  out.write("\tif (w.EditorInsertPicture) w.EditorInsertPicture(\"" + js::str(prefix + name) +
+            "\");\r\n");
+  out.write("\telse w.frames.message.document.execCommand(\"InsertImage\", false, \"" +
+            js::str(prefix + name) + "\");\r\n");
+  out.write("}\r\nwindow.close();\r\n</script>\r\n</body>\r\n</html>\r\n");
+}
+
+}  // namespace lumora::runtime::inline output::inline output::editor

@@ -1,0 +1,18 @@
+// The editor's pages in QuellinSystemOne: the root folder's toolbar page
+// and full-screen window, and the help-desk folder's copies.
+#include "runtime/output/editor/pages.h"
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::runtime::inline output::editor {
+
+void registerSystemOne(PageRegistry& pages) {
+  pages.add<PQeokedit>("QuellinSystemOne.PQeokedit", "/eokedit.asp");
+  pages.add<PQfullscreen>("QuellinSystemOne.PQfullscreen", "/FullScreen.asp");
+  pages.add<PQHeleokedit>("QuellinSystemOne.PQHeleokedit", "/HelpDesk/eokedit.asp");
+  pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp");
+  pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp");
+  pages.add<PQHelupload>("QuellinSystemOne.PQHelupload", "/HelpDesk/upload.asp");
+  pages.add<PQHelupfile>("QuellinSystemOne.PQHelupfile", "/HelpDesk/upfile.asp");
+}
+
+}  // namespace lumora::runtime::inline output::inline output::editor

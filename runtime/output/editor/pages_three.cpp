@@ -1,0 +1,19 @@
+// The editor's pages in QuellinSystemThree: the root folder's editing
+// frame and picture dialog, and the work-plan folder's copies.
+#include "runtime/output/editor/pages.h"
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::runtime::inline output::editor {
+
+void registerSystemThree(PageRegistry& pages) {
+  pages.add<PQtextbox>("QuellinSystemThree.PQtextbox", "/textbox.asp");
+  pages.add<PQupload>("QuellinSystemThree.PQupload", "/upload.asp");
+  pages.add<PQupfile>("QuellinSystemThree.PQupfile", "/upfile.asp");
+  pages.add<PQWoreokedit>("QuellinSystemThree.PQWoreokedit", "/workplan/eokedit.asp");
+  pages.add<PQWortextbox>("QuellinSystemThree.PQWortextbox", "/workplan/textbox.asp");
+  pages.add<PQWorfullscreen>("QuellinSystemThree.PQWorfullscreen", "/workplan/FullScreen.asp");
+  pages.add<PQWorupload>("QuellinSystemThree.PQWorupload", "/workplan/upload.asp");
+  pages.add<PQWorupfile>("QuellinSystemThree.PQWorupfile", "/workplan/upfile.asp");
+}
+
+}  // namespace lumora::runtime::inline output::inline output::editor

@@ -1,0 +1,69 @@
+// The footer and filler rows of the administration lists.
+#include "runtime/output/list_footer.h"
+
+#include <string>
+
+namespace lumora::runtime::inline output {
+namespace {
+
+std::string hidden(std::string_view name, const std::string& value) {
+  return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + value + "\">\n";
+}
+
+std::string navigation(const std::string& a) {
+  return "<a href=\"#\" onclick=\"return gotoFirst(info)\"><img src=\"" + a +
+         "images/first.gif\" border=\"0\" alt=\"到第一页\"></a>\n"
+         "<a href=\"#\" onclick=\"return gotoPrev(info)\"><img src=\"" + a +
+         "images/prev.gif\" border=\"0\" title=\"到上页\"></a>\n";
+}
+
+std::string navigationEnd(const std::string& a) {
+  return "<a href=\"#\" onclick=\"return gotoNext(info)\"><img src=\"" + a +
+         "images/next.gif\" border=\"0\" title=\"到下页\"></a>\n"
+         "<a href=\"#\" onclick=\"return gotoLast(info)\"><img src=\"" + a +
+         "images/last.gif\" border=\"0\" title=\"到最后页\"></a>\n"
+         "&nbsp;&nbsp;<input type=\"text\" name=\"txtGoto\" size=\"3\" class=\"shorttextgoto\">\n"
+         "<a href=\"#\" onclick=\"return validateGoto(info);\"><img src=\"" + a +
+         "images/b_goto.gif\" width=\"55\" height=\"20\" border=\"0\" "
+         "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>\n";
+}
+
+}  // namespace
+
+void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
+                     std::string_view assets) {
+  auto& out = ctx.response;
+  const std::string a(assets);
+  const std::string current = std::to_string(page.page);
+  const std::string pages = std::to_string(page.pages);
+  out.write("<table width=\"100%\" height=\"20\" border=\"0\" cellspacing=\"0\">\n<tr>\n");
+  out.write("<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><br>&nbsp;\n");
+  out.write(hidden("start", current));
+  out.write(hidden("currentPg", current));
+  out.write(hidden("lastPg", pages));
+  out.write(hidden("prevPg", std::to_string(page.page - 1)));
+  out.write(hidden("nextPg", std::to_string(page.page + 1)));
+  out.write(hidden("totalRecord", pages));
+  out.write(hidden("sortColumn", ""));
+  out.write(hidden("sortDirection", ""));
+  out.write("<input type=\"hidden\" name=\"foundRec\">\n<input type=\"hidden\" name=\"btnAction\">\n");
+  out.write(hidden("action", "search"));
+  out.write("</td>\n<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><p align=\"center\"><br>\n");
+  out.write(navigation(a));
+  out.write("<font color=\"#000000\"><b>" +
+            (page.pages > 0 ? "第 " + current + " / " + pages + " 页" : std::string("没有记录")) +
+            "</b></font>\n");
+  out.write(navigationEnd(a));
+  out.write(std::string(addButton) + "\n");
+  out.write("</p></td>\n</tr>\n</table>\n");
+}
+
+void writeBlankRows(PageContext& ctx, long long rows, int cells) {
+  std::string row = "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+                    " onmouseout=\"this.bgColor='#ffffff'\">";
+  for (int i = 0; i < cells; ++i) row += "<td align=\"center\">&nbsp;&nbsp;</td>";
+  row += "</tr>\n";
+  for (long long i = 0; i < rows; ++i) ctx.response.write(row);
+}
+
+}  // namespace lumora::runtime::inline output

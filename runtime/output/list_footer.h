@@ -1,0 +1,27 @@
+// The footer of the administration lists that page without a search (work
+// stages, process templates, process sets): the paged list's hidden
+// fields, the navigation pictures, "第 n / m 页" or "没有记录", the page-number
+// box and the list's own button; and the filler rows that bring a list
+// table up to a full page.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/frame/page.h"
+#include "runtime/output/search_bar.h"
+
+namespace lumora::runtime::inline output {
+
+// Writes the footer table: the hidden fields start, currentPg, lastPg,
+// prevPg, nextPg, totalRecord (the page count), sortColumn, sortDirection,
+// foundRec, btnAction and action, then the navigation over the form `info`
+// and `addButton` (ready markup). `assets` leads the pictures' paths ("../"
+// for a page one folder below the root).
+void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
+                     std::string_view assets = {});
+
+// Writes `rows` filler rows of `cells` centred cells of two non-breaking
+// spaces, with the lists' mouse colours.
+void writeBlankRows(PageContext& ctx, long long rows, int cells);
+
+}  // namespace lumora::runtime::inline output

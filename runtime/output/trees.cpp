@@ -1,0 +1,137 @@
+// Department and request-type option lists, and the department and people
+// tree. Siblings come in the database's order.
+#include "runtime/output/trees.h"
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/frame/descendants.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/text/html.h"
+#include "runtime/output/tree_markup.h"
+#include "runtime/frame/tree_walk.h"
+
+namespace lumora::runtime::inline output {
+namespace {
+
+void writeOptions(PageContext& ctx, const StoredTree& tree, TreeWalk& walk, long long parent,
+                  long long level, int depth, std::int32_t selected) {
+  guard(ctx, tree.writerName, [&] {
+    walk.checkDepth(depth);
+    for (const auto& row : ctx.db().query(tree.childrenSql, {parent})) {
+      const Value& key = row[tree.keyColumn];
+      if (!walk.reach(key.toInt64())) continue;
+      const bool chosen = key.toInt32() == selected;
+      ctx.response.write(std::string(chosen ? "<OPTION selected value=" : "<OPTION value=") +
+                         key.toText() + ">" + stringcount(ctx, "|--", level) +
+                         html::text(row[tree.nameColumn]) + "</OPTION>");
+      writeOptions(ctx, tree, walk, key.toInt64(), level + 1, depth + 1, selected);
+    }
+  });
+}
+
+void tabshowchild(PageContext& ctx, const StoredTree& tree, const Value& parent, const Value& level,
+                  const Value& selected) {
+  walkFrom(ctx, tree.writerName, parent, [&](TreeWalk& walk, long long from) {
+    // A page without a current value may pass an empty request value.
+    const std::int32_t chosen = selected.isBlank() ? 0 : selected.toInt32();
+    writeOptions(ctx, tree, walk, from, wholeNumber(level), 1, chosen);
+  });
+}
+
+// The opening lines of a department's collapsible block.
+void writeDepartmentFolder(PageContext& ctx, const std::string& indent, const std::string& key,
+                           const Value& name) {
+  ctx.response.write(outlineFolderPicture(indent, key));
+  ctx.response.write("<A class=Outline id=Out" + key + "t>" + html::text(name) + "</a></nobr><br>");
+  ctx.response.write(outlineBlockStart(key));
+}
+
+void writePeopleUser(PageContext& ctx, const std::string& indent, const db::Row& user) {
+  const Value& account = user["UserName"];
+  const Value& name = user["TureName"];
+  const bool online = !ctx.db()
+                           .query("SELECT UserName FROM ZQ_PersonOnLine WHERE UserName = ?", {account})
+                           .eof();
+  // The address goes into an unquoted attribute and a script string:
+  // URL-encoded it holds neither blanks nor quotes, and ShortMsg.asp
+  // receives the names as stored.
+  std::string line = "<nobr>" + indent +
+                     "<img align=middle src='images/tree_Dot.gif'>&nbsp;<A class=Topic id='Top" +
+                     html::attr(account) +
+                     "'   style='cursor: hand'  onclick=Javascript:OpenSmallWindows('ShortMsg.asp?TrueName=" +
+                     url::param(name) + "&UserName=" + url::param(account) + "') title='账号：" +
+                     html::attr(account) + " IP地址：" + html::attr(user["IPAddress"]);
+  if (online)
+    line += "' ><font color=blue>" + html::text(name) + "</font></a></nobr><BR>";
+  else
+    line += "'><font color=gray>" + html::text(name) + "</a></nobr><BR>";
+  ctx.response.write(line);
+}
+
+void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
+  guard(ctx, "tabshowdepartmentchildandusername", [&] {
+    walk.checkDepth(depth);
+    const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
+    for (const auto& user : ctx.db().query(
+             "SELECT UserName, TureName, IPAddress FROM ZQ_UserInfor"
+             " WHERE DepartMentID = ? AND AccountState = '1'",
+             {department}))
+      writePeopleUser(ctx, indent, user);
+    for (const auto& row : ctx.db().query(
+             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", {department})) {
+      const long long key = row["DepartMentID"].toInt64();
+      if (!walk.reach(key)) continue;
+      writeDepartmentFolder(ctx, indent, std::to_string(key), row["DepartName"]);
+      writePeople(ctx, walk, key, level + 1, depth + 1);
+      ctx.response.write("</div>");
+    }
+  });
+}
+
+void writeUserOptions(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
+  guard(ctx, "listuser", [&] {
+    walk.checkDepth(depth);
+    const std::string indent = stringcount(ctx, "|&nbsp;&nbsp;", level);
+    for (const auto& user : ctx.db().query(
+             "SELECT TureName, IPAddress FROM ZQ_UserInfor WHERE DepartMentID = ?", {department})) {
+      const Value& address = user["IPAddress"];
+      const std::string value = address.isBlank() ? std::string("NONE") : html::attr(address);
+      ctx.response.write("<OPTION VALUE='" + value + "'>" + indent + "*" +
+                         html::text(user["TureName"]) + "</OPTION> ");
+    }
+    for (const auto& row : ctx.db().query(
+             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", {department})) {
+      const long long key = row["DepartMentID"].toInt64();
+      if (!walk.reach(key)) continue;
+      ctx.response.write("<OPTION value='NONE'>" + indent + html::text(row["DepartName"]) + "</OPTION>");
+      writeUserOptions(ctx, walk, key, level + 1, depth + 1);
+    }
+  });
+}
+
+}  // namespace
+
+void tabshowdepartmentchild(PageContext& ctx, const Value& parent, const Value& level,
+                            const Value& selected) {
+  tabshowchild(ctx, kDepartmentTree, parent, level, selected);
+}
+
+void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& level,
+                         const Value& selected) {
+  tabshowchild(ctx, kRequestTypeTree, parent, level, selected);
+}
+
+void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level) {
+  walkFrom(ctx, "tabshowdepartmentchildandusername", department, [&](TreeWalk& walk, long long from) {
+    writePeople(ctx, walk, from, wholeNumber(level), 1);
+  });
+}
+
+void listuser(PageContext& ctx, const Value& department, const Value& level) {
+  walkFrom(ctx, "listuser", department, [&](TreeWalk& walk, long long from) {
+    writeUserOptions(ctx, walk, from, wholeNumber(level), 1);
+  });
+}
+
+}  // namespace lumora::runtime::inline output

@@ -1,0 +1,45 @@
+// The tree functions of the shared function library: department and
+// request-type option lists (their descendant lists are in
+// runtime/frame/descendants), the department and people tree, the people
+// option list, the document folder trees, and the start-up of the
+// tree-view include they rely on. The calling page writes the top
+// level itself and calls a function once per top-level node with level 0.
+// Every level runs under the standard error handler named after the
+// function, so a failure ends that level and its caller goes on; a loop in
+// the stored ParentID links is not followed, and a tree deeper than the
+// walk limit is reported. Stored names are encoded for where they land.
+#pragma once
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline output {
+
+// Writes the styles and client script of the collapsible trees: a click on
+// an Outline element shows or hides its block, pointing colours entries.
+void PQtreeviewjsI_init(PageContext& ctx);
+
+// One <OPTION> per department below `parent`, depth first, indented by
+// "|--" level + 1 times; the one whose key is `selected` (none: blank) is
+// marked selected.
+void tabshowdepartmentchild(PageContext& ctx, const Value& parent, const Value& level,
+                            const Value& selected);
+// The same over the request types.
+void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& level,
+                         const Value& selected);
+
+// The active users of the department (links to the short-message window,
+// blue when online, gray otherwise), then one collapsible block per
+// sub-department, recursively.
+void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level);
+// One <OPTION> per user of the department (value: the user's address or
+// "NONE"), then per sub-department its option and its own options.
+void listuser(PageContext& ctx, const Value& department, const Value& level);
+
+// The browsing tree below a folder: its documents when the user holds
+// CHKDOS for it, then a block per sub-folder the user may publish in or view.
+void tabshowdocumentstructure(PageContext& ctx, const Value& folder, const Value& level);
+// The folder picker below a folder: a block with a radio button per
+// sub-folder the user may publish in or view, reporting to ClickS.
+void showdoctree(PageContext& ctx, const Value& folder, const Value& level);
+
+}  // namespace lumora::runtime::inline output

@@ -1,0 +1,108 @@
+// The two-list user picker that the multi-user picker and the mail
+// wizard's recipient step share: the department select's options and the
+// client routines that filter and move users between the lists
+// `SourceUser` and `TargetUser` of the page's form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline output {
+
+// The top-level departments by OrderNumber, each followed by its subtree
+// ("|--" once per level), as options of the select `DepartMentID`.
+void writeDepartmentOptions(PageContext& ctx);
+
+// The users a picker offers (active staff, states "1" and "2") as script:
+// a JSON array of [account "#" department id, name] pairs that fills
+// UserArray, TotalCount and the list `SourceUser` at load.
+std::string userPickerData(PageContext& ctx);
+
+// One user a picker offers: the account, its department key (the filter
+// compares it) and the name shown.
+struct PickerUser {
+  std::string account;
+  std::string department;
+  std::string name;
+};
+
+// The whole multi-user picker page, from its title on (the start-ups have
+// run): the department filter, the candidates `users` in the given order,
+// the two lists with their move buttons, and 保存, which hands back the
+// chosen accounts and names each joined by ";", "$#@&!" between the two, or
+// 取消. Values are script-encoded where they land.
+// The recipient picker's look is the default; the handler picker of the
+// document flow links its head files in another order, keeps its right
+// margin and writes its title in a paragraph.
+enum class PickerLayout { Recipients, Handlers };
+void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users,
+                          PickerLayout layout = PickerLayout::Recipients);
+
+// ChangeDepart, doSeleOne, doDeSeleOne, doSeleAll and doDeSeleAll with
+// their helpers, over the page's script globals UserArray (row 1 the
+// account "#" department id, row 2 the name, columns 1 to TotalCount) and
+// TotalCount. The routines tell a user by the account before the first
+// "#", so the option values written at load ("a#7") and those added later
+// ("a") agree; addOption(list, value, text) appends one option;
+// chosenUsers() gives the chosen accounts and names, each joined by ";",
+// or null after "请选择用户！" when nobody is chosen.
+inline constexpr std::string_view kUserPickerRoutines = R"~(function accountOf(value) {
+  var at = value.indexOf("#");
+  return at < 0 ? value : value.substring(0, at);
+}
+function hasAccount(list, account) {
+  for (var i = 0; i < list.options.length; i++) if (accountOf(list.options[i].value) == account) return true;
+  return false;
+}
+function addOption(list, value, text) { list.options[list.options.length] = new Option(text, value); }
+function ChangeDepart() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  var dept = document.getElementById("DepartMentID").value;
+  while (source.options.length > 0) source.remove(0);
+  for (var k = 1; k <= TotalCount; k++) {
+    var item = UserArray[1][k], account = accountOf(item);
+    if ((dept == "ALL" || item.substring(item.indexOf("#") + 1) == dept) && !hasAccount(target, account))
+      addOption(source, account, UserArray[2][k]);
+  }
+}
+function doSeleOne() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  if (source.selectedIndex < 0) { alert("请选择要增加的用户！"); return; }
+  var option = source.options[source.selectedIndex], account = accountOf(option.value);
+  if (!hasAccount(target, account)) addOption(target, account, option.text);
+  source.remove(source.selectedIndex);
+}
+function doDeSeleOne() {
+  var source = document.getElementById("SourceUser"), target = document.getElementById("TargetUser");
+  if (target.selectedIndex < 0) { alert("请选择要删除的用户！"); return; }
+  var option = target.options[target.selectedIndex], account = accountOf(option.value);
+  if (!hasAccount(source, account)) addOption(source, account, option.text);
+  target.remove(target.selectedIndex);
+}
+function moveAll(from, to) {
+  var count = from.options.length;
+  if (count == 0) return;
+  for (var i = 0; i < count; i++) {
+    var account = accountOf(from.options[i].value);
+    if (!hasAccount(to, account)) addOption(to, account, from.options[i].text);
+  }
+  for (i = 0; i < count; i++) from.remove(0);
+}
+function doSeleAll() { moveAll(document.getElementById("SourceUser"), document.getElementById("TargetUser")); }
+function doDeSeleAll() { moveAll(document.getElementById("TargetUser"), document.getElementById("SourceUser")); }
+function chosenUsers() {
+  var target = document.getElementById("TargetUser");
+  if (target.options.length == 0) { alert("请选择用户！"); return null; }
+  var accounts = [], names = [];
+  for (var i = 0; i < target.options.length; i++) {
+    accounts.push(target.options[i].value);
+    names.push(target.options[i].text);
+  }
+  return [accounts.join(";"), names.join(";")];
+}
+)~";
+
+}  // namespace lumora::runtime::inline output

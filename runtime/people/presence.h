@@ -1,0 +1,35 @@
+// Presence in ZQ_PersonOnLine: the one rule that makes a stamp stale, the
+// stamp the polling pages write and the prune that removes stale rows. The
+// online pages only ask whether an account has a row.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/db/db.h"
+#include "platform/value/value.h"
+
+namespace lumora::runtime::inline people::presence {
+
+// Stale: more than one clock-minute boundary lies between the stamp and
+// now, in either direction (seconds are dropped from both). A stamp of
+// 10:00:00 lives until 10:01:59, one of 10:00:59 dies at 10:02:00, and one
+// two minutes ahead of the clock is stale too. A row without a stamp is
+// stale, so it never lingers.
+bool isStale(const std::optional<Date>& stamp, const Date& now);
+
+// The discussion room's test: both times lie in the same clock minute.
+bool isSameMinute(const Date& a, const Date& b);
+
+// Sets the account's LineTime to now, adding its row when it has none. A
+// stamp already in now's minute is left as it is: every reader goes by the
+// minute, and a poll need not write.
+void stamp(db::Connection& db, std::string_view account, const Date& now);
+
+// Deletes every row that isStale() at now, in one statement.
+void prune(db::Connection& db, const Date& now);
+
+// Whether the account has a presence row, whatever its age.
+bool isOnline(db::Connection& db, std::string_view account);
+
+}  // namespace lumora::runtime::inline people::inline people::presence

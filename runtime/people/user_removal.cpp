@@ -1,0 +1,166 @@
+// One account's removal across the tables of mail, schedule, official
+// documents, the library and the personnel pictures. Rows go on the
+// caller's connection (inside its transaction); files are only collected.
+#include "runtime/people/user_removal.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "runtime/calendar/event_dates.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/text/status_list.h"
+
+namespace lumora::runtime::inline people {
+namespace {
+
+// A LIKE pattern that matches the text itself: "!" escapes the wildcards
+// and the set bracket of the database's LIKE.
+std::string likeLiteral(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '%' || c == '_' || c == '[' || c == '!') out += '!';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string_view> splitStars(std::string_view list) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = list.find('*', from);
+    parts.push_back(list.substr(from, at == std::string_view::npos ? list.npos : at - from));
+    if (at == std::string_view::npos) return parts;
+    from = at + 1;
+  }
+}
+
+}  // namespace
+
+void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
+  for (const auto& row : ctx.db().query(
+           "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail}))
+    freed.files.push_back(row["FileName"].toText());
+  for (const auto& row : ctx.db().query(
+           "SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = '1'", {mail})) {
+    const std::string names = row["PictureName"].toText();
+    const auto parts = splitStars(names);
+    // The list starts with "*": what stands before it is no picture.
+    for (std::size_t i = 1; i < parts.size(); ++i)
+      if (!parts[i].empty()) freed.files.emplace_back(parts[i]);
+  }
+  ctx.db().execute("DELETE FROM OA_Picture WHERE SourceID = ? AND Source = '1'", {mail});
+  ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
+  deleteMailRow(ctx.db(), mail.toInt64());
+}
+
+namespace {
+
+// The account leaves every recipient list; a mail that no one else still
+// has in the inbox goes whole. Sent mails and drafts of the account are
+// matched only where the account is also a recipient.
+void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploads& freed) {
+  const db::Recordset mails = ctx.db().query(
+      "SELECT ZQID, EmailTo FROM ZQ_Email WHERE EmailTo LIKE ? ESCAPE '!'",
+      {"%" + likeLiteral(account) + "%"});
+  for (const auto& mail : mails) {
+    RecipientList list(mail["EmailTo"].toText());
+    if (!list.remove(account)) continue;  // the name stood only inside another item
+    if (list.keptBySomeone())
+      setRecipients(ctx.db(), mail["ZQID"].toInt64(), list);
+    else
+      removeMail(ctx, mail["ZQID"], freed);
+  }
+}
+
+// Whether a help-desk processing record has this key: its "A" files share
+// owner numbers with official-document receiving rows, and are never ours
+// to delete.
+bool isHelpDeskOwner(PageContext& ctx, const Value& key) {
+  return !ctx.db().query("SELECT QAID FROM QA_Accept WHERE QAID = ?", {key}).eof();
+}
+
+// The official documents the account drafted, with their receiving rows,
+// the files of those rows and the work points. The documents' own files
+// ("S") stay, as their rows do.
+void deleteDraftedDocuments(PageContext& ctx, const std::string& account, FreedUploads& freed) {
+  const db::Recordset documents =
+      ctx.db().query("SELECT ODNumber FROM OD_Manage WHERE Author = ?", {account});
+  for (const auto& document : documents) {
+    const Value number = document["ODNumber"];
+    for (const auto& accept :
+         ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number})) {
+      const Value owner = accept["ODID"];
+      if (isHelpDeskOwner(ctx, owner)) continue;
+      for (const auto& file : ctx.db().query(
+               "SELECT FileName FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A' AND Module = 'OD'",
+               {owner}))
+        freed.files.push_back(file["FileName"].toText());
+      ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A' AND Module = 'OD'",
+                       {owner});
+    }
+    ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
+    ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});
+  }
+  ctx.db().execute("DELETE FROM OD_Manage WHERE Author = ?", {account});
+}
+
+// Every "*account*" of the reader lists becomes "*".
+void dropReaderMarks(PageContext& ctx, const std::string& account) {
+  const std::string mark = "*" + account + "*";
+  const db::Recordset documents = ctx.db().query(
+      "SELECT OAID, LookedUser FROM OA_Document WHERE LookedUser LIKE ? ESCAPE '!'",
+      {"%" + likeLiteral(mark) + "%"});
+  for (const auto& document : documents) {
+    std::string readers = document["LookedUser"].toText();
+    bool changed = false;
+    for (std::size_t at = readers.find(mark); at != std::string::npos; at = readers.find(mark, at)) {
+      readers.replace(at, mark.size(), "*");
+      changed = true;
+    }
+    if (changed)
+      ctx.db().execute("UPDATE OA_Document SET LookedUser = ? WHERE OAID = ?",
+                       {readers, document["OAID"]});
+  }
+}
+
+}  // namespace
+
+bool isBuiltInAdmin(std::string_view account) {
+  return account.size() == 2 && std::tolower(static_cast<unsigned char>(account[0])) == 's' &&
+         std::tolower(static_cast<unsigned char>(account[1])) == 'a';
+}
+
+bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads& freed) {
+  if (accountName.empty() || isBuiltInAdmin(accountName)) return false;
+  const std::string account(accountName);
+  ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = '1'", {account});
+  leaveReceivedMails(ctx, account, freed);
+  ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE UserName = ?", {account});
+  events::deleteEventsOf(ctx.db(), account);
+  ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ?", {account});
+  ctx.db().execute("DELETE FROM HR_QianMing WHERE UserName = ?", {account});
+  ctx.db().execute("DELETE FROM HR_UserPhoto WHERE UserName = ?", {account});
+  // The folder is named by the account alone; a name that is no single
+  // folder name frees no folder.
+  if (account.find_first_of("/\\") == std::string::npos && account != "." && account != "..")
+    freed.folders.push_back(account);
+  deleteDraftedDocuments(ctx, account, freed);
+  dropReaderMarks(ctx, account);
+  return true;
+}
+
+void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed) {
+  for (const std::string& name : freed.files) {
+    if (name.empty()) continue;  // a row without a stored file
+    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+  }
+  for (const std::string& name : freed.folders) {
+    guard(ctx, "deletefolder", [&] {
+      const std::filesystem::path folder = uploadPath(ctx, {name});
+      if (std::filesystem::is_directory(folder)) deletefolder(ctx, folder.string());
+    });
+  }
+}
+
+}  // namespace lumora::runtime::inline people

@@ -1,0 +1,157 @@
+// The installation steps that run.sh performs through the server binary.
+#include "runtime/setup/install.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/db/schema.h"
+#include "platform/value/vb.h"
+#include "runtime/calendar/event_dates.h"
+#include "runtime/flows/form_waiting.h"
+#include "runtime/messages/mail_store.h"
+#include "runtime/access/password.h"
+
+namespace lumora::runtime::inline setup {
+
+std::string embeddedConnectString(const std::filesystem::path& dataDir,
+                                  const std::string& database) {
+  db::ConnectionText t;
+  t.driver = "sqlite";
+  t.server = std::filesystem::absolute(dataDir).lexically_normal().string();
+  t.database = database;
+  return t.str();
+}
+
+void prepareDatabase(db::Connection& conn) {
+  static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
+  // Version 4 brought the recipient rows of the mail, filled from EmailTo;
+  // version 5 the share rows of the schedule, filled from UserLists;
+  // version 6 the waiting counts of the application tables, from WorkStag.
+  static const std::vector<db::Migration> migrations = {
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}};
+  db::applySchema(conn, schema, migrations);
+}
+
+bool isLoginFormPassword(std::string_view password) {
+  return std::all_of(password.begin(), password.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  });
+}
+
+std::optional<std::string> ensureSaAccount(db::Connection& conn,
+                                           const std::optional<std::string>& password) {
+  if (!conn.query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof())
+    return std::nullopt;
+  const std::string pw = password.value_or(randomPassword());
+  conn.execute(
+      "INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty)"
+      " VALUES (?, ?, ?, ?, ?)",
+      {"sa", hashPassword(pw), "1", "系统管理员", ""});
+  return pw;
+}
+
+namespace {
+
+// Statements of a sample file: split at ';' outside quotes, "--" comments
+// dropped.
+std::vector<std::string> sampleStatements(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!quoted && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), text.size()) - 1;
+      continue;
+    }
+    if (c == '\'') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (quoted || cur.find_first_not_of(" \t\r\n") != std::string::npos)
+    throw db::DbError(db::kProviderError, "A sample statement does not end with ';'");
+  return out;
+}
+
+// Replaces each token (with the quotes around it, when quoted) by '?' and
+// collects its value.
+std::string bindTokens(const std::string& sql, const std::string& password, const Date& now,
+                       std::vector<Value>& params) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const std::size_t open = sql.find("{{", i);
+    if (open == std::string::npos) break;
+    const std::size_t close = sql.find("}}", open);
+    if (close == std::string::npos) break;
+    const std::string token = sql.substr(open + 2, close - open - 2);
+    std::size_t from = open, to = close + 2;
+    if (from > i && sql[from - 1] == '\'' && to < sql.size() && sql[to] == '\'') {
+      --from;
+      ++to;
+    }
+    out.append(sql, i, from - i);
+    out += '?';
+    i = to;
+
+    const std::size_t sign = token.find_first_of("+-");
+    const std::string name = token.substr(0, sign);
+    const long long days = sign == std::string::npos ? 0 : std::stoll(token.substr(sign));
+    const Date day = vb::dateAdd("d", days, now);
+    if (name == "password") {
+      params.emplace_back(hashPassword(password));
+    } else if (name == "now") {
+      params.emplace_back(day);
+    } else if (name == "y") {
+      params.emplace_back(static_cast<long long>(day.year));
+    } else if (name == "m") {
+      params.emplace_back(static_cast<long long>(day.month));
+    } else if (name == "d") {
+      params.emplace_back(static_cast<long long>(day.day));
+    } else {
+      throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
+    }
+  }
+  out.append(sql, i, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::filesystem::path sampleDataDir() { return db::defaultSchemaDir() / "sample"; }
+
+void loadSampleData(db::Connection& conn, const std::string& password) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(sampleDataDir(), ec))
+    if (e.is_regular_file() && e.path().extension() == ".sql") files.push_back(e.path());
+  if (ec) throw db::DbError(db::kProviderError, "The sample folder cannot be read: " + ec.message());
+  std::sort(files.begin(), files.end());
+
+  const Date now = db::databaseNow();
+  auto tx = conn.begin();
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const std::string& st : sampleStatements(text.str())) {
+      std::vector<Value> params;
+      const std::string sql = bindTokens(st, password, now, params);
+      conn.execute(sql, params);
+    }
+  }
+  // The sample mails, events and applications are plain rows: their
+  // recipient rows, share rows and waiting counts follow from them.
+  rebuildRecipients(conn);
+  events::rebuildShares(conn);
+  waiting::rebuild(conn);
+  tx.commit();
+}
+
+}  // namespace lumora::runtime::inline setup

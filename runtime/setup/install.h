@@ -1,0 +1,45 @@
+// Setting up a data folder: the embedded database made from the schema, the
+// first "sa" account and the connection text in the registry store.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/db.h"
+
+namespace lumora::runtime::inline setup {
+
+// The embedded default's connection text for a data folder and database.
+std::string embeddedConnectString(const std::filesystem::path& dataDir,
+                                  const std::string& database = "LumoraOA");
+
+// Creates or migrates the schema.
+void prepareDatabase(db::Connection& conn);
+
+// Whether the login form would let the password through: letters, digits
+// and "_" only. A password it refuses could never be typed in to sign in.
+bool isLoginFormPassword(std::string_view password);
+
+// Creates the "sa" account when missing. Its password is `password` when
+// given, else a generated one. Returns the password used when the account
+// was created now, nullopt when it existed.
+std::optional<std::string> ensureSaAccount(db::Connection& conn,
+                                           const std::optional<std::string>& password);
+
+// The sample database that the set-up tool offers besides the production one.
+inline constexpr const char* kSampleDatabase = "LumoraOASample";
+
+// The folder of the sample organisation's files (schema/sample).
+std::filesystem::path sampleDataDir();
+
+// Fills a new database with the sample organisation: the *.sql files of
+// sampleDataDir() in name order, plain INSERTs, in one transaction. Tokens
+// the files carry: {{password}} a hash of `password` (a fresh salt per
+// account), {{now}} and {{now+N}}/{{now-N}} the database clock's time N days
+// on, {{y+N}}, {{m+N}}, {{d+N}} the year, month and day of that day.
+// Throws db::DbError (nothing kept) when a statement fails.
+void loadSampleData(db::Connection& conn, const std::string& password);
+
+}  // namespace lumora::runtime::inline setup

@@ -1,0 +1,145 @@
+// The shared values in both forms, the choice between them, and the login
+// failure counts that several hosts on one database count together.
+#include "runtime/frame/shared_values.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/frame/page.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+using runtime::DatabaseSharedValues;
+using runtime::LocalSharedValues;
+using runtime::SharedValues;
+
+class SharedValuesTest : public testkit::PageTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    if (GetParam()) {
+      values_ = std::make_unique<DatabaseSharedValues>(db());
+    } else {
+      values_ = std::make_unique<LocalSharedValues>();
+    }
+  }
+  // A second host's view of the same values: its own connection for the
+  // database form, the same object for the in-process one.
+  std::unique_ptr<db::Connection> otherConn_;
+  SharedValues& otherHost() {
+    if (!GetParam()) return *values_;
+    otherConn_ = env_.dbFactory->open(connectString_);
+    other_ = std::make_unique<DatabaseSharedValues>(*otherConn_);
+    return *other_;
+  }
+  std::unique_ptr<SharedValues> values_;
+  std::unique_ptr<SharedValues> other_;
+};
+
+TEST_P(SharedValuesTest, SetGetRemoveAndLetterCase) {
+  SharedValues& v = *values_;
+  EXPECT_EQ(v.get("room.1"), std::nullopt);
+  v.set("room.1", "张伟 lina");
+  EXPECT_EQ(v.get("ROOM.1"), "张伟 lina");
+  v.set("Room.1", "");
+  EXPECT_EQ(v.get("room.1"), "") << "an empty value is a value, not none";
+  v.remove("room.1");
+  EXPECT_EQ(v.get("room.1"), std::nullopt);
+  v.remove("room.1");  // removing what is not there is no failure
+}
+
+TEST_P(SharedValuesTest, UpdateSeesTheCurrentValueAndMayRemoveIt) {
+  SharedValues& v = *values_;
+  std::vector<std::optional<std::string>> seen;
+  auto append = [&](const std::optional<std::string>& cur) -> std::optional<std::string> {
+    seen.push_back(cur);
+    return cur.value_or("") + "x";
+  };
+  v.update("k", append);
+  v.update("k", append);
+  EXPECT_EQ(v.get("k"), "xx");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::nullopt);
+  EXPECT_EQ(seen[1], "x");
+  v.update("k", [](const std::optional<std::string>&) { return std::nullopt; });
+  EXPECT_EQ(v.get("k"), std::nullopt);
+  // Nothing to remove and nothing made: no row appears.
+  v.update("none", [](const std::optional<std::string>&) { return std::nullopt; });
+  EXPECT_EQ(v.get("none"), std::nullopt);
+}
+
+TEST_P(SharedValuesTest, AnotherHostSeesEveryChange) {
+  SharedValues& mine = *values_;
+  SharedValues& theirs = otherHost();
+  mine.set("topic", "a");
+  EXPECT_EQ(theirs.get("topic"), "a");
+  theirs.update("topic", [](const std::optional<std::string>& c) { return *c + "b"; });
+  EXPECT_EQ(mine.get("topic"), "ab");
+  theirs.remove("topic");
+  EXPECT_EQ(mine.get("topic"), std::nullopt);
+}
+
+// Writers on their own connections, as hosts are: no increment is lost,
+// neither the first (both insert) nor a later one (both update).
+TEST_P(SharedValuesTest, UpdatesAtOnceAllCount) {
+  constexpr int kWriters = 4, kEach = 25;
+  std::vector<std::unique_ptr<db::Connection>> conns;
+  std::vector<std::unique_ptr<SharedValues>> hosts;
+  for (int i = 0; i < kWriters; ++i) {
+    if (GetParam()) {
+      conns.push_back(env_.dbFactory->open(connectString_));
+      hosts.push_back(std::make_unique<DatabaseSharedValues>(*conns.back()));
+    }
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kWriters; ++i) {
+    SharedValues& v = GetParam() ? *hosts[i] : *values_;
+    threads.emplace_back([&v] {
+      for (int n = 0; n < kEach; ++n)
+        v.update("count", [](const std::optional<std::string>& c) {
+          return std::to_string((c ? std::stoi(*c) : 0) + 1);
+        });
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(values_->get("count"), std::to_string(kWriters * kEach));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SharedValuesTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Database" : "InProcess"; });
+
+// The page connection's engine decides: the embedded one keeps the values in
+// the host, a server engine in the database, and a page without a
+// connection (it failed to open) still counts in the host.
+class SharedValuesChoiceTest : public testkit::PageTest {};
+
+TEST_F(SharedValuesChoiceTest, FollowsThePageConnection) {
+  Request request(Request::Init{});
+  Response response;
+  Session session("s");
+  Server server(webRoot_, "/");
+  runtime::PageContext ctx{env_, request, response, session, env_.application, server, "", ""};
+  EXPECT_EQ(&runtime::sharedValues(ctx), &env_.sharedValues);
+  ctx.conn = env_.dbFactory->open(connectString_);
+  SharedValues& chosen = runtime::sharedValues(ctx);
+  chosen.set("choice", "1");
+  if (ctx.conn->engine() == "sqlite") {
+    EXPECT_EQ(&chosen, &env_.sharedValues);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 0);
+  } else {
+    EXPECT_NE(&chosen, &env_.sharedValues);
+    EXPECT_EQ(scalar("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {"choice"}).toText(), "1");
+    // A new connection of the page gets a form on the new one.
+    ctx.conn = env_.dbFactory->open(connectString_);
+    EXPECT_EQ(runtime::sharedValues(ctx).get("choice"), "1");
+  }
+}
+
+}  // namespace
+}  // namespace lumora

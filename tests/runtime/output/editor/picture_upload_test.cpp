@@ -1,0 +1,139 @@
+// The editor's picture dialog and receiver: who may upload, which
+// extensions pass in the root and in the module folders, the stored name
+// and what the answer tells the opener.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "testkit/page_test.h"
+#include "testkit/cases.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testkit::FilePart;
+using testkit::Reply;
+
+const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
+const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + "rest";
+constexpr std::string_view kFormatError = "<LEGEND align=center>插入文件图片发生错误</LEGEND>";
+
+class PictureUpload : public testkit::PageTest {
+ protected:
+  fs::path uploads() const { return uploadDir_; }
+  std::vector<std::string> storedNames() const {
+    std::vector<std::string> names;
+    if (fs::exists(uploads()))
+      for (const auto& e : fs::directory_iterator(uploads())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  Reply send(const std::string& path, const std::string& fileName, const std::string& type,
+             const std::string& content) {
+    return postMultipart(path, {}, {FilePart{"file1", fileName, type, content}});
+  }
+};
+
+TEST_F(PictureUpload, DialogPostsTheFileToTheReceiverOfItsFolder) {
+  const Reply reply = get("/HelpDesk/upload.asp");
+  EXPECT_THAT(reply.body, HasSubstr("<title>图片上传</title>"));
+  EXPECT_THAT(reply.body, HasSubstr("action=\"upfile.asp\" enctype=\"multipart/form-data\""));
+  EXPECT_THAT(reply.body, HasSubstr("<input type=\"file\" name=\"file1\">"));
+  EXPECT_THAT(reply.body, HasSubstr("value=\"插入图片\""));
+  EXPECT_THAT(reply.body, HasSubstr("类型：jpg,gif,png,bmp"));
+}
+
+TEST_F(PictureUpload, StoresUnderTheTimeAndAccountAndInsertsIntoTheOpener) {
+  signIn("clerk");
+  const Reply reply = send("/upfile.asp", "a.gif", "image/gif", kGif);
+  EXPECT_THAT(reply.body, HasSubstr("<title>文件插入图片</title>"));
+  EXPECT_THAT(reply.body, HasSubstr("w.form1.ContentPicture.value += \"*20260105080309clerk.gif\";"));
+  EXPECT_THAT(reply.body, HasSubstr("\"InsertImage\", false, \"file/20260105080309clerk.gif\""));
+  EXPECT_THAT(reply.body, HasSubstr("window.close();"));
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"20260105080309clerk.gif"});
+  std::ifstream in(uploads() / "20260105080309clerk.gif", std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), kGif);
+}
+
+TEST_F(PictureUpload, TwoPicturesInOneSecondKeepBothFiles) {
+  signIn("clerk");
+  send("/upfile.asp", "a.gif", "image/gif", kGif);
+  const Reply second = send("/upfile.asp", "b.gif", "image/gif", kGif + "2");
+  EXPECT_THAT(second.body, HasSubstr("*20260105080309clerk_2.gif"));
+  EXPECT_EQ(storedNames(),
+            (std::vector<std::string>{"20260105080309clerk.gif", "20260105080309clerk_2.gif"}));
+}
+
+struct ExtensionCase {
+  std::string name, path, fileName, type, content;
+  bool stored;
+  std::string storedName;
+};
+using lumora::testkit::PrintTo;  // a failing case reports its name
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+
+class Extensions : public PictureUpload, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(Extensions, OnlyPicturesAreStored) {
+  const ExtensionCase& c = GetParam();
+  signIn("clerk");
+  const Reply reply = send(c.path, c.fileName, c.type, c.content);
+  if (c.stored) {
+    EXPECT_THAT(reply.body, Not(HasSubstr(kFormatError)));
+    EXPECT_EQ(storedNames(), std::vector<std::string>{c.storedName});
+  } else {
+    EXPECT_THAT(reply.body, HasSubstr(kFormatError));
+    EXPECT_THAT(reply.body, Not(HasSubstr("ContentPicture")));
+    EXPECT_TRUE(storedNames().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, Extensions, ::testing::Values(
+    ExtensionCase{"RootJpg", "/upfile.asp", "a.jpg", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
+    ExtensionCase{"RootCapitalsRefused", "/upfile.asp", "a.JPG", "image/jpeg", kJpeg, false, ""},
+    ExtensionCase{"FolderCapitalsFolded", "/HelpDesk/upfile.asp", "a.JPG", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
+    ExtensionCase{"JpegRecognised", "/upfile.asp", "a.jpeg", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
+    ExtensionCase{"JpegNotAPicture", "/upfile.asp", "a.jpeg", "image/jpeg", "plain text", false, ""},
+    ExtensionCase{"Script", "/workplan/upfile.asp", "a.htm", "text/html", "<script>", false, ""},
+    ExtensionCase{"NoExtension", "/upfile.asp", "picture", "image/gif", "x", false, ""},
+    ExtensionCase{"EmptyFile", "/upfile.asp", "a.gif", "image/gif", "", false, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PictureUpload, NoFileIsTheFormatError) {
+  signIn("clerk");
+  const Reply reply = postMultipart("/upfile.asp", {{"other", "1"}}, {});
+  EXPECT_THAT(reply.body, HasSubstr(kFormatError));
+  EXPECT_TRUE(storedNames().empty());
+}
+
+TEST_F(PictureUpload, FolderCopiesStoreInTheOneUploadFolder) {
+  signIn("clerk");
+  const Reply reply = send("/information/upfile.asp", "a.png", "image/png",
+                           std::string("\x89PNG\r\n\x1A\n", 8) + std::string(16, '\0'));
+  EXPECT_THAT(reply.body, HasSubstr("\"InsertImage\", false, \"../file/20260105080309clerk.png\""));
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"20260105080309clerk.png"});
+}
+
+TEST_F(PictureUpload, OnlySignedInSessionsMayUpload) {
+  const Reply anonymous = send("/upfile.asp", "a.gif", "image/gif", kGif);
+  EXPECT_THAT(anonymous.body, HasSubstr("default.htm"));
+  EXPECT_TRUE(storedNames().empty());
+  // A customer of the portal uses the help desk's editor, not the root's.
+  session().set("CurrentCustomer", Value("acme"));
+  EXPECT_THAT(send("/upfile.asp", "a.gif", "image/gif", kGif).body, HasSubstr("default.htm"));
+  EXPECT_TRUE(storedNames().empty());
+  EXPECT_THAT(send("/HelpDesk/upfile.asp", "a.gif", "image/gif", kGif).body,
+              HasSubstr("ContentPicture.value += \"*20260105080309.gif\""));
+}
+
+}  // namespace
+}  // namespace lumora
