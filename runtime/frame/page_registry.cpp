@@ -26,6 +26,12 @@ void PageRegistry::add(std::string progId, std::string address, Factory make, Pa
   entries_.push_back(std::move(e));
 }
 
+void PageRegistry::addFileRule(std::string name, FileRule rule) {
+  for (const auto& r : fileRules_)
+    if (r.name == name) throw std::logic_error("duplicate file rule: " + name);
+  fileRules_.push_back({std::move(name), std::move(rule)});
+}
+
 const PageRegistry::Entry* PageRegistry::byAddress(std::string_view path) const {
   const auto it = byAddress_.find(path);
   return it == byAddress_.end() ? nullptr : it->second;

@@ -1,6 +1,8 @@
 // The table of page classes: programmatic identifier ("QuellinSystemTwo.
 // PQlogin") to factory, and address ("/login.asp", any letter case) to
-// identifier. Each module fills it from its pages_<library>.cpp.
+// identifier; beside it the rules by which the records of each module open
+// the stored files they list (runtime/files/file_access decides with them).
+// Each module fills it from its page tables.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,16 @@ enum class PageKind {
   Document,  // an ordinary page
   Media,     // streams a picture or media: may be loaded by <img>/<video>
 };
+
+// What one kind of record says of a stored file (a name under the upload
+// folder, such as "M-37-1.pdf"): no record of this kind lists it; one does,
+// but the reader may open none of those; or the reader may open one.
+enum class FileAnswer { NotListed, Closed, Open };
+
+// A module's rule for one kind of record that lists files: it looks the
+// stored name up by index and applies the rule of the list that offers the
+// record, for the session of ctx (staff, portal customer or nobody).
+using FileRule = std::function<FileAnswer(PageContext& ctx, std::string_view storedName)>;
 
 class PageRegistry {
  public:
@@ -41,6 +53,15 @@ class PageRegistry {
   void add(std::string progId, std::string address, Factory make,
            PageKind kind = PageKind::Document);
 
+  // Adds the file rule of one kind of record; `name` says which in reports
+  // and tests. Throws std::logic_error on a duplicate name.
+  void addFileRule(std::string name, FileRule rule);
+  struct NamedFileRule {
+    std::string name;
+    FileRule answer;
+  };
+  const std::vector<NamedFileRule>& fileRules() const { return fileRules_; }
+
   const Entry* byAddress(std::string_view path) const;
   const Entry* byProgId(std::string_view progId) const;
   std::vector<const Entry*> all() const;
@@ -49,6 +70,7 @@ class PageRegistry {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::map<std::string, const Entry*, ILess> byAddress_;
   std::map<std::string, const Entry*, ILess> byProgId_;
+  std::vector<NamedFileRule> fileRules_;
 };
 
 }  // namespace lumora::runtime::inline frame
