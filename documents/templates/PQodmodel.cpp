@@ -2,7 +2,7 @@
 // one, or the stored values of one point.
 #include "documents/templates/pages.h"
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -66,7 +66,7 @@ void PQodmodel::I_init(runtime::PageContext& ctx) {
                      {stage.isBlank() ? 0 : stage.toInt64(), userList, names,
                       runtime::work_point::isFlagOn(isInsert, runtime::work_point::FlagDefault::Off),
                       runtime::work_point::isFlagOn(continueType, runtime::work_point::FlagDefault::Off)});
-  writeFormEnd(ctx, EmptyRow::Left);
+  runtime::writeFormEnd(ctx, runtime::EmptyRow::Left);
 }
 
 }  // namespace lumora::documents
