@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runtime/files/fs_helpers.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -37,13 +38,15 @@ std::vector<Value> with(std::vector<Value> head, const std::vector<Value>& tail)
 
 std::vector<Value> distinctItems(std::string_view starList) {
   std::vector<Value> items;
-  std::set<std::string, ILess> seen;
+  // Text compared as the database compares it: letter case and trailing
+  // blanks aside.
+  std::set<std::string> seen;
   std::size_t from = 0;
   while (from <= starList.size()) {
     const std::size_t star = std::min(starList.find('*', from), starList.size());
     const std::string item(starList.substr(from, star - from));
     from = star + 1;
-    if (!item.empty() && seen.insert(item).second) items.emplace_back(item);
+    if (!item.empty() && seen.insert(runtime::accountKey(item)).second) items.emplace_back(item);
   }
   return items;
 }

@@ -33,7 +33,7 @@ struct PurgedRequests {
 };
 
 // The items of a "*"-joined list of accounts or numbers as a delete takes
-// them: empty items dropped, each item once (compared without letter case),
+// them: empty items dropped, each item once (compared as the database compares text),
 // in their first order.
 std::vector<Value> distinctItems(std::string_view starList);
 

@@ -33,6 +33,8 @@ void PQHelqamodeldo::I_init(runtime::PageContext& ctx) {
   if (!runtime::haspower(ctx, "CHKQAA09")) runtime::endPage();
   auto& in = ctx.request;
   auto& db = ctx.db();
+  // A request without the form's fields is no post of the form.
+  if (in["ModelID"].isEmpty() && in["EmailTo"].isEmpty()) runtime::endPage();
   namespace steps = runtime::template_steps;
   steps::StepPost step;
   const std::string keyText = in["QAID"].toText();

@@ -159,6 +159,10 @@ std::size_t characterCount(std::string_view text) {
 
 OrderedInput checkOrderedInput(PageContext& ctx, const OrderedForm& form) {
   const std::string noun(form.noun);
+  // A request that carries neither field is no post of the form.
+  if (form.refusal == Refusal::ErrorReport && ctx.request[form.nameField].isEmpty() &&
+      ctx.request["OrderNumber"].isEmpty())
+    endPage();
   OrderedInput input;
   input.name = ctx.request[form.nameField].toText();
   if (input.name.empty()) refusePost(ctx, form.refusal, "请填写" + noun + "名称", form.depth);

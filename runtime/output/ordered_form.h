@@ -92,7 +92,9 @@ struct OrderedInput {
 
 // Checks the post as the form does (a name of 1 to 15 characters, then the
 // order number); a refusal ends the page as `form.refusal` says, with the
-// form's own message, before anything is stored.
+// form's own message, before anything is stored. Where refusals are error
+// reports, a request without the name and the order number (no post of the
+// form at all) ends the page empty.
 OrderedInput checkOrderedInput(PageContext& ctx, const OrderedForm& form);
 
 // Ends the page as `refusal` says with `msg`: the box that steps back, from

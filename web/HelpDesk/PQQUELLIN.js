@@ -1,1 +1,0 @@
-../PQQUELLIN.js
