@@ -1,6 +1,7 @@
 // The department options of the two-list user picker.
 #include "runtime/output/user_picker.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
@@ -140,21 +141,21 @@ std::string pickerData(const db::Recordset& users) {
 }  // namespace
 
 std::string userPickerData(PageContext& ctx) {
-  return pickerData(ctx.db().query(
-      "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN (?, ?)", {"1", "2"}));
+  return pickerData(ctx.db().query("SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+                                   standingSql(Standing::Staff) + " ORDER BY UserName"));
 }
 
 std::string userPickerData(PageContext& ctx, std::span<const long long> departments) {
   std::string marks;
-  std::vector<Value> params{"1", "2"};
+  std::vector<Value> params;
   for (const long long d : departments) {
     marks += marks.empty() ? "?" : ", ?";
     params.emplace_back(d);
   }
   if (marks.empty()) return pickerData(db::Recordset());
-  return pickerData(ctx.db().query("SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor"
-                                   " WHERE AccountState IN (?, ?) AND DepartMentID IN (" + marks + ")"
-                                   " ORDER BY UserName",
+  return pickerData(ctx.db().query("SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+                                       standingSql(Standing::Staff) + " AND DepartMentID IN (" + marks + ")"
+                                       " ORDER BY UserName",
                                    params));
 }
 
