@@ -4,7 +4,7 @@
 #include "documents/drafting/pages.h"
 
 #include "documents/drafting/document_access.h"
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
@@ -89,7 +89,7 @@ void PQodmanagedis::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   int n = 0;
-  for (const auto& file : documentFiles(ctx.db(), rs["ODID"], "S"))
+  for (const auto& file : runtime::recordFiles(ctx.db(), runtime::kDocumentFiles, rs["ODID"]))
     out.write("附件" + std::to_string(++n) + "：<a style=\"cursor:hand;\" onclick=\"" +
               html::attr("openWin('" + js::str("file/" + file["FileName"].toText()) + "')") + "\">" +
               html::text(file["FileTitle"]) + "</a> ");
