@@ -64,3 +64,14 @@ CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom)
 CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
 CREATE INDEX IX_CS_MaterialVar_Room ON CS_MaterialVar (StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_DestRoom ON CS_MaterialVar (DestRoom);
+-- A material's newest checked line: its lines by check time, then key.
+CREATE INDEX IX_CS_MaterialVar_Checked ON CS_MaterialVar (CS_Number, HSDate, CSID);
+
+-- The last number handed out under each name: material codes per second
+-- class, class ids, bill numbers per kind. The row '' is the lock under
+-- which a name is made.
+CREATE TABLE CS_NamedCounter (
+  CounterName VARCHAR(50) NOT NULL UNIQUE,
+  LastNumber BIGINT DEFAULT 0
+);
+INSERT INTO CS_NamedCounter (CounterName, LastNumber) VALUES ('', 0);

@@ -20,6 +20,10 @@ namespace lumora::runtime::inline output {
 // for a page one folder below the root).
 void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
                      std::string_view assets = {});
+// The footer of a list that showed no result in this request (its `action`
+// asked for the footer alone): start and currentPg empty, prevPg -1,
+// nextPg 1, no pages, "没有记录".
+void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::string_view assets = {});
 
 // Writes `rows` filler rows of `cells` centred cells of two non-breaking
 // spaces, with the lists' mouse colours.

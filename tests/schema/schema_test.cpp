@@ -53,6 +53,8 @@ const std::vector<TableColumns> kExpected = {
      {"CSID", "CS_Number", "OrderCode", "OutOrIn", "CSDate", "StoreRoom", "DestRoom",
       "Number", "Price", "CostPrice", "TotalMoney", "SpareNumber", "SpareMoney", "OutReason",
       "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate"}},
+    {"CS_NamedCounter",
+     {"CounterName", "LastNumber"}},
     {"HR_Dictionary",
      {"HRID", "ZDType", "TypeName", "OrderNumber"}},
     {"HR_QianMing",
