@@ -69,11 +69,29 @@ void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::stri
 }
 
 void writeBlankRows(PageContext& ctx, long long rows, int cells) {
-  std::string row = "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-                    " onmouseout=\"this.bgColor='#ffffff'\">";
+  std::string row(kListRowOpen.substr(0, kListRowOpen.size() - 1));
   for (int i = 0; i < cells; ++i) row += "<td align=\"center\">&nbsp;&nbsp;</td>";
   row += "</tr>\n";
   for (long long i = 0; i < rows; ++i) ctx.response.write(row);
+}
+
+void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQuery& query,
+                    const std::function<void(const db::Row&)>& row) {
+  auto& out = ctx.response;
+  out.write(list.head);
+  const search::Result result =
+      search::run(ctx.db(), query, {}, ctx.request["start"], search::rowsPerPage(ctx));
+  out.write(list.tableHead);
+  long long written = 0;
+  for (const db::Row& r : result.rows) {
+    out.write(kListRowOpen);
+    row(r);
+    ++written;
+  }
+  writeBlankRows(ctx, result.paging.rowsPerPage - written, list.cells);
+  out.write("</table>\n</div>\n");
+  writeListFooter(ctx, result.paging, list.addButton, list.assets);
+  out.write(list.tail);
 }
 
 }  // namespace lumora::runtime::inline output
