@@ -50,7 +50,7 @@ class PageTest : public ::testing::Test {
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
   db::Connection& db();
   // Puts the database back as SetUp made it, for a test that runs many
-  // pages in turn (SQLite; on PostgreSQL it fails the test).
+  // pages in turn.
   void resetDatabase();
 
   // A staff account holding the rights, signed in on the fixture's session
