@@ -172,6 +172,11 @@ enum class RadioOrder { NewFirst, ResultFirst };
 // Whether the bar offers the search, or only pages through a fixed list.
 enum class BarControls { Search, PagingOnly };
 
+// How the page indicator stands in the page text: "第 P / M 页" on one
+// line, or each of its five parts on a line of its own (the browser then
+// shows a blank between them).
+enum class Indicator { OneLine, PartsOnLines };
+
 struct BarOptions {
   std::span<const KindOption> kinds;
   RadioOrder radios = RadioOrder::NewFirst;
@@ -189,6 +194,9 @@ struct BarOptions {
   // The text form of the terms in `searchcondation`, for a list whose
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
+  // What leads the pictures' paths: "../" for a page one folder below the root.
+  std::string_view assets;
+  Indicator indicator = Indicator::OneLine;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

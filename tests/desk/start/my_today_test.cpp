@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/calendar/participants.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/messages/mail_store.h"
 #include "testkit/page_test.h"
@@ -200,6 +201,7 @@ TEST_F(MyToday, MeetingsAndBorrowsCountInTheirOwnForms) {
        " ('*li-0-0-0*', 2026, 1, 5, 8, 4), ('*li-1-0-0*', 2026, 1, 6, 9, 0), ('*ali-0-0-0*', 2026, 1, 6, 9, 0),"
        " ('*li-0-0-0*', 2026, 1, 5, 8, 3)");  // ended at 08:03:00
   exec("INSERT INTO Book_BorrowInfor (SUser, Stag) VALUES ('li', '3'), ('li', '4'), ('wang', '3')");
+  runtime::rebuildParticipants(db());  // the rows the meeting writers keep
   const std::string box = pendingBox();
   EXPECT_THAT(box, HasSubstr("<a href='meetingroom/OA_MeetingEnterList.asp' target='detail'><font color=red>"
                              "您需要参加的会议：2</font></a>"));
