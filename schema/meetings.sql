@@ -1,6 +1,6 @@
 -- Meeting rooms, room applications, meeting notices with their files,
 -- minutes and the participants' answers.
--- version 8
+-- version 9
 
 CREATE TABLE OA_MeetingRoom_Infor (
   OAID IDENTITY,

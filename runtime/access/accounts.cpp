@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "runtime/text/html.h"
+
 namespace lumora::runtime::inline access {
 namespace {
 
@@ -37,6 +39,28 @@ std::string accountInSql(std::string_view column, std::size_t n) {
   std::string sql = std::string(column) + " IN (?";
   for (std::size_t i = 1; i < n; ++i) sql += ", ?";
   return sql + ")";
+}
+
+std::string listHoldsSql(std::string_view column, ListForm form) {
+  const std::string c(column);
+  switch (form) {
+    case ListForm::Star: return "'*' || " + c + " || '*' LIKE ? ESCAPE '\\'";
+    case ListForm::Semicolon: return "';' || " + c + " || ';' LIKE ? ESCAPE '\\'";
+    case ListForm::Status: return "'*' || " + c + " LIKE ? ESCAPE '\\'";
+    case ListForm::Comma: break;
+  }
+  return c + " LIKE ? ESCAPE '\\'";
+}
+
+std::string listHoldsPattern(std::string_view account, ListForm form) {
+  const std::string a = like::literal(account);
+  switch (form) {
+    case ListForm::Star: return "%*" + a + "*%";
+    case ListForm::Semicolon: return "%;" + a + ";%";
+    case ListForm::Status: return "%*" + a + "-%";
+    case ListForm::Comma: break;
+  }
+  return "%" + a + "%";
 }
 
 std::vector<std::string> accountsWith(db::Connection& db, Standing standing,

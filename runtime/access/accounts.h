@@ -51,6 +51,16 @@ std::string accountIsSql(std::string_view column);
 // "1 = 0" for none.
 std::string accountInSql(std::string_view column, std::size_t n);
 
+// The SQL condition that the list column holds an account as one whole
+// item, with one '?' bound to listHoldsPattern(account, form). The
+// database's LIKE compares as accounts are compared (letter case ignored)
+// and takes the account's wildcards as text. The star, semicolon and
+// status forms are matched exactly, as the system writes them; a comma list
+// is only narrowed, and listHolds decides. No index serves it: a list that a
+// poll reads keeps rows of its own (ZQ_EmailRecipient, ZQ_CalendarShare).
+std::string listHoldsSql(std::string_view column, ListForm form);
+std::string listHoldsPattern(std::string_view account, ListForm form);
+
 // Of the accounts, those that exist with the standing: each once, in the
 // order given, spelled as ZQ_UserInfor stores it. Reads the states in one
 // query per few hundred names.

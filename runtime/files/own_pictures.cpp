@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
 
 namespace lumora::runtime::inline files {
@@ -42,7 +43,7 @@ bool isOwnPicture(std::string_view name, std::string_view account) {
   for (std::size_t i = 0; i < 14; ++i)
     if (name[i] < '0' || name[i] > '9') return false;
   const char after = name[14 + account.size()];
-  return name.substr(14, account.size()) == account && (after == '.' || after == '_');
+  return sameAccount(name.substr(14, account.size()), account) && (after == '.' || after == '_');
 }
 
 std::string ownPictures(PageContext& ctx, std::string_view posted) {

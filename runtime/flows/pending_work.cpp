@@ -11,8 +11,8 @@
 #include "platform/value/vb.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
+#include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
-#include "runtime/output/search_bar.h"
 #include "runtime/text/status_list.h"
 #include "runtime/frame/tree_walk.h"
 
@@ -32,8 +32,6 @@ std::optional<long long> number(const Value& v) {
     return std::nullopt;
   }
 }
-
-std::string contains(std::string_view part) { return "%" + search::escapeLike(part) + "%"; }
 
 Date midnight(const Date& d) { return Date{d.year, d.month, d.day, 0, 0, 0}; }
 
@@ -377,15 +375,18 @@ long long waitingForHandler(db::Connection& db, std::string_view account, Flow f
   return db.scalar("SELECT COUNT(*) FROM " + manage + " m JOIN " + sequence + " s ON s." + key +
                    " = m.CurrentStag AND s." + no + " = m." + no +
                    " WHERE m.CurrentStag > 0"
-                   " AND '*' || s.UserList || '*' LIKE ? ESCAPE '\\'"
+                   " AND " + listHoldsSql("s.UserList", ListForm::Star) +
                    " AND NOT EXISTS (SELECT 1 FROM " + accept + " a WHERE a." + no + " = m." + no +
                    " AND a.CurrentStag = m.CurrentStag AND a.Acceptor = ? AND a.ContinueNext = '1')",
-                   {contains("*" + user + "*"), user})
+                   {listHoldsPattern(user, ListForm::Star), user})
       .toInt64();
 }
 
 long long approvedBorrows(db::Connection& db, std::string_view account) {
-  return db.scalar("SELECT COUNT(*) FROM Book_BorrowInfor WHERE SUser = ? AND Stag = '3'", {std::string(account)})
+  // Only records whose material still exists, as the borrow lists show them.
+  return db.scalar("SELECT COUNT(*) FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+                   " WHERE b.SUser = ? AND b.Stag = '3'",
+                   {std::string(account)})
       .toInt64();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
@@ -113,9 +114,9 @@ std::string handlerListOf(db::Connection& db, std::string_view picked) {
     const std::string id(item.substr(0, item.size() - 1));
     if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) continue;
     for (const db::Row& row : db.query(
-             "SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND AccountState = ?"
-             " ORDER BY UserName",
-             {Value(id).toInt64(), "1"}))
+             "SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " + standingSql(Standing::Acts) +
+                 " ORDER BY UserName",
+             {Value(id).toInt64()}))
       append(row["UserName"].toText());
   }
   return list;
@@ -125,15 +126,10 @@ std::map<std::string, std::string, ILess> handlerNames(db::Connection& db,
                                                        const std::vector<std::string>& accounts) {
   std::map<std::string, std::string, ILess> names;
   std::vector<Value> params;
-  std::string marks;
-  for (const std::string& a : accounts) {
-    if (a.empty()) continue;
-    marks += marks.empty() ? "?" : ", ?";
-    params.emplace_back(a);
-  }
+  for (const std::string& a : distinctAccounts(accounts)) params.emplace_back(a);
   if (params.empty()) return names;
   for (const db::Row& row : db.query(
-           "SELECT UserName, TureName FROM ZQ_UserInfor WHERE UserName IN (" + marks + ")", params))
+           "SELECT UserName, TureName FROM ZQ_UserInfor WHERE " + accountInSql("UserName", params.size()), params))
     names.emplace(row["UserName"].toText(), row["TureName"].toText());
   return names;
 }

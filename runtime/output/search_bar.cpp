@@ -62,7 +62,7 @@ std::string encodeCriteria(const Criteria& terms) {
 Criteria decodeCriteria(std::string_view text) {
   Criteria terms;
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < text.size() && terms.size() < kMaxCarriedTerms) {
     std::size_t end = text.find('&', pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view pair = text.substr(pos, end - pos);
@@ -96,15 +96,7 @@ Criteria requestCriteria(const Request& request, std::span<const Field> fields, 
   return terms;
 }
 
-std::string escapeLike(std::string_view keyword) {
-  std::string out;
-  out.reserve(keyword.size());
-  for (char c : keyword) {
-    if (c == '%' || c == '_' || c == '[' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+std::string escapeLike(std::string_view keyword) { return like::literal(keyword); }
 
 void Condition::add(std::string_view clause, std::vector<Value> values) {
   if (clause.empty()) return;
@@ -207,7 +199,6 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   const std::string pages = number(state.pages);
   const bool inResult = request["ReSearch"].toText() == "result";
   const std::string kind = request["kind"].toText();
-
   const std::string images = std::string(options.assets) + "images/";
   std::string o;
   o += "<table border=\"0\" cellspacing=\"0\" height=\"20\" width=\"100%\"><tr>"

@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
+#include "runtime/calendar/bill_dates.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/calendar/participants.h"
 #include "runtime/files/own_pictures.h"
@@ -32,11 +33,13 @@ void prepareDatabase(db::Connection& conn) {
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
   // version 6 the waiting counts of the application tables, from WorkStag;
-  // version 7 the date keys of the typed application times; version 8 the
-  // participant rows of the meetings and the rows of the picture lists.
+  // version 7 the date keys of the typed application times;
+  // version 8 the date keys of the material bills and their empty checkers;
+  // version 9 the participant rows of the meetings and the rows of the
+  // picture lists.
   static const std::vector<db::Migration> migrations = {
-      {4, rebuildRecipients},    {5, events::rebuildShares}, {6, waiting::rebuild},
-      {7, rebuildApplyTimeKeys}, {8, rebuildParticipants},   {8, rebuildPictureFiles}};
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
+      {8, rebuildBillDateKeys}, {9, rebuildParticipants}, {9, rebuildPictureFiles}};
   db::applySchema(conn, schema, migrations);
 }
 

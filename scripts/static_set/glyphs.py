@@ -2,20 +2,26 @@
 
     blank                 clear
     fill:RRGGBB           one colour
-    band:RRGGBB           a background band, light at the top
+    band:RRGGBB[:fade]    a background band, light at the top (fade: its right end
+                          fades into the colour, for a ground of that colour)
+    underline:RRGGBB      clear, with a line along the bottom (a tab's strip)
     rule:RRGGBB           a line across the middle
     wait                  the bar of the wait pages
     button[:GLYPH][:over] a raised button with the caption (and a glyph)
     badge:RRGGBB          the caption in a coloured pill
     label:RRGGBB          the caption alone, in the colour
-    icon:GLYPH            a glyph filling the picture
+    icon:GLYPH[:dim]      a glyph filling the picture (dim: greyed, nothing waiting)
     tile:GLYPH[:RRGGBB]   a glyph on a rounded tile (menu icons)
     tool:GLYPH            an editor toolbar button
-    tree:PIECE            a piece of the folder trees
-    face:N                an emoticon
+    tree:PIECE            a piece of the folder trees, or a glyph on a tree row
+    face:N                a person's picture to choose
+    smiley:N              an emoticon
+    portrait              an empty photo frame, with the caption
+    placeholder:GLYPH     a dashed frame with a faded glyph and the caption
     heading[:RRGGBB]      a heading's background (the text is the page's)
     tab:on|off|right      tab pieces
     banner[:RRGGBB]       a wide picture with the caption on a gradient
+    chinamap              the map of the postcode look-up, drawn from its areas
 
 Glyphs are drawn on a 16 by 16 grid and scaled. A new one is a function
 here and a line in GLYPHS.
@@ -32,8 +38,9 @@ GREY, INK, PAPER, WHITE = "#8a94a3", "#33404f", "#fffdf6", "#ffffff"
 
 
 def _line(d, colour=DARK, width=1.0, extra=""):
+    cap = "" if "stroke-linecap" in extra else ' stroke-linecap="round"'
     return (f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="{width}"'
-            f' stroke-linecap="round" stroke-linejoin="round" {extra}/>')
+            f'{cap} stroke-linejoin="round" {extra}/>')
 
 
 def _shape(d, fill, stroke=DARK, width=1.0):
@@ -568,6 +575,10 @@ def g_hline():
     return _line("M1.5 8h13", INK, 1.6) + _line("M3 4.5h10M3 11.5h10", GREY, 0.7)
 
 
+def g_hline2():
+    return _line("M1.5 6.5h13", BLUE, 1.4) + _line("M1.5 9.5h13", BLUE, 1.4, 'stroke-dasharray="2 1.5"')
+
+
 def g_subscript():
     return _text(6.5, 10.5, 10, "x", INK, "bold") + _text(12.5, 14.5, 6, "2", BLUE, "bold")
 
@@ -603,6 +614,34 @@ def g_play():
         _shape("M6.5 4.8l4.5 3.2-4.5 3.2z", WHITE, WHITE, 0.5)
 
 
+def g_arrowlight():
+    return _shape("M5 2.5l6.5 5.5-6.5 5.5z", YELLOW, WHITE, 0.8)
+
+
+def g_important2():
+    return (_shape("M8 1.5l7 13h-14z", ORANGE) + _line("M8 6v4.5", WHITE, 1.8)
+            + f'<circle cx="8" cy="12.6" r="1" fill="{WHITE}"/>')
+
+
+def g_menu():
+    return _shape("M1.5 2.5h13v11h-13z", WHITE) + _shape("M1.5 2.5h4v11h-4z", SKY) + \
+        _line("M7.5 5.5h5M7.5 8h5M7.5 10.5h5", GREY, 1)
+
+
+def g_toolbar():
+    return _shape("M1.5 2.5h13v11h-13z", WHITE) + _shape("M1.5 2.5h13v3.5h-13z", SKY) + \
+        _line("M3.5 4.2h1.5M6.5 4.2h1.5M9.5 4.2h1.5", DARK, 1.2)
+
+
+def g_archive():
+    return (_shape("M1.5 2.5h13v3h-13z", "#c8a37a") + _shape("M2.5 5.5h11v8h-11z", "#e3c79e")
+            + _shape("M6 7.5h4v1.5h-4z", WHITE, DARK, 0.7))
+
+
+def g_send():
+    return _shape("M1.5 7.5l13-6-4 13-3-5z", WHITE) + _line("M7.5 9.5l7-8", DARK, 0.8)
+
+
 def g_more_v():
     return "".join(f'<circle cx="8" cy="{y}" r="1.3" fill="{INK}"/>' for y in (3.5, 8, 12.5))
 
@@ -632,10 +671,11 @@ GLYPHS = {
     "alignleft": g_align("left"), "aligncenter": g_align("center"), "alignright": g_align("right"),
     "list": g_list, "numlist": g_numlist, "indent": g_indent, "outdent": g_outdent,
     "table": g_table, "image": g_image, "link": g_link, "nolink": g_nolink, "flash": g_flash,
-    "film": g_film, "code": g_code, "fieldset": g_fieldset, "hline": g_hline,
+    "film": g_film, "code": g_code, "fieldset": g_fieldset, "hline": g_hline, "hline2": g_hline2,
     "subscript": g_subscript, "superscript": g_superscript, "eraser": g_eraser,
     "selectall": g_selectall, "upload": g_upload, "fullmax": g_fullmax, "fullmin": g_fullmin,
-    "play": g_play, "dots": g_more_v,
+    "play": g_play, "dots": g_more_v, "arrowlight": g_arrowlight, "important2": g_important2,
+    "menu": g_menu, "toolbar": g_toolbar, "archive": g_archive, "send": g_send,
 }
 
 
@@ -674,8 +714,16 @@ def k_fill(w, h, arg, caption):
 
 
 def k_band(w, h, arg, caption):
-    return (f'<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{_mix(arg, WHITE, .55)}"/>'
-            f'<stop offset="1" stop-color="{arg}"/></linearGradient></defs><rect width="{w}" height="{h}" fill="url(#b)"/>')
+    colour, _, fade = arg.partition(":")
+    out = (f'<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{_mix(colour, WHITE, .55)}"/>'
+           f'<stop offset="1" stop-color="{colour}"/></linearGradient>')
+    if not fade:
+        return out + f'</defs><rect width="{w}" height="{h}" fill="url(#b)"/>'
+    # Laid on a ground of the colour itself: the band's right end fades into it.
+    return (out + f'<linearGradient id="f" x1="0" y1="0" x2="1" y2="0"><stop offset=".3" stop-color="{WHITE}"/>'
+            f'<stop offset=".97" stop-color="#000000"/></linearGradient><mask id="m"><rect width="{w}" height="{h}"'
+            f' fill="url(#f)"/></mask></defs><rect width="{w}" height="{h}" fill="{colour}"/>'
+            f'<rect width="{w}" height="{h}" fill="url(#b)" mask="url(#m)"/>')
 
 
 def k_rule(w, h, arg, caption):
@@ -720,8 +768,14 @@ def k_label(w, h, arg, caption):
 
 
 def k_icon(w, h, arg, caption):
+    name, _, mood = arg.partition(":")
     s = min(w, h)
-    return _fit_glyph(arg, (w - s) / 2, (h - s) / 2, s)
+    body = _fit_glyph(name, (w - s) / 2, (h - s) / 2, s)
+    if mood == "dim":
+        # Nothing waiting: the same glyph, faded to grey.
+        return (f'<filter id="d"><feColorMatrix type="saturate" values="0"/></filter>'
+                f'<g filter="url(#d)" opacity=".55">{body}</g>')
+    return body
 
 
 def k_tile(w, h, arg, caption):
@@ -782,10 +836,34 @@ def k_tree(w, h, arg, caption):
     return _fit_glyph(arg, (w - s) / 2, (h - s) / 2, s)
 
 
-FACE_SKINS = ["#f7d774", "#f3c8a0", "#f5b971", "#e9a877", "#ffd966", "#f2b8a2", "#d9a877"]
+HAIR = ["#2b2118", "#4a3424", "#6b4a2f", "#1c1c1c", "#8a5a2b", "#3b2f2f", "#a0522d"]
+SHIRTS = [BLUE, GREEN, RED, ORANGE, "#7a5cc0", "#2f9aa0", GREY, "#c0507a"]
 
 
 def k_face(w, h, arg, caption):
+    """A person's picture to choose from: head and shoulders, the hair,
+    skin and clothes varied by the number."""
+    n = int(arg)
+    skin = FACE_SKINS[n % len(FACE_SKINS)]
+    hair = HAIR[(n // 2) % len(HAIR)]
+    shirt = SHIRTS[(n // 3) % len(SHIRTS)]
+    long_hair = (n // 5) % 2 == 1
+    body = (f'<rect width="16" height="16" rx="2" fill="{_mix(shirt, WHITE, .82)}"/>'
+            + (f'<path d="M3.5 9.5c-.5-5 1.5-7.5 4.5-7.5s5 2.5 4.5 7.5z" fill="{hair}"/>' if long_hair else "")
+            + _shape("M2 16c0-4 2.5-5.5 6-5.5s6 1.5 6 5.5z", shirt, DARK, 0.6)
+            + f'<circle cx="8" cy="6.8" r="3.6" fill="{skin}" stroke="{DARK}" stroke-width=".6"/>'
+            + f'<path d="M4.4 6.3c0-2.6 1.5-3.9 3.6-3.9s3.6 1.3 3.6 3.9c-1.4-1-3-1.6-3.6-2.2-.8.8-2.2 1.6-3.6 2.2z"'
+            f' fill="{hair}"/>'
+            + f'<circle cx="6.7" cy="7" r=".45" fill="{INK}"/><circle cx="9.3" cy="7" r=".45" fill="{INK}"/>'
+            + _line("M7 8.8q1 .7 2 0", "#a33", 0.5))
+    s = min(w, h)
+    return f'<g transform="translate({(w - s) / 2} {(h - s) / 2}) scale({s / 16})">{body}</g>'
+
+
+FACE_SKINS = ["#f7d774", "#f3c8a0", "#f5b971", "#e9a877", "#ffd966", "#f2b8a2", "#d9a877"]
+
+
+def k_smiley(w, h, arg, caption):
     n = int(arg)
     skin = FACE_SKINS[n % len(FACE_SKINS)]
     mouth = [
@@ -836,13 +914,84 @@ def k_banner(w, h, arg, caption):
             + (_text(w / 2, h / 2 + size * 0.36, size, caption, WHITE, "bold") if caption else ""))
 
 
+def k_portrait(w, h, arg, caption):
+    """A photo frame with a silhouette: a person without a picture."""
+    s = min(w, h * 0.8)
+    out = (f'<rect x=".5" y=".5" width="{w - 1}" height="{h - 1}" fill="{PALE}" stroke="{SKY}"/>'
+           + f'<g transform="translate({(w - s) / 2} {h * 0.08}) scale({s / 16})" opacity=".7">'
+           + g_user(8, SKY) + "</g>")
+    if caption:
+        size = _caption_size(w, h, caption, w - 8)
+        out += _text(w / 2, h - size * 0.8, size, caption, GREY)
+    return out
+
+
+def k_placeholder(w, h, arg, caption):
+    """A dashed frame with a faded glyph and the caption: where a stored
+    picture (a signature) is still missing."""
+    g = min(h - 8, 24)
+    size = _caption_size(w, h, caption, w - g - 12) if caption else 0
+    left = (w - g - (size * len(caption) + 4 if caption else 0)) / 2
+    out = (f'<rect x=".5" y=".5" width="{w - 1}" height="{h - 1}" fill="{PALE}" stroke="{SKY}"'
+           f' stroke-dasharray="3 2"/>'
+           + f'<g opacity=".6">{_fit_glyph(arg, left, (h - g) / 2, g)}</g>')
+    if caption:
+        out += _text(left + g + 4, h / 2 + size * 0.36, size, caption, GREY, anchor="start")
+    return out
+
+
+def k_underline(w, h, arg, caption):
+    return f'<rect y="{h - 2}" width="{w}" height="2" fill="{arg}"/>'
+
+
+def _china_areas():
+    """The map's areas as the look-up pages write them, so that the picture
+    and the areas cannot drift apart."""
+    import pathlib
+    import re
+    source = pathlib.Path(__file__).resolve().parents[2] / "runtime" / "output" / "china_map.cpp"
+    rows = re.findall(r'\{"([^"]+)", "[^"]+", "(RECT|POLY)", "([0-9,]+)"\}', source.read_text(encoding="utf-8"))
+    return [(name, shape, [int(v) for v in coords.split(",")]) for name, shape, coords in rows]
+
+
+# A rough outline of the land the areas lie on, on the picture's grid.
+CHINA_OUTLINE = ("M40 150L90 110 160 120 200 140 250 140 320 130 360 100 400 60 440 30 490 45 495 110"
+                 " 460 140 440 160 415 180 420 200 440 250 465 265 450 300 425 335 395 360 350 395"
+                 " 300 385 255 375 215 370 195 340 160 300 90 280 45 250 30 200z")
+PASTELS = ["#f7e1a6", "#cfe5b8", "#f5c9b8", "#c6dcf2", "#e3d1f0", "#f2d6a2", "#bfe3dc", "#f0c7d4"]
+
+
+def k_chinamap(w, h, arg, caption):
+    out = [f'<rect width="{w}" height="{h}" fill="#eaf3fb"/>',
+           f'<path d="{CHINA_OUTLINE}" fill="#f8f4e6" stroke="#b7a77a" stroke-width="1.5"/>',
+           f'<path d="M320 400l18 10-6 14-16-6zM440 325l18 2 2 30-16 2z" fill="#f8f4e6" stroke="#b7a77a"/>']
+    for i, (name, shape, c) in enumerate(_china_areas()):
+        colour = PASTELS[i % len(PASTELS)]
+        if shape == "RECT":
+            x1, y1, x2, y2 = c
+            out.append(f'<rect x="{x1}" y="{y1}" width="{x2 - x1}" height="{y2 - y1}" rx="3" fill="{colour}"'
+                       f' stroke="{_mix(colour, DARK, .4)}"/>')
+            cx, cy, room = (x1 + x2) / 2, (y1 + y2) / 2, min(y2 - y1, (x2 - x1) / max(1, len(name)))
+        else:
+            pts = list(zip(c[0::2], c[1::2]))
+            out.append('<polygon points="' + " ".join(f"{x},{y}" for x, y in pts) + f'" fill="{colour}"'
+                       f' stroke="{_mix(colour, DARK, .4)}" stroke-linejoin="round"/>')
+            cx = sum(x for x, _ in pts) / len(pts)
+            cy = sum(y for _, y in pts) / len(pts)
+            room = 12
+        size = max(8, min(12, room))
+        out.append(_text(cx, cy + size * 0.36, size, name, INK))
+    return "".join(out)
+
+
 KINDS = {
     "blank": (k_blank, None), "fill": (k_fill, WHITE), "band": (k_band, "#3a6ea5"),
     "rule": (k_rule, GREY), "wait": (k_wait, None), "button": (k_button, ""),
     "badge": (k_badge, RED), "label": (k_label, INK), "icon": (k_icon, "glyph"),
     "tile": (k_tile, "glyph"), "tool": (k_tool, "glyph"), "tree": (k_tree, "tree"),
     "face": (k_face, "number"), "heading": (k_heading, "#3a6ea5"), "tab": (k_tab, "tab"),
-    "banner": (k_banner, "#3a6ea5"),
+    "banner": (k_banner, "#3a6ea5"), "portrait": (k_portrait, None),
+    "underline": (k_underline, "#3a6ea5"), "chinamap": (k_chinamap, None), "placeholder": (k_placeholder, "glyph"), "smiley": (k_smiley, "number"),
 }
 
 
@@ -854,11 +1003,21 @@ def _split(kind):
 def _arg(name, arg):
     """The kind's argument as its function takes it, or None when it is wrong."""
     default = KINDS[name][1]
+    if name == "band":
+        colour, _, fade = arg.partition(":")
+        colour = _colour(colour, default)
+        return None if colour is None or fade not in ("", "fade") else colour + (":fade" if fade else "")
     if default is None:
         return "" if not arg else None
     if default == "glyph":
-        return arg if arg.partition(":")[0] in GLYPHS and (
-            name != "tile" or _colour(arg.partition(":")[2], "x")) else None
+        glyph, _, rest = arg.partition(":")
+        if glyph not in GLYPHS:
+            return None
+        if name == "tile":
+            return arg if _colour(rest, "x") else None
+        if name == "icon":
+            return arg if rest in ("", "dim") else None
+        return arg if not rest else None
     if default == "tree":
         return arg if arg in TREE or arg in GLYPHS else None
     if default == "number":

@@ -132,5 +132,43 @@ TEST_F(Accounts, ComparisonServedByTheIndex) {
   EXPECT_THAT(plan, Not(HasSubstr("SCAN ZQ_UserInfor\n")));
 }
 
+struct SqlListCase {
+  std::string name;
+  Value list;
+  ListForm form;
+  std::string account;
+  bool held;
+};
+
+class SqlListCases : public Accounts, public ::testing::WithParamInterface<SqlListCase> {};
+
+// The SQL form finds what the C++ reading finds, on the test engine.
+TEST_P(SqlListCases, AgreesWithTheListReading) {
+  const SqlListCase& c = GetParam();
+  exec("INSERT INTO ZQ_Calendar (ZQID, UserLists) VALUES (7, ?)", {c.list});
+  const bool inSql = !query("SELECT ZQID FROM ZQ_Calendar WHERE ZQID = 7 AND " + listHoldsSql("UserLists", c.form),
+                            {listHoldsPattern(c.account, c.form)})
+                          .eof();
+  EXPECT_EQ(inSql, c.held);
+  if (!c.list.isNull()) EXPECT_EQ(listHolds(c.list.toText(), c.form, c.account), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SqlListCases,
+    ::testing::Values(
+        SqlListCase{"StarLetterCase", "Zhang*li*", ListForm::Star, "ZHANG", true},
+        SqlListCase{"StarLastItemWithoutStar", "zhang*li", ListForm::Star, "Li", true},
+        SqlListCase{"StarNotInsideLonger", "lin*ali*", ListForm::Star, "li", false},
+        SqlListCase{"SemicolonShares", ";wang;Clerk1;", ListForm::Semicolon, "clerk1", true},
+        SqlListCase{"SemicolonNotInsideLonger", ";clerk10;", ListForm::Semicolon, "clerk1", false},
+        SqlListCase{"StatusFirstItem", "*Clerk1-0-0-0*", ListForm::Status, "clerk1", true},
+        SqlListCase{"StatusWithoutLeadingStar", "li-1-0-0*", ListForm::Status, "LI", true},
+        SqlListCase{"StatusFieldIsNoAccount", "*wang-0-0-0*", ListForm::Status, "0", false},
+        SqlListCase{"UnderscoreIsText", "*a_b*", ListForm::Star, "axb", false},
+        SqlListCase{"PercentIsText", ";a%;", ListForm::Semicolon, "a%", true},
+        SqlListCase{"PercentMatchesNoOther", ";ab;", ListForm::Semicolon, "a%", false},
+        SqlListCase{"NullList", Value::null(), ListForm::Star, "li", false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace lumora::runtime
