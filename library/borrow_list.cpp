@@ -115,10 +115,12 @@ void footer(runtime::PageContext& ctx, const search::BarState& state, const std:
 }  // namespace
 
 void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list) {
+  // The state choice's script stands ahead of the page; a visitor without a
+  // session gets the session check's entry script alone.
+  runtime::PQdbconnI_init(ctx);
   ctx.response.write("<script language=\"javascript\" id=\"clientEventHandlersJS\">\nfunction CurrentStag_onchange()\n{\n"
                      "  window.location.href = \"" + std::string(list.self) +
                      "?Stag=\" + document.searchform.CurrentStag.value;\n}\n</script>\n");
-  runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
