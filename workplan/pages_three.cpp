@@ -1,5 +1,6 @@
 // The page table of the work-plan pages in QuellinSystemThree.
 #include "runtime/frame/page_registry.h"
+#include "workplan/log_scope.h"
 
 namespace lumora::workplan {
 
@@ -15,6 +16,8 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   registerLogPages(pages);
   registerReportPages(pages);
   registerOverviewPages(pages);
+  pages.addFileRule("workplan.plans", planFileAnswer);
+  pages.addFileRule("workplan.logs", logFileAnswer);
 }
 
 }  // namespace lumora::workplan

@@ -27,8 +27,11 @@ struct HostOptions {
   std::filesystem::path webRoot;  // static files and MapPath root
   // The upload folder, served at /file/; empty: file/ under the web root.
   std::filesystem::path uploadRoot;
-  // Whether a session may fetch from /file/; unset, no one may.
-  std::function<bool(const Session&)> mayFetchUploads;
+  // Whether the session (null: the request has none) may fetch the stored
+  // file, named by its path under the upload folder ("a/b.doc"); unset, no
+  // one may. Runs on a page thread, since it may read the database. A file
+  // it refuses answers 404, as one that is not there.
+  std::function<bool(const Session* session, std::string_view storedName)> mayFetchUpload;
   std::string cookieName = "LumoraSession";
   std::chrono::seconds sweepEvery{60};
   // Balancers in front of the host (their addresses): a request from one of

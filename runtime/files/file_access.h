@@ -16,6 +16,13 @@ namespace lumora::runtime::inline files {
 
 // Whether the session of ctx may fetch the stored file `storedName` (the
 // path under the upload folder, "/"-separated, as the address names it).
+// The session is what the guard hands the rules: a staff session only while
+// its account may act or receive (states "1" and "2").
 bool mayOpenFile(PageContext& ctx, const PageRegistry& pages, std::string_view storedName);
+
+// The host's guard: the rules run on the installation's database with the
+// request's session (null: none), seen through a copy of its sign-in keys,
+// so that no rule writes into it. A rule that fails closes the file.
+bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName);
 
 }  // namespace lumora::runtime::inline files
