@@ -13,7 +13,7 @@
 
 #include "documents/drafting/document_access.h"
 #include "documents/routing/flow_edit.h"
-#include "documents/templates/work_points.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
@@ -106,7 +106,7 @@ void startFlow(runtime::PageContext& ctx, const Value& number) {
   const Value subject = doc.eof() ? Value("未知主题") : doc["ODSubject"];
   // An account listed twice receives the document once.
   std::vector<std::string> given;
-  for (const std::string& account : splitHandlers(first["UserList"].toText())) {
+  for (const std::string& account : runtime::work_point::splitHandlers(first["UserList"].toText())) {
     if (account.empty() || std::find(given.begin(), given.end(), account) != given.end()) continue;
     given.push_back(account);
     ctx.db().execute("INSERT INTO OD_Accept (ODNumber, ODSubject, Acceptor) VALUES (?, ?, ?)", {number, subject, account});
@@ -195,7 +195,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
     const std::string stageName = stage.eof() ? "不清楚" : stage["StagName"].toText();
     std::string handlers;
     bool firstHandler = true;
-    for (const std::string& account : splitHandlers(p["UserList"].toText())) {
+    for (const std::string& account : runtime::work_point::splitHandlers(p["UserList"].toText())) {
       handlers += (firstHandler ? "办理人员：" : ",");
       firstHandler = false;
       handlers += "<a href=\"" + html::attr("PeopleInforDis.asp?UserName=" + url::param(account)) + "\">" +

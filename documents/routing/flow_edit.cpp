@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "documents/templates/work_points.h"
+#include "runtime/flows/work_point_form.h"
 
 namespace lumora::documents {
 
@@ -12,7 +12,7 @@ bool holdsFlowEditRight(std::string_view author, const Value& firstIsInsert, std
                         std::string_view user) {
   if (!user.empty() && user == author) return true;
   if (firstIsInsert.toText() != "1" || user.empty()) return false;
-  const std::vector<std::string> accounts = splitHandlers(firstUserList);
+  const std::vector<std::string> accounts = runtime::work_point::splitHandlers(firstUserList);
   return std::find(accounts.begin(), accounts.end(), user) != accounts.end();
 }
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "documents/templates/work_points.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/access/funlist.h"
 
 namespace lumora::documents {
@@ -86,7 +86,7 @@ std::string handlerListOfSelection(db::Connection& db, std::string_view selectio
   for (std::string_view item : split(selection, ';')) {
     if (item.empty()) continue;
     if (item.back() != '#') {
-      for (const std::string& account : splitHandlers(item))
+      for (const std::string& account : runtime::work_point::splitHandlers(item))
         if (!account.empty()) accounts.push_back(account);
       continue;
     }

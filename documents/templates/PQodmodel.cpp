@@ -2,8 +2,8 @@
 // one, or the stored values of one point.
 #include "documents/templates/pages.h"
 
-#include "documents/templates/work_points.h"
-#include "documents/work_point_form.h"
+#include "documents/ordered_form.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -11,7 +11,7 @@
 namespace lumora::documents {
 namespace {
 
-constexpr WorkPointForm kForm{.action = "OD_ModelDo.asp",
+constexpr runtime::work_point::WorkPointForm kForm{.action = "OD_ModelDo.asp",
                               .picker = "PowerSelect.asp",
                               .pickerWidth = 465,
                               .pickerHeight = 385,
@@ -21,8 +21,6 @@ constexpr WorkPointForm kForm{.action = "OD_ModelDo.asp",
 std::string hidden(std::string_view name, const Value& v) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + html::attr(v) + "\">\n";
 }
-
-bool isOne(const Value& v) { return v.isText() ? v.text() == "1" : v.toText() == "1"; }
 
 }  // namespace
 
@@ -47,18 +45,12 @@ void PQodmodel::I_init(runtime::PageContext& ctx) {
       isInsert = rs["IsInsert"];
       continueType = rs["ContinueType"];
     }
-    const std::vector<std::string> accounts = splitHandlers(userList.toText());
-    const auto known = handlerNames(ctx.db(), accounts);
-    for (const std::string& account : accounts) {
-      const auto found = known.find(account);
-      const std::string name = found == known.end() ? "" : found->second;
-      names += names.empty() ? name : "、" + name;
-    }
+    names = runtime::work_point::handlerNamesText(ctx.db(), userList.toText(), runtime::work_point::MissingName::Gap);
   }
 
   auto& out = ctx.response;
   out.write("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<title></title>\n");
-  writeWorkPointHead(ctx, kForm);
+  runtime::work_point::writeWorkPointHead(ctx, kForm);
   out.write(hidden("OrderNumber", in["CurrentNumber"]));
   out.write(hidden("ModelID", in["ModelID"]));
   out.write(hidden("ODID", in["ODID"]));
@@ -70,8 +62,10 @@ void PQodmodel::I_init(runtime::PageContext& ctx) {
                         "<img src=\"images/arrow1.gif\" align=\"absmiddle\">&nbsp;") +
             (mode == "add" ? "新建工作点" : "修改工作点") + "</font></td></tr>\n");
 
-  writeWorkPointRows(ctx, kForm,
-                     {stage.isBlank() ? 0 : stage.toInt64(), userList, names, isOne(isInsert), isOne(continueType)});
+  runtime::work_point::writeWorkPointRows(ctx, kForm,
+                     {stage.isBlank() ? 0 : stage.toInt64(), userList, names,
+                      runtime::work_point::isFlagOn(isInsert, runtime::work_point::FlagDefault::Off),
+                      runtime::work_point::isFlagOn(continueType, runtime::work_point::FlagDefault::Off)});
   writeFormEnd(ctx, EmptyRow::Left);
 }
 

@@ -3,7 +3,7 @@
 #include "documents/templates/pages.h"
 
 #include "documents/list_paging.h"
-#include "documents/templates/work_points.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -73,8 +73,8 @@ void PQodmodeldis::I_init(runtime::PageContext& ctx) {
       {templateKey.toInt64()});
   std::vector<std::string> everyone;
   for (const db::Row& p : points)
-    for (std::string& a : splitHandlers(p["UserList"].toText())) everyone.push_back(std::move(a));
-  const auto names = handlerNames(ctx.db(), everyone);
+    for (std::string& a : runtime::work_point::splitHandlers(p["UserList"].toText())) everyone.push_back(std::move(a));
+  const auto names = runtime::work_point::handlerNames(ctx.db(), everyone);
 
   if (!points.eof()) out.write(kPlainArrow);
   int i = 0;
@@ -90,7 +90,7 @@ void PQodmodeldis::I_init(runtime::PageContext& ctx) {
               (known ? "工作点：" + html::text(stageName) : std::string("<font color=red>工作点：不清楚</font>")) +
               "</b></td>\n<td nowrap>");
     bool first = true;
-    for (const std::string& account : splitHandlers(p["UserList"].toText())) {
+    for (const std::string& account : runtime::work_point::splitHandlers(p["UserList"].toText())) {
       const auto found = names.find(account);
       out.write(std::string(first ? "办理人员：" : ",") + "<a href=\"PeopleInforDis.asp?UserName=" +
                 html::attr(url::param(account)) + "\">" +

@@ -4,6 +4,7 @@
 #include "documents/templates/pages.h"
 
 #include "documents/templates/work_points.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -36,7 +37,7 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
 
   const std::string back = chartAddress(in["ModelID"].toText(), in["ModelName"].toText());
   ctx.session.set("Input", back);
-  const std::string handlers = handlerListOf(db, in["EmailTo"].toText());
+  const std::string handlers = runtime::work_point::handlerListOf(db, in["EmailTo"].toText());
   // A point without handlers could never be passed in a document's flow.
   if (handlers.empty())
     ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请选择办理人员！"));

@@ -599,7 +599,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     const fs::path& root = host.opt.webRoot;
     const auto uploaded = uploadAddress(rawPath);
-    if (!uploaded) return sendFile(req, root.empty() ? fs::path() : resolveStatic(root, rawPath), false);
+    if (!uploaded) {
+      fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
+      if (file.empty()) file = resolveStatic(host.opt.staticRoots, rawPath);
+      return sendFile(req, file, false);
+    }
     const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
     const fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
     // A name outside the folder, one that is not there and one the guard

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/value/vb.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::inline calendar::events {
 namespace {
@@ -32,14 +33,6 @@ std::size_t characters(std::string_view s) {
   for (const char c : s)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
-}
-
-std::string folded(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -125,14 +118,7 @@ bool isDue(const Times& t, const Date& now) {
 }
 
 std::vector<std::string> shareItems(std::string_view userLists) {
-  std::vector<std::string> items;
-  std::size_t pos = 0;
-  while (pos <= userLists.size()) {
-    const std::size_t next = std::min(userLists.find(';', pos), userLists.size());
-    if (next > pos) items.emplace_back(userLists.substr(pos, next - pos));
-    pos = next + 1;
-  }
-  return items;
+  return listAccounts(userLists, ListForm::Semicolon);
 }
 
 std::string shareListOf(const std::vector<std::string>& accounts) {
@@ -143,22 +129,16 @@ std::string shareListOf(const std::vector<std::string>& accounts) {
 }
 
 bool isSharedWith(std::string_view userLists, std::string_view account) {
-  const std::string want = folded(account);
-  if (want.empty()) return false;
-  for (const std::string& item : shareItems(userLists))
-    if (folded(item) == want) return true;
-  return false;
+  return listHolds(userLists, ListForm::Semicolon, account);
 }
 
-bool isOwner(const Value& owner, std::string_view account) {
-  return !account.empty() && folded(owner.toText()) == folded(account);
-}
+bool isOwner(const Value& owner, std::string_view account) { return sameAccount(owner.toText(), account); }
 
 std::vector<std::string> shareRowsOf(std::string_view userLists) {
   std::vector<std::string> out;
   std::set<std::string> seen;
   for (const std::string& item : shareItems(userLists)) {
-    const std::string key = folded(item);
+    const std::string key = accountKey(item);
     if (key.empty() || characters(item) > kAccountWidth) continue;
     if (seen.insert(key).second) out.push_back(item);
   }
