@@ -25,7 +25,7 @@ source bench/common.sh
 
 # A web folder of our own, so the twin of the picture does not land in the checkout.
 cp -r "$ROOT/web" "$WORK/web"
-WEB=$WORK/web start_server guard ${GUARD_ENV:-}
+WEB=$WORK/web start_server guard
 URL=http://127.0.0.1:$PORT
 COOKIE=$(sign_in_sa "$URL")
 DB=$(find "$WORK/guard/data" -name '*.db' | head -1)

@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
   hostOptions.mayFetchUpload = [&env](const Session* s, std::string_view storedName) {
     return runtime::mayFetchUpload(env, s, storedName);
   };
+  hostOptions.uploadGuardIsQuick = [&env] { return runtime::uploadGuardIsQuick(env); };
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
   std::thread([&host, &env, &component, factory, signals] {

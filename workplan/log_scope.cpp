@@ -2,6 +2,7 @@
 #include "workplan/log_scope.h"
 
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/descendants.h"
 #include "workplan/plan_records.h"
@@ -30,41 +31,48 @@ std::set<std::string> logScopeAccounts(runtime::PageContext& ctx, LogScope scope
   return out;
 }
 
-runtime::FileAnswer planFileAnswer(runtime::PageContext& ctx, std::string_view storedName) {
-  const db::Recordset rows = ctx.db().query(
-      "SELECT a.ProID, a.type, r.CatNumber, r.UserName FROM OA_ProAttachments a"
-      " LEFT JOIN OA_WorkPlan_Report r ON a.type = '2' AND r.ZQID = a.ProID"
-      " WHERE a.FileName = ?",
-      {std::string(storedName)});
-  if (rows.eof()) return runtime::FileAnswer::NotListed;
-  const Value me = ctx.session.get("UserName");
+namespace {
+
+// Rows: type, ProID, the report's plan and author.
+runtime::FileAnswer planFiles(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
   for (const auto& row : rows) {
-    if (row["type"].toText() == "1") {
-      const long long plan = row["ProID"].toInt64();
+    if (row[0].toText() == "1") {
+      const long long plan = row[1].toInt64();
       if (mayViewPlan(ctx, plan) || mayMaintainPlan(ctx, plan, Reach::PlanItself)) return runtime::FileAnswer::Open;
-    } else if (!row["UserName"].isNull()) {
-      if (!me.isBlank() && iequals(row["UserName"].toText(), me.toText())) return runtime::FileAnswer::Open;
-      if (!row["CatNumber"].isNull() && mayViewPlan(ctx, row["CatNumber"].toInt64())) return runtime::FileAnswer::Open;
+    } else {
+      if (runtime::isSessionAccount(ctx, row[2].toText())) return runtime::FileAnswer::Open;
+      if (!row[1].isNull() && mayViewPlan(ctx, row[1].toInt64())) return runtime::FileAnswer::Open;
     }
   }
   return runtime::FileAnswer::Closed;
 }
 
-runtime::FileAnswer logFileAnswer(runtime::PageContext& ctx, std::string_view storedName) {
-  const db::Recordset rows =
-      ctx.db().query("SELECT UserName FROM OA_WorkLog WHERE FileName = ?", {std::string(storedName)});
-  if (rows.eof()) return runtime::FileAnswer::NotListed;
-  const Value me = ctx.session.get("UserName");
-  if (me.isBlank()) return runtime::FileAnswer::Closed;
+// Rows: the log item's writer.
+runtime::FileAnswer logFiles(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  if (ctx.session.get("UserName").isBlank()) return runtime::FileAnswer::Closed;
   for (const auto& row : rows)
-    if (iequals(row["UserName"].toText(), me.toText())) return runtime::FileAnswer::Open;
+    if (runtime::isSessionAccount(ctx, row[0].toText())) return runtime::FileAnswer::Open;
   for (const LogScope scope : {LogScope::All, LogScope::Department}) {
     if (!runtime::haspower(ctx, scope == LogScope::All ? "CHKPMM05" : "CHKPMM04")) continue;
     const std::set<std::string> accounts = logScopeAccounts(ctx, scope);
     for (const auto& row : rows)
-      if (accounts.count(row["UserName"].toText())) return runtime::FileAnswer::Open;
+      if (accounts.count(row[0].toText())) return runtime::FileAnswer::Open;
   }
   return runtime::FileAnswer::Closed;
+}
+
+}  // namespace
+
+void registerFileListings(runtime::PageRegistry& pages) {
+  // A report's attachment (type "2") stands under the report's key: its plan
+  // and author come from the report.
+  pages.addFileListing("workplan.plans",
+                       {"OA_ProAttachments a LEFT JOIN OA_WorkPlan_Report r ON a.type = '2' AND r.ZQID = a.ProID",
+                        "a.FileName",
+                        {"a.type", "CASE WHEN a.type = '1' THEN a.ProID ELSE r.CatNumber END", "r.UserName"},
+                        "",
+                        planFiles});
+  pages.addFileListing("workplan.logs", {"OA_WorkLog", "FileName", {"UserName"}, "", logFiles});
 }
 
 }  // namespace lumora::workplan

@@ -19,10 +19,9 @@ enum class LogScope {
 // The active staff accounts (states "1" and "2") of the scope.
 std::set<std::string> logScopeAccounts(runtime::PageContext& ctx, LogScope scope);
 
-// The /file/ guard's rules: a plan's files open to whoever may view or
+// The /file/ guard's listings: a plan's files open to whoever may view or
 // maintain the plan, a report's to its author and the plan's viewers, a log
 // item's to its writer and the overviews' viewers of the writer.
-runtime::FileAnswer planFileAnswer(runtime::PageContext& ctx, std::string_view storedName);
-runtime::FileAnswer logFileAnswer(runtime::PageContext& ctx, std::string_view storedName);
+void registerFileListings(runtime::PageRegistry& pages);
 
 }  // namespace lumora::workplan

@@ -16,8 +16,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   registerLogPages(pages);
   registerReportPages(pages);
   registerOverviewPages(pages);
-  pages.addFileRule("workplan.plans", planFileAnswer);
-  pages.addFileRule("workplan.logs", logFileAnswer);
+  registerFileListings(pages);
 }
 
 }  // namespace lumora::workplan

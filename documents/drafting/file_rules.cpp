@@ -4,24 +4,33 @@
 #include "documents/drafting/file_rules.h"
 
 #include <string>
+#include <vector>
 
 #include "documents/drafting/document_access.h"
 #include "documents/drafting/document_files.h"
 
 namespace lumora::documents {
 
-runtime::FileAnswer documentFileAnswer(runtime::PageContext& ctx, std::string_view storedName) {
-  const db::Recordset rows = ctx.db().query(
-      "SELECT COALESCE(m.ODNumber, a.ODNumber) AS ODNumber FROM OA_XingWenAttach f"
-      " LEFT JOIN OD_Manage m ON f.SendOrAccept = 'S' AND m.ODID = f.XingWenID"
-      " LEFT JOIN OD_Accept a ON f.SendOrAccept = 'A' AND a.ODID = f.XingWenID"
-      " WHERE f.FileName = ? AND f.Module = ?",
-      {std::string(storedName), std::string(kDocumentModule)});
-  if (rows.eof()) return runtime::FileAnswer::NotListed;
+namespace {
+
+runtime::FileAnswer seenDocument(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
   const std::string me = ctx.session.get("UserName").toText();
   for (const auto& row : rows)
-    if (!row["ODNumber"].isNull() && maySeeDocument(ctx.db(), row["ODNumber"], me)) return runtime::FileAnswer::Open;
+    if (!row[0].isNull() && maySeeDocument(ctx.db(), row[0], me)) return runtime::FileAnswer::Open;
   return runtime::FileAnswer::Closed;
+}
+
+}  // namespace
+
+void registerFileListing(runtime::PageRegistry& pages) {
+  pages.addFileListing("documents.attachments",
+                       {"OA_XingWenAttach f"
+                        " LEFT JOIN OD_Manage m ON f.SendOrAccept = 'S' AND m.ODID = f.XingWenID"
+                        " LEFT JOIN OD_Accept a ON f.SendOrAccept = 'A' AND a.ODID = f.XingWenID",
+                        "f.FileName",
+                        {"COALESCE(m.ODNumber, a.ODNumber)"},
+                        "f.Module = '" + std::string(kDocumentModule) + "'",
+                        seenDocument});
 }
 
 }  // namespace lumora::documents

@@ -19,7 +19,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoddisplay>("QuellinSystemTwo.PQoddisplay", "/OD_Display.asp");
   pages.add<PQoddisplayonly>("QuellinSystemTwo.PQoddisplayonly", "/OD_DisplayOnly.asp");
   pages.add<PQodapplylist>("QuellinSystemTwo.PQodapplylist", "/OD_ApplyList.asp");
-  pages.addFileRule("documents.attachments", documentFileAnswer);
+  registerFileListing(pages);
 }
 
 }  // namespace lumora::documents::drafting

@@ -116,18 +116,17 @@ bool mayRead(runtime::PageContext& ctx, const Document& doc) {
   return runtime::haspower(ctx, "CHKDOS" + std::to_string(doc.folder));
 }
 
-runtime::FileAnswer attachmentFileAnswer(runtime::PageContext& ctx, std::string_view storedName) {
-  const db::Recordset rows =
-      ctx.db().query("SELECT d.CatNumber FROM OA_DocAttachments a JOIN OA_Document d ON d.OAID = a.DOCID"
-                     " WHERE a.FileName = ?",
-                     {std::string(storedName)});
-  if (rows.eof()) return runtime::FileAnswer::NotListed;
-  for (const auto& row : rows) {
-    Document d;
-    d.folder = row["CatNumber"].isBlank() ? 0 : row["CatNumber"].toInt64();
-    if (mayRead(ctx, d)) return runtime::FileAnswer::Open;
-  }
-  return runtime::FileAnswer::Closed;
+void registerFileListing(runtime::PageRegistry& pages) {
+  pages.addFileListing("documents.library",
+                       {"OA_DocAttachments a JOIN OA_Document d ON d.OAID = a.DOCID", "a.FileName", {"d.CatNumber"}, "",
+                        [](runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+                          for (const auto& row : rows) {
+                            Document d;
+                            d.folder = row[0].isBlank() ? 0 : row[0].toInt64();
+                            if (mayRead(ctx, d)) return runtime::FileAnswer::Open;
+                          }
+                          return runtime::FileAnswer::Closed;
+                        }});
 }
 
 std::vector<Attachment> attachments(runtime::PageContext& ctx, long long document) {

@@ -78,9 +78,9 @@ std::optional<Document> readDocument(runtime::PageContext& ctx, long long id);
 // Whether the signed-in user may read the document: CHKDOS of its folder.
 bool mayRead(runtime::PageContext& ctx, const Document& doc);
 
-// The /file/ guard's rule for the documents' attachments: open to whoever
-// may read a document that lists the file.
-runtime::FileAnswer attachmentFileAnswer(runtime::PageContext& ctx, std::string_view storedName);
+// The /file/ guard's listing of the documents' attachments: open to
+// whoever may read a document that lists the file.
+void registerFileListing(runtime::PageRegistry& pages);
 
 // One attachment row.
 struct Attachment {

@@ -18,7 +18,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoadocumentdelal>("QuellinSystemTwo.PQoadocumentdelal", "/OA_DocumentDelAlert.asp");
   pages.add<PQoadocumentdelwa>("QuellinSystemTwo.PQoadocumentdelwa", "/OA_DocumentDelWait.asp");
   pages.add<PQoadocumentdel>("QuellinSystemTwo.PQoadocumentdel", "/OA_DocumentDel.asp");
-  pages.addFileRule("documents.library", attachmentFileAnswer);
+  registerFileListing(pages);
 }
 
 }  // namespace lumora::documents::library

@@ -7,50 +7,47 @@
 
 #include "messaging/mail/mail_store.h"
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 
 namespace lumora::messaging::mail {
 namespace {
 
 using runtime::FileAnswer;
 
-// Whether the session may read one of the mails whose attachment rows
-// name the file.
-FileAnswer readableMail(runtime::PageContext& ctx, const db::Recordset& rows) {
-  if (rows.eof()) return FileAnswer::NotListed;
+// Whether the session may read one of the mails of the rows: the sender
+// and the list of each.
+FileAnswer readableMail(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  const std::string me = ctx.session.get("UserName").toText();
   for (const auto& row : rows)
-    if (visibleMail(ctx, row["EmailID"])) return FileAnswer::Open;
+    if (isSenderOrRecipient(row[0], runtime::RecipientList(row[1].toText()), me)) return FileAnswer::Open;
   return FileAnswer::Closed;
 }
 
 }  // namespace
 
-FileAnswer mailAttachmentAnswer(runtime::PageContext& ctx, std::string_view storedName) {
-  if (storedName.find('/') != std::string_view::npos) return FileAnswer::NotListed;
-  return readableMail(ctx, ctx.db().query("SELECT EmailID FROM ZQ_EmailAttachments WHERE FileName = ?",
-                                          {std::string(storedName)}));
-}
-
 FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedName) {
   const std::vector<std::string> parts = vb::split(std::string(storedName), "/");
   if (parts.size() < 2) return FileAnswer::NotListed;
-  const db::Recordset owner =
-      ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {parts.front()});
-  if (owner.eof()) return FileAnswer::NotListed;
-  const Value me = ctx.session.get("UserName");
-  if (!me.isBlank() && iequals(me.toText(), owner["UserName"].toText())) return FileAnswer::Open;
+  const std::optional<std::string> owner = runtime::storedAccount(ctx.db(), parts.front());
+  if (!owner) return FileAnswer::NotListed;
+  if (runtime::isSessionAccount(ctx, *owner)) return FileAnswer::Open;
   // <owner>/<mail>/<name>: an attachment of a fetched mail, for its readers.
   const auto id = parts.size() == 3 ? mailKey(Value(parts[1])) : std::nullopt;
   if (id) {
-    const FileAnswer answer = readableMail(
-        ctx, ctx.db().query("SELECT EmailID FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?",
-                            {Value(*id), Value(parts[2])}));
-    if (answer == FileAnswer::Open) return answer;
+    std::vector<runtime::FileRow> rows;
+    for (const auto& row : ctx.db().query(
+             "SELECT m.EmailFrom, m.EmailTo FROM ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID"
+             " WHERE a.EmailID = ? AND a.FileName = ?",
+             {Value(*id), Value(parts[2])}))
+      rows.push_back({row["EmailFrom"], row["EmailTo"], Value()});
+    if (readableMail(ctx, rows) == FileAnswer::Open) return FileAnswer::Open;
   }
   return FileAnswer::Closed;
 }
 
 void registerFileRules(runtime::PageRegistry& pages) {
-  pages.addFileRule("mail.attachments", mailAttachmentAnswer);
+  pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
+                                            "a.FileName", {"m.EmailFrom", "m.EmailTo"}, "", readableMail});
   pages.addFileRule("mail.userFolders", userFolderAnswer);
 }
 

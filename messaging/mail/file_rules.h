@@ -11,7 +11,6 @@
 
 namespace lumora::messaging::mail {
 
-runtime::FileAnswer mailAttachmentAnswer(runtime::PageContext& ctx, std::string_view storedName);
 runtime::FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedName);
 
 void registerFileRules(runtime::PageRegistry& pages);

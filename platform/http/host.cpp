@@ -612,9 +612,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
     checkUpload(std::move(req), file, file.lexically_relative(uploads).generic_string());
   }
 
-  // Asks the guard on a page thread, which then starts the answer itself:
-  // until it is written nothing else touches this connection, and a hop
-  // back to the connection's thread would only add a wake-up.
+  // Asks the guard, on a page thread unless it answers at once, and starts
+  // the answer from there: until it is written nothing else touches this
+  // connection, and a hop back to the connection's thread would only add a
+  // wake-up.
   void checkUpload(bh::request<bh::string_body> req, fs::path file, std::string storedName) {
     PageJob job;
     job.session = sessionOf(req);
@@ -634,6 +635,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
         self->close();
       }
     };
+    if (host.opt.uploadGuardIsQuick && host.opt.uploadGuardIsQuick()) return job.task();
     host.pool.post(std::move(job));
   }
 
