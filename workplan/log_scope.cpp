@@ -13,7 +13,8 @@ namespace lumora::workplan {
 std::set<std::string> logScopeAccounts(runtime::PageContext& ctx, LogScope scope) {
   std::set<std::string> out;
   if (scope == LogScope::All) {
-    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')"))
+    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE " +
+                                          runtime::standingSql(runtime::Standing::Staff)))
       out.insert(row[0].toText());
     return out;
   }
@@ -25,7 +26,7 @@ std::set<std::string> logScopeAccounts(runtime::PageContext& ctx, LogScope scope
   for (const std::string& k : vb::split(ctx.departmentChildList, ","))
     if (!k.empty()) departments.insert(Value(k).toInt64());
   for (const auto& row : ctx.db().query(
-           "SELECT UserName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')"))
+           "SELECT UserName, DepartMentID FROM ZQ_UserInfor WHERE " + runtime::standingSql(runtime::Standing::Staff)))
     if (!row["DepartMentID"].isBlank() && departments.count(row["DepartMentID"].toInt64()))
       out.insert(row["UserName"].toText());
   return out;

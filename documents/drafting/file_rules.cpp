@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "documents/drafting/document_access.h"
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 
 namespace lumora::documents {
 
@@ -29,7 +29,7 @@ void registerFileListing(runtime::PageRegistry& pages) {
                         " LEFT JOIN OD_Accept a ON f.SendOrAccept = 'A' AND a.ODID = f.XingWenID",
                         "f.FileName",
                         {"COALESCE(m.ODNumber, a.ODNumber)"},
-                        "f.Module = '" + std::string(kDocumentModule) + "'",
+                        "f.Module = '" + std::string(runtime::kDocumentFiles.module) + "'",
                         seenDocument});
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "runtime/access/accounts.h"
 #include "runtime/flows/work_point_form.h"
 
 namespace lumora::documents {
@@ -24,7 +25,7 @@ std::optional<WorkPoint> currentPoint(db::Connection& conn, const Value& number)
 bool isHandler(const WorkPoint& point, std::string_view account) {
   if (account.empty()) return false;
   return std::any_of(point.handlers.begin(), point.handlers.end(),
-                     [&](const std::string& h) { return iequals(h, account); });
+                     [&](const std::string& h) { return runtime::sameAccount(h, account); });
 }
 
 std::optional<long long> postedPoint(const Value& v) {

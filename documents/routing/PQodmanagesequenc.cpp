@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "documents/routing/flow_edit.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
@@ -87,7 +87,7 @@ void PQodmanagesequenc::I_init(runtime::PageContext& ctx) {
                                                           runtime::work_point::MissingName::Skipped),
                       runtime::work_point::isFlagOn(isInsert, runtime::work_point::FlagDefault::On),
                       runtime::work_point::isFlagOn(continueType, runtime::work_point::FlagDefault::On)});
-  writeFormEnd(ctx, EmptyRow::Shown);
+  runtime::writeFormEnd(ctx, runtime::EmptyRow::Shown);
 }
 
 }  // namespace lumora::documents

@@ -13,6 +13,7 @@
 
 #include "documents/drafting/document_access.h"
 #include "documents/routing/flow_edit.h"
+#include "runtime/access/accounts.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -104,13 +105,11 @@ void startFlow(runtime::PageContext& ctx, const Value& number) {
     return;
   const db::Recordset doc = ctx.db().query("SELECT ODSubject FROM OD_Manage WHERE ODNumber = ?", {number});
   const Value subject = doc.eof() ? Value("未知主题") : doc["ODSubject"];
-  // An account listed twice receives the document once.
-  std::vector<std::string> given;
-  for (const std::string& account : runtime::work_point::splitHandlers(first["UserList"].toText())) {
-    if (account.empty() || std::find(given.begin(), given.end(), account) != given.end()) continue;
-    given.push_back(account);
+  // An account listed twice receives the document once; one that can no
+  // longer act receives nothing.
+  for (const std::string& account : runtime::accountsWith(ctx.db(), runtime::Standing::Acts,
+                                                          runtime::work_point::splitHandlers(first["UserList"].toText())))
     ctx.db().execute("INSERT INTO OD_Accept (ODNumber, ODSubject, Acceptor) VALUES (?, ?, ?)", {number, subject, account});
-  }
   tx.commit();
 }
 

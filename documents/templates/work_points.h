@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::documents {
 
-inline constexpr OrderedForm kTemplateForm{"流程模板", "ModelName", "OD_FileModelDo.asp"};
+inline constexpr runtime::OrderedForm kTemplateForm{"流程模板", "ModelName", "OD_FileModelDo.asp"};
 
 // The chart of one template: "OD_ModelDis.asp?ODID=" key "&ModelName=" name.
 std::string chartAddress(std::string_view templateKey, std::string_view templateName);

@@ -2,9 +2,10 @@
 #include "runtime/calendar/event_dates.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/value/vb.h"
-#include "runtime/text/account_lists.h"
+#include "runtime/access/accounts.h"
 
 namespace lumora::runtime::inline calendar::events {
 namespace {
@@ -164,8 +165,37 @@ void deleteEvent(db::Connection& db, long long key) {
 void deleteEventsOf(db::Connection& db, std::string_view owner) {
   const std::string user(owner);
   auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE ZQID IN (SELECT ZQID FROM ZQ_Calendar WHERE UserName = ?)", {user});
   db.execute("DELETE FROM ZQ_CalendarShare WHERE ZQID IN (SELECT ZQID FROM ZQ_Calendar WHERE UserName = ?)", {user});
   db.execute("DELETE FROM ZQ_Calendar WHERE UserName = ?", {user});
+  tx.commit();
+}
+
+void leaveEvent(db::Connection& db, long long key, std::string_view account) {
+  const std::string user(account);
+  auto tx = db.begin();
+  const Value lists = db.scalar("SELECT UserLists FROM ZQ_Calendar WHERE ZQID = ?", {key});
+  std::vector<std::string> rest;
+  for (const std::string& a : shareItems(lists.toText()))
+    if (!sameAccount(a, user)) rest.push_back(a);
+  const std::string kept = shareListOf(rest);
+  if (kept != lists.toText()) db.execute("UPDATE ZQ_Calendar SET UserLists = ? WHERE ZQID = ?", {kept, key});
+  setShares(db, key, kept);
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ? AND UserName = ?", {key, user});
+  tx.commit();
+}
+
+void leaveAllEvents(db::Connection& db, std::string_view account) {
+  const std::string user(account);
+  auto tx = db.begin();
+  // The lists are the stored truth; a share row may be stale either way.
+  std::set<long long> keys;
+  for (const auto& row : db.query("SELECT ZQID FROM ZQ_Calendar WHERE " + listHoldsSql("UserLists", ListForm::Semicolon),
+                                  {listHoldsPattern(user, ListForm::Semicolon)}))
+    keys.insert(row["ZQID"].toInt64());
+  for (const long long key : keys) leaveEvent(db, key, user);
+  db.execute("DELETE FROM ZQ_CalendarShare WHERE UserName = ?", {user});
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE UserName = ?", {user});
   tx.commit();
 }
 
