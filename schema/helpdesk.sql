@@ -120,6 +120,3 @@ CREATE TABLE ZQ_Customer (
   EmailAddress VARCHAR(100),
   AccountState VARCHAR(1)
 );
-
--- The /file/ guard finds the help desk's rows of a stored name by it.
-CREATE INDEX IX_OA_XingWenAttach_File ON OA_XingWenAttach (FileName);
