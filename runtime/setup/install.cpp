@@ -134,6 +134,10 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.day));
     } else if (name == "date") {
       params.emplace_back(day.iso().substr(0, 10));
+    } else if (name == "day") {
+      std::string digits = day.iso().substr(0, 10);
+      digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+      params.emplace_back(digits);
     } else {
       throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
     }
