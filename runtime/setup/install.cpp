@@ -35,7 +35,7 @@ void prepareDatabase(db::Connection& conn) {
   // version 8 the date keys of the material bills and their empty checkers.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, rebuildBillDateKeys}};
+      {8, bringBillsForward}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -152,11 +152,13 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     }
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows, waiting counts and time keys follow from them.
+  // recipient rows, share rows, waiting counts and time and bill date keys
+  // follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
   rebuildApplyTimeKeys(conn);
+  rebuildBillDateKeys(conn);
   tx.commit();
 }
 
