@@ -1,5 +1,6 @@
 // The store-room pop-ups' form. The keeper comes from the one-user picker:
-// the account before the first "#", the name up to the next.
+// the account before the first "#", the name up to the next. The picker
+// opens as a window of its own: the pop-up is too small to hold it.
 #include "materials/rooms/room_form.h"
 
 #include "materials/popup_form.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::string_view kPicker = R"~(<script language="javascript">
 function openWin(url) {
-  pickerOpen(url, {width: 250, height: 300}, function (value) {
+  pickerOpen(url, {width: 250, height: 300, window: true}, function (value) {
     if (!value) return;
     var parts = String(value).split("#");
     document.form1.staff.value = parts[0];
