@@ -34,12 +34,7 @@ bool mayUse(runtime::PageContext& ctx, BillMode mode, bool in) {
 [[noreturn]] void save(runtime::PageContext& ctx, const std::string& target) {
   const std::string button = ctx.request.form()["submit"].toText();
   auto& out = ctx.response;
-  if (button == "[ 审核 ]") {
-    if (!runtime::haspower(ctx, "CHKFIN05")) runtime::endPage();
-    const PostedBill bill = readPostedBill(ctx, PostedPart::Keys);
-    const long long n = checkBill(ctx, ctx.request["OrderCode"].toText(), ctx.request["financeman"].toText(), bill);
-    out.redirect(n > 0 ? checkedAddress() : nothingDoneAddress());
-  }
+  if (button == "[ 审核 ]") out.redirect(checkFromPost(ctx));
   if (button == "[ 更新 ]") {
     if (!runtime::haspower(ctx, "CHKFIN03")) runtime::endPage();
     const PostedBill bill = readPostedBill(ctx, PostedPart::Contents);
@@ -48,14 +43,7 @@ bool mayUse(runtime::PageContext& ctx, BillMode mode, bool in) {
     out.redirect(correctBill(ctx, kind, orderCode, bill) > 0 ? correctedAddress(kind, orderCode)
                                                             : nothingDoneAddress());
   }
-  if (button == "[ 提交 ]") {
-    if (!runtime::haspower(ctx, target == "in" ? "CHKFIN01" : "CHKFIN02")) runtime::endPage();
-    if (target != "in" && target != "out") throw VbError(vberr::kInvalidCall, "Invalid procedure call or argument");
-    const PostedBill bill = readPostedBill(ctx, PostedPart::Contents);
-    const BillKind kind = *kindOfWord(target);
-    const std::optional<long long> number = createBill(ctx, kind, bill);
-    out.redirect(number ? createdAddress(kind, *number) : nothingDoneAddress());
-  }
+  if (button == "[ 提交 ]") out.redirect(createFromPost(ctx));
   out.write(billHead(BillPage::Form) + "<title>" + std::string(storedKindOf(target).title) + "</title>\n</head>\n");
   out.write("</body>\n</html>\n");
   runtime::endPage();

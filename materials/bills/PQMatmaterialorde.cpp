@@ -32,23 +32,8 @@ bool opensBills(runtime::PageContext& ctx) {
 
 void save(runtime::PageContext& ctx) {
   const std::string button = ctx.request.form()["submit"].toText();
-  const std::string target = ctx.request["Target"].toText();
-  if (button == "[ 审核 ]") {
-    if (!runtime::haspower(ctx, "CHKFIN05")) runtime::endPage();
-    const PostedBill bill = readPostedBill(ctx, PostedPart::Keys);
-    ctx.response.redirect(
-        checkBill(ctx, ctx.request["OrderCode"].toText(), ctx.request["financeman"].toText(), bill) > 0
-            ? checkedAddress()
-            : nothingDoneAddress());
-  }
-  if (button == "[ 提交 ]") {
-    if (!runtime::haspower(ctx, target == "in" ? "CHKFIN01" : "CHKFIN02")) runtime::endPage();
-    if (target != "in" && target != "out") throw VbError(vberr::kInvalidCall, "Invalid procedure call or argument");
-    const PostedBill bill = readPostedBill(ctx, PostedPart::Contents);
-    const BillKind kind = *kindOfWord(target);
-    const std::optional<long long> number = createBill(ctx, kind, bill);
-    ctx.response.redirect(number ? createdAddress(kind, *number) : nothingDoneAddress());
-  }
+  if (button == "[ 审核 ]") ctx.response.redirect(checkFromPost(ctx));
+  if (button == "[ 提交 ]") ctx.response.redirect(createFromPost(ctx));
 }
 
 std::string input(std::string_view name, const std::string& value, std::string_view cls, bool editable,

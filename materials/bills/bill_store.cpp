@@ -12,6 +12,7 @@
 #include "materials/balances.h"
 #include "materials/named_counter.h"
 #include "platform/value/vb.h"
+#include "runtime/access/rights.h"
 #include "runtime/calendar/bill_dates.h"
 #include "runtime/text/html.h"
 
@@ -220,6 +221,24 @@ long long checkBill(runtime::PageContext& ctx, const std::string& orderCode, con
   }
   tx.commit();
   return stamped;
+}
+
+std::string checkFromPost(runtime::PageContext& ctx) {
+  if (!runtime::haspower(ctx, "CHKFIN05")) runtime::endPage();
+  const PostedBill bill = readPostedBill(ctx, PostedPart::Keys);
+  return checkBill(ctx, ctx.request["OrderCode"].toText(), ctx.request["financeman"].toText(), bill) > 0
+             ? checkedAddress()
+             : nothingDoneAddress();
+}
+
+std::string createFromPost(runtime::PageContext& ctx) {
+  const std::string target = ctx.request["Target"].toText();
+  if (!runtime::haspower(ctx, target == "in" ? "CHKFIN01" : "CHKFIN02")) runtime::endPage();
+  if (target != "in" && target != "out") throw VbError(vberr::kInvalidCall, "Invalid procedure call or argument");
+  const PostedBill bill = readPostedBill(ctx, PostedPart::Contents);
+  const BillKind kind = *kindOfWord(target);
+  const std::optional<long long> number = createBill(ctx, kind, bill);
+  return number ? createdAddress(kind, *number) : nothingDoneAddress();
 }
 
 std::string createdAddress(const BillKind& kind, long long number) {

@@ -70,6 +70,13 @@ long long correctBill(runtime::PageContext& ctx, const BillKind& kind, const std
 long long checkBill(runtime::PageContext& ctx, const std::string& orderCode, const std::string& accountant,
                     const PostedBill& bill);
 
+// The two saves that both bill pages answer, from the posted form: each
+// tests its right (CHKFIN05; CHKFIN01 for "in", else CHKFIN02) and ends
+// the page without it, and gives the result page's address. A creation
+// needs the Target "in" or "out" exactly.
+std::string checkFromPost(runtime::PageContext& ctx);
+std::string createFromPost(runtime::PageContext& ctx);
+
 // The result page's addresses.
 std::string createdAddress(const BillKind& kind, long long number);
 std::string correctedAddress(const BillKind& kind, const std::string& orderCode);

@@ -92,13 +92,15 @@ void writeWorkList(runtime::PageContext& ctx, WorkRole role, std::string_view ad
   for (const char* h : {"单据编号", "类型", "时间", "操作"})
     out.write("<td align=\"center\" nowrap><b>" + std::string(h) + "</b></td>");
   out.write("</tr>\r\n");
-  if (ctx.request["source"].toText() != r.source) throw VbError(vberr::kInvalidCall, "Invalid procedure call or argument");
+  // Another source names no selection of this list: the table stays empty.
+  const bool selected = ctx.request["source"].toText() == r.source;
   std::vector<Value> params;
   if (r.bindsRoom) params.push_back(room.eof() ? Value::null() : room["CSID"]);
   const std::string from = " FROM CS_MaterialVar WHERE " + std::string(r.where) +
                            " GROUP BY OrderCode, OutOrIn, CSDateKey, " + std::string(r.columns);
   auto& db = ctx.db();
-  const long long total = db.scalar("SELECT COUNT(*) FROM (SELECT OrderCode" + from + ") t", params).toInt64();
+  const long long total =
+      selected ? db.scalar("SELECT COUNT(*) FROM (SELECT OrderCode" + from + ") t", params).toInt64() : 0;
   const runtime::search::Paging paging = runtime::search::Paging::of(ctx.request["PageNo"], total, kPerPage);
   params.emplace_back(paging.rowsPerPage);
   params.emplace_back(paging.offset());

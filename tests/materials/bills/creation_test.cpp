@@ -4,9 +4,8 @@
 #include "tests/materials/bills/bill_fixture.h"
 
 #include <set>
-#include <thread>
 
-#include "materials/named_counter.h"
+#include "tests/materials/two_writers.h"
 #include "testkit/cases.h"
 
 namespace lumora::materials {
@@ -168,23 +167,12 @@ TEST_F(Numbering, TheLastNumberIsRefused) {
 
 TEST_F(Numbering, CreationsAtOnceGetTheirOwnNumbers) {
   constexpr int kEach = 8;
-  std::vector<long long> numbers[2];
-  auto writer = [&](int w) {
-    std::unique_ptr<db::Connection> conn = env_.dbFactory->open(connectString_);
-    for (int i = 0; i < kEach; ++i) {
-      auto tx = conn->begin();
-      numbers[w].push_back(nextNumber(*conn, "bill:1", [](db::Connection&) { return 0LL; }));
-      conn->execute("INSERT INTO CS_MaterialVar (CS_Number, OutOrIn, OrderCode) VALUES ('0101001', '1', ?)",
-                    {std::to_string(numbers[w].back())});
-      tx.commit();
-    }
-  };
-  std::thread a(writer, 0), b(writer, 1);
-  a.join();
-  b.join();
-  std::set<long long> all(numbers[0].begin(), numbers[0].end());
-  all.insert(numbers[1].begin(), numbers[1].end());
-  EXPECT_EQ(all.size(), 2u * kEach);
+  const std::multiset<long long> all = testing::numbersOfTwoWriters(
+      env_, connectString_, "bill:1", kEach, [](db::Connection& conn, long long n) {
+        conn.execute("INSERT INTO CS_MaterialVar (CS_Number, OutOrIn, OrderCode) VALUES ('0101001', '1', ?)",
+                     {std::to_string(n)});
+      });
+  EXPECT_EQ(std::set<long long>(all.begin(), all.end()).size(), 2u * kEach);
   EXPECT_EQ(next("in"), created(true, 2 * kEach + 1));
 }
 

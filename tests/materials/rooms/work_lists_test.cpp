@@ -78,7 +78,11 @@ TEST_F(WorkLists, WhoMayOpenThem) {
   EXPECT_EQ(list("materialbillchoosekg.asp", "wzzk-kg"), "");
   signIn("stranger", {"CHKFIN11"});
   EXPECT_THAT(list("materialbillchoosekg.asp", "wzzk-kg"), HasSubstr("物资转库<font color=\"red\">()</font>"));
-  EXPECT_THAT(list("materialbillchoosekg.asp", "wzzk-cw"), HasSubstr(" Error "));
+  line("5", "4", Value::null(), "", "");
+  const std::string otherSource = list("materialbillchoosekg.asp", "wzzk-cw");
+  EXPECT_THAT(otherSource, Not(HasSubstr("S4")));
+  EXPECT_THAT(otherSource, Not(HasSubstr(" Error ")));
+  EXPECT_THAT(list("materialbillchoosekg.asp", "wzzk-kg"), HasSubstr("S4"));
   EXPECT_THAT(get("/material/materialprep.asp").body, HasSubstr("<title>Untitled Document</title>"));
 }
 
