@@ -20,10 +20,7 @@ USAGE=bench/meetings.sh page_args "$@"
 
 start_server meetings
 URL=http://127.0.0.1:$PORT
-sign_in() {  # sign_in USER: the session cookie; every account here has sa's password
-  curl -s -D - -o /dev/null --data-urlencode "username=$1" --data-urlencode "password=$SA_PW" \
-    "$URL/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1
-}
+sign_in() { sign_in_as "$URL" "$1" "$SA_PW"; }  # every account here has sa's password
 SA=$(sign_in sa)
 curl -s -o /dev/null -H "Cookie: $SA" "$URL/meetingroom/OA_MeetingRegList.asp"
 DB=$(find "$WORK/meetings/data" -name '*.db' | head -1)

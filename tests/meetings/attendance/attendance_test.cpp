@@ -19,12 +19,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using lumora::testkit::PrintTo;
 
-long long occurrences(const std::string& text, const std::string& part) {
-  long long n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class Attendance : public MeetingTest {
  protected:
   void SetUp() override {
