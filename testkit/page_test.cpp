@@ -23,19 +23,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // One database made from the schema per process; each test gets a copy.
+// Its folder goes when the process ends: a test run starts a process per
+// test, and the folders would fill the disk.
 const fs::path& templateDatabase() {
-  static const fs::path path = [] {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lumora-template-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    {
+  static const struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("lumora-template-" + std::to_string(::getpid()));
+    Folder() {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
       auto conn = db::defaultFactory()->open(runtime::embeddedConnectString(dir));
       runtime::prepareDatabase(*conn);
       conn->execute("PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    return dir / "LumoraOA.db";
-  }();
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } folder;
+  static const fs::path path = folder.dir / "LumoraOA.db";
   return path;
 }
 
