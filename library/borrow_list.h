@@ -52,6 +52,18 @@ struct BorrowList {
 // Runs the list page.
 void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list);
 
+// The delete page of a list: with the right, the keys of `dellist` (whole
+// numbers; other items passed over) go in one transaction, each only when
+// the list shows it (its states; the signed-in user's own records), then
+// back to the list the session kept (or `ownList`).
+struct BorrowDelete {
+  std::string_view right{};
+  std::span<const std::string_view> states{};
+  bool ownRecords = false;
+  std::string_view ownList{};  // "Book_BorrowList.asp"
+};
+void deleteBorrowRecords(runtime::PageContext& ctx, const BorrowDelete& d);
+
 // Cells the rows share: the tick box ("on" when selectable, else empty and
 // disabled), a text cell of a stored value, a person "name【account】"
 // (nothing for an empty account), and the popup icon.
