@@ -13,18 +13,12 @@ ROWS=100000
 source bench/common.sh
 USAGE=bench/book_desks.sh page_args "$@"
 
-start_server desks
-URL=http://127.0.0.1:$PORT
-COOKIE=$(sign_in_sa "$URL")
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/book/Book_ReplyList.asp"
-DB=$(find "$WORK/desks/data" -name '*.db' | head -1)
+sa_server desks book/Book_ReplyList.asp
 python3 - "$DB" "$ROWS" <<'PY'
-import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 rows = int(sys.argv[2])
 c.execute("INSERT INTO Book_Dictionary (TypeName, OrderNumber) VALUES ('类别', 1)")
 c.executemany("INSERT INTO Book_List (TypeID, BookName, BookCode, Number, LendNumber) VALUES (1, ?, ?, 5, 0)",
@@ -57,9 +51,10 @@ for ADDRESS in ${ADDRESSES:-Book_ReplyList.asp Book_LendList.asp BOOK_ReturnList
 done
 echo "page query plans:"
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect, print_plan
+c = connect(sys.argv[1])
 plans = {
     "reply": "SELECT b.BOID FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
              " WHERE (b.Stag IN ('1', '2', '3')) ORDER BY b.BOID DESC LIMIT 9 OFFSET 8991",
@@ -70,7 +65,5 @@ plans = {
              " WHERE (b.Stag IN ('4', '5')) ORDER BY d.OrderNumber, d.DepartMentID, u.UserName, b.BOID LIMIT 9 OFFSET 8991",
 }
 for name, sql in plans.items():
-    print(name)
-    for row in c.execute("EXPLAIN QUERY PLAN " + sql):
-        print("  " + " | ".join(str(x) for x in row))
+    print_plan(c, name, sql)
 PY

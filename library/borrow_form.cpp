@@ -38,6 +38,12 @@ void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_vie
   runtime::endPage();
 }
 
+std::string countCheck(std::string_view field, std::string_view message) {
+  const std::string f(field);
+  return "function check()\n{\n  if (!isNumber(window.form1." + f + ".value)) {\n    alert(\"" + std::string(message) +
+         "\");\n    window.form1." + f + ".focus();\n    return false;\n  }\n  return true;\n}\n";
+}
+
 std::string hiddenField(std::string_view name, const Value& value) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) +
          "\" class=\"longtext\" value=\"" + html::attr(value) + "\">\n";

@@ -50,11 +50,7 @@ search::Criteria carriedStates(const Request& rq) {
 }
 
 void writeHead(runtime::PageContext& ctx, const BorrowList& list) {
-  std::string o = "<html>\n<head>\n<title></title>\n"
-                  "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" title=\"style\">\n"
-                  "<script language=\"javascript\" src=\"../type.js\"></script>\n"
-                  "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n"
-                  "<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
+  std::string o = std::string(kListHeadStart) +
                   "<script language=\"javascript\">\nfunction openWin(url)\n{\n  window.open(url, \"\", "
                   "\"directories=no,location=no,resizable=yes,scrollbars=yes,left=120,top=" +
                   std::string(list.openWinTop) + ",menubar=no,width=420,height=400\");\n}\n";
@@ -219,6 +215,22 @@ std::string personCell(const Value& name, const Value& account) {
 std::string popupIcon(const db::Row& row) {
   return "<img src=\"../images/info.GIF\" border=\"0\" style=\"cursor:pointer\" alt=\"显示借阅信息\" "
          "onclick=\"openWin('Book_BorrowInfor.asp?BOID=" + std::to_string(row["BOID"].toInt64()) + "')\">";
+}
+
+}  // namespace lumora::library
+
+namespace lumora::library {
+
+std::string deskRow(const db::Row& r, StateNames names, std::string_view actionState, std::string_view actionPage,
+                    std::string_view actionText) {
+  const std::string stag = r["Stag"].toText();
+  std::string actions = popupIcon(r);
+  if (stag == actionState)
+    actions += "<a href=\"" + std::string(actionPage) + "?BOID=" + std::to_string(r["BOID"].toInt64()) + "\">" +
+               std::string(actionText) + "</a>";
+  return tickCell(r, true) + textCell(r["BookName"]) + personCell(r["SName"], r["SUser"]) + textCell(r["SDate"]) +
+         textCell(r["SDepart"]) + personCell(r["HName"], r["HUser"]) + textCell(r["HDate"]) +
+         textCell(Value(stateName(names, stag)), "center") + "<td align=\"left\" nowrap>" + actions + "</td>";
 }
 
 }  // namespace lumora::library

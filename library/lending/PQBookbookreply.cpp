@@ -43,7 +43,7 @@ void PQBookbookreply::I_init(runtime::PageContext& ctx) {
   const std::string stag = record ? (*record)["Stag"].toText() : "";
   if (stag != "1" && stag != "2" && stag != "3") runtime::endPage();
 
-  writeFormTop(ctx, {.title = "资料借阅回复", .action = "BOOK_ReplyDo.asp", .checked = false, .check = kCheck,
+  writeFormTop(ctx, {.title = "资料借阅回复", .action = "BOOK_ReplyDo.asp", .checked = false, .check = std::string(kCheck),
                      .hiddenFields = hiddenField("OPR", "") + hiddenField("BOID", ctx.request["BOID"])});
   writeBorrowPanels(ctx, {.panels = kPanels, .links = PanelLinks::ToTop, .bodies = PanelBodies::Hidden}, &*record,
                     (*record)["BookID"]);

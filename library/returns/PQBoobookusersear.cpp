@@ -43,14 +43,7 @@ std::vector<std::string> chosenAccounts(std::string_view list) {
   return accounts;
 }
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css" title="style">
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<script language="javascript">
+constexpr std::string_view kScripts = R"HTML(<script language="javascript">
 function openWinOne(url)
 {
   window.open(url, "", "directories=no,location=no,resizable=yes,scrollbars=yes,left=120,top=100,menubar=no,width=420,height=380");
@@ -146,7 +139,7 @@ void PQBoobookusersear::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(-1);
   ctx.session.set("PQCUrrentURL", "book/BOOK_UserSearch.asp");
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(std::string(kListHeadStart) + std::string(kScripts));
   out.write(std::string(kOpenDocDetailFunction) + "</script>\n" + runtime::pickerScriptTag(1));
   out.write(kBody);
   const Request& rq = ctx.request;

@@ -11,17 +11,6 @@
 namespace lumora::library::returns {
 namespace {
 
-constexpr std::string_view kCheck = R"JS(function check()
-{
-  if (!isNumber(window.form1.GNumber.value)) {
-    alert("归还数量必须是数字。");
-    window.form1.GNumber.focus();
-    return false;
-  }
-  return true;
-}
-)JS";
-
 constexpr Panel kPanels[] = {Panel::Material, Panel::Applicant, Panel::Application, Panel::Replier,
                              Panel::Reply,    Panel::Lender,    Panel::Lending};
 
@@ -47,7 +36,7 @@ void PQBookbookreturn::I_init(runtime::PageContext& ctx) {
   const std::string stag = record ? (*record)["Stag"].toText() : "";
   if (stag != "4" && stag != "5") runtime::endPage();
 
-  writeFormTop(ctx, {.title = "资料借阅", .action = "BOOK_ReturnDo.asp", .check = kCheck,
+  writeFormTop(ctx, {.title = "资料借阅", .action = "BOOK_ReturnDo.asp", .check = countCheck("GNumber", "归还数量必须是数字。"),
                      .hiddenFields = hiddenField("OPR", "") + hiddenField("BOID", ctx.request["BOID"])});
   writeBorrowPanels(ctx, {.panels = kPanels, .links = PanelLinks::ToTop, .bodies = PanelBodies::Hidden}, &*record,
                     (*record)["BookID"]);

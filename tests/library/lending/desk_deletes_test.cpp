@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/cases.h"
+#include "tests/library/refusing_trigger.h"
 #include "tests/library/borrow_fixture.h"
 
 namespace lumora::borrowtest {
@@ -62,15 +63,8 @@ TEST_P(DeskDeletes, FailingItemLeavesEveryRecord) {
   const DeskDelete& c = GetParam();
   signIn("lib", {c.right});
   records(std::string(1, c.states.back()));
-  if (db().engine() == "postgresql") {
-    exec("CREATE FUNCTION refuse_fifteen() RETURNS trigger LANGUAGE plpgsql AS"
-         " $$ BEGIN RAISE EXCEPTION 'fifteen stays'; END $$");
-    exec("CREATE TRIGGER refuse_fifteen BEFORE DELETE ON Book_BorrowInfor FOR EACH ROW WHEN (OLD.BOID = 15)"
-         " EXECUTE FUNCTION refuse_fifteen()");
-  } else {
-    exec("CREATE TRIGGER refuse_fifteen BEFORE DELETE ON Book_BorrowInfor WHEN OLD.BOID = 15"
-         " BEGIN SELECT RAISE(ABORT, 'fifteen stays'); END");
-  }
+  for (const std::string& sql : librarytest::refusingTrigger(db().engine(), "Book_BorrowInfor", "DELETE", "OLD.BOID = 15"))
+    exec(sql);
   const Reply r = get(c.page, {{"dellist", "12*15*31"}});
   EXPECT_FALSE(r.location);
   EXPECT_THAT(r.body, HasSubstr(" Error "));

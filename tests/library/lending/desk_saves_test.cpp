@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "testkit/cases.h"
+#include "tests/library/refusing_trigger.h"
 #include "tests/library/borrow_fixture.h"
 
 namespace lumora::borrowtest {
@@ -187,13 +188,8 @@ TEST_F(BorrowTest, SameFormTwiceCountsOnce) {
 TEST_F(BorrowTest, FailingCountLeavesBothRowsAsTheyWere) {
   signIn("lib", {"CHKBOO04"});
   const long long key = record("u1", "3");
-  if (db().engine() == "postgresql") {
-    exec("CREATE FUNCTION refuse_count() RETURNS trigger LANGUAGE plpgsql AS"
-         " $$ BEGIN RAISE EXCEPTION 'count locked'; END $$");
-    exec("CREATE TRIGGER refuse_count BEFORE UPDATE ON Book_List FOR EACH ROW EXECUTE FUNCTION refuse_count()");
-  } else {
-    exec("CREATE TRIGGER refuse_count BEFORE UPDATE ON Book_List BEGIN SELECT RAISE(ABORT, 'count locked'); END");
-  }
+  for (const std::string& sql : librarytest::refusingTrigger(db().engine(), "Book_List", "UPDATE", "1 = 1"))
+    exec(sql);
   const Reply r = post("/book/BOOK_LendDo.asp", {{"BOID", std::to_string(key)}, {"JNumber", "2"}});
   EXPECT_FALSE(r.location);
   EXPECT_THAT(r.body, HasSubstr(" Routine : PQBookbooklenddo.I_init"));

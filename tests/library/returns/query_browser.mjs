@@ -3,7 +3,7 @@
 // exact text it hands back, names that are script and markup characters
 // arriving unchanged, and the query page filling and posting form1.
 // Usage: node query_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { answerDialogs, base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const odd = 'a"b\'#</script>';
 const browser = await launchBrowser();
@@ -12,8 +12,7 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const dialogs = [];
-  page.on('dialog', async (d) => { dialogs.push(d.message()); await d.accept(); });
+  const boxes = answerDialogs(page);
   await signInAsSa(page);
 
   // A colleague whose name holds quotes, "#" and a closing script tag.
@@ -38,7 +37,7 @@ try {
   check(admin.length === 3 && admin.every((o) => /^(lina|wangfang|odd_name)=/.test(o)),
     'the department shows its own staff (' + admin.join(',') + ')');
   await dialog.click('input[name=bSone]');
-  check(dialogs.pop() === '请选择要增加的用户！', 'a move without a pick is refused');
+  check(boxes.messages.pop() === '请选择要增加的用户！', 'a move without a pick is refused');
   await dialog.selectOption('select[name=SourceUser]', 'odd_name');
   await dialog.click('input[name=bSone]');
   check((await options('TargetUser')).join() === 'odd_name=' + odd, 'the name arrives unchanged in the chosen list');
@@ -50,7 +49,7 @@ try {
   await dialog.click('input[name=bDSAll]');
   check((await options('TargetUser')).length === 0, '<< empties the chosen list');
   await dialog.click('input[name=btnSave]');
-  check(dialogs.pop() === '请选择用户！', 'nobody chosen is refused');
+  check(boxes.messages.pop() === '请选择用户！', 'nobody chosen is refused');
   for (const account of ['wangfang', 'zhangwei']) {
     await dialog.selectOption('select[name=SourceUser]', account);
     await dialog.click('input[name=bSone]');
