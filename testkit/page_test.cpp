@@ -22,11 +22,22 @@ namespace lumora::testkit {
 namespace fs = std::filesystem;
 namespace {
 
+// The template's folder goes with its process: CTest runs every test in a
+// process of its own, and the folders would otherwise fill the disk.
+struct TemplateFolder {
+  fs::path dir;
+  pid_t owner = ::getpid();  // a forked child leaves it to its parent
+  ~TemplateFolder() {
+    std::error_code ec;
+    if (::getpid() == owner) fs::remove_all(dir, ec);
+  }
+};
+
 // One database made from the schema per process; each test gets a copy.
 const fs::path& templateDatabase() {
+  static const TemplateFolder folder{fs::temp_directory_path() / ("lumora-template-" + std::to_string(::getpid()))};
   static const fs::path path = [] {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lumora-template-" + std::to_string(::getpid()));
+    const fs::path& dir = folder.dir;
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
