@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,8 +21,14 @@ std::string usageText();
 
 // Runs the flags (no program name in args). Messages go to out, failures
 // and their reasons to err.
+// `executable` is the program the service runs (this one by default).
 int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
-                   std::ostream& out, std::ostream& err, const Options& options = {});
+                   std::ostream& out, std::ostream& err, const Options& options = {},
+                   const std::filesystem::path& executable = {});
+
+// The tool's clock: the system's, or the time in the file that
+// LUMORA_BACKUP_CLOCK names.
+std::function<Date()> toolClock();
 
 // The archive a backup writes when none is named: SysBackUp, else the
 // default beside the system folder.
