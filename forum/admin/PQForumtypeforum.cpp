@@ -111,14 +111,15 @@ void showcontent(runtime::PageContext& ctx) {
 }  // namespace
 
 void PQForumtypeforum::I_init(runtime::PageContext& ctx) {
-  ctx.response.write(kChangeDis);
   startUp(ctx);
   runtime::PQmyconfigI_init(ctx);
+  // ChangeDis goes into the head, so a visitor without a session gets the
+  // entry script alone.
   ctx.response.write("<html>\n<head>\n<title></title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
                      "charset=utf-8\">\n<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" title=\"style\">\n"
                      "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n<script language=\"javascript\" "
-                     "src=\"../type.js\"></script>\n<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
-                     "</head>\n<body bgcolor=\"#ffffff\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\n");
+                     "src=\"../type.js\"></script>\n<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n" +
+                     std::string(kChangeDis) + "</head>\n<body bgcolor=\"#ffffff\" leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\n");
   if (!mayAdminister(ctx)) runtime::endPage();
   ctx.response.setExpires(-1);
   runtime::guard(ctx, "showcontent", [&] { showcontent(ctx); });

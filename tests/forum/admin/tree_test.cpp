@@ -57,7 +57,7 @@ TEST_F(Tree, CategoriesWithTheirBoardsAndLinks) {
                                 "\\x26class=%E7%94%B2%26%22%27"));
   EXPECT_THAT(r.body, HasSubstr("ConfirmDele(&#39;delsub&#39;, &#39;" + std::to_string(first) + "&#39;)"));
   EXPECT_GT(r.body.find("function ConfirmDele"), r.body.find("</html>"));
-  EXPECT_LT(r.body.find("function ChangeDis"), r.body.find("<html>"));
+  EXPECT_LT(r.body.find("function ChangeDis"), r.body.find("<body"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM OA_forumtype"), 2);
 }
 
