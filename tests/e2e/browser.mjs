@@ -20,6 +20,13 @@ export function check(cond, what) {
   console.log('ok: ' + what);
 }
 
+// Whether the element comes into (or, with 'hidden', goes out of) view
+// within a few seconds: a javascript: link runs after its click returns,
+// so a loaded machine shows the change a moment later.
+export async function becomes(locator, state = 'visible', timeout = 5000) {
+  return locator.waitFor({ state, timeout }).then(() => true, () => false);
+}
+
 // Headless Chromium with the given switches besides the usual ones.
 export async function launchBrowser(extraArgs = []) {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',
@@ -55,4 +62,22 @@ export async function signInAs(page, user, pw) {
   await page.fill('input[name=password]', pw);
   await page.click('input[name=btnlogin]');
   await page.waitForURL(/\/main\.asp$/);
+}
+
+// Answers the page's alert and confirm boxes: accepts each, or dismisses
+// the next one after `dismissNext()`; `last()` is the latest box's text.
+export function answerDialogs(page) {
+  const boxes = { messages: [], dismissing: false };
+  boxes.dismissNext = () => { boxes.dismissing = true; };
+  boxes.last = () => boxes.messages[boxes.messages.length - 1];
+  page.on('dialog', async (d) => {
+    boxes.messages.push(d.message());
+    if (boxes.dismissing) {
+      boxes.dismissing = false;
+      await d.dismiss();
+    } else {
+      await d.accept();
+    }
+  });
+  return boxes;
 }

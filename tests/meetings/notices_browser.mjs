@@ -4,7 +4,7 @@
 // attachment blocks, the post with two files, and the organiser's list
 // showing the clip and opening the notice's status row.
 // Usage: node notices_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -80,7 +80,7 @@ try {
   const key = (await row.locator('input[type=checkbox]').getAttribute('name')).substring(5);
   check(!(await page.locator('#Status' + key).isVisible()), 'the status row starts hidden');
   await row.locator('img[alt="展开/隐藏信息"]').click();
-  check(await page.locator('#Status' + key).isVisible(), 'the folder opens the status row');
+  check(await becomes(page.locator('#Status' + key)), 'the folder opens the status row');
   check((await page.locator('#Status' + key).innerText()).includes('张伟：'), 'which lists the unread participants');
   check(errors.length === 0, 'no script error: ' + errors.join('; '));
 } finally {

@@ -3,7 +3,7 @@
 // usage dialog's date checks and hand-back, and the delete confirmation of
 // a name with an apostrophe and a backslash.
 // Usage: node rooms_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -51,7 +51,7 @@ try {
   // an accepted form handed back as typed, closing hands back nothing.
   await page.goto(base + '/meetingroom/MeetingRoom_UseInfo.asp');
   await page.click('img[alt="展开/隐藏会议室使用状况信息"]');
-  check(await page.locator('#Status1').isVisible(), 'the folder image opens the bookings row');
+  check(await becomes(page.locator('#Status1')), 'the folder image opens the bookings row');
   const openDialog = async () => {
     await page.click('input[value=" 查询 "]');
     return frameOf(page, /MeetingRoom_UseCondition\.asp/);

@@ -201,6 +201,8 @@ const std::vector<TableColumns> kExpected = {
     {"QA_Manage",
      {"QAID", "QANumber", "UserName", "ReqTypeID", "ODSubject", "ODContent", "Author",
       "ImpDegree", "CurrentStag", "ODDate", "IsDocument"}},
+    {"QA_PointHandler",
+     {"PointID", "Account"}},
     {"QA_Sequence",
      {"QAID", "QANumber", "WorkStag", "UserList", "IsInsert", "ContinueType", "OrderNumber"}},
     {"QA_WorkStag",
@@ -316,7 +318,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 9);
+  EXPECT_EQ(schema_.version, 10);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {
