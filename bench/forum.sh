@@ -77,9 +77,11 @@ import sys
 sys.path.insert(0, "bench")
 from bench_db import connect, print_plan
 c = connect(sys.argv[1])
-print_plan(c, "board page", "SELECT d.fdid FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
+print_plan(c, "board page", "SELECT d.fdid FROM OA_ForumDetail d"
            " WHERE d.fdtypeno = 1 AND d.fdreplylevel = 0 ORDER BY d.fddate desc, d.fdid desc LIMIT 20 OFFSET 19980")
 print_plan(c, "last posts", "SELECT t.fdthread FROM (SELECT d.fdthread, ROW_NUMBER() OVER (PARTITION BY d.fdthread"
            " ORDER BY d.fddate DESC, d.fdid DESC) AS rn FROM OA_ForumDetail d WHERE d.fdthread IN (1, 2, 3)) t WHERE t.rn = 1")
-print_plan(c, "home counts", "SELECT fdTypeNo, COUNT(fdid) FROM OA_ForumDetail WHERE fdTypeNo IS NOT NULL GROUP BY fdTypeNo")
+print_plan(c, "home counts", "SELECT fdTypeNo, fdreplylevel, COUNT(*) FROM OA_ForumDetail GROUP BY fdTypeNo, fdreplylevel")
+print_plan(c, "home newest", "SELECT (SELECT d.fdid FROM OA_ForumDetail d WHERE d.fdTypeNo = b.fdTypeNo AND"
+           " d.fdreplylevel = 0 ORDER BY d.fddate DESC, d.fdid DESC LIMIT 1) FROM OA_forumtype b")
 PY
