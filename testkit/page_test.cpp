@@ -229,6 +229,18 @@ Reply PageTest::post(const std::string& path, const Fields& form, const Fields& 
   return send(std::move(init));
 }
 
+void PageTest::failOn(const std::string& table, const std::string& event, const std::string& when) {
+  const std::string name = "fail_" + table + "_" + event;
+  if (db().engine() == "postgresql") {
+    exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$");
+    exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW " +
+         (when.empty() ? "" : "WHEN (" + when + ") ") + "EXECUTE FUNCTION " + name + "()");
+    return;
+  }
+  exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + (when.empty() ? "" : " WHEN " + when) +
+       " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+}
+
 Reply PageTest::postMultipart(const std::string& path, const Fields& fields,
                               const std::vector<FilePart>& files, const Fields& query) {
   const std::string boundary = "----LumoraTestBoundary7MA4YWxkTrZu0gW";

@@ -189,6 +189,7 @@ struct BarOptions {
   // The text form of the terms in `searchcondation`, for a list whose
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
+  std::string_view assets;  // leads the pictures' paths: "../" for a page one folder down
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

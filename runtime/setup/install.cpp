@@ -24,13 +24,30 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
   return t.str();
 }
 
+namespace {
+
+// A vehicle application without a dispatched vehicle holds 0: the default
+// of CarID, and the stored rows that the record entry left NULL.
+void vehicleApplicationsWithoutCar(db::Connection& conn) {
+  db::ColumnDef carId;
+  carId.name = "CarID";
+  carId.type = db::ColumnType::Int;
+  carId.defaultSql = "0";
+  conn.alterColumnType("OA_Car_Apply", carId);
+  conn.execute("UPDATE OA_Car_Apply SET CarID = 0 WHERE CarID IS NULL");
+}
+
+}  // namespace
+
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
-  // version 6 the waiting counts of the application tables, from WorkStag.
+  // version 6 the waiting counts of the application tables, from WorkStag;
+  // version 7 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
-      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}};
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild},
+      {7, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 
