@@ -1,5 +1,5 @@
 -- Vehicles: categories, vehicle records and vehicle applications.
--- version 7
+-- version 8
 
 -- Vehicle categories of the catalogue-style search; no page writes them.
 CREATE TABLE car_Dictionary (
@@ -44,7 +44,9 @@ CREATE INDEX IX_OA_Car_Code ON OA_Car (CodeNumber);
 
 -- Vehicle applications go through the approval process -1 (WorkStag as for
 -- the other applications); CarID is the dispatched vehicle, 0 while none
--- is (the record entry never writes it). User-defined columns are added at
+-- is (the record entry never writes it). SDate and EDate are the times as
+-- typed, SDateKey and EDateKey their date-time keys (NULL when the text
+-- reads as none). User-defined columns are added at
 -- run time.
 CREATE TABLE OA_Car_Apply (
   OAID IDENTITY,
@@ -57,8 +59,12 @@ CREATE TABLE OA_Car_Apply (
   Persons INT,
   ApplyDate DATETIME,
   Remark TEXT,
-  CarID INT DEFAULT 0
+  CarID INT DEFAULT 0,
+  SDateKey VARCHAR(19),
+  EDateKey VARCHAR(19)
 );
 CREATE INDEX IX_OA_Car_Apply_User ON OA_Car_Apply (UserName);
 CREATE INDEX IX_OA_Car_Apply_Stag ON OA_Car_Apply (WorkStag);
 CREATE INDEX IX_OA_Car_Apply_Car ON OA_Car_Apply (CarID);
+CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
+CREATE INDEX IX_OA_Car_Apply_StagEnd ON OA_Car_Apply (WorkStag, EDateKey);

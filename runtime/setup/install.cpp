@@ -8,6 +8,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
@@ -44,10 +45,11 @@ void prepareDatabase(db::Connection& conn) {
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
   // version 6 the waiting counts of the application tables, from WorkStag;
-  // version 7 the vehicle applications' CarID 0 in place of NULL.
+  // version 7 the date keys of the typed application times;
+  // version 8 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
-      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild},
-      {7, vehicleApplicationsWithoutCar}};
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
+      {8, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -164,10 +166,11 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     }
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows and waiting counts follow from them.
+  // recipient rows, share rows, waiting counts and time keys follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
+  rebuildApplyTimeKeys(conn);
   tx.commit();
 }
 

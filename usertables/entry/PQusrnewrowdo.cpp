@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/flows/approval_entry.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/text/html.h"
@@ -208,8 +209,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     record.set("Name", s.in("Name"));
     record.set("AssetNotes", (s.edit ? record["AssetNotes"].toText() : std::string()) + "<br><br>" + noteEntry(s));
   } else if (type == "CAR" || type == "MeetingRoom") {
-    record.set("Sdate", s.in("Sdate"));
-    record.set("Edate", s.in("Edate"));
+    runtime::writeApplyTimes(record, s.in("Sdate"), s.in("Edate"));
     record.set("ApplyReason", s.in("ApplyReason"));
     record.set("ApplyDate", ctx.now());
     record.set("Remark", s.in("Remark"));
