@@ -6,6 +6,7 @@ namespace lumora::vehicles {
 void registerRecordPages(runtime::PageRegistry& pages) {
   pages.add<PQCarcarinfordo>("QuellinSystemOne.PQCarcarinfordo", "/car/Car_InforDo.asp");
   pages.add<PQCarcarinfor>("QuellinSystemOne.PQCarcarinfor", "/car/car_Infor.asp");
+  pages.add<PQCarcardictionar>("QuellinSystemOne.PQCarcardictionar", "/car/OA_Dictionary.asp");
   pages.add<PQCarcardmain>("QuellinSystemOne.PQCarcardmain", "/car/Car_DMain.asp");
   pages.add<PQCarcarlist>("QuellinSystemOne.PQCarcarlist", "/car/Car_List.asp");
   pages.add<PQCarcarlistdel>("QuellinSystemOne.PQCarcarlistdel", "/car/Car_listDel.asp");

@@ -14,6 +14,9 @@ class PQCarcarinfordo final : public runtime::Page { public: void I_init(runtime
 // car/car_Infor.asp: the vehicle form, to add a vehicle or change one.
 class PQCarcarinfor final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
+// car/OA_Dictionary.asp: the vehicle folder's editor of the vehicle types and states.
+class PQCarcardictionar final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 // car/Car_DMain.asp: the two tabs of the vehicle type and state dictionaries.
 class PQCarcardmain final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
