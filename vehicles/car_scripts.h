@@ -6,6 +6,17 @@
 
 namespace lumora::vehicles {
 
+// The head's start of the vehicle pages: empty title, style sheets and
+// shared scripts of the site root.
+inline constexpr std::string_view kCarHead = R"HTML(<html>
+<head>
+<title></title>
+<link rel="stylesheet" href="../style.css" type="text/css">
+<script language="javascript" src="../type.js"></script>
+<link rel="stylesheet" href="../table.css" type="text/css">
+<script language="javascript" src="../PQQUELLIN.js"></script>
+)HTML";
+
 // openWin(url): a new unnamed window of 370 by 330 pixels at 140, 140.
 inline constexpr std::string_view kOpenWinScript = R"HTML(<script language="javascript">
 function openWin(url) {

@@ -15,24 +15,12 @@ void PQCarshowphoto::I_init(runtime::PageContext& ctx) {
   out.setExpires(0);
   out.setBuffer(true);
   out.clear();
-  out.addHeader("X-Content-Type-Options", "nosniff");
   // A key that is no whole number names no vehicle.
   const std::optional<long long> key = wholeNumberOf(vb::trim(ctx.request["OAID"].toText()));
   db::Recordset rs;
   if (key) rs = ctx.db().query("SELECT CarPicture FROM OA_Car WHERE OAID = ?", {Value(*key)});
-  const Bytes bytes = !key || rs.eof() || rs["CarPicture"].isNull() ? Bytes() : rs.getChunk("CarPicture", kMaxPhotoBytes);
-  if (bytes.empty()) {
-    out.setStatus(404);
-    return;
-  }
-  const std::string_view type = runtime::pictureType(bytes);
-  if (type.empty()) {
-    out.setContentType("application/octet-stream");
-    out.addHeader("Content-Disposition", "attachment");
-  } else {
-    out.setContentType(std::string(type));
-  }
-  out.binaryWrite(bytes);
+  const bool none = !key || rs.eof() || rs["CarPicture"].isNull();
+  runtime::sendStoredPicture(out, none ? Bytes() : rs.getChunk("CarPicture", kMaxPhotoBytes));
 }
 
 }  // namespace lumora::vehicles

@@ -2,20 +2,11 @@
 // for the vehicle types and one for the vehicle states. A fixed shell: each
 // frame checks the session and the right itself.
 #include "runtime/output/tab_frame.h"
+#include "vehicles/car_scripts.h"
 #include "vehicles/register/pages.h"
 
 namespace lumora::vehicles {
 namespace {
-
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-)HTML";
 
 // A shown row group keeps the table's own layout (display ""), so each
 // frame keeps the full width.
@@ -43,7 +34,8 @@ constexpr std::string_view kBody = R"HTML(</head>
 
 void PQCarcardmain::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(kCarHead);
+  out.write("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
   out.write(runtime::kTabFrameStyle);
   out.write(runtime::tabScript({.shown = ""}));
   out.write(kBody);

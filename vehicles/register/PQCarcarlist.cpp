@@ -14,14 +14,6 @@
 namespace lumora::vehicles {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../PQQUELLIN.js"></script>
-)HTML";
 
 constexpr std::string_view kSelectionScript = R"HTML(<script language="javascript">
 function clickdelete() {
@@ -156,7 +148,7 @@ void PQCarcarlist::I_init(runtime::PageContext& ctx) {
   ctx.session.set("PQCUrrentURL", "car/Car_list.asp");
   ctx.session.set("CurrentURL", "Car_list.asp");
 
-  out.write(kHead);
+  out.write(kCarHead);
   out.write(kOpenWinScript);
   out.write("<script language=\"javascript\">\n" + std::string(kOpenDocDetailFunction) + "</script>\n");
   out.write(kSelectionScript);
