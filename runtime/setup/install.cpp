@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
+#include "runtime/calendar/bill_dates.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
@@ -46,10 +47,11 @@ void prepareDatabase(db::Connection& conn) {
   // version 5 the share rows of the schedule, filled from UserLists;
   // version 6 the waiting counts of the application tables, from WorkStag;
   // version 7 the date keys of the typed application times;
-  // version 8 the vehicle applications' CarID 0 in place of NULL.
+  // version 8 the date keys of the material bills and their empty checkers;
+  // version 9 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, vehicleApplicationsWithoutCar}};
+      {8, rebuildBillDateKeys}, {9, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 

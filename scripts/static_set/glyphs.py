@@ -2,7 +2,8 @@
 
     blank                 clear
     fill:RRGGBB           one colour
-    band:RRGGBB           a background band, light at the top
+    band:RRGGBB[:fade]    a background band, light at the top (fade: its right end
+                          fades into the colour, for a ground of that colour)
     underline:RRGGBB      clear, with a line along the bottom (a tab's strip)
     rule:RRGGBB           a line across the middle
     wait                  the bar of the wait pages
@@ -713,8 +714,16 @@ def k_fill(w, h, arg, caption):
 
 
 def k_band(w, h, arg, caption):
-    return (f'<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{_mix(arg, WHITE, .55)}"/>'
-            f'<stop offset="1" stop-color="{arg}"/></linearGradient></defs><rect width="{w}" height="{h}" fill="url(#b)"/>')
+    colour, _, fade = arg.partition(":")
+    out = (f'<defs><linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{_mix(colour, WHITE, .55)}"/>'
+           f'<stop offset="1" stop-color="{colour}"/></linearGradient>')
+    if not fade:
+        return out + f'</defs><rect width="{w}" height="{h}" fill="url(#b)"/>'
+    # Laid on a ground of the colour itself: the band's right end fades into it.
+    return (out + f'<linearGradient id="f" x1="0" y1="0" x2="1" y2="0"><stop offset=".3" stop-color="{WHITE}"/>'
+            f'<stop offset=".97" stop-color="#000000"/></linearGradient><mask id="m"><rect width="{w}" height="{h}"'
+            f' fill="url(#f)"/></mask></defs><rect width="{w}" height="{h}" fill="{colour}"/>'
+            f'<rect width="{w}" height="{h}" fill="url(#b)" mask="url(#m)"/>')
 
 
 def k_rule(w, h, arg, caption):
@@ -994,6 +1003,10 @@ def _split(kind):
 def _arg(name, arg):
     """The kind's argument as its function takes it, or None when it is wrong."""
     default = KINDS[name][1]
+    if name == "band":
+        colour, _, fade = arg.partition(":")
+        colour = _colour(colour, default)
+        return None if colour is None or fade not in ("", "fade") else colour + (":fade" if fade else "")
     if default is None:
         return "" if not arg else None
     if default == "glyph":

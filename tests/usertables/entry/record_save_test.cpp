@@ -226,7 +226,10 @@ TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
   r = save("CAR", "-1", "add", {{"Workstag", "1"}, {"ApplyReason", "出差"}, {"Sdate", "2026-1-6 8:00"},
                                 {"Persons", "3"}, {"RouteLine", "京"}});
   EXPECT_THAT(r.body, HasSubstr("alert('您的申请已经保存，但您不能够进入系统审批流程，请联系系统管理员。')\r\n"
-                                "parent.creator.location.reload();\r\nparent.window.close()\r\n"));
+                                "if (parent.creator && !parent.creator.closed) {\r\n"
+                                "parent.creator.location.reload();\r\nparent.window.close()\r\n"
+                                "} else {\r\nparent.location.href = "
+                                "'Usr_searchcust.asp?action=dosearch\\x26CurrentUsrID=-1\\x26TableType=CAR';\r\n}\r\n"));
   const db::Recordset car = query("SELECT * FROM OA_Car_Apply");
   EXPECT_EQ(car["WorkStag"].toInt64(), 0);
   EXPECT_EQ(car["Persons"].toInt64(), 3);

@@ -13,7 +13,7 @@ namespace {
 class CarIdMigration : public testkit::VehicleTest {};
 
 TEST_F(CarIdMigration, AnOlderDatabasesEmptyCarIdsBecomeZeroOnce) {
-  exec("UPDATE OA_SchemaVersion SET Version = 6");
+  exec("UPDATE OA_SchemaVersion SET Version = 8");
   exec("INSERT INTO OA_Car_Apply (UserName, WorkStag, SDate, EDate, CarID) VALUES"
        " ('alice', 9998, '2026-1-9 8:00', '2026-1-9 18:00', NULL), ('bob', 9998, '2026-1-9 8:00', '2026-1-9 18:00', 7)");
   const Date now = clock_.now();
