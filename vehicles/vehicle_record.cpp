@@ -10,10 +10,12 @@ namespace lumora::vehicles {
 std::optional<db::Row> readVehicle(db::Connection& db, long long key) {
   // The photo stays in the database: only whether there is one is read.
   const db::Recordset rs = db.query(
-      "SELECT OAID, CarName, CodeNumber, CarStatus, CarType, TRCode, Gcode, ShiftCode, Weight, AllowWeight,"
-      " FrontMen, FZUnit, FZDate, RzDate, UseDate, UseOil, CarFee, AllowMen, OwnerName, OwnerAddress, Remark,"
-      " CASE WHEN CarPicture IS NULL THEN 0 ELSE 1 END AS HasPicture"
-      " FROM OA_Car WHERE OAID = ?",
+      "SELECT c.OAID, c.CarName, c.CodeNumber, c.CarStatus, c.CarType, c.TRCode, c.Gcode, c.ShiftCode, c.Weight,"
+      " c.AllowWeight, c.FrontMen, c.FZUnit, c.FZDate, c.RzDate, c.UseDate, c.UseOil, c.CarFee, c.AllowMen, c.OwnerName,"
+      " c.OwnerAddress, c.Remark, CASE WHEN c.CarPicture IS NULL THEN 0 ELSE 1 END AS HasPicture,"
+      " t.TypeName AS TypeNameOfType, s.TypeName AS TypeNameOfStatus"
+      " FROM OA_Car c LEFT JOIN OA_Dictionary t ON t.OAID = c.CarType LEFT JOIN OA_Dictionary s ON s.OAID = c.CarStatus"
+      " WHERE c.OAID = ?",
       {Value(key)});
   if (rs.eof()) return std::nullopt;
   return rs.row();

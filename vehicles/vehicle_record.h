@@ -44,8 +44,10 @@ inline constexpr VehicleColumn kVehicleColumns[] = {
 // save keeps.
 inline constexpr std::size_t kMaxPhotoBytes = 7500000;
 
-// The vehicle's columns but the photo, and HasPicture (1 when a photo is
-// stored); nullopt when no vehicle has the key.
+// The vehicle's columns but the photo, HasPicture (1 when a photo is
+// stored) and the names of its type and state entries (TypeNameOfType,
+// TypeNameOfStatus: by key alone, Null when it names none); nullopt when no
+// vehicle has the key.
 std::optional<db::Row> readVehicle(db::Connection& db, long long key);
 
 // One option per entry of the dictionary type ("1" vehicle types, "2"

@@ -8,6 +8,24 @@
 
 namespace lumora::vehicles {
 
+// car/Car_DisPatch.asp: the dispatch desk of the approved vehicle applications.
+class PQCarcardispatch final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// car/car_Display.asp: the read-only card of one vehicle.
+class PQCarcardisplay final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// car/Car_ListShort.asp: the vehicle picker of the dispatch desk.
+class PQCarcarlistshort final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// car/Car_ListShortMain.asp: the picker's window, a frameset around the picker.
+class PQCarcarlistshort2 final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// car/car_UseCondition.asp: the usage report's condition dialog.
+class PQCarcarusecondit final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
+// car/Car_UseInfo.asp: the usage report, vehicle by vehicle.
+class PQCarcaruseinfo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 // car/showPhoto.asp: streams a vehicle's photo.
 class PQCarshowphoto final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
