@@ -11,6 +11,8 @@
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
 #include "runtime/calendar/event_dates.h"
+#include "runtime/calendar/participants.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/access/password.h"
@@ -48,10 +50,13 @@ void prepareDatabase(db::Connection& conn) {
   // version 6 the waiting counts of the application tables, from WorkStag;
   // version 7 the date keys of the typed application times;
   // version 8 the date keys of the material bills and their empty checkers;
-  // version 9 the vehicle applications' CarID 0 in place of NULL.
+  // version 9 the participant rows of the meetings and the rows of the
+  // picture lists;
+  // version 10 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, rebuildBillDateKeys}, {9, vehicleApplicationsWithoutCar}};
+      {8, rebuildBillDateKeys}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
+      {10, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -100,6 +105,15 @@ std::vector<std::string> sampleStatements(const std::string& text) {
   return out;
 }
 
+// CREATE TABLE and CREATE [UNIQUE] INDEX: made as the schema files are.
+bool isTableStatement(const std::string& st) {
+  const std::size_t at = st.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return false;
+  const std::string head = toLowerAscii(std::string_view(st).substr(at, 20));
+  return head.rfind("create table", 0) == 0 || head.rfind("create index", 0) == 0 ||
+         head.rfind("create unique index", 0) == 0;
+}
+
 // Replaces each token (with the quotes around it, when quoted) by '?' and
 // collects its value.
 std::string bindTokens(const std::string& sql, const std::string& password, const Date& now,
@@ -135,6 +149,12 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.month));
     } else if (name == "d") {
       params.emplace_back(static_cast<long long>(day.day));
+    } else if (name == "date") {
+      params.emplace_back(day.iso().substr(0, 10));
+    } else if (name == "day") {
+      std::string digits = day.iso().substr(0, 10);
+      digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+      params.emplace_back(digits);
     } else {
       throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
     }
@@ -161,18 +181,35 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    // The data tables of sample forms are in the schema files' neutral form
+    // (made alike on every engine); a table's indexes follow it, so the
+    // statements of one run are read together.
+    std::string tables;
+    auto makeTables = [&] {
+      if (!tables.empty()) db::applySchema(conn, db::parseSchema(tables, f.filename().string()));
+      tables.clear();
+    };
     for (const std::string& st : sampleStatements(text.str())) {
+      if (isTableStatement(st)) {
+        tables += st + ";\n";
+        continue;
+      }
+      makeTables();
       std::vector<Value> params;
       const std::string sql = bindTokens(st, password, now, params);
       conn.execute(sql, params);
     }
+    makeTables();
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows, waiting counts and time keys follow from them.
+  // recipient rows, share rows, waiting counts, time keys, participant rows
+  // and picture rows follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
   rebuildApplyTimeKeys(conn);
+  rebuildParticipants(conn);
+  rebuildPictureFiles(conn);
   tx.commit();
 }
 

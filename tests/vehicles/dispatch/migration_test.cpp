@@ -14,7 +14,7 @@ namespace {
 class CarIdMigration : public testkit::VehicleTest {};
 
 TEST_F(CarIdMigration, AnOlderDatabasesEmptyCarIdsBecomeZeroOnce) {
-  exec("UPDATE OA_SchemaVersion SET Version = 8");
+  exec("UPDATE OA_SchemaVersion SET Version = 9");
   exec("INSERT INTO OA_Car_Apply (UserName, WorkStag, SDate, EDate, SDateKey, EDateKey, CarID) VALUES"
        " ('alice', 9998, '2026-1-9 8:00', '2026-1-9 18:00', '2026-01-09 08:00:00', '2026-01-09 18:00:00', NULL),"
        " ('bob', 9998, '2026-1-9 8:00', '2026-1-9 18:00', '2026-01-09 08:00:00', '2026-01-09 18:00:00', 7)");
@@ -34,7 +34,7 @@ TEST_F(CarIdMigration, AnOlderDatabasesEmptyCarIdsBecomeZeroOnce) {
 // After the upgrade the desk, the engine's search and the pending count
 // see the same applications waiting for a vehicle.
 TEST_F(CarIdMigration, TheDeskTheSearchAndTheCountAgree) {
-  exec("UPDATE OA_SchemaVersion SET Version = 8");
+  exec("UPDATE OA_SchemaVersion SET Version = 9");
   const long long served = car("京A·7");
   exec("INSERT INTO OA_Car_Apply (UserName, WorkStag, SDate, EDate, CarID) VALUES"
        " ('alice', 9998, '2026-1-9 8:00', '2026-1-9 18:00', NULL), ('bob', 9998, '2026-1-9 8:00', '2026-1-9 18:00', ?)",

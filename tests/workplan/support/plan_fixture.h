@@ -68,6 +68,7 @@ class PlanTest : public PageTest {
     return out;
   }
   std::vector<std::string> plans() { return column("SELECT ZQID FROM OA_Work_Plan ORDER BY ZQID"); }
+
 };
 
 inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?Msg=";
