@@ -166,8 +166,19 @@ Value PageTest::scalar(std::string_view sql, const std::vector<Value>& params) {
 db::Connection& PageTest::db() { return *conn_; }
 
 void PageTest::resetDatabase() {
-  ASSERT_FALSE(pgServer_) << "resetDatabase works on the embedded database only";
   conn_.reset();
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (pgServer_) {
+    // The same name on a fresh copy of the template; the pool's idle
+    // connections to the old one go first.
+    db::pg::closeIdle(pgDatabase_);
+    db::pg::runOnServer(*pgServer_, "DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
+    db::pg::runOnServer(*pgServer_, "CREATE DATABASE " + pgDatabase_ + " TEMPLATE " + serverTemplate(*pgServer_) +
+                                        " STRATEGY FILE_COPY");
+    conn_ = env_.dbFactory->open(connectString_);
+    return;
+  }
+#endif
   const fs::path file = dir_ / "LumoraOA.db";
   // A new file under the old name (not the old one overwritten), so the
   // pool's idle handles see that their file went.

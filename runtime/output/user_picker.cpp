@@ -248,7 +248,7 @@ std::string userPickerData(PageContext& ctx, std::span<const long long> departme
 
 void writeDepartmentOptions(PageContext& ctx) {
   for (const auto& root : ctx.db().query(
-           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber", {0})) {
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID", {0})) {
     ctx.response.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" +
                        html::text(root["DepartName"]) + "</option>");
     tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());

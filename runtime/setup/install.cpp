@@ -55,7 +55,7 @@ void prepareDatabase(db::Connection& conn) {
   // version 10 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, rebuildBillDateKeys}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
       {10, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
@@ -202,14 +202,15 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     makeTables();
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows, waiting counts, time keys, participant rows
-  // and picture rows follow from them.
+  // recipient rows, share rows, waiting counts, time keys, participant rows,
+  // picture rows and bill date keys follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
   rebuildApplyTimeKeys(conn);
   rebuildParticipants(conn);
   rebuildPictureFiles(conn);
+  rebuildBillDateKeys(conn);
   tx.commit();
 }
 
