@@ -4,7 +4,7 @@
 // usage report's panels and its dialog's date checks and hand-back, and the
 // photo window fitted around the photo.
 // Usage: node dispatch_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -51,9 +51,10 @@ try {
   answer = false;
   alerts.length = 0;
   await row().locator('input[value="删除申请"]').click();
+  // The confirm runs inside the click's own handler: declined, it has
+  // already left the page as it was.
   check(alerts.pop() === '取消申请会删除申请审批记录\n\n确实要取消申请吗？', 'cancelling asks first');
-  await page.waitForTimeout(300);
-  check(await row().count() === 1, 'declining keeps the application');
+  check(await row().count() === 1 && /Car_DisPatch\.asp\?action=dosearch/i.test(page.url()), 'declining keeps the application');
   answer = true;
   await Promise.all([page.waitForURL(/Car_DisPatch\.asp\?action=dosearch/i), row().locator('input[value="删除申请"]').click()]);
   check(await row().count() === 0, 'agreeing cancels the application and returns to the desk');
@@ -63,11 +64,12 @@ try {
   const folder = page.locator('a[href^="javascript:ChangeDis"]').first();
   const panel = page.locator('tr[id^=Status]').first();
   check(!(await panel.isVisible()), 'a panel starts closed');
+  // The folder is a javascript: link, which runs after its click returns.
   await folder.click();
-  check(await panel.isVisible() && (await panel.innerText()).includes('校园招聘宣讲会'), 'the panel opens on its use records');
+  check(await becomes(panel) && (await panel.innerText()).includes('校园招聘宣讲会'), 'the panel opens on its use records');
   check((await folder.locator('img').getAttribute('src')).endsWith('tree_OFolder.gif'), 'the open folder shows');
   await folder.click();
-  check(!(await panel.isVisible()), 'the panel closes again');
+  check(await becomes(panel, 'hidden'), 'the panel closes again');
 
   // The usage dialog checks its dates and hands its condition back.
   await page.click('input[name=btnSearch]');

@@ -102,7 +102,7 @@ try {
   let dialog = await frameOf(page, /car_SearchCondition\.asp/);
   await dialog.fill('input[name=CodeNumber]', '沪F');
   await dialog.click('input[name=button9]');
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => !document.querySelector('iframe'));
   check(!page.frames().some((f) => /car_SearchCondition/.test(f.url())) && (await page.locator('body').innerText()).includes('京E·00001'),
         'closing the dialog searches nothing');
   await page.click('input[name=btnSearch]');
