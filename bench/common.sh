@@ -87,3 +87,13 @@ compare_pages() {
   echo "$1, page 1: ${f} ms; page 1000: ${l} ms"
   python3 -c "print('page1000/page1 %.2f' % ($l / $f))"
 }
+
+# sa_server NAME PAGE: a server (start_server NAME) with sa signed in and
+# PAGE requested once; sets URL, COOKIE and DB (its embedded database).
+sa_server() {
+  start_server "$1"
+  URL=http://127.0.0.1:$PORT
+  COOKIE=$(sign_in_sa "$URL")
+  curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/$2"
+  DB=$(find "$WORK/$1/data" -name '*.db' | head -1)
+}

@@ -1,5 +1,5 @@
 -- Vehicles: categories, vehicle records and vehicle applications.
--- version 10
+-- version 11
 
 -- Vehicle categories of the catalogue-style search; no page writes them.
 CREATE TABLE car_Dictionary (

@@ -248,6 +248,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<input type=\"hidden\" name=\"foundRec\">\n";
   o += "<input type=\"hidden\" name=\"btnAction\">\n";
   hidden("searchcondation", options.encode(state.terms));
+  o += options.trailingFields;
 
   if (options.controls == BarControls::Search) {
     const std::string radioNew = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"new\"") +

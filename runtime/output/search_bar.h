@@ -198,7 +198,8 @@ struct BarOptions {
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
   std::string_view assets{};  // leads the pictures' paths: "../" for a page one folder below the root
-  std::string_view leadingFields{};  // the page's own hidden fields before `start`, ready markup
+  std::string_view leadingFields{};   // the page's own hidden fields before `start`, ready markup
+  std::string_view trailingFields{};  // and after `searchcondation`
   Indicator indicator = Indicator::OneLine;
 };
 

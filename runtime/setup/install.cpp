@@ -30,6 +30,12 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 
 namespace {
 
+void fillForumCounters(db::Connection& conn) {
+  conn.execute("UPDATE OA_ForumDetail SET fdhittime = 0 WHERE fdhittime IS NULL");
+  conn.execute("UPDATE OA_ForumDetail SET fdReplyCount = 0 WHERE fdReplyCount IS NULL");
+  conn.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = 0 WHERE fdForumDocCount IS NULL");
+}
+
 // A vehicle application without a dispatched vehicle holds 0: the default
 // of CarID, and the stored rows that the record entry left NULL.
 void vehicleApplicationsWithoutCar(db::Connection& conn) {
@@ -52,11 +58,12 @@ void prepareDatabase(db::Connection& conn) {
   // version 8 the date keys of the material bills and their empty checkers;
   // version 9 the participant rows of the meetings and the rows of the
   // picture lists;
-  // version 10 the vehicle applications' CarID 0 in place of NULL.
+  // version 10 the forum's counters, never empty since pages add to them;
+  // version 11 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
-      {10, vehicleApplicationsWithoutCar}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
+      {11, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -14,7 +14,7 @@ namespace {
 class CarIdMigration : public testkit::VehicleTest {};
 
 TEST_F(CarIdMigration, AnOlderDatabasesEmptyCarIdsBecomeZeroOnce) {
-  exec("UPDATE OA_SchemaVersion SET Version = 9");
+  exec("UPDATE OA_SchemaVersion SET Version = 10");
   exec("INSERT INTO OA_Car_Apply (UserName, WorkStag, SDate, EDate, SDateKey, EDateKey, CarID) VALUES"
        " ('alice', 9998, '2026-1-9 8:00', '2026-1-9 18:00', '2026-01-09 08:00:00', '2026-01-09 18:00:00', NULL),"
        " ('bob', 9998, '2026-1-9 8:00', '2026-1-9 18:00', '2026-01-09 08:00:00', '2026-01-09 18:00:00', 7)");
