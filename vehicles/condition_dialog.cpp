@@ -39,4 +39,19 @@ void writeConditionDialog(runtime::PageContext& ctx, std::string_view rows, std:
 
 std::string vehicleTypeOptions(runtime::PageContext& ctx) { return dictionaryOptions(ctx.db(), "1", Value()); }
 
+std::string searchDocScript(std::string_view dialog, int width, int height,
+                            std::span<const std::string_view> fields) {
+  std::string o = "<script language=\"javascript\">\nfunction searchDoc() {\n  pickerOpen(\"" + std::string(dialog) +
+                  "\", {width: " + std::to_string(width) + ", height: " + std::to_string(height) +
+                  ", args: \"\"}, function (value) {\n    if (!value || !value.type) return;\n    var f = document.form1;\n";
+  for (const std::string_view f : fields) o += "    f." + std::string(f) + ".value = value." + std::string(f) + ";\n";
+  return o + "    f.submit();\n  });\n}\n</script>\n";
+}
+
+std::string conditionForm(std::string_view action, std::span<const std::string_view> fields) {
+  std::string o = "<form method=\"post\" action=\"" + std::string(action) + "\" name=\"form1\">\n";
+  for (const std::string_view f : fields) o += "<input type=\"hidden\" name=\"" + std::string(f) + "\" value=\"\">\n";
+  return o + "</form>\n";
+}
+
 }  // namespace lumora::vehicles

@@ -4,6 +4,7 @@
 // stays "" unless the user confirms. They open through the picker helper.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,18 @@ void writeConditionDialog(runtime::PageContext& ctx, std::string_view rows, std:
 
 // The options of the vehicle types after the dialog's first option.
 std::string vehicleTypeOptions(runtime::PageContext& ctx);
+
+// The fields of the vehicle condition that the vehicle list and the picker
+// copy into their form1.
+inline constexpr std::string_view kVehicleConditionFields[] = {"CodeNumber", "CarName", "TRCode", "CarType"};
+
+// The opener's side. searchDoc() opens `dialog` (width by height pixels)
+// and, when the condition comes back confirmed, copies its `fields` into
+// the like-named fields of form1 and submits it; otherwise nothing happens.
+std::string searchDocScript(std::string_view dialog, int width, int height,
+                            std::span<const std::string_view> fields);
+
+// The form form1 posting to `action`, its `fields` hidden and empty.
+std::string conditionForm(std::string_view action, std::span<const std::string_view> fields);
 
 }  // namespace lumora::vehicles

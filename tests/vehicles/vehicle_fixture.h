@@ -1,5 +1,6 @@
 // What the vehicle tests share: vehicles and dictionary entries added
-// straight into the register, and the pictures the photo tests send.
+// straight into the register, a count of matches in a page, and the
+// pictures the photo tests send.
 #pragma once
 
 #include <string>
@@ -30,6 +31,13 @@ class VehicleTest : public PageTest {
   }
   long long cars() { return scalar("SELECT COUNT(*) FROM OA_Car").toInt64(); }
 };
+
+// How often `what` stands in `body` (overlapping matches counted).
+inline std::size_t occurrences(const std::string& body, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = body.find(what); at != std::string::npos; at = body.find(what, at + 1)) ++n;
+  return n;
+}
 
 // The first bytes of pictures of each type, and a page that is none.
 inline std::string pngBytes(std::size_t size = 64) {

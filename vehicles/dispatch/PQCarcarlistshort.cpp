@@ -7,6 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "vehicles/car_scripts.h"
+#include "vehicles/condition_dialog.h"
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_criteria.h"
 
@@ -43,20 +44,7 @@ function DisUser() {
 }
 )JS";
 
-constexpr std::string_view kSearchScript = R"HTML(<script language="javascript">
-function searchDoc() {
-  pickerOpen("car_SearchCondition.asp", {width: 290, height: 180, args: ""}, function (value) {
-    if (!value || !value.type) return;
-    var f = document.form1;
-    f.CodeNumber.value = value.CodeNumber;
-    f.CarName.value = value.CarName;
-    f.TRCode.value = value.TRCode;
-    f.CarType.value = value.CarType;
-    f.submit();
-  });
-}
-</script>
-</head>
+constexpr std::string_view kBodyStart = R"HTML(</head>
 <body bgcolor="#ffffff" link="#003399" vlink="#003399" alink="#003399" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
 <form method="post" action="Car_ListShort.asp?action=search" id="searchform" name="searchform">
 )HTML";
@@ -123,7 +111,8 @@ void PQCarcarlistshort::I_init(runtime::PageContext& ctx) {
   out.write(kOpenWinScript);
   out.write("<script language=\"javascript\">\n" + std::string(kOpenDocDetailFunction) + std::string(kPickScript) + "</script>\n");
   out.write(runtime::pickerScriptTag(1));
-  out.write(kSearchScript);
+  out.write(searchDocScript("car_SearchCondition.asp", 290, 180, kVehicleConditionFields));
+  out.write(kBodyStart);
   if (search::wantsResult(ctx.request)) {
     const search::Criteria terms = vehicleCriteria(ctx.request);
     const search::Result r = search::run(ctx.db(), vehicleQuery("c.OAID, c.CodeNumber, c.CarName, c.AllowMen"),
@@ -133,10 +122,7 @@ void PQCarcarlistshort::I_init(runtime::PageContext& ctx) {
   } else {
     search::writeBar(ctx, search::BarState::none(), barOptions());
   }
-  out.write("</form>\n<form method=\"post\" action=\"Car_ListShort.asp\" name=\"form1\">\n"
-            "<input type=\"hidden\" name=\"CodeNumber\" value=\"\">\n<input type=\"hidden\" name=\"CarName\" value=\"\">\n"
-            "<input type=\"hidden\" name=\"TRCode\" value=\"\">\n<input type=\"hidden\" name=\"CarType\" value=\"\">\n"
-            "</form>\n</body>\n</html>\n");
+  out.write("</form>\n" + conditionForm("Car_ListShort.asp", kVehicleConditionFields) + "</body>\n</html>\n");
 }
 
 }  // namespace lumora::vehicles

@@ -12,11 +12,15 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "vehicles/car_scripts.h"
+#include "vehicles/condition_dialog.h"
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_criteria.h"
 
 namespace lumora::vehicles {
 namespace {
+
+// The usage condition's fields, in the order of form1.
+constexpr std::string_view kUseConditionFields[] = {"CodeNumber", "CarName", "SDate", "EDate", "CarType"};
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript" id="clientEventHandlersJS">
 function ChangeDis(ZQID) {
@@ -30,22 +34,9 @@ function ChangeDis(ZQID) {
   }
 }
 </script>
-<script language="javascript">
-function searchDoc() {
-  // Wide enough for the date fields and their hints, which the frame shows unwrapped.
-  pickerOpen("car_UseCondition.asp", {width: 352, height: 200, args: ""}, function (value) {
-    if (!value || !value.type) return;
-    var f = document.form1;
-    f.CodeNumber.value = value.CodeNumber;
-    f.CarName.value = value.CarName;
-    f.SDate.value = value.SDate;
-    f.EDate.value = value.EDate;
-    f.CarType.value = value.CarType;
-    f.submit();
-  });
-}
-</script>
-</head>
+)HTML";
+
+constexpr std::string_view kBodyStart = R"HTML(</head>
 <body aLink="#003399" link="#003399" vLink="#003399" bgColor="#ffffff" text="#000000" leftMargin="0" topMargin="0" MARGINHEIGHT="0" MARGINWIDTH="0">
 <form method="post" action="Car_UseInfo.asp?action=search" id="searchform" name="searchform">
 )HTML";
@@ -197,6 +188,9 @@ void PQCarcaruseinfo::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\">\n" + std::string(kOpenDocDetailFunction) + "</script>\n");
   out.write(runtime::pickerScriptTag(1));
   out.write(kScripts);
+  // Wide enough for the date fields and their hints, which the dialog shows unwrapped.
+  out.write(searchDocScript("car_UseCondition.asp", 352, 200, kUseConditionFields));
+  out.write(kBodyStart);
   // An empty action lists too, as the menu's link and the dialog's post do.
   const std::string action = ctx.request["action"].toText();
   if (action.empty() || action == "search") {
@@ -209,10 +203,7 @@ void PQCarcaruseinfo::I_init(runtime::PageContext& ctx) {
   } else {
     search::writeBar(ctx, search::BarState::none(), barOptions());
   }
-  out.write("</form>\n<form method=\"post\" action=\"Car_UseInfo.asp\" name=\"form1\">\n"
-            "<input type=\"hidden\" name=\"CodeNumber\" value=\"\">\n<input type=\"hidden\" name=\"CarName\" value=\"\">\n"
-            "<input type=\"hidden\" name=\"SDate\" value=\"\">\n<input type=\"hidden\" name=\"EDate\" value=\"\">\n"
-            "<input type=\"hidden\" name=\"CarType\" value=\"\">\n</form>\n</body>\n</html>\n");
+  out.write("</form>\n" + conditionForm("Car_UseInfo.asp", kUseConditionFields) + "</body>\n</html>\n");
 }
 
 }  // namespace lumora::vehicles

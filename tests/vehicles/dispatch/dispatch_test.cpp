@@ -17,16 +17,11 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Fields;
 using testkit::Reply;
+using testkit::occurrences;
 using lumora::testkit::PrintTo;
 
 const std::string kDesk = "/car/Car_DisPatch.asp";
 const std::string kRefused = "该申请不在调度列表中或车辆不存在，操作未执行！";
-
-std::size_t occurrences(const std::string& body, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = body.find(what); at != std::string::npos; at = body.find(what, at + 1)) ++n;
-  return n;
-}
 
 class Dispatch : public testkit::VehicleTest {
  protected:

@@ -12,15 +12,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Fields;
 using testkit::Reply;
+using testkit::occurrences;
 using lumora::testkit::PrintTo;
 
 const std::string kPicker = "/car/Car_ListShort.asp";
-
-std::size_t occurrences(const std::string& body, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = body.find(what); at != std::string::npos; at = body.find(what, at + 1)) ++n;
-  return n;
-}
 
 class Picker : public testkit::VehicleTest {};
 

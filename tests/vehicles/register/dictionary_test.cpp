@@ -12,15 +12,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Reply;
+using testkit::occurrences;
 using lumora::testkit::PrintTo;
 
 const std::string kEditor = "/car/OA_Dictionary.asp";
-
-std::size_t occurrences(const std::string& body, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = body.find(what); at != std::string::npos; at = body.find(what, at + 1)) ++n;
-  return n;
-}
 
 class Dictionary : public testkit::VehicleTest {};
 

@@ -15,6 +15,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Fields;
 using testkit::Reply;
+using testkit::occurrences;
 using lumora::testkit::PrintTo;
 
 const std::string kList = "/car/Car_List.asp";
@@ -25,12 +26,6 @@ std::set<int> listed(const std::string& body, const std::vector<long long>& keys
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (body.find("name=\"check" + std::to_string(keys[i]) + "\"") != std::string::npos) out.insert(static_cast<int>(i + 1));
   return out;
-}
-
-std::size_t occurrences(const std::string& body, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = body.find(what); at != std::string::npos; at = body.find(what, at + 1)) ++n;
-  return n;
 }
 
 // The value of a hidden field as the browser posts it back.
