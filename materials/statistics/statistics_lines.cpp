@@ -23,16 +23,8 @@ std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_vi
     StatisticsLine l;
     l.code = r["CS_Number"].toText();
     l.listed = r["Listed"].toInt64() == 1;
-    l.dateKey = r["CSDateKey"];
-    l.orderCode = r["OrderCode"];
-    l.number = r["Number"];
-    l.price = r["Price"];
+    readReportLine(r, l);
     l.costPrice = r["CostPrice"];
-    l.total = r["TotalMoney"];
-    l.firstClass = r["FirstName"];
-    l.secondClass = r["SecondName"];
-    l.material = r["MaterialName"];
-    l.room = r["RoomName"];
     out.push_back(std::move(l));
   }
   return out;
@@ -41,32 +33,32 @@ std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_vi
 std::vector<RoomStock> roomStocks(db::Connection& conn, const Date& cutoff) {
   // Each line counts once for each room it names: a receipt adds, an issue
   // takes away, a transfer between two rooms moves from one to the other.
+  // Every line carries its material's total stock, the balance of the
+  // material's newest checked receipt or issue, from one window over the
+  // lines: no look-up per material or row.
   constexpr std::string_view kSql =
       "WITH lines AS ("
-      " SELECT CS_Number, OutOrIn, StoreRoom, DestRoom, CAST(ROUND(Number * 10000) AS BIGINT) AS Units"
+      " SELECT CS_Number, OutOrIn, StoreRoom, DestRoom, CAST(ROUND(Number * 10000) AS BIGINT) AS Units,"
+      " FIRST_VALUE(CASE WHEN OutOrIn IN ('0', '1') THEN SpareNumber END) OVER (PARTITION BY CS_Number"
+      " ORDER BY CASE WHEN OutOrIn IN ('0', '1') THEN 0 ELSE 1 END, HSDate DESC, CSID DESC) AS Total"
       " FROM CS_MaterialVar WHERE FinanceMan <> '' AND CSDateKey <= ?),"
       " sides AS ("
-      " SELECT StoreRoom AS Room, CS_Number, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
+      " SELECT StoreRoom AS Room, CS_Number, Total, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
       " WHEN OutOrIn = '3' AND DestRoom IS NOT NULL AND DestRoom <> StoreRoom THEN -Units ELSE 0 END AS Delta"
       " FROM lines WHERE StoreRoom IS NOT NULL"
       " UNION ALL"
-      " SELECT DestRoom, CS_Number, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
+      " SELECT DestRoom, CS_Number, Total, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
       " WHEN OutOrIn = '3' AND StoreRoom IS NOT NULL THEN Units ELSE 0 END"
       " FROM lines WHERE DestRoom IS NOT NULL AND (StoreRoom IS NULL OR DestRoom <> StoreRoom)),"
-      " totals AS ("
-      " SELECT CS_Number, SpareNumber FROM ("
-      " SELECT CS_Number, SpareNumber, ROW_NUMBER() OVER (PARTITION BY CS_Number ORDER BY HSDate DESC, CSID DESC)"
-      " AS Newest FROM CS_MaterialVar WHERE FinanceMan <> '' AND OutOrIn IN ('0', '1') AND CSDateKey <= ?) t"
-      " WHERE Newest = 1)"
-      " SELECT r.CSID AS Room, r.StoreRoom AS RoomName, s.CS_Number, m.CS_Number AS Known, m.CSName,"
-      " SUM(s.Delta) AS Units, t.SpareNumber"
-      " FROM sides s JOIN CS_MaterialRoom r ON r.CSID = s.Room"
+      " stocks AS ("
+      " SELECT Room, CS_Number, SUM(Delta) AS Units, MAX(Total) AS SpareNumber FROM sides GROUP BY Room, CS_Number)"
+      " SELECT r.CSID AS Room, r.StoreRoom AS RoomName, s.CS_Number, m.CS_Number AS Known, m.CSName, s.Units,"
+      " s.SpareNumber"
+      " FROM stocks s JOIN CS_MaterialRoom r ON r.CSID = s.Room"
       " LEFT JOIN CS_Material m ON m.CS_Number = s.CS_Number"
-      " LEFT JOIN totals t ON t.CS_Number = s.CS_Number"
-      " GROUP BY r.CSID, r.StoreRoom, s.CS_Number, m.CS_Number, m.CSName, t.SpareNumber"
       " ORDER BY r.CSID, s.CS_Number";
   std::vector<RoomStock> out;
-  for (const db::Row& r : conn.query(kSql, {cutoff, cutoff})) {
+  for (const db::Row& r : conn.query(kSql, {cutoff})) {
     RoomStock s;
     s.room = r["Room"].toInt64();
     s.roomName = r["RoomName"];

@@ -243,6 +243,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
          form + ")\"><img src=\"" + images + "b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
   }
 
+  if (options.pagingLine == PagingLine::Left) return o + "</td></tr></table>\n";
   o += "<p align=\"center\">";
   o += options.pagingLead;
   o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +

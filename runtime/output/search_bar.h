@@ -180,6 +180,9 @@ enum class BarControls { Search, PagingOnly };
 // shows a blank between them).
 enum class Indicator { OneLine, PartsOnLines };
 
+// Whether the bar writes its paging line, for a list that shows every row.
+enum class PagingLine { Shown, Left };
+
 struct BarOptions {
   std::span<const KindOption> kinds{};
   RadioOrder radios = RadioOrder::NewFirst;
@@ -201,6 +204,7 @@ struct BarOptions {
   std::string_view leadingFields{};   // the page's own hidden fields before `start`, ready markup
   std::string_view trailingFields{};  // and after `searchcondation`
   Indicator indicator = Indicator::OneLine;
+  PagingLine pagingLine = PagingLine::Shown;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,
