@@ -284,6 +284,7 @@ void Recordset::update() {
   if (!pending_) return;
   Row edit = std::move(*pending_);
   pending_.reset();
+  ++conn_->statements_;
   Driver& d = *conn_->driver_;
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -370,6 +371,7 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
+  ++statements_;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -380,12 +382,14 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
+  ++statements_;
   driver_->run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
+  ++statements_;
   return driver_->run(sql, params, nullptr, nullptr);
 }
 
@@ -400,6 +404,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   }
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
+  ++statements_;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   names.erase(names.begin());
@@ -466,6 +471,7 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
     throw ReadOnlyRefused(kProviderError, "A stored statement is not run inside a transaction");
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
+  ++statements_;
   driver_->queryReadOnly(sql, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));

@@ -252,6 +252,9 @@ class Connection {
   std::string engine() const { return driver_->name(); }
   // Whether a transaction is open on this connection.
   bool inTransaction() const { return txDepth_ > 0; }
+  // Statements this connection has run (queries, writes, recordset
+  // updates); the page bench reads it to find pages that read row by row.
+  long long statements() const { return statements_; }
 
   // Called with the engine connection when this Connection dies (the pool
   // takes it back); an open transaction is rolled back first, and a driver
@@ -265,6 +268,7 @@ class Connection {
   std::unique_ptr<Driver> driver_;
   ReleaseHook release_;
   int txDepth_ = 0;
+  long long statements_ = 0;
   // An inner Transaction rolled back: the whole transaction is lost, and the
   // outer commit must fail instead of reporting success.
   bool txAborted_ = false;

@@ -1,6 +1,7 @@
 // The page stub: creates the page class, calls I_init and OnEndPage.
 #include "runtime/frame/page_runner.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace lumora::runtime::inline frame {
@@ -11,6 +12,16 @@ std::string folderOf(std::string_view path) {
   const auto slash = path.rfind('/');
   if (slash == std::string_view::npos || slash == 0) return "/";
   return std::string(path.substr(0, slash));
+}
+
+// Set for the page bench only: each page answers with the number of SQL
+// statements it ran, so a page that reads one row at a time shows.
+bool countsStatements() {
+  static const bool on = [] {
+    const char* v = std::getenv("LUMORA_COUNT_STATEMENTS");
+    return v && *v && std::string_view(v) != "0";
+  }();
+  return on;
 }
 
 }  // namespace
@@ -34,6 +45,8 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   } catch (const std::exception& e) {
     env.log->error(entry.progId + " OnEndPage: " + e.what());
   }
+  if (countsStatements())
+    response.addHeader("X-Lumora-Statements", std::to_string(ctx.conn ? ctx.conn->statements() : 0));
 }
 
 bool Dispatcher::isPage(std::string_view path) const { return pages_.byAddress(path) != nullptr; }

@@ -1,6 +1,7 @@
 // Recordsets, updates, keys, transactions, run-time tables and the pool.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/db/db.h"
@@ -192,6 +193,42 @@ TEST_F(Items, UpdateWritesChangedFieldsAndReadsRowBack) {
   EXPECT_EQ(rs["Id"].toInt64(), 22);
   EXPECT_EQ(db().scalar("SELECT Name || ':' || Qty FROM Item WHERE Id = 23").toText(), "again:7");
   EXPECT_EQ(db().scalar("SELECT Qty FROM Item WHERE Id = 22").toInt64(), 0);
+}
+
+// The page bench finds pages that read row by row from this count: each
+// statement sent counts once, whichever call sent it; reading a recordset's
+// rows sends none.
+TEST_F(Items, StatementCountCountsEachStatementSent) {
+  struct Step {
+    const char* name;
+    std::function<void(Connection&)> run;
+    long long statements;
+  };
+  const Step steps[] = {
+      {"query", [](Connection& c) { c.query("SELECT Id FROM Item WHERE Id < ?", {5}); }, 1},
+      {"scalar", [](Connection& c) { c.scalar("SELECT COUNT(*) FROM Item"); }, 1},
+      {"execute", [](Connection& c) { c.execute("UPDATE Item SET Qty = 1 WHERE Id = ?", {3}); }, 1},
+      {"walkingRowsSendsNothing",
+       [](Connection& c) {
+         Recordset rs = c.query("SELECT Id, Name FROM Item");
+         for (; !rs.eof(); rs.moveNext()) (void)rs["Name"];
+       },
+       1},
+      {"updatableRecordsetAndItsUpdate",
+       [](Connection& c) {
+         Recordset rs = c.openForUpdate("Item", "Id = ?", {4});
+         rs.set("Qty", 9);
+         rs.update();
+       },
+       2},
+      {"queryReadOnly", [](Connection& c) { c.queryReadOnly("SELECT Name FROM Item"); }, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const long long before = db().statements();
+    s.run(db());
+    EXPECT_EQ(db().statements() - before, s.statements);
+  }
 }
 
 TEST_F(Items, AddNewWhenNoRowHasTheKey) {

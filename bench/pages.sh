@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Times every registered page on a sample organisation grown to real size:
+# a GET without parameters as sa and as an ordinary staff account, REQUESTS
+# times each after one warm-up, and prints the twenty slowest with their
+# median and the SQL statements the page ran (the server counts them when
+# LUMORA_COUNT_STATEMENTS is set), then every page that ran more than 50.
+# Pages that end the session (logout) are signed in again and left out.
+#   bench/pages.sh [--rows N] [--staff N] [--departments N] [--requests N]
+#                  [--postgresql] [--account NAME] [--bin DIR]
+# --rows is the size of each main table (1,000 by default; 100,000 on a
+# quiet machine). --bin takes the programs from a build's bin/ folder
+# instead of a Release build of its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROWS=1000 STAFF=2000 DEPARTMENTS=60 REQUESTS=3 POSTGRESQL=0 ACCOUNT=sunhao BIN=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rows) ROWS=$2; shift 2 ;;
+    --staff) STAFF=$2; shift 2 ;;
+    --departments) DEPARTMENTS=$2; shift 2 ;;
+    --requests) REQUESTS=$2; shift 2 ;;
+    --postgresql) POSTGRESQL=1; shift ;;
+    --account) ACCOUNT=$2; shift 2 ;;
+    --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
+    *) sed -n 7,8p "$0" >&2; exit 2 ;;
+  esac
+done
+
+if [ -z "$BIN" ]; then
+  bash scripts/deps.sh >/dev/null
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-bench -j"$(nproc)" --target lumora-server lumora-scale-sample lumora-page-list >/dev/null
+  BIN=$PWD/build-bench/bin
+fi
+SERVER_BIN=$BIN/lumora-server
+source bench/common.sh
+
+SAMPLE_PW=sample$RANDOM$RANDOM
+DATA=$WORK/pages/data
+REG=$WORK/pages/registry
+mkdir -p "$DATA" "$REG"
+if [ "$POSTGRESQL" = 1 ]; then
+  PG_DIR=$WORK/pg
+  PG_ENV=$(bash scripts/pg-test-server.sh start "$PG_DIR")
+  PG=${PG_ENV#LUMORA_TEST_PG=}
+  pg_host=$(sed -n 's/.*host=\([^ ]*\).*/\1/p' <<<"$PG")
+  pg_port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$PG")
+  pg_user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG")
+  psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=postgres" \
+    -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
+  CONNECT="driver={postgresql};server=$pg_host:$pg_port;database=LumoraOASample;uid=$pg_user;pwd="
+  # The registry store: path, a tab, the text; backslashes doubled.
+  ( umask 077
+    printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' "$CONNECT" >"$REG/registry" )
+else
+  CONNECT="driver={sqlite};server=$DATA;database=LumoraOASample;uid=;pwd="
+fi
+
+# The sample organisation, then grown.
+LUMORA_SA_PASSWORD=$SA_PW LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW LUMORA_REGISTRY_ROOT=$REG \
+  "$SERVER_BIN" --data "$DATA" --web "$ROOT/web" --sample --prepare-only >/dev/null
+start=$(date +%s.%N)
+"$BIN/lumora-scale-sample" --connect "$CONNECT" --rows "$ROWS" --staff "$STAFF" --departments "$DEPARTMENTS" \
+  | sed 's/^/  /'
+echo "grown in $(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))") s"
+
+PORT=$(free_port)
+LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$REG \
+  "$SERVER_BIN" --port "$PORT" --data "$DATA" --web "$ROOT/web" >>"$WORK/pages.log" 2>&1 &
+PIDS+=("$!")
+for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
+
+"$BIN/lumora-page-list" | grep -v ' media$' >"$WORK/addresses"
+echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+python3 - "$PORT" "$REQUESTS" "$WORK/addresses" sa "$SA_PW" "$ACCOUNT" "$SAMPLE_PW" <<'EOF'
+import http.client, statistics, sys, time, urllib.parse
+
+port, requests, listing = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+accounts = [(sys.argv[4], sys.argv[5]), (sys.argv[6], sys.argv[7])]
+SIGNED_OUT = b'top.location.href ="default.htm"'
+
+def ask(method, path, cookie=None, body=None):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    headers = {"Cookie": cookie} if cookie else {}
+    if body is not None:
+        headers["Content-Type"] = "application/x-www-form-urlencoded"
+    t = time.perf_counter()
+    c.request(method, path, body=body, headers=headers)
+    r = c.getresponse()
+    data = r.read()
+    elapsed = time.perf_counter() - t
+    c.close()
+    return r, data, elapsed
+
+def sign_in(name, password):
+    r, _, _ = ask("POST", "/loginverify.asp",
+                  body=urllib.parse.urlencode({"username": name, "password": password}))
+    cookies = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
+    if not cookies:
+        sys.exit("could not sign in as " + name)
+    return cookies[-1]
+
+addresses = [line.split()[0] for line in open(listing) if line.strip()]
+results, left_out = [], []
+for name, password in accounts:
+    cookie = sign_in(name, password)
+    for path in addresses:
+        times, statements, opened = [], 0, True
+        for i in range(requests + 1):
+            try:
+                r, data, elapsed = ask("GET", path, cookie)
+            except (OSError, http.client.HTTPException) as e:
+                opened = False
+                break
+            if SIGNED_OUT in data:
+                cookie = sign_in(name, password)
+                opened = False
+                break
+            if r.status >= 400:
+                opened = False
+                break
+            statements = int(r.getheader("X-Lumora-Statements") or 0)
+            if i:
+                times.append(elapsed)
+        if opened and times:
+            results.append((statistics.median(times) * 1000, statements, name, path))
+        else:
+            left_out.append((name, path))
+
+results.sort(reverse=True)
+print("%d page answers timed, %d left out (not opened without parameters, or signed out)"
+      % (len(results), len(left_out)))
+print("slowest twenty (median ms, statements, account, address):")
+for ms, n, name, path in results[:20]:
+    print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
+many = sorted((r for r in results if r[1] > 50), key=lambda r: -r[1])
+print("pages over 50 statements: %d" % len(many))
+for ms, n, name, path in many:
+    print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
+EOF
