@@ -58,6 +58,13 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_MAIL_FETCH_BYTES", s.mailFetchMaxBytes);
   number("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
+  // The prefix the site also answers under, as "/name/"; "/" alone for none.
+  if (const char* v = std::getenv("LUMORA_SITE_PREFIX")) {
+    std::string p = v;
+    if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
+    if (p.back() != '/') p += '/';
+    s.sitePrefix = p;
+  }
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   text("LUMORA_BANNER_URL", s.bannerURL);
@@ -206,6 +213,7 @@ int main(int argc, char** argv) {
   hostOptions.workerThreads = pageThreads;
   hostOptions.webRoot = o.web;
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  if (env.settings.sitePrefix != "/") hostOptions.sitePrefix = env.settings.sitePrefix;
   // The balancers of a deployment of several hosts (deploy/): their
   // X-Real-IP names the client.
   if (const char* v = std::getenv("LUMORA_TRUSTED_PROXIES")) {

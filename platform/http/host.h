@@ -30,6 +30,10 @@ struct HostOptions {
   // Whether a session may fetch from /file/; unset, no one may.
   std::function<bool(const Session&)> mayFetchUploads;
   std::string cookieName = "LumoraSession";
+  // A path prefix the site also answers under ("/quellin/": the page or
+  // file at /quellin/x is the one at /x), matched in any letter case; empty
+  // for none.
+  std::string sitePrefix;
   std::chrono::seconds sweepEvery{60};
   // Balancers in front of the host (their addresses): a request from one of
   // them is from the client its X-Real-IP names, so per-address counts

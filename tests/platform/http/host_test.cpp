@@ -205,6 +205,7 @@ class Host : public ::testing::Test {
     opt.webRoot = root_;
     opt.uploadRoot = uploads_;
     opt.mayFetchUploads = [](const Session& s) { return !s.get("user").isEmpty(); };
+    opt.sitePrefix = "/quellin/";
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
   }
@@ -410,6 +411,17 @@ TEST_F(Host, StaticFilesWithValidators) {
   EXPECT_EQ(c.get("/nothing.htm").status, 404);
   EXPECT_EQ(c.get("/%2e%2e/%2e%2e/etc/passwd").status, 404);
   EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
+}
+
+TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
+  Client c = client();
+  EXPECT_EQ(c.get("/quellin/images/Logo.GIF").body, "GIF89a-logo");
+  EXPECT_EQ(c.get("/QUELLIN/echo.asp?name=x").body, "name=x n=1 user=");
+  EXPECT_EQ(c.get("/quellin/file/report.doc").status, 403);
+  EXPECT_EQ(c.get("/quellin/%2e%2e/web/default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellin/../default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellinx/images/Logo.GIF").status, 404);
+  EXPECT_EQ(c.get("/quellin").status, 404);
 }
 
 TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {

@@ -1,0 +1,1 @@
+../information/popwin2.js
