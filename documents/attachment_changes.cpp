@@ -1,28 +1,14 @@
 // The attachment rows, scripts and file changes of the document forms.
 #include "documents/attachment_changes.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cassert>
 
 #include "documents/drafting/document_files.h"
 #include "runtime/output/attach_rows.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 
 namespace lumora::documents {
 namespace {
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void removeUploads(runtime::PageContext& ctx, const std::vector<std::string>& names,
-                   const std::vector<std::string>& kept) {
-  for (const std::string& name : names) {
-    if (name.empty() || contains(kept, name)) continue;
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
-  }
-}
 
 constexpr std::string_view kCheckAttachments = R"HTML(// Every file block needs a file and a title.
 function checkAttachments(f)
@@ -69,68 +55,48 @@ std::string attachmentFormTail(std::string_view buttons) {
 }
 
 void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter, bool ids) {
-  int n = 0;
-  for (const auto& row : documentFiles(ctx.db(), owner, letter)) {
-    const std::string i = std::to_string(++n);
-    const auto named = [&](const std::string& name) {
-      return "name=\"" + name + "\"" + (ids ? " id=\"" + name + "\"" : std::string());
-    };
-    ctx.response.write("<tr><td><input type=\"checkbox\" " + named("DelAttach" + i) + " value=\"1\">删除附件" + i +
-                       "<input type=\"hidden\" " + named("DelFile" + i) + " value=\"" + html::attr(row["FileName"]) +
-                       "\"><input type=\"hidden\" " + named("AttachOAID" + i) + " value=\"" + html::attr(row["OAID"]) +
-                       "\"></td><td align=\"left\"><span style=\"cursor:pointer\" onclick=\"" +
-                       html::attr("openWin('" + js::str("file/" + row["FileName"].toText()) + "')") + "\">" +
-                       html::text(row["FileTitle"]) + "</span></td></tr>\n");
+  std::size_t n = 0;
+  for (const auto& a : runtime::storedAttachments(ctx.db(), documentAttachments(letter), owner.toInt64())) {
+    ctx.response.write("<tr><td>" +
+                       runtime::deleteBox(++n, {{"DelFile", a.fileName}, {"AttachOAID", a.rowKey.toText()}},
+                                          ids ? runtime::FieldIds::Named : runtime::FieldIds::Without) +
+                       "</td><td align=\"left\"><span style=\"cursor:pointer\" onclick=\"" +
+                       html::attr("openWin('" + js::str("file/" + a.fileName) + "')") + "\">" + html::text(a.title) +
+                       "</span></td></tr>\n");
   }
+}
+
+const runtime::AttachmentTable& documentAttachments(std::string_view letter) {
+  const auto table = [](std::string letter, std::string owner) {
+    runtime::AttachmentTable t;
+    t.table = "OA_XingWenAttach";
+    t.ownerColumn = "XingWenID";
+    // Rows of every module count for the serial: the stored names carry none.
+    t.marks = {{"Module", std::string(kDocumentModule), false}, {"SendOrAccept", letter}};
+    t.ownerTable = std::move(owner);
+    t.ownerKey = "ODID";
+    t.rowKey = "OAID";
+    t.storedName = [letter](long long key, long long serial, std::string_view extension) {
+      return storedFileName(Value(key), letter, serial, extension);
+    };
+    return t;
+  };
+  static const runtime::AttachmentTable documents = table("S", "OD_Manage");
+  static const runtime::AttachmentTable revisions = table("A", "OD_Accept");
+  assert((letter == "S" || letter == "A") && "documents and revision records have files");
+  return letter == "S" ? documents : revisions;
 }
 
 void removeTickedAttachments(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Value& owner,
-                             std::string_view letter, FileChanges& changes) {
-  if (!up.FormItem) return;
-  const std::vector<std::string>& names = *up.FormItem;
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    if (names[i].rfind("DelAttach", 0) != 0 || up.Form(names[i]).toText() != "1") continue;
-    if (i + 2 >= names.size()) continue;
-    const std::string text = up.Form(names[i + 2]).toText();
-    if (text.empty() || text.size() > 18 ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-      continue;
-    const Value oaid(std::stoll(text));
-    // The row's own name is removed, never the posted one.
-    const db::Recordset rs = ctx.db().query(
-        "SELECT FileName FROM OA_XingWenAttach WHERE OAID = ? AND Module = ? AND XingWenID = ? AND SendOrAccept = ?",
-        {oaid, std::string(kDocumentModule), owner, std::string(letter)});
-    if (rs.eof()) continue;
-    changes.freed.push_back(rs["FileName"].toText());
-    ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE OAID = ?", {oaid});
-  }
+                             std::string_view letter, runtime::FileChanges& changes) {
+  // The row's own name is removed, never the posted one.
+  runtime::removeAttachments(ctx, documentAttachments(letter), owner.toInt64(), "OAID",
+                             runtime::tickedValuesAfter(up, 2), changes);
 }
 
 void storePostedAttachments(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Value& owner,
-                            std::string_view letter, FileChanges& changes) {
-  if (!up.FileItem) return;
-  const std::vector<std::string>& fields = *up.FileItem;
-  for (std::size_t i = 1; i < fields.size(); ++i) {
-    const long long serial = nextSerialNumber(ctx.db(), owner, letter);
-    const std::string stored = storedFileName(owner, letter, serial, up.Form(fields[i] + "_Ext").toText());
-    (void)runtime::uploadPath(ctx, {stored});  // refuses an extension that would leave the folder
-    Value name(stored);
-    if (!up.Save(fields[i], name)) continue;
-    changes.written.push_back(stored);
-    const std::string n = fields[i].size() > 6 ? fields[i].substr(6) : std::string();
-    ctx.db().execute(
-        "INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, FileTitle, Module)"
-        " VALUES (?, ?, ?, ?, ?, ?)",
-        {owner, std::string(letter), serial, stored, up.Form("AttachTitle" + n), std::string(kDocumentModule)});
-  }
-}
-
-void removeFreedFiles(runtime::PageContext& ctx, const FileChanges& changes) {
-  removeUploads(ctx, changes.freed, changes.written);
-}
-
-void removeWrittenFiles(runtime::PageContext& ctx, const FileChanges& changes) {
-  removeUploads(ctx, changes.written, changes.freed);
+                            std::string_view letter, runtime::FileChanges& changes) {
+  runtime::storePostedFiles(ctx, up, documentAttachments(letter), owner.toInt64(), changes);
 }
 
 }  // namespace lumora::documents

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/value/value.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/page.h"
 #include "runtime/files/upload.h"
 
@@ -34,27 +35,19 @@ std::string attachmentFormTail(std::string_view buttons);
 // of the three fields carries its name as its id too.
 void writeAttachmentRows(runtime::PageContext& ctx, const Value& owner, std::string_view letter, bool ids = false);
 
-// What a save did to files, for the work after its commit or rollback.
-struct FileChanges {
-  std::vector<std::string> written;  // stored by this save
-  std::vector<std::string> freed;    // named by rows this save removed
-};
+// The attachment rows of documents ("S") or revision records ("A") in the
+// attachment store.
+const runtime::AttachmentTable& documentAttachments(std::string_view letter);
 
 // Removes the rows of ticked boxes (a ticked DelAttach is followed two
 // names later by its key); only rows of the owner and letter go.
 void removeTickedAttachments(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Value& owner,
-                             std::string_view letter, FileChanges& changes);
+                             std::string_view letter, runtime::FileChanges& changes);
 
 // Stores every posted file under the owner's next serial number and adds
 // its row with the title of the same number; a field the reader stores
 // nothing for gets no row.
 void storePostedAttachments(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Value& owner,
-                            std::string_view letter, FileChanges& changes);
-
-// After the commit: removes the freed files, except a name the save wrote again.
-void removeFreedFiles(runtime::PageContext& ctx, const FileChanges& changes);
-// After a rollback: removes the files the save wrote, except a name it had
-// freed (that row is back and the file holds the new content).
-void removeWrittenFiles(runtime::PageContext& ctx, const FileChanges& changes);
+                            std::string_view letter, runtime::FileChanges& changes);
 
 }  // namespace lumora::documents

@@ -1,5 +1,6 @@
 -- Meeting rooms, room applications, meeting notices with their files,
 -- minutes and the participants' answers.
+-- version 7
 
 CREATE TABLE OA_MeetingRoom_Infor (
   OAID IDENTITY,
@@ -12,7 +13,10 @@ CREATE TABLE OA_MeetingRoom_Infor (
 
 -- Room applications go through the approval process -2; WorkStag is 0
 -- before submission, the node number during approval, 9998 approved and
--- 9999 refused. User-defined columns are added at run time.
+-- 9999 refused. Sdate and Edate are the times as typed; SDateKey and
+-- EDateKey their date-time keys ("2005-03-07 09:05:00", NULL when the text
+-- reads as none), which lists compare. User-defined columns are added at
+-- run time.
 CREATE TABLE OA_MeetingRoom_Apply (
   OAID IDENTITY,
   UserName VARCHAR(50),
@@ -22,11 +26,14 @@ CREATE TABLE OA_MeetingRoom_Apply (
   MeetingRoomID INT,
   ApplyReason TEXT,
   ApplyDate DATETIME,
-  Remark TEXT
+  Remark TEXT,
+  SDateKey VARCHAR(19),
+  EDateKey VARCHAR(19)
 );
 CREATE INDEX IX_OA_MeetingRoom_Apply_User ON OA_MeetingRoom_Apply (UserName);
 CREATE INDEX IX_OA_MeetingRoom_Apply_Stag ON OA_MeetingRoom_Apply (WorkStag);
 CREATE INDEX IX_OA_MeetingRoom_Apply_Room ON OA_MeetingRoom_Apply (MeetingRoomID);
+CREATE INDEX IX_OA_MeetingRoom_Apply_RoomEnd ON OA_MeetingRoom_Apply (MeetingRoomID, EDateKey);
 
 -- Meeting notices; start and end as ten numbers, CanYuRen the participants'
 -- status list; HeaderTitle, HeaderContent and SearchScope hold the minutes.

@@ -40,8 +40,10 @@ CREATE INDEX IX_OA_Car_Type ON OA_Car (CarType);
 CREATE INDEX IX_OA_Car_Status ON OA_Car (CarStatus);
 
 -- Vehicle applications go through the approval process -1 (WorkStag as for
--- the other applications); CarID is the dispatched vehicle. User-defined
--- columns are added at run time.
+-- the other applications); CarID is the dispatched vehicle. SDate and
+-- EDate are the times as typed, SDateKey and EDateKey their date-time keys
+-- (NULL when the text reads as none). User-defined columns are added at
+-- run time.
 CREATE TABLE OA_Car_Apply (
   OAID IDENTITY,
   UserName VARCHAR(50),
@@ -53,8 +55,12 @@ CREATE TABLE OA_Car_Apply (
   Persons INT,
   ApplyDate DATETIME,
   Remark TEXT,
-  CarID INT
+  CarID INT,
+  SDateKey VARCHAR(19),
+  EDateKey VARCHAR(19)
 );
 CREATE INDEX IX_OA_Car_Apply_User ON OA_Car_Apply (UserName);
 CREATE INDEX IX_OA_Car_Apply_Stag ON OA_Car_Apply (WorkStag);
 CREATE INDEX IX_OA_Car_Apply_Car ON OA_Car_Apply (CarID);
+CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
+CREATE INDEX IX_OA_Car_Apply_StagEnd ON OA_Car_Apply (WorkStag, EDateKey);

@@ -5,8 +5,8 @@ set -euo pipefail
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libboost-dev libboost-system-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libncurses-dev libpq-dev libgumbo-dev
-  libgmime-3.0-dev)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3 python3-aiosmtpd openssl tmux
+  libgmime-3.0-dev python3 librsvg2-bin imagemagick fonts-wqy-zenhei)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev python3-aiosmtpd openssl tmux
   postgresql postgresql-contrib chromium nginx-light)
 # Node.js may come from another source than Debian's (its npm is then part
 # of nodejs); Debian's packages are wanted only when the commands are missing.

@@ -32,6 +32,8 @@ struct Options {
   std::string address = "127.0.0.1";
   fs::path data = "data";
   fs::path web = fs::path(LUMORA_SOURCE_DIR) / "web";
+  // The static set the build draws, served after the web folder.
+  fs::path staticSet = LUMORA_STATIC_DIR;
   std::string database = "LumoraOA";
   bool prepareOnly = false;
   bool sample = false;  // a first start writes the sample database's connection text
@@ -117,7 +119,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
 
 int usage() {
   std::cerr << "usage: lumora-server [--port N] [--address A] [--data DIR] [--web DIR]"
-               " [--database LumoraOA|LumoraOASample] [--sample] [--prepare-only]\n";
+               " [--static DIR] [--database LumoraOA|LumoraOASample] [--sample] [--prepare-only]\n";
   return 2;
 }
 
@@ -131,11 +133,12 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--sample") {
       o.sample = true;
       o.database = runtime::kSampleDatabase;
-    } else if ((a == "--port" || a == "--data" || a == "--web" || a == "--database" ||
-                a == "--address") && (v = next())) {
+    } else if ((a == "--port" || a == "--data" || a == "--web" || a == "--static" ||
+                a == "--database" || a == "--address") && (v = next())) {
       if (a == "--port") o.port = static_cast<unsigned short>(std::stoi(v));
       if (a == "--data") o.data = v;
       if (a == "--web") o.web = v;
+      if (a == "--static") o.staticSet = v;
       if (a == "--database") o.database = v;
       if (a == "--address") o.address = v;
     } else {
@@ -212,6 +215,7 @@ int main(int argc, char** argv) {
   hostOptions.port = o.port;
   hostOptions.workerThreads = pageThreads;
   hostOptions.webRoot = o.web;
+  hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
   if (env.settings.sitePrefix != "/") hostOptions.sitePrefix = env.settings.sitePrefix;
   // The balancers of a deployment of several hosts (deploy/): their

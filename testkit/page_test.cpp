@@ -229,8 +229,8 @@ Reply PageTest::post(const std::string& path, const Fields& form, const Fields& 
   return send(std::move(init));
 }
 
-Reply PageTest::postMultipart(const std::string& path, const Fields& fields,
-                              const std::vector<FilePart>& files, const Fields& query) {
+Request::Init multipartRequest(const std::string& path, const Fields& fields, const std::vector<FilePart>& files,
+                               const Fields& query) {
   const std::string boundary = "----LumoraTestBoundary7MA4YWxkTrZu0gW";
   std::string body;
   for (const auto& [k, v] : fields)
@@ -248,7 +248,12 @@ Reply PageTest::postMultipart(const std::string& path, const Fields& fields,
   init.rawQuery = encodeFields(query);
   init.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
   init.body = std::move(body);
-  return send(std::move(init));
+  return init;
+}
+
+Reply PageTest::postMultipart(const std::string& path, const Fields& fields,
+                              const std::vector<FilePart>& files, const Fields& query) {
+  return send(multipartRequest(path, fields, files, query));
 }
 
 Reply PageTest::send(Request::Init init) {

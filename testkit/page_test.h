@@ -89,6 +89,10 @@ class PageTest : public ::testing::Test {
 // Every page of the three libraries, registered once per process.
 const runtime::PageRegistry& allPages();
 
+// A multipart post of the fields and files, as a browser sends a form.
+Request::Init multipartRequest(const std::string& path, const Fields& fields, const std::vector<FilePart>& files,
+                               const Fields& query = {});
+
 // The query text of fields, percent-encoded.
 std::string encodeFields(const Fields& fields);
 

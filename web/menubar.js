@@ -33,6 +33,15 @@ function menupanelwidth(i) {
 	}
 }
 
+// The panel's height is its table's: the page records the layer's
+// scrollHeight, which current browsers take from the layer's own 3000
+// pixels, so every panel would scroll on into empty space.
+function menupanelheight(i) {
+	var panel = document.getElementById("iconlayer" + i + "Div");
+	var table = panel ? panel.getElementsByTagName("table")[0] : null;
+	if (table) menuIconHeight[i] = table.offsetHeight;
+}
+
 function init(mheight, mnum) {
 	menubarheight = mheight;
 	menubarsum = mnum;
@@ -48,6 +57,7 @@ function init(mheight, mnum) {
 		iconlayer[i] = new DynLayer("iconlayer" + i + "Div", nest);
 		iconlayer[i].slideInit();
 		menupanelwidth(i);
+		menupanelheight(i);
 		iconlayer[i].moveTo(iconX[i], menubarheight);
 		barlayer[i] = new DynLayer("barlayer" + i + "Div", nest);
 		barlayer[i].slideInit();

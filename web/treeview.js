@@ -1,7 +1,11 @@
 // The collapsible trees: a click on a folder line (class Outline or
 // Outline2, id "Out<key>i" or "Out<key>t") shows or hides its block
-// "Out<key>s" and swaps its folder picture "Out<key>i"; pointing at a tree
-// entry colours it red, leaving it blue again.
+// "Out<key>s" and swaps its folder picture "Out<key>i" for the open or the
+// closed folder of the same picture folder ("images/" for a page of the site
+// root, "../images/" for one a folder down); pointing at a tree entry
+// colours it red, leaving it blue again. The three handlers keep their
+// names (doOutline, doDocumentOnMouseOver, doDocumentOnMouseOut) for the
+// pages that name them.
 (function () {
   'use strict';
 
@@ -14,7 +18,13 @@
     return null;
   }
 
-  document.addEventListener('click', function (ev) {
+  function folderPicture(picture, open) {
+    var src = picture.getAttribute('src') || 'images/tree_OFolder.gif';
+    var folder = src.slice(0, src.lastIndexOf('/') + 1);
+    picture.setAttribute('src', folder + (open ? 'tree_OFolder.gif' : 'tree_CFolder.gif'));
+  }
+
+  function doOutline(ev) {
     var line = treeEntry(ev.target, ['Outline', 'Outline2']);
     if (!line || !line.id) return;
     var stem = line.id.slice(0, -1);
@@ -23,8 +33,8 @@
     var show = block.style.display === 'none';
     block.style.display = show ? '' : 'none';
     var picture = document.getElementById(stem + 'i');
-    if (picture) picture.src = show ? 'images/tree_OFolder.gif' : 'images/tree_CFolder.gif';
-  });
+    if (picture) folderPicture(picture, show);
+  }
 
   function colourer(colour) {
     return function (ev) {
@@ -32,6 +42,13 @@
       if (entry) entry.style.color = colour;
     };
   }
-  document.addEventListener('mouseover', colourer('red'));
-  document.addEventListener('mouseout', colourer('blue'));
+  var doDocumentOnMouseOver = colourer('red');
+  var doDocumentOnMouseOut = colourer('blue');
+
+  window.doOutline = doOutline;
+  window.doDocumentOnMouseOver = doDocumentOnMouseOver;
+  window.doDocumentOnMouseOut = doDocumentOnMouseOut;
+  document.addEventListener('click', doOutline);
+  document.addEventListener('mouseover', doDocumentOnMouseOver);
+  document.addEventListener('mouseout', doDocumentOnMouseOut);
 })();

@@ -1,6 +1,7 @@
 // Plan rights, roles, states and man-days.
 #include "workplan/plan_records.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/access/funlist.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -86,11 +87,7 @@ void refuseNoRight(runtime::PageContext& ctx) {
 }
 
 bool isResponsible(std::string_view userList, std::string_view account) {
-  if (userList.empty() || account.empty()) return false;
-  std::string list(userList);
-  if (list.front() != ';') list.insert(0, ";");
-  if (list.back() != ';') list += ';';
-  return list.find(";" + std::string(account) + ";") != std::string::npos;
+  return runtime::listHolds(userList, runtime::ListForm::Semicolon, account);
 }
 
 std::string_view stateText(const Value& isCheck) {

@@ -49,8 +49,9 @@ class ViewTokens {
 // The refusal box of the maintenance pages; ends the page.
 [[noreturn]] void refuseNoRight(runtime::PageContext& ctx);
 
-// Whether the account is one of the ";"-joined responsible persons (exact,
-// with or without the outer ";"); an empty list or account names nobody.
+// Whether the account is one of the ";"-joined responsible persons (in any
+// letter case, with or without the outer ";"); an empty list or account
+// names nobody.
 bool isResponsible(std::string_view userList, std::string_view account);
 
 // "正在进行", "申请完成", "审批通过", "计划中止" for "0" to "3"; "" otherwise.

@@ -1,6 +1,7 @@
 // The department options and the staff table of the people pickers.
 #include "workplan/staff_picker.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/output/trees.h"
 
@@ -18,7 +19,8 @@ void writeScopeDepartments(runtime::PageContext& ctx, long long scope) {
 
 std::string staffTableScript(runtime::PageContext& ctx) {
   const db::Recordset rs = ctx.db().query(
-      "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN ('1', '2') ORDER BY UserName");
+      "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+      runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName");
   std::string out = "var TotalCount = " + std::to_string(rs.recordCount()) + ";\nvar UserArray = [[], [\"\"], [\"\"]];\n";
   long long i = 0;
   for (const auto& row : rs) {

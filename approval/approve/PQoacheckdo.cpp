@@ -8,6 +8,7 @@
 #include <string>
 
 #include "approval/approve/application.h"
+#include "runtime/access/accounts.h"
 #include "runtime/flows/flow_advance.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/flows/approval_nodes.h"
@@ -112,10 +113,11 @@ bool finish(runtime::PageContext& ctx, runtime::flow::FlowStep& step, const Appl
   const Value applicant = ctx.db().scalar("SELECT UserName FROM " + ctx.db().driver().quoteIdent(app.table) +
                                               " WHERE " + app.keyColumn + " = ?",
                                           {key});
-  // An applicant who has left (or is not yet approved) receives no mail.
-  if (!runtime::shortmsg::isActiveAccount(ctx.db(), applicant.toText())) return true;
+  // An applicant who has left (or is disabled) receives no mail.
+  const auto recipient = runtime::accountWith(ctx.db(), runtime::Standing::Staff, applicant.toText());
+  if (!recipient) return true;
   runtime::RecipientList to;
-  to.add(applicant.toText());
+  to.add(*recipient);
   const std::string subject = agreed ? "<font color=green>系统信息--</font>【" + *name + "】通过审批"
                                      : "<font color=red>系统信息--</font>【" + *name + "】没有通过审批";
   runtime::storeMail(ctx.db(), {Value(subject), Value(noticeLink(app, *name)), ctx.session["UserName"], Value("C"),

@@ -1,9 +1,8 @@
 // The application helpers of the approval pages.
 #include "approval/approve/application.h"
 
-#include <cctype>
-
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 #include "runtime/flows/approval_nodes.h"
 #include "runtime/access/rights.h"
 
@@ -81,12 +80,7 @@ bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Valu
                                           {*row});
   if (rs.eof()) return true;
   const std::string user = ctx.session["UserName"].toText();
-  // Account names compare without letter case, as the database compares them.
-  const auto fold = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
-  if (!user.empty() && fold(rs["UserName"].toText()) == fold(user)) return true;
+  if (runtime::sameAccount(rs["UserName"].toText(), user)) return true;
   if (!runtime::haspower(ctx, std::string(listRightOf(app->kind)))) return false;
   if (runtime::localhaspower(ctx, Value(app->kind), rs["WorkStag"])) return true;
   return !ctx.db()

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/login_token.h"
@@ -54,8 +55,8 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
 std::optional<db::Row> findActive(runtime::PageContext& ctx, const std::string& lowerName) {
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, UserPassWord, DepartMentID, TureName, Duty FROM ZQ_UserInfor"
-      " WHERE UserName = ? AND AccountState = ?",
-      {lowerName, "1"});
+      " WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
+      {lowerName});
   for (const db::Row& row : rs)
     if (toLowerAscii(row["UserName"].toText()) == lowerName) return row;
   return std::nullopt;
@@ -112,7 +113,8 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   // The database's comparison may find an active account the lower-cased
   // one missed (trailing blanks): the password was not tested against it.
   const db::Recordset active = ctx.db().query(
-      "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?", {name, "1"});
+      "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
+      {name});
   if (!active.eof())
     refuseAccount(ctx, toLowerAscii(active["UserName"].toText()), address, kWrongPassword);
 

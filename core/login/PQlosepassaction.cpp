@@ -2,6 +2,7 @@
 // administrator. No password travels: the administrator sets a new one.
 #include "core/login/pages.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -23,8 +24,9 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   const bool known =
       !name.empty() &&
       !ctx.db()
-           .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
-                  {name, "1", "2"})
+           .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " +
+                      runtime::standingSql(runtime::Standing::Staff),
+                  {name})
            .eof();
   if (!known) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kNotFound));
 

@@ -109,7 +109,7 @@ std::string plainRow(const DayRow& r, bool keeper, bool changeable) {
        (md ? std::to_string(md->first) + "月" + std::to_string(md->second) + "日" : std::string()) + "</td>";
   o += "<td align=\"left\" nowrap>" + html::text(r.name) + "</td><td align=\"center\" nowrap>";
   if (changeable) {
-    o += rowLinks("OA_RemberDay.asp", r.key);
+    o += rowLinks("OA_RemberDay.asp", "OAID", r.key);
   }
   return o + "</td></tr>\n";
 }
@@ -155,7 +155,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, boo
       o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper, changeable);
       ++count;
     }
-    o += fillerRows(count, columns);
+    o += fillerRows(count, columns, kInlineListRow);
     o += "</form>\n<form method=\"post\" action=\"OA_remberDay.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
     if (keeper)

@@ -38,12 +38,12 @@ void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, const std
              "<td align=\"center\">" + editButtons("OA_CardClassEdit.asp") + "</td></tr>\n";
       } else {
         o += "<td align=\"left\">" + html::text(r["ClassName"]) + "</td><td align=\"left\">" +
-             html::text(r["OrderNumber"]) + "</td><td align=\"center\">" + rowLinks("OA_CardClassEdit.asp", r["OAID"]) +
+             html::text(r["OrderNumber"]) + "</td><td align=\"center\">" + rowLinks("OA_CardClassEdit.asp", "OAID", r["OAID"]) +
              "</td></tr>\n";
       }
       ++count;
     }
-    o += fillerRows(count, 3);
+    o += fillerRows(count, 3, kInlineListRow);
     o += "</form>\n<form id=\"frmAdd\" name=\"frmAdd\" method=\"post\" action=\"OA_CardClassEdit.asp\" onsubmit=\"return CheckAdd()\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">"
          "<td align=\"center\"><input type=\"text\" id=\"ClassNameA\" name=\"ClassNameA\" class=\"middletext\" maxlength=\"50\"></td>"
@@ -61,7 +61,9 @@ void PQoacardclassedit::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   const Value user = ctx.session.get("UserName");
-  const std::string editKey = runOrderedEdits(ctx, {"OA_CardClass", "ClassName", "UserName", user, kChecks});
+  const std::string editKey = runOrderedEdits(
+      ctx, {.table = "OA_CardClass", .keyColumn = "OAID", .nameColumn = "ClassName", .scopeColumn = "UserName",
+            .scope = user, .checks = kChecks});
   writeEditorHead(ctx, "名片夹类别管理", orderCheckScript(kChecks));
   const db::Recordset rows = ctx.db().query(
       "SELECT OAID, ClassName, OrderNumber FROM OA_CardClass WHERE UserName = ? ORDER BY OrderNumber, OAID", {user});

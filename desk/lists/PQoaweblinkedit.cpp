@@ -83,7 +83,7 @@ std::string plainRow(const LinkRow& r, bool keeper) {
   if (keeper) o += "<td align=\"center\" nowrap>" + std::string(r.recordType.toText() == "0" ? "个人" : "公司") + "</td>";
   o += "<td align=\"left\" nowrap>" + html::text(r.title) + "</td><td align=\"left\" nowrap>" + html::text(r.address) +
        "</td><td align=\"center\" nowrap>" + (r.target.toText() == "0" ? "本窗口" : "新窗口") +
-       "</td><td align=\"center\" nowrap>" + (changeable ? rowLinks("OA_WebLinkEdit.asp", r.key) : "") + "</td></tr>\n";
+       "</td><td align=\"center\" nowrap>" + (changeable ? rowLinks("OA_WebLinkEdit.asp", "OAID", r.key) : "") + "</td></tr>\n";
   return o;
 }
 
@@ -125,7 +125,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bo
       o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper);
       ++count;
     }
-    o += fillerRows(count, columns);
+    o += fillerRows(count, columns, kInlineListRow);
     o += "</form>\n<form method=\"post\" action=\"OA_WebLinkEdit.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
     if (keeper)

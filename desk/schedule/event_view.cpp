@@ -75,8 +75,8 @@ void writeEventView(runtime::PageContext& ctx, View view) {
   if (!display) {
     out.write(R"HTML(<input type="button" name="btnEditEvent" value="返回" class="buttons02" onclick="history.back()">)HTML");
   } else {
-    // A public event is changed by its owner alone (same spelling).
-    if ((*event)["IsPublic"].toText() != "1" || (*event)["UserName"].toText() == viewer(ctx))
+    // A public event is changed by its owner alone.
+    if ((*event)["IsPublic"].toText() != "1" || ownsEvent(ctx, *event))
       out.write(R"(<input type="submit" name="btnEditEvent" value="修改/删除" class="buttons02">&nbsp;&nbsp;)");
     out.write(R"HTML(<input type="button" name="btnret" value="返回" class="buttons02" onclick="history.back()">)HTML");
   }

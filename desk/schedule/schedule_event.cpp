@@ -1,9 +1,8 @@
 // Shared code of the schedule pages; see schedule_event.h.
 #include "desk/schedule/schedule_event.h"
 
-#include <set>
-
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -47,25 +46,8 @@ std::string numberOptions(int lo, int hi, std::optional<long long> selected) {
 }
 
 std::string activeShareList(runtime::PageContext& ctx, std::string_view posted) {
-  const std::vector<std::string> wanted = events::shareItems(posted);
-  if (wanted.empty()) return {};
-  std::string marks;
-  std::vector<Value> params{"1"};
-  for (const std::string& a : wanted) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.emplace_back(a);
-  }
-  std::vector<std::string> active;
-  for (const auto& row : ctx.db().query(
-           "SELECT UserName FROM ZQ_UserInfor WHERE AccountState = ? AND UserName IN (" + marks + ")", params))
-    active.push_back(row["UserName"].toText());
   // Posted order, each account once, spelled as its account row spells it.
-  std::vector<std::string> kept;
-  std::set<std::string> seen;
-  for (const std::string& a : wanted)
-    for (const std::string& known : active)
-      if (events::isSharedWith(";" + known + ";", a) && seen.insert(known).second) kept.push_back(known);
-  return events::shareListOf(kept);
+  return events::shareListOf(runtime::accountsWith(ctx.db(), runtime::Standing::Acts, events::shareItems(posted)));
 }
 
 std::string shareNames(runtime::PageContext& ctx, std::string_view userLists, std::string_view separator) {
@@ -90,21 +72,11 @@ PostedParts checkPostedParts(runtime::PageContext& ctx, std::string_view datePre
 
 void removeForViewer(runtime::PageContext& ctx, const db::Row& event) {
   const long long key = event["ZQID"].toInt64();
-  auto tx = ctx.db().begin();
-  if (ownsEvent(ctx, event)) {
+  // A user on the list leaves it; the owner's event stays.
+  if (ownsEvent(ctx, event))
     events::deleteEvent(ctx.db(), key);
-  } else {
-    // A user on the list leaves it; the owner's event stays.
-    std::vector<std::string> rest;
-    const std::string me = viewer(ctx);
-    for (const std::string& a : events::shareItems(event["UserLists"].toText()))
-      if (!events::isSharedWith(";" + a + ";", me)) rest.push_back(a);
-    const std::string lists = events::shareListOf(rest);
-    ctx.db().execute("UPDATE ZQ_Calendar SET UserLists = ? WHERE ZQID = ?", {lists, key});
-    events::setShares(ctx.db(), key, lists);
-    ctx.db().execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ? AND UserName = ?", {key, me});
-  }
-  tx.commit();
+  else
+    events::leaveEvent(ctx.db(), key, viewer(ctx));
 }
 
 void refuseParts(runtime::PageContext& ctx) {

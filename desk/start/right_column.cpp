@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desk/start/today_boxes.h"
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/text/html.h"
@@ -76,13 +77,6 @@ void writeScheduleBox(runtime::PageContext& ctx, const std::vector<DayEvent>& sc
   out.write("</TD></TR></Table></DIV></FIELDSET> \r\n");
 }
 
-// The account is one whole item of a ";"-joined list.
-bool isListedIn(const std::string& userList, const std::string& account) {
-  for (const std::string& item : vb::split(userList, ";"))
-    if (!item.empty() && item == account) return true;
-  return false;
-}
-
 void writeWorkBox(runtime::PageContext& ctx, const std::string& account) {
   auto& out = ctx.response;
   out.write(kSpacer);
@@ -92,7 +86,7 @@ void writeWorkBox(runtime::PageContext& ctx, const std::string& account) {
   // Plans in the states "0" and "1": neither approved as done nor stopped.
   for (const auto& row : ctx.db().query("SELECT ZQID, Name, UserList FROM OA_Work_Plan"
                                         " WHERE IsCheck IN ('0', '1') ORDER BY ZQID")) {
-    if (!isListedIn(row["UserList"].toText(), account)) continue;
+    if (!runtime::listHolds(row["UserList"].toText(), runtime::ListForm::Semicolon, account)) continue;
     ++listed;
     out.write("<font face=\"Wingdings 2\" color=#66cc00>8</font>&nbsp;<a href=\"workplan/OA_Projectlist.asp?CatNumber=" +
               std::to_string(row["ZQID"].toInt64()) + "\">" + html::text(row["Name"]) + "</a><BR>\r\n");
@@ -130,7 +124,8 @@ void writeStaffBirthdays(runtime::PageContext& ctx, const Date& now) {
   out.write("<TR height=30 valign=center><TD><font color=GREEN><b>系统用户</b></font></TD></TR>\r\n");
   int listed = 0;
   for (const auto& row : ctx.db().query("SELECT UserName, TureName, birthday FROM ZQ_UserInfor"
-                                        " WHERE AccountState IN ('1', '2') ORDER BY UserName")) {
+                                        " WHERE " + runtime::standingSql(runtime::Standing::Staff) +
+                                        " ORDER BY UserName")) {
     const auto day = birthdayThisMonth(ctx, row["birthday"], now, "account " + row["UserName"].toText());
     if (!day) continue;
     ++listed;

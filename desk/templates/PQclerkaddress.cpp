@@ -4,6 +4,7 @@
 #include "desk/templates/pages.h"
 
 #include "desk/templates/desk_list.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
@@ -77,8 +78,7 @@ void PQclerkaddress::I_init(runtime::PageContext& ctx) {
     search::ListQuery q;
     q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
     q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
-    q.where = "u.AccountState IN (?, ?)";
-    q.params = {"1", "2"};
+    q.where = runtime::standingSql(runtime::Standing::Staff, "u.AccountState");
     q.orderBy = "u.DepartMentID, u.UserName";
     const search::Result r = search::run(ctx.db(), q, search::conditionOf(terms, kFields, "u.UserName <> ''"),
                                          ctx.request["start"], search::rowsPerPage(ctx));

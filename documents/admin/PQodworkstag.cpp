@@ -1,12 +1,12 @@
 // The work stage form: a new stage, or the stored values of one stage.
 #include "documents/admin/pages.h"
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 
 namespace lumora::documents {
 
 void PQodworkstag::I_init(runtime::PageContext& ctx) {
-  runOrderedFormPage(ctx, {{"工作点", "StagName", "OD_WorkStagDo.asp"},
+  runtime::runOrderedFormPage(ctx, {{"工作点", "StagName", "OD_WorkStagDo.asp"},
                            "CHKODC03",
                            "新建工作点",
                            "修改工作点",

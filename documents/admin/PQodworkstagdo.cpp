@@ -2,7 +2,7 @@
 // that key. The form's checks are made again here.
 #include "documents/admin/pages.h"
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -22,7 +22,7 @@ void PQodworkstagdo::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, "CHKODC03")) runtime::endPage();
   const std::string key = ctx.request["ODID"].toText();
-  const OrderedInput in = checkOrderedInput(ctx, {"工作点", "StagName", "OD_WorkStagDo.asp"});
+  const runtime::OrderedInput in = runtime::checkOrderedInput(ctx, {"工作点", "StagName", "OD_WorkStagDo.asp"});
   if (key.empty()) {
     ctx.db().execute("INSERT INTO OD_WorkStag (StagName, OrderNumber, Remark) VALUES (?, ?, ?)",
                      {in.name, in.order, in.remark});

@@ -7,6 +7,7 @@
 
 #include "documents/document_tabs.h"
 #include "documents/drafting/document_access.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -24,7 +25,7 @@ void writeViewFrame(runtime::PageContext& ctx, Archive archive) {
   // Nothing for a number that names no document the user may see; filing
   // is the author's.
   if (doc.eof() || !maySeeDocument(ctx.db(), number, user)) runtime::endPage();
-  if (archive == Archive::Offered && doc["Author"].toText() != user) runtime::endPage();
+  if (archive == Archive::Offered && !runtime::sameAccount(doc["Author"].toText(), user)) runtime::endPage();
   const std::string n = url::param(number);
   std::vector<DocumentTab> tabs;
   if (archive == Archive::Offered) tabs.push_back({"公文归档", "OA_DocumentInfor.asp?ODNumber=" + n + "&AddOrEdit=add"});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/drafting/document_files.h"
+#include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -35,7 +36,7 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
     auto tx = ctx.db().begin();
     const db::Recordset doc = ctx.db().query("SELECT ODID, Author FROM OD_Manage WHERE ODNumber = ?", {number});
     // Another author's document stays, with everything it owns.
-    if (!doc.eof() && doc["Author"].toText() != user)
+    if (!doc.eof() && !runtime::sameAccount(doc["Author"].toText(), user))
       ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您只能删除自己的公文！") +
                             "&url=OD_Managelist.asp");
     if (!doc.eof()) {

@@ -51,7 +51,7 @@ class DraftSave {
 
   const std::string& number() const { return number_; }
 
-  Outcome run(bool edit, FileChanges& files) {
+  Outcome run(bool edit, runtime::FileChanges& files) {
     if (edit) {
       const Value posted = up_.Form("ODID");
       const std::string text = posted.toText();
@@ -132,7 +132,7 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   DraftSave save(ctx, up, ctx.session.get("UserName").toText(), number);
   Outcome outcome = Outcome::Saved;
-  FileChanges files;
+  runtime::FileChanges files;
   for (int attempt = 1;; ++attempt) {
     files = {};
     try {
@@ -141,11 +141,11 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
       if (outcome == Outcome::Saved) tx.commit();
       break;
     } catch (const db::DbError&) {
-      removeWrittenFiles(ctx, files);
+      runtime::discardFiles(ctx, files);
       // Another save took the number between the test and the insert.
       if (edit || attempt >= kAttempts || !numberTaken(ctx.db(), save.number())) throw;
     } catch (...) {
-      removeWrittenFiles(ctx, files);
+      runtime::discardFiles(ctx, files);
       throw;
     }
   }
@@ -153,7 +153,7 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
     ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kDuplicate) + "&url=OD_Manage.asp");
   if (outcome == Outcome::Gone)
     ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kGone) + "&url=OD_ManageList.asp");
-  removeFreedFiles(ctx, files);
+  runtime::commitFiles(ctx, files);
   ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/output/search_bar.h"
+#include "runtime/access/accounts.h"
 
 namespace lumora::documents {
 
@@ -13,9 +13,9 @@ bool maySeeDocument(db::Connection& conn, const Value& number, std::string_view 
   if (!conn.query("SELECT ODID FROM OD_Manage WHERE ODNumber = ? AND Author = ?", {number, user}).eof()) return true;
   if (!conn.query("SELECT ODID FROM OD_Accept WHERE ODNumber = ? AND Acceptor = ?", {number, user}).eof())
     return true;
-  // UserList joins the handlers' accounts with "*".
-  return !conn.query("SELECT ODID FROM OD_Sequence WHERE ODNumber = ? AND '*' || UserList || '*' LIKE ? ESCAPE '\\'",
-                     {number, "%*" + runtime::search::escapeLike(user) + "*%"})
+  return !conn.query("SELECT ODID FROM OD_Sequence WHERE ODNumber = ? AND " +
+                         runtime::listHoldsSql("UserList", runtime::ListForm::Star),
+                     {number, runtime::listHoldsPattern(user, runtime::ListForm::Star)})
               .eof();
 }
 

@@ -11,13 +11,6 @@ db::Recordset documentFiles(db::Connection& conn, const Value& owner, std::strin
       {std::string(kDocumentModule), owner, std::string(letter)});
 }
 
-long long nextSerialNumber(db::Connection& conn, const Value& owner, std::string_view letter) {
-  const Value top = conn.query(
-      "SELECT MAX(SerialNumber) AS Top FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = ?",
-      {owner, std::string(letter)})["Top"];
-  return top.isNull() ? 1 : top.toInt64() + 1;
-}
-
 std::string storedFileName(const Value& owner, std::string_view letter, long long serial,
                            std::string_view extension) {
   return std::to_string(owner.toInt64()) + "-" + std::string(letter) + "-" + std::to_string(serial) + "." +

@@ -20,11 +20,6 @@ inline constexpr std::string_view kDocumentModule = "OD";
 // FileName, FileTitle, SerialNumber, in ascending serial number.
 db::Recordset documentFiles(db::Connection& conn, const Value& owner, std::string_view letter);
 
-// One more than the highest serial number of the owner key and letter, 1
-// when there is none. Rows of every module count, so a help-desk owner with
-// the same key never gets a stored name a document already uses.
-long long nextSerialNumber(db::Connection& conn, const Value& owner, std::string_view letter);
-
 // "12-S-3.DOC": the owner key, the letter, the serial number and the sent
 // extension as sent (empty when the sent name had no point).
 std::string storedFileName(const Value& owner, std::string_view letter, long long serial,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "documents/document_list.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/output/list_footer.h"
 #include "runtime/output/search_bar.h"
@@ -115,10 +116,10 @@ void PQodacceptlist::I_init(runtime::PageContext& ctx) {
   q.joins = "LEFT JOIN OD_WorkStag w ON w.ODID = s.WorkStag LEFT JOIN ZQ_UserInfor u ON u.UserName = m.Author";
   q.key = "m.ODID";
   q.where =
-      "m.CurrentStag > 0 AND '*' || s.UserList || '*' LIKE ? ESCAPE '\\'"
+      "m.CurrentStag > 0 AND " + runtime::listHoldsSql("s.UserList", runtime::ListForm::Star) +
       " AND NOT EXISTS (SELECT 1 FROM OD_Accept a WHERE a.ODNumber = m.ODNumber AND a.CurrentStag = m.CurrentStag"
       " AND a.Acceptor = ? AND a.ContinueNext = '1')";
-  q.params = {"%*" + search::escapeLike(user) + "*%", user};
+  q.params = {runtime::listHoldsPattern(user, runtime::ListForm::Star), user};
   q.orderBy = "m.ODID DESC";
   const search::Result result = search::run(ctx.db(), q, cond, ctx.request["start"], search::rowsPerPage(ctx));
   writeTable(ctx, result, bar, terms);

@@ -42,7 +42,7 @@ class RevisionSave {
   RevisionSave(runtime::PageContext& ctx, runtime::UpLoadClass& up, std::string user)
       : ctx_(ctx), up_(up), user_(std::move(user)) {}
 
-  Outcome run(const Value& number, const WorkPoint& point, FileChanges& files) {
+  Outcome run(const Value& number, const WorkPoint& point, runtime::FileChanges& files) {
     auto step = stepAt(ctx_.db(), number, point.key);
     if (!step.isCurrent()) return Outcome::Stale;
     const bool passOn = up_.Form("operate").toText() == "1";
@@ -110,20 +110,20 @@ void PQodfeedbackdo::I_init(runtime::PageContext& ctx) {
   const std::optional<WorkPoint> point = currentPoint(ctx.db(), number);
   if (!point || !isHandler(*point, user)) runtime::endPage();
   Outcome outcome = Outcome::Stale;
-  FileChanges files;
+  runtime::FileChanges files;
   if (postedPoint(up.Form("CurrentStag")) == point->key) {
     RevisionSave save(ctx, up, user);
     try {
       outcome = save.run(number, *point, files);
     } catch (...) {
-      removeWrittenFiles(ctx, files);
+      runtime::discardFiles(ctx, files);
       throw;
     }
   }
   if (outcome == Outcome::Stale)
     ctx.response.redirect("MessageBoxPURL.asp?msg=" + url::param("该公文已不在此工作点，您的批改没有保存！") +
                           "&url=OD_AcceptList.asp");
-  removeFreedFiles(ctx, files);
+  runtime::commitFiles(ctx, files);
   ctx.response.redirect("MessageBoxPURL.asp?msg=" + url::param("公文批改成功！") + "&url=OD_AcceptList.asp");
 }
 

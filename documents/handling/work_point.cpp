@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "documents/templates/work_points.h"
+#include "runtime/access/accounts.h"
+#include "runtime/flows/work_point_form.h"
 
 namespace lumora::documents {
 
@@ -16,7 +17,7 @@ std::optional<WorkPoint> currentPoint(db::Connection& conn, const Value& number)
       {number});
   if (rs.eof()) return std::nullopt;
   WorkPoint point{rs["ODID"].toInt64(), rs["OrderNumber"].toInt64(), {}, rs["ContinueType"].toText() == "1"};
-  for (std::string& account : splitHandlers(rs["UserList"].toText()))
+  for (std::string& account : runtime::work_point::splitHandlers(rs["UserList"].toText()))
     if (!account.empty()) point.handlers.push_back(std::move(account));
   return point;
 }
@@ -24,7 +25,7 @@ std::optional<WorkPoint> currentPoint(db::Connection& conn, const Value& number)
 bool isHandler(const WorkPoint& point, std::string_view account) {
   if (account.empty()) return false;
   return std::any_of(point.handlers.begin(), point.handlers.end(),
-                     [&](const std::string& h) { return iequals(h, account); });
+                     [&](const std::string& h) { return runtime::sameAccount(h, account); });
 }
 
 std::optional<long long> postedPoint(const Value& v) {

@@ -7,6 +7,7 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
@@ -77,7 +78,7 @@ void writeResultRow(runtime::PageContext& ctx, const db::Row& row, const std::st
   const std::string id = row["OAID"].toText();
   const Value& subject = row["DocSubject"];
   std::string icons = "<img src=\"images/doc_Document.gif\">";
-  if (row["UserName"].toText() == user)
+  if (runtime::sameAccount(row["UserName"].toText(), user))
     icons += "<a href=\"OA_DocumentInfor.asp?AddOrEdit=edit&amp;OAID=" + id +
              "\" title=\"修改文档\"><img src=\"images/L_edit.gif\" border=\"0\"></a>"
              "<a href=\"OA_DocumentDelAlert.asp?OAID=" + id + "&amp;&amp;Subject=" + html::attr(url::param(subject)) +

@@ -6,6 +6,7 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -25,7 +26,7 @@ void PQoadocumentdel::I_init(runtime::PageContext& ctx) {
   if (!id) runtime::endPage();
   const std::optional<Document> doc = readDocument(ctx, *id);
   if (!doc) runtime::endPage();
-  if (doc->author != ctx.session.get("UserName").toText()) {
+  if (!runtime::isSessionAccount(ctx, doc->author)) {
     ctx.response.write("对不起，您没有删除该记录的权限！");
     runtime::endPage();
   }

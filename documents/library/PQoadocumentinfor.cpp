@@ -7,6 +7,7 @@
 #include "documents/attachment_changes.h"
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
@@ -104,7 +105,7 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
     const std::optional<long long> id = wholeKey(ctx.request["OAID"]);
     const std::optional<Document> doc = id ? readDocument(ctx, *id) : std::nullopt;
     if (doc) {
-      if (doc->author != ctx.session.get("UserName").toText()) {
+      if (!runtime::isSessionAccount(ctx, doc->author)) {
         ctx.response.write(kRefused);
         runtime::endPage();
       }

@@ -9,6 +9,7 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
@@ -182,7 +183,7 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
   if (!folder) runtime::endPage();
   const std::optional<long long> key = wholeKey(up.Form("ZQID"));
   const std::optional<Document> existing = key ? readDocument(ctx, *key) : std::nullopt;
-  if (existing && existing->author != ctx.session.get("UserName").toText()) {
+  if (existing && !runtime::isSessionAccount(ctx, existing->author)) {
     ctx.response.write(kRefused);
     runtime::endPage();
   }

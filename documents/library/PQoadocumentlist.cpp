@@ -5,6 +5,7 @@
 
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
+#include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/output/list_footer.h"
@@ -61,7 +62,7 @@ void writeDocumentRow(runtime::PageContext& ctx, const db::Row& row, const std::
   const std::string id = row["OAID"].toText();
   const Value& subject = row["DocSubject"];
   std::string icons = "<img src=\"images/doc_Document.gif\">";
-  if (row["UserName"].toText() == user)
+  if (runtime::sameAccount(row["UserName"].toText(), user))
     icons += "<a href=\"OA_DocumentInfor.asp?AddOrEdit=edit&amp;OAID=" + id +
              "\"><img src=\"images/L_edit.gif\" title=\"修改文档\" border=\"0\"></a>"
              "<a href=\"OA_DocumentDelAlert.asp?OAID=" + id + "&amp;Subject=" + html::attr(url::param(subject)) +

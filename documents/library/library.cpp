@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -91,7 +92,7 @@ void recordReader(runtime::PageContext& ctx, long long document, const std::stri
 bool isOwnOfficialDocument(runtime::PageContext& ctx, const Value& odNumber) {
   if (odNumber.toText().empty()) return false;
   const db::Recordset doc = ctx.db().query("SELECT Author FROM OD_Manage WHERE ODNumber = ?", {odNumber});
-  return !doc.eof() && doc["Author"].toText() == ctx.session.get("UserName").toText();
+  return !doc.eof() && runtime::isSessionAccount(ctx, doc["Author"].toText());
 }
 
 std::optional<Document> readDocument(runtime::PageContext& ctx, long long id) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "documents/routing/flow_edit.h"
-#include "documents/templates/work_points.h"
-#include "documents/work_point_form.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -18,7 +17,7 @@
 namespace lumora::documents {
 namespace {
 
-constexpr WorkPointForm kForm{.action = "OD_ManageSequenceDo.asp",
+constexpr runtime::work_point::WorkPointForm kForm{.action = "OD_ManageSequenceDo.asp",
                               .picker = "OD_select.asp",
                               .pickerWidth = 485,
                               .pickerHeight = 380,
@@ -29,20 +28,6 @@ constexpr WorkPointForm kForm{.action = "OD_ManageSequenceDo.asp",
 std::string hidden(std::string_view name, std::string_view id, const Value& v) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\"" +
          (id.empty() ? std::string() : " id=\"" + std::string(id) + "\"") + " value=\"" + html::attr(v) + "\">\n";
-}
-
-// The names of the listed accounts joined by "、"; an account without a
-// user record, or without a name, adds nothing.
-std::string namesOf(db::Connection& db, const std::string& userList) {
-  const std::vector<std::string> accounts = splitHandlers(userList);
-  const auto known = handlerNames(db, accounts);
-  std::string names;
-  for (const std::string& account : accounts) {
-    const auto found = known.find(account);
-    if (found == known.end() || found->second.empty()) continue;
-    names += names.empty() ? found->second : "、" + found->second;
-  }
-  return names;
 }
 
 }  // namespace
@@ -85,7 +70,7 @@ void PQodmanagesequenc::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<title></title>\n");
-  writeWorkPointHead(ctx, kForm);
+  runtime::work_point::writeWorkPointHead(ctx, kForm);
   out.write(hidden("OrderNumber", "", in["CurrentNumber"]));
   out.write(hidden("ODNumber", "Hidden1", in["ODNumber"]));
   out.write(hidden("ODID", "ODID", in["ODID"]));
@@ -97,10 +82,12 @@ void PQodmanagesequenc::I_init(runtime::PageContext& ctx) {
                         "<img src=\"images/arrow1.gif\">&nbsp;") +
             (mode == "add" ? "新建工作点" : "修改工作点") + "</font></td></tr>\n");
   // Only a stored "0" turns a rule off; a new point starts with both on.
-  writeWorkPointRows(ctx, kForm,
-                     {stage.isBlank() ? 0 : stage.toInt64(), userList, namesOf(ctx.db(), userList.toText()),
-                      isInsert.toText() != "0", continueType.toText() != "0"});
-  writeFormEnd(ctx, EmptyRow::Shown);
+  runtime::work_point::writeWorkPointRows(ctx, kForm,
+                     {stage.isBlank() ? 0 : stage.toInt64(), userList, runtime::work_point::handlerNamesText(ctx.db(), userList.toText(),
+                                                          runtime::work_point::MissingName::Skipped),
+                      runtime::work_point::isFlagOn(isInsert, runtime::work_point::FlagDefault::On),
+                      runtime::work_point::isFlagOn(continueType, runtime::work_point::FlagDefault::On)});
+  runtime::writeFormEnd(ctx, runtime::EmptyRow::Shown);
 }
 
 }  // namespace lumora::documents

@@ -13,7 +13,8 @@
 
 #include "documents/drafting/document_access.h"
 #include "documents/routing/flow_edit.h"
-#include "documents/templates/work_points.h"
+#include "runtime/access/accounts.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
@@ -104,13 +105,11 @@ void startFlow(runtime::PageContext& ctx, const Value& number) {
     return;
   const db::Recordset doc = ctx.db().query("SELECT ODSubject FROM OD_Manage WHERE ODNumber = ?", {number});
   const Value subject = doc.eof() ? Value("未知主题") : doc["ODSubject"];
-  // An account listed twice receives the document once.
-  std::vector<std::string> given;
-  for (const std::string& account : splitHandlers(first["UserList"].toText())) {
-    if (account.empty() || std::find(given.begin(), given.end(), account) != given.end()) continue;
-    given.push_back(account);
+  // An account listed twice receives the document once; one that can no
+  // longer act receives nothing.
+  for (const std::string& account : runtime::accountsWith(ctx.db(), runtime::Standing::Acts,
+                                                          runtime::work_point::splitHandlers(first["UserList"].toText())))
     ctx.db().execute("INSERT INTO OD_Accept (ODNumber, ODSubject, Acceptor) VALUES (?, ?, ?)", {number, subject, account});
-  }
   tx.commit();
 }
 
@@ -195,7 +194,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
     const std::string stageName = stage.eof() ? "不清楚" : stage["StagName"].toText();
     std::string handlers;
     bool firstHandler = true;
-    for (const std::string& account : splitHandlers(p["UserList"].toText())) {
+    for (const std::string& account : runtime::work_point::splitHandlers(p["UserList"].toText())) {
       handlers += (firstHandler ? "办理人员：" : ",");
       firstHandler = false;
       handlers += "<a href=\"" + html::attr("PeopleInforDis.asp?UserName=" + url::param(account)) + "\">" +

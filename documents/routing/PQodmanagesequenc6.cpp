@@ -10,7 +10,7 @@
 
 #include "documents/routing/flow_edit.h"
 #include "documents/routing/handler_list.h"
-#include "documents/work_point_form.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -52,8 +52,8 @@ void PQodmanagesequenc6::I_init(runtime::PageContext& ctx) {
   if (!flow || !flow->editor) runtime::endPage();
   if (db.execute("UPDATE OD_WorkStag SET OrderNumber = OrderNumber WHERE ODID = ?", {stage}) == 0)
     answer(ctx, "对不起，您选择的工作点名称已经不存在。", back);
-  const Value isInsert(pointFlag(in["IsInsert"]));
-  const Value continueType(pointFlag(in["ContinueType"]));
+  const Value isInsert(runtime::work_point::pointFlag(in["IsInsert"]));
+  const Value continueType(runtime::work_point::pointFlag(in["ContinueType"]));
   if (key.empty()) {
     if (!flow->mayInsertAfter(after)) answer(ctx, "对不起，该工作点已经不能修改。", back);
     db.execute("UPDATE OD_Sequence SET OrderNumber = OrderNumber + 1 WHERE ODNumber = ? AND OrderNumber > ?",

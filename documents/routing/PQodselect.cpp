@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/accounts.h"
 #include "runtime/access/funlist.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/user_picker.h"
@@ -50,8 +51,8 @@ void PQodselect::I_init(runtime::PageContext& ctx) {
   std::vector<Staff> staff;
   if (!handlerPositions.empty())
     for (const auto& u : ctx.db().query(
-             "SELECT UserName, TureName, DepartMentID, Duty FROM ZQ_UserInfor WHERE AccountState = ? ORDER BY UserName",
-             {"1"}))
+             "SELECT UserName, TureName, DepartMentID, Duty FROM ZQ_UserInfor WHERE " +
+             runtime::standingSql(runtime::Standing::Acts) + " ORDER BY UserName"))
       staff.push_back({{u["UserName"].toText(), u["DepartMentID"].toText(), u["TureName"].toText()},
                        positionsNamed(u["Duty"].toText())});
   std::vector<runtime::PickerUser> users;

@@ -1,19 +1,17 @@
 // The flow-edit right and the points it may still change.
 #include "documents/routing/flow_edit.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "documents/templates/work_points.h"
+#include "runtime/access/accounts.h"
+#include "runtime/flows/work_point_form.h"
 
 namespace lumora::documents {
 
 bool holdsFlowEditRight(std::string_view author, const Value& firstIsInsert, std::string_view firstUserList,
                         std::string_view user) {
-  if (!user.empty() && user == author) return true;
-  if (firstIsInsert.toText() != "1" || user.empty()) return false;
-  const std::vector<std::string> accounts = splitHandlers(firstUserList);
-  return std::find(accounts.begin(), accounts.end(), user) != accounts.end();
+  if (runtime::sameAccount(user, author)) return true;
+  return firstIsInsert.toText() == "1" && runtime::listHolds(firstUserList, runtime::ListForm::Star, user);
 }
 
 std::optional<FlowEdit> flowEditOf(db::Connection& db, const Value& number, std::string_view user) {

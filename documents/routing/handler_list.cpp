@@ -2,24 +2,17 @@
 #include "documents/routing/handler_list.h"
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <set>
 #include <vector>
 
-#include "documents/templates/work_points.h"
+#include "runtime/access/accounts.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/access/funlist.h"
 
 namespace lumora::documents {
 namespace {
 
 constexpr std::string_view kHandlerRight = "CHKODC01";
-
-std::string folded(std::string_view account) {
-  std::string out(account);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -49,8 +42,9 @@ std::vector<std::string> departmentHandlers(db::Connection& db, const Value& dep
   std::vector<std::string> users;
   if (items.empty()) return users;
   for (const db::Row& u : db.query(
-           "SELECT UserName, Duty FROM ZQ_UserInfor WHERE DepartMentID = ? AND AccountState = ? ORDER BY UserName",
-           {department, "1"})) {
+           "SELECT UserName, Duty FROM ZQ_UserInfor WHERE DepartMentID = ? AND " +
+               runtime::standingSql(runtime::Standing::Acts) + " ORDER BY UserName",
+           {department})) {
     const std::string duty = u["Duty"].toText();
     for (std::string_view item : split(duty, ','))
       if (items.count(std::string(trimmed(item)))) {
@@ -61,24 +55,6 @@ std::vector<std::string> departmentHandlers(db::Connection& db, const Value& dep
   return users;
 }
 
-// The stored spelling of each active account among `accounts`, by its folded form.
-std::map<std::string, std::string> activeAccounts(db::Connection& db, const std::vector<std::string>& accounts) {
-  std::map<std::string, std::string> active;
-  std::set<std::string> asked;
-  std::vector<Value> params{Value("1")};
-  std::string marks;
-  for (const std::string& a : accounts)
-    if (asked.insert(folded(a)).second) {
-      marks += marks.empty() ? "?" : ", ?";
-      params.emplace_back(a);
-    }
-  if (marks.empty()) return active;
-  for (const db::Row& row : db.query(
-           "SELECT UserName FROM ZQ_UserInfor WHERE AccountState = ? AND UserName IN (" + marks + ")", params))
-    active.emplace(folded(row["UserName"].toText()), row["UserName"].toText());
-  return active;
-}
-
 }  // namespace
 
 std::string handlerListOfSelection(db::Connection& db, std::string_view selection) {
@@ -86,21 +62,18 @@ std::string handlerListOfSelection(db::Connection& db, std::string_view selectio
   for (std::string_view item : split(selection, ';')) {
     if (item.empty()) continue;
     if (item.back() != '#') {
-      for (const std::string& account : splitHandlers(item))
+      for (const std::string& account : runtime::work_point::splitHandlers(item))
         if (!account.empty()) accounts.push_back(account);
       continue;
     }
     const Value department(std::string(item.substr(0, item.size() - 1)));
     for (std::string& account : departmentHandlers(db, Value(department.toInt64()))) accounts.push_back(std::move(account));
   }
-  const std::map<std::string, std::string> active = activeAccounts(db, accounts);
+  // Each active account once, in the order picked, spelled as stored.
   std::string list;
-  std::set<std::string> taken;
-  for (const std::string& account : accounts) {
-    const auto found = active.find(folded(account));
-    if (found == active.end() || !taken.insert(found->first).second) continue;
+  for (const std::string& account : runtime::accountsWith(db, runtime::Standing::Acts, accounts)) {
     if (!list.empty()) list += '*';
-    list += found->second;
+    list += account;
   }
   return list;
 }

@@ -22,7 +22,7 @@ void PQodfilemodeldo::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, "CHKODC04")) runtime::endPage();
   const std::string key = ctx.request["ODID"].toText();
-  const OrderedInput in = checkOrderedInput(ctx, kTemplateForm);
+  const runtime::OrderedInput in = runtime::checkOrderedInput(ctx, kTemplateForm);
   if (key.empty()) {
     ctx.db().execute("INSERT INTO OD_FileModel (ModelName, OrderNumber, Remark) VALUES (?, ?, ?)",
                      {in.name, in.order, in.remark});

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "documents/ordered_form.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -43,7 +43,7 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
   const std::string content = upload.Form("Content").toText();
   // The form's checks again, for posts that did not come through it.
   if (title.empty()) refuse(ctx, "请填写公文模板名称");
-  if (characterCount(title) > 50) refuse(ctx, "公文模板名称不能超过50个字");
+  if (runtime::characterCount(title) > 50) refuse(ctx, "公文模板名称不能超过50个字");
   if (isEmptyBody(content)) refuse(ctx, "请填写公文模板内容");
 
   if (upload.Form("AddOrEdit").toText() != "edit") {

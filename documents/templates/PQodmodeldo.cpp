@@ -4,6 +4,8 @@
 #include "documents/templates/pages.h"
 
 #include "documents/templates/work_points.h"
+#include "runtime/flows/template_steps.h"
+#include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -14,9 +16,6 @@ namespace {
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg, std::string_view back) {
   ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param(msg) + "&url=" + url::param(back));
 }
-
-// The radios send "1" or "0"; readers compare with "1".
-std::string flag(const Value& v) { return v.toText() == "1" ? "1" : "0"; }
 
 }  // namespace
 
@@ -36,40 +35,26 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
 
   const std::string back = chartAddress(in["ModelID"].toText(), in["ModelName"].toText());
   ctx.session.set("Input", back);
-  const std::string handlers = handlerListOf(db, in["EmailTo"].toText());
+  const std::string handlers = runtime::work_point::handlerListOf(db, in["EmailTo"].toText());
   // A point without handlers could never be passed in a document's flow.
   if (handlers.empty())
     ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请选择办理人员！"));
 
-  auto tx = db.begin();
-  // Rows are locked before they are read: the template, so that two
-  // inserts into it take turns, and the stage, so that it cannot be
-  // deleted while a point comes to name it.
-  if (db.execute("UPDATE OD_FileModel SET OrderNumber = OrderNumber WHERE ODID = ?", {templateKey}) == 0)
-    answer(ctx, "对不起，该流程模板已经不存在。", "OD_FileModellist.asp");
-  if (db.execute("UPDATE OD_WorkStag SET OrderNumber = OrderNumber WHERE ODID = ?", {stage}) == 0)
-    answer(ctx, "对不起，您选择的工作点名称已经不存在。", back);
-  const Value isInsert(flag(in["IsInsert"]));
-  const Value continueType(flag(in["ContinueType"]));
-  if (key.empty()) {
-    db.execute("UPDATE OD_FileModelDetail SET OrderNumber = OrderNumber + 1"
-               " WHERE ModelID = ? AND OrderNumber > ?",
-               {templateKey, after});
-    db.execute("INSERT INTO OD_FileModelDetail"
-               " (ModelID, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
-               " VALUES (?, ?, ?, ?, ?, ?)",
-               {templateKey, stage, handlers, isInsert, continueType, after + 1});
-    tx.commit();
-    answer(ctx, "新建工作点成功", back);
+  namespace steps = runtime::template_steps;
+  steps::StepPost step{.templateKey = templateKey,
+                       .stage = stage,
+                       .after = after,
+                       .handlers = handlers,
+                       .isInsert = runtime::work_point::pointFlag(in["IsInsert"]),
+                       .continueType = runtime::work_point::pointFlag(in["ContinueType"])};
+  if (!key.empty()) step.key = Value(key).toInt64();
+  switch (steps::saveTemplateStep(db, steps::kDocumentTemplates, step)) {
+    case steps::StepSaved::TemplateGone: answer(ctx, "对不起，该流程模板已经不存在。", "OD_FileModellist.asp");
+    case steps::StepSaved::StageGone: answer(ctx, "对不起，您选择的工作点名称已经不存在。", back);
+    case steps::StepSaved::StepGone: answer(ctx, "对不起，您要修改的工作点已经不存在。", back);
+    case steps::StepSaved::Added: answer(ctx, "新建工作点成功", back);
+    case steps::StepSaved::Updated: break;
   }
-  // The point keeps its template and its number; one that has gone, or
-  // that belongs to another template, is reported, not added again.
-  const long long changed = db.execute(
-      "UPDATE OD_FileModelDetail SET WorkStag = ?, UserList = ?, IsInsert = ?, ContinueType = ?"
-      " WHERE ODID = ? AND ModelID = ?",
-      {stage, handlers, isInsert, continueType, Value(key).toInt64(), templateKey});
-  if (changed == 0) answer(ctx, "对不起，您要修改的工作点已经不存在。", back);
-  tx.commit();
   answer(ctx, "更新工作点成功", back);
 }
 

@@ -2,6 +2,7 @@
 // reply and forward buttons, and marks it read for the viewer.
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/messages/mail_store.h"
@@ -42,7 +43,7 @@ std::string copyText(runtime::PageContext& ctx, const Mail& m) {
   std::string out;
   bool first = true;
   for (const std::string& account : m.to.accounts()) {
-    if (account == me) continue;
+    if (runtime::sameAccount(account, me)) continue;
     if (!first) out += ";";
     out += runtime::showusername(ctx, Value(account)).toText();
     first = false;

@@ -37,7 +37,7 @@ void PQmessageinfomode::I_init(runtime::PageContext& ctx) {
     const db::Recordset rs = ctx.db().query(
         "SELECT Subject, Content, UserName FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
         {Value(*model), ctx.session["UserName"]});
-    if (!rs.eof() && rs["UserName"].toText() == ctx.session["UserName"].toText()) {
+    if (!rs.eof()) {
       subject = rs["Subject"].toText();
       body = rs["Content"].toText();
     }

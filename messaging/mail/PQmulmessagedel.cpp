@@ -6,6 +6,7 @@
 #include "messaging/mail/pages.h"
 
 #include "messaging/mail/mail_store.h"
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/messages/mail_lists.h"
 #include "runtime/messages/mail_store.h"
@@ -40,11 +41,11 @@ bool deleteOne(runtime::PageContext& ctx, ml::Box box, const std::string& me, lo
   const bool fetched = rows["EmailSource"].toText() == "2";
   switch (box) {
     case ml::Box::Drafts:
-      if (from != me || status != "0") return true;
+      if (!runtime::sameAccount(from, me) || status != "0") return true;
       runtime::removeMail(ctx, Value(key), freed);
       return true;
     case ml::Box::Sent:
-      if (from != me || status == "0") return true;
+      if (!runtime::sameAccount(from, me) || status == "0") return true;
       if (!to.keptBySomeone()) {
         runtime::removeMail(ctx, Value(key), freed);
         return true;

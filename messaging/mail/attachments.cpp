@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/access/password.h"
 
 namespace lumora::messaging::mail {
@@ -40,39 +41,8 @@ std::string extensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-// A picture the editor stored for this account: fourteen digits, the
-// account, then "." or "_" (a second picture of the same second).
-bool isOwnPicture(std::string_view name, std::string_view account) {
-  if (name.size() < 15 + account.size() || !isPlainName(name)) return false;
-  for (std::size_t i = 0; i < 14; ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  const char after = name[14 + account.size()];
-  return name.substr(14, account.size()) == account && (after == '.' || after == '_');
-}
-
 void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey) {
-  const std::string posted = up.Form("ContentPicture").toText();
-  const std::string account = ctx.session["UserName"].toText();
-  std::string list;
-  std::string_view rest = posted;
-  while (!rest.empty()) {
-    const std::size_t star = rest.find('*');
-    const std::string_view name = rest.substr(0, star);
-    rest = star == std::string_view::npos ? std::string_view() : rest.substr(star + 1);
-    if (isOwnPicture(name, account) && fs::is_regular_file(runtime::uploadPath(ctx, {name})))
-      list += "*" + std::string(name);
-  }
-  if (list.empty()) return;
-  const db::Recordset rs = ctx.db().query(
-      "SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?",
-      {Value(mailKey), Value("1")});
-  if (rs.eof()) {
-    ctx.db().execute("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)",
-                     {Value(mailKey), Value("1"), Value(list)});
-  } else {
-    ctx.db().execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
-                     {Value(rs["PictureName"].toText() + list), Value(mailKey), Value("1")});
-  }
+  runtime::appendPictures(ctx.db(), Value(mailKey), "1", runtime::ownPictures(ctx, up.Form("ContentPicture").toText()));
 }
 
 // Removes attachment n of the draft being saved; the file goes after the commit.

@@ -1,9 +1,8 @@
 // Reading mails by the access rule, the quote, and the recipient list.
 #include "messaging/mail/mail_store.h"
 
-#include <set>
-
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 #include "runtime/frame/lookups.h"
 
 namespace lumora::messaging::mail {
@@ -48,8 +47,7 @@ std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
   if (rs.eof()) return std::nullopt;
   Mail m = mailOf(rs);
   const std::string me = ctx.session["UserName"].toText();
-  // The sender is compared exactly, as the recipients are.
-  if (me.empty() || (m.from.toText() != me && !m.to.has(me))) return std::nullopt;
+  if (!runtime::sameAccount(m.from.toText(), me) && !m.to.has(me)) return std::nullopt;
   return m;
 }
 
@@ -59,8 +57,7 @@ std::optional<Mail> ownDraft(runtime::PageContext& ctx, const Value& key) {
   const db::Recordset rs = ctx.db().query(
       std::string(kMailColumns) + " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
       {Value(*id), ctx.session["UserName"], Value("0")});
-  if (rs.eof() || rs["EmailFrom"].toText() != ctx.session["UserName"].toText())
-    return std::nullopt;
+  if (rs.eof()) return std::nullopt;
   return mailOf(rs);
 }
 
@@ -74,29 +71,23 @@ std::string quoteOf(runtime::PageContext& ctx, const Mail& source) {
 }
 
 runtime::RecipientList recipientsOf(runtime::PageContext& ctx, std::string_view posted) {
-  runtime::RecipientList list;
-  std::set<std::string, ILess> taken;
-  const auto take = [&](const Value& account) {
-    const std::string name = account.toText();
-    if (!name.empty() && taken.insert(name).second) list.add(name);
-  };
+  std::vector<std::string> named;
   for (const std::string& item : vb::split(posted, ";")) {
     if (item.empty()) continue;
     if (item.back() != '#') {
-      take(ctx.db().scalar(
-          "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
-          {Value(item), Value("1"), Value("2")}));
+      named.push_back(item);
       continue;
     }
     const auto department = mailKey(Value(item.substr(0, item.size() - 1)));
     if (!department) continue;
-    for (const auto& row : ctx.db().query(
-             "SELECT UserName FROM ZQ_UserInfor"
-             " WHERE DepartMentID = ? AND AccountState IN (?, ?)"
-             " ORDER BY UserName",
-             {Value(*department), Value("1"), Value("2")}))
-      take(row["UserName"]);
+    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " +
+                                              runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName",
+                                          {Value(*department)}))
+      named.push_back(row["UserName"].toText());
   }
+  // Staff accounts only, each once, spelled as stored.
+  runtime::RecipientList list;
+  for (const std::string& account : runtime::accountsWith(ctx.db(), runtime::Standing::Staff, named)) list.add(account);
   return list;
 }
 

@@ -4,6 +4,7 @@
 // and the names through the picker helper, "$#@&!" between the two lists.
 #include "messaging/messages/pages.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/user_picker.h"
 
@@ -16,7 +17,8 @@ void PQpowerselect::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   std::vector<runtime::PickerUser> users;
   for (const auto& u : ctx.db().query(
-           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN (?, ?)", {"1", "2"}))
+           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+           runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName"))
     users.push_back({u["UserName"].toText(), u["DepartMentID"].toText(), u["TureName"].toText()});
   runtime::writeMultiUserPicker(ctx, users);
 }

@@ -4,6 +4,7 @@
 // opens again on the same account.
 #include "messaging/messages/pages.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
@@ -22,9 +23,9 @@ void PQshortmsgclear::I_init(runtime::PageContext& ctx) {
              " WHERE (Receiver = ? AND Sender = ?) OR (Sender = ? AND Receiver = ?) ORDER BY OAID",
              {self, other, self, other})) {
       const Value& key = row["OAID"];
-      const bool asSender = row["Sender"].toText() == self;
+      const bool asSender = runtime::sameAccount(row["Sender"].toText(), self);
       const std::string flag = row["ISDelete"].toText();
-      if (row["Sender"].toText() == row["Receiver"].toText() || flag == (asSender ? "2" : "1")) {
+      if (runtime::sameAccount(row["Sender"].toText(), row["Receiver"].toText()) || flag == (asSender ? "2" : "1")) {
         ctx.db().execute("DELETE FROM OA_ShortMsg WHERE OAID = ?", {key});
       } else if (flag != (asSender ? "1" : "2")) {
         ctx.db().execute("UPDATE OA_ShortMsg SET ISDelete = ? WHERE OAID = ?", {asSender ? "1" : "2", key});
@@ -35,7 +36,7 @@ void PQshortmsgclear::I_init(runtime::PageContext& ctx) {
   // The window comes back to the account just cleared, not to whichever
   // partner a later window left in the session.
   std::string name = ctx.session["MsgTrueName"].toText();
-  if (ctx.session["MsgReceive"].toText() != other) name = runtime::showusername(ctx, other).toText();
+  if (!runtime::sameAccount(ctx.session["MsgReceive"].toText(), other)) name = runtime::showusername(ctx, other).toText();
   ctx.conn.reset();
   ctx.response.redirect("ShortMsg.asp?UserName=" + url::param(other) + "&TrueName=" + url::param(name) +
                         "&fromUrl=clear");

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -61,15 +62,15 @@ void PQshortmsgsave::I_init(runtime::PageContext& ctx) {
   sm::Header kind = sm::Header::Broadcast;
   if (!list.empty()) {
     for (const std::string& item : splitList(list))
-      if (sm::isActiveAccount(ctx.db(), item))
-        recipients.push_back({item, runtime::showusername(ctx, item).toText()});
+      if (const auto account = runtime::accountWith(ctx.db(), runtime::Standing::Acts, item))
+        recipients.push_back({*account, runtime::showusername(ctx, *account).toText()});
   } else {
     kind = sm::Header::OneToOne;
     // The window's own field; a form without it falls back to the session.
     std::string account = form["recvuser"].toText();
     if (!form.has("recvuser")) account = ctx.session["MsgReceive"].toText();
-    if (sm::isActiveAccount(ctx.db(), account))
-      recipients.push_back({account, runtime::showusername(ctx, account).toText()});
+    if (const auto stored = runtime::accountWith(ctx.db(), runtime::Standing::Acts, account))
+      recipients.push_back({*stored, runtime::showusername(ctx, *stored).toText()});
   }
   if (recipients.empty()) {
     ctx.response.write("<script>\r\nalert(\"没有有效的接收用户，信息未发送！\");\r\n</script>\r\n");

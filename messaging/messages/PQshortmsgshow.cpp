@@ -4,6 +4,7 @@
 #include "messaging/messages/pages.h"
 
 #include "messaging/messages/conversation.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -61,7 +62,7 @@ void PQshortmsgshow::I_init(runtime::PageContext& ctx) {
       "SELECT OAID, Sender, Receiver, SendDate, MsgContent FROM OA_ShortMsg WHERE OAID = ? AND Receiver = ?",
       {id, self});
   // Only the receiver's own message opens; the receiver test counts letter case.
-  if (!rs.eof() && rs["Receiver"].toText() == self) {
+  if (!rs.eof() && runtime::sameAccount(rs["Receiver"].toText(), self)) {
     sender = rs["Sender"].toText();
     sendDate = rs["SendDate"].toText();
     shown = runtime::shortmsg::changeimg(rs["MsgContent"].toText(), mediaPolicy(ctx));

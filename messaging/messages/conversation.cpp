@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "runtime/access/accounts.h"
+
 namespace lumora::messaging::messages {
 
 runtime::shortmsg::MediaPolicy mediaPolicy(const runtime::PageContext& ctx) {
@@ -20,9 +22,8 @@ void writeConversation(runtime::PageContext& ctx, const std::string& self, const
              " WHERE (Sender = ? AND Receiver = ?) OR (Sender = ? AND Receiver = ?)"
              " ORDER BY OAID DESC",
              {self, other, other, self})) {
-      // The sides are told apart by the exact stored text, letter case counted.
-      const bool sent = row["Sender"].toText() == self;
-      const bool received = row["Receiver"].toText() == self;
+      const bool sent = runtime::sameAccount(row["Sender"].toText(), self);
+      const bool received = runtime::sameAccount(row["Receiver"].toText(), self);
       const std::string flag = row["ISDelete"].toText();
       if (cleared == Cleared::Hidden && !((sent && flag != "1") || (received && flag != "2"))) continue;
       const std::string text = runtime::shortmsg::changeimg(row["MsgContent"].toText(), media);

@@ -4,6 +4,7 @@
 // the staff who have a presence row.
 #include "messaging/presence/pages.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/people/presence.h"
 #include "runtime/output/search_bar.h"
@@ -96,8 +97,7 @@ void PQinmeetingpeople::I_init(runtime::PageContext& ctx) {
       "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
       " LEFT JOIN ZQ_PersonOnLine o ON o.UserName = u.UserName";
   q.key = "u.UserName";
-  q.where = "u.AccountState IN (?, ?)";
-  q.params = {"1", "2"};
+  q.where = runtime::standingSql(runtime::Standing::Staff, "u.AccountState");
   q.orderBy = "u.DepartMentID, u.UserName";
   const search::Result result =
       search::run(ctx.db(), q, condition, ctx.request["start"], search::rowsPerPage(ctx));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messaging/presence/bars.h"
+#include "runtime/access/accounts.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -104,8 +105,8 @@ foldersTree = gFld("所有用户", "javascript:parent.op()")
     tree.children[row["ParentID"].toInt64()].push_back({row["DepartMentID"].toInt64(), row["DepartName"].toText()});
   for (const auto& row : ctx.db().query(
            "SELECT u.UserName, u.TureName, u.IPAddress, u.DepartMentID, p.UserName AS Online FROM ZQ_UserInfor u"
-           " LEFT JOIN ZQ_PersonOnLine p ON p.UserName = u.UserName WHERE u.AccountState = ? ORDER BY u.UserName",
-           {"1"})) {
+           " LEFT JOIN ZQ_PersonOnLine p ON p.UserName = u.UserName WHERE " +
+           runtime::standingSql(runtime::Standing::Acts, "u.AccountState") + " ORDER BY u.UserName")) {
     Person p{row["UserName"].toText(), row["TureName"].toText(), row["IPAddress"].toText(), "1",
              !row["Online"].isNull() && !row["Online"].toText().empty()};
     tree.people[row["DepartMentID"].isNull() ? 0 : row["DepartMentID"].toInt64()].push_back(std::move(p));

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/personal_settings.h"
 
@@ -39,8 +40,7 @@ void departmentBars(runtime::PageContext& ctx, Panel& panel) {
            "SELECT " + std::string(kPersonColumns) + ", u.DepartMentID AS Dept FROM ZQ_UserInfor u"
            " JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
            " LEFT JOIN ZQ_PersonOnLine p ON p.UserName = u.UserName"
-           " WHERE u.AccountState = ? ORDER BY u.UserName",
-           {"1"}))
+           " WHERE " + runtime::standingSql(runtime::Standing::Acts, "u.AccountState") + " ORDER BY u.UserName"))
     byDepartment[row["Dept"].toText()].push_back(personOf(row));
   for (const auto& d : departments)
     panel.bars.push_back({d["DepartName"].toText(), byDepartment[d["DepartMentID"].toText()]});
@@ -48,8 +48,9 @@ void departmentBars(runtime::PageContext& ctx, Panel& panel) {
 
 std::vector<Person> activeUsers(runtime::PageContext& ctx, bool outsideGroupsOf, const std::string& owner) {
   std::string sql = "SELECT " + std::string(kPersonColumns) + " FROM ZQ_UserInfor u"
-                    " LEFT JOIN ZQ_PersonOnLine p ON p.UserName = u.UserName WHERE u.AccountState = ?";
-  std::vector<Value> params{"1"};
+                    " LEFT JOIN ZQ_PersonOnLine p ON p.UserName = u.UserName WHERE " +
+                    runtime::standingSql(runtime::Standing::Acts, "u.AccountState");
+  std::vector<Value> params;
   if (outsideGroupsOf) {
     sql += " AND u.UserName NOT IN (SELECT m.UserName FROM OA_QQGroupUser m"
            " JOIN OA_QQGroup g ON g.OAID = m.GroupID WHERE g.UserName = ? AND m.UserName IS NOT NULL)";
@@ -87,7 +88,8 @@ void groupBars(runtime::PageContext& ctx, const std::string& account, Panel& pan
   }
   // Memberships, not people, are weighed against the active users.
   const long long active =
-      ctx.db().scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE AccountState = ?", {"1"}).toInt64();
+      ctx.db().scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE " + runtime::standingSql(runtime::Standing::Acts))
+          .toInt64();
   if (static_cast<long long>(memberships) < active)
     panel.bars.push_back({"其他用户", activeUsers(ctx, true, account)});
 }

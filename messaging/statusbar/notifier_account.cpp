@@ -2,6 +2,7 @@
 // by address.
 #include "messaging/statusbar/notifier_account.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/password.h"
 
@@ -18,7 +19,7 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
     return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, UserPassWord, DepartMentID, Duty FROM ZQ_UserInfor"
-      " WHERE UserName = ? AND AccountState = '1'",
+      " WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
       {name});
   int matches = 0;
   std::optional<NotifierAccount> found;

@@ -590,8 +590,13 @@ struct Conn : std::enable_shared_from_this<Conn> {
     const auto uploaded = uploadAddress(rawPath);
     if (uploaded && !mayFetchUploads(req)) return sendSimple(403, "403 Forbidden");
     const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
-    const fs::path& base = uploaded ? uploads : root;
-    const fs::path file = base.empty() ? fs::path() : resolveStatic(base, uploaded ? *uploaded : rawPath);
+    fs::path file;
+    if (uploaded) {
+      if (!uploads.empty()) file = resolveStatic(uploads, *uploaded);
+    } else {
+      if (!root.empty()) file = resolveStatic(root, rawPath);
+      if (file.empty()) file = resolveStatic(host.opt.staticRoots, rawPath);
+    }
     struct stat st {};
     if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return sendSimple(404, "404 Not Found");

@@ -25,6 +25,10 @@ struct HostOptions {
   int workerThreads = 0;
   std::size_t maxBodyBytes = 110u * 1024 * 1024;  // larger bodies get 413
   std::filesystem::path webRoot;  // static files and MapPath root
+  // Folders whose files are served as the web root's own when the web root
+  // has no file of the address: the pictures and page-folder files the
+  // build draws.
+  std::vector<std::filesystem::path> staticRoots;
   // The upload folder, served at /file/; empty: file/ under the web root.
   std::filesystem::path uploadRoot;
   // Whether a session may fetch from /file/; unset, no one may.
@@ -80,6 +84,9 @@ class SessionStore {
 // its default.htm. Empty when not found or when the path would leave the
 // root (empty, "." or ".." parts, backslashes, NUL).
 std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::string_view path);
+// As resolveStatic, in each root in turn: the first that has the address.
+std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& roots,
+                                    std::string_view path);
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 

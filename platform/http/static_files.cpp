@@ -125,6 +125,14 @@ fs::path resolveStatic(const fs::path& webRoot, std::string_view path) {
   return found;
 }
 
+fs::path resolveStatic(const std::vector<fs::path>& roots, std::string_view path) {
+  for (const auto& root : roots) {
+    if (root.empty()) continue;
+    if (fs::path found = resolveStatic(root, path); !found.empty()) return found;
+  }
+  return {};
+}
+
 std::string mimeTypeFor(const fs::path& file) {
   static const std::unordered_map<std::string, std::string> kTypes = {
       {".htm", "text/html"},

@@ -2,8 +2,10 @@
 #include "runtime/calendar/event_dates.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
 
 namespace lumora::runtime::inline calendar::events {
 namespace {
@@ -32,14 +34,6 @@ std::size_t characters(std::string_view s) {
   for (const char c : s)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
-}
-
-std::string folded(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -125,14 +119,7 @@ bool isDue(const Times& t, const Date& now) {
 }
 
 std::vector<std::string> shareItems(std::string_view userLists) {
-  std::vector<std::string> items;
-  std::size_t pos = 0;
-  while (pos <= userLists.size()) {
-    const std::size_t next = std::min(userLists.find(';', pos), userLists.size());
-    if (next > pos) items.emplace_back(userLists.substr(pos, next - pos));
-    pos = next + 1;
-  }
-  return items;
+  return listAccounts(userLists, ListForm::Semicolon);
 }
 
 std::string shareListOf(const std::vector<std::string>& accounts) {
@@ -143,22 +130,16 @@ std::string shareListOf(const std::vector<std::string>& accounts) {
 }
 
 bool isSharedWith(std::string_view userLists, std::string_view account) {
-  const std::string want = folded(account);
-  if (want.empty()) return false;
-  for (const std::string& item : shareItems(userLists))
-    if (folded(item) == want) return true;
-  return false;
+  return listHolds(userLists, ListForm::Semicolon, account);
 }
 
-bool isOwner(const Value& owner, std::string_view account) {
-  return !account.empty() && folded(owner.toText()) == folded(account);
-}
+bool isOwner(const Value& owner, std::string_view account) { return sameAccount(owner.toText(), account); }
 
 std::vector<std::string> shareRowsOf(std::string_view userLists) {
   std::vector<std::string> out;
   std::set<std::string> seen;
   for (const std::string& item : shareItems(userLists)) {
-    const std::string key = folded(item);
+    const std::string key = accountKey(item);
     if (key.empty() || characters(item) > kAccountWidth) continue;
     if (seen.insert(key).second) out.push_back(item);
   }
@@ -184,8 +165,37 @@ void deleteEvent(db::Connection& db, long long key) {
 void deleteEventsOf(db::Connection& db, std::string_view owner) {
   const std::string user(owner);
   auto tx = db.begin();
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE ZQID IN (SELECT ZQID FROM ZQ_Calendar WHERE UserName = ?)", {user});
   db.execute("DELETE FROM ZQ_CalendarShare WHERE ZQID IN (SELECT ZQID FROM ZQ_Calendar WHERE UserName = ?)", {user});
   db.execute("DELETE FROM ZQ_Calendar WHERE UserName = ?", {user});
+  tx.commit();
+}
+
+void leaveEvent(db::Connection& db, long long key, std::string_view account) {
+  const std::string user(account);
+  auto tx = db.begin();
+  const Value lists = db.scalar("SELECT UserLists FROM ZQ_Calendar WHERE ZQID = ?", {key});
+  std::vector<std::string> rest;
+  for (const std::string& a : shareItems(lists.toText()))
+    if (!sameAccount(a, user)) rest.push_back(a);
+  const std::string kept = shareListOf(rest);
+  if (kept != lists.toText()) db.execute("UPDATE ZQ_Calendar SET UserLists = ? WHERE ZQID = ?", {kept, key});
+  setShares(db, key, kept);
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE ZQID = ? AND UserName = ?", {key, user});
+  tx.commit();
+}
+
+void leaveAllEvents(db::Connection& db, std::string_view account) {
+  const std::string user(account);
+  auto tx = db.begin();
+  // The lists are the stored truth; a share row may be stale either way.
+  std::set<long long> keys;
+  for (const auto& row : db.query("SELECT ZQID FROM ZQ_Calendar WHERE " + listHoldsSql("UserLists", ListForm::Semicolon),
+                                  {listHoldsPattern(user, ListForm::Semicolon)}))
+    keys.insert(row["ZQID"].toInt64());
+  for (const long long key : keys) leaveEvent(db, key, user);
+  db.execute("DELETE FROM ZQ_CalendarShare WHERE UserName = ?", {user});
+  db.execute("DELETE FROM ZQ_CalendarAware WHERE UserName = ?", {user});
   tx.commit();
 }
 

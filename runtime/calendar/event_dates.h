@@ -86,8 +86,15 @@ std::vector<std::string> shareRowsOf(std::string_view userLists);
 void setShares(db::Connection& db, long long key, std::string_view userLists);
 // Deletes an event with its share rows and reminder marks.
 void deleteEvent(db::Connection& db, long long key);
-// Deletes every event the account owns, with their share rows.
+// Deletes every event the account owns, with their share rows and the
+// reminder marks of the users on their lists.
 void deleteEventsOf(db::Connection& db, std::string_view owner);
+// Takes the account off the event's share list, with its share row and its
+// reminder mark; the owner's event and the other items stay.
+void leaveEvent(db::Connection& db, long long key, std::string_view account);
+// Takes the account off every share list and drops all its reminder marks:
+// the removal of an account.
+void leaveAllEvents(db::Connection& db, std::string_view account);
 // Refills every share row from the stored lists (start-up migration, sample
 // data).
 void rebuildShares(db::Connection& db);

@@ -3,34 +3,17 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <set>
+
+#include "runtime/access/accounts.h"
 
 namespace lumora::runtime::inline flows::flow {
 namespace {
 
-std::string folded(std::string_view account) {
-  std::string out(account);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-// The listed accounts that are active, each once, folded.
+// The listed accounts that may act, each once, by their comparison key.
 std::set<std::string> activeHandlers(db::Connection& db, const std::vector<std::string>& handlers) {
-  std::set<std::string> listed;
-  for (const std::string& h : handlers)
-    if (!h.empty()) listed.insert(folded(h));
   std::set<std::string> active;
-  if (listed.empty()) return active;
-  std::string sql = "SELECT UserName FROM ZQ_UserInfor WHERE AccountState = ? AND UserName IN (";
-  std::vector<Value> params{Value("1")};
-  for (const std::string& h : listed) {
-    sql += params.size() == 1 ? "?" : ", ?";
-    params.emplace_back(h);
-  }
-  sql += ")";
-  for (const db::Row& row : db.query(sql, params)) active.insert(folded(row["UserName"].toText()));
+  for (const std::string& a : accountsWith(db, Standing::Acts, handlers)) active.insert(accountKey(a));
   return active;
 }
 
@@ -40,7 +23,7 @@ bool isPassed(db::Connection& db, PassRule rule, const std::vector<std::string>&
               const std::vector<std::string>& passedBy) {
   const std::set<std::string> active = activeHandlers(db, handlers);
   std::set<std::string> passed;
-  for (const std::string& p : passedBy) passed.insert(folded(p));
+  for (const std::string& p : passedBy) passed.insert(accountKey(p));
   const auto hasPassed = [&](const std::string& h) { return passed.count(h) > 0; };
   if (rule == PassRule::AnyOne) return std::any_of(active.begin(), active.end(), hasPassed);
   return std::all_of(active.begin(), active.end(), hasPassed);

@@ -11,8 +11,8 @@
 #include "platform/value/vb.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
+#include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
-#include "runtime/output/search_bar.h"
 #include "runtime/text/status_list.h"
 #include "runtime/frame/tree_walk.h"
 
@@ -32,8 +32,6 @@ std::optional<long long> number(const Value& v) {
     return std::nullopt;
   }
 }
-
-std::string contains(std::string_view part) { return "%" + search::escapeLike(part) + "%"; }
 
 Date midnight(const Date& d) { return Date{d.year, d.month, d.day, 0, 0, 0}; }
 
@@ -377,10 +375,10 @@ long long waitingForHandler(db::Connection& db, std::string_view account, Flow f
   return db.scalar("SELECT COUNT(*) FROM " + manage + " m JOIN " + sequence + " s ON s." + key +
                    " = m.CurrentStag AND s." + no + " = m." + no +
                    " WHERE m.CurrentStag > 0"
-                   " AND '*' || s.UserList || '*' LIKE ? ESCAPE '\\'"
+                   " AND " + listHoldsSql("s.UserList", ListForm::Star) +
                    " AND NOT EXISTS (SELECT 1 FROM " + accept + " a WHERE a." + no + " = m." + no +
                    " AND a.CurrentStag = m.CurrentStag AND a.Acceptor = ? AND a.ContinueNext = '1')",
-                   {contains("*" + user + "*"), user})
+                   {listHoldsPattern(user, ListForm::Star), user})
       .toInt64();
 }
 
@@ -397,8 +395,8 @@ long long meetingsToAttend(PageContext& ctx, std::string_view account, const Dat
   for (const auto& row : ctx.db().query(
            "SELECT OAID, CanYuRen, EYear, EMonth, EDay, EHour, EMinute FROM OA_MeetingReg"
            " WHERE (EYear > ? OR (EYear = ? AND (EMonth > ? OR (EMonth = ? AND EDay >= ?))))"
-           " AND CanYuRen LIKE ? ESCAPE '\\'",
-           {now.year, now.year, now.month, now.month, now.day, contains("*" + user + "-")})) {
+           " AND " + listHoldsSql("CanYuRen", ListForm::Status),
+           {now.year, now.year, now.month, now.month, now.day, listHoldsPattern(user, ListForm::Status)})) {
     const auto item = statusItem(row["CanYuRen"].toText(), user, EmptyItem::Skipped);
     if (!item || item->size() < 3) continue;
     const auto end = events::moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 0);

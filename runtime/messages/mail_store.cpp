@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::inline messages {
 namespace {
@@ -11,14 +12,6 @@ namespace {
 // The width of ZQ_EmailRecipient.Account: a longer name is no account and
 // could never match a signed-in one.
 constexpr std::size_t kAccountWidth = 255;
-
-// The database's own comparison of accounts: case-blind, trailing blanks
-// ignored; two items equal by it would collide on the unique key.
-std::string compareKey(std::string_view account) {
-  std::string key = toLowerAscii(account);
-  key.erase(key.find_last_not_of(' ') + 1);
-  return key;
-}
 
 Value field(const std::vector<std::string>& parts, std::size_t n) {
   if (n >= parts.size() || parts[n].size() != 1) return Value();
@@ -48,8 +41,10 @@ std::vector<RecipientRow> recipientRows(const RecipientList& to) {
   std::vector<RecipientRow> out;
   std::set<std::string> seen;
   for (const std::string& account : to.accounts()) {
-    if (account.size() > kAccountWidth || compareKey(account).empty()) continue;
-    if (!seen.insert(compareKey(account)).second) continue;
+    // Two items of one account by the database's comparison would collide
+    // on the unique key.
+    std::string key = accountKey(account);
+    if (account.size() > kAccountWidth || key.empty() || !seen.insert(std::move(key)).second) continue;
     const auto parts = to.item(account);
     if (!parts) continue;
     out.push_back({account, field(*parts, 1), field(*parts, 2), field(*parts, 3)});

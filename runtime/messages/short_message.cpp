@@ -226,13 +226,6 @@ Value store(db::Connection& db, const Message& m) {
   return db.lastInsertId("OA_ShortMsg");
 }
 
-bool isActiveAccount(db::Connection& db, std::string_view account) {
-  if (account.empty()) return false;
-  return !db.query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?",
-                   {std::string(account), "1"})
-              .eof();
-}
-
 bool isEmbeddableMedia(std::string_view address, const MediaPolicy& media) {
   // Nothing that could leave the quoted attribute or start another one.
   for (char c : address)

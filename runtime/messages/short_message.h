@@ -52,9 +52,6 @@ struct Message {
 // Appends the row and returns its key.
 Value store(db::Connection& db, const Message& m);
 
-// Whether the account may receive messages: an active account (state "1").
-bool isActiveAccount(db::Connection& db, std::string_view account);
-
 // What a media address may point at.
 struct MediaPolicy {
   std::string siteHost;  // this site's host as the browser names it ("host:port")

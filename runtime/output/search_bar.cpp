@@ -96,15 +96,7 @@ Criteria requestCriteria(const Request& request, std::span<const Field> fields, 
   return terms;
 }
 
-std::string escapeLike(std::string_view keyword) {
-  std::string out;
-  out.reserve(keyword.size());
-  for (char c : keyword) {
-    if (c == '%' || c == '_' || c == '[' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+std::string escapeLike(std::string_view keyword) { return like::literal(keyword); }
 
 void Condition::add(std::string_view clause, std::vector<Value> values) {
   if (clause.empty()) return;

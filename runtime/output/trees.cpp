@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/access/accounts.h"
 #include "runtime/frame/descendants.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -75,7 +76,7 @@ void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long lo
     const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
     for (const auto& user : ctx.db().query(
              "SELECT UserName, TureName, IPAddress FROM ZQ_UserInfor"
-             " WHERE DepartMentID = ? AND AccountState = '1'",
+             " WHERE DepartMentID = ? AND " + standingSql(Standing::Acts) + " ORDER BY UserName",
              {department}))
       writePeopleUser(ctx, indent, user);
     for (const auto& row : ctx.db().query(

@@ -1,6 +1,7 @@
 // The department options of the two-list user picker.
 #include "runtime/output/user_picker.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
@@ -127,7 +128,8 @@ void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users
 std::string userPickerData(PageContext& ctx) {
   std::string json;
   for (const auto& u : ctx.db().query(
-           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN (?, ?)", {"1", "2"})) {
+           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " + standingSql(Standing::Staff) +
+           " ORDER BY UserName")) {
     json += json.empty() ? "[" : ",\r\n";
     json += "[" + jsonString(u["UserName"].toText() + "#" + u["DepartMentID"].toText()) + "," +
             jsonString(u["TureName"].toText()) + "]";

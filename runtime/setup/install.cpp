@@ -8,6 +8,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
@@ -28,9 +29,10 @@ void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
-  // version 6 the waiting counts of the application tables, from WorkStag.
+  // version 6 the waiting counts of the application tables, from WorkStag;
+  // version 7 the date keys of the typed application times.
   static const std::vector<db::Migration> migrations = {
-      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}};
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -147,10 +149,11 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     }
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows and waiting counts follow from them.
+  // recipient rows, share rows, waiting counts and time keys follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
+  rebuildApplyTimeKeys(conn);
   tx.commit();
 }
 

@@ -51,3 +51,17 @@ std::string js::str(std::string_view raw) {
 std::string url::param(std::string_view raw) { return lumora::urlEncode(raw); }
 
 }  // namespace lumora
+
+namespace lumora::like {
+
+std::string literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '[' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace lumora::like

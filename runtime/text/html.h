@@ -46,3 +46,11 @@ inline std::string param(const std::string& raw) { return param(std::string_view
 inline std::string param(const Value& v) { return param(std::string_view(v.toText())); }
 
 }  // namespace lumora::url
+
+namespace lumora::like {
+
+// A piece of a LIKE pattern that matches the text itself: '%', '_', '['
+// and the escape character '\' are escaped, for use with ESCAPE '\'.
+std::string literal(std::string_view text);
+
+}  // namespace lumora::like

@@ -2,6 +2,7 @@
 #include "runtime/text/status_list.h"
 
 #include "platform/value/vb.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::inline text {
 
@@ -15,7 +16,7 @@ std::optional<std::vector<std::string>> statusItem(std::string_view list, std::s
       if (empty == EmptyItem::Fails) throw VbError(vberr::kSubscript, "Subscript out of range");
       continue;
     }
-    if (parts[0] == account) return parts;
+    if (sameAccount(parts[0], account)) return parts;
   }
   return std::nullopt;
 }
@@ -81,7 +82,7 @@ bool RecipientList::remove(std::string_view account) {
   std::string out;
   bool first = true, changed = false;
   for (const std::string& item : vb::split(text_, "*")) {
-    if (!item.empty() && std::string_view(item).substr(0, item.find('-')) == account) {
+    if (!item.empty() && sameAccount(std::string_view(item).substr(0, item.find('-')), account)) {
       changed = true;
       continue;
     }

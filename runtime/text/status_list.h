@@ -18,8 +18,8 @@ enum class EmptyItem {
   Fails,    // met before the account's item, it fails with 9
 };
 
-// The parts of the first item whose part 0 is exactly `account` (letter
-// case counts); nullopt when there is none. Only one "*" is dropped at each
+// The parts of the first item whose part 0 is `account` (compared by
+// sameAccount); nullopt when there is none. Only one "*" is dropped at each
 // end of the list.
 std::optional<std::vector<std::string>> statusItem(std::string_view list, std::string_view account,
                                                    EmptyItem empty);
@@ -37,8 +37,8 @@ enum class StatusField { Read = 1, Replied = 2, Deleted = 3 };
 
 // A mail's recipient status list (ZQ_Email.EmailTo) as a value:
 // "*clerk1-0-0-0*clerk2-1-0-0*", "*" alone for no recipient. Look-ups match
-// the account exactly (letter case counts), so an account never matches
-// another that contains it (li, lin, ali). Items are kept as stored.
+// the whole account by sameAccount, so an account never matches another
+// that contains it (li, lin, ali). Items are kept as stored.
 class RecipientList {
  public:
   RecipientList() : text_("*") {}

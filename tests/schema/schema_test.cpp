@@ -71,7 +71,7 @@ const std::vector<TableColumns> kExpected = {
       "UseDate", "UseOil", "CarFee", "OwnerName", "OwnerAddress", "Remark", "CarPicture"}},
     {"OA_Car_Apply",
      {"OAID", "UserName", "WorkStag", "SDate", "EDate", "ApplyReason", "RouteLine", "Persons",
-      "ApplyDate", "Remark", "CarID"}},
+      "ApplyDate", "Remark", "CarID", "SDateKey", "EDateKey"}},
     {"OA_CardClass",
      {"OAID", "UserName", "ClassName", "OrderNumber"}},
     {"OA_ChatDetail",
@@ -122,7 +122,7 @@ const std::vector<TableColumns> kExpected = {
      {"MeetingID", "Type", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_MeetingRoom_Apply",
      {"OAID", "UserName", "WorkStag", "Sdate", "Edate", "MeetingRoomID", "ApplyReason",
-      "ApplyDate", "Remark"}},
+      "ApplyDate", "Remark", "SDateKey", "EDateKey"}},
     {"OA_MeetingRoom_Infor",
      {"OAID", "Name", "Address", "Contain", "Assets", "Remark"}},
     {"OA_NotePad",
@@ -310,7 +310,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 6);
+  EXPECT_EQ(schema_.version, 7);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

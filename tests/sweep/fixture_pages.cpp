@@ -77,6 +77,20 @@ class PQsweepearly final : public runtime::Page {
   }
 };
 
+// Names a picture that nothing answers, beside ones that are there (a drawn
+// picture in another letter case, a page) and a page still to come.
+class PQsweepasset final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    ctx.response.write("<table background=\"../images/FIRST.GIF\"><tr><td>"
+                       "<img src=\"../images/lmx-missing.gif?v=1\">"
+                       "<iframe src=\"clean.asp?id=1\"></iframe>"
+                       "<iframe src=\"lmx-notbuilt.asp\"></iframe>"
+                       "<img src=\"javascript:void(0)\"><img src=\"http://example.com/x.gif\">"
+                       "</td></tr></table>");
+  }
+};
+
 // Reads keys from every source, encodes what it writes back and stores an
 // upload where uploads belong.
 class PQsweepclean final : public runtime::Page {
@@ -112,6 +126,7 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepescape>("QuellinSystemOne.PQsweepescape", "/sweep/escape.asp");
     r.add<PQsweepremove>("QuellinSystemOne.PQsweepremove", "/sweep/remove.asp");
     r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
+    r.add<PQsweepasset>("QuellinSystemOne.PQsweepasset", "/sweep/asset.asp");
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     return r;
   }();

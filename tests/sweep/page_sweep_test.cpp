@@ -15,6 +15,7 @@ namespace lumora::sweep {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 bool onPostgreSql() {
   const char* db = std::getenv("LUMORA_TEST_DB");
@@ -59,6 +60,11 @@ class Sweep : public PageSweep {
                 << r.errorReports << " error reports, " << r.findings.size() << " faults, " << ms
                 << " ms" << (r.cut ? " (time up: not every run was made)" : "") << "\n";
       if (!r.firstErrorReport.empty()) std::cout << "  first error report: " << r.firstErrorReport << "\n";
+      if (!r.notBuilt.empty()) {
+        std::cout << "  loads pages not built yet:";
+        for (const auto& a : r.notBuilt) std::cout << " " << a;
+        std::cout << "\n";
+      }
     }
     return reports;
   }
@@ -89,7 +95,8 @@ std::map<std::string, std::string> faultsByPage(const std::vector<PageReport>& r
 
 TEST_F(Sweep, CatchesEachKindOfFault) {
   identityBudget_ = std::chrono::minutes(1);  // every run, however busy the machine
-  const auto faults = faultsByPage(sweepAll(fixturePages(), 0, 1));
+  const std::vector<PageReport> reports = sweepAll(fixturePages(), 0, 1);
+  const auto faults = faultsByPage(reports);
   struct Expected {
     std::string page, fault;
   };
@@ -104,6 +111,9 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
       {"QuellinSystemOne.PQsweepescape", "form POST, every key = \"1\": wrote a file outside the upload folder: data/escaped.txt"},
       {"QuellinSystemOne.PQsweepremove",
        "form POST, every key = \"1\": removed a file outside the upload folder: web/lmx-canary.htm"},
+      {"QuellinSystemOne.PQsweepasset",
+       "without a session, GET, every key = \"1\": names /images/lmx-missing.gif, which no file of the web part"
+       " or the static set and no page answers"},
       {"QuellinSystemOne.PQsweepearly",
        "without a session, GET, every key = \"1\": the session check of PQdbconnI_init answered a"
        " request without a session with more than its entry script"},
@@ -114,6 +124,14 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
     EXPECT_THAT(faults.at(e.page), HasSubstr(e.fault));
   }
   EXPECT_EQ(faults.at("QuellinSystemOne.PQsweepclean"), "");
+  // The drawn picture and the frame that is a page pass; the page still to
+  // come is listed, not failed.
+  EXPECT_THAT(faults.at("QuellinSystemOne.PQsweepasset"), Not(HasSubstr("FIRST")));
+  EXPECT_THAT(faults.at("QuellinSystemOne.PQsweepasset"), Not(HasSubstr("clean.asp")));
+  EXPECT_THAT(faults.at("QuellinSystemOne.PQsweepasset"), Not(HasSubstr("notbuilt")));
+  for (const auto& r : reports)
+    if (r.progId == "QuellinSystemOne.PQsweepasset")
+      EXPECT_EQ(r.notBuilt, std::set<std::string>{"/sweep/lmx-notbuilt.asp"});
 }
 
 }  // namespace

@@ -330,11 +330,36 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   for (const auto& f : escapedFiles()) found("wrote a file outside the upload folder: " + f);
 }
 
+void PageSweep::checkAssets(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
+                            Method method, PageReport& report) {
+  if (run.skipped || !isMarkup(run.reply)) return;
+  if (!assets_ || &assets_->pages() != env_.pages)
+    assets_ = std::make_unique<AssetCheck>(
+        std::vector<fs::path>{fs::path(LUMORA_SOURCE_DIR) / "web", fs::path(LUMORA_STATIC_DIR)}, *env_.pages);
+  auto found = [&](std::string what) {
+    report.findings.push_back({page.progId, page.address, who, method, "*", "1", std::move(what)});
+  };
+  for (const std::string& path : assetsOfMarkup(run.reply.body, page.address)) {
+    if (!report.assetsSeen.insert(toLowerAscii(path)).second) continue;
+    switch (assets_->state(path)) {
+      case AssetState::NotBuilt: report.notBuilt.insert(path); break;
+      case AssetState::Missing:
+        found("names " + path + ", which no file of the web part or the static set and no page answers");
+        break;
+      case AssetState::Found:
+        for (const auto& inner : assets_->missingInStyleSheet(path))
+          found("loads the style sheet " + path + ", which names " + inner + ", which no file answers");
+        break;
+    }
+  }
+}
+
 void PageSweep::learnKeys(const runtime::PageRegistry::Entry& page, Identity who, Keys& keys,
                           PageReport& report) {
   const std::map<std::string, std::string> ones = {{"", "1"}};
   auto absorb = [&](const Run& run, Method m) {
     check(run, page, who, m, "*", "1", report);
+    checkAssets(run, page, who, m, report);
     bool grew = false;
     for (const auto& [lower, use] : run.keys) {
       auto [it, fresh] = keys.try_emplace(lower, use);

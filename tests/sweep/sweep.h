@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "runtime/frame/page_registry.h"
 #include "testkit/page_test.h"
+#include "tests/sweep/assets.h"
 
 namespace lumora::sweep {
 
@@ -35,6 +37,10 @@ struct PageReport {
   std::string firstErrorReport;  // its event-log line, to read
   bool cut = false;  // a way of asking ran out of its time before all its runs
   std::vector<Finding> findings;
+  // Page addresses the page loads in frames or as pictures that no page has
+  // yet: modules still to come, listed and not failed.
+  std::set<std::string> notBuilt;
+  std::set<std::string> assetsSeen;  // lower-cased, each checked once
 };
 
 // The finding as one line a page's author can act on.
@@ -67,11 +73,16 @@ class PageSweep : public testkit::PageTest {
   void check(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
              Method method, const std::string& key, const std::string& value,
              PageReport& report);
+  // The pictures, scripts, style sheets and frames of a harmless run's
+  // markup: each must be a file of the web part or the static set, or a page.
+  void checkAssets(const Run& run, const runtime::PageRegistry::Entry& page, Identity who,
+                   Method method, PageReport& report);
   void enterAs(Identity who);
   std::map<std::string, std::pair<std::uintmax_t, long long>> filesOutsideUploads() const;
   std::vector<std::string> escapedFiles();
 
   std::map<std::string, std::pair<std::uintmax_t, long long>> baseline_;
+  std::unique_ptr<AssetCheck> assets_;
   std::chrono::steady_clock::time_point deadline_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/flows/approval_entry.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/text/html.h"
@@ -208,8 +209,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     record.set("Name", s.in("Name"));
     record.set("AssetNotes", (s.edit ? record["AssetNotes"].toText() : std::string()) + "<br><br>" + noteEntry(s));
   } else if (type == "CAR" || type == "MeetingRoom") {
-    record.set("Sdate", s.in("Sdate"));
-    record.set("Edate", s.in("Edate"));
+    runtime::writeApplyTimes(record, s.in("Sdate"), s.in("Edate"));
     record.set("ApplyReason", s.in("ApplyReason"));
     record.set("ApplyDate", ctx.now());
     record.set("Remark", s.in("Remark"));
@@ -234,7 +234,13 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     ctx.response.redirect("MsgSessionURL.asp?msg=" + url::param(s.edit ? "成功更新客户资料！" : "成功新建客户资料！"));
   std::string script = "<script language=javascript>\r\n";
   if (enter && table->application && !node) script += "alert('" + js::str(kNoEntry) + "')\r\n";
-  script += "parent.creator.location.reload();\r\nparent.window.close()\r\n</script>\r\n";
+  // A form opened in the work area (a list's modify link) has no opener to
+  // reload and no window of its own to close: it goes back to its list.
+  const std::string list = "Usr_searchcust.asp?action=dosearch&CurrentUsrID=" +
+                           url::param(up.Form("CurrentUsrID").toText()) + "&TableType=" + url::param(type);
+  script += "if (parent.creator && !parent.creator.closed) {\r\n"
+            "parent.creator.location.reload();\r\nparent.window.close()\r\n"
+            "} else {\r\nparent.location.href = '" + js::str(list) + "';\r\n}\r\n</script>\r\n";
   ctx.response.write(script);
   runtime::endPage();
 }

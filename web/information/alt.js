@@ -1,51 +1,51 @@
-// The floating tip of the reader's article links: an element whose
-// onmouseover names showPopupText shows its alt (or title) text beside the
-// pointer while the pointer is over it. One listener serves the whole page.
+// Floating tip of the article links: a link that carries the article's full
+// title in its alt attribute (which browsers do not show on a link) shows it
+// beside the pointer. The pages write onmouseover="showPopupText" as a bare
+// name, which calls nothing; the tip is therefore driven from the document's
+// own mouse events, as the function's name suggests.
 (function () {
   var tip = null;
 
-  function tipped(el) {
-    for (; el && el.nodeType === 1; el = el.parentNode) {
-      var handler = el.getAttribute("onmouseover");
-      if (handler && handler.indexOf("showPopupText") >= 0) return el;
+  function altOf(node) {
+    for (var n = node; n && n.getAttribute; n = n.parentNode) {
+      if (n.tagName !== "IMG" && n.tagName !== "AREA" && n.getAttribute("alt")) return n.getAttribute("alt");
+      if (n.tagName === "A") return "";
     }
-    return null;
+    return "";
   }
 
   function place(e) {
-    if (!tip) return;
-    var page = document.scrollingElement || document.documentElement;
-    tip.style.left = (e.clientX + page.scrollLeft + 12) + "px";
-    tip.style.top = (e.clientY + page.scrollTop + 16) + "px";
+    var x = e.clientX + 12, y = e.clientY + 16;
+    var width = document.documentElement.clientWidth || document.body.clientWidth;
+    if (x + tip.offsetWidth > width) x = Math.max(0, width - tip.offsetWidth - 2);
+    tip.style.left = (x + window.pageXOffset) + "px";
+    tip.style.top = (y + window.pageYOffset) + "px";
   }
 
-  function hide() {
-    if (tip && tip.parentNode) tip.parentNode.removeChild(tip);
-    tip = null;
-  }
-
-  document.addEventListener("mouseover", function (e) {
-    var el = tipped(e.target);
-    if (!el) return;
-    var text = el.getAttribute("alt") || el.getAttribute("title") || "";
-    if (text === "") return;
-    hide();
-    tip = document.createElement("div");
-    tip.id = "popupText";
+  window.showPopupText = function (e) {
+    e = e || window.event;
+    if (!e || !document.body) return;
+    var text = altOf(e.target || e.srcElement);
+    if (!text) {
+      if (tip) tip.style.display = "none";
+      return;
+    }
+    if (!tip) {
+      tip = document.createElement("div");
+      tip.style.cssText = "position:absolute;z-index:1000;padding:2px 5px;border:1px solid #336699;" +
+          "background:#ffffe1;color:#000;font-size:9pt;max-width:360px;pointer-events:none";
+      document.body.appendChild(tip);
+    }
     tip.textContent = text;
-    tip.style.cssText = "position:absolute;z-index:1000;background:#ffffe1;color:#000000;" +
-        "border:1px solid #000000;padding:2px 4px;font-size:12px;white-space:nowrap";
-    document.body.appendChild(tip);
+    tip.style.display = "block";
     place(e);
-  });
-  document.addEventListener("mousemove", function (e) {
-    if (tip) place(e);
-  });
-  document.addEventListener("mouseout", function (e) {
-    var el = tipped(e.target);
-    if (el && (!e.relatedTarget || !el.contains(e.relatedTarget))) hide();
-  });
+  };
 
-  // The links name it in their onmouseover; the listener above does the work.
-  window.showPopupText = function () {};
+  document.addEventListener("mouseover", window.showPopupText);
+  document.addEventListener("mousemove", function (e) {
+    if (tip && tip.style.display === "block") place(e);
+  });
+  document.addEventListener("mouseout", function () {
+    if (tip) tip.style.display = "none";
+  });
 })();

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/files/fs_helpers.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
-#include "workplan/file_save.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {
@@ -27,7 +26,7 @@ class DaySave {
   DaySave(runtime::PageContext& ctx, runtime::UpLoadClass& up, std::string user, const Date& day)
       : ctx_(ctx), up_(up), user_(std::move(user)), day_(day), key_(dayKey(day)) {}
 
-  void run(SavedFiles& files) {
+  void run(runtime::FileChanges& files) {
     const std::vector<std::string>& names = *up_.FormItem;
     std::set<long long> carried;
     for (std::size_t i = 1; i < names.size(); ++i) {
@@ -38,7 +37,7 @@ class DaySave {
     for (const auto& row : ctx_.db().query(
              "SELECT OAID, FileName FROM OA_WorkLog WHERE UserName = ? AND LogDate = ?", {user_, key_})) {
       if (carried.count(row["OAID"].toInt64())) continue;
-      files.freed.push_back(row["FileName"].toText());
+      files.release(row["FileName"].toText());
       ctx_.db().execute("DELETE FROM OA_WorkLog WHERE OAID = ?", {row["OAID"]});
     }
     for (std::size_t i = 1; i < names.size(); ++i) {
@@ -60,20 +59,17 @@ class DaySave {
   }
 
   // Saves the item's file under a fresh name; "" when none was stored.
-  std::string storeFile(const std::string& n, long long item, SavedFiles& files) {
+  std::string storeFile(const std::string& n, long long item, runtime::FileChanges& files) {
     const std::string field = "AFile" + n;
-    Value name(logFileName(user_, item, up_.Form(field + "_Ext").toText()));
-    (void)runtime::uploadPath(ctx_, {name.toText()});  // refuses a name that would leave the folder
-    if (!up_.Save(field, name)) return {};
-    files.written.push_back(name.toText());
-    return name.toText();
+    const std::string name = logFileName(user_, item, up_.Form(field + "_Ext").toText());
+    return runtime::stageUpload(ctx_, up_, field, name, files) ? name : std::string();
   }
 
   void setFile(long long item, const std::string& file, const Value& title) {
     ctx_.db().execute("UPDATE OA_WorkLog SET FileName = ?, FileTitle = ? WHERE OAID = ?", {file, title, item});
   }
 
-  void storeItem(const std::string& n, SavedFiles& files) {
+  void storeItem(const std::string& n, runtime::FileChanges& files) {
     std::vector<Value> values = columns(n);
     const Value id = up_.Form("txtWorkLogID" + n);
     const Value title = up_.Form("FileDis" + n);
@@ -88,10 +84,10 @@ class DaySave {
     const long long item = id.toInt64();
     const db::Recordset rs = ctx_.db().query(
         "SELECT LogDate, FileName FROM OA_WorkLog WHERE OAID = ? AND UserName = ?", {item, user_});
-    if (rs.eof()) throw Refusal{kGone};
+    if (rs.eof()) throw runtime::Refusal{kGone};
     // An item brought over from another day must be changeable there too.
     if (rs["LogDate"].toText() != key_ && !mayChangeDay(ctx_, user_, dayOfKey(rs["LogDate"].toText())))
-      throw Refusal{kPastWindow};
+      throw runtime::Refusal{kPastWindow};
     values.push_back(item);
     ctx_.db().execute("UPDATE OA_WorkLog SET UserName = ?, LogDate = ?, ProID = ?, STime = ?, ETime = ?, Content = ?"
                       " WHERE OAID = ?",
@@ -102,7 +98,7 @@ class DaySave {
     const std::string file = storeFile(n, item, files);
     if (file.empty() && old.empty()) return;
     setFile(item, file, file.empty() ? Value("") : title);
-    files.freed.push_back(old);
+    files.release(old);
   }
 
   static Date dayOfKey(const std::string& key) {
@@ -132,10 +128,10 @@ void PQWoroaworklogdo::I_init(runtime::PageContext& ctx) {
   const std::string user = ctx.session.get("UserName").toText();
   const Date day = requestDay(logDay);
 
-  saveWithFiles(ctx, [&](SavedFiles& files) {
+  runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
     // Checked inside the transaction, so the stamp read is the one replaced.
-    if (!mayChangeDay(ctx, user, day)) throw Refusal{kPastWindow};
-    if (up.Form("DayStamp").toText() != dayStamp(ctx, user, dayKey(day))) throw Refusal{kStale};
+    if (!mayChangeDay(ctx, user, day)) throw runtime::Refusal{kPastWindow};
+    if (up.Form("DayStamp").toText() != dayStamp(ctx, user, dayKey(day))) throw runtime::Refusal{kStale};
     DaySave(ctx, up, user, day).run(files);
   });
   ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作日志保存成功！") +

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -89,7 +90,8 @@ std::string counted(long long n) {
 std::set<std::string> scopeAccounts(runtime::PageContext& ctx, bool department) {
   std::set<std::string> out;
   if (!department) {
-    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')"))
+    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE " +
+                                          runtime::standingSql(runtime::Standing::Staff)))
       out.insert(row[0].toText());
     return out;
   }
@@ -101,7 +103,7 @@ std::set<std::string> scopeAccounts(runtime::PageContext& ctx, bool department) 
   for (const std::string& k : vb::split(ctx.departmentChildList, ","))
     if (!k.empty()) departments.insert(Value(k).toInt64());
   for (const auto& row : ctx.db().query(
-           "SELECT UserName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')"))
+           "SELECT UserName, DepartMentID FROM ZQ_UserInfor WHERE " + runtime::standingSql(runtime::Standing::Staff)))
     if (!row["DepartMentID"].isBlank() && departments.count(row["DepartMentID"].toInt64()))
       out.insert(row["UserName"].toText());
   return out;
@@ -110,10 +112,12 @@ std::set<std::string> scopeAccounts(runtime::PageContext& ctx, bool department) 
 // The posted choice ("'a','b'") inside the scope, or the whole scope.
 std::vector<std::string> shownAccounts(const Value& posted, const std::set<std::string>& scope) {
   if (posted.isBlank()) return {scope.begin(), scope.end()};
+  std::map<std::string, std::string> byKey;  // scope accounts by their comparison key
+  for (const std::string& a : scope) byKey.emplace(runtime::accountKey(a), a);
   std::set<std::string> picked;
   for (std::string item : vb::split(posted.toText(), ",")) {
     if (item.size() >= 2 && item.front() == '\'' && item.back() == '\'') item = item.substr(1, item.size() - 2);
-    if (scope.count(item)) picked.insert(item);
+    if (const auto it = byKey.find(runtime::accountKey(item)); it != byKey.end()) picked.insert(it->second);
   }
   return {picked.begin(), picked.end()};
 }
@@ -124,7 +128,7 @@ std::map<std::string, Day> readDays(runtime::PageContext& ctx, const std::vector
                                     bool allStaff, const Date& start, const Date& end) {
   std::map<std::string, Day> days;
   if (accounts.empty()) return days;
-  std::string who = "u.AccountState IN ('1', '2')";
+  std::string who = runtime::standingSql(runtime::Standing::Staff, "u.AccountState");
   std::vector<Value> params = {dayKey(start), dayKey(end)};
   if (!allStaff) {
     std::string marks;

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/files/fs_helpers.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/files/upload.h"
-#include "workplan/file_save.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
@@ -37,35 +36,21 @@ std::vector<Value> reportColumns(runtime::PageContext& ctx, runtime::UpLoadClass
           ctx.session.get("UserName").toText()};
 }
 
-void removeTicked(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, SavedFiles& files) {
-  const std::vector<std::string>& names = *up.FormItem;
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    if (!names[i].starts_with("DelAttach") || up.Form(names[i]).toText() != "1") continue;
-    if (i + 3 >= names.size()) continue;  // the group's serial number is missing
-    const std::vector<Value> where = {key, runtime::wholeNumber(up.Form(names[i + 3]))};
-    for (const auto& row : ctx.db().query(
-             "SELECT FileName FROM OA_ProAttachments WHERE ProID = ? AND type = '2' AND SerialNumber = ?", where))
-      files.freed.push_back(row["FileName"].toText());
-    ctx.db().execute("DELETE FROM OA_ProAttachments WHERE ProID = ? AND type = '2' AND SerialNumber = ?", where);
-  }
-}
-
-// A field whose file was not stored (none sent, empty, too large) gets no row.
-void storeNew(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, SavedFiles& files) {
-  const std::vector<std::string>& fields = *up.FileItem;
-  for (std::size_t i = 1; i < fields.size(); ++i) {
-    const std::string& field = fields[i];
-    const Value top = ctx.db().scalar(
-        "SELECT MAX(SerialNumber) FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {key});
-    const long long serial = top.isBlank() ? 1 : top.toInt64() + 1;
-    Value name(reportFileName(key, serial, up.Form(field + "_Ext").toText()));
-    (void)runtime::uploadPath(ctx, {name.toText()});  // refuses a name that would leave the folder
-    if (!up.Save(field, name)) continue;
-    files.written.push_back(name.toText());
-    ctx.db().execute(
-        "INSERT INTO OA_ProAttachments (ProID, SerialNumber, type, FileName, FileTitle) VALUES (?, ?, '2', ?, ?)",
-        {key, serial, name, up.Form("AttachTitle" + field.substr(std::min<std::size_t>(6, field.size()))).toText()});
-  }
+// The report's own files: OA_ProAttachments rows of type "2".
+const runtime::AttachmentTable& reportAttachments() {
+  static const runtime::AttachmentTable table = [] {
+    runtime::AttachmentTable t;
+    t.table = "OA_ProAttachments";
+    t.ownerColumn = "ProID";
+    t.marks = {{"type", "2"}};
+    t.ownerTable = "OA_WorkPlan_Report";
+    t.ownerKey = "ZQID";
+    t.storedName = [](long long key, long long serial, std::string_view ext) {
+      return reportFileName(key, serial, std::string(ext));
+    };
+    return t;
+  }();
+  return table;
 }
 
 bool planExists(runtime::PageContext& ctx, long long plan) {
@@ -89,21 +74,21 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   const bool update = !posted.isBlank();
 
   long long key = 0;
-  saveWithFiles(ctx, [&](SavedFiles& files) {
+  runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
     std::optional<Report> old;
     if (update) {
       const std::optional<long long> asked = planKey(posted);
       // Taken first, the row lock makes concurrent saves of one report wait
       // for each other (serial numbers, the stamp).
       if (!asked || ctx.db().execute("UPDATE OA_WorkPlan_Report SET UserName = UserName WHERE ZQID = ?", {*asked}) == 0)
-        throw Refusal{kGone};
+        throw runtime::Refusal{kGone};
       old = findReport(ctx, *asked);
-      if (!old) throw Refusal{kGone};
-      if (!isAuthor(ctx, *old)) throw Refusal{kNoEditRight};
-      if (up.Form("RowStamp").toText() != reportStamp(ctx, *asked)) throw Refusal{kStale};
+      if (!old) throw runtime::Refusal{kGone};
+      if (!isAuthor(ctx, *old)) throw runtime::Refusal{kNoEditRight};
+      if (up.Form("RowStamp").toText() != reportStamp(ctx, *asked)) throw runtime::Refusal{kStale};
       key = *asked;
     }
-    if (!planExists(ctx, *plan)) throw Refusal{kPlanGone};
+    if (!planExists(ctx, *plan)) throw runtime::Refusal{kPlanGone};
     // The ending page leaves the transaction, which rolls back.
     if (!mayViewPlan(ctx, *plan) || (old && !mayViewPlan(ctx, old->plan))) refuseNoRight(ctx);
     std::vector<Value> values = reportColumns(ctx, up, *plan);
@@ -118,8 +103,10 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
                        values);
       key = ctx.db().lastInsertId("OA_WorkPlan_Report").toInt64();
     }
-    removeTicked(ctx, up, key, files);
-    storeNew(ctx, up, key, files);
+    // The group of a ticked box carries its serial number third after it.
+    runtime::removeAttachments(ctx, reportAttachments(), key, "SerialNumber", runtime::tickedValuesAfter(up, 3),
+                               files);
+    runtime::storePostedFiles(ctx, up, reportAttachments(), key, files);
   });
   ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作报告保存成功！") +
                         "&url=Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));

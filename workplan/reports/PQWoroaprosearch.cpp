@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
@@ -165,7 +166,7 @@ void writeRows(runtime::PageContext& ctx, const std::vector<std::string>& keys, 
     if (!tokens.mayView(r["CatNumber"].toInt64())) continue;
     const std::string key = r["ZQID"].toText();
     std::string links;
-    if (r["UserName"].isText() && r["UserName"].text() == user)
+    if (runtime::sameAccount(r["UserName"].toText(), user))
       links = "<a href=\"OA_ProjectInfor.asp?AddOrEdit=edit&ZQID=" + key + "\"><img src=\"../images/L_edit.gif\" border=\"0\""
               " title=\"修改工作报告\"></a><a href=\"OA_ProjectDelAlert.asp?ZQID=" + key + "&&Subject=" +
               html::attr(url::param(r["ProSubject"])) + "\"><img src=\"../images/L_Delete.gif\" border=\"0\" title=\"删除工作报告\"></a>";

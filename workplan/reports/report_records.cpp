@@ -1,6 +1,7 @@
 // The report row, its rights, its change stamp and its file names.
 #include "workplan/reports/report_records.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/access/password.h"
 #include "runtime/access/rights.h"
 #include "workplan/record_stamp.h"
@@ -23,8 +24,7 @@ bool mayViewPlan(runtime::PageContext& ctx, long long plan) {
 }
 
 bool isAuthor(runtime::PageContext& ctx, const Report& r) {
-  const Value user = ctx.session.get("UserName");
-  return r.author.isText() && user.isText() && r.author.text() == user.text();
+  return r.author.isText() && runtime::isSessionAccount(ctx, r.author.text());
 }
 
 std::string reportStamp(runtime::PageContext& ctx, long long key) {

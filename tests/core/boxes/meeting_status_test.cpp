@@ -56,7 +56,7 @@ TEST_F(MeetingStatus, FieldsOfTheUsersItem) {
            {"*", "alice", "1", ""},
            {"**", "alice", "0", ""},
            {"", "alice", "0", ""},
-           {"*alice-1-0-0*", "Alice", "1", ""},
+           {"*alice-1-0-0*", "Alice", "1", "1"},  // one account in any letter case
            {"*a-b-1-0-0*", "a-b", "0", ""},
            {"*bob-1-1-1*bob-0-0-0*", "bob", "1", "1"},
            {"*alice-1-0-0**bob-0-1-0*", "bob", "2", "1"}}) {

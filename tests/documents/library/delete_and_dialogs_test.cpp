@@ -40,7 +40,7 @@ TEST_F(DocumentDelete, AuthorDeletesTheDocumentItsRowsAndFiles) {
 }
 
 TEST_F(DocumentDelete, NoOneElseDeletes) {
-  for (const char* who : {"sa", "Boss", "clerk"}) {
+  for (const char* who : {"sa", "bos", "clerk"}) {
     signIn(who, {"CHKDOS12", "CHKDOP12", "CHKDOC12"});
     EXPECT_EQ(del(std::to_string(theirs_)).body, "对不起，您没有删除该记录的权限！") << who;
   }

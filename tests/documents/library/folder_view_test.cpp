@@ -82,7 +82,9 @@ TEST_F(FolderView, EditAndDeleteIconsOnTheAuthorsOwnDocumentsOnly) {
   EXPECT_THAT(open("1").body, Not(HasSubstr("title=\"修改文档\"")));
   signIn("sa");
   EXPECT_THAT(open("12").body, Not(HasSubstr("title=\"删除文档\"")));
-  signIn("Clerk", {"CHKDOS12"});  // letter case counts
+  signIn("Clerk", {"CHKDOS12"});  // one account in any letter case
+  EXPECT_THAT(open("12").body, HasSubstr("title=\"删除文档\""));
+  signIn("cler", {"CHKDOS12"});
   EXPECT_THAT(open("12").body, Not(HasSubstr("title=\"删除文档\"")));
 }
 

@@ -52,7 +52,7 @@ TEST_F(DocumentForm, EditOpensOnlyTheAuthorsOwnDocument) {
   EXPECT_EQ(editorContent(), "<p>旧</p>");
   EXPECT_THAT(r.body, HasSubstr("name=\"DelAttach3\" id=\"DelAttach3\" value=\"1\">删除附件3"));
   EXPECT_THAT(r.body, HasSubstr("name=\"XuHaoID3\" id=\"XuHaoID3\" value=\"4\""));
-  for (const char* who : {"sa", "Clerk", "boss"}) {
+  for (const char* who : {"sa", "cler", "boss"}) {
     signIn(who);
     EXPECT_EQ(open({{"AddOrEdit", "edit"}, {"OAID", std::to_string(id)}}).body, "对不起，您没有修改该记录的权限。") << who;
   }

@@ -117,7 +117,7 @@ TEST_F(DocumentSave, AuthorsEditKeepsSourceDateAndReaders) {
 
 TEST_F(DocumentSave, EditOfAnotherAuthorsDocumentChangesNothing) {
   const long long id = document(12, "旧", "boss");
-  for (const char* who : {"clerk", "sa", "Boss"}) {
+  for (const char* who : {"clerk", "sa", "bos"}) {
     signIn(who, {"CHKDOP12", "CHKDOS12"});
     const Reply r = save(form("12", std::to_string(id)), {{"Attach1", "a.doc", "application/msword", "x"}});
     EXPECT_EQ(r.body, "对不起，您没有修改该记录的权限。") << who;

@@ -34,17 +34,20 @@ class FlowPage : public testkit::PageTest {
 };
 
 TEST_F(FlowPage, StartMovesToTheLowestPointAndGivesEachHandlerOneRow) {
+  addUser("a", "pw");
+  addUser("B", "pw");
+  addUser("d", "pw", "3");
   point(5, "c");
-  const long long first = point(2, "a*b*a**", "0", 2);
-  // A departed handler still gets the document: the flow rule leaves
-  // inactive accounts out when it decides whether the point is passed.
+  // Each listed account once in any letter case, spelled as stored; a
+  // departed handler receives nothing.
+  const long long first = point(2, "a*b*A**d", "0", 2);
   for (int i = 0; i < 2; ++i) {
     const Reply r = get("/OD_ManageSequenceDis.asp", {{"ODNumber", "GW-1"}, {"InStream", "1"}});
     ASSERT_TRUE(r.location);
     EXPECT_EQ(*r.location, "OD_ManageList.asp");
   }
   EXPECT_EQ(scalar("SELECT CurrentStag FROM OD_Manage").toInt64(), first);
-  EXPECT_THAT(accepted(), ElementsAre("a:通知", "b:通知"));
+  EXPECT_THAT(accepted(), ElementsAre("a:通知", "B:通知"));
 }
 
 TEST_F(FlowPage, StartNeedsTheEditRightAndAPoint) {

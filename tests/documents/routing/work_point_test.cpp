@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoleCase{"HandlerOfALaterPoint", "y", {"CHKODC01"}, "1", false},
                       RoleCase{"Stranger", "stranger", {"CHKODC01"}, "1", false},
                       RoleCase{"AuthorWithoutTheRight", "clerk", {}, "0", false},
-                      RoleCase{"AccountInOtherLetterCase", "X", {"CHKODC01"}, "1", false}),
+                      RoleCase{"AccountInOtherLetterCase", "X", {"CHKODC01"}, "1", true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DocumentPoints, ARunningFlowChangesOnlyThePointsAfterTheCurrentOne) {

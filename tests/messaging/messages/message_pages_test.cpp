@@ -159,7 +159,8 @@ TEST_F(ShortMessages, ConversationNewestFirstBoldOnceAndEachSidesClearing) {
   EXPECT_LT(second, mine);
   EXPECT_LT(mine, first);
   EXPECT_THAT(body, Not(HasSubstr("cleared")));
-  EXPECT_THAT(body, Not(HasSubstr("other")));
+  EXPECT_THAT(body, Not(HasSubstr("other conversation")));
+  EXPECT_THAT(body, HasSubstr("other letter case"));  // one account in any letter case
   EXPECT_THAT(body, EndsWith("</html>\r\n<script language=\"javascript\">\r\n</script>\r\n"));
   EXPECT_EQ(column(a, "IsLooked"), "1");
   EXPECT_EQ(column(e, "IsLooked"), "1");

@@ -197,12 +197,19 @@ class Host : public ::testing::Test {
     std::ofstream(uploads_ / "photo.PNG") << "png";
     std::ofstream(uploads_ / "page.htm") << "<script>alert(1)</script>";
     std::ofstream(root_ / "images/big.swf") << bigFile();
+    drawn_ = root_.parent_path() / "static";
+    fs::create_directories(drawn_ / "images");
+    fs::create_directories(drawn_ / "file");
+    std::ofstream(drawn_ / "images/first.gif") << "GIF89a-first";
+    std::ofstream(drawn_ / "images/logo.gif") << "GIF89a-drawn";
+    std::ofstream(drawn_ / "file/drawn.doc") << "drawn";
     HostOptions opt;
     opt.port = 0;
     opt.ioThreads = 2;
     opt.workerThreads = 2;
     opt.maxBodyBytes = 4096;
     opt.webRoot = root_;
+    opt.staticRoots = {drawn_};
     opt.uploadRoot = uploads_;
     opt.mayFetchUploads = [](const Session& s) { return !s.get("user").isEmpty(); };
     opt.sitePrefix = "/quellin/";
@@ -216,7 +223,7 @@ class Host : public ::testing::Test {
   }
   Client client() { return Client(host_->port()); }
 
-  fs::path root_, uploads_;
+  fs::path root_, uploads_, drawn_;
   FakePages pages_;
   SessionStore store_;
   std::unique_ptr<HttpHost> host_;
@@ -422,6 +429,20 @@ TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
   EXPECT_EQ(c.get("/quellin/../default.htm").status, 404);
   EXPECT_EQ(c.get("/quellinx/images/Logo.GIF").status, 404);
   EXPECT_EQ(c.get("/quellin").status, 404);
+}
+
+// The drawn set fills in what the web folder lacks, and never stands in for
+// the upload folder.
+TEST_F(Host, TheDrawnSetIsServedAfterTheWebFolder) {
+  Client c = client();
+  const Reply first = c.get("/Images/First.GIF");
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "GIF89a-first");
+  EXPECT_EQ(first.header("Content-Type"), "image/gif");
+  EXPECT_EQ(c.get("/images/logo.gif").body, "GIF89a-logo");
+  EXPECT_EQ(c.get("/images/none.gif").status, 404);
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  EXPECT_EQ(c.get("/file/drawn.doc", cookie).status, 404);
 }
 
 TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {

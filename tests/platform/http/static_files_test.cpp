@@ -86,6 +86,32 @@ TEST_F(ResolveStatic, SeesFilesAddedLater) {
   EXPECT_EQ(resolveStatic(root_, "/file/NEW.txt"), root_ / "file/new.TXT");
 }
 
+// The drawn set beside the web folder: the web folder's own file wins, a
+// folder without default.htm in the web folder finds the drawn one, and the
+// second root is held to the same bounds.
+TEST_F(ResolveStatic, LooksInEachRootInTurn) {
+  const fs::path drawn = base_ / "static";
+  fs::create_directories(drawn / "images");
+  fs::create_directories(drawn / "WorkPlan");
+  touch(drawn / "images/first.gif");
+  touch(drawn / "images/l_delete.gif");
+  touch(drawn / "WorkPlan/default.htm");
+  const std::vector<fs::path> roots = {root_, fs::path(), drawn};
+  const std::pair<const char*, fs::path> cases[] = {
+      {"/images/FIRST.gif", drawn / "images/first.gif"},
+      {"/images/l_delete.gif", root_ / "images/L_delete.GIF"},
+      {"/workplan/", drawn / "WorkPlan/default.htm"},
+      {"/workplan/default.htm", drawn / "WorkPlan/default.htm"},
+      {"/images/", fs::path()},
+      {"/images/none.gif", fs::path()},
+      {"/images/%2e%2e/%2e%2e/secret.txt", fs::path()},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(resolveStatic(roots, in), out);
+  }
+}
+
 TEST(MimeType, ByExtensionInAnyCase) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.htm", "text/html"},         {"a.HTML", "text/html"},

@@ -120,7 +120,7 @@ TEST_F(Lookups, MailStatusReadsTheFirstItemOfTheAccount) {
       {"*clerk1-0-0-0*clerk2-1-1-0*", "clerk2", 1, "1", false},
       {"*clerk1-0-0-0*clerk2-1-1-0*", "clerk2", 3, "0", false},
       {"*clerk1-0-0-0*clerk2-1-1-0*", "clerk2", 0, "clerk2", false},
-      {"*clerk1-0-0-0*clerk2-1-1-0*", "Clerk2", 1, "", false},  // letter case counts
+      {"*clerk1-0-0-0*clerk2-1-1-0*", "Clerk2", 1, "1", false},  // one account in any letter case
       {"*clerk1-0-0-0*clerk2-1-1-0*", "clerk1", 4, "", true},
       {"clerk1-0-0-0", "clerk1", 1, "0", false},
       {"*clerk1-1-0-0*clerk1-0-0-0*", "clerk1", 1, "1", false},

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "*u2-0-0-1*u3-0-0-2*", false},
         CutCase{"AccountTwiceBothGo", "*u1-0-0-0*u1-1-0-1*u2-0-0-0*", "u1", "*u2-0-0-0*", true},
         CutCase{"LongerNameIsAnotherAccount", "*u10-0-0-0*u1-1-1-1*", "u1", "*u10-0-0-0*", true},
-        CutCase{"LetterCaseCounts", "*U1-0-0-0*u2-1-1-1*", "u1", "*U1-0-0-0*u2-1-1-1*", true},
+        CutCase{"OtherLetterCaseIsTheAccount", "*U1-0-0-0*u2-1-1-1*", "u1", "*u2-1-1-1*", false},
         CutCase{"ShortItemOfOtherIsNotInInbox", "*u1-0-0-0*u2-0*", "u1", "*u2-0*", false},
         CutCase{"EmptyItemsStay", "*u1-0-0-0**u2-1-1-0*", "u1", "**u2-1-1-0*", true},
         CutCase{"NotARecipient", "*u2-0-0-0*", "u1", "*u2-0-0-0*", true}),

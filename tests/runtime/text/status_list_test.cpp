@@ -1,4 +1,4 @@
-// The recipient status list: exact look-ups and the marks.
+// The recipient status list: whole-account look-ups and the marks.
 #include "runtime/text/status_list.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +16,7 @@ TEST(RecipientList, AnAccountNeverMatchesAnotherThatContainsIt) {
   const LookupCase cases[] = {
       {"*lin-0-0-0*", "li", false},   {"*li-0-0-0*", "lin", false},
       {"*ali-0-0-0*", "li", false},   {"*lin-0-0-0*li-1-0-0*", "li", true},
-      {"*Li-0-0-0*", "li", false},    {"*", "li", false},
+      {"*Li-0-0-0*", "li", true},     {"*", "li", false},  // one account in any letter case
       {"", "li", false},              {"**li-0-0-0**", "li", true},
       {"*li-0-0-0*", "", false},
   };
@@ -61,6 +61,7 @@ TEST(RecipientList, MarksChangeTheAccountsItemsOnly) {
       {"DifferentStatusOnlyEqual", "*u2-0-0-0*u1-0-0-0*u2-0-1-0*", "u2", StatusField::Read, "*u2-1-0-0*u1-0-0-0*u2-0-1-0*"},
       {"Missing", "*u1-0-0-0*", "u2", StatusField::Read, "*u1-0-0-0*"},
       {"ShortItem", "*u2-0*", "u2", StatusField::Read, "*u2-0*"},
+      {"OtherLetterCase", "*U2-0-0-0*u1-0-0-0*", "u2", StatusField::Read, "*U2-1-0-0*u1-0-0-0*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 // applications with their approval state, and the record-level rules.
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "runtime/flows/form_waiting.h"
 #include "runtime/access/password.h"
 #include "tests/usertables/support/usertables_fixture.h"
@@ -224,7 +226,10 @@ TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
   r = save("CAR", "-1", "add", {{"Workstag", "1"}, {"ApplyReason", "出差"}, {"Sdate", "2026-1-6 8:00"},
                                 {"Persons", "3"}, {"RouteLine", "京"}});
   EXPECT_THAT(r.body, HasSubstr("alert('您的申请已经保存，但您不能够进入系统审批流程，请联系系统管理员。')\r\n"
-                                "parent.creator.location.reload();\r\nparent.window.close()\r\n"));
+                                "if (parent.creator && !parent.creator.closed) {\r\n"
+                                "parent.creator.location.reload();\r\nparent.window.close()\r\n"
+                                "} else {\r\nparent.location.href = "
+                                "'Usr_searchcust.asp?action=dosearch\\x26CurrentUsrID=-1\\x26TableType=CAR';\r\n}\r\n"));
   const db::Recordset car = query("SELECT * FROM OA_Car_Apply");
   EXPECT_EQ(car["WorkStag"].toInt64(), 0);
   EXPECT_EQ(car["Persons"].toInt64(), 3);
@@ -239,6 +244,30 @@ TEST_F(RecordSave, ApplicationsEnterTheirFlowOrStayAtZero) {
   EXPECT_EQ(save("CAR", "-1", "edit", {{"UsrID", "1"}, {"ApplyReason", "抢"}}).location,
             "MessageBoxReturn.asp?msg=" + urlEncode("对不起，您不能修改该记录。"));
   EXPECT_EQ(scalar("SELECT ApplyReason FROM OA_Car_Apply").toText(), "再次");
+}
+
+// Room and vehicle applications keep the typed times beside their date
+// keys, which an edit writes again; a text that reads as no date and time
+// keeps no key.
+TEST_F(RecordSave, TypedApplicationTimesGetTheirDateKeys) {
+  for (const auto& [type, kind, table] : {std::tuple{"CAR", "-1", "OA_Car_Apply"},
+                                          std::tuple{"MeetingRoom", "-2", "OA_MeetingRoom_Apply"}}) {
+    SCOPED_TRACE(type);
+    save(type, kind, "add", {{"ApplyReason", "会"}, {"Sdate", " 2026-1-6 8:05"}, {"Edate", "2026/01/06 18:30:00"},
+                             {"MeetingRoomID", "1"}});
+    const std::string row = "SELECT Sdate, Edate, SDateKey, EDateKey FROM " + std::string(table);
+    db::Recordset rs = query(row);
+    EXPECT_EQ(rs["Sdate"].toText(), " 2026-1-6 8:05");
+    EXPECT_EQ(rs["SDateKey"].toText(), "2026-01-06 08:05:00");
+    EXPECT_EQ(rs["EDateKey"].toText(), "2026-01-06 18:30:00");
+    const std::string key = query("SELECT OAID FROM " + std::string(table))["OAID"].toText();
+    save(type, kind, "edit", {{"UsrID", key}, {"ApplyReason", "会"}, {"Sdate", "2026-2-30 8:00"}, {"Edate", "2026-2-1"},
+                              {"MeetingRoomID", "1"}});
+    rs = query(row);
+    EXPECT_EQ(rs["Sdate"].toText(), "2026-2-30 8:00");
+    EXPECT_TRUE(rs["SDateKey"].isNull());
+    EXPECT_EQ(rs["EDateKey"].toText(), "2026-02-01 00:00:00");
+  }
 }
 
 TEST_F(RecordSave, InformationRowsGetNoApplicantAndNoAlert) {

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportAccess, ::testing::Values(
     AccessCase{"AuthorWithoutViewRight", "clerk", {"CHKPMS50"}, false, false, true},
     AccessCase{"ReaderIsNoAuthor", "reader", {"CHKPMS5"}, false, true, false},
     AccessCase{"SaReadsButIsNoAuthor", "sa", {}, false, true, false},
-    AccessCase{"AuthorInOtherLetterCase", "CLERK", {"CHKPMS5"}, false, true, false}),
+    AccessCase{"AuthorInOtherLetterCase", "CLERK", {"CHKPMS5"}, true, true, true},
+    AccessCase{"NameInsideTheAuthors", "cler", {"CHKPMS5"}, false, true, false}),
     [](const auto& info) { return info.param.name; });
 
 class ReportForm : public PlanTest {

@@ -1,0 +1,68 @@
+// The work-point list: the work points in their order, one page at a time,
+// each with its edit and delete links, and the add button under the list.
+#include "helpdesk/settings/pages.h"
+
+#include "helpdesk/admin_list.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
+#include "runtime/text/html.h"
+
+namespace lumora::helpdesk {
+namespace {
+
+constexpr std::string_view kTableHead = R"HTML(<div align="center">
+<table width="100%" border="1" bgcolor="#ffffff" bordercolorlight="#C0C0C0" bordercolordark="#ffffff" cellspacing="0" align="center">
+<tr height="23" bgcolor="#336699"><td colspan="4"><font color="#ffffff"><img src="../images/arrow1.gif" align="absmiddle">请求处理工作点管理</font></td></tr>
+<tr height="21" bgcolor="#E1E1E1">
+<td align="center"><font color="#ff6000"><b>顺序编号</b></font></td>
+<td align="center"><font color="#ff6000"><b>请求处理工作点名称</b></font></td>
+<td align="center"><font color="#ff6000"><b>修改</b></font></td>
+<td align="center"><font color="#ff6000"><b>删除</b></font></td>
+</tr>
+)HTML";
+
+constexpr std::string_view kAddButton =
+    R"HTML(<input type="button" name="BtnClear" id="BtnClear" value="添加" class="buttons02" onclick="window.location.href='QA_WorkStag.asp?AddOrEdit=add'">)HTML";
+
+}  // namespace
+
+void PQHelqaworkstagli::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKQAA09")) runtime::endPage();
+  auto& out = ctx.response;
+  out.write(kAdminListHead);
+
+  runtime::search::ListQuery q;
+  q.columns = "QAID, StagName, OrderNumber";
+  q.from = "QA_WorkStag";
+  // Equal order numbers keep the order of their keys, so pages never overlap.
+  q.orderBy = "OrderNumber, QAID";
+  const runtime::search::Result result = runtime::search::run(
+      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
+
+  out.write(kTableHead);
+  long long written = 0;
+  for (const db::Row& row : result.rows) {
+    const std::string id = row["QAID"].toText();
+    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+              " onmouseout=\"this.bgColor='#ffffff'\">\n");
+    out.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n");
+    out.write("<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n");
+    out.write("<td align=\"center\" nowrap><a href=\"QA_WorkStag.asp?AddOrEdit=edit&amp;QAID=" + id +
+              "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
+    out.write("<td align=\"center\" nowrap><a href=\"QA_WorkStagDelAlert.asp?QAID=" + id + "&amp;StagName=" +
+              html::attr(url::param(row["StagName"])) +
+              "\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+    ++written;
+  }
+  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 4);
+  out.write("</table>\n</div>\n");
+  runtime::writeListFooter(ctx, result.paging, kAddButton, "../");
+  out.write(kAdminListTail);
+}
+
+}  // namespace lumora::helpdesk

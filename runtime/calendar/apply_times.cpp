@@ -1,0 +1,32 @@
+// Date keys of the typed application times.
+#include "runtime/calendar/apply_times.h"
+
+#include <string>
+
+#include "platform/value/vb.h"
+
+namespace lumora::runtime::inline calendar {
+
+Value applyTimeKey(std::string_view typed) {
+  const std::optional<Date> d = Date::parse(vb::trim(typed));
+  return d ? Value(d->iso()) : Value::null();
+}
+
+void writeApplyTimes(db::Recordset& record, std::string_view start, std::string_view end) {
+  record.set("Sdate", std::string(start));
+  record.set("Edate", std::string(end));
+  record.set(kStartKey, applyTimeKey(start));
+  record.set(kEndKey, applyTimeKey(end));
+}
+
+void rebuildApplyTimeKeys(db::Connection& conn) {
+  for (const std::string_view table : {"OA_MeetingRoom_Apply", "OA_Car_Apply"}) {
+    const std::string t(table);
+    for (const auto& row : conn.query("SELECT OAID, Sdate, Edate FROM " + t + " ORDER BY OAID"))
+      conn.execute("UPDATE " + t + " SET " + std::string(kStartKey) + " = ?, " + std::string(kEndKey) +
+                       " = ? WHERE OAID = ?",
+                   {applyTimeKey(row["Sdate"].toText()), applyTimeKey(row["Edate"].toText()), row["OAID"]});
+  }
+}
+
+}  // namespace lumora::runtime::inline calendar

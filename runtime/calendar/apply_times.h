@@ -1,0 +1,32 @@
+// The date keys of the times that room and vehicle applications type as
+// text (Sdate, Edate of OA_MeetingRoom_Apply and OA_Car_Apply): beside the
+// typed text, which the pages show as typed, each row keeps the canonical
+// date-time text of it, so that lists compare, filter and order the times
+// as date-times by index. The record save writes them, a migration fills
+// them for stored rows.
+#pragma once
+
+#include <string_view>
+
+#include "platform/db/db.h"
+#include "platform/value/value.h"
+
+namespace lumora::runtime::inline calendar {
+
+// The key columns of both tables.
+inline constexpr std::string_view kStartKey = "SDateKey";
+inline constexpr std::string_view kEndKey = "EDateKey";
+
+// "2005-03-07 09:05:00" for a typed "2005-3-7 9:05" (Date::iso() of the
+// trimmed text; a bare date is its midnight); Null when the text does not
+// read as a date and time.
+Value applyTimeKey(std::string_view typed);
+
+// Writes the typed start and end into the application row of the open
+// recordset (columns Sdate and Edate) together with their keys.
+void writeApplyTimes(db::Recordset& record, std::string_view start, std::string_view end);
+
+// Sets the keys of every stored room and vehicle application from its text.
+void rebuildApplyTimeKeys(db::Connection& conn);
+
+}  // namespace lumora::runtime::inline calendar

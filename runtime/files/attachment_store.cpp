@@ -1,0 +1,221 @@
+// Attachment rows and their files.
+#include "runtime/files/attachment_store.h"
+
+#include <algorithm>
+#include <cassert>
+#include <filesystem>
+
+#include "platform/value/vb.h"
+#include "runtime/access/password.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/text/html.h"
+
+namespace lumora::runtime::inline files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// " AND Type = ?" for every mark (or only those that scope the serial),
+// with the values after the owner key.
+struct Where {
+  std::string sql;
+  std::vector<Value> params;
+};
+
+Where ownerRows(const AttachmentTable& t, long long owner, bool serialScope) {
+  Where w{" WHERE " + t.ownerColumn + " = ?", {Value(owner)}};
+  for (const KindMark& m : t.marks) {
+    if (serialScope && !m.scopesSerial) continue;
+    w.sql += " AND " + m.column + " = ?";
+    w.params.emplace_back(m.value);
+  }
+  return w;
+}
+
+std::optional<long long> digitsKey(const Value& v) {
+  const std::string t = v.toText();
+  if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(t);
+}
+
+long long nextSerial(db::Connection& conn, const AttachmentTable& t, long long owner) {
+  const Where w = ownerRows(t, owner, true);
+  const Value top = conn.scalar("SELECT MAX(" + t.serialColumn + ") FROM " + t.table + w.sql, w.params);
+  return top.isBlank() ? 1 : top.toInt64() + 1;
+}
+
+std::string temporaryName() {
+  std::string token = randomPassword(24);
+  std::transform(token.begin(), token.end(), token.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return "upload-" + token + ".part";
+}
+
+bool isStaged(const FileChanges& changes, const std::string& name) {
+  return std::any_of(changes.staged().begin(), changes.staged().end(),
+                     [&](const FileChanges::Staged& s) { return s.stored == name; });
+}
+
+void removeUpload(PageContext& ctx, const std::string& name) {
+  if (name.empty()) return;
+  guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+}
+
+}  // namespace
+
+std::vector<StoredAttachment> storedAttachments(db::Connection& conn, const AttachmentTable& t, long long owner) {
+  const Where w = ownerRows(t, owner, false);
+  const std::string key = t.rowKey.empty() ? std::string() : ", " + t.rowKey;
+  std::vector<StoredAttachment> out;
+  for (const auto& row : conn.query("SELECT " + t.serialColumn + " AS Serial, " + t.nameColumn + " AS Name, " +
+                                        t.titleColumn + " AS Title" + key + " FROM " + t.table + w.sql +
+                                        " ORDER BY " + t.serialColumn + (t.rowKey.empty() ? "" : ", " + t.rowKey),
+                                    w.params)) {
+    StoredAttachment a;
+    a.serial = row["Serial"].isBlank() ? 0 : row["Serial"].toInt64();
+    a.fileName = row["Name"].toText();
+    a.title = row["Title"].toText();
+    if (!t.rowKey.empty()) a.rowKey = row[t.rowKey];
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+bool hasAttachments(db::Connection& conn, const AttachmentTable& t, long long owner) {
+  const Where w = ownerRows(t, owner, false);
+  return !conn.query("SELECT " + t.serialColumn + " FROM " + t.table + w.sql, w.params).eof();
+}
+
+std::string deleteBox(std::size_t n, std::initializer_list<std::pair<std::string_view, std::string>> hidden,
+                      FieldIds ids) {
+  const std::string i = std::to_string(n);
+  const auto named = [&](std::string_view name) {
+    const std::string full = std::string(name) + i;
+    return "name=\"" + full + "\"" + (ids == FieldIds::Named ? " id=\"" + full + "\"" : std::string());
+  };
+  std::string out = "<input type=\"checkbox\" " + named("DelAttach") + " value=\"1\">删除附件" + i;
+  for (const auto& [name, value] : hidden)
+    out += "<input type=\"hidden\" " + named(name) + " value=\"" + html::attr(value) + "\">";
+  return out;
+}
+
+std::vector<Value> tickedValues(const UpLoadClass& up, std::string_view field) {
+  std::vector<Value> out;
+  if (!up.FormItem) return out;
+  for (const std::string& name : *up.FormItem) {
+    if (name.size() < 9 || !iequals(std::string_view(name).substr(0, 9), "DelAttach")) continue;
+    if (up.Form(name).toText() != "1") continue;
+    out.push_back(up.Form(std::string(field) + name.substr(9)));
+  }
+  return out;
+}
+
+std::vector<Value> tickedValuesAfter(const UpLoadClass& up, std::size_t places) {
+  std::vector<Value> out;
+  if (!up.FormItem) return out;
+  const std::vector<std::string>& names = *up.FormItem;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (names[i].size() < 9 || !iequals(std::string_view(names[i]).substr(0, 9), "DelAttach")) continue;
+    if (up.Form(names[i]).toText() != "1" || i + places >= names.size()) continue;
+    out.push_back(up.Form(names[i + places]));
+  }
+  return out;
+}
+
+void FileChanges::stage(std::string temporary, std::string stored) {
+  staged_.push_back({std::move(temporary), std::move(stored)});
+}
+
+void FileChanges::release(std::string stored) {
+  if (!stored.empty()) freed_.push_back(std::move(stored));
+}
+
+bool stageUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
+                 FileChanges& changes) {
+  (void)uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
+  Value name(temporaryName());
+  if (!up.Save(field, name)) return false;
+  assert(fs::is_regular_file(uploadPath(ctx, {name.toText()})) && "the reader saves into the upload folder");
+  changes.stage(name.toText(), storedName);
+  return true;
+}
+
+bool holdOwner(db::Connection& conn, const AttachmentTable& t, long long owner) {
+  return conn.execute("UPDATE " + t.ownerTable + " SET " + t.ownerKey + " = " + t.ownerKey + " WHERE " + t.ownerKey +
+                          " = ?",
+                      {Value(owner)}) > 0;
+}
+
+void removeAttachments(PageContext& ctx, const AttachmentTable& t, long long owner, std::string_view column,
+                       const std::vector<Value>& keys, FileChanges& changes) {
+  for (const Value& posted : keys) {
+    const std::optional<long long> key = digitsKey(posted);
+    if (!key) continue;
+    Where w = ownerRows(t, owner, false);
+    w.sql += " AND " + std::string(column) + " = ?";
+    w.params.emplace_back(*key);
+    for (const auto& row : ctx.db().query("SELECT " + t.nameColumn + " AS Name FROM " + t.table + w.sql, w.params))
+      changes.release(row["Name"].toText());
+    ctx.db().execute("DELETE FROM " + t.table + w.sql, w.params);
+  }
+}
+
+void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& t, long long owner,
+                      FileChanges& changes) {
+  assert(ctx.db().inTransaction() && "serial numbers are taken inside the writing transaction");
+  if (!up.FileItem || up.FileItem->size() < 2) return;
+  if (!holdOwner(ctx.db(), t, owner)) throw VbError(vberr::kInvalidCall, "The record of the attachments is gone");
+  std::string columns = t.ownerColumn;
+  std::string marks;
+  std::vector<Value> head = {Value(owner)};
+  for (const KindMark& m : t.marks) {
+    columns += ", " + m.column;
+    marks += ", ?";
+    head.emplace_back(m.value);
+  }
+  const std::string insert = "INSERT INTO " + t.table + " (" + columns + ", " + t.serialColumn + ", " + t.nameColumn +
+                             ", " + t.titleColumn + ") VALUES (?" + marks + ", ?, ?, ?)";
+  const std::vector<std::string>& fields = *up.FileItem;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string& field = fields[i];
+    const long long serial = nextSerial(ctx.db(), t, owner);
+    const std::string stored = t.storedName(owner, serial, up.Form(field + "_Ext").toText());
+    if (!stageUpload(ctx, up, field, stored, changes)) continue;
+    std::string title = up.Form("AttachTitle" + (field.size() > 6 ? field.substr(6) : std::string())).toText();
+    if (t.titleLength > 0) title = vb::left(title, static_cast<long long>(t.titleLength));
+    std::vector<Value> values = head;
+    values.insert(values.end(), {Value(serial), Value(stored), Value(title)});
+    ctx.db().execute(insert, values);
+  }
+}
+
+void commitFiles(PageContext& ctx, const FileChanges& changes) {
+  for (const std::string& name : changes.freed())
+    if (!isStaged(changes, name)) removeUpload(ctx, name);
+  for (const FileChanges::Staged& s : changes.staged())
+    guard(ctx, "renamefile", [&] { fs::rename(uploadPath(ctx, {s.temporary}), uploadPath(ctx, {s.stored})); });
+}
+
+void discardFiles(PageContext& ctx, const FileChanges& changes) {
+  for (const FileChanges::Staged& s : changes.staged()) removeUpload(ctx, s.temporary);
+}
+
+void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save) {
+  FileChanges changes;
+  try {
+    auto tx = ctx.db().begin();
+    save(changes);
+    tx.commit();
+  } catch (const Refusal& r) {
+    discardFiles(ctx, changes);
+    ctx.response.write(r.text);
+    endPage();
+  } catch (...) {
+    discardFiles(ctx, changes);
+    throw;
+  }
+  commitFiles(ctx, changes);
+}
+
+}  // namespace lumora::runtime::inline files

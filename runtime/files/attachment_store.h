@@ -1,0 +1,147 @@
+// The attachment rows of records and the files they name, for every save
+// that keeps attachments beside a record (official documents, meetings,
+// the help desk, articles, the knowledge base): the stored rows with their
+// delete boxes, the removal of ticked rows, the storing of posted files
+// under the next serial number, and the file work around the transaction.
+// A save stages new files under temporary names and frees the names of the
+// rows it removed; after the commit the freed files go and the staged ones
+// take their names, after a rollback the staged ones go, so a failed save
+// leaves every stored file as it was.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/value/value.h"
+#include "runtime/files/upload.h"
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline files {
+
+// A column whose value marks the rows of one kind ("Type" "1").
+struct KindMark {
+  std::string column;
+  std::string value;
+  // Whether serial numbers run per value of this column. A column whose
+  // kinds share the stored names (the module of a shared table) says no,
+  // so that two kinds never number a file alike.
+  bool scopesSerial = true;
+};
+
+// Where one kind of record keeps its attachment rows. Every name here is
+// fixed by the code that sets it up, never taken from a request.
+struct AttachmentTable {
+  std::string table;        // the attachment rows
+  std::string ownerColumn;  // the column holding the owner record's key
+  std::vector<KindMark> marks;
+  std::string ownerTable;   // the owner record, held while files are numbered
+  std::string ownerKey;
+  // The stored name of the owner's file `serial`; `extension` as the upload
+  // reader reports it (letters and digits, or empty).
+  std::function<std::string(long long owner, long long serial, std::string_view extension)> storedName;
+  std::string rowKey;            // a key column of the rows themselves, "" when none
+  std::size_t titleLength = 0;   // characters a new row's title keeps; 0 keeps it whole
+  std::string serialColumn = "SerialNumber";
+  std::string nameColumn = "FileName";
+  std::string titleColumn = "FileTitle";
+};
+
+struct StoredAttachment {
+  long long serial = 0;
+  std::string fileName;
+  std::string title;
+  Value rowKey;  // the row's own key when the table names one
+};
+
+// The owner's rows of the kind, in ascending serial number.
+std::vector<StoredAttachment> storedAttachments(db::Connection& conn, const AttachmentTable& table, long long owner);
+
+// Whether the owner has any row of the kind.
+bool hasAttachments(db::Connection& conn, const AttachmentTable& table, long long owner);
+
+enum class FieldIds { Without, Named };
+
+// The delete box of stored row n: the checkbox DelAttach n (value "1"),
+// the text "删除附件" n, then each hidden field name + n with its value,
+// attribute-encoded, in the order given. With FieldIds::Named each field
+// carries its name as its id too.
+std::string deleteBox(std::size_t n, std::initializer_list<std::pair<std::string_view, std::string>> hidden,
+                      FieldIds ids = FieldIds::Without);
+
+// The posted values a ticked box names, in the order of the post: at each
+// text field DelAttach n whose value is "1", the value of `field` + n.
+std::vector<Value> tickedValues(const UpLoadClass& up, std::string_view field);
+// The same, taking the text field `places` after the box in the post.
+std::vector<Value> tickedValuesAfter(const UpLoadClass& up, std::size_t places);
+
+// What a save did to the upload folder, for the work after its commit or
+// rollback.
+class FileChanges {
+ public:
+  struct Staged {
+    std::string temporary;  // written by the save
+    std::string stored;     // the name it takes after the commit
+  };
+  void stage(std::string temporary, std::string stored);
+  void release(std::string stored);
+  const std::vector<Staged>& staged() const { return staged_; }
+  const std::vector<std::string>& freed() const { return freed_; }
+
+ private:
+  std::vector<Staged> staged_;
+  std::vector<std::string> freed_;
+};
+
+// Saves the posted file of `field` under a temporary name and records that
+// it takes `storedName` after the commit. False when the reader stored
+// nothing (no file, an empty or refused one). A stored name that would
+// leave the upload folder is refused with the standard error.
+bool stageUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
+                 FileChanges& changes);
+
+// Holds the owner row for the rest of the transaction (the update takes
+// its lock), so that saves of one record number their files in turn.
+// False when the owner row does not exist.
+bool holdOwner(db::Connection& conn, const AttachmentTable& table, long long owner);
+
+// Removes the owner's rows of the kind whose `column` equals one of the
+// keys (only keys that are whole numbers count) and frees their files.
+// Rows of other owners and kinds are never touched, whatever is posted.
+void removeAttachments(PageContext& ctx, const AttachmentTable& table, long long owner, std::string_view column,
+                       const std::vector<Value>& keys, FileChanges& changes);
+
+// Stores every posted file field, in the order of the post, under the
+// owner's next serial number (taken inside the transaction, with the
+// owner row held) and the table's name rule, and adds its row with the
+// title AttachTitle + the field's number. A field the reader stores
+// nothing for gets no row. Needs an open transaction; an owner row that
+// is gone fails with the standard error.
+void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& table, long long owner,
+                      FileChanges& changes);
+
+// After the commit: removes the freed files (except a name staged again),
+// then gives the staged files their names. A failure is reported under
+// deletefile or renamefile and the others go on.
+void commitFiles(PageContext& ctx, const FileChanges& changes);
+// After a rollback: removes the staged files; the stored ones stay.
+void discardFiles(PageContext& ctx, const FileChanges& changes);
+
+// Thrown inside a save for an outcome the page tells the user in a text.
+struct Refusal {
+  std::string_view text;
+};
+
+// Runs `save` inside a transaction and does the file work of its outcome.
+// A Refusal rolls it back, writes the text and ends the page; any other
+// failure (the end of the page included) rolls back and goes on to the
+// page runner; a commit is followed by commitFiles.
+void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save);
+
+}  // namespace lumora::runtime::inline files

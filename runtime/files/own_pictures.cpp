@@ -1,0 +1,54 @@
+// The own-picture rule and the picture rows of records.
+#include "runtime/files/own_pictures.h"
+
+#include <filesystem>
+
+#include "runtime/access/accounts.h"
+#include "runtime/files/fs_helpers.h"
+
+namespace lumora::runtime::inline files {
+namespace {
+
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool isOwnPicture(std::string_view name, std::string_view account) {
+  if (account.empty() || name.size() < 15 + account.size() || !isPlainName(name)) return false;
+  for (std::size_t i = 0; i < 14; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  const char after = name[14 + account.size()];
+  return sameAccount(name.substr(14, account.size()), account) && (after == '.' || after == '_');
+}
+
+std::string ownPictures(PageContext& ctx, std::string_view posted) {
+  const std::string account = ctx.session["UserName"].toText();
+  std::string list;
+  std::string_view rest = posted;
+  while (!rest.empty()) {
+    const std::size_t star = rest.find('*');
+    const std::string_view name = rest.substr(0, star);
+    rest = star == std::string_view::npos ? std::string_view() : rest.substr(star + 1);
+    if (isOwnPicture(name, account) && std::filesystem::is_regular_file(uploadPath(ctx, {name})))
+      list += "*" + std::string(name);
+  }
+  return list;
+}
+
+void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list) {
+  if (list.empty()) return;
+  const db::Recordset rs =
+      conn.query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
+  if (rs.eof()) {
+    conn.execute("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)",
+                 {sourceId, std::string(source), list});
+    return;
+  }
+  conn.execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
+               {rs["PictureName"].toText() + list, sourceId, std::string(source)});
+}
+
+}  // namespace lumora::runtime::inline files

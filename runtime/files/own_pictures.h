@@ -1,0 +1,31 @@
+// The pictures a rich text lists beside its record: the editor's picture
+// upload stores each under a name made of the time and the account, and
+// the saves of mail, meeting notices and minutes keep the posted list of
+// those names in the record's picture row of OA_Picture. The upload guard
+// opens a listed file to the record's readers, so a save keeps only the
+// names this account stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/db/db.h"
+#include "platform/value/value.h"
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline files {
+
+// A picture the editor stored for this account: fourteen digits, the
+// account, then "." or "_" (a second picture of the same second).
+bool isOwnPicture(std::string_view name, std::string_view account);
+
+// The names of a posted list ("*a.jpg*b.gif") that the signed-in account
+// stored and that exist in the upload folder, in their order, each after
+// "*"; "" when none is left.
+std::string ownPictures(PageContext& ctx, std::string_view posted);
+
+// Appends the list to the picture row of the record (SourceID, Source),
+// adding the row when it has none; an empty list changes nothing.
+void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list);
+
+}  // namespace lumora::runtime::inline files

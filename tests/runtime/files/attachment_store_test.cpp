@@ -1,0 +1,229 @@
+// The attachment store through a save page: serial numbers, the owner's
+// own rows, the files around commit and rollback, concurrent saves.
+#include "runtime/files/attachment_store.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/startup.h"
+#include "testkit/cases.h"
+#include "testkit/page_test.h"
+#include "tests/support/scripted_page.h"
+
+namespace lumora {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using lumora::testkit::PrintTo;
+using testkit::FilePart;
+using testkit::Reply;
+
+// Files of meetings, "M-" key "-" serial "." extension, type "1".
+runtime::AttachmentTable meetingFiles() {
+  runtime::AttachmentTable t;
+  t.table = "OA_MeetingRegAttachments";
+  t.ownerColumn = "MeetingID";
+  t.marks = {{"Type", "1"}};
+  t.ownerTable = "OA_MeetingReg";
+  t.ownerKey = "OAID";
+  t.titleLength = 10;
+  t.storedName = [](long long key, long long serial, std::string_view ext) {
+    return "M-" + std::to_string(key) + "-" + std::to_string(serial) + "." + std::string(ext);
+  };
+  return t;
+}
+
+enum class Ending { Commit, Fail, Refuse };
+
+class AttachmentStore : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    testsupport::addScriptedPage(pages_, "QuellinSystemTwo.PQstore", "/store.asp", [this](runtime::PageContext& ctx) {
+      runtime::PQdbconnI_init(ctx);
+      runtime::UpLoadClass up(ctx);
+      up.SavePath("file/");
+      up.AutoSave(2);
+      up.UpLoadDo();
+      const long long owner = up.Form("Owner").toInt64();
+      const std::string ending = up.Form("Ending").toText();
+      runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
+        runtime::removeAttachments(ctx, table_, owner, "SerialNumber", runtime::tickedValues(up, "SerialNumber"),
+                                   files);
+        runtime::storePostedFiles(ctx, up, table_, owner, files);
+        if (ending == "fail") throw VbError(vberr::kInvalidCall, "failed after the files");
+        if (ending == "refuse") throw runtime::Refusal{"不能保存"};
+      });
+      ctx.response.write("saved");
+    });
+    env_.pages = &pages_;
+    signIn("u1");
+    exec("INSERT INTO OA_MeetingReg (OAID, Title) VALUES (37, 'a'), (12, 'b')");
+  }
+
+  void stored(long long owner, const std::string& type, long long serial, const std::string& content) {
+    const std::string name = (type == "2" ? "H-" : "M-") + std::to_string(owner) + "-" + std::to_string(serial) + ".doc";
+    exec("INSERT INTO OA_MeetingRegAttachments (MeetingID, Type, SerialNumber, FileName, FileTitle)"
+         " VALUES (?, ?, ?, ?, ?)",
+         {owner, type, serial, name, "old"});
+    std::ofstream(uploadDir_ / name, std::ios::binary) << content;
+  }
+
+  std::vector<std::string> rows(long long owner, const std::string& type = "1") {
+    std::vector<std::string> out;
+    for (const auto& r : query("SELECT SerialNumber, FileName, FileTitle FROM OA_MeetingRegAttachments"
+                               " WHERE MeetingID = ? AND Type = ? ORDER BY SerialNumber",
+                               {owner, type}))
+      out.push_back(r["SerialNumber"].toText() + ":" + r["FileName"].toText() + ":" + r["FileTitle"].toText());
+    return out;
+  }
+
+  // The upload folder as name=content, in name order.
+  std::vector<std::string> files() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(uploadDir_)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      out.push_back(e.path().filename().string() + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  Reply save(const testkit::Fields& fields, const std::vector<FilePart>& parts, long long owner = 37,
+             const std::string& ending = "") {
+    testkit::Fields all = {{"Owner", std::to_string(owner)}, {"Ending", ending}};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return postMultipart("/store.asp", all, parts);
+  }
+
+  runtime::PageRegistry pages_;
+  runtime::AttachmentTable table_ = meetingFiles();
+};
+
+struct SaveCase {
+  std::string name;
+  std::vector<long long> storedSerials;  // type "1" rows of meeting 37, content "old<n>"
+  testkit::Fields fields;
+  std::vector<FilePart> parts;
+  std::string ending;
+  std::vector<std::string> rows;   // serial:name:title of meeting 37 after the save
+  std::vector<std::string> files;  // the upload folder after the save
+};
+
+class SaveCases : public AttachmentStore, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveCases, RowsAndFilesAfterTheSave) {
+  const SaveCase& c = GetParam();
+  for (const long long s : c.storedSerials) stored(37, "1", s, "old" + std::to_string(s));
+  const Reply r = save(c.fields, c.parts, 37, c.ending);
+  if (c.ending.empty()) EXPECT_EQ(r.body, "saved");
+  if (c.ending == "refuse") EXPECT_EQ(r.body, "不能保存");
+  if (c.ending == "fail") EXPECT_THAT(r.body, HasSubstr("failed after the files"));
+  EXPECT_THAT(rows(37), ElementsAreArray(c.rows));
+  EXPECT_THAT(files(), ElementsAreArray(c.files));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, SaveCases, ::testing::Values(
+    SaveCase{"NewFilesNumberFromOne", {},
+             {{"AttachTitle1", "议程"}, {"AttachTitle2", "名单"}},
+             {{"Attach1", "a.pdf", "", "P"}, {"Attach2", "b.doc", "", "D"}}, "",
+             {"1:M-37-1.pdf:议程", "2:M-37-2.doc:名单"}, {"M-37-1.pdf=P", "M-37-2.doc=D"}},
+    SaveCase{"TitleCutToItsCharacters", {}, {{"AttachTitle1", "一二三四五六七八九十十一"}},
+             {{"Attach1", "a.pdf", "", "P"}}, "", {"1:M-37-1.pdf:一二三四五六七八九十"}, {"M-37-1.pdf=P"}},
+    SaveCase{"FreedHighestNumberTakenAgain", {1, 2, 3},
+             {{"DelAttach3", "1"}, {"SerialNumber3", "3"}, {"AttachTitle1", "新"}},
+             {{"Attach1", "c.doc", "", "NEW"}}, "",
+             {"1:M-37-1.doc:old", "2:M-37-2.doc:old", "3:M-37-3.doc:新"},
+             {"M-37-1.doc=old1", "M-37-2.doc=old2", "M-37-3.doc=NEW"}},
+    SaveCase{"FreedLowNumberNotTakenAgain", {1, 2, 3},
+             {{"DelAttach1", "1"}, {"SerialNumber1", "1"}, {"AttachTitle1", "新"}},
+             {{"Attach1", "c.doc", "", "NEW"}}, "",
+             {"2:M-37-2.doc:old", "3:M-37-3.doc:old", "4:M-37-4.doc:新"},
+             {"M-37-2.doc=old2", "M-37-3.doc=old3", "M-37-4.doc=NEW"}},
+    SaveCase{"RollbackKeepsTheOldFileAndRow", {1, 2},
+             {{"DelAttach2", "1"}, {"SerialNumber2", "2"}},
+             {{"Attach1", "c.doc", "", "NEW"}}, "fail",
+             {"1:M-37-1.doc:old", "2:M-37-2.doc:old"}, {"M-37-1.doc=old1", "M-37-2.doc=old2"}},
+    SaveCase{"RefusalStoresNothing", {1}, {{"DelAttach1", "1"}, {"SerialNumber1", "1"}},
+             {{"Attach1", "c.doc", "", "NEW"}}, "refuse", {"1:M-37-1.doc:old"}, {"M-37-1.doc=old1"}},
+    SaveCase{"EmptyFileFieldAddsNoRow", {}, {}, {{"Attach1", "", "", ""}}, "", {}, {}},
+    SaveCase{"UntickedBoxRemovesNothing", {1}, {{"DelAttach1", "0"}, {"SerialNumber1", "1"}}, {}, "",
+             {"1:M-37-1.doc:old"}, {"M-37-1.doc=old1"}},
+    SaveCase{"KeyThatIsNoNumberRemovesNothing", {1}, {{"DelAttach1", "1"}, {"SerialNumber1", "1 OR 1=1"}}, {}, "",
+             {"1:M-37-1.doc:old"}, {"M-37-1.doc=old1"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(AttachmentStore, OnlyTheOwnersRowsOfTheKindAreRemoved) {
+  stored(12, "1", 1, "other meeting");
+  stored(37, "2", 1, "minutes");
+  stored(37, "1", 1, "own");
+  const Reply r = save({{"DelAttach1", "1"}, {"DelFile1", "M-12-1.doc"}, {"AttachOAID1", "12"}, {"SerialNumber1", "1"}},
+                       {});
+  EXPECT_EQ(r.body, "saved");
+  EXPECT_THAT(rows(37), IsEmpty());
+  EXPECT_THAT(rows(37, "2"), ElementsAreArray({"1:H-37-1.doc:old"}));
+  EXPECT_THAT(rows(12), ElementsAreArray({"1:M-12-1.doc:old"}));
+  EXPECT_THAT(files(), ElementsAreArray({"H-37-1.doc=minutes", "M-12-1.doc=other meeting"}));
+}
+
+TEST_F(AttachmentStore, AnOwnerThatIsGoneGetsNoFiles) {
+  const Reply r = save({}, {{"Attach1", "a.pdf", "", "P"}}, 99);
+  EXPECT_THAT(r.body, HasSubstr("The record of the attachments is gone"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_MeetingRegAttachments").toInt64(), 0);
+  EXPECT_THAT(files(), IsEmpty());
+}
+
+TEST_F(AttachmentStore, StoredRowsComeInSerialOrderWithTheirDeleteBoxes) {
+  stored(37, "1", 3, "c");
+  stored(37, "1", 1, "a");
+  stored(37, "2", 2, "minutes");
+  std::vector<std::string> seen;
+  for (const auto& a : runtime::storedAttachments(db(), table_, 37)) seen.push_back(std::to_string(a.serial));
+  EXPECT_THAT(seen, ElementsAreArray({"1", "3"}));
+  EXPECT_TRUE(runtime::hasAttachments(db(), table_, 37));
+  EXPECT_FALSE(runtime::hasAttachments(db(), table_, 12));
+  EXPECT_EQ(runtime::deleteBox(2, {{"DelFile", "a\"b"}, {"SerialNumber", "3"}}, runtime::FieldIds::Named),
+            "<input type=\"checkbox\" name=\"DelAttach2\" id=\"DelAttach2\" value=\"1\">删除附件2"
+            "<input type=\"hidden\" name=\"DelFile2\" id=\"DelFile2\" value=\"a&quot;b\">"
+            "<input type=\"hidden\" name=\"SerialNumber2\" id=\"SerialNumber2\" value=\"3\">");
+}
+
+// Saves of one record take turns on its serial numbers: none is given twice
+// and every file stays.
+TEST_F(AttachmentStore, ConcurrentSavesGetDistinctSerials) {
+  constexpr int kSaves = 4;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSaves; ++i) {
+    threads.emplace_back([&, i] {
+      Session session("STORE-" + std::to_string(i));
+      session.set("UserName", "u1");
+      session.set("islongin", "true");
+      const std::string n = std::to_string(i);
+      Request request(testkit::multipartRequest(
+          "/store.asp", {{"Owner", "37"}, {"Ending", ""}},
+          {{"Attach1", "a.doc", "", "first" + n}, {"Attach2", "b.doc", "", "second" + n}}));
+      Response response;
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, session);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_THAT(log_.errors(), IsEmpty());
+  const std::vector<std::string> saved = rows(37);
+  ASSERT_EQ(saved.size(), 2u * kSaves);
+  for (int s = 1; s <= 2 * kSaves; ++s) EXPECT_EQ(saved[s - 1].substr(0, saved[s - 1].find(':')), std::to_string(s));
+  std::vector<std::string> contents;
+  for (const std::string& f : files()) contents.push_back(f.substr(f.find('=') + 1));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_THAT(contents, ElementsAreArray({"first0", "first1", "first2", "first3", "second0", "second1", "second2",
+                                          "second3"}));
+}
+
+}  // namespace
+}  // namespace lumora
