@@ -60,6 +60,8 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_MAIL_FETCH_BYTES", s.mailFetchMaxBytes);
   number("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
+  if (const char* v = std::getenv("LUMORA_ARTICLE_PICTURE_BYTES"); v && std::atoll(v) > 0)
+    s.articlePictureMaxBytes = std::atoll(v);
   // The prefix the site also answers under, as "/name/"; "/" alone for none.
   if (const char* v = std::getenv("LUMORA_SITE_PREFIX")) {
     std::string p = v;

@@ -7,6 +7,9 @@
 
 namespace lumora::hr::personnel {
 
+// hr/HR_DictionaryEdit.asp: one personnel dictionary as an inline list with its edit and add rows.
+class PQHrhrdictionary final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
+
 // hr/hr_DMain.asp: the four dictionary editors under four tabs.
 class PQHrhrdmain final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 

@@ -9,6 +9,7 @@ namespace lumora::information::articles {
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQInfoainforlist>("QuellinSystemTwo.PQInfoainforlist", "/information/OA_InforList.asp");
   pages.add<PQInfoainfor>("QuellinSystemTwo.PQInfoainfor", "/information/OA_Infor.asp");
+  pages.add<PQInfoainfordo>("QuellinSystemTwo.PQInfoainfordo", "/information/OA_InforDo.asp");
   pages.add<PQInfmulinfordel>("QuellinSystemTwo.PQInfmulinfordel", "/information/MulInforDel.asp");
   pages.add<PQInfoacondition>("QuellinSystemTwo.PQInfoacondition", "/InforForWeb/OA_Condition.asp");
   pages.add<PQInfoacondition2>("QuellinSystemTwo.PQInfoacondition2", "/information/OA_Condition.asp");

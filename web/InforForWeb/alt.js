@@ -1,1 +1,0 @@
-../information/alt.js

@@ -1,1 +1,0 @@
-../information/popwin2.js
