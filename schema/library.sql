@@ -22,7 +22,8 @@ CREATE TABLE Book_List (
   LendNumber INT DEFAULT 0,
   RegDate DATETIME
 );
-CREATE INDEX IX_Book_List_Type ON Book_List (TypeID);
+-- The catalogue pages by type, and by key within a type.
+CREATE INDEX IX_Book_List_TypeKey ON Book_List (TypeID, BOID);
 
 -- One row per borrow application: applied (S), replied (H), lent (J),
 -- returned (G); Stag is the record's state.

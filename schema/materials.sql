@@ -1,5 +1,7 @@
 -- Materials: the two-level class catalogue, the materials, store rooms and
 -- the bill lines of stock-in, stock-out and transfer.
+-- version 8
+-- (8 added the bills' date key CSDateKey and the empty checker of unchecked lines.)
 
 -- Class keys: two digits for a first class, the first class and two more
 -- digits for a second class; the material code adds a three-digit number.
@@ -37,8 +39,10 @@ CREATE TABLE CS_MaterialRoom (
 );
 
 -- Bill lines. OutOrIn: "1" stock-in, "0" stock-out, "3" transfer; CSDate is
--- the bill date as entered (month/day/year). SpareNumber and SpareMoney
--- are the running stock after a checked line.
+-- the bill date as entered (month/day/year), CSDateKey the same date as a
+-- date, which lists and reports order and filter on. FinanceMan is the
+-- empty text while a line is unchecked. SpareNumber and SpareMoney are the
+-- running stock after a checked line.
 CREATE TABLE CS_MaterialVar (
   CSID IDENTITY,
   CS_Number VARCHAR(7),
@@ -56,11 +60,25 @@ CREATE TABLE CS_MaterialVar (
   OutReason TEXT,
   HandleMan VARCHAR(50),
   MaterialMan VARCHAR(50),
-  FinanceMan VARCHAR(50),
+  FinanceMan VARCHAR(50) NOT NULL DEFAULT '',
   destman VARCHAR(50),
-  HSDate DATETIME
+  HSDate DATETIME,
+  CSDateKey DATETIME
 );
 CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
 CREATE INDEX IX_CS_MaterialVar_Room ON CS_MaterialVar (StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_DestRoom ON CS_MaterialVar (DestRoom);
+-- The unchecked bills of the finance lists, newest first.
+CREATE INDEX IX_CS_MaterialVar_Unchecked ON CS_MaterialVar (FinanceMan, OutOrIn, CSDateKey);
+-- A material's newest checked line: its lines by check time, then key.
+CREATE INDEX IX_CS_MaterialVar_Checked ON CS_MaterialVar (CS_Number, HSDate, CSID);
+
+-- The last number handed out under each name: material codes per second
+-- class, class ids, bill numbers per kind. The row '' is the lock under
+-- which a name is made.
+CREATE TABLE CS_NamedCounter (
+  CounterName VARCHAR(50) NOT NULL UNIQUE,
+  LastNumber BIGINT DEFAULT 0
+);
+INSERT INTO CS_NamedCounter (CounterName, LastNumber) VALUES ('', 0);

@@ -2,6 +2,7 @@
 #include "usertables/record_access.h"
 
 #include "platform/value/vb.h"
+#include "runtime/access/asset_scope.h"
 #include "runtime/access/rights.h"
 #include "runtime/access/scope.h"
 #include "runtime/output/trees.h"
@@ -39,27 +40,10 @@ bool mayChangeApplication(runtime::PageContext& ctx, const db::Row& row) {
 
 std::optional<runtime::search::Condition> assetScope(runtime::PageContext& ctx,
                                                     std::string_view keyColumn) {
-  if (runtime::haspower(ctx, Value("CHKASS01"))) return std::nullopt;
+  std::optional<runtime::AssetCondition> rule = runtime::assetScopeCondition(ctx, keyColumn);
+  if (!rule) return std::nullopt;
   runtime::search::Condition scope;
-  std::string marks;
-  std::vector<Value> numbers, texts;
-  for (const long long department : runtime::ownDepartmentAndBelow(ctx)) {
-    marks += marks.empty() ? "?" : ", ?";
-    numbers.emplace_back(department);
-    texts.emplace_back(std::to_string(department));
-  }
-  if (marks.empty()) {
-    scope.add("1 = 0");
-    return scope;
-  }
-  // Users' departments are numbers, owner values text: each list is bound twice.
-  std::vector<Value> params = numbers;
-  params.insert(params.end(), texts.begin(), texts.end());
-  scope.add(std::string(keyColumn) +
-                " IN (SELECT a.AssetID FROM AssetAssignment a WHERE (a.OwnerType = '1' AND a.OwnerValue IN"
-                " (SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID IN (" + marks + ")))"
-                " OR (a.OwnerType = '2' AND a.OwnerValue IN (" + marks + ")))",
-            std::move(params));
+  scope.add(rule->sql, std::move(rule->params));
   return scope;
 }
 

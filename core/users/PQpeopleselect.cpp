@@ -7,6 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
+#include "runtime/output/user_picker.h"
 
 namespace lumora::core::users {
 namespace {
@@ -26,36 +27,6 @@ constexpr std::string_view kBodyEnd = R"~(</select></td></tr>
 </center>
 </body>
 </HTML>
-)~";
-
-constexpr std::string_view kFunctions = R"~(function AddEntry(value, text) {
-  var list = document.getElementById("SourceUser");
-  list.options[list.options.length] = new Option(text, value);
-}
-function ChangeDepart() {
-  var list = document.getElementById("SourceUser");
-  var dept = document.getElementById("DepartMentID").value;
-  while (list.options.length > 0) list.remove(0);
-  AddEntry("0#0", "不选择用户");
-  for (var i = 1; i <= TotalCount; i++) {
-    var item = UserArray[1][i];
-    var at = item.indexOf("#");
-    if (dept == "ALL" || item.substring(at + 1) == dept) AddEntry(item.substring(0, at), UserArray[2][i]);
-  }
-  list.selectedIndex = -1;
-}
-function SaveAndExit() {
-  var list = document.getElementById("SourceUser");
-  if (list.selectedIndex < 0) {
-    alert("请选择用户！");
-    return;
-  }
-  var entry = list.options[list.selectedIndex];
-  var value = entry.value;
-  var at = value.indexOf("#");
-  window.returnValue = (at < 0 ? value : value.substring(0, at)) + "#" + entry.text;
-  pickerClose(window.returnValue);
-}
 )~";
 
 }  // namespace
@@ -91,7 +62,7 @@ void PQpeopleselect::I_init(runtime::PageContext& ctx) {
   std::string script = "<script language=\"javascript\">\n";
   script += "var TotalCount = " + std::to_string(users.recordCount()) + ";\n";
   script += "var UserArray = [[], [\"\"], [\"\"]];\n";
-  script += kFunctions;
+  script += runtime::kOneUserPickerRoutines;
   script += "AddEntry(\"0#0\", \"不选择用户\");\n";
   long long i = 0;
   for (const auto& u : users) {

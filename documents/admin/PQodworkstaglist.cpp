@@ -3,6 +3,7 @@
 #include "documents/admin/pages.h"
 
 #include "documents/list_paging.h"
+#include "runtime/output/list_footer.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -24,6 +25,8 @@ constexpr std::string_view kTableHead = R"HTML(<div align="center">
 constexpr std::string_view kAddButton =
     R"HTML(<input type="button" name="BtnClear" value="添加" class="buttons02" onclick="window.location.href='OD_WorkStag.asp?AddOrEdit=add'">)HTML";
 
+const std::string kPageHead = std::string(kListHead) + std::string(kListBody);
+
 }  // namespace
 
 void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
@@ -32,39 +35,22 @@ void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx, "PQmyconfig2I_init");
   if (!runtime::haspower(ctx, "CHKODC03")) runtime::endPage();
-  auto& out = ctx.response;
-  out.write(kListHead);
-  out.write(kListBody);
-
   runtime::search::ListQuery q;
   q.columns = "ODID, StagName, OrderNumber";
   q.from = "OD_WorkStag";
   // Equal order numbers keep the order of their keys, so pages never overlap.
   q.orderBy = "OrderNumber, ODID";
-  const runtime::search::Result result = runtime::search::run(
-      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
-  const ListPage& page = result.paging;
-  const db::Recordset& rs = result.rows;
-
-  out.write(kTableHead);
-  long long written = 0;
-  for (const db::Row& row : rs) {
+  runtime::writeAdminList(ctx, {kPageHead, kTableHead, 4, kAddButton, "", "</form>\n</body>\n</html>\n"}, q,
+                          [&](const db::Row& row) {
     const std::string id = row["ODID"].toText();
-    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-              " onmouseout=\"this.bgColor='#ffffff'\">\n");
-    out.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n");
-    out.write("<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n");
-    out.write("<td align=\"center\" nowrap><a href=\"OD_WorkStag.asp?AddOrEdit=edit&amp;ODID=" + id +
-              "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
-    out.write("<td align=\"center\" nowrap><a href=\"OD_WorkStagDelAlert.asp?ODID=" + id +
-              "&amp;StagName=" + html::attr(url::param(row["StagName"])) +
-              "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
-    ++written;
-  }
-  writeBlankRows(ctx, page.rowsPerPage - written, 4);
-  out.write("</table>\n</div>\n");
-  writeListFooter(ctx, page, kAddButton);
-  out.write("</form>\n</body>\n</html>\n");
+    ctx.response.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n"
+                       "<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n"
+                       "<td align=\"center\" nowrap><a href=\"OD_WorkStag.asp?AddOrEdit=edit&amp;ODID=" + id +
+                       "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n"
+                       "<td align=\"center\" nowrap><a href=\"OD_WorkStagDelAlert.asp?ODID=" + id + "&amp;StagName=" +
+                       html::attr(url::param(row["StagName"])) +
+                       "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+  });
 }
 
 }  // namespace lumora::documents

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/document_tabs.h"
+#include "runtime/output/record_tabs.h"
 #include "documents/drafting/document_access.h"
 #include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
@@ -27,11 +27,11 @@ void writeViewFrame(runtime::PageContext& ctx, Archive archive) {
   if (doc.eof() || !maySeeDocument(ctx.db(), number, user)) runtime::endPage();
   if (archive == Archive::Offered && !runtime::sameAccount(doc["Author"].toText(), user)) runtime::endPage();
   const std::string n = url::param(number);
-  std::vector<DocumentTab> tabs;
+  std::vector<runtime::RecordTab> tabs;
   if (archive == Archive::Offered) tabs.push_back({"公文归档", "OA_DocumentInfor.asp?ODNumber=" + n + "&AddOrEdit=add"});
   tabs.push_back({"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"});
   tabs.push_back({"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"});
-  writeDocumentTabs(ctx, tabs);
+  runtime::writeRecordTabs(ctx, tabs);
 }
 
 }  // namespace

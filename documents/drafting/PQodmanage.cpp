@@ -4,8 +4,7 @@
 #include "documents/drafting/pages.h"
 
 #include "documents/admin/numbering.h"
-#include "documents/attachment_changes.h"
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -115,12 +114,12 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   const db::Recordset templates = ctx.db().query("SELECT OAID, Title, Content FROM OD_GongWenModel");
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(kAttachmentScript);
+  out.write(runtime::kAttachmentScript);
   out.write(kCheck);
   for (const auto& row : templates)
     out.write("<textarea rows=\"2\" cols=\"20\" style=\"display:none\" id=\"Content" + html::attr(row["OAID"]) +
               "\" name=\"Content" + html::attr(row["OAID"]) + "\">" + html::text(row["Content"]) + "</textarea>\n");
-  out.write(kSendingLayer);
+  out.write(runtime::kSendingLayer);
   out.write("<div id=\"a1\" align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"OD_ManageDo.asp\" enctype=\"multipart/form-data\""
             " onsubmit=\"return check()\">\n");
@@ -150,8 +149,8 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   // An add form starts empty, never with a body another composer left.
   runtime::writeEditorBlock(ctx, {draft.content, "ODContent", 600, 180});
   out.write("</td></tr>\n");
-  if (!draft.key.isBlank()) writeAttachmentRows(ctx, draft.key, "S");
-  out.write(attachmentFormTail("<input type=\"submit\" name=\"btnOK\" value=\"发送\" class=\"buttons02\">"));
+  if (!draft.key.isBlank()) runtime::writeAttachmentRows(ctx, runtime::kDocumentFiles, draft.key);
+  out.write(runtime::attachmentFormTail("<input type=\"submit\" name=\"btnOK\" value=\"发送\" class=\"buttons02\">"));
 }
 
 }  // namespace lumora::documents

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/drafting/document_files.h"
 #include "runtime/access/accounts.h"
+#include "runtime/output/record_attachments.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -16,10 +16,11 @@
 namespace lumora::documents {
 namespace {
 
-void collectFiles(db::Connection& conn, const Value& owner, std::string_view letter, std::vector<std::string>& files) {
-  for (const auto& row : documentFiles(conn, owner, letter)) files.push_back(row["FileName"].toText());
+void collectFiles(db::Connection& conn, const Value& owner, const runtime::RecordFiles& kind,
+                  std::vector<std::string>& files) {
+  for (const auto& row : runtime::recordFiles(conn, kind, owner)) files.push_back(row["FileName"].toText());
   conn.execute("DELETE FROM OA_XingWenAttach WHERE Module = ? AND XingWenID = ? AND SendOrAccept = ?",
-               {std::string(kDocumentModule), owner, std::string(letter)});
+               {std::string(kind.module), owner, std::string(kind.letter)});
 }
 
 }  // namespace
@@ -41,8 +42,8 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
                             "&url=OD_Managelist.asp");
     if (!doc.eof()) {
       for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
-        collectFiles(ctx.db(), record["ODID"], "A", files);
-      collectFiles(ctx.db(), doc["ODID"], "S", files);
+        collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
+      collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
       ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
     }
     ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});

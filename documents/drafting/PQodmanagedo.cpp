@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "documents/admin/numbering.h"
-#include "documents/attachment_changes.h"
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 #include "platform/value/vb.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
@@ -66,7 +65,7 @@ class DraftSave {
       if (changed == 0) return Outcome::Gone;
       const db::Recordset rs = ctx_.db().query("SELECT ODNumber FROM OD_Manage WHERE ODID = ?", {key_});
       number_ = rs["ODNumber"].toText();
-      removeTickedAttachments(ctx_, up_, key_, "S", files);
+      runtime::removeTickedAttachments(ctx_, up_, runtime::kDocumentFiles, key_, files);
     } else {
       if (numberTaken(ctx_.db(), number_) && !nextAutomaticNumber()) return Outcome::Duplicate;
       ctx_.db().execute(
@@ -75,7 +74,7 @@ class DraftSave {
           {number_, subject(), up_.Form("ODContent"), user_, up_.Form("ImpDegree"), ctx_.now()});
       key_ = ctx_.db().lastInsertId("OD_Manage");
     }
-    storePostedAttachments(ctx_, up_, key_, "S", files);
+    runtime::storePostedAttachments(ctx_, up_, runtime::kDocumentFiles, key_, files);
     return Outcome::Saved;
   }
 

@@ -70,7 +70,7 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row, AuthorListBody body
                                  "&amp;ODSubject=" + html::attr(url::param(row["ODSubject"])) +
                                  "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a>";
   std::string out(kRowOpen);
-  out += "<td align=\"center\" nowrap>" + priorityIcon(row["ImpDegree"].toText()) + "</td>";
+  out += "<td align=\"center\" nowrap>" + runtime::priorityIcon(row["ImpDegree"].toText()) + "</td>";
   out += "<td align=\"left\" nowrap>" + html::text(number) + "</td>";
   out += "<td align=\"left\" nowrap>" + html::text(row["ODSubject"]) + "</td>";
   out += "<td align=\"center\" nowrap>" + html::text(row["ODDate"]) + "</td>";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 #include "documents/handling/work_point.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
@@ -41,9 +41,9 @@ void PQodacceptdel::I_init(runtime::PageContext& ctx) {
     for (const auto& record : ctx.db().query(
              "SELECT ODID FROM OD_Accept WHERE ODNumber = ? AND Acceptor = ? AND CurrentStag = ?",
              {docNumber, user, point->key})) {
-      for (const auto& row : documentFiles(ctx.db(), record["ODID"], "A")) files.push_back(row["FileName"].toText());
+      for (const auto& row : runtime::recordFiles(ctx.db(), runtime::kRevisionFiles, record["ODID"])) files.push_back(row["FileName"].toText());
       ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE Module = ? AND XingWenID = ? AND SendOrAccept = 'A'",
-                       {std::string(kDocumentModule), record["ODID"]});
+                       {std::string(runtime::kDocumentFiles.module), record["ODID"]});
     }
     ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ? AND Acceptor = ? AND CurrentStag = ?",
                      {docNumber, user, point->key});

@@ -48,7 +48,7 @@ std::string rowHtml(const db::Row& row) {
   const std::string drop = "OD_AcceptDelAlert.asp?ODNumber=" + number + "&ODSubject=" + url::param(row["ODSubject"]) +
                            "&CurrentStag=" + url::param(row["CurrentStag"]);
   std::string out(kRowOpen);
-  out += "<td align=\"center\">" + priorityIcon(row["ImpDegree"].toText()) + "</td>";
+  out += "<td align=\"center\">" + runtime::priorityIcon(row["ImpDegree"].toText()) + "</td>";
   out += "<td align=\"left\">" + html::text(row["ODNumber"]) + "</td>";
   out += "<td align=\"left\">" + html::text(row["ODSubject"]) + "</td>";
   out += "<td align=\"center\"><a href=\"PeopleInforDis.asp?UserName=" + html::attr(url::param(row["Author"])) + "\">" +

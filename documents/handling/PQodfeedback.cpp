@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "documents/attachment_changes.h"
+#include "runtime/output/record_attachments.h"
 #include "documents/drafting/document_access.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
@@ -93,9 +93,9 @@ void PQodfeedback::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(kAttachmentScript);
+  out.write(runtime::kAttachmentScript);
   out.write(kCheck);
-  out.write(kSendingLayer);
+  out.write(runtime::kSendingLayer);
   out.write("<div id=\"a1\" align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"OD_FeedBackDo.asp\" enctype=\"multipart/form-data\""
             " onsubmit=\"return check('0')\">\n");
@@ -122,8 +122,8 @@ void PQodfeedback::I_init(runtime::PageContext& ctx) {
   out.write("<tr><td width=\"115\">意见</td><td><font color=\"gray\">最多允许填写100个字符，即50个汉字。</font></td></tr>\n");
   out.write("<tr><td width=\"115\"></td><td><textarea name=\"ODIdea\" id=\"ODIdea\" rows=\"2\" cols=\"60\">" +
             html::text(rev.idea) + "</textarea></td></tr>\n");
-  if (!rev.key.isBlank()) writeAttachmentRows(ctx, rev.key, "A", true);
-  out.write(attachmentFormTail(kButtons));
+  if (!rev.key.isBlank()) runtime::writeAttachmentRows(ctx, runtime::kRevisionFiles, rev.key, true);
+  out.write(runtime::attachmentFormTail(kButtons));
 }
 
 }  // namespace lumora::documents

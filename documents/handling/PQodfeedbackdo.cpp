@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "documents/attachment_changes.h"
+#include "runtime/output/record_attachments.h"
 #include "documents/handling/work_point.h"
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
@@ -47,8 +47,8 @@ class RevisionSave {
     if (!step.isCurrent()) return Outcome::Stale;
     const bool passOn = up_.Form("operate").toText() == "1";
     const Value key = saveRecord(number, point.key, passOn);
-    removeTickedAttachments(ctx_, up_, key, "A", files);
-    storePostedAttachments(ctx_, up_, key, "A", files);
+    runtime::removeTickedAttachments(ctx_, up_, runtime::kRevisionFiles, key, files);
+    runtime::storePostedAttachments(ctx_, up_, runtime::kRevisionFiles, key, files);
     if (passOn) advanceWhenPassed(ctx_.db(), step, number, point);
     step.commit();
     return Outcome::Saved;

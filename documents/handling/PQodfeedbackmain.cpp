@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/document_tabs.h"
+#include "runtime/output/record_tabs.h"
 #include "documents/drafting/document_access.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -21,9 +21,9 @@ void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
       ctx.db().query("SELECT ODNumber, Author FROM OD_Manage WHERE ODNumber = ?", {ctx.request["ODNumber"]});
   if (doc.eof() || !maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
   const std::string n = url::param(ctx.request["ODNumber"]);
-  writeDocumentTabs(ctx, {{"公文批改", "OD_FeedBack.asp?ODNumber=" + n},
+  runtime::writeRecordTabs(ctx, {{"公文批改", "OD_FeedBack.asp?ODNumber=" + n},
                           {"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"},
-                          {"公文原作者", "PeopleInforDis.asp?UserName=" + url::param(doc["Author"]), TabLoad::AfterFirst},
+                          {"公文原作者", "PeopleInforDis.asp?UserName=" + url::param(doc["Author"]), runtime::TabLoad::AfterFirst},
                           {"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"}});
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documents/drafting/document_access.h"
-#include "documents/drafting/document_files.h"
+#include "runtime/output/record_attachments.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
@@ -62,7 +62,7 @@ std::map<long long, std::vector<db::Row>> filesOf(db::Connection& conn, const Va
            " JOIN OD_Accept a ON a.ODID = f.XingWenID"
            " WHERE a.ODNumber = ? AND a.ContinueNext = '1' AND f.Module = ? AND f.SendOrAccept = 'A'"
            " ORDER BY f.XingWenID, f.SerialNumber, f.OAID",
-           {number, std::string(kDocumentModule)}))
+           {number, std::string(runtime::kDocumentFiles.module)}))
     files[row["XingWenID"].toInt64()].push_back(row);
   return files;
 }

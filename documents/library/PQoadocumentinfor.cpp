@@ -4,7 +4,7 @@
 // posts to the save as one multipart form and writes nothing itself.
 #include <string>
 
-#include "documents/attachment_changes.h"
+#include "runtime/output/record_attachments.h"
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "runtime/access/accounts.h"
@@ -127,7 +127,7 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
             "<script language=\"javascript\" src=\"type.js\"></script>\n"
             "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\n"
             "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\n<title></title>\n" +
-            runtime::pickerScriptTag() + std::string(kAttachmentScript) + std::string(kScripts) +
+            runtime::pickerScriptTag() + std::string(runtime::kAttachmentScript) + std::string(kScripts) +
             "</head>\n<body>\n<div align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"OA_DocumentInforDo.asp\""
             " enctype=\"multipart/form-data\" onsubmit=\"return check()\">\n"
@@ -154,7 +154,7 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
   runtime::writeEditorBlock(ctx, editor);
   out.write("</td></tr>\n");
   if (form.document) writeAttachmentRows(ctx, *form.document);
-  out.write(attachmentFormTail(
+  out.write(runtime::attachmentFormTail(
       "<input type=\"submit\" name=\"btnOK\" value=\"确认\" class=\"buttons02\">&nbsp;&nbsp;"
       "<input type=\"button\" name=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\">"));
 }

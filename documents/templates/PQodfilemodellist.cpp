@@ -3,6 +3,7 @@
 #include "documents/templates/pages.h"
 
 #include "documents/list_paging.h"
+#include "runtime/output/list_footer.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -24,6 +25,8 @@ constexpr std::string_view kTableHead = R"HTML(<div align="center">
 constexpr std::string_view kAddButton =
     R"HTML(<input type="button" name="btnAdd" value="添加" class="buttons02" onclick="window.location.href='OD_FileModel.asp?AddOrEdit=add'">)HTML";
 
+const std::string kPageHead = std::string(kListHead) + std::string(kListBody);
+
 }  // namespace
 
 void PQodfilemodellist::I_init(runtime::PageContext& ctx) {
@@ -33,38 +36,24 @@ void PQodfilemodellist::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   // The menus offer the list to template keepers only; so does the list.
   if (!runtime::haspower(ctx, "CHKODC04")) runtime::endPage();
-  auto& out = ctx.response;
-  out.write(kListHead);
-  out.write(kListBody);
-  out.write(kTableHead);
-
   runtime::search::ListQuery q;
   q.columns = "ODID, ModelName";
   q.from = "OD_FileModel";
   q.orderBy = "ODID";
-  const runtime::search::Result result = runtime::search::run(
-      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
-  long long written = 0;
-  for (const db::Row& row : result.rows) {
+  runtime::writeAdminList(ctx, {kPageHead, kTableHead, 4, kAddButton, "", "</form>\n</body>\n</html>\n"}, q,
+                          [&](const db::Row& row) {
     const std::string id = row["ODID"].toText();
     const std::string name = url::param(row["ModelName"]);
-    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-              " onmouseout=\"this.bgColor='#ffffff'\">\n");
-    out.write("<td nowrap>&nbsp;" + html::text(row["ModelName"]) + "&nbsp;</td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><input type=\"button\" value=\"定义流程\""
-              " class=\"buttons02\" onclick=\"window.location.href='OD_ModelDis.asp?ODID=" + id +
-              "&amp;ModelName=" + html::attr(js::str(name)) + "'\"></td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><a href=\"OD_FileModel.asp?AddOrEdit=edit&amp;ODID=" +
-              id + "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><a href=\"OD_FileModelDelAlert.asp?ODID=" + id +
-              "&amp;ModelName=" + html::attr(name) +
-              "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
-    ++written;
-  }
-  writeBlankRows(ctx, result.paging.rowsPerPage - written, 4);
-  out.write("</table>\n</div>\n");
-  writeListFooter(ctx, result.paging, kAddButton);
-  out.write("</form>\n</body>\n</html>\n");
+    ctx.response.write("<td nowrap>&nbsp;" + html::text(row["ModelName"]) + "&nbsp;</td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><input type=\"button\" value=\"定义流程\""
+                       " class=\"buttons02\" onclick=\"window.location.href='OD_ModelDis.asp?ODID=" + id +
+                       "&amp;ModelName=" + html::attr(js::str(name)) + "'\"></td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><a href=\"OD_FileModel.asp?AddOrEdit=edit&amp;ODID=" +
+                       id + "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><a href=\"OD_FileModelDelAlert.asp?ODID=" + id +
+                       "&amp;ModelName=" + html::attr(name) +
+                       "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+  });
 }
 
 }  // namespace lumora::documents

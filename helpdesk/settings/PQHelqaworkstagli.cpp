@@ -33,36 +33,22 @@ void PQHelqaworkstagli::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (!runtime::haspower(ctx, "CHKQAA09")) runtime::endPage();
-  auto& out = ctx.response;
-  out.write(kAdminListHead);
-
   runtime::search::ListQuery q;
   q.columns = "QAID, StagName, OrderNumber";
   q.from = "QA_WorkStag";
   // Equal order numbers keep the order of their keys, so pages never overlap.
   q.orderBy = "OrderNumber, QAID";
-  const runtime::search::Result result = runtime::search::run(
-      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
-
-  out.write(kTableHead);
-  long long written = 0;
-  for (const db::Row& row : result.rows) {
+  runtime::writeAdminList(ctx, {kAdminListHead, kTableHead, 4, kAddButton, "../", kAdminListTail}, q,
+                          [&](const db::Row& row) {
     const std::string id = row["QAID"].toText();
-    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-              " onmouseout=\"this.bgColor='#ffffff'\">\n");
-    out.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n");
-    out.write("<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n");
-    out.write("<td align=\"center\" nowrap><a href=\"QA_WorkStag.asp?AddOrEdit=edit&amp;QAID=" + id +
-              "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
-    out.write("<td align=\"center\" nowrap><a href=\"QA_WorkStagDelAlert.asp?QAID=" + id + "&amp;StagName=" +
-              html::attr(url::param(row["StagName"])) +
-              "\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
-    ++written;
-  }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 4);
-  out.write("</table>\n</div>\n");
-  runtime::writeListFooter(ctx, result.paging, kAddButton, "../");
-  out.write(kAdminListTail);
+    ctx.response.write("<td align=\"center\" nowrap>&nbsp;" + html::text(row["OrderNumber"]) + "&nbsp;</td>\n"
+                       "<td align=\"left\" nowrap>&nbsp;" + html::text(row["StagName"]) + "&nbsp;</td>\n"
+                       "<td align=\"center\" nowrap><a href=\"QA_WorkStag.asp?AddOrEdit=edit&amp;QAID=" + id +
+                       "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n"
+                       "<td align=\"center\" nowrap><a href=\"QA_WorkStagDelAlert.asp?QAID=" + id + "&amp;StagName=" +
+                       html::attr(url::param(row["StagName"])) +
+                       "\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+  });
 }
 
 }  // namespace lumora::helpdesk

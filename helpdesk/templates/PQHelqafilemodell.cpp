@@ -32,40 +32,26 @@ void PQHelqafilemodell::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
-  auto& out = ctx.response;
-  out.write(kAdminListHead);
-
   runtime::search::ListQuery q;
   q.columns = "QAID, ModelName, IsDefault";
   q.from = "QA_FileModel";
   q.orderBy = "QAID";
-  const runtime::search::Result result = runtime::search::run(
-      ctx.db(), q, {}, ctx.request["start"], runtime::search::rowsPerPage(ctx));
-
-  out.write(kTableHead);
-  long long written = 0;
-  for (const db::Row& row : result.rows) {
+  runtime::writeAdminList(ctx, {kAdminListHead, kTableHead, 5, kAddButton, "../", kAdminListTail}, q,
+                          [&](const db::Row& row) {
     const std::string id = row["QAID"].toText();
     const std::string name = url::param(row["ModelName"]);
-    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-              " onmouseout=\"this.bgColor='#ffffff'\">\n");
-    out.write("<td nowrap>&nbsp;" + html::text(row["ModelName"]) + "&nbsp;</td>\n");
-    out.write(std::string("<td align=\"center\" width=\"60\" nowrap>&nbsp;<font size=\"3\"><b>") +
-              (row["IsDefault"].toText() == "1" ? "√" : "×") + "</b></font>&nbsp;</td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><input type=\"button\" value=\"定义流程\""
-              " class=\"buttons02\" onclick=\"window.location.href='QA_ModelDis.asp?QAID=" + id +
-              "&amp;ModelName=" + html::attr(js::str(name)) + "'\"></td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><a href=\"QA_FileModel.asp?AddOrEdit=edit&amp;QAID=" + id +
-              "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n");
-    out.write("<td align=\"center\" width=\"60\" nowrap><a href=\"QA_FileModelDelAlert.asp?QAID=" + id +
-              "&amp;ModelName=" + html::attr(name) +
-              "\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
-    ++written;
-  }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 5);
-  out.write("</table>\n</div>\n");
-  runtime::writeListFooter(ctx, result.paging, kAddButton, "../");
-  out.write(kAdminListTail);
+    ctx.response.write("<td nowrap>&nbsp;" + html::text(row["ModelName"]) + "&nbsp;</td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap>&nbsp;<font size=\"3\"><b>" +
+                       (row["IsDefault"].toText() == "1" ? "√" : "×") + "</b></font>&nbsp;</td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><input type=\"button\" value=\"定义流程\""
+                       " class=\"buttons02\" onclick=\"window.location.href='QA_ModelDis.asp?QAID=" + id +
+                       "&amp;ModelName=" + html::attr(js::str(name)) + "'\"></td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><a href=\"QA_FileModel.asp?AddOrEdit=edit&amp;QAID=" +
+                       id + "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a></td>\n"
+                       "<td align=\"center\" width=\"60\" nowrap><a href=\"QA_FileModelDelAlert.asp?QAID=" + id +
+                       "&amp;ModelName=" + html::attr(name) +
+                       "\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>\n</tr>\n");
+  });
 }
 
 }  // namespace lumora::helpdesk

@@ -383,7 +383,10 @@ long long waitingForHandler(db::Connection& db, std::string_view account, Flow f
 }
 
 long long approvedBorrows(db::Connection& db, std::string_view account) {
-  return db.scalar("SELECT COUNT(*) FROM Book_BorrowInfor WHERE SUser = ? AND Stag = '3'", {std::string(account)})
+  // Only records whose material still exists, as the borrow lists show them.
+  return db.scalar("SELECT COUNT(*) FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+                   " WHERE b.SUser = ? AND b.Stag = '3'",
+                   {std::string(account)})
       .toInt64();
 }
 

@@ -64,6 +64,7 @@ long long fixedApplications(db::Connection& db, const Person& who, int process);
 // work point lists the account and which it has not passed on.
 enum class Flow { Documents, Requests };
 long long waitingForHandler(db::Connection& db, std::string_view account, Flow flow);
+// The account's agreed borrow requests whose material is still listed.
 long long approvedBorrows(db::Connection& db, std::string_view account);
 long long meetingsToAttend(PageContext& ctx, std::string_view account, const Date& now);
 long long vehiclesToDispatch(db::Connection& db, const Date& now);

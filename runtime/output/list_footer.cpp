@@ -28,22 +28,20 @@ std::string navigationEnd(const std::string& a) {
          "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>\n";
 }
 
-}  // namespace
-
-void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
-                     std::string_view assets) {
+// The footer with the page fields as given: `current` empty for a list
+// that showed no result.
+void writeFooter(PageContext& ctx, const std::string& current, long long pages, const std::string& prev,
+                 const std::string& next, std::string_view addButton, const std::string& a) {
   auto& out = ctx.response;
-  const std::string a(assets);
-  const std::string current = std::to_string(page.page);
-  const std::string pages = std::to_string(page.pages);
+  const std::string pagesText = std::to_string(pages);
   out.write("<table width=\"100%\" height=\"20\" border=\"0\" cellspacing=\"0\">\n<tr>\n");
   out.write("<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><br>&nbsp;\n");
   out.write(hidden("start", current));
   out.write(hidden("currentPg", current));
-  out.write(hidden("lastPg", pages));
-  out.write(hidden("prevPg", std::to_string(page.page - 1)));
-  out.write(hidden("nextPg", std::to_string(page.page + 1)));
-  out.write(hidden("totalRecord", pages));
+  out.write(hidden("lastPg", pagesText));
+  out.write(hidden("prevPg", prev));
+  out.write(hidden("nextPg", next));
+  out.write(hidden("totalRecord", pagesText));
   out.write(hidden("sortColumn", ""));
   out.write(hidden("sortDirection", ""));
   out.write("<input type=\"hidden\" name=\"foundRec\">\n<input type=\"hidden\" name=\"btnAction\">\n");
@@ -51,19 +49,49 @@ void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_v
   out.write("</td>\n<td class=\"FLDHDR\" height=\"20\" nowrap valign=\"middle\"><p align=\"center\"><br>\n");
   out.write(navigation(a));
   out.write("<font color=\"#000000\"><b>" +
-            (page.pages > 0 ? "第 " + current + " / " + pages + " 页" : std::string("没有记录")) +
+            (pages > 0 ? "第 " + current + " / " + pagesText + " 页" : std::string("没有记录")) +
             "</b></font>\n");
   out.write(navigationEnd(a));
   out.write(std::string(addButton) + "\n");
   out.write("</p></td>\n</tr>\n</table>\n");
 }
 
+}  // namespace
+
+void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
+                     std::string_view assets) {
+  writeFooter(ctx, std::to_string(page.page), page.pages, std::to_string(page.page - 1),
+              std::to_string(page.page + 1), addButton, std::string(assets));
+}
+
+void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::string_view assets) {
+  writeFooter(ctx, "", 0, "-1", "1", addButton, std::string(assets));
+}
+
 void writeBlankRows(PageContext& ctx, long long rows, int cells) {
-  std::string row = "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-                    " onmouseout=\"this.bgColor='#ffffff'\">";
+  std::string row(kListRowOpen.substr(0, kListRowOpen.size() - 1));
   for (int i = 0; i < cells; ++i) row += "<td align=\"center\">&nbsp;&nbsp;</td>";
   row += "</tr>\n";
   for (long long i = 0; i < rows; ++i) ctx.response.write(row);
+}
+
+void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQuery& query,
+                    const std::function<void(const db::Row&)>& row) {
+  auto& out = ctx.response;
+  out.write(list.head);
+  const search::Result result =
+      search::run(ctx.db(), query, {}, ctx.request["start"], search::rowsPerPage(ctx));
+  out.write(list.tableHead);
+  long long written = 0;
+  for (const db::Row& r : result.rows) {
+    out.write(kListRowOpen);
+    row(r);
+    ++written;
+  }
+  writeBlankRows(ctx, result.paging.rowsPerPage - written, list.cells);
+  out.write("</table>\n</div>\n");
+  writeListFooter(ctx, result.paging, list.addButton, list.assets);
+  out.write(list.tail);
 }
 
 }  // namespace lumora::runtime::inline output

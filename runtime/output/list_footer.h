@@ -5,6 +5,7 @@
 // table up to a full page.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "runtime/frame/page.h"
@@ -19,9 +20,35 @@ namespace lumora::runtime::inline output {
 // for a page one folder below the root).
 void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_view addButton,
                      std::string_view assets = {});
+// The footer of a list that showed no result in this request (its `action`
+// asked for the footer alone): start and currentPg empty, prevPg -1,
+// nextPg 1, no pages, "没有记录".
+void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::string_view assets = {});
 
 // Writes `rows` filler rows of `cells` centred cells of two non-breaking
 // spaces, with the lists' mouse colours.
 void writeBlankRows(PageContext& ctx, long long rows, int cells);
+
+// The opening of a list row with the lists' mouse colours.
+inline constexpr std::string_view kListRowOpen =
+    "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+    " onmouseout=\"this.bgColor='#ffffff'\">\n";
+
+// An administration list: one page of the query's rows in a table, filled
+// up to the page size, with the footer under it.
+struct AdminList {
+  std::string_view head;       // the page up to the table: head, body and the form `info`
+  std::string_view tableHead;  // the table's opening, its title and head rows
+  int cells = 0;               // cells of a filler row
+  std::string_view addButton;  // the footer's own button (ready markup)
+  std::string_view assets;     // "../" for a page one folder below the root
+  std::string_view tail;       // the page after the footer
+};
+
+// Writes the whole list page; `row` writes the cells of one row after
+// kListRowOpen and closes it. The page on show comes from `start` and the
+// user's rows per page (the per-user settings start-up must have run).
+void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQuery& query,
+                    const std::function<void(const db::Row&)>& row);
 
 }  // namespace lumora::runtime::inline output

@@ -62,7 +62,7 @@ std::string encodeCriteria(const Criteria& terms) {
 Criteria decodeCriteria(std::string_view text) {
   Criteria terms;
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < text.size() && terms.size() < kMaxCarriedTerms) {
     std::size_t end = text.find('&', pos);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view pair = text.substr(pos, end - pos);
@@ -199,6 +199,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   const std::string pages = number(state.pages);
   const bool inResult = request["ReSearch"].toText() == "result";
   const std::string kind = request["kind"].toText();
+  const std::string images = std::string(options.assets) + "images/";
 
   std::string o;
   o += "<table border=\"0\" cellspacing=\"0\" height=\"20\" width=\"100%\"><tr>"
@@ -238,25 +239,25 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
     o += options.afterKeyword;
     o += "<input type=\"hidden\" name=\"action\" value=\"search\">\n";
     o += "<b><font face=\"Arial\" size=\"2\"><a href=\"#\" target=\"_blank\" onclick=\"return validateQuickSearch(" +
-         form + ")\"><img src=\"images/b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
+         form + ")\"><img src=\"" + images + "b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
   }
 
   o += "<p align=\"center\">";
   o += options.pagingLead;
   o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +
-       ")\"><img src=\"images/first.gif\" border=\"0\" align=\"absBottom\" alt=\"到第一页\"></a>\n";
+       ")\"><img src=\"" + images + "first.gif\" border=\"0\" align=\"absBottom\" alt=\"到第一页\"></a>\n";
   o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +
-       ")\"><img src=\"images/prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
+       ")\"><img src=\"" + images + "prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
   o += "<font color=\"black\">";
   o += state.pages > 0 ? "第 " + page + " / " + pages + " 页" : std::string(options.emptyText);
   o += "</font>\n";
   o += "<a href=\"#\" onclick=\"return gotoNext(" + form +
-       ")\"><img src=\"images/next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";
+       ")\"><img src=\"" + images + "next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";
   o += "<a href=\"#\" onclick=\"return gotoLast(" + form +
-       ")\"><img src=\"images/last.gif\" border=\"0\" align=\"absBottom\" title=\"到最后页\"></a>\n";
+       ")\"><img src=\"" + images + "last.gif\" border=\"0\" align=\"absBottom\" title=\"到最后页\"></a>\n";
   o += "<input type=\"text\" name=\"txtGoto\" size=\"3\" class=\"shorttextgoto\">\n";
   o += "<a href=\"#\" onclick=\"return validateGoto(" + form +
-       ");\"><img src=\"images/b_goto.gif\" width=\"55\" height=\"20\" align=\"baseline\" "
+       ");\"><img src=\"" + images + "b_goto.gif\" width=\"55\" height=\"20\" align=\"baseline\" "
        "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>";
   o += options.pagingExtra;
   o += "</p>\n";

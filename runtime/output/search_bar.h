@@ -71,6 +71,9 @@ using Criteria = std::vector<Criterion>;
 std::string encodeCriteria(const Criteria& terms);
 // The terms of a `searchcondation` text; parts that do not read as a pair
 // are dropped, so a mangled text gives fewer (or no) terms, never an error.
+// At most kMaxCarriedTerms are read: a result is narrowed by a few terms,
+// and a posted text must not make a statement of thousands.
+inline constexpr std::size_t kMaxCarriedTerms = 50;
 Criteria decodeCriteria(std::string_view text);
 
 // Whether the request asks for the result: `action` "search" or no
@@ -173,22 +176,23 @@ enum class RadioOrder { NewFirst, ResultFirst };
 enum class BarControls { Search, PagingOnly };
 
 struct BarOptions {
-  std::span<const KindOption> kinds;
+  std::span<const KindOption> kinds{};
   RadioOrder radios = RadioOrder::NewFirst;
   std::string_view formName = "searchform";  // the form the client functions post
   std::string_view inText = "在";            // the text before the kind list
   std::string_view findText = "中查找";      // the text after it
-  std::string_view pagingExtra;              // the page's own markup ending the paging line
+  std::string_view pagingExtra{};              // the page's own markup ending the paging line
   std::string_view emptyText = "没有记录";   // the paging line of a result without rows
   // PagingOnly leaves out the radios, the kind list, the keyword box, the
   // hidden `action` and the search link.
   BarControls controls = BarControls::Search;
-  std::string_view pagingLead;  // the page's own markup opening the paging line
-  std::string_view kindAttributes;  // more attributes of the `kind` list (" onchange=...")
-  std::string_view afterKeyword;    // the page's own markup after the keyword box
+  std::string_view pagingLead{};  // the page's own markup opening the paging line
+  std::string_view kindAttributes{};  // more attributes of the `kind` list (" onchange=...")
+  std::string_view afterKeyword{};    // the page's own markup after the keyword box
   // The text form of the terms in `searchcondation`, for a list whose
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
+  std::string_view assets{};  // leads the pictures' paths: "../" for a page one folder below the root
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

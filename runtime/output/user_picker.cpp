@@ -125,11 +125,11 @@ void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users
   out.write(script);
 }
 
-std::string userPickerData(PageContext& ctx) {
+namespace {
+
+std::string pickerData(const db::Recordset& users) {
   std::string json;
-  for (const auto& u : ctx.db().query(
-           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " + standingSql(Standing::Staff) +
-           " ORDER BY UserName")) {
+  for (const auto& u : users) {
     json += json.empty() ? "[" : ",\r\n";
     json += "[" + jsonString(u["UserName"].toText() + "#" + u["DepartMentID"].toText()) + "," +
             jsonString(u["TureName"].toText()) + "]";
@@ -138,9 +138,39 @@ std::string userPickerData(PageContext& ctx) {
   return "var PickerUsers = " + json + ";\r\n" + std::string(kFill);
 }
 
+}  // namespace
+
+std::string userPickerData(PageContext& ctx) {
+  return pickerData(ctx.db().query("SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+                                   standingSql(Standing::Staff) + " ORDER BY UserName"));
+}
+
+std::string userPickerData(PageContext& ctx, std::span<const long long> departments) {
+  std::string marks;
+  std::vector<Value> params;
+  for (const long long d : departments) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.emplace_back(d);
+  }
+  if (marks.empty()) return pickerData(db::Recordset());
+  return pickerData(ctx.db().query("SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE " +
+                                       standingSql(Standing::Staff) + " AND DepartMentID IN (" + marks + ")"
+                                       " ORDER BY UserName",
+                                   params));
+}
+
 void writeDepartmentOptions(PageContext& ctx) {
   for (const auto& root : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber", {0})) {
+    ctx.response.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" +
+                       html::text(root["DepartName"]) + "</option>");
+    tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
+  }
+}
+
+void writeDepartmentOptions(PageContext& ctx, long long top) {
+  for (const auto& root : ctx.db().query(
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ?", {top})) {
     ctx.response.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" +
                        html::text(root["DepartName"]) + "</option>");
     tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());

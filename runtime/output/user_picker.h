@@ -4,6 +4,7 @@
 // `SourceUser` and `TargetUser` of the page's form.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,16 @@ namespace lumora::runtime::inline output {
 // The top-level departments by OrderNumber, each followed by its subtree
 // ("|--" once per level), as options of the select `DepartMentID`.
 void writeDepartmentOptions(PageContext& ctx);
+// The same below one department: its option and its subtree; nothing when
+// no department has that key.
+void writeDepartmentOptions(PageContext& ctx, long long top);
 
 // The users a picker offers (active staff, states "1" and "2") as script:
 // a JSON array of [account "#" department id, name] pairs that fills
 // UserArray, TotalCount and the list `SourceUser` at load.
 std::string userPickerData(PageContext& ctx);
+// The same narrowed to the users of the departments given.
+std::string userPickerData(PageContext& ctx, std::span<const long long> departments);
 
 // One user a picker offers: the account, its department key (the filter
 // compares it) and the name shown.
@@ -102,6 +108,38 @@ function chosenUsers() {
     names.push(target.options[i].text);
   }
   return [accounts.join(";"), names.join(";")];
+}
+)~";
+
+// The routines of the one-user pickers (the staff picker, the asset owner
+// picker) over the same globals: addOption(list, value, text) and
+// AddEntry(value, text), which appends to `SourceUser`; ChangeDepart, which
+// lists the no-user entry ("0#0", "不选择用户") and the users of the chosen
+// department (each valued by its account alone); SaveAndExit, which hands back the chosen account (the value
+// before its first "#") "#" the entry's text, or asks "请选择用户！".
+inline constexpr std::string_view kOneUserPickerRoutines = R"~(function addOption(list, value, text) { list.options[list.options.length] = new Option(text, value); }
+function AddEntry(value, text) { addOption(document.getElementById("SourceUser"), value, text); }
+function ChangeDepart() {
+  var list = document.getElementById("SourceUser");
+  var dept = document.getElementById("DepartMentID").value;
+  while (list.options.length > 0) list.remove(0);
+  AddEntry("0#0", "不选择用户");
+  for (var k = 1; k <= TotalCount; k++) {
+    var item = UserArray[1][k], at = item.indexOf("#");
+    if (dept == "ALL" || item.substring(at + 1) == dept) AddEntry(item.substring(0, at), UserArray[2][k]);
+  }
+  list.selectedIndex = -1;
+}
+function SaveAndExit() {
+  var list = document.getElementById("SourceUser");
+  if (list.selectedIndex < 0) {
+    alert("请选择用户！");
+    return;
+  }
+  var entry = list.options[list.selectedIndex];
+  var at = entry.value.indexOf("#");
+  window.returnValue = (at < 0 ? entry.value : entry.value.substring(0, at)) + "#" + entry.text;
+  pickerClose(window.returnValue);
 }
 )~";
 

@@ -3,9 +3,9 @@
 // caller's connection (inside its transaction); files are only collected.
 #include "runtime/people/user_removal.h"
 
-#include <cctype>
 #include <filesystem>
 
+#include "runtime/access/accounts.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/messages/mail_store.h"
@@ -13,17 +13,6 @@
 
 namespace lumora::runtime::inline people {
 namespace {
-
-// A LIKE pattern that matches the text itself: "!" escapes the wildcards
-// and the set bracket of the database's LIKE.
-std::string likeLiteral(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '%' || c == '_' || c == '[' || c == '!') out += '!';
-    out += c;
-  }
-  return out;
-}
 
 std::vector<std::string_view> splitStars(std::string_view list) {
   std::vector<std::string_view> parts;
@@ -60,12 +49,12 @@ namespace {
 // has in the inbox goes whole. Sent mails and drafts of the account are
 // matched only where the account is also a recipient.
 void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploads& freed) {
-  const db::Recordset mails = ctx.db().query(
-      "SELECT ZQID, EmailTo FROM ZQ_Email WHERE EmailTo LIKE ? ESCAPE '!'",
-      {"%" + likeLiteral(account) + "%"});
+  const db::Recordset mails =
+      ctx.db().query("SELECT ZQID, EmailTo FROM ZQ_Email WHERE " + listHoldsSql("EmailTo", ListForm::Status),
+                     {listHoldsPattern(account, ListForm::Status)});
   for (const auto& mail : mails) {
     RecipientList list(mail["EmailTo"].toText());
-    if (!list.remove(account)) continue;  // the name stood only inside another item
+    if (!list.remove(account)) continue;
     if (list.keptBySomeone())
       setRecipients(ctx.db(), mail["ZQID"].toInt64(), list);
     else
@@ -105,31 +94,23 @@ void deleteDraftedDocuments(PageContext& ctx, const std::string& account, FreedU
   ctx.db().execute("DELETE FROM OD_Manage WHERE Author = ?", {account});
 }
 
-// Every "*account*" of the reader lists becomes "*".
+// The account's marks leave the reader lists ("*a*u1*b*" becomes "*a*b*").
 void dropReaderMarks(PageContext& ctx, const std::string& account) {
-  const std::string mark = "*" + account + "*";
-  const db::Recordset documents = ctx.db().query(
-      "SELECT OAID, LookedUser FROM OA_Document WHERE LookedUser LIKE ? ESCAPE '!'",
-      {"%" + likeLiteral(mark) + "%"});
+  const db::Recordset documents =
+      ctx.db().query("SELECT OAID, LookedUser FROM OA_Document WHERE " + listHoldsSql("LookedUser", ListForm::Star),
+                     {listHoldsPattern(account, ListForm::Star)});
   for (const auto& document : documents) {
-    std::string readers = document["LookedUser"].toText();
-    bool changed = false;
-    for (std::size_t at = readers.find(mark); at != std::string::npos; at = readers.find(mark, at)) {
-      readers.replace(at, mark.size(), "*");
-      changed = true;
-    }
-    if (changed)
-      ctx.db().execute("UPDATE OA_Document SET LookedUser = ? WHERE OAID = ?",
-                       {readers, document["OAID"]});
+    const std::string readers = document["LookedUser"].toText();
+    const std::string kept = listWithout(readers, ListForm::Star, account);
+    if (kept != readers)
+      ctx.db().execute("UPDATE OA_Document SET LookedUser = ? WHERE OAID = ?", {kept, document["OAID"]});
   }
 }
 
 }  // namespace
 
-bool isBuiltInAdmin(std::string_view account) {
-  return account.size() == 2 && std::tolower(static_cast<unsigned char>(account[0])) == 's' &&
-         std::tolower(static_cast<unsigned char>(account[1])) == 'a';
-}
+// By the database's comparison: "sa " would reach the same row.
+bool isBuiltInAdmin(std::string_view account) { return sameAccount(account, "sa"); }
 
 bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads& freed) {
   if (accountName.empty() || isBuiltInAdmin(accountName)) return false;
@@ -138,6 +119,7 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
   leaveReceivedMails(ctx, account, freed);
   ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE UserName = ?", {account});
   events::deleteEventsOf(ctx.db(), account);
+  events::leaveAllEvents(ctx.db(), account);
   ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_QianMing WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_UserPhoto WHERE UserName = ?", {account});

@@ -34,8 +34,9 @@ bool isBuiltInAdmin(std::string_view account);
 // Deletes the account row and the account's data: its forgotten-password
 // requests from the staff page, its items in the recipient lists of mails
 // (a mail that no remaining recipient still has in the inbox goes whole,
-// with its attachments and pictures), its mail templates and schedule
-// entries, the official documents it drafted with their receiving rows,
+// with its attachments and pictures), its mail templates, its schedule
+// entries with their reminder marks, its items on other users' share lists
+// and its own reminder marks, the official documents it drafted with their receiving rows,
 // those rows' files and the work points, its reader marks on library
 // documents, its signature and photo, and its folder in the upload folder.
 // Mails it sent and its drafts stay. Answers false, having changed

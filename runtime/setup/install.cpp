@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
+#include "runtime/calendar/bill_dates.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
@@ -30,9 +31,11 @@ void prepareDatabase(db::Connection& conn) {
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
   // version 6 the waiting counts of the application tables, from WorkStag;
-  // version 7 the date keys of the typed application times.
+  // version 7 the date keys of the typed application times;
+  // version 8 the date keys of the material bills and their empty checkers.
   static const std::vector<db::Migration> migrations = {
-      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys}};
+      {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
+      {8, rebuildBillDateKeys}};
   db::applySchema(conn, schema, migrations);
 }
 

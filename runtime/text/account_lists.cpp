@@ -76,6 +76,25 @@ bool listHolds(std::string_view list, ListForm form, std::string_view account) {
   return listItem(list, form, account).has_value();
 }
 
+std::string listWithout(std::string_view list, ListForm form, std::string_view account) {
+  if (accountKey(account).empty()) return std::string(list);
+  const char sep = separatorOf(form);
+  std::string out;
+  bool first = true;
+  for (std::size_t from = 0; from <= list.size();) {
+    std::size_t end = list.find(sep, from);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view item = list.substr(from, end - from);
+    from = end + 1;
+    const std::string_view listed = form == ListForm::Status ? item.substr(0, item.find('-')) : item;
+    if (!trimmed(listed).empty() && sameAccount(trimmed(listed), account)) continue;
+    if (!first) out += sep;
+    out += item;
+    first = false;
+  }
+  return out;
+}
+
 std::vector<std::string> distinctAccounts(const std::vector<std::string>& accounts) {
   std::vector<std::string> out;
   std::set<std::string> seen;

@@ -41,6 +41,10 @@ std::optional<std::string> listItem(std::string_view list, ListForm form, std::s
 // Whether the list holds the account as one whole item.
 bool listHolds(std::string_view list, ListForm form, std::string_view account);
 
+// The list without the account's items: every other item and the
+// separators around it stay as stored ("*a*b*a*" without a is "*b*").
+std::string listWithout(std::string_view list, ListForm form, std::string_view account);
+
 // The accounts once each by sameAccount, the first spelling kept, in order;
 // empty names dropped.
 std::vector<std::string> distinctAccounts(const std::vector<std::string>& accounts);

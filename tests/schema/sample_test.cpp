@@ -153,6 +153,9 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   // Include files that pages run after their own start-ups: requested alone
   // they have no connection to read with.
   const std::set<std::string> includes = {"/getsys.asp"};
+  // Pages whose own description answers a request without its key or its
+  // fields with the standard error report.
+  const std::set<std::string> reportWithoutKey = {"/book/Book_Display.asp", "/book/BOOK_InforDo.asp"};
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||
@@ -162,7 +165,11 @@ TEST_F(Sample, EveryPageRunsOnIt) {
     signIn("sa");  // again: one of the pages is the logout
     const auto reply = get(page->address);
     EXPECT_TRUE(reply.status == 200 || reply.status == 302) << reply.status;
-    EXPECT_TRUE(reply.logLines.empty()) << reply.logLines.front();
+    if (reportWithoutKey.count(page->address)) {
+      EXPECT_NE(reply.body.find(" Error "), std::string::npos);
+    } else {
+      EXPECT_TRUE(reply.logLines.empty()) << reply.logLines.front();
+    }
     ++requested;
   }
   EXPECT_GT(requested, 0);

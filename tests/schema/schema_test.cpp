@@ -52,7 +52,9 @@ const std::vector<TableColumns> kExpected = {
     {"CS_MaterialVar",
      {"CSID", "CS_Number", "OrderCode", "OutOrIn", "CSDate", "StoreRoom", "DestRoom",
       "Number", "Price", "CostPrice", "TotalMoney", "SpareNumber", "SpareMoney", "OutReason",
-      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate"}},
+      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate", "CSDateKey"}},
+    {"CS_NamedCounter",
+     {"CounterName", "LastNumber"}},
     {"HR_Dictionary",
      {"HRID", "ZDType", "TypeName", "OrderNumber"}},
     {"HR_QianMing",
@@ -310,7 +312,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 7);
+  EXPECT_EQ(schema_.version, 8);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -234,7 +234,12 @@ TEST_F(Monitor, SaPassesEveryRightButCountsOnlyItsOwnWork) {
   signIn("sa");
   exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList) VALUES ('N1', 1, 'sa')");
   exec("INSERT INTO OD_Manage (ODNumber, CurrentStag) VALUES ('N1', 1)");
-  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (1, '3', 'sa'), (1, '2', 'sa'), (1, '3', 'li')");
+  exec("INSERT INTO Book_List (BookName) VALUES ('书')");
+  const Value book = db().lastInsertId("Book_List");
+  // The last record's material has gone: it is not counted.
+  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (?, '3', 'sa'), (?, '2', 'sa'), (?, '3', 'li'),"
+       " (?, '3', 'sa')",
+       {book, book, book, book.toInt64() + 1});
   const std::string strip = stripOf(poll());
   EXPECT_THAT(strip, HasSubstr("待办公文：</font><font color=yellow>1</font>"));
   EXPECT_THAT(strip, HasSubstr("批准的资料借阅申请：</font><font color=yellow>1</font>"));

@@ -199,7 +199,12 @@ TEST_F(MyToday, MeetingsAndBorrowsCountInTheirOwnForms) {
   exec("INSERT INTO OA_MeetingReg (CanYuRen, EYear, EMonth, EDay, EHour, EMinute) VALUES"
        " ('*li-0-0-0*', 2026, 1, 5, 8, 4), ('*li-1-0-0*', 2026, 1, 6, 9, 0), ('*ali-0-0-0*', 2026, 1, 6, 9, 0),"
        " ('*li-0-0-0*', 2026, 1, 5, 8, 3)");  // ended at 08:03:00
-  exec("INSERT INTO Book_BorrowInfor (SUser, Stag) VALUES ('li', '3'), ('li', '4'), ('wang', '3')");
+  exec("INSERT INTO Book_List (BookName) VALUES ('书')");
+  const Value book = db().lastInsertId("Book_List");
+  // The last record's material has gone: no list shows it, nor does the count.
+  exec("INSERT INTO Book_BorrowInfor (BookID, SUser, Stag) VALUES (?, 'li', '3'), (?, 'li', '4'), (?, 'wang', '3'),"
+       " (?, 'li', '3')",
+       {book, book, book, book.toInt64() + 1});
   const std::string box = pendingBox();
   EXPECT_THAT(box, HasSubstr("<a href='meetingroom/OA_MeetingEnterList.asp' target='detail'><font color=red>"
                              "您需要参加的会议：2</font></a>"));

@@ -87,7 +87,11 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
        " AwareTime, AwareUnit) VALUES ('li', 2026, 1, 5, 8, 13, 2026, 1, 5, 9, 0, 10, 'n'),"
        " ('li', 2026, 1, 5, 8, 0, 2026, 1, 5, 9, 0, NULL, NULL)");
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES (9998, 0, '2026-1-5 7:00')");
-  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (1, '3', 'li')");
+  exec("INSERT INTO Book_List (BookName) VALUES ('书')");
+  const Value book = db().lastInsertId("Book_List");
+  // A record whose material has gone is not counted.
+  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (?, '3', 'li'), (?, '3', 'li')",
+       {book, book.toInt64() + 1});
   const std::string all = "*SHORTMSG*EMAIL*CHECK*GONGWEN*DATE*NEWUSER*PASSWORD*CAR*SERVICE*BOOK*";
   EXPECT_EQ(counts("li", "pw", all).body,
             "新短信息：2条\r\n"
@@ -106,7 +110,8 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
 TEST_F(Notifier, CounterChecksModulesAndRights) {
   staff("li", {});
   runtime::storeMail(db(), {.status = Value("1"), .to = runtime::RecipientList("*li-0-0-0*")});
-  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (1, '3', 'li')");
+  exec("INSERT INTO Book_List (BookName) VALUES ('书')");
+  exec("INSERT INTO Book_BorrowInfor (BookID, Stag, SUser) VALUES (?, '3', 'li')", {db().lastInsertId("Book_List")});
   EXPECT_EQ(counts("li", "pw", "*EMAIL*BOOK*").body, "未读邮件：1条\r\n");  // no right for books
   exec("INSERT INTO Usr_Init (SysName, SystemModels) VALUES ('x', 'CHKSSS10*')");
   EXPECT_EQ(counts("li", "pw", "*EMAIL*BOOK*").body, "");

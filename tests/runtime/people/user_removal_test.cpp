@@ -76,8 +76,11 @@ class AccountRemoval : public LookupTest {
     exec("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES"
          " (1, '1', '*p1.gif*p2.gif'), (1, '2', '*kept.doc')");
     exec("INSERT INTO ZQ_EmailModel (UserName, Title) VALUES ('u1', 't'), ('u2', 't')");
-    exec("INSERT INTO ZQ_Calendar (UserName, Subject, UserLists) VALUES ('u1', 's', ';u2;'), ('u2', 's', ';u1;u2;')");
+    exec("INSERT INTO ZQ_Calendar (ZQID, UserName, Subject, UserLists) VALUES (1, 'u1', 's', ';u2;'),"
+         " (2, 'u2', 's', ';U1;u2;'), (3, 'u2', 's', ';u1;')");
     runtime::events::rebuildShares(db());
+    // Reminder marks: u2's on u1's event, u1's on events of u2.
+    exec("INSERT INTO ZQ_CalendarAware (ZQID, UserName) VALUES (1, 'u2'), (2, 'u1'), (3, 'U1'), (2, 'u2')");
     // Document N1 of u1 with receiving rows 40 and 41; 41 shares its key
     // with a help-desk processing record. N2 belongs to u2.
     exec("INSERT INTO OD_Manage (ODID, ODNumber, Author) VALUES (1, 'N1', 'u1'), (2, 'N2', 'u2')");
@@ -88,7 +91,7 @@ class AccountRemoval : public LookupTest {
     exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, FileName, Module) VALUES"
          " (40, 'A', 'od-a.doc', 'OD'), (1, 'S', 'od-s.doc', 'OD'), (41, 'A', 'hd-a.doc', 'QA')");
     exec("INSERT INTO OA_Document (OAID, CatNumber, LookedUser) VALUES"
-         " (1, 1, '*u1*u2*u1*'), (2, 1, '*u10*'), (3, 1, NULL)");
+         " (1, 1, '*u1*u2*u1*'), (2, 1, '*u10*'), (3, 1, NULL), (4, 1, '*U1*u2*')");
     exec("INSERT INTO HR_QianMing (UserName) VALUES ('u1'), ('u2')");
     exec("INSERT INTO HR_UserPhoto (UserName) VALUES ('u1')");
   }
@@ -126,15 +129,20 @@ TEST_F(AccountRemoval, RemovesTheAccountsDataAcrossTheSystem) {
   EXPECT_THAT(column("SELECT FileName FROM ZQ_EmailAttachments"), ElementsAre("kept.doc"));
   EXPECT_THAT(column("SELECT Source FROM OA_Picture"), ElementsAre("2"));
   EXPECT_THAT(column("SELECT UserName FROM ZQ_EmailModel"), ElementsAre("u2"));
-  EXPECT_THAT(column("SELECT UserName FROM ZQ_Calendar"), ElementsAre("u2"));
+  EXPECT_THAT(column("SELECT UserName || ':' || UserLists FROM ZQ_Calendar ORDER BY ZQID"),
+              ElementsAre("u2:;u2;", "u2:"));
   EXPECT_SHARE_ROWS_MATCH(db());
+  EXPECT_THAT(column("SELECT ZQID || ':' || UserName FROM ZQ_CalendarAware ORDER BY ZQID"), ElementsAre("2:u2"));
+  // No row of the schedule names the account any longer.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Calendar WHERE UserName = 'u1' OR UserLists LIKE '%u1%'").toInt32(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_CalendarShare WHERE UserName = 'u1'").toInt32(), 0);
   EXPECT_THAT(column("SELECT ODNumber FROM OD_Manage"), ElementsAre("N2"));
   EXPECT_THAT(column("SELECT ODID FROM OD_Accept ORDER BY ODID"), ElementsAre("42"));
   EXPECT_THAT(column("SELECT ODNumber FROM OD_Sequence"), ElementsAre("N2"));
   EXPECT_THAT(column("SELECT FileName FROM OA_XingWenAttach ORDER BY OAID"),
               ElementsAre("od-s.doc", "hd-a.doc"));
   EXPECT_THAT(column("SELECT LookedUser FROM OA_Document ORDER BY OAID"),
-              ElementsAre("*u2*", "*u10*", "(null)"));
+              ElementsAre("*u2*", "*u10*", "(null)", "*u2*"));
   EXPECT_THAT(column("SELECT UserName FROM HR_QianMing"), ElementsAre("u2"));
   EXPECT_THAT(column("SELECT UserName FROM HR_UserPhoto"), IsEmpty());
   for (const char* gone : {"a1.doc", "p1.gif", "p2.gif", "od-a.doc", "u1"}) EXPECT_FALSE(stored(gone)) << gone;
@@ -152,7 +160,7 @@ TEST_F(AccountRemoval, NothingHappensUntilTheCallerCommits) {
 TEST_F(AccountRemoval, BuiltInAdministratorAndEmptyNameAreNeverTouched) {
   addUser("Sa", "pw");
   exec("INSERT INTO ZQ_EmailModel (UserName, Title) VALUES ('Sa', 't')");
-  for (const std::string account : {"Sa", "SA", ""}) {
+  for (const std::string account : {"Sa", "SA", "sa ", ""}) {
     SCOPED_TRACE(account);
     EXPECT_EQ(removeAndCommit(account).body, "[kept]");
   }

@@ -83,6 +83,16 @@ TEST(AccountLists, AccountsInListOrderAsStored) {
   EXPECT_THAT(listAccounts("", ListForm::Comma), IsEmpty());
 }
 
+TEST(AccountLists, WithoutTakesOutEveryItemOfTheAccount) {
+  EXPECT_EQ(listWithout("*u1*U2*u1*", ListForm::Star, "U1"), "*U2*");
+  EXPECT_EQ(listWithout("*u1*", ListForm::Star, "u1"), "*");
+  EXPECT_EQ(listWithout("*u10*u1x*", ListForm::Star, "u1"), "*u10*u1x*");
+  EXPECT_EQ(listWithout(";a;B;c;", ListForm::Semicolon, "b"), ";a;c;");
+  EXPECT_EQ(listWithout("a, b ,c", ListForm::Comma, "B"), "a,c");
+  EXPECT_EQ(listWithout("*li-0-0-0*wang-1-0-0*", ListForm::Status, "LI"), "*wang-1-0-0*");
+  EXPECT_EQ(listWithout("*a*", ListForm::Star, ""), "*a*");
+}
+
 TEST(AccountLists, DistinctKeepsTheFirstSpelling) {
   EXPECT_THAT(distinctAccounts({"Li", "wang", "LI", "", "li ", "Wang"}), ElementsAre("Li", "wang"));
 }

@@ -1,15 +1,24 @@
-// The tabbed frames of one official document.
-#include "documents/document_tabs.h"
+// The tabbed frames of one record.
+#include "runtime/output/record_tabs.h"
 
-#include "runtime/text/html.h"
 #include "runtime/output/tab_frame.h"
+#include "runtime/text/html.h"
 
-namespace lumora::documents {
+namespace lumora::runtime::inline output {
 
-void writeDocumentTabs(runtime::PageContext& ctx, const std::vector<DocumentTab>& tabs) {
+void writeRecordTabs(PageContext& ctx, const std::vector<RecordTab>& tabs, const RecordTabsPage& page) {
   auto& out = ctx.response;
-  out.write(runtime::kTabFrameHead);
-  out.write(runtime::tabFrameLook());
+  if (page.assets.empty()) {
+    out.write(kTabFrameHead);
+  } else {
+    const std::string a(page.assets);
+    out.write("<html>\n<head>\n<title></title>\n<link rel=\"stylesheet\" href=\"" + a +
+              "style.css\" type=\"text/css\">\n<script language=\"javascript\" src=\"" + a +
+              "type.js\"></script>\n<script language=\"javascript\" src=\"" + a +
+              "PQQUELLIN.js\"></script>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
+  }
+  out.write(kTabFrameStyle);
+  out.write(tabScript({.shown = page.shown, .globals = {}, .onSwitch = {}}));
   out.write("</head>\n<body bgcolor=\"#336699\" topmargin=\"2\" leftmargin=\"2\" marginwidth=\"2\" marginheight=\"2\">\n");
   out.write("<table id=\"secTable\" width=\"100%\" height=\"23\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\">"
             "<tr height=\"20\" align=\"center\">");
@@ -19,7 +28,7 @@ void writeDocumentTabs(runtime::PageContext& ctx, const std::vector<DocumentTab>
   out.write("</tr></table>\n<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\" cellspacing=\"0\""
             " cellpadding=\"2\" border=\"0\" align=\"center\">\n");
   bool deferred = false;
-  for (const DocumentTab& tab : tabs) deferred = deferred || tab.load == TabLoad::AfterFirst;
+  for (const RecordTab& tab : tabs) deferred = deferred || tab.load == TabLoad::AfterFirst;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const bool later = tabs[i].load == TabLoad::AfterFirst && i > 0;
     // The first frame's load (its own frames included) starts the deferred ones.
@@ -32,11 +41,13 @@ void writeDocumentTabs(runtime::PageContext& ctx, const std::vector<DocumentTab>
                               " marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" " +
                               std::string(later ? "data-src" : "src") + "=\"" + html::attr(tabs[i].address) + "\"" +
                               onload + "></iframe>";
-    out.write(std::string("<tbody style=\"display:") + (i == 0 ? "block" : "none") + "\"><tr><td align=\"center\"" +
+    const std::string display = i == 0 ? std::string(page.shown) : "none";
+    out.write("<tbody" + (display.empty() ? std::string() : " style=\"display:" + display + "\"") +
+              "><tr><td align=\"center\"" +
               (i == 0 ? " valign=\"bottom\"><div valign=\"bottom\">" + frame + "</div>" : " valign=\"top\">" + frame) +
               "</td></tr></tbody>\n");
   }
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::runtime::inline output

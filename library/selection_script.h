@@ -1,0 +1,17 @@
+// The row selection of the library's lists (the catalogue and the borrow
+// lists): the select-all box `clickall`, the row boxes "check" + key with
+// the value "on" in the form searchform, and the delete of the ticked keys
+// joined by "*" in the hidden field dellist.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumora::library {
+
+// The script block with clickdelete, selectall, isselected, changechecked
+// and isallselected. clickdelete asks `confirmText` and goes to
+// `deletePage` + "?dellist=" + the keys.
+std::string selectionScript(std::string_view deletePage, std::string_view confirmText);
+
+}  // namespace lumora::library

@@ -1,0 +1,144 @@
+// Mail through a user's own external mail account.
+#include "runtime/messages/account_mail.h"
+
+#include <algorithm>
+#include <random>
+#include <system_error>
+
+#include "platform/mail/host_policy.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/messages/mail_password.h"
+#include "runtime/text/html.h"
+
+namespace lumora::runtime::inline messages {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kYesOrNo =
+    "<INPUT type=button value=' 是 ' class='buttons02' "
+    "onclick=javascript:window.location.href='ZQ_EmailOption.asp';>  <INPUT type=button  "
+    "class='buttons02' value=' 否 ' onclick=javascript:window.history.back(2);></p>";
+
+std::optional<long long> wholeKey(const Value& v) {
+  const std::string text = v.toText();
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoll(text);
+}
+
+std::string lastComponent(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\/");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+std::string randomFolderName() {
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "send-";
+  for (int i = 0; i < 16; ++i) out += kHex[random() & 15];
+  return out;
+}
+
+}  // namespace
+
+std::optional<MailAccount> ownMailAccount(PageContext& ctx, const Value& key) {
+  const std::optional<long long> id = wholeKey(key);
+  if (!id) return std::nullopt;
+  const db::Recordset rs = ctx.db().query(
+      "SELECT SMTPIP, SMTPPort, EUsername, EPassword, SenderName, EmailAddress FROM SA_Email"
+      " WHERE OAID = ? AND Username = ?",
+      {Value(*id), ctx.session["UserName"]});
+  if (rs.eof()) return std::nullopt;
+  return MailAccount{rs["SMTPIP"].toText(),    rs["SMTPPort"].toText(),   rs["EUsername"].toText(),
+                     rs["EPassword"].toText(), rs["SenderName"].toText(), rs["EmailAddress"].toText()};
+}
+
+void refuseWithoutAccount(PageContext& ctx, std::string_view up) {
+  ctx.session.set("yesorno", Value(std::string(kYesOrNo)));
+  ctx.response.redirect(std::string(up) + "MessageboxNone.asp?msg=" +
+                        url::param("    <p align=left>对不起,请您首先配置邮件帐号信息，指定一个发送邮件服务器。"
+                                   "</p><p align=center> " +
+                                   ctx.session.get("yesorno").toText()));
+}
+
+std::vector<std::string> addressesOf(std::string list) {
+  if (!list.empty() && list.front() == '*') list.erase(0, 1);
+  if (!list.empty() && list.back() == '*') list.pop_back();
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    const std::size_t end = std::min(list.find_first_of("*,", from), list.size());
+    std::string piece = list.substr(from, end - from);
+    const std::size_t first = piece.find_first_not_of(" \t");
+    piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
+    if (mail::mime::isPlainAddress(piece)) out.push_back(piece);
+    from = end + 1;
+  }
+  return out;
+}
+
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
+
+SendFolder::SendFolder(PageContext& ctx, UpLoadClass& up) : up_(up) {
+  const std::string user = ctx.session["UserName"].toText();
+  const std::string name = randomFolderName();
+  folder_ = uploadPath(ctx, {user, name});
+  createfolder(ctx, Value(uploadPath(ctx, {user}).string()));
+  createfolder(ctx, Value(folder_.string()));
+  // From the site root, so that a page of any folder saves there.
+  up.SavePath(Value("/file/" + user + "/" + name + "/"));
+}
+
+SendFolder::~SendFolder() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+std::vector<mail::Attachment> SendFolder::postedFiles() {
+  std::vector<mail::Attachment> out;
+  if (!up_.FileItem) return out;
+  for (std::size_t i = 1; i < up_.FileItem->size(); ++i) {
+    const std::string& field = (*up_.FileItem)[i];
+    if (field.compare(0, 6, "Attach") != 0) continue;
+    const std::string shown = lastComponent(up_.Form(field + "_Name").toText());
+    Value stored(0);
+    if (!up_.Save(field, stored)) continue;  // no file, or above the size limit
+    mail::Attachment a{folder_ / stored.toText(), shown};
+    const auto same = std::find_if(out.begin(), out.end(), [&](const auto& o) { return o.name == shown; });
+    if (same != out.end() && !shown.empty()) *same = a;
+    else out.push_back(a);
+  }
+  return out;
+}
+
+bool sendThroughAccount(PageContext& ctx, const MailAccount& account, const mail::MailMessage& message) {
+  const auto port = mail::parsePort(account.port);
+  const mail::HostCheck check =
+      mail::checkMailServer(account.host, account.port, {ctx.env.settings.mailAllowPrivateHosts});
+  if (!port || check != mail::HostCheck::Allowed) {
+    ctx.log().error("Mail via " + account.host + ":" + account.port + " not sent: the mail server is not allowed");
+    return false;
+  }
+  mail::SmtpSettings settings;
+  settings.host = account.host;
+  settings.port = *port;
+  // TLS by port: 465 speaks it from the start, 587 must offer STARTTLS.
+  settings.implicitTls = *port == 465;
+  settings.startTls = *port == 587;
+  settings.user = account.login;
+  if (!account.login.empty()) {
+    try {
+      settings.password = openMailPassword(ctx, account.password);
+    } catch (const std::exception&) {
+      ctx.log().error("Mail via " + account.host + ":" + account.port + " not sent: the stored password does not open");
+      return false;
+    }
+  }
+  return mail::SmtpCurlSender(settings, &ctx.log()).send(message);
+}
+
+}  // namespace lumora::runtime::inline messages

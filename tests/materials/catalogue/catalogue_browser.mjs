@@ -1,0 +1,105 @@
+// Drives headless Chromium through the material catalogue: the add pop-up
+// with its class lists narrowed in the browser, its checks in order and the
+// list reloaded after the save; then the material picker opened from a
+// five-line form, which fills the chosen line only and closes.
+// Usage: node catalogue_browser.mjs <base> <password>
+import { base, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+
+const browser = await launchBrowser();
+try {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  page.setDefaultTimeout(15000);
+  const errors = [];
+  const watch = (p) => {
+    p.on('pageerror', (e) => errors.push(e.message));
+    p.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
+  };
+  const alerts = [];
+  watch(page);
+  await signInAsSa(page);
+
+  await page.goto(base + '/material/Material.asp');
+  check((await page.content()).includes('第 1 / 1 页'), 'the sample materials fill one page');
+  const [add] = await Promise.all([page.waitForEvent('popup'), page.click('#BtnClear')]);
+  watch(add);
+  await add.waitForLoadState();
+  await add.selectOption('select[name=reqlevel1]', '02');
+  const seconds = await add.locator('select[name=reqlevel2] option').evaluateAll((o) => o.map((x) => x.value));
+  check(JSON.stringify(seconds) === JSON.stringify(['', '0201', '0202']),
+    'the second classes follow the first class: ' + seconds);
+  await add.selectOption('select[name=reqlevel1]', '');
+  const submit = async () => { alerts.length = 0; await add.click('#submit1'); await add.waitForTimeout(150); };
+  await submit();
+  check(alerts[0] === '物资大类不能为空', 'first the first class');
+  await add.selectOption('select[name=reqlevel1]', '02');
+  await submit();
+  check(alerts[0] === '物资小类不能为空', 'then the second class');
+  await add.selectOption('select[name=reqlevel2]', '0202');
+  await submit();
+  check(alerts[0] === '名称不能为空', 'then the name');
+  await add.fill('input[name=CSName]', '移动硬盘');
+  await add.fill('input[name=MaxNumber]', 'abc');
+  await submit();
+  check(alerts[0] === '最高储量必须是数字', 'then the highest stock');
+  await add.fill('input[name=MaxNumber]', '20');
+  await add.fill('input[name=MiniNumber]', 'x');
+  await submit();
+  check(alerts[0] === '最底储量必须是数字', 'then the lowest stock');
+  await add.fill('input[name=MiniNumber]', '2.5');
+  alerts.length = 0;
+  await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);
+  check(alerts.includes('添加物资成功'), 'the save says so and closes');
+  await page.waitForSelector('text=移动硬盘');
+  const reloaded = await page.content();
+  check(reloaded.includes('0202002') && reloaded.includes('第 1 / 2 页'),
+    'the list reloads with the new material under its code');
+
+  // A five-line form of this site opens the picker for line 3.
+  await page.evaluate(() => {
+    let lines = '';
+    for (let n = 1; n <= 5; n++) {
+      for (const f of ['CS_Number', 'materialName', 'standard', 'size', 'JLUnit', 'JGUnit', 'CostPrice', 'CostMoney'])
+        lines += `<input name="${f}${n}" value="keep${n}">`;
+      lines += `<input name="Number${n}" value="${n}">`;
+    }
+    document.body.innerHTML = `<form name="form1">${lines}</form>`;
+    window.openWin = (url) => {
+      const w = window.open(url, 'newWin', 'width=500,height=250');
+      w.creator = self;
+      w.focus();
+    };
+  });
+  const open = async (line) => {
+    const [p] = await Promise.all([page.waitForEvent('popup'),
+      page.evaluate((l) => window.openWin('SearchMaterial.asp?i=' + l), line)]);
+    watch(p);
+    const content = await (await p.waitForSelector('frame[name=eContent]')).contentFrame();
+    await content.waitForSelector('select[name=reqlevel1]');
+    await content.selectOption('select[name=reqlevel1]', '01');
+    await content.selectOption('select[name=reqlevel2]', '0101');
+    await Promise.all([content.waitForNavigation(), content.click('#submit1')]);
+    return { popup: p, content };
+  };
+  let { popup, content } = await open('3');
+  await Promise.all([popup.waitForEvent('close'), content.click('a:has-text("选择") >> nth=0')]);
+  const values = await page.evaluate(() => {
+    const f = document.forms.form1, out = {};
+    for (const e of f.elements) out[e.name] = e.value;
+    return out;
+  });
+  check(values.CS_Number3 === '0101001' && values.materialName3 === '复印纸' && values.standard3 === 'A4' &&
+        values.size3 === '70g' && values.JLUnit3 === '箱' && values.JGUnit3 === '元',
+    'line 3 takes the material: ' + JSON.stringify(values));
+  check(values.CostPrice3 === '0' && values.CostMoney3 === '0', 'without checked lines the cost is 0');
+  check([1, 2, 4, 5].every((n) => values['CS_Number' + n] === 'keep' + n && values['CostMoney' + n] === 'keep' + n),
+    'the other lines keep their values');
+
+  ({ popup, content } = await open('7'));
+  await Promise.all([popup.waitForEvent('close'), content.click('a:has-text("选择") >> nth=1')]);
+  const after = await page.evaluate(() => document.forms.form1.CS_Number3.value + '|' + document.forms.form1.CS_Number1.value);
+  check(after === '0101001|keep1', 'line 7 writes nothing and the picker closes');
+  check(errors.length === 0, 'no script errors: ' + errors.join('; '));
+} finally {
+  await browser.close();
+}
