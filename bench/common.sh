@@ -71,7 +71,8 @@ page_args() {
 # both medians and their ratio.
 compare_pages() {
   page 1000 >/dev/null
-  grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
+  # PAGE_MARK: what page 1,000 of the caller's list shows.
+  grep -q "${PAGE_MARK:-第 1000 / }" "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
   local first=() later=()
   for _ in $(seq "$ROUNDS"); do
     for _ in $(seq "$REQUESTS"); do first+=("$(page 1)"); done

@@ -41,7 +41,7 @@ void writeTabFrame(runtime::PageContext& ctx, std::span<const Tab> tabs) {
   std::string main = "<table id=\"mainTable\" class=\"main_tab\" width=\"100%\" height=\"94%\" cellspacing=\"0\" "
                      "cellpadding=\"2\" border=\"0\" align=\"center\">\n";
   for (std::size_t i = 0; i < tabs.size(); ++i) {
-    const std::string frame = "<iframe frameborder=\"0\" border=\"0\" framespacing=\"0\" width=\"100%\" "
+    const std::string frame = "<iframe frameborder=\"0\" border=\"0\" framespacing=\"0\" style=\"background-color: #ffffff\" width=\"100%\" "
                               "height=\"100%\" marginheight=\"2\" marginwidth=\"0\" scrolling=\"auto\" src=\"" +
                               tabs[i].address + "\"></iframe>";
     main += "<tbody style=\"display:" + std::string(i == 0 ? "" : "none") + "\">\n<tr>\n";

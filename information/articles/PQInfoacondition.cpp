@@ -112,8 +112,9 @@ void ConditionPage::I_init(runtime::PageContext& ctx) {
   out.write(row("资讯类别", select));
   out.write(row("资讯子类别",
                 "<select name=\"SubClassID\" id=\"SubClassID\"><option value=\"\" selected>==请选类别==</option></select>"));
-  out.write(row("更新日期介于", "<input type=\"text\" name=\"startDate\" class=\"txtinput\">(YYYY-MM-DD)"));
-  out.write(row("与", "<input type=\"text\" name=\"endDate\" class=\"txtinput\">(YYYY-MM-DD)"));
+  // Narrow enough that the hint stays inside the 260-pixel dialog.
+  out.write(row("更新日期介于", "<input type=\"text\" name=\"startDate\" class=\"txtinput\" style=\"width: 76px\">(YYYY-MM-DD)"));
+  out.write(row("与", "<input type=\"text\" name=\"endDate\" class=\"txtinput\" style=\"width: 76px\">(YYYY-MM-DD)"));
   out.write("<tr><td colspan=\"2\" align=\"center\" height=\"30\">"
             "<input type=\"button\" id=\"button\" name=\"button\" value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\">&nbsp;"
             "<input type=\"button\" id=\"button9\" name=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\">"

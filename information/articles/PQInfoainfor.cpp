@@ -81,7 +81,8 @@ constexpr std::string_view kCheck = R"JS(function check() {
       return result;
     }
   }
-  if (f.content.value == "") { alert("请填写资讯内容！"); return result; }
+  // An editor left as it opened holds only the line break its page begins with.
+  if (f.content.value.replace(/^\s+|\s+$/g, "") == "") { alert("请填写资讯内容！"); return result; }
   for (var i = 0; i < f.elements.length; i++) {
     var e = f.elements[i];
     if (e.type != "file" || e.name == "ImgFile") continue;

@@ -1,14 +1,14 @@
 // The maintenance rights of the information articles.
 #include "information/articles/article_rights.h"
 
+#include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
 
 namespace lumora::information::articles {
 
 bool ArticleRights::mayChange(runtime::PageContext& ctx, const Value& owner) const {
   if (all) return true;
-  // Accounts are the same without regard to letter case, as the login finds them.
-  return own && !owner.isBlank() && iequals(owner.toText(), ctx.session.get("UserName").toText());
+  return own && !owner.isBlank() && runtime::isSessionAccount(ctx, owner.toText());
 }
 
 ArticleRights articleRights(runtime::PageContext& ctx) {

@@ -80,6 +80,7 @@ struct Form {
 
 void writeForm(runtime::PageContext& ctx, const Form& f) {
   const std::string_view legend = f.add ? "新增类别" : "修改类别";
+  // The fields are narrowed to fit the 250-pixel pop-up.
   std::string o = "<form name=\"form1\" id=\"form1\" method=\"POST\" action=\"?action=" + std::string(f.action) +
                   "&amp;save=true\" onsubmit=\"return check()\">\n"
                   "<fieldset style=\"border: 1px solid #6699cc\"><legend><b><font color=\"#ff6000\">" +
@@ -87,10 +88,11 @@ void writeForm(runtime::PageContext& ctx, const Form& f) {
                   "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\" bgcolor=\"#f2f8ff\">\n" +
                   f.classLine;
   o += "<tr><td nowrap>" + std::string(f.nameLabel) +
-       "</td><td><input type=\"text\" name=\"newTitle\" id=\"newTitle\" size=\"20\" maxlength=\"10\" value=\"" +
+       "</td><td><input type=\"text\" name=\"newTitle\" id=\"newTitle\" size=\"20\" maxlength=\"10\" "
+       "style=\"width: 120px\" value=\"" +
        html::attr(f.name) + "\"></td></tr>\n";
   o += "<tr><td nowrap>序&nbsp;&nbsp;号：</td><td><input type=\"text\" name=\"OrderNumber\" id=\"OrderNumber\" "
-       "size=\"20\" maxlength=\"5\" value=\"" + html::attr(f.order) + "\"></td></tr>\n";
+       "size=\"20\" maxlength=\"5\" style=\"width: 120px\" value=\"" + html::attr(f.order) + "\"></td></tr>\n";
   o += "<tr><td colspan=\"2\" align=\"center\"><input type=\"submit\" name=\"btnAdd\" id=\"btnAdd\" value=\"" +
        std::string(f.add ? "保存" : "更新") +
        "\" class=\"buttons02\">&nbsp;<input type=\"button\" value=\"关闭\" class=\"buttons02\" "

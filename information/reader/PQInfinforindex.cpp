@@ -26,10 +26,11 @@ void PQInfinforindex::I_init(runtime::PageContext& ctx) {
                   html::attr(base + "images/tab.gif") +
                   "\">&nbsp;<b><font color=\"#FFFFFF\">最 新 资 讯</font></b></td>"
                   "<td width=\"*\" height=\"21\">&nbsp;</td>"
-                  "<td align=\"right\" width=\"26\" height=\"21\" valign=\"bottom\"><a href=\"" + home +
+                  "<td align=\"right\" width=\"26\" height=\"21\" valign=\"bottom\" nowrap><a href=\"" + home +
                   "\" target=\"_new\">更多</a></td>"
                   "<td align=\"right\" width=\"26\" height=\"21\" valign=\"middle\">" + more + "</td></tr>\n</table>\n";
-  o += "<fieldset style=\"border: 1px solid #6699cc; height: 99\" align=\"center\">\n"
+  // At least 99 high: the list it holds is taller and must not spill out.
+  o += "<fieldset style=\"border: 1px solid #6699cc; min-height: 99px\" align=\"center\">\n"
        "<table width=\"95%\" border=\"0\" cellspacing=\"6\" cellpadding=\"0\" align=\"center\">\n<tr><td>"
        "<div style=\"background-color: #ffffff; width: 374px; height: 525px; border: 1px solid #ffffff\">\n";
   out.write(o);
@@ -41,8 +42,8 @@ void PQInfinforindex::I_init(runtime::PageContext& ctx) {
   if (rows.eof()) o += "没有或没有找到任何资讯 ";
   for (const auto& a : rows) {
     o += "<font face=\"Wingdings 2\" color=\"#66cc00\">8</font>&nbsp;<a href=\"" +
-         html::attr("javascript:popwin2('" + base + "list.asp?id=" + std::to_string(a["ArticleID"].toInt64()) +
-                    "')") +
+         html::attr("javascript:popwin2('" +
+                    js::str(base + "list.asp?id=" + std::to_string(a["ArticleID"].toInt64())) + "')") +
          "\" title=\"" + html::attr(a["title"]) + "\">" + html::text(a["title"]) + "</a>&nbsp;&nbsp;" +
          listDate(a["UpdateTime"], ctx.now(), "#bb202f") + ",<font color=\"green\">" +
          std::to_string(a["hits"].isBlank() ? 0 : a["hits"].toInt64()) + "</font><br>\n";

@@ -38,7 +38,8 @@ std::filesystem::path sampleDataDir();
 // sampleDataDir() in name order, plain INSERTs, in one transaction. Tokens
 // the files carry: {{password}} a hash of `password` (a fresh salt per
 // account), {{now}} and {{now+N}}/{{now-N}} the database clock's time N days
-// on, {{y+N}}, {{m+N}}, {{d+N}} the year, month and day of that day.
+// on, {{day}} and {{day+N}} that day at midnight, {{y+N}}, {{m+N}}, {{d+N}}
+// the year, month and day of that day.
 // Throws db::DbError (nothing kept) when a statement fails.
 void loadSampleData(db::Connection& conn, const std::string& password);
 
