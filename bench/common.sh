@@ -23,14 +23,15 @@ trap bench_cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # start_server NAME [env...]: a server on a free port with the data folder
-# $WORK/NAME; sets PORT and SERVER_PID.
+# $WORK/NAME (and the web folder WEB, the checkout's by default); sets PORT
+# and SERVER_PID.
 SA_PW=bench$RANDOM$RANDOM
 start_server() {
   local name=$1
   shift
   PORT=$(free_port)
   env "$@" LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
-    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "$ROOT/web" \
+    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" \
     >>"$WORK/$name.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")

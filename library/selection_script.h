@@ -9,6 +9,14 @@
 
 namespace lumora::library {
 
+// OpenDocDetail(url): opens a display in the window "newWin", which knows
+// the list as its creator.
+inline constexpr std::string_view kOpenDocDetailFunction =
+    "function OpenDocDetail(url)\n{\n"
+    "  var w = window.open(url, \"newWin\", \"directories=no,location=no,resizable=yes,scrollbars=yes,left=140,"
+    "top=120,menubar=no,width=430,height=420\");\n"
+    "  w.creator = self;\n  w.focus();\n}\n";
+
 // The script block with clickdelete, selectall, isselected, changechecked
 // and isallselected. clickdelete asks `confirmText` and goes to
 // `deletePage` + "?dellist=" + the keys.

@@ -109,6 +109,8 @@ CREATE TABLE OA_XingWenAttach (
   Module VARCHAR(2)
 );
 CREATE INDEX IX_OA_XingWenAttach_Owner ON OA_XingWenAttach (XingWenID, SendOrAccept);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_OA_XingWenAttach_File ON OA_XingWenAttach (FileName, Module);
 CREATE UNIQUE INDEX UX_OA_XingWenAttach_Serial ON OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber);
 CREATE INDEX IX_OA_XingWenAttach_Module ON OA_XingWenAttach (Module, XingWenID, SendOrAccept, SerialNumber);
 
@@ -138,5 +140,7 @@ CREATE TABLE OA_DocAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_OA_DocAttachments_Doc ON OA_DocAttachments (DOCID);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_OA_DocAttachments_File ON OA_DocAttachments (FileName);
 -- Two saves of one document cannot give one serial number twice.
 CREATE UNIQUE INDEX UX_OA_DocAttachments_Serial ON OA_DocAttachments (DOCID, SerialNumber);

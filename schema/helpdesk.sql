@@ -53,11 +53,14 @@ CREATE TABLE QA_Manage (
   ODDate DATETIME,
   IsDocument VARCHAR(1)
 );
-CREATE INDEX IX_QA_Manage_Number ON QA_Manage (QANumber);
+-- A request number is unique by the database's own comparison (letter
+-- case and trailing blanks aside); a save that loses a race to another is
+-- refused by the index.
+CREATE UNIQUE INDEX UX_QA_Manage_Number ON QA_Manage (QANumber);
 CREATE INDEX IX_QA_Manage_User ON QA_Manage (UserName);
-CREATE INDEX IX_QA_Manage_Author ON QA_Manage (Author);
+CREATE INDEX IX_QA_Manage_AuthorKey ON QA_Manage (Author, QAID);
 CREATE INDEX IX_QA_Manage_Stag ON QA_Manage (CurrentStag);
-CREATE INDEX IX_QA_Manage_Type ON QA_Manage (ReqTypeID);
+CREATE INDEX IX_QA_Manage_TypeKey ON QA_Manage (ReqTypeID, QAID);
 
 -- The work points of a request's flow.
 CREATE TABLE QA_Sequence (

@@ -49,5 +49,7 @@ CREATE TABLE Book_BorrowInfor (
   IsStatus VARCHAR(1)
 );
 CREATE INDEX IX_Book_BorrowInfor_Book ON Book_BorrowInfor (BookID);
-CREATE INDEX IX_Book_BorrowInfor_User ON Book_BorrowInfor (SUser);
-CREATE INDEX IX_Book_BorrowInfor_Stag ON Book_BorrowInfor (Stag);
+-- The lists of borrow records: one applicant's, newest first, and the
+-- desks' lists by state, newest first.
+CREATE INDEX IX_Book_BorrowInfor_UserKey ON Book_BorrowInfor (SUser, BOID);
+CREATE INDEX IX_Book_BorrowInfor_StagKey ON Book_BorrowInfor (Stag, BOID);

@@ -55,6 +55,8 @@ CREATE TABLE ZQ_EmailAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_ZQ_EmailAttachments_Mail ON ZQ_EmailAttachments (EmailID);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_ZQ_EmailAttachments_File ON ZQ_EmailAttachments (FileName);
 
 -- Pictures embedded in a mail body or a meeting notice: a "*" list of files.
 CREATE TABLE OA_Picture (

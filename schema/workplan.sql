@@ -32,6 +32,8 @@ CREATE TABLE OA_ProAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_OA_ProAttachments_Owner ON OA_ProAttachments (ProID, type);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_OA_ProAttachments_File ON OA_ProAttachments (FileName);
 -- A serial number names one attachment of its owner: two saves of one
 -- plan or report at the same moment cannot both take the same number.
 CREATE UNIQUE INDEX UX_OA_ProAttachments_Serial ON OA_ProAttachments (ProID, type, SerialNumber);
@@ -64,6 +66,8 @@ CREATE TABLE OA_WorkLog (
 );
 CREATE INDEX IX_OA_WorkLog_UserDay ON OA_WorkLog (UserName, LogDate);
 CREATE INDEX IX_OA_WorkLog_Plan ON OA_WorkLog (ProID);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_OA_WorkLog_File ON OA_WorkLog (FileName);
 CREATE INDEX IX_OA_WorkLog_Day ON OA_WorkLog (LogDate);
 
 -- One row without a key: the edit window of the logs in days (7 when absent).

@@ -21,6 +21,7 @@
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
+#include "runtime/files/file_access.h"
 
 namespace fs = std::filesystem;
 using namespace lumora;
@@ -228,12 +229,11 @@ int main(int argc, char** argv) {
     std::istringstream in(list);
     for (std::string a; in >> a;) hostOptions.trustedProxies.push_back(a);
   }
-  // Staff sessions fetch uploads; a customer portal's session would be
-  // let in here as well.
-  hostOptions.mayFetchUploads = [](const Session& s) {
-    const Value signedIn = s.get("islongin");
-    return signedIn.isText() && signedIn.text() == "true";
+  // The records that list a stored file decide who fetches it.
+  hostOptions.mayFetchUpload = [&env](const Session* s, std::string_view storedName) {
+    return runtime::mayFetchUpload(env, s, storedName);
   };
+  hostOptions.uploadGuardIsQuick = [&env] { return runtime::uploadGuardIsQuick(env); };
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
   std::thread([&host, &env, &component, factory, signals] {

@@ -1,5 +1,6 @@
 // The page table of the work-plan pages in QuellinSystemThree.
 #include "runtime/frame/page_registry.h"
+#include "workplan/log_scope.h"
 
 namespace lumora::workplan {
 
@@ -15,6 +16,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   registerLogPages(pages);
   registerReportPages(pages);
   registerOverviewPages(pages);
+  registerFileListings(pages);
 }
 
 }  // namespace lumora::workplan

@@ -35,10 +35,12 @@ void PQoacheck::I_init(runtime::PageContext& ctx) {
   const std::optional<long long> row = approve::keyNumber(key);
   db::Recordset rs;
   if (app && row)
-    rs = ctx.db().query("SELECT WorkStag FROM " + ctx.db().driver().quoteIdent(app->table) + " WHERE " +
+    rs = ctx.db().query("SELECT UserName, WorkStag FROM " + ctx.db().driver().quoteIdent(app->table) + " WHERE " +
                             app->keyColumn + " = ?",
                         {*row});
-  if (!app || !row || rs.eof()) {
+  // An application the user has no part in reads as missing: the key alone
+  // opens nothing.
+  if (!app || !row || rs.eof() || !approve::mayOpenDecisionForm(ctx, *app, *row, rs["UserName"])) {
     ctx.response.write("该申请单记录已经不存在！");
     runtime::endPage();
   }

@@ -89,6 +89,21 @@ bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Valu
               .eof();
 }
 
+bool mayOpenDecisionForm(runtime::PageContext& ctx, const ApplicationTable& app, long long row,
+                         const Value& applicant) {
+  const std::string user = ctx.session["UserName"].toText();
+  if (runtime::sameAccount(applicant.toText(), user)) return true;
+  if (!runtime::haspower(ctx, std::string(listRightOf(app.kind)))) return false;
+  const Value duty = ctx.db().scalar("SELECT Duty FROM ZQ_UserInfor WHERE UserName = ?", {user});
+  for (const db::Row& node :
+       ctx.db().query("SELECT AuthorDuty FROM OA_ProcessNode WHERE CheckProcessID = ? ORDER BY NodeNumber", {app.process}))
+    if (holdsNodePosition(duty.toText(), node["AuthorDuty"].toText())) return true;
+  return !ctx.db()
+              .query("SELECT Checker FROM OA_CheckProcess WHERE CurrentUsrID = ? AND UsrID = ? AND Checker = ?",
+                     {app.kind, row, user})
+              .eof();
+}
+
 void requireOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key) {
   if (mayOpenApplication(ctx, kind, key)) return;
   ctx.response.write("该申请单记录已经不存在！");

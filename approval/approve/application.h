@@ -61,6 +61,14 @@ std::string_view listRightOf(long long kind);
 // nothing to protect and is open (the framed pages say it is missing).
 bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key);
 
+// Whether the signed-in user may open the decision form of the application
+// row (read from app's table, with its applicant): the applicant, or a
+// holder of the kind's list right whose positions decide at some node of
+// the application's process or who has decided on it before. Holding some
+// other approval right opens nothing.
+bool mayOpenDecisionForm(runtime::PageContext& ctx, const ApplicationTable& app, long long row,
+                         const Value& applicant);
+
 // Ends the page with "该申请单记录已经不存在！" unless mayOpenApplication
 // holds: the user learns nothing of an application that is not theirs.
 void requireOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key);

@@ -19,9 +19,10 @@ void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
   if (ctx.request.method() != "POST") runtime::endPage();
   const std::optional<long long> key = wholeNumber(ctx.request["OAID"]);
   if (!key) runtime::endPage();
-  deleteProcessSet(ctx.db(), *key);
+  const bool deleted = deleteProcessSet(ctx.db(), *key);
   ctx.conn.reset();
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("审批流程删除成功！") +
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" +
+                        url::param(deleted ? "审批流程删除成功！" : "该审批流程已经不存在，可能已被删除！") +
                         "&url=sysadmin/OA_ChkProSet.asp");
 }
 

@@ -63,7 +63,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   }
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);
-  ctx.db().execute(sql, params);
+  if (ctx.db().execute(sql, params) == 0) ctx.response.redirect("MessageboxNone.asp?msg=" + url::param(kMissing));
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kSaved) +
                         "&URL=myinfor.asp");
 }

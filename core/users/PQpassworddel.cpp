@@ -16,9 +16,11 @@ void PQpassworddel::I_init(runtime::PageContext& ctx) {
   const std::optional<Value> key = requestKey(ctx.request["ZQID"]);
   if (!key) runtime::endPage();
   const std::optional<db::Row> request = queuedRequest(ctx, *key);
-  // A request that has gone already answers as handled.
   if (request && !viewer->mayHandle(*request)) runtime::endPage();
-  if (request) ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE ZQID = ?", {*key});
+  // A request handled meanwhile is reported, not handled twice.
+  if (!request || ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE ZQID = ?", {*key}) == 0)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要处理的忘记密码申请已经不存在。") +
+                          "&url=PeopLosePasswordlist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("系统操作成功！") +
                         "&url=PeopLosePasswordlist.asp");
 }

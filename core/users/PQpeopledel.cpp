@@ -28,6 +28,10 @@ void PQpeopledel::I_init(runtime::PageContext& ctx) {
   runtime::FreedUploads freed;
   {
     auto tx = ctx.db().begin();
+    // An account deleted meanwhile is reported, not deleted again.
+    if (ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {account}).eof())
+      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的用户已经不存在。") + "&url=" +
+                            url::param(ctx.session.get("CurrentURL")));
     runtime::removeAccount(ctx, account, freed);
     tx.commit();
   }

@@ -17,16 +17,16 @@ void PQpeopleregisterd::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   const Value account = ctx.request["UserName"];
   if (account.isBlank() || runtime::isBuiltInAdmin(account.toText())) runtime::endPage();
-  // Only an application the queue shows this administrator is deleted;
-  // an account that has already gone answers as deleted.
+  // Only an application the queue shows this administrator is deleted; one
+  // that has gone is reported.
   const db::Recordset rs = ctx.db().query(
       "SELECT AccountState, DepartMentID FROM ZQ_UserInfor WHERE UserName = ?", {account});
-  if (!rs.eof()) {
-    if (rs["AccountState"].toText() != "0" || !applicantScope(ctx).covers(rs["DepartMentID"]))
-      runtime::endPage();
-    ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?",
-                     {account, "0"});
-  }
+  if (!rs.eof() && (rs["AccountState"].toText() != "0" || !applicantScope(ctx).covers(rs["DepartMentID"])))
+    runtime::endPage();
+  if (rs.eof() || ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?",
+                                   {account, "0"}) == 0)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的申请用户已经不存在。") +
+                          "&url=peopleRegisterlist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("申请用户删除成功！") +
                         "&url=peopleRegisterlist.asp");
 }

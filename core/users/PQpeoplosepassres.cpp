@@ -39,8 +39,12 @@ void PQpeoplosepassres::I_init(runtime::PageContext& ctx) {
     return;
   }
   const std::string password = runtime::randomPassword();
-  ctx.db().execute("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = ?",
-                   {runtime::hashPassword(password), account});
+  // A password is shown only when it was set.
+  if (ctx.db().execute("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = ?",
+                       {runtime::hashPassword(password), account}) == 0) {
+    runtime::writeMessageBox(ctx, {"对不起，您要修改的记录不存在。", true, "关闭此窗口", "window.close()"});
+    return;
+  }
   runtime::writeMessageBox(ctx, {who + "<br>新密码：" + html::text(password) + note, true,
                                  "关闭此窗口", "window.close()"});
 }

@@ -131,7 +131,9 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   const Value signature = up.GetData("qianming");
   {
     auto tx = ctx.db().begin();
-    storeAccount(ctx, insert, name, columns);
+    if (!storeAccount(ctx, insert, name, columns))
+      ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
+                            "&url=PeopleList.asp");
     if (hasFile(photo)) storePicture(ctx, "HR_UserPhoto", "photoImg", name, photo);
     if (hasFile(signature)) storePicture(ctx, "HR_QianMing", "qianmingImg", name, signature);
     storeResume(ctx, name, up);

@@ -59,7 +59,9 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
                      {"AccountState", isOfferedState(posted) ? posted : "0"}};
   if (const auto pw = passwordColumn(ctx, insert, in["UserPassWord"].toText(), in["PassWord"].toText()))
     columns.emplace_back("UserPassWord", *pw);
-  storeAccount(ctx, insert, name, columns);
+  if (!storeAccount(ctx, insert, name, columns))
+    ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
+                          "&url=PeopleRegisterList.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" +
                         url::param(insert ? "新建用户信息成功" : "更新用户信息成功") +
                         "&url=PeopleRegisterList.asp");

@@ -7,7 +7,7 @@
 
 namespace lumora::core::users {
 
-void storeAccount(runtime::PageContext& ctx, bool insert, const std::string& name,
+bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& name,
                   const Columns& columns) {
   std::vector<Value> params;
   std::string sql;
@@ -29,7 +29,7 @@ void storeAccount(runtime::PageContext& ctx, bool insert, const std::string& nam
     sql += " WHERE UserName = ?";
     params.emplace_back(name);
   }
-  ctx.db().execute(sql, params);
+  return ctx.db().execute(sql, params) > 0;
 }
 
 void refuse(runtime::PageContext& ctx, std::string_view message) {

@@ -15,8 +15,9 @@ namespace lumora::core::users {
 // A column of ZQ_UserInfor and its value; names are constants of the page.
 using Columns = std::vector<std::pair<std::string_view, Value>>;
 
-// Inserts the account row, or updates the row of the name.
-void storeAccount(runtime::PageContext& ctx, bool insert, const std::string& name,
+// Inserts the account row, or updates the row of the name; false when the
+// row to update has gone meanwhile.
+bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& name,
                   const Columns& columns);
 
 // The password column for a posted password and its repeat: nothing for an

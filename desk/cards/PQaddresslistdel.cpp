@@ -15,8 +15,11 @@ void PQaddresslistdel::I_init(runtime::PageContext& ctx) {
   // No key, or one that is no whole number, names no card: nothing to do.
   if (key.empty() || key.size() > 15 || key.find_first_not_of("0123456789") != std::string::npos)
     runtime::endPage();
-  ctx.db().execute("DELETE FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?",
-                   {std::stoll(key), ctx.session.get("UserName")});
+  // Another user's card, or one that has gone, is reported.
+  if (ctx.db().execute("DELETE FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?",
+                       {std::stoll(key), ctx.session.get("UserName")}) == 0)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的联系人信息已经不存在。") +
+                          "&url=AddressListlist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除联系人信息成功！") + "&url=AddressListlist.asp");
 }
 

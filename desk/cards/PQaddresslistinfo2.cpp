@@ -76,10 +76,11 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
   }
   params.push_back(*key);
   params.push_back(owner);
-  ctx.db().execute(
-      "UPDATE ZQ_AddressList SET Name = ?, UserName = ?, Sex = ?, Telphone = ?, Mobile = ?, BP = ?, Email = ?,"
-      " Address = ?, CardClass = ?, ZIP = ?, Remark = ?" + birthdaySet + " WHERE ZQID = ? AND UserName = ?",
-      params);
+  if (ctx.db().execute(
+          "UPDATE ZQ_AddressList SET Name = ?, UserName = ?, Sex = ?, Telphone = ?, Mobile = ?, BP = ?, Email = ?,"
+          " Address = ?, CardClass = ?, ZIP = ?, Remark = ?" + birthdaySet + " WHERE ZQID = ? AND UserName = ?",
+          params) == 0)
+    answer(ctx, "MessageboxUrl.asp", "对不起，您要修改的记录不存在。");
   answer(ctx, "MessageBoxURL.asp", "更新联系人成功");
 }
 

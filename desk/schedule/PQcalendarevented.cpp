@@ -40,7 +40,7 @@ void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {
     lists = isPublic.toText() == "1" ? Value(activeShareList(ctx, f["UserLists"].toText())) : Value("");
   }
   auto tx = ctx.db().begin();
-  ctx.db().execute(
+  const long long changed = ctx.db().execute(
       "UPDATE ZQ_Calendar SET Subject = ?, Message = ?, Day = ?, Month = ?, Year = ?, DateAdded = ?,"
       " Hour = ?, Minute = ?, EDay = ?, EMonth = ?, EYear = ?, EHour = ?, EMinute = ?,"
       " AwareTime = ?, IsPublic = ?, UserLists = ?, AwareUnit = ?"
@@ -49,6 +49,7 @@ void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {
        f["txtYear"].toInt64(), ctx.now(), f["selHour"].toInt64(), f["selMinute"].toInt64(), f["txtEDay"].toInt64(),
        f["txtEMonth"].toInt64(), f["txtEYear"].toInt64(), f["selEHour"].toInt64(), f["selEMinute"].toInt64(), lead,
        isPublic, lists, f["AwareUnit"].toText(), event["ZQID"]});
+  if (changed == 0) done(ctx, "对不起，您要修改的事件已经不存在。");
   runtime::events::setShares(ctx.db(), event["ZQID"].toInt64(), lists.toText());
   tx.commit();
   done(ctx, "事件修改成功。");

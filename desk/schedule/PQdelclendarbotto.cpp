@@ -14,15 +14,18 @@ void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
   const auto key = eventKey(ctx.request["ZQID"]);
   // No key is a link that was never written: nothing to answer.
   if (!key) runtime::endPage();
-  // A key of no event the user sees deletes nothing and still ends in the
-  // message, as a second click on the same link does.
-  if (const auto event = viewerEvent(ctx, key)) removeForViewer(ctx, *event);
   const std::string source = ctx.request["source"].toText();
   const char* list = source == "left"    ? "CalendarBottom1.asp"
                      : source == "mid"   ? "CalendarBottom2.asp"
                      : source == "right" ? "CalendarBottom3.asp"
                                          : nullptr;
+  // A key of no event the user sees deletes nothing and is reported, as a
+  // second click on the same link is.
+  const auto event = viewerEvent(ctx, key);
+  if (event) removeForViewer(ctx, *event);
   if (!list) runtime::endPage();
+  if (!event)
+    ctx.response.redirect("MessageboxURL.asp?msg=" + url::param("对不起，您要删除的事件已经不存在。") + "&url=" + list);
   ctx.response.redirect("MessageboxURL.asp?msg=" + url::param("事件删除成功。") + "&url=" + list);
 }
 

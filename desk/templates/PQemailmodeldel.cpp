@@ -1,5 +1,5 @@
 // Deletes one template of the signed-in user; a key of another user's
-// template deletes nothing and still answers with the list.
+// template, or of one that has gone, deletes nothing and is reported.
 #include "desk/templates/pages.h"
 
 #include "runtime/text/html.h"
@@ -14,9 +14,12 @@ void PQemailmodeldel::I_init(runtime::PageContext& ctx) {
   const Value key = ctx.request["ZQID"];
   if (key.toText().empty()) runtime::endPage();
   // A key that is no whole number fails here with the standard error report.
-  ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
-                   {key.toInt64(), ctx.session.get("UserName")});
+  const bool deleted = ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
+                                        {key.toInt64(), ctx.session.get("UserName")}) > 0;
   ctx.conn.reset();
+  if (!deleted)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的邮件模板已经不存在。") +
+                          "&url=EmailModellist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("模板删除成功！") + "&url=EmailModellist.asp");
 }
 

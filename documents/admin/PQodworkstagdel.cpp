@@ -16,7 +16,7 @@ void PQodworkstagdel::I_init(runtime::PageContext& ctx) {
   const std::optional<long long> key = ctx.request.number("ODID");
   if (!key) runtime::endPage();
   auto& db = ctx.db();
-  bool inUse = false;
+  bool inUse = false, deleted = false;
   {
     // The stage row is locked first, as the point saves lock it before
     // they name it: no point can come to name the stage between the check
@@ -25,12 +25,13 @@ void PQodworkstagdel::I_init(runtime::PageContext& ctx) {
     db.execute("UPDATE OD_WorkStag SET OrderNumber = OrderNumber WHERE ODID = ?", {*key});
     inUse = !db.query("SELECT ODID FROM OD_FileModelDetail WHERE WorkStag = ? LIMIT 1", {*key}).eof() ||
             !db.query("SELECT ODID FROM OD_Sequence WHERE WorkStag = ? LIMIT 1", {*key}).eof();
-    if (!inUse) db.execute("DELETE FROM OD_WorkStag WHERE ODID = ?", {*key});
+    if (!inUse) deleted = db.execute("DELETE FROM OD_WorkStag WHERE ODID = ?", {*key}) > 0;
     tx.commit();
   }
   ctx.conn.reset();
-  const std::string_view msg =
-      inUse ? "该工作点正在被流程模板或公文流程使用，不能删除！" : "工作点删除成功！";
+  const std::string_view msg = inUse     ? "该工作点正在被流程模板或公文流程使用，不能删除！"
+                               : deleted ? "工作点删除成功！"
+                                         : "对不起，您要删除的工作点已经不存在。";
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=OD_WorkStaglist.asp");
 }
 

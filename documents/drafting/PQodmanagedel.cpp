@@ -40,12 +40,14 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
     if (!doc.eof() && !runtime::sameAccount(doc["Author"].toText(), user))
       ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您只能删除自己的公文！") +
                             "&url=OD_Managelist.asp");
-    if (!doc.eof()) {
-      for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
-        collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
-      collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
-      ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
-    }
+    // A number that names no document deletes nothing, and is reported.
+    if (doc.eof())
+      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的公文已经不存在。") +
+                            "&url=OD_Managelist.asp");
+    for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
+      collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
+    collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
+    ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Manage WHERE ODNumber = ?", {number});
     tx.commit();

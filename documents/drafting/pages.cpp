@@ -1,6 +1,7 @@
 // The page table of official-document drafting (QuellinSystemTwo).
 #include "documents/drafting/pages.h"
 
+#include "documents/drafting/file_rules.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::drafting {
@@ -18,6 +19,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoddisplay>("QuellinSystemTwo.PQoddisplay", "/OD_Display.asp");
   pages.add<PQoddisplayonly>("QuellinSystemTwo.PQoddisplayonly", "/OD_DisplayOnly.asp");
   pages.add<PQodapplylist>("QuellinSystemTwo.PQodapplylist", "/OD_ApplyList.asp");
+  registerFileListing(pages);
 }
 
 }  // namespace lumora::documents::drafting

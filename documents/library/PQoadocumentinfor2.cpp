@@ -161,9 +161,9 @@ void sendReadingNotice(runtime::PageContext& ctx, long long folder, const std::s
   }
 }
 
-void returngongwen(runtime::PageContext& ctx) {
+void returngongwen(runtime::PageContext& ctx, std::string_view message = "公文归档成功！") {
   runtime::BoxContent box;
-  box.message = "公文归档成功！";
+  box.message = std::string(message);
   box.caption = "确定";
   box.onclick = runtime::navigateScript("parent.window", "OD_Document.asp");
   runtime::writeMessageBox(ctx, box);
@@ -188,9 +188,13 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   if ((!existing || existing->folder != *folder) && !mayFileInto(ctx, *folder)) runtime::endPage();
-  // The filing mark counts only for an official document of the author's.
-  const bool filing = !existing && up.Form("Source").toText() == "IsGongWen" &&
-                      isOwnOfficialDocument(ctx, up.Form("ODNumber"));
+  // Only an official document of the author's is filed; for any other the
+  // filing is refused and nothing is published in its place.
+  const bool filing = !existing && up.Form("Source").toText() == "IsGongWen";
+  if (filing && !isOwnOfficialDocument(ctx, up.Form("ODNumber"))) {
+    returngongwen(ctx, "对不起，您要归档的公文已经不存在。");
+    return;
+  }
 
   DocumentSave save(ctx, up, *folder, filing);
   Files files;

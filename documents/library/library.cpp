@@ -117,6 +117,19 @@ bool mayRead(runtime::PageContext& ctx, const Document& doc) {
   return runtime::haspower(ctx, "CHKDOS" + std::to_string(doc.folder));
 }
 
+void registerFileListing(runtime::PageRegistry& pages) {
+  pages.addFileListing("documents.library",
+                       {"OA_DocAttachments a JOIN OA_Document d ON d.OAID = a.DOCID", "a.FileName", {"d.CatNumber"}, "",
+                        [](runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+                          for (const auto& row : rows) {
+                            Document d;
+                            d.folder = row[0].isBlank() ? 0 : row[0].toInt64();
+                            if (mayRead(ctx, d)) return runtime::FileAnswer::Open;
+                          }
+                          return runtime::FileAnswer::Closed;
+                        }});
+}
+
 std::vector<Attachment> attachments(runtime::PageContext& ctx, long long document) {
   std::vector<Attachment> out;
   for (const auto& row : ctx.db().query(

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::library {
 
@@ -76,6 +77,10 @@ std::optional<Document> readDocument(runtime::PageContext& ctx, long long id);
 
 // Whether the signed-in user may read the document: CHKDOS of its folder.
 bool mayRead(runtime::PageContext& ctx, const Document& doc);
+
+// The /file/ guard's listing of the documents' attachments: open to
+// whoever may read a document that lists the file.
+void registerFileListing(runtime::PageRegistry& pages);
 
 // One attachment row.
 struct Attachment {

@@ -1,6 +1,7 @@
 // The page table of the document library (QuellinSystemTwo).
 #include "documents/library/pages.h"
 
+#include "documents/library/library.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::library {
@@ -17,6 +18,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoadocumentdelal>("QuellinSystemTwo.PQoadocumentdelal", "/OA_DocumentDelAlert.asp");
   pages.add<PQoadocumentdelwa>("QuellinSystemTwo.PQoadocumentdelwa", "/OA_DocumentDelWait.asp");
   pages.add<PQoadocumentdel>("QuellinSystemTwo.PQoadocumentdel", "/OA_DocumentDel.asp");
+  registerFileListing(pages);
 }
 
 }  // namespace lumora::documents::library

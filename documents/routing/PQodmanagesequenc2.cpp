@@ -20,11 +20,10 @@ void PQodmanagesequenc2::I_init(runtime::PageContext& ctx) {
   if (!key) runtime::endPage();
   auto& db = ctx.db();
   Value number = ctx.request["ODNumber"];
+  bool deleted = false;
   {
     auto tx = db.begin();
     const db::Recordset point = db.query("SELECT ODNumber FROM OD_Sequence WHERE ODID = ?", {*key});
-    // A point that has gone is deleted already: the box says so as for a
-    // delete that found it.
     if (!point.eof()) {
       number = point["ODNumber"];
       const std::string back = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
@@ -37,13 +36,17 @@ void PQodmanagesequenc2::I_init(runtime::PageContext& ctx) {
       if (!locked.eof() && !flow->mayChange(locked["OrderNumber"].toInt64()))
         ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，该工作点已经不能删除。") +
                               "&url=" + url::param(back));
-      db.execute("DELETE FROM OD_Sequence WHERE ODID = ?", {*key});
+      deleted = db.execute("DELETE FROM OD_Sequence WHERE ODID = ?", {*key}) > 0;
       tx.commit();
     }
   }
   ctx.conn.reset();
   const std::string back = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
   ctx.session.set("Input", back);
+  // A point that has gone (a second click, another editor) is reported.
+  if (!deleted)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的工作点已经不存在。") + "&url=" +
+                          url::param(back));
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除工作点成功") + "&url=" + url::param(back));
 }
 

@@ -15,15 +15,20 @@ void PQodfilemodeldel::I_init(runtime::PageContext& ctx) {
   const std::optional<long long> key = ctx.request.number("ODID");
   if (!key) runtime::endPage();
   auto& db = ctx.db();
+  bool deleted = false;
   {
     // A failure of either statement keeps both: no points without their
-    // template. The page then reports it instead of the success box.
+    // template. The page then reports it instead of the success box. A
+    // number that names no template deletes nothing.
     auto tx = db.begin();
-    db.execute("DELETE FROM OD_FileModel WHERE ODID = ?", {*key});
-    db.execute("DELETE FROM OD_FileModelDetail WHERE ModelID = ?", {*key});
+    deleted = db.execute("DELETE FROM OD_FileModel WHERE ODID = ?", {*key}) > 0;
+    if (deleted) db.execute("DELETE FROM OD_FileModelDetail WHERE ModelID = ?", {*key});
     tx.commit();
   }
   ctx.conn.reset();
+  if (!deleted)
+    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的流程模板已经不存在。") +
+                          "&url=OD_FileModellist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("流程模板删除成功！") +
                         "&url=OD_FileModellist.asp");
 }

@@ -22,7 +22,7 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   Value templateKey = ctx.request["ModelID"];
   const db::Recordset point = db.query("SELECT ModelID FROM OD_FileModelDetail WHERE ODID = ?", {*key});
   if (!point.eof()) templateKey = point["ModelID"];
-  db.execute("DELETE FROM OD_FileModelDetail WHERE ODID = ?", {*key});
+  const bool deleted = db.execute("DELETE FROM OD_FileModelDetail WHERE ODID = ?", {*key}) > 0;
   const std::string keyText = templateKey.toText();
   Value templateName;
   if (!keyText.empty() && keyText.size() < 10 &&
@@ -31,6 +31,9 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   ctx.conn.reset();
   const std::string back = chartAddress(keyText, templateName.toText());
   ctx.session.set("Input", back);
+  if (!deleted)
+    ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param("对不起，您要删除的工作点已经不存在。") + "&url=" +
+                          url::param(back));
   ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param("删除工作点成功") + "&url=" + url::param(back));
 }
 

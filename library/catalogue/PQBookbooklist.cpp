@@ -81,13 +81,6 @@ constexpr std::string_view kHead = R"HTML(<html>
 <link rel="stylesheet" href="../table.css" type="text/css">
 <script language="javascript" src="../PQQUELLIN.js"></script>
 <script language="javascript">
-function OpenDocDetail(url)
-{
-  var w = window.open(url, "newWin", "directories=no,location=no,resizable=yes,scrollbars=yes,left=140,top=120,menubar=no,width=430,height=420");
-  w.creator = self;
-  w.focus();
-}
-</script>
 )HTML";
 
 constexpr std::string_view kSearchScript = R"HTML(<script language="javascript">
@@ -228,6 +221,7 @@ void PQBookbooklist::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(std::string(kOpenDocDetailFunction) + "</script>\n");
   out.write(selectionScript("Book_listDel.asp", "确实要删除选中项吗？"));
   out.write(runtime::pickerScriptTag(1));
   out.write(kSearchScript);

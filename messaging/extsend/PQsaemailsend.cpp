@@ -10,6 +10,7 @@
 #include "runtime/frame/lookups.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
+#include "runtime/messages/account_mail.h"
 
 namespace lumora::messaging::extsend {
 namespace {
@@ -52,29 +53,6 @@ constexpr std::string_view kScripts =
     "\tvar text = document.getElementById(\"QMContent\" + key);\r\n"
     "\tif (text) frames.message.document.body.innerHTML += text.value;\r\n"
     "}\r\n";
-
-// The submit handler: the body into its field, then the required fields in
-// order, then every file row; only then the wait layer.
-constexpr std::string_view kCheckScript =
-    "function check() {\r\n"
-    "\tvar form = document.form1;\r\n"
-    "\tform.EmailContent.value = frames.message.document.body.innerHTML;\r\n"
-    "\tif (form.EmailTo.value == \"\") { alert(\"收件人不能为空！\"); return false; }\r\n"
-    "\tif (form.SendID.value == \"\") { alert(\"请选择发送邮件使用的帐号！\"); "
-    "form.SendID.focus(); return false; }\r\n"
-    "\tif (form.EmailSubject.value == \"\") { alert(\"邮件主题不能为空！\"); "
-    "form.EmailSubject.focus(); return false; }\r\n"
-    "\tfor (var i = 0; i < form.elements.length; i++) {\r\n"
-    "\t\tvar e = form.elements[i];\r\n"
-    "\t\tif (e.type == \"file\" && e.value.replace(/^\\s+|\\s+$/g, \"\") == \"\") {\r\n"
-    "\t\t\talert(\"请选择附件！\"); e.focus(); return false;\r\n"
-    "\t\t}\r\n"
-    "\t}\r\n"
-    "\tdocument.getElementById(\"wait1\").style.visibility = \"visible\";\r\n"
-    "\tdocument.getElementById(\"a1\").style.display = \"none\";\r\n"
-    "\treturn true;\r\n"
-    "}\r\n"
-    "</script>\r\n";
 
 constexpr std::string_view kWaitLayer =
     "<div id=\"wait1\" name=\"wait1\" style=\"position:absolute; left:5px; right:10px; top:0; "
@@ -246,7 +224,7 @@ void PQsaemailsend::I_init(runtime::PageContext& ctx) {
   // The external composer's rows hold the file field alone.
   out.write(runtime::addAttachScript({.titleField = false, .beforeButton = " "}));
   out.write(runtime::kRemoveAttachRowScripts);
-  out.write(kCheckScript);
+  out.write(runtime::kAccountMailCheck);
   out.write("</head>\r\n<body leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n");
   out.write(kWaitLayer);
   const db::Recordset signatures = ctx.db().query(

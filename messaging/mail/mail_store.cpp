@@ -39,6 +39,10 @@ std::optional<long long> mailKey(const Value& v) {
   return std::stoll(t);
 }
 
+bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account) {
+  return !account.empty() && (runtime::sameAccount(from.toText(), account) || to.has(account));
+}
+
 std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
   const auto id = mailKey(key);
   if (!id) return std::nullopt;
@@ -47,7 +51,7 @@ std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
   if (rs.eof()) return std::nullopt;
   Mail m = mailOf(rs);
   const std::string me = ctx.session["UserName"].toText();
-  if (!runtime::sameAccount(m.from.toText(), me) && !m.to.has(me)) return std::nullopt;
+  if (!isSenderOrRecipient(m.from, m.to, me)) return std::nullopt;
   return m;
 }
 

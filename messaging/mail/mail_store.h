@@ -22,6 +22,9 @@ struct Mail {
 // A key as the pages read it: a whole number, else nothing.
 std::optional<long long> mailKey(const Value& v);
 
+// Whether the account (not blank) sent the mail or is on its list.
+bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account);
+
 // The mail when the signed-in account is its sender or one of its
 // recipients; for anyone else, or a key that names no row, nothing.
 std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key);

@@ -1,6 +1,8 @@
 // The page table of internal mail.
 #include "messaging/mail/pages.h"
 
+#include "messaging/mail/file_rules.h"
+
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::mail {
@@ -14,6 +16,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQmessagelist>("QuellinSystemTwo.PQmessagelist", "/messagelist.asp");
   pages.add<PQmulmessagedel>("QuellinSystemTwo.PQmulmessagedel", "/MulMessageDel.asp");
   pages.add<PQmodelselect>("QuellinSystemTwo.PQmodelselect", "/ModelSelect.asp");
+  registerFileRules(pages);
 }
 
 }  // namespace lumora::messaging::mail

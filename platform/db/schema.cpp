@@ -118,6 +118,11 @@ std::vector<Statement> Parser::split(std::string_view text) {
   return out;
 }
 
+bool isWordStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalpha(u) || c == '_' || u >= 0x80;
+}
+
 std::vector<Token> Parser::tokenize(const Statement& st) const {
   std::vector<Token> out;
   const std::string& s = st.text;
@@ -129,9 +134,10 @@ std::vector<Token> Parser::tokenize(const Statement& st) const {
       ++i;
     } else if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+    } else if (isWordStart(c)) {
+      // UTF-8 bytes are letters: user-defined columns carry Chinese names.
       std::size_t j = i;
-      while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+      while (j < s.size() && (isWordStart(s[j]) || std::isdigit(static_cast<unsigned char>(s[j])))) ++j;
       out.push_back({Token::Word, s.substr(i, j - i), line});
       i = j;
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||

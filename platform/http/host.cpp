@@ -160,6 +160,18 @@ bool etagMatches(std::string_view header, std::string_view etag) {
   return false;
 }
 
+using detail::ByteRange;
+using detail::parseByteRange;
+
+// If-Range: the range holds only while the file is the one the client has
+// (its tag, or its modification time); anything else gets the whole file.
+bool rangeStillCurrent(std::string_view ifRange, const char* etag, const struct stat& st) {
+  if (ifRange.empty()) return true;
+  if (ifRange.front() == '"' || ifRange.substr(0, 2) == "W/") return ifRange == etag;
+  const auto since = detail::parseHttpDate(ifRange);
+  return since && st.st_mtim.tv_sec <= *since;
+}
+
 bool isPicture(const std::string& mime) {
   return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
 }
@@ -200,6 +212,9 @@ struct PageJob {
   std::shared_ptr<Session> session;
   bh::request<bh::string_body> req;
   bool newSession = false;
+  // Work that is no page (the upload guard's check): runs outside the
+  // session's lane, which only pages keep.
+  std::function<void()> task;
 };
 
 // What a page produced, kept alive until it is written.
@@ -582,21 +597,53 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   // ---- static files ----
 
-  void serveStatic(const bh::request<bh::string_body>& req, std::string_view rawPath) {
+  void serveStatic(bh::request<bh::string_body>& req, std::string_view rawPath) {
     const auto method = req.method();
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     const fs::path& root = host.opt.webRoot;
     const auto uploaded = uploadAddress(rawPath);
-    if (uploaded && !mayFetchUploads(req)) return sendSimple(403, "403 Forbidden");
-    const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
-    fs::path file;
-    if (uploaded) {
-      if (!uploads.empty()) file = resolveStatic(uploads, *uploaded);
-    } else {
-      if (!root.empty()) file = resolveStatic(root, rawPath);
+    if (!uploaded) {
+      fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
       if (file.empty()) file = resolveStatic(host.opt.staticRoots, rawPath);
+      return sendFile(req, file, false);
     }
+    const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
+    const fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    // A name outside the folder, one that is not there and one the guard
+    // refuses all answer alike, so that names cannot be probed.
+    if (file.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
+    checkUpload(std::move(req), file, file.lexically_relative(uploads).generic_string());
+  }
+
+  // Asks the guard, on a page thread unless it answers at once, and starts
+  // the answer from there: until it is written nothing else touches this
+  // connection, and a hop back to the connection's thread would only add a
+  // wake-up.
+  void checkUpload(bh::request<bh::string_body> req, fs::path file, std::string storedName) {
+    PageJob job;
+    job.session = sessionOf(req);
+    job.task = [self = shared_from_this(), session = job.session, req = std::move(req), file = std::move(file),
+                storedName = std::move(storedName)]() mutable {
+      bool allowed = false;
+      try {
+        allowed = self->host.opt.mayFetchUpload(session.get(), storedName);
+      } catch (const std::exception& e) {
+        logError("upload guard " + storedName + ": " + e.what());
+      }
+      try {
+        if (!allowed) return self->sendSimple(404, "404 Not Found");
+        self->sendFile(req, file, true);
+      } catch (const std::exception& e) {
+        logError("upload " + storedName + ": " + e.what());
+        self->close();
+      }
+    };
+    if (host.opt.uploadGuardIsQuick && host.opt.uploadGuardIsQuick()) return job.task();
+    host.pool.post(std::move(job));
+  }
+
+  void sendFile(const bh::request<bh::string_body>& req, const fs::path& file, bool upload) {
     struct stat st {};
     if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return sendSimple(404, "404 Not Found");
@@ -613,39 +660,55 @@ struct Conn : std::enable_shared_from_this<Conn> {
       notModified = st.st_mtim.tv_sec <= *since;
     }
 
-    const bool upload = uploaded.has_value();
     std::string mime = mimeTypeFor(file);
     std::string extra = "Last-Modified: " + detail::httpDate(st.st_mtim.tv_sec) + "\r\nETag: " + etag + "\r\n";
     if (upload) {
       // Uploaded files are the users': never sniffed, and only pictures inline.
       extra += "X-Content-Type-Options: nosniff\r\n";
       if (!isPicture(mime)) extra += "Content-Disposition: attachment\r\n";
+      extra += "Accept-Ranges: bytes\r\n";
     } else if (mime.rfind("text/", 0) == 0 || mime == "application/javascript") {
       mime += "; charset=utf-8";
     }
     if (notModified) return sendHead(304, extra, std::nullopt);
 
-    const bool headOnly = method == bh::verb::head;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    // Uploads (media, large attachments) may be asked for in part.
+    std::optional<ByteRange> range;
+    if (upload && !req[bh::field::range].empty() && rangeStillCurrent(req[bh::field::if_range], etag, st)) {
+      range = parseByteRange(req[bh::field::range], size);
+      if (range && range->unsatisfiable)
+        return sendSimple(416, "416 Range Not Satisfiable", "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+    }
+
+    const bool headOnly = req.method() == bh::verb::head;
+    const std::uint64_t first = range ? range->first : 0;
+    const std::uint64_t length = range ? range->last - range->first + 1 : size;
     if (!headOnly) {
       fileFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fileFd < 0) return sendSimple(404, "404 Not Found");
-      fileLeft = static_cast<std::uint64_t>(st.st_size);
+      if (first > 0 && ::lseek(fileFd, static_cast<off_t>(first), SEEK_SET) < 0) {
+        ::close(fileFd);
+        fileFd = -1;
+        return sendSimple(404, "404 Not Found");
+      }
+      fileLeft = length;
     }
     extra = "Content-Type: " + mime + "\r\n" + extra;
-    sendHead(200, extra, static_cast<std::uint64_t>(st.st_size));
+    if (range)
+      extra += "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
+               std::to_string(size) + "\r\n";
+    sendHead(range ? 206 : 200, extra, length);
   }
 
-  // Uploads are the users' data: only a session the installation lets in
-  // fetches them.
-  bool mayFetchUploads(const bh::request<bh::string_body>& req) {
-    if (!host.opt.mayFetchUploads) return false;
+  // The session a request names, if the store holds it; never a new one.
+  std::shared_ptr<Session> sessionOf(const bh::request<bh::string_body>& req) {
     std::string_view sid;
     const auto cookies = req.equal_range(bh::field::cookie);
     for (auto f = cookies.first; f != cookies.second && sid.empty(); ++f)
       sid = cookieValue(f->value(), host.opt.cookieName);
-    if (sid.empty()) return false;
-    const auto session = host.store.find(sid);
-    return session && host.opt.mayFetchUploads(*session);
+    if (sid.empty()) return nullptr;
+    return host.store.find(sid);
   }
 
   // ---- writing ----
@@ -667,7 +730,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   void sendSimple(int status, std::string_view text, std::string_view extra = {}, bool drain = false) {
-    if (status >= 400 && status != 404 && status != 403 && status != 405) keepAlive = false;
+    if (status >= 400 && status != 404 && status != 403 && status != 405 && status != 416) keepAlive = false;
     drainAfter = drain;
     out.clear();
     out += "HTTP/1.1 " + std::to_string(status) + ' ';
@@ -827,6 +890,7 @@ void HostCore::submit(PageJob job) {
 }
 
 void HostCore::runJob(PageJob job) {
+  if (job.task) return job.task();
   executePage(job);
   Session* key = job.session.get();
   LaneShard& shard = shardOf(key);

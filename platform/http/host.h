@@ -31,8 +31,15 @@ struct HostOptions {
   std::vector<std::filesystem::path> staticRoots;
   // The upload folder, served at /file/; empty: file/ under the web root.
   std::filesystem::path uploadRoot;
-  // Whether a session may fetch from /file/; unset, no one may.
-  std::function<bool(const Session&)> mayFetchUploads;
+  // Whether the session (null: the request has none) may fetch the stored
+  // file, named by its path under the upload folder ("a/b.doc"); unset, no
+  // one may. Runs on a page thread, since it may read the database. A file
+  // it refuses answers 404, as one that is not there.
+  std::function<bool(const Session* session, std::string_view storedName)> mayFetchUpload;
+  // Whether the guard answers now without waiting on another server (it
+  // reads the embedded database): then it runs on the connection's own
+  // thread, which saves the hand-off to a page thread and back.
+  std::function<bool()> uploadGuardIsQuick;
   std::string cookieName = "LumoraSession";
   // A path prefix the site also answers under ("/quellin/": the page or
   // file at /quellin/x is the one at /x), matched in any letter case; empty

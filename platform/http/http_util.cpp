@@ -148,4 +148,44 @@ std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo) {
   return out;
 }
 
+std::optional<ByteRange> parseByteRange(std::string_view header, std::uint64_t size) {
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.substr(0, kUnit.size()) != kUnit) return std::nullopt;
+  std::string_view spec = header.substr(kUnit.size());
+  while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
+  while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+  const auto dash = spec.find('-');
+  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
+  };
+  const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  ByteRange r;
+  if (from.empty()) {  // the last n bytes
+    const auto n = number(to);
+    if (!n) return std::nullopt;
+    if (*n == 0 || size == 0) return ByteRange{0, 0, true};
+    r.first = *n >= size ? 0 : size - *n;
+    r.last = size - 1;
+    return r;
+  }
+  const auto first = number(from);
+  if (!first) return std::nullopt;
+  std::optional<std::uint64_t> last;
+  if (!to.empty()) {
+    last = number(to);
+    if (!last || *last < *first) return std::nullopt;
+  }
+  if (*first >= size) return ByteRange{0, 0, true};
+  r.first = *first;
+  r.last = last && *last < size ? *last : size - 1;
+  return r;
+}
+
 }  // namespace lumora::http::detail

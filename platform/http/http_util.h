@@ -1,8 +1,10 @@
 // Pieces the server objects and the host share: HTTP dates, UTF-8 repair,
-// address decoding and the letter-case-blind lookup of files on disk.
+// address decoding, byte ranges and the letter-case-blind lookup of files
+// on disk.
 // Nothing outside platform/http includes this.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,17 @@
 #include "platform/value/value.h"
 
 namespace lumora::http::detail {
+
+// One byte range of a file of a known size, its last byte included.
+struct ByteRange {
+  std::uint64_t first = 0, last = 0;
+  bool unsatisfiable = false;  // starts at or past the end: 416
+};
+// Reads a Range header of one range ("bytes=0-99", "bytes=100-",
+// "bytes=-500"); an end past the file is cut to its last byte. nullopt when
+// the header is not one byte range (several ranges included): the whole
+// file is sent then.
+std::optional<ByteRange> parseByteRange(std::string_view header, std::uint64_t size);
 
 // "Sun, 06 Nov 1994 08:49:37 GMT".
 std::string httpDate(std::time_t t);

@@ -1,7 +1,8 @@
 // Who may fetch a stored file from /file/: the host's guard asks here with
 // the request's session and the stored name. The records that list the
-// file decide, by the rules the modules register with their pages
-// (PageRegistry::addFileRule): the file opens when one rule opens it. A
+// file decide, by the listings and rules the modules register with their
+// pages (PageRegistry::addFileListing, addFileRule): the file opens when one
+// of them opens it; the rows of all listings are found in one statement. A
 // file no record lists (a picture put into rich text through the editor)
 // opens to signed-in staff only. The decision is made afresh for every
 // request, so a change of a record's readers takes effect at once.
@@ -14,8 +15,15 @@
 
 namespace lumora::runtime::inline files {
 
-// Whether the session of ctx may fetch the stored file `storedName` (the
-// path under the upload folder, "/"-separated, as the address names it).
-bool mayOpenFile(PageContext& ctx, const PageRegistry& pages, std::string_view storedName);
+// The host's guard: whether the request's session (null: none) may fetch
+// the stored file `storedName` (the path under the upload folder,
+// "/"-separated). The rules run on the installation's database and see a
+// copy of the session's sign-in keys, so that none writes into it; a staff
+// session counts only while its account is staff (states "1" and "2").
+bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName);
+
+// Whether the guard reads the embedded database (the connection text the
+// pages use names it), which answers without waiting on another server.
+bool uploadGuardIsQuick(Environment& env);
 
 }  // namespace lumora::runtime::inline files

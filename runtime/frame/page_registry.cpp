@@ -26,9 +26,30 @@ void PageRegistry::add(std::string progId, std::string address, Factory make, Pa
   entries_.push_back(std::move(e));
 }
 
-void PageRegistry::addFileRule(std::string name, FileRule rule) {
+void PageRegistry::checkFileRuleName(const std::string& name) const {
+  for (const auto& l : fileListings_)
+    if (l.name == name) throw std::logic_error("duplicate file rule: " + name);
   for (const auto& r : fileRules_)
     if (r.name == name) throw std::logic_error("duplicate file rule: " + name);
+}
+
+void PageRegistry::addFileListing(std::string name, FileListing listing) {
+  checkFileRuleName(name);
+  if (listing.columns.size() > 3) throw std::logic_error("a file listing hands on three columns at most: " + name);
+  // Every branch gives the same columns as text, so that both engines
+  // accept the union whatever the listed columns' types.
+  std::string branch = "SELECT " + std::to_string(fileListings_.size()) + " AS Listing";
+  for (std::size_t i = 0; i < 3; ++i)
+    branch += ", CAST(" + (i < listing.columns.size() ? listing.columns[i] : std::string("NULL")) + " AS TEXT) AS V" +
+              std::to_string(i + 1);
+  branch += " FROM " + listing.from + " WHERE " + listing.nameColumn + " = ?";
+  if (!listing.condition.empty()) branch += " AND (" + listing.condition + ")";
+  fileListingSql_ += (fileListingSql_.empty() ? "" : " UNION ALL ") + branch;
+  fileListings_.push_back({std::move(name), std::move(listing)});
+}
+
+void PageRegistry::addFileRule(std::string name, FileRule rule) {
+  checkFileRuleName(name);
   fileRules_.push_back({std::move(name), std::move(rule)});
 }
 

@@ -5,6 +5,7 @@
 // Each module fills it from its page tables.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +28,26 @@ enum class PageKind {
 // but the reader may open none of those; or the reader may open one.
 enum class FileAnswer { NotListed, Closed, Open };
 
-// A module's rule for one kind of record that lists files: it looks the
-// stored name up by index and applies the rule of the list that offers the
-// record, for the session of ctx (staff, portal customer or nobody).
+// Up to three values of one row that lists a stored file, as text (NULL
+// stays NULL): what a listing decides by.
+using FileRow = std::array<Value, 3>;
+
+// A kind of record whose rows name stored files in one column that an index
+// serves. The /file/ guard finds the rows of every listing for a name in one
+// statement; `decide` is asked only when rows were found, and applies the
+// rule of the list that offers the record, for the session of ctx (staff,
+// portal customer or nobody).
+struct FileListing {
+  std::string from;                  // tables and joins: "OA_DocAttachments a JOIN OA_Document d ON ..."
+  std::string nameColumn;            // "a.FileName"
+  std::vector<std::string> columns;  // at most three expressions handed to decide
+  std::string condition;             // a further condition of literals only, or empty
+  std::function<FileAnswer(PageContext& ctx, const std::vector<FileRow>& rows)> decide;
+};
+
+// A kind of record that a listing cannot find by one column (a path made of
+// an account and a key): the rule looks the name up itself, and answers
+// NotListed at once for names that are not of its shape.
 using FileRule = std::function<FileAnswer(PageContext& ctx, std::string_view storedName)>;
 
 class PageRegistry {
@@ -53,14 +71,24 @@ class PageRegistry {
   void add(std::string progId, std::string address, Factory make,
            PageKind kind = PageKind::Document);
 
-  // Adds the file rule of one kind of record; `name` says which in reports
-  // and tests. Throws std::logic_error on a duplicate name.
+  // Adds the files of one kind of record; `name` says which in reports and
+  // tests. Throws std::logic_error on a duplicate name or more than three
+  // columns.
+  void addFileListing(std::string name, FileListing listing);
   void addFileRule(std::string name, FileRule rule);
+  struct NamedFileListing {
+    std::string name;
+    FileListing listing;
+  };
   struct NamedFileRule {
     std::string name;
     FileRule answer;
   };
+  const std::vector<NamedFileListing>& fileListings() const { return fileListings_; }
   const std::vector<NamedFileRule>& fileRules() const { return fileRules_; }
+  // The one statement over every listing: rows of (Listing, V1, V2, V3),
+  // Listing the listing's place; one "?" per listing, each the stored name.
+  const std::string& fileListingSql() const { return fileListingSql_; }
 
   const Entry* byAddress(std::string_view path) const;
   const Entry* byProgId(std::string_view progId) const;
@@ -70,7 +98,10 @@ class PageRegistry {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::map<std::string, const Entry*, ILess> byAddress_;
   std::map<std::string, const Entry*, ILess> byProgId_;
+  std::vector<NamedFileListing> fileListings_;
   std::vector<NamedFileRule> fileRules_;
+  std::string fileListingSql_;
+  void checkFileRuleName(const std::string& name) const;
 };
 
 }  // namespace lumora::runtime::inline frame

@@ -61,6 +61,32 @@ class SendFolder {
   std::filesystem::path folder_;
 };
 
+// The composers' submit handler check(): the body from the frame "message"
+// into EmailContent, then EmailTo, SendID and EmailSubject in this order,
+// then every file row; only then the wait layer wait1 (shown by its
+// visibility) and the form layer a1 hidden. It ends the script element
+// that the page opened.
+inline constexpr std::string_view kAccountMailCheck =
+    "function check() {\r\n"
+    "\tvar form = document.form1;\r\n"
+    "\tform.EmailContent.value = frames.message.document.body.innerHTML;\r\n"
+    "\tif (form.EmailTo.value == \"\") { alert(\"收件人不能为空！\"); return false; }\r\n"
+    "\tif (form.SendID.value == \"\") { alert(\"请选择发送邮件使用的帐号！\"); "
+    "form.SendID.focus(); return false; }\r\n"
+    "\tif (form.EmailSubject.value == \"\") { alert(\"邮件主题不能为空！\"); "
+    "form.EmailSubject.focus(); return false; }\r\n"
+    "\tfor (var i = 0; i < form.elements.length; i++) {\r\n"
+    "\t\tvar e = form.elements[i];\r\n"
+    "\t\tif (e.type == \"file\" && e.value.replace(/^\\s+|\\s+$/g, \"\") == \"\") {\r\n"
+    "\t\t\talert(\"请选择附件！\"); e.focus(); return false;\r\n"
+    "\t\t}\r\n"
+    "\t}\r\n"
+    "\tdocument.getElementById(\"wait1\").style.visibility = \"visible\";\r\n"
+    "\tdocument.getElementById(\"a1\").style.display = \"none\";\r\n"
+    "\treturn true;\r\n"
+    "}\r\n"
+    "</script>\r\n";
+
 // Sends the message through the account's server: refused when the port
 // is no port or the host policy refuses the host (logged, no password);
 // TLS from the start on 465, STARTTLS required on 587. Whether it was sent.

@@ -75,7 +75,7 @@ void writeRecordSheet(PageContext& ctx, const RecordSheet& sheet) {
                             : std::string()) +
             "</td></tr></table></td></tr>\n");
   out.write("<tr><td colspan=\"2\"><hr size=\"1\" noshade></td></tr>\n");
-  out.write("<tr><td width=\"30%\" colspan=\"2\" height=\"8\" align=\"left\" bgcolor=\"#F5F5F5\">");
+  out.write("<tr><td width=\"30%\" height=\"8\" align=\"left\" bgcolor=\"#F5F5F5\">");
   if (!sheet.found && !sheet.wholeWhenMissing) {
     out.write("</td></tr>\n</table>\n</td></tr>\n</table>\n</div>\n</body>\n</html>\n");
     return;

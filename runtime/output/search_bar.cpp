@@ -208,6 +208,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
     o += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" +
          html::attr(value) + "\">\n";
   };
+  o += options.leadingFields;
   hidden("start", page);
   hidden("currentPg", page);
   hidden("lastPg", pages);

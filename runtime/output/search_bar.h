@@ -193,6 +193,7 @@ struct BarOptions {
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
   std::string_view assets{};  // leads the pictures' paths: "../" for a page one folder below the root
+  std::string_view leadingFields{};  // the page's own hidden fields before `start`, ready markup
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

@@ -84,6 +84,15 @@ std::vector<std::string> sampleStatements(const std::string& text) {
   return out;
 }
 
+// CREATE TABLE and CREATE [UNIQUE] INDEX: made as the schema files are.
+bool isTableStatement(const std::string& st) {
+  const std::size_t at = st.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return false;
+  const std::string head = toLowerAscii(std::string_view(st).substr(at, 20));
+  return head.rfind("create table", 0) == 0 || head.rfind("create index", 0) == 0 ||
+         head.rfind("create unique index", 0) == 0;
+}
+
 // Replaces each token (with the quotes around it, when quoted) by '?' and
 // collects its value.
 std::string bindTokens(const std::string& sql, const std::string& password, const Date& now,
@@ -121,6 +130,8 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.month));
     } else if (name == "d") {
       params.emplace_back(static_cast<long long>(day.day));
+    } else if (name == "date") {
+      params.emplace_back(day.iso().substr(0, 10));
     } else {
       throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
     }
@@ -147,11 +158,25 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    // The data tables of sample forms are in the schema files' neutral form
+    // (made alike on every engine); a table's indexes follow it, so the
+    // statements of one run are read together.
+    std::string tables;
+    auto makeTables = [&] {
+      if (!tables.empty()) db::applySchema(conn, db::parseSchema(tables, f.filename().string()));
+      tables.clear();
+    };
     for (const std::string& st : sampleStatements(text.str())) {
+      if (isTableStatement(st)) {
+        tables += st + ";\n";
+        continue;
+      }
+      makeTables();
       std::vector<Value> params;
       const std::string sql = bindTokens(st, password, now, params);
       conn.execute(sql, params);
     }
+    makeTables();
   }
   // The sample mails, events and applications are plain rows: their
   // recipient rows, share rows, waiting counts and time keys follow from them.

@@ -35,11 +35,14 @@ inline constexpr const char* kSampleDatabase = "LumoraOASample";
 std::filesystem::path sampleDataDir();
 
 // Fills a new database with the sample organisation: the *.sql files of
-// sampleDataDir() in name order, plain INSERTs, in one transaction. Tokens
-// the files carry: {{password}} a hash of `password` (a fresh salt per
-// account), {{now}} and {{now+N}}/{{now-N}} the database clock's time N days
-// on, {{day}} and {{day+N}} that day at midnight, {{y+N}}, {{m+N}}, {{d+N}}
-// the year, month and day of that day.
+// sampleDataDir() in name order, plain INSERTs, in one transaction; the
+// data tables of sample forms (OA_Lumora_ + number) as CREATE TABLE and
+// CREATE INDEX in the neutral form of the schema files. Tokens the files
+// carry: {{password}} a hash of `password` (a fresh salt per account),
+// {{now}} and {{now+N}}/{{now-N}} the database clock's time N days on,
+// {{day}} and {{day+N}} that day at midnight, {{y+N}}, {{m+N}}, {{d+N}} the
+// year, month and day of that day, and {{date+N}} that day as the text
+// "2026-01-05".
 // Throws db::DbError (nothing kept) when a statement fails.
 void loadSampleData(db::Connection& conn, const std::string& password);
 

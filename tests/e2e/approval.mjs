@@ -36,11 +36,16 @@ try {
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('input[name=btnOK]')]);
   check((await page.content()).includes('新建审批流程成功'), 'the set is stored');
 
-  // The list leads to the chart, whose add button opens the node form.
+  // The list leads to the chart, whose add button opens the node form (the
+  // sample's own set stands in the list beside the new one).
   await page.goto(base + '/sysadmin/OA_ChkProSet.asp');
-  await Promise.all([page.waitForURL(/OA_ProcessNodesDis\.asp\?OAID=1$/), page.click('input[value=定义流程]')]);
+  const setRow = page.locator('tr', { has: page.locator('td', { hasText: /^[\s\u00a0]*请假流程[\s\u00a0]*$/ }) }).last();
+  await Promise.all([page.waitForURL(/OA_ProcessNodesDis\.asp\?OAID=\d+$/),
+    setRow.locator('input[value=定义流程]').click()]);
+  const oaid = new URL(page.url()).searchParams.get('OAID');
+  const chartAddress = new RegExp('OA_ProcessNodesDis\\.asp\\?OAID=' + oaid + '$');
   check((await page.content()).includes('审批流程没有定义'), 'a new set has no nodes');
-  await Promise.all([page.waitForURL(/OA_ProcessNode\.asp\?OAID=1$/), page.click('#bZJ')]);
+  await Promise.all([page.waitForURL(new RegExp('OA_ProcessNode\\.asp\\?OAID=' + oaid + '$')), page.click('#bZJ')]);
   await page.click('input[name=bBC]');
   check(lastAlert() === '请输入审批点名称！', 'a node needs a name');
   await page.fill('input[name=NodeName]', '  部门审批 ');
@@ -95,7 +100,7 @@ try {
   await cond.click('#btnSave');
   await page.waitForFunction(() => document.frmNode.EnterCondition.value === '');
 
-  await Promise.all([page.waitForURL(/OA_ProcessNodesDis\.asp\?OAID=1$/), page.click('input[name=bBC]')]);
+  await Promise.all([page.waitForURL(chartAddress), page.click('input[name=bBC]')]);
   const chart = await page.content();
   check(chart.includes('部门审批') && chart.includes('name="checkdel" value="1"'), 'the chart draws the node');
 
@@ -103,19 +108,20 @@ try {
   await page.click('#bSC');
   check(lastAlert() === '请选择需要删除的流程节点！', 'a delete needs a ticked node');
   await page.check('input[name=checkdel]');
-  await Promise.all([page.waitForURL(/OA_ProcessNodesDis\.asp\?OAID=1$/), page.click('#bSC')]);
+  await Promise.all([page.waitForURL(chartAddress), page.click('#bSC')]);
   check((await page.content()).includes('审批流程没有定义'), 'the ticked node is deleted');
 
   // The set's delete: the confirm page posts to the wait page, which posts on.
   await page.goto(base + '/sysadmin/OA_ChkProSet.asp');
-  await Promise.all([page.waitForURL(/OA_ChkProcessDelAlert\.asp/), page.click('img[alt=删除]')]);
+  await Promise.all([page.waitForURL(/OA_ChkProcessDelAlert\.asp/), setRow.locator('img[alt=删除]').click()]);
   check((await page.content()).includes('您确信要删除审批流程：请假流程吗？'), 'the confirm page names the set');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('input[value=删除]')]);
   check((await page.content()).includes('审批流程删除成功！'), 'the set is deleted through the wait page');
 
   // The type's delete asks, then posts.
   await page.goto(base + '/sysadmin/OA_ApplyType.asp');
-  await Promise.all([page.waitForLoadState('load'), page.click('img[title=删除]')]);
+  const typeRow = page.locator('tr', { has: page.locator('td', { hasText: /^请假$/ }) }).last();
+  await Promise.all([page.waitForLoadState('load'), typeRow.locator('img[title=删除]').click()]);
   await page.waitForFunction(() => !document.body.innerHTML.includes('<td>请假</td>'));
   check(alerts.some((a) => a.startsWith('删除该条记录同时删除以下信息：')), 'the type delete asks first');
 

@@ -44,10 +44,15 @@ export async function frameOf(page, pattern, timeout = 15000) {
 
 // Signs in as sa through the login form; the main window opens.
 export async function signInAsSa(page) {
+  await signInAs(page, 'sa', password);
+}
+
+// Signs in as the account through the login form; the main window opens.
+export async function signInAs(page, user, pw) {
   await page.goto(base + '/');
   await page.waitForURL(/\/login\.asp/);
-  await page.fill('input[name=username]', 'sa');
-  await page.fill('input[name=password]', password);
+  await page.fill('input[name=username]', user);
+  await page.fill('input[name=password]', pw);
   await page.click('input[name=btnlogin]');
   await page.waitForURL(/\/main\.asp$/);
 }

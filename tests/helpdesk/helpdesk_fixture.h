@@ -80,36 +80,45 @@ class HelpDeskTest : public PageTest {
   }
 
   // Makes every delete from the table fail, on either engine.
-  void refuseDeletesFrom(const std::string& table) {
-    if (db().engine() == "postgresql") {
-      exec("CREATE OR REPLACE FUNCTION lumora_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
-           " LANGUAGE plpgsql");
-      exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON " + table + " FOR EACH ROW EXECUTE FUNCTION lumora_refuse()");
-    } else {
-      exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
-  }
+  void refuseDeletesFrom(const std::string& table) { refuseOn(table, "DELETE"); }
 
-  // Posts the same form from `n` browsers of the signed-in user at once,
+  // Sends the same request from `n` browsers of the signed-in user at once,
   // each on its own connection.
-  void postAtOnce(int n, const std::string& path, const Fields& form) {
+  void sendAtOnce(int n, const Request::Init& init) {
     std::vector<std::thread> threads;
     for (int t = 0; t < n; ++t) {
       threads.emplace_back([&, t] {
         Session browser("AT-ONCE" + std::to_string(t));
         for (const char* key : {"UserName", "OADuty", "islongin", "DepartMentID", "TureName", "CurrentCustomer"})
           browser.set(key, session().get(key));
-        Request::Init init;
-        init.method = "POST";
-        init.path = path;
-        init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-        init.body = encodeFields(form);
-        Request request(std::move(init));
+        Request request{Request::Init(init)};
         Response response;
         runtime::Dispatcher(env_, *env_.pages).run(request, response, browser);
       });
     }
     for (auto& th : threads) th.join();
+  }
+  void postAtOnce(int n, const std::string& path, const Fields& form) {
+    Request::Init init;
+    init.method = "POST";
+    init.path = path;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = encodeFields(form);
+    sendAtOnce(n, init);
+  }
+
+  // Makes every statement of the kind ("INSERT", "UPDATE", "DELETE") on the
+  // table fail, on either engine.
+  void refuseOn(const std::string& table, const std::string& kind) {
+    if (db().engine() == "postgresql") {
+      exec("CREATE OR REPLACE FUNCTION lumora_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
+           " LANGUAGE plpgsql");
+      exec("CREATE TRIGGER refuse_" + kind + " BEFORE " + kind + " ON " + table +
+           " FOR EACH ROW EXECUTE FUNCTION lumora_refuse()");
+    } else {
+      exec("CREATE TRIGGER refuse_" + kind + " BEFORE " + kind + " ON " + table +
+           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
   }
 };
 

@@ -146,6 +146,89 @@ TEST_F(Sample, AFailedLoadKeepsNothing) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM ZQ_Department"), departments);
 }
 
+// Every account that signs in has a working day: it applies (the leave
+// form is in its menu), keeps a work log and reads the information centre.
+TEST_F(Sample, EveryStaffAccountAppliesAndKeepsALog) {
+  for (const auto& row : query("SELECT UserName FROM ZQ_UserInfor WHERE AccountState = '1'")) {
+    const std::string account = row["UserName"].toText();
+    SCOPED_TRACE(account);
+    newSession();
+    post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
+    ASSERT_EQ(session().get("islongin").toText(), "true");
+    const std::string menu = get("/Leftmenu.asp").body;
+    EXPECT_NE(menu.find(">请假申请</A>"), std::string::npos);
+    EXPECT_NE(menu.find("workplan/OA_workLogList.asp"), std::string::npos);
+    EXPECT_NE(menu.find("Usr_searchcust.asp?action=dosearch&amp;CurrentUsrID=2&amp;TableType=I"),
+              std::string::npos);
+  }
+}
+
+// The leave process as a new user walks it: a clerk applies, her
+// department head approves at the first node, the general manager at the
+// second, and the clerk sees each decision and the outcome.
+class SampleLeave : public Sample {
+ protected:
+  void as(const std::string& account) {
+    newSession();
+    post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
+    ASSERT_EQ(session().get("islongin").toText(), "true");
+  }
+  testkit::Reply apply() {
+    testkit::Fields f{{"TableType", "A"}, {"CurrentUsrID", "1"}, {"addoreditinfo", "add"},
+                      {"Workstag", "1"},  {"myzdsm", "5"}};
+    const char* names[] = {"请假类别", "开始日期", "结束日期", "请假天数", "事由"};
+    const char* types[] = {"下拉列表型", "日期时间型", "日期时间型", "数字型", "备注型"};
+    for (int i = 0; i < 5; ++i) {
+      const std::string n = std::to_string(i + 1);
+      f.emplace_back("myzdmc" + n, names[i]);
+      f.emplace_back("myzdlx" + n, types[i]);
+    }
+    f.insert(f.end(), {{"xlxl1", "事假"}, {"zdyear2", "2026"}, {"zdmonth2", "1"}, {"zdday2", "8"},
+                       {"zdyear3", "2026"}, {"zdmonth3", "1"}, {"zdday3", "9"}, {"zd4", "2"},
+                       {"zd5", "家中有事。"}});
+    return postMultipart("/Usr_NewRowDo.asp", f, {});
+  }
+  testkit::Reply decide(long long key, long long node, const std::string& idea) {
+    return post("/OA_CheckDo.asp", {{"CurrentUsrID", "1"}, {"UsrID", std::to_string(key)},
+                                    {"CurrentStag", std::to_string(node)}, {"agree", "1"},
+                                    {"OAIdea", idea}, {"operate", "1"}});
+  }
+  long long stage(long long key) {
+    return scalar("SELECT WorkStag FROM OA_Lumora_1 WHERE UsrID = ?", {key}).toInt64();
+  }
+};
+
+TEST_F(SampleLeave, AClerkAppliesTheHeadApprovesAndTheClerkSeesTheDecision) {
+  as("wangfang");
+  const testkit::Reply saved = apply();
+  EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
+  const long long key = scalar("SELECT MAX(UsrID) FROM OA_Lumora_1 WHERE UserName = 'wangfang'").toInt64();
+  EXPECT_EQ(stage(key), 1);
+
+  as("lina");
+  const std::string waiting = get("/OA_Checklist.asp", {{"TableType", "I"}}).body;
+  EXPECT_NE(waiting.find("UsrID=" + std::to_string(key)), std::string::npos);
+  EXPECT_NE(decide(key, 1, "同意，请安排好工作。").location, std::nullopt);
+  EXPECT_EQ(stage(key), 2);
+
+  as("wangfang");
+  const std::string trace = get("/OA_CheckDis.asp", {{"CurrentUsrID", "1"}, {"UsrID", std::to_string(key)}}).body;
+  EXPECT_NE(trace.find("同意，请安排好工作。"), std::string::npos);
+
+  as("zhangwei");
+  decide(key, 2, "同意。");
+  EXPECT_EQ(stage(key), 9998);
+  as("wangfang");
+  EXPECT_NE(get("/messagelist.asp").body.find("通过审批"), std::string::npos);
+}
+
+// A department head's own application goes to the general manager at once.
+TEST_F(SampleLeave, AHeadsOwnApplicationEntersAtTheSecondNode) {
+  as("lina");
+  apply();
+  EXPECT_EQ(stage(scalar("SELECT MAX(UsrID) FROM OA_Lumora_1 WHERE UserName = 'lina'").toInt64()), 2);
+}
+
 // A page of every landed subsystem runs on the sample: each registered
 // page, requested without parameters by a signed-in sa, answers with a page
 // or a redirect and reports no error.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The upload folder lives in the data folder (or the one LUMORA_UPLOAD_DIR
-# names), is served at /file/ with nosniff and as an attachment, and only to
-# a signed-in session. Usage: uploads.sh <lumora-server> <web folder>
+# names), is served at /file/ with nosniff and as an attachment, in part when
+# a range is asked, and only to a session the records let in (a file no
+# record lists: signed-in staff); to anyone else it is not there. Usage: uploads.sh <lumora-server> <web folder>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib.sh"
@@ -13,7 +14,7 @@ LUMORA_SA_PASSWORD=Up_test1 start_server "$1" "$2" "$tmp/data"
 echo doc >"$tmp/data/file/note.doc"
 
 code=$(curl -s -o /dev/null -w '%{http_code}' "$base/file/note.doc")
-[ "$code" = 403 ] || fail "an upload went to a request without a session ($code)"
+[ "$code" = 404 ] || fail "an upload went to a request without a session ($code)"
 
 jar="$tmp/jar"
 curl -s -o /dev/null -c "$jar" "$base/login.asp"
@@ -25,6 +26,11 @@ grep -q '^HTTP/1.1 200' "$tmp/head" || fail "a signed-in session was refused: $(
 grep -qi '^X-Content-Type-Options: nosniff' "$tmp/head" || fail "no nosniff"
 grep -qi '^Content-Disposition: attachment' "$tmp/head" || fail "not an attachment"
 [ "$(cat "$tmp/body")" = doc ] || fail "wrong body"
+# A range over the file's end is cut to its last byte.
+curl -s -D "$tmp/head" -o "$tmp/body" -b "$jar" -r 1-99 "$base/file/note.doc"
+grep -q '^HTTP/1.1 206' "$tmp/head" || fail "a range was not answered in part: $(head -1 "$tmp/head")"
+grep -qi '^Content-Range: bytes 1-3/4' "$tmp/head" || fail "wrong Content-Range"
+[ "$(cat "$tmp/body")" = oc ] || fail "wrong part"
 stop_server
 
 # A folder named by the setting, shared by two hosts.

@@ -17,8 +17,8 @@
 #include "runtime/access/rights.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
-#include "runtime/frame/descendants.h"
 #include "runtime/output/trees.h"
+#include "workplan/log_scope.h"
 #include "workplan/logs/log_records.h"
 
 namespace lumora::workplan {
@@ -84,29 +84,6 @@ std::string icon(const std::string& key) {
 
 std::string counted(long long n) {
   return "&nbsp;&nbsp;共有 <font color=red>" + std::to_string(n) + "</font> 条日志项";
-}
-
-// The accounts the viewer may see in this view (active staff only).
-std::set<std::string> scopeAccounts(runtime::PageContext& ctx, bool department) {
-  std::set<std::string> out;
-  if (!department) {
-    for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE " +
-                                          runtime::standingSql(runtime::Standing::Staff)))
-      out.insert(row[0].toText());
-    return out;
-  }
-  const Value root = ctx.db().scalar("SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ?",
-                                     {ctx.session.get("UserName").toText()});
-  ctx.departmentChildList.clear();
-  runtime::departmentchild(ctx, root.isBlank() ? Value(0) : root);
-  std::set<long long> departments;
-  for (const std::string& k : vb::split(ctx.departmentChildList, ","))
-    if (!k.empty()) departments.insert(Value(k).toInt64());
-  for (const auto& row : ctx.db().query(
-           "SELECT UserName, DepartMentID FROM ZQ_UserInfor WHERE " + runtime::standingSql(runtime::Standing::Staff)))
-    if (!row["DepartMentID"].isBlank() && departments.count(row["DepartMentID"].toInt64()))
-      out.insert(row["UserName"].toText());
-  return out;
 }
 
 // The posted choice ("'a','b'") inside the scope, or the whole scope.
@@ -208,7 +185,7 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
   const bool department = view == "sub" && runtime::haspower(ctx, "CHKPMM04");
   const bool total = view == "total" && runtime::haspower(ctx, "CHKPMM05");
   if (!department && !total) runtime::endPage();
-  const std::vector<std::string> accounts = shownAccounts(ctx.request["UserName"], scopeAccounts(ctx, department));
+  const std::vector<std::string> accounts = shownAccounts(ctx.request["UserName"], logScopeAccounts(ctx, department ? LogScope::Department : LogScope::All));
 
   auto& out = ctx.response;
   out.write(kHead);

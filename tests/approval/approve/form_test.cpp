@@ -1,6 +1,7 @@
 // The approver form: who gets it, the stage it posts and the decision it
 // starts with.
 #include "tests/approval/approve/approve_fixture.h"
+#include "testkit/cases.h"
 
 namespace lumora::approval::testing {
 namespace {
@@ -9,7 +10,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST_F(ApproveTest, FormPostsTheStageAndStartsWithAgreement) {
-  as("wang", "CHKAPP02");  // any approval right opens every kind
+  as("wang");
   const Reply r = get("/OA_Check.asp", {{"CurrentUsrID", "-1"}, {"UsrID", "7"}});
   EXPECT_THAT(r.body, HasSubstr(R"(<input type="hidden" name="CurrentStag" value="1">)"));
   EXPECT_THAT(r.body, HasSubstr(R"(<input type="radio" name="agree" value="1" checked>同意申请)"));
@@ -46,6 +47,42 @@ TEST_F(ApproveTest, FormRefusals) {
     EXPECT_EQ(get("/OA_Check.asp", {{"CurrentUsrID", c.kind}, {"UsrID", c.key}}).body, c.body);
   }
 }
+
+struct OpenCase {
+  std::string name, user, right;
+  bool decidedBefore;
+  std::string body;  // "form" for the decision form
+};
+using lumora::testkit::PrintTo;
+
+class FormAccess : public ApproveTest, public ::testing::WithParamInterface<OpenCase> {};
+
+// The form opens for the applicant and for those the kind's list offers it
+// to, never for a holder of some approval right alone.
+TEST_P(FormAccess, ByTheRuleOfTheLists) {
+  const OpenCase& c = GetParam();
+  if (c.user == "stranger") addUser("stranger", "x", "1", "300*1*");
+  as(c.user, c.right);
+  if (c.decidedBefore)
+    exec("INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, Checker, CurrentStag, ISAgree, OAIdea, ContinueNext)"
+         " VALUES (-1, 7, ?, 1, '1', 'ok', '1')", {c.user});
+  const std::string body = get("/OA_Check.asp", {{"CurrentUsrID", "-1"}, {"UsrID", "7"}}).body;
+  if (c.body == "form")
+    EXPECT_THAT(body, HasSubstr(R"(action="OA_CheckDo.asp")"));
+  else
+    EXPECT_EQ(body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Approval, FormAccess,
+    ::testing::Values(OpenCase{"ApproverAtTheCurrentNode", "wang", "CHKCAR05", false, "form"},
+                      OpenCase{"ApproverAtALaterNode", "chen", "CHKCAR05", false, "form"},
+                      OpenCase{"ApplicantWithAnApprovalRight", "zhou", "CHKAPP02", false, "form"},
+                      OpenCase{"OnePastDecisionWithoutPosition", "stranger", "CHKCAR05", true, "form"},
+                      OpenCase{"ListRightWithoutPosition", "stranger", "CHKCAR05", false, "该申请单记录已经不存在！"},
+                      OpenCase{"ApproverWithAnotherKindsRight", "wang", "CHKAPP02", false, "该申请单记录已经不存在！"},
+                      OpenCase{"ApproverWithoutAnyApprovalRight", "wang", "CHKAPP01", false, ""}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::approval::testing

@@ -91,7 +91,7 @@ TEST_F(UserDeletes, ApplicationDeleteOnlyAnApplicantOfTheQueue) {
     EXPECT_EQ(!exists(c.account), c.removed);
     EXPECT_EQ(r.location.has_value(), c.removed);
   }
-  // An application that has gone already answers as deleted.
+  // An application that has gone is reported.
   const auto r = get("/PeopleRegisterDel.asp", {{"UserName", "ghost"}});
   ASSERT_TRUE(r.location);
   EXPECT_THAT(*r.location, HasSubstr("&url=peopleRegisterlist.asp"));

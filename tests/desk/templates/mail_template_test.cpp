@@ -146,10 +146,13 @@ TEST_F(MailTemplates, DeleteGoesThroughConfirmAndWaitAndTouchesOnlyOwnRow) {
   EXPECT_THAT(wait.body, HasSubstr("EmailModelDel.asp?ZQID=" + std::to_string(mine)));
 
   const std::string done = "MessageBoxURL.asp?msg=" + urlEncode("模板删除成功！") + "&url=EmailModellist.asp";
-  EXPECT_EQ(get("/EmailModelDel.asp", {{"ZQID", std::to_string(foreign)}}).location, done);
+  const std::string gone =
+      "MessageBoxURL.asp?msg=" + urlEncode("对不起，您要删除的邮件模板已经不存在。") + "&url=EmailModellist.asp";
+  EXPECT_EQ(get("/EmailModelDel.asp", {{"ZQID", std::to_string(foreign)}}).location, gone);
   EXPECT_EQ(count(), 2);
   EXPECT_EQ(get("/EmailModelDel.asp", {{"ZQID", std::to_string(mine)}}).location, done);
   EXPECT_EQ(count(), 1);
+  EXPECT_EQ(get("/EmailModelDel.asp", {{"ZQID", std::to_string(mine)}}).location, gone);
   EXPECT_EQ(get("/EmailModelDel.asp").body, "");
   EXPECT_THAT(get("/EmailModelDel.asp", {{"ZQID", "1;DELETE"}}).body, HasSubstr(" Error "));
   EXPECT_EQ(count(), 1);

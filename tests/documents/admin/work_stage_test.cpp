@@ -206,9 +206,11 @@ TEST_F(WorkStages, DeleteKeepsStagesThatFlowsStillName) {
   EXPECT_EQ(get("/OD_WorkStagDel.asp", {{"ODID", std::to_string(free)}}).location,
             box("MessageBoxURL.asp", "工作点删除成功！", list));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OD_WorkStag").toInt64(), 2);
-  // A second delete of the same key, or a key that names nothing, deletes nothing more.
-  EXPECT_EQ(get("/OD_WorkStagDel.asp", {{"ODID", std::to_string(free)}}).location,
-            box("MessageBoxURL.asp", "工作点删除成功！", list));
+  // A second delete of the same key, or a key that names nothing, deletes
+  // nothing more and says so.
+  for (const std::string key : {std::to_string(free), std::string("999")})
+    EXPECT_EQ(get("/OD_WorkStagDel.asp", {{"ODID", key}}).location,
+              box("MessageBoxURL.asp", "对不起，您要删除的工作点已经不存在。", list));
   for (const char* bad : {"", "1 OR 1=1", "abc"}) {
     const Reply reply = get("/OD_WorkStagDel.asp", {{"ODID", bad}});
     EXPECT_EQ(reply.body, "") << bad;

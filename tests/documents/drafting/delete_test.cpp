@@ -65,8 +65,11 @@ TEST_F(DocumentDelete, AnotherAuthorsDocumentStays) {
 TEST_F(DocumentDelete, EmptyOrUnknownNumbers) {
   EXPECT_EQ(get("/OD_ManageDel.asp").body, "");
   EXPECT_FALSE(get("/OD_ManageDel.asp").location);
-  ASSERT_TRUE(get("/OD_ManageDel.asp", {{"ODNumber", "LOST"}}).location);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM OD_Sequence WHERE ODNumber = 'LOST'"), 0);
+  // A number of no document is reported and deletes nothing, not even
+  // the points that still name it.
+  EXPECT_EQ(get("/OD_ManageDel.asp", {{"ODNumber", "LOST"}}).location,
+            "MessageBoxURL.asp?msg=" + urlEncode("对不起，您要删除的公文已经不存在。") + "&url=OD_Managelist.asp");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OD_Sequence WHERE ODNumber = 'LOST'"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM OD_Manage"), 3);
 }
 

@@ -14,6 +14,7 @@ namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using testkit::Fields;
 using testkit::FilePart;
@@ -265,13 +266,16 @@ TEST_F(Filing, AuthorsDocumentIsFiledAndMarked) {
   EXPECT_EQ(scalar("SELECT IsDocument FROM OD_Manage WHERE ODNumber = 'GW-1'").toText(), "1");
 }
 
-TEST_F(Filing, AnotherAuthorsOrUnknownDocumentIsNotMarked) {
+TEST_F(Filing, AnotherAuthorsOrUnknownDocumentIsRefusedAndNothingPublished) {
   signIn("clerk", {"CHKDOP12"});
-  for (const char* number : {"GW-2", "NONE"}) {
+  for (const char* number : {"GW-2", "NONE", ""}) {
     SCOPED_TRACE(number);
-    EXPECT_THAT(save(filing(number)).body, HasSubstr("公文归档成功！"));
+    const Reply r = save(filing(number), {{"Attach1", "a.doc", "application/msword", "x"}});
+    EXPECT_THAT(r.body, HasSubstr("对不起，您要归档的公文已经不存在。"));
+    EXPECT_THAT(r.body, Not(HasSubstr("成功")));
   }
-  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Document WHERE DocSource = '1'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Document"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_DocAttachments"), 0);
   EXPECT_EQ(scalar("SELECT IsDocument FROM OD_Manage WHERE ODNumber = 'GW-2'").toText(), "0");
 }
 

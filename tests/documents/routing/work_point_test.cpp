@@ -327,7 +327,7 @@ TEST_F(DocumentPoints, DeleteRunsOverThreePagesAndLeavesTheOthersInOrder) {
             box("删除工作点成功"));
   EXPECT_THAT(points(), ElementsAre("1:a", "3:a"));
   EXPECT_EQ(get("/OD_ManageSequenceDel.asp", {{"ODID", std::to_string(middle)}, {"ODNumber", kNumber}}).location,
-            box("删除工作点成功"));
+            box("对不起，您要删除的工作点已经不存在。"));
   EXPECT_EQ(session().get("Input").toText(), back());
 }
 

@@ -247,9 +247,11 @@ TEST_F(WorkPoints, DeleteLeavesTheGapAndLeadsBackToTheTemplatesChart) {
   const std::string back = "OD_ModelDis.asp?ODID=" + std::to_string(model_) + "&ModelName=" + urlEncode("发文流程");
   EXPECT_EQ(reply.location, "MessageBoxURl.asp?msg=" + urlEncode("删除工作点成功") + "&url=" + urlEncode(back));
   EXPECT_THAT(numbers(model_), ElementsAreArray({"1:a", "2:a", "4:a"}));
-  // Again: nothing more goes; the way back follows the posted template.
+  // Again: nothing more goes, and the box says so; the way back follows
+  // the posted template.
   const Reply again = get("/OD_ModelDel.asp", {{"ODID", std::to_string(third)}, {"ModelID", std::to_string(model_)}});
-  EXPECT_EQ(again.location, reply.location);
+  EXPECT_EQ(again.location,
+            "MessageBoxURl.asp?msg=" + urlEncode("对不起，您要删除的工作点已经不存在。") + "&url=" + urlEncode(back));
   EXPECT_EQ(get("/OD_ModelDel.asp", {{"ODID", "abc"}}).body, "");
 
   newSession();

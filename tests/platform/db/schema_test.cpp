@@ -52,6 +52,19 @@ CREATE UNIQUE INDEX IX_Doc ON Doc (Kind, Hits);
   EXPECT_EQ(s.indexes[0].columns, (std::vector<std::string>{"Kind", "Hits"}));
 }
 
+// The data tables of user-defined forms name their columns in Chinese.
+TEST(SchemaParse, ReadsNamesInChinese) {
+  const SchemaDef s = parseSchema("CREATE TABLE OA_Lumora_1 (UsrID IDENTITY, PQ请假类别 VARCHAR(22), PQ事由 TEXT);\n"
+                                  "CREATE INDEX IX_请假 ON OA_Lumora_1 (PQ请假类别);\n");
+  ASSERT_EQ(s.tables.size(), 1u);
+  ASSERT_EQ(s.tables[0].columns.size(), 3u);
+  EXPECT_EQ(s.tables[0].columns[1].name, "PQ请假类别");
+  EXPECT_EQ(s.tables[0].columns[1].width, 22);
+  EXPECT_EQ(s.tables[0].columns[2].name, "PQ事由");
+  ASSERT_EQ(s.indexes.size(), 1u);
+  EXPECT_EQ(s.indexes[0].columns, (std::vector<std::string>{"PQ请假类别"}));
+}
+
 TEST(SchemaParse, ErrorsNameFileAndLine) {
   struct Case {
     const char* name;

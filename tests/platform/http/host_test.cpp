@@ -4,6 +4,7 @@
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -196,6 +197,9 @@ class Host : public ::testing::Test {
     std::ofstream(uploads_ / "report.doc") << "doc";
     std::ofstream(uploads_ / "photo.PNG") << "png";
     std::ofstream(uploads_ / "page.htm") << "<script>alert(1)</script>";
+    std::ofstream(uploads_ / "closed.doc") << "closed";
+    fs::create_directories(uploads_ / "lina" / "37");
+    std::ofstream(uploads_ / "lina" / "37" / "Clip.mp3") << "0123456789";
     std::ofstream(root_ / "images/big.swf") << bigFile();
     drawn_ = root_.parent_path() / "static";
     fs::create_directories(drawn_ / "images");
@@ -211,7 +215,13 @@ class Host : public ::testing::Test {
     opt.webRoot = root_;
     opt.staticRoots = {drawn_};
     opt.uploadRoot = uploads_;
-    opt.mayFetchUploads = [](const Session& s) { return !s.get("user").isEmpty(); };
+    // A signed-in session fetches what the guard names; it never sees a
+    // name outside the folder.
+    opt.mayFetchUpload = [this](const Session* s, std::string_view name) {
+      std::lock_guard lock(askedMutex_);
+      asked_.emplace_back(name);
+      return s && !s->get("user").isEmpty() && name != "closed.doc";
+    };
     opt.sitePrefix = "/quellin/";
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
@@ -223,7 +233,14 @@ class Host : public ::testing::Test {
   }
   Client client() { return Client(host_->port()); }
 
+  std::vector<std::string> asked() {
+    std::lock_guard lock(askedMutex_);
+    return asked_;
+  }
+
   fs::path root_, uploads_, drawn_;
+  std::mutex askedMutex_;
+  std::vector<std::string> asked_;
   FakePages pages_;
   SessionStore store_;
   std::unique_ptr<HttpHost> host_;
@@ -474,18 +491,66 @@ TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
   }
 }
 
-TEST_F(Host, UploadsGoOnlyToSignedInSessionsAndComeFromTheUploadFolder) {
+TEST_F(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {
   Client c = client();
-  EXPECT_EQ(c.get("/file/report.doc").status, 403);
+  // Refused, missing and outside the folder all read as not there.
+  EXPECT_EQ(c.get("/file/report.doc").status, 404);
   const std::string visitor = "Cookie: LumoraSession=" + cookieOf(c.get("/echo.asp")) + "\r\n";
-  EXPECT_EQ(c.get("/file/report.doc", visitor).status, 403);
-  EXPECT_EQ(c.get("/file/report.doc", "Cookie: LumoraSession=madeup\r\n").status, 403);
+  EXPECT_EQ(c.get("/file/report.doc", visitor).status, 404);
+  EXPECT_EQ(c.get("/file/report.doc", "Cookie: LumoraSession=madeup\r\n").status, 404);
   const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
   const Reply r = c.get("/file/report.doc", cookie);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "doc");
+  EXPECT_EQ(c.get("/file/closed.doc", cookie).status, 404);
   EXPECT_EQ(c.get("/file/stale.doc", cookie).status, 404);
   EXPECT_EQ(c.get("/file/../default.htm", cookie).status, 404);
+  EXPECT_EQ(c.get("/file/lina/37/clip.MP3", cookie).body, "0123456789");
+  // The guard hears the stored name as it lies in the folder, and only of
+  // files that are there.
+  const std::vector<std::string> heard = asked();
+  EXPECT_THAT(heard, ::testing::Contains("lina/37/Clip.mp3"));
+  EXPECT_THAT(heard, ::testing::Not(::testing::Contains("stale.doc")));
+  EXPECT_THAT(heard, ::testing::Not(::testing::Contains("../default.htm")));
+}
+
+TEST_F(Host, UploadsAnswerOneByteRange) {
+  Client c = client();
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string range;
+    int status;
+    const char* body;
+    const char* contentRange;
+  } cases[] = {
+      {"FirstBytes", "Range: bytes=0-3\r\n", 206, "0123", "bytes 0-3/10"},
+      {"FromTheMiddle", "Range: bytes=6-\r\n", 206, "6789", "bytes 6-9/10"},
+      {"LastBytes", "Range: bytes=-3\r\n", 206, "789", "bytes 7-9/10"},
+      {"EndPastTheFile", "Range: bytes=8-99\r\n", 206, "89", "bytes 8-9/10"},
+      {"SuffixLongerThanTheFile", "Range: bytes=-50\r\n", 206, "0123456789", "bytes 0-9/10"},
+      {"StartPastTheEnd", "Range: bytes=10-\r\n", 416, "416 Range Not Satisfiable", "bytes */10"},
+      {"SeveralRangesGetTheWhole", "Range: bytes=0-1,4-5\r\n", 200, "0123456789", ""},
+      {"NotBytes", "Range: lines=0-1\r\n", 200, "0123456789", ""},
+      {"StaleIfRange", "Range: bytes=0-3\r\nIf-Range: \"other\"\r\n", 200, "0123456789", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Reply r = c.get("/file/lina/37/Clip.mp3", cookie + k.range);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.body, k.body);
+    EXPECT_EQ(r.header("Content-Range"), k.contentRange);
+  }
+  const Reply whole = c.get("/file/lina/37/Clip.mp3", cookie);
+  EXPECT_EQ(whole.header("Accept-Ranges"), "bytes");
+  const Reply current = c.get("/file/lina/37/Clip.mp3", cookie + "Range: bytes=2-4\r\nIf-Range: " +
+                                                          whole.header("ETag") + "\r\n");
+  EXPECT_EQ(current.status, 206);
+  EXPECT_EQ(current.body, "234");
+  // A range of a file the guard refuses stays not there.
+  EXPECT_EQ(c.get("/file/closed.doc", cookie + "Range: bytes=0-1\r\n").status, 404);
+  // The connection goes on after a part.
+  EXPECT_EQ(c.get("/echo.asp").status, 200);
 }
 
 TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {

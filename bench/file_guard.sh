@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# One /file/ fetch of a small picture through the record guard against the
+# same bytes served from the web folder (the same host path without the
+# guard), with 100,000 rows in each attachment table of the landed
+# modules. Two guarded files: a mail attachment of the signed-in user (the
+# first rule opens it) and a picture no record lists (every rule looks it
+# up). Prints requests per second of each, in turns, and the time ratios.
+#   bench/file_guard.sh [--duration S] [--rounds N] [--connections N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DURATION=5
+ROUNDS=3
+CONNECTIONS=8
+ROWS=100000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --duration) DURATION=$2; shift 2 ;;
+    --rounds) ROUNDS=$2; shift 2 ;;
+    --connections) CONNECTIONS=$2; shift 2 ;;
+    *) echo "usage: bench/file_guard.sh [--duration S] [--rounds N] [--connections N]" >&2; exit 2 ;;
+  esac
+done
+command -v wrk >/dev/null || apt-get install -y -qq wrk >/dev/null
+source bench/common.sh
+
+# A web folder of our own, so the twin of the picture does not land in the checkout.
+cp -r "$ROOT/web" "$WORK/web"
+WEB=$WORK/web start_server guard
+URL=http://127.0.0.1:$PORT
+COOKIE=$(sign_in_sa "$URL")
+DB=$(find "$WORK/guard/data" -name '*.db' | head -1)
+python3 - "$DB" "$ROWS" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.create_collation("OA", lambda a, b: (a.rstrip(" ").lower() > b.rstrip(" ").lower()) - (a.rstrip(" ").lower() < b.rstrip(" ").lower()))
+n = int(sys.argv[2])
+c.executemany("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES (?, 's', 'u1', '*u2-0-0-0*', '1')",
+              ((k,) for k in range(1, n + 1)))
+c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, ?)",
+              ((k, "%d-1.gif" % k) for k in range(1, n + 1)))
+c.executemany("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName) VALUES (?, 1, ?)",
+              ((k, "D%d-1.gif" % k) for k in range(1, n + 1)))
+c.executemany("INSERT INTO OA_ProAttachments (ProID, type, SerialNumber, FileName) VALUES (?, '1', 1, ?)",
+              ((k, "P%d-1.gif" % k) for k in range(1, n + 1)))
+c.executemany("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, Module) VALUES (?, 'S', 1, ?, 'OD')",
+              ((k, "%d-S-1.gif" % k) for k in range(1, n + 1)))
+# The picture sa may open: an attachment of a mail to sa.
+c.execute("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES (?, 's', 'u1', '*sa-0-0-0*', '1')", (n + 1,))
+c.execute("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, 'pic.gif')", (n + 1,))
+c.commit()
+PY
+# A small picture three times: in the upload folder (listed and unlisted) and in the web folder.
+printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000!\371\004\001\000\000\000\000,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' >"$WORK/pic.gif"
+cp "$WORK/pic.gif" "$WORK/guard/data/file/pic.gif"
+cp "$WORK/pic.gif" "$WORK/guard/data/file/free.gif"
+cp "$WORK/pic.gif" "$WORK/web/pic.gif"
+for f in /file/pic.gif /file/free.gif /pic.gif; do
+  code=$(curl -s -o /dev/null -w '%{http_code}' -H "Cookie: $COOKIE" "$URL$f")
+  [ "$code" = 200 ] || { echo "$f answered $code" >&2; exit 1; }
+done
+
+rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
+fetch() { wrk -t2 -c"$CONNECTIONS" -d"${1}s" -H "Cookie: $COOKIE" "$URL$2" | rps; }
+fetch 1 /pic.gif >/dev/null
+fetch 1 /file/pic.gif >/dev/null
+plain=() listed=() free=()
+for _ in $(seq "$ROUNDS"); do
+  plain+=("$(fetch "$DURATION" /pic.gif)")
+  listed+=("$(fetch "$DURATION" /file/pic.gif)")
+  free+=("$(fetch "$DURATION" /file/free.gif)")
+done
+python3 - "${plain[*]}" "${listed[*]}" "${free[*]}" <<'PY'
+import statistics, sys
+p, l, f = (statistics.median(float(x) for x in a.split()) for a in sys.argv[1:4])
+print("web folder, no guard:        %8.0f requests/s" % p)
+print("/file/ mail attachment:      %8.0f requests/s  time ratio %.2f" % (l, p / l))
+print("/file/ picture no row lists: %8.0f requests/s  time ratio %.2f" % (f, p / f))
+PY

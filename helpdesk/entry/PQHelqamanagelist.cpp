@@ -1,0 +1,132 @@
+// The requests the signed-in staff member entered, newest first, one page
+// at a time, with the search by subject or number: each with its urgency,
+// its state in its flow (the flow's definition, the current work stage, or
+// the archive text), its edit or view link and its delete link.
+#include "helpdesk/entry/pages.h"
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
+#include "runtime/output/record_sheet.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/text/html.h"
+
+namespace lumora::helpdesk {
+namespace {
+
+namespace search = runtime::search;
+
+constexpr search::Field kFields[] = {{"ODSubject", "m.ODSubject", search::Match::Contains},
+                                     {"QANumber", "m.QANumber", search::Match::Contains}};
+constexpr search::KindOption kKinds[] = {{"ODSubject", "主题"}, {"QANumber", "请求编号"}};
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<title></title>
+<link rel="stylesheet" href="../style.css" type="text/css">
+<link rel="stylesheet" href="../table.css" type="text/css">
+<script language="javascript" src="../type.js"></script>
+<script language="javascript" src="PQQUELLIN.js"></script>
+<script language="javascript">
+function isdelete()
+{
+  return window.confirm("确实要删除这条服务请求记录吗？");
+}
+</script>
+</head>
+<body link="#003399" alink="#003399" vlink="#003399" bgcolor="#ffffff" text="#000000" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
+<form id="searchform" name="searchform" method="post" action="QA_ManageList.asp?action=search">
+)HTML";
+
+constexpr std::string_view kTableHead = R"HTML(<div align="center"><table bgcolor="#ffffff" border="1" bordercolordark="#ffffff" bordercolorlight="#C0C0C0" cellspacing="0" width="100%">
+<tr bgcolor="#336699" height="23"><td colspan="7"><font color="#ffffff">&nbsp;<img src="../images/arrow1.gif">&nbsp;我录入的服务请求列表</font></td></tr>
+<tr bgcolor="#e1e1e1" height="23"><td align="center" width="50" nowrap><b><font color="#ff6000">优先级</font></b></td><td align="left" nowrap><b><font color="#ff6000">&nbsp;&nbsp;请求编号</font></b></td><td align="center" nowrap><b><font color="#ff6000">主题</font></b></td><td align="center" nowrap><b><font color="#ff6000">时间</font></b></td><td align="center" nowrap><b><font color="#ff6000">办理状态</font></b></td><td align="center" nowrap><b><font color="#ff6000">操作</font></b></td><td align="center" nowrap><b><font color="#ff6000">删除</font></b></td></tr>
+)HTML";
+
+// A term the result carries already is not added a second time.
+search::Criteria withoutRepeats(search::Criteria terms) {
+  search::Criteria out;
+  for (auto& t : terms)
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(std::move(t));
+  return out;
+}
+
+std::string stateCell(const db::Row& row, const std::string& flowLink) {
+  if (row["CurrentStag"].toInt64() == 0)
+    return "<input type=\"button\" class=\"buttons02\" value=\"定义流程\" onclick=\"" +
+           html::attr("window.location.href='" + js::str(flowLink) + "'") + "\">";
+  // A finished request, or one whose work point or stage has gone.
+  if (!row["StagName"].isNull())
+    return "<a href=\"" + html::attr(flowLink) + "\">" + html::text(row["StagName"]) + "</a>";
+  return std::string("<font color=\"green\">") + (row["IsDocument"].toText() == "1" ? "请求已归档" : "请求待归档") +
+         "</font>";
+}
+
+void writeRow(runtime::PageContext& ctx, const db::Row& row) {
+  const std::string number = row["QANumber"].toText();
+  const std::string flowLink = "QA_ManageSequenceDis.asp?QANumber=" + url::param(number);
+  const bool entered = row["CurrentStag"].toInt64() == 0;
+  const std::string action =
+      entered ? "<a href=\"QA_Manage.asp?AddOrEdit=edit&amp;QAID=" + html::attr(row["QAID"]) +
+                    "\"><img src=\"../images/L_EDIT.GIF\" border=\"0\" alt=\"修改当前行记录\"></a>"
+              : "<a href=\"QA_DisplayOnly.asp?QANumber=" + html::attr(url::param(number)) +
+                    "\"><img src=\"../images/info.gif\" border=\"0\" alt=\"查看\"></a>";
+  std::string out(runtime::kListRowOpen);
+  out += "<td align=\"center\" nowrap>" + runtime::priorityIcon(row["ImpDegree"].toText(), "../") + "</td>";
+  out += "<td align=\"left\" nowrap>" + html::text(number) + "</td>";
+  out += "<td align=\"left\" nowrap>" + html::text(row["ODSubject"]) + "</td>";
+  out += "<td align=\"center\" nowrap>" + html::text(row["ODDate"]) + "</td>";
+  out += "<td align=\"center\" nowrap>&nbsp;&nbsp;" + stateCell(row, flowLink) + "</td>";
+  out += "<td align=\"center\" nowrap>" + action + "</td>";
+  out += "<td align=\"center\" nowrap><a href=\"QA_ManageDel.asp?QANumber=" + html::attr(url::param(number)) +
+         "\" onclick=\"return isdelete()\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>";
+  ctx.response.write(out + "</tr>\n");
+}
+
+void showcontent(runtime::PageContext& ctx, const search::Result& result) {
+  ctx.response.write(kTableHead);
+  long long written = 0;
+  for (const auto& row : result.rows) {
+    writeRow(ctx, row);
+    ++written;
+  }
+  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 7);
+  ctx.response.write("</table></div>\n");
+}
+
+}  // namespace
+
+void PQHelqamanagelist::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  ctx.response.setExpires(-1);
+  ctx.session.set("PQCUrrentURL", "QA_ManageList.asp");
+  ctx.response.write(kHead);
+  const search::BarOptions bar{.kinds = kKinds, .assets = "../"};
+  const Value action = ctx.request["action"];
+  if (!action.isBlank() && action.toText() != "search") {
+    search::writeBar(ctx, search::BarState::none(), bar);
+  } else {
+    const search::Criteria terms = withoutRepeats(search::requestCriteria(ctx.request, kFields));
+    search::ListQuery q;
+    q.columns = "m.QAID, m.QANumber, m.ODSubject, m.ODDate, m.ImpDegree, m.CurrentStag, m.IsDocument, w.StagName";
+    q.from = "QA_Manage m";
+    // The state of each row comes with the page's rows, not a query a row.
+    q.joins = "LEFT JOIN QA_Sequence s ON s.QAID = m.CurrentStag LEFT JOIN QA_WorkStag w ON w.QAID = s.WorkStag";
+    q.key = "m.QAID";
+    q.where = "m.Author = ?";
+    q.params = {ctx.session.get("UserName")};
+    q.orderBy = "m.QAID DESC";
+    const search::Result result = search::run(ctx.db(), q, search::conditionOf(terms, kFields), ctx.request["start"],
+                                              search::rowsPerPage(ctx));
+    runtime::guard(ctx, "showcontent", [&] { showcontent(ctx, result); });
+    search::writeBar(ctx, search::BarState::of(result.paging, terms), bar);
+  }
+  ctx.response.write("</form>\n</body></html>\n");
+}
+
+}  // namespace lumora::helpdesk

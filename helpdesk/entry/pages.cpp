@@ -1,0 +1,25 @@
+// The page table of the help-desk request entry (QuellinSystemOne) and the
+// file rule of the requests' own files.
+#include "helpdesk/entry/pages.h"
+
+#include "helpdesk/request_access.h"
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::helpdesk::entry {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQHelqamanage>("QuellinSystemOne.PQHelqamanage", "/HelpDesk/QA_Manage.asp");
+  pages.add<PQHelqamanagedo>("QuellinSystemOne.PQHelqamanagedo", "/HelpDesk/QA_ManageDo.asp");
+  pages.add<PQHelqamanagedone>("QuellinSystemOne.PQHelqamanagedone", "/HelpDesk/QA_ManageDoNext.asp");
+  pages.add<PQHelqamanagelist>("QuellinSystemOne.PQHelqamanagelist", "/HelpDesk/QA_ManageList.asp");
+  pages.add<PQHelqamanagedis>("QuellinSystemOne.PQHelqamanagedis", "/HelpDesk/QA_ManageDis.asp");
+  pages.add<PQHelqadisplayonl>("QuellinSystemOne.PQHelqadisplayonl", "/HelpDesk/QA_DisplayOnly.asp");
+  pages.add<PQHelsearchcustom>("QuellinSystemOne.PQHelsearchcustom", "/HelpDesk/searchCustomerFrm.asp");
+  pages.add<PQHelqaemailsend>("QuellinSystemOne.PQHelqaemailsend", "/HelpDesk/QA_EmailSend.asp");
+  pages.add<PQHelqaemailsendd>("QuellinSystemOne.PQHelqaemailsendd", "/HelpDesk/QA_EmailSendDo.asp");
+  pages.addFileRule("helpdesk.requests", [](runtime::PageContext& ctx, std::string_view name) {
+    return requestFileAnswer(ctx, name, RequestFileKind::Request);
+  });
+}
+
+}  // namespace lumora::helpdesk::entry

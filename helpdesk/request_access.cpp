@@ -1,0 +1,69 @@
+// Who may open a help-desk request.
+#include "helpdesk/request_access.h"
+
+#include <string>
+
+#include "runtime/access/accounts.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+
+namespace lumora::helpdesk {
+
+bool staffMayOpenRequest(db::Connection& db, const Value& number, std::string_view account, bool allRequests) {
+  const std::string user(account);
+  if (user.empty()) return false;
+  const db::Recordset request = db.query("SELECT Author FROM QA_Manage WHERE QANumber = ?", {number});
+  if (request.eof()) return false;
+  if (allRequests || runtime::sameAccount(request["Author"].toText(), user)) return true;
+  if (!db.query("SELECT QAID FROM QA_Accept WHERE QANumber = ? AND " + runtime::accountIsSql("Acceptor") + " LIMIT 1",
+                {number, user})
+           .eof())
+    return true;
+  // UserList joins the handlers' accounts with "*"; an account matches only
+  // a whole item, never one that contains it.
+  for (const db::Row& point : db.query("SELECT UserList FROM QA_Sequence WHERE QANumber = ?", {number}))
+    if (runtime::listHolds(point["UserList"].toText(), runtime::ListForm::Star, user)) return true;
+  return false;
+}
+
+bool isStaffSession(runtime::PageContext& ctx) {
+  return ctx.session.get("islongin").toText() == "true" && !ctx.session.get("UserName").isBlank();
+}
+
+bool mayOpenRequest(runtime::PageContext& ctx, const Value& number) {
+  if (number.isBlank()) return false;
+  if (isStaffSession(ctx))
+    return staffMayOpenRequest(ctx.db(), number, ctx.session.get("UserName").toText(),
+                               runtime::haspower(ctx, kAllRequestsRight));
+  const std::string customer = ctx.session.get("CurrentCustomer").toText();
+  if (customer.empty()) return false;
+  return !ctx.db()
+              .query("SELECT QAID FROM QA_Manage WHERE QANumber = ? AND " + runtime::accountIsSql("Author"),
+                     {number, customer})
+              .eof();
+}
+
+bool mayChangeRequest(runtime::PageContext& ctx, std::string_view author) {
+  if (!isStaffSession(ctx)) return false;
+  return runtime::sameAccount(author, ctx.session.get("UserName").toText()) ||
+         runtime::haspower(ctx, kAllRequestsRight);
+}
+
+runtime::FileAnswer requestFileAnswer(runtime::PageContext& ctx, std::string_view storedName, RequestFileKind kind) {
+  if (!ctx.conn) runtime::openPageConnection(ctx);
+  const bool own = kind == RequestFileKind::Request;
+  // Rows of the help desk only: an official document's files with the same
+  // owner keys answer by the documents' own rule.
+  const db::Recordset rs = ctx.db().query(
+      own ? "SELECT m.QANumber FROM OA_XingWenAttach x JOIN QA_Manage m ON m.QAID = x.XingWenID"
+            " WHERE x.FileName = ? AND x.Module = 'QA' AND x.SendOrAccept = 'S'"
+          : "SELECT a.QANumber FROM OA_XingWenAttach x JOIN QA_Accept a ON a.QAID = x.XingWenID"
+            " WHERE x.FileName = ? AND x.Module = 'QA' AND x.SendOrAccept = 'A'",
+      {std::string(storedName)});
+  if (rs.eof()) return runtime::FileAnswer::NotListed;
+  for (const db::Row& row : rs)
+    if (mayOpenRequest(ctx, row[0])) return runtime::FileAnswer::Open;
+  return runtime::FileAnswer::Closed;
+}
+
+}  // namespace lumora::helpdesk

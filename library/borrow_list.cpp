@@ -1,0 +1,190 @@
+// The frame of the lists of borrow records.
+#include "library/borrow_list.h"
+
+#include "library/borrow_records.h"
+#include "library/selection_script.h"
+#include "platform/value/vb.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/text/html.h"
+
+namespace lumora::library {
+namespace {
+
+namespace search = runtime::search;
+
+constexpr std::string_view kRowStart =
+    "<tr height=\"23\" width=\"100%\" onmouseover=\"this.bgColor='#f2f8ff';\" onmouseout=\"this.bgColor='#ffffff';\">";
+
+// The carried state list travels as the states joined by "*".
+std::string joinStates(const search::Criteria& terms) {
+  std::string s;
+  for (const search::Criterion& t : terms) s += (s.empty() ? "" : "*") + t.keyword;
+  return s;
+}
+
+// The carried states of a search within the result: each item a state, or
+// none at all.
+search::Criteria carriedStates(const Request& rq) {
+  search::Criteria terms;
+  const std::string kept = rq["searchcondation"].toText();
+  if (rq["research"].toText() != "result" || kept.empty()) return terms;
+  for (const std::string& item : vb::split(kept, "*")) {
+    if (!isBorrowState(item)) return {};
+    terms.push_back({"Stag", item});
+  }
+  return terms;
+}
+
+void writeHead(runtime::PageContext& ctx, const BorrowList& list) {
+  std::string o = "<html>\n<head>\n<title></title>\n"
+                  "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" title=\"style\">\n"
+                  "<script language=\"javascript\" src=\"../type.js\"></script>\n"
+                  "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n"
+                  "<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
+                  "<script language=\"javascript\">\nfunction openWin(url)\n{\n  window.open(url, \"\", "
+                  "\"directories=no,location=no,resizable=yes,scrollbars=yes,left=120,top=" +
+                  std::string(list.openWinTop) + ",menubar=no,width=420,height=400\");\n}\n";
+  if (list.detailScript) o += kOpenDocDetailFunction;
+  o += "</script>\n";
+  o += selectionScript(list.deletePage, "确实要删除选中项吗?");
+  o += "</head>\n<body aLink=\"#003399\" link=\"#003399\" vLink=\"#003399\" bgColor=\"#ffffff\" text=\"#000000\" "
+       "leftMargin=\"0\" topMargin=\"0\" MARGINHEIGHT=\"0\" MARGINWIDTH=\"0\">\n"
+       "<form name=\"searchform\" id=\"searchform\" method=\"post\" action=\"" + std::string(list.formAction) +
+       "\">\n<input type=\"hidden\" name=\"dellist\" id=\"dellist\" value=\"\">\n";
+  ctx.response.write(o);
+}
+
+std::string filterCell(const BorrowList& list, const std::string& filter) {
+  if (list.filter.empty()) return "&nbsp;";
+  std::string o = "过滤条件：<select size=\"1\" id=\"CurrentStag\" name=\"CurrentStag\" "
+                  "onchange=\"return CurrentStag_onchange()\">\n";
+  for (const StateOption& s : list.filter)
+    o += "<option value=\"" + std::string(s.value) + "\"" + (!s.value.empty() && s.value == filter ? " selected" : "") +
+         ">" + std::string(s.text) + "</option>\n";
+  return o + "</select>";
+}
+
+void showcontent(runtime::PageContext& ctx, const BorrowList& list, const db::Recordset& rows, long long perPage,
+                 const std::string& filter) {
+  runtime::guard(ctx, "showcontent", [&] {
+    std::string o =
+        "<div align=\"center\"><center>\n<table class=\"ISSUETBL\" border=\"1\" width=\"100%\" cellspacing=\"0\" "
+        "cellpadding=\"3\" bordercolor=\"#f2f8ff\" style=\"font-family: 宋体; font-size: 9pt; color: #000099\">\n"
+        "<tr><td colspan=\"100\" bgcolor=\"#336699\" height=\"23\"><table border=\"0\" width=\"100%\" cellspacing=\"0\" "
+        "cellpadding=\"3\"><tr><td><font color=\"#FFFFFF\">&nbsp;<img src=\"../images/arrow1.gif\">&nbsp;" +
+        std::string(list.title) + "</font></td></tr></table></td></tr>\n"
+        "<tr><td colspan=\"100\"><table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\"><tr><td>"
+        "<font color=\"#ff6000\">" + std::string(list.subheading) + "</font></td><td width=\"200\" align=\"center\" "
+        "nowrap>" + filterCell(list, filter) + "</td></tr></table></td></tr>\n</table>\n"
+        "<table bgcolor=\"#ffffff\" border=\"1\" bordercolordark=\"#ffffff\" bordercolorlight=\"#C0C0C0\" "
+        "width=\"100%\" cellspacing=\"0\">\n<tr height=\"21\" bgcolor=\"#E1E1E1\"><td align=\"center\" width=\"60\" nowrap" +
+        (list.clickallColour.empty() ? std::string() : " bgcolor=\"" + std::string(list.clickallColour) + "\"") +
+        ">&nbsp;<input type=\"checkbox\" name=\"clickall\" value=\"\" onclick=\"selectall(this.checked)\">"
+        "<b><font color=\"#ff6000\">全选</font></b></td>";
+    for (const ListColumn& c : list.columns)
+      o += "<td align=\"" + std::string(c.align) + "\" nowrap>&nbsp;<b><font color=\"#ff6000\">" +
+           std::string(c.heading) + "</font></b></td>";
+    ctx.response.write(o + "</tr>\n");
+    long long written = 0;
+    for (const auto& r : rows) {
+      if (written >= perPage) break;
+      ctx.response.write(std::string(kRowStart) + list.row(r) + "</tr>\n");
+      ++written;
+    }
+    for (; written < perPage; ++written) {
+      o = std::string(kRowStart) + "<td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>";
+      for (std::size_t c = 0; c < list.columns.size(); ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
+      ctx.response.write(o + "</tr>\n");
+    }
+    ctx.response.write("</table>\n</center></div>\n");
+  });
+}
+
+void footer(runtime::PageContext& ctx, const search::BarState& state, const std::string& filter) {
+  const std::string stag = "<input type=\"hidden\" name=\"Stag\" value=\"" + html::attr(filter) + "\">\n";
+  constexpr std::string_view kDelete =
+      "<input type=\"button\" class=\"buttons02\" id=\"Clear\" name=\"Clear\" value=\"删除选中项\" "
+      "onclick=\"clickdelete()\">\n";
+  search::writeBar(ctx, state,
+                   {.controls = search::BarControls::PagingOnly, .pagingLead = kDelete, .encode = joinStates,
+                    .assets = "../", .leadingFields = stag});
+}
+
+}  // namespace
+
+void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list) {
+  // The state choice's script stands ahead of the page; a visitor without a
+  // session gets the session check's entry script alone.
+  runtime::PQdbconnI_init(ctx);
+  ctx.response.write("<script language=\"javascript\" id=\"clientEventHandlersJS\">\nfunction CurrentStag_onchange()\n{\n"
+                     "  window.location.href = \"" + std::string(list.self) +
+                     "?Stag=\" + document.searchform.CurrentStag.value;\n}\n</script>\n");
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, list.right)) runtime::endPage();
+  ctx.response.setExpires(-1);
+  ctx.session.set("PQCUrrentURL", list.folderAddress);
+  ctx.session.set("CurrentURL", list.pageAddress);
+  writeHead(ctx, list);
+  const Request& rq = ctx.request;
+  const std::string filter = rq["Stag"].toText();
+  if (!search::wantsResult(rq)) {
+    footer(ctx, search::BarState::none(), filter);
+    ctx.response.write("</form>\n</body></html>\n");
+    return;
+  }
+  search::Criteria terms = carriedStates(rq);
+  if (!filter.empty()) terms.push_back({"Stag", filter});
+  search::Condition condition;
+  for (const search::Criterion& t : terms) condition.add("b.Stag = ?", {t.keyword});
+
+  search::ListQuery q;
+  q.columns = "b.BOID, b.BookID, l.BookName, b.SUser, b.SDate, b.HUser, b.HDate, b.Stag,"
+              " su.TureName AS SName, sd.DepartName AS SDepart, hu.TureName AS HName";
+  q.from = "Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID";
+  q.joins = "LEFT JOIN ZQ_UserInfor su ON su.UserName = b.SUser"
+            " LEFT JOIN ZQ_Department sd ON sd.DepartMentID = su.DepartMentID"
+            " LEFT JOIN ZQ_UserInfor hu ON hu.UserName = b.HUser";
+  q.key = "b.BOID";
+  q.orderBy = "b.BOID DESC";
+  if (list.ownRecords) {
+    q.where = "b.SUser = ?";
+    q.params.push_back(ctx.session.get("UserName").toText());
+  } else if (!list.states.empty()) {
+    std::string marks;
+    for (const std::string_view s : list.states) {
+      marks += marks.empty() ? "?" : ", ?";
+      q.params.emplace_back(s);
+    }
+    q.where = "b.Stag IN (" + marks + ")";
+  }
+  const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
+  showcontent(ctx, list, r.rows, r.paging.rowsPerPage, filter);
+  footer(ctx, search::BarState::of(r.paging, terms), filter);
+  ctx.response.write("</form>\n</body></html>\n");
+}
+
+std::string tickCell(const db::Row& row, bool selectable) {
+  const std::string key = std::to_string(row["BOID"].toInt64());
+  return "<td align=\"center\" bgcolor=\"#E1E1E1\" nowrap><input type=\"checkbox\" id=\"check" + key + "\" name=\"check" +
+         key + "\" value=\"" + (selectable ? "on\"" : "\" disabled") + " onclick=\"changechecked(this)\"></td>";
+}
+
+std::string textCell(const Value& v, std::string_view align) {
+  return "<td align=\"" + std::string(align) + "\" nowrap>&nbsp;" + html::text(v) + "</td>";
+}
+
+std::string personCell(const Value& name, const Value& account) {
+  if (account.isBlank()) return "<td align=\"left\" nowrap>&nbsp;</td>";
+  return "<td align=\"left\" nowrap>&nbsp;" + html::text(name) + "【" + html::text(account) + "】</td>";
+}
+
+std::string popupIcon(const db::Row& row) {
+  return "<img src=\"../images/info.GIF\" border=\"0\" style=\"cursor:pointer\" alt=\"显示借阅信息\" "
+         "onclick=\"openWin('Book_BorrowInfor.asp?BOID=" + std::to_string(row["BOID"].toInt64()) + "')\">";
+}
+
+}  // namespace lumora::library

@@ -1,0 +1,54 @@
+// The mail's file rules: attachments by their stored name, users' folders by
+// their first part.
+#include "messaging/mail/file_rules.h"
+
+#include <string>
+#include <vector>
+
+#include "messaging/mail/mail_store.h"
+#include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
+
+namespace lumora::messaging::mail {
+namespace {
+
+using runtime::FileAnswer;
+
+// Whether the session may read one of the mails of the rows: the sender
+// and the list of each.
+FileAnswer readableMail(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  const std::string me = ctx.session.get("UserName").toText();
+  for (const auto& row : rows)
+    if (isSenderOrRecipient(row[0], runtime::RecipientList(row[1].toText()), me)) return FileAnswer::Open;
+  return FileAnswer::Closed;
+}
+
+}  // namespace
+
+FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedName) {
+  const std::vector<std::string> parts = vb::split(std::string(storedName), "/");
+  if (parts.size() < 2) return FileAnswer::NotListed;
+  const std::optional<std::string> owner = runtime::storedAccount(ctx.db(), parts.front());
+  if (!owner) return FileAnswer::NotListed;
+  if (runtime::isSessionAccount(ctx, *owner)) return FileAnswer::Open;
+  // <owner>/<mail>/<name>: an attachment of a fetched mail, for its readers.
+  const auto id = parts.size() == 3 ? mailKey(Value(parts[1])) : std::nullopt;
+  if (id) {
+    std::vector<runtime::FileRow> rows;
+    for (const auto& row : ctx.db().query(
+             "SELECT m.EmailFrom, m.EmailTo FROM ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID"
+             " WHERE a.EmailID = ? AND a.FileName = ?",
+             {Value(*id), Value(parts[2])}))
+      rows.push_back({row["EmailFrom"], row["EmailTo"], Value()});
+    if (readableMail(ctx, rows) == FileAnswer::Open) return FileAnswer::Open;
+  }
+  return FileAnswer::Closed;
+}
+
+void registerFileRules(runtime::PageRegistry& pages) {
+  pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
+                                            "a.FileName", {"m.EmailFrom", "m.EmailTo"}, "", readableMail});
+  pages.addFileRule("mail.userFolders", userFolderAnswer);
+}
+
+}  // namespace lumora::messaging::mail

@@ -1,0 +1,128 @@
+// The /file/ guard over the file rules of every module: which session may
+// fetch which stored file, decided afresh for each request.
+#include "runtime/files/file_access.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "testkit/cases.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+// The sessions a stored file meets.
+enum class Who { Zhang, Li, Wang, Departed, Customer, Nobody };
+
+struct FileCase {
+  std::string name;
+  std::string storedName;
+  std::string opensTo;  // initials of the sessions that fetch it: z l w d c n
+};
+using lumora::testkit::PrintTo;  // a failing case reports its name
+
+class FileAccess : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    addUser("zhang", "pw", "1");
+    addUser("li", "pw", "1");
+    addUser("wang", "pw", "1");
+    addUser("zhao", "pw", "3");  // departed: still on the mail's list
+    // An internal mail from zhang to li and zhao, and a mail li fetched.
+    addMail(1, "zhang", "*li-0-0-0*zhao-0-0-0*", "1");
+    exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (1, 1, '1-1.doc', 'a')");
+    addMail(2, "outside@lumora.test", "*li-0-0-0*", "2");
+    exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (2, 1, 'a.pdf', 'a.pdf')");
+    // An official document by zhang that li handles.
+    exec("INSERT INTO OD_Manage (ODID, ODNumber, ODSubject, Author) VALUES (5, 'GW-1', 's', 'zhang')");
+    exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList, OrderNumber) VALUES ('GW-1', 1, 'li', 1)");
+    exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, Module)"
+         " VALUES (5, 'S', 1, '5-S-1.doc', 'OD')");
+    // A help-desk row with a stored name of the same shape is not the documents'.
+    exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, Module)"
+         " VALUES (5, 'S', 2, '5-S-2.doc', 'QA')");
+    // A library document in folder 3, a plan 9 with a report by zhang, a log item of zhang's.
+    exec("INSERT INTO OA_Document (OAID, CatNumber, DocSubject, UserName) VALUES (7, 3, 'd', 'zhang')");
+    exec("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (7, 1, 'D7-1.pdf', 'd')");
+    exec("INSERT INTO OA_ProAttachments (ProID, type, SerialNumber, FileName, FileTitle) VALUES (9, '1', 1, 'p9.doc', 'p')");
+    exec("INSERT INTO OA_WorkPlan_Report (ZQID, CatNumber, ProSubject, UserName) VALUES (11, 9, 'r', 'zhang')");
+    exec("INSERT INTO OA_ProAttachments (ProID, type, SerialNumber, FileName, FileTitle) VALUES (11, '2', 1, 'r11.doc', 'r')");
+    exec("INSERT INTO OA_WorkLog (UserName, LogDate, Content, FileName, FileTitle)"
+         " VALUES ('zhang', '20260105', 'c', 'log.doc', 'l')");
+    // A record that still names a file since renamed on disk.
+    exec("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (7, 2, 'old.doc', 'o')");
+  }
+
+  void addMail(long long id, const std::string& from, const std::string& to, const std::string& source) {
+    exec("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailContent, EmailFrom, EmailTo, EmailStatus, EmailSource)"
+         " VALUES (?, 's', 'c', ?, ?, '1', ?)",
+         {id, from, to, source});
+  }
+
+  // Signs the session in as `who` (li reads folder 3 and plan 9 and all
+  // staff's logs) and asks the guard.
+  bool opens(Who who, const std::string& storedName) {
+    newSession();
+    switch (who) {
+      case Who::Zhang: signIn("zhang"); break;
+      case Who::Li: signIn("li", {"CHKDOS3", "CHKPMS9", "CHKPMM05"}); break;
+      case Who::Wang: signIn("wang"); break;
+      case Who::Departed: signIn("zhao"); break;
+      case Who::Customer: session().set("CurrentCustomer", "c1"); break;
+      case Who::Nobody: return runtime::mayFetchUpload(env_, nullptr, storedName);
+    }
+    return runtime::mayFetchUpload(env_, &session(), storedName);
+  }
+};
+
+class FileAccessCases : public FileAccess, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileAccessCases, OpensToWhomTheRecordsListingItAllow) {
+  const FileCase& c = GetParam();
+  const std::pair<Who, char> sessions[] = {{Who::Zhang, 'z'},    {Who::Li, 'l'},       {Who::Wang, 'w'},
+                                           {Who::Departed, 'd'}, {Who::Customer, 'c'}, {Who::Nobody, 'n'}};
+  for (const auto& [who, initial] : sessions) {
+    SCOPED_TRACE(std::string("session ") + initial);
+    EXPECT_EQ(opens(who, c.storedName), c.opensTo.find(initial) != std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, FileAccessCases,
+    ::testing::Values(FileCase{"MailAttachmentToSenderAndActiveRecipient", "1-1.doc", "zl"},
+                      FileCase{"FetchedMailToItsReader", "li/2/a.pdf", "l"},
+                      FileCase{"OwnFolderToItsOwner", "wang/2/work.txt", "w"},
+                      FileCase{"FolderOfAnAccountThatIsGone", "nobody/x.txt", "zlw"},
+                      FileCase{"OfficialDocumentToAuthorAndHandler", "5-S-1.doc", "zl"},
+                      FileCase{"HelpDeskRowIsNoDocument", "5-S-2.doc", "zlw"},
+                      FileCase{"LibraryDocumentToFolderReaders", "D7-1.pdf", "l"},
+                      FileCase{"PlanFileToPlanViewers", "p9.doc", "l"},
+                      FileCase{"ReportFileToAuthorAndPlanViewers", "r11.doc", "zl"},
+                      FileCase{"LogFileToWriterAndOverviewReaders", "log.doc", "zl"},
+                      FileCase{"OldNameStillInARowStaysTheRecords", "old.doc", "l"},
+                      FileCase{"UnlistedPictureToActiveStaff", "new.doc", "zlw"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FileAccess, DecidedAfreshWhenTheRecordChanges) {
+  EXPECT_TRUE(opens(Who::Li, "1-1.doc"));
+  exec("UPDATE ZQ_Email SET EmailTo = '*zhao-0-0-0*' WHERE ZQID = 1");
+  EXPECT_FALSE(opens(Who::Li, "1-1.doc"));
+  exec("DELETE FROM ZQ_EmailAttachments WHERE EmailID = 1");
+  exec("DELETE FROM ZQ_Email WHERE ZQID = 1");
+  // No record lists it any more: an unlisted file, for active staff.
+  EXPECT_TRUE(opens(Who::Li, "1-1.doc"));
+  EXPECT_FALSE(opens(Who::Departed, "1-1.doc"));
+}
+
+TEST_F(FileAccess, ARuleThatOpensWinsOverOneThatCloses) {
+  // The same stored name in a mail li cannot read and a document she can.
+  exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (2, 2, 'D7-1.pdf', 'x')");
+  exec("UPDATE ZQ_Email SET EmailTo = '*zhao-0-0-0*' WHERE ZQID = 2");
+  EXPECT_TRUE(opens(Who::Li, "D7-1.pdf"));
+  EXPECT_FALSE(opens(Who::Wang, "D7-1.pdf"));
+}
+
+}  // namespace
+}  // namespace lumora
