@@ -4,13 +4,10 @@
 // that exists open to anyone, with or without a session.
 #pragma once
 
-#include <string_view>
-
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::information::articles {
 
-runtime::FileAnswer attachmentRule(runtime::PageContext& ctx, std::string_view storedName);
-runtime::FileAnswer pictureRule(runtime::PageContext& ctx, std::string_view storedName);
+void registerFileListings(runtime::PageRegistry& pages);
 
 }  // namespace lumora::information::articles

@@ -16,8 +16,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQInfoainfordis>("QuellinSystemTwo.PQInfoainfordis", "/InforForWeb/OA_InforDis.asp");
   pages.add<PQInfoainfordis2>("QuellinSystemTwo.PQInfoainfordis2", "/information/OA_InforDis.asp");
   pages.add<PQInfuploadclass2>("QuellinSystemTwo.PQInfuploadclass2", "/information/uploadclass.asp");
-  pages.addFileRule("information.attachments", attachmentRule);
-  pages.addFileRule("information.pictures", pictureRule);
+  registerFileListings(pages);
 }
 
 }  // namespace lumora::information::articles

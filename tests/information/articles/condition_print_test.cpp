@@ -3,10 +3,8 @@
 // and open without a login; and the file rules of the articles' files.
 #include <gmock/gmock.h>
 
-#include "runtime/frame/page_registry.h"
-#include "runtime/frame/page_runner.h"
+#include "runtime/files/file_access.h"
 #include "testkit/page_test.h"
-#include "tests/support/scripted_page.h"
 
 namespace lumora {
 namespace {
@@ -86,55 +84,44 @@ TEST_F(PublicArticlePages, AMissingArticleGivesAnEmptySheetAndABadKeyTheReport) 
 }
 
 // The articles' files open to whoever may read the article: anyone, as
-// every article stands in the public reader; a name no article lists is not
-// these rules' to decide.
-class ArticleFileRules : public PublicArticlePages {
+// every article stands in the public reader. A file no record lists (a
+// picture of the editor the content no longer shows) stays with staff.
+class ArticleFiles : public PublicArticlePages {
  protected:
-  runtime::FileAnswer ask(const std::string& rule, const std::string& name) {
-    runtime::FileAnswer answer = runtime::FileAnswer::NotListed;
-    for (const auto& r : testkit::allPages().fileRules()) {
-      if (r.name != rule) continue;
-      testsupport::addScriptedPage(pages_, "QuellinSystemTwo.PQask", "/ask.asp", [&](runtime::PageContext& ctx) {
-        answer = r.answer(ctx, name);
-      });
+  enum class Who { Author, Colleague, Customer, Nobody };
+  bool opens(Who who, const std::string& name) {
+    newSession();
+    switch (who) {
+      case Who::Author: signIn("author", {"CHKIFM03"}); break;
+      case Who::Colleague: signIn("colleague"); break;
+      case Who::Customer: session().set("CurrentCustomer", Value("acme")); break;
+      case Who::Nobody: return runtime::mayFetchUpload(env_, nullptr, name);
     }
-    env_.pages = &pages_;
-    send(Request::Init{.path = "/ask.asp"});
-    env_.pages = &testkit::allPages();
-    pages_ = runtime::PageRegistry();
-    return answer;
+    return runtime::mayFetchUpload(env_, &session(), name);
   }
-  runtime::PageRegistry pages_;
 };
 
-TEST_F(ArticleFileRules, FilesOfAnArticleOpenToEverySession) {
+TEST_F(ArticleFiles, FilesOfAnArticleOpenToEverySession) {
   exec("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (4, 'p.png'), (77, 'orphan.png')");
   exec("INSERT INTO OA_Infor_Attachments (InforID, SerialNumber, FileName, FileTitle) VALUES (77, 1, 'gone.doc', 'g')");
   struct Case {
     const char* name;
-    const char* rule;
     const char* file;
-    runtime::FileAnswer answer;
+    std::string opensTo;  // a author, c colleague, p portal customer, n nobody
   };
   const Case cases[] = {
-      {"an attachment", "information.attachments", "4-ZX-2.doc", runtime::FileAnswer::Open},
-      {"an attachment of a gone article", "information.attachments", "gone.doc", runtime::FileAnswer::Closed},
-      {"a name no article lists", "information.attachments", "p.png", runtime::FileAnswer::NotListed},
-      {"a content picture", "information.pictures", "p.png", runtime::FileAnswer::Open},
-      {"a picture of a gone article", "information.pictures", "orphan.png", runtime::FileAnswer::Closed},
-      {"an unlisted picture", "information.pictures", "4-ZX-2.doc", runtime::FileAnswer::NotListed},
+      {"an attachment", "4-ZX-2.doc", "acpn"},
+      {"a content picture", "p.png", "acpn"},
+      {"an attachment of a gone article", "gone.doc", ""},
+      {"a picture of a gone article", "orphan.png", ""},
+      {"a file no record lists", "loose.png", "ac"},
   };
-  const auto sessions = [&](int who) {
-    newSession();
-    if (who == 1) signIn("author", {"CHKIFM03"});
-    if (who == 2) signIn("colleague");
-    if (who == 3) session().set("CurrentCustomer", Value("acme"));
-  };
-  for (int who = 0; who < 4; ++who) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " for session " + std::to_string(who));
-      sessions(who);
-      EXPECT_EQ(ask(c.rule, c.file), c.answer);
+  const std::pair<Who, char> sessions[] = {
+      {Who::Author, 'a'}, {Who::Colleague, 'c'}, {Who::Customer, 'p'}, {Who::Nobody, 'n'}};
+  for (const Case& c : cases) {
+    for (const auto& [who, initial] : sessions) {
+      SCOPED_TRACE(std::string(c.name) + " for " + initial);
+      EXPECT_EQ(opens(who, c.file), c.opensTo.find(initial) != std::string::npos);
     }
   }
 }

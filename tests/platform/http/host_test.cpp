@@ -441,7 +441,9 @@ TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
   Client c = client();
   EXPECT_EQ(c.get("/quellin/images/Logo.GIF").body, "GIF89a-logo");
   EXPECT_EQ(c.get("/QUELLIN/echo.asp?name=x").body, "name=x n=1 user=");
-  EXPECT_EQ(c.get("/quellin/file/report.doc").status, 403);
+  EXPECT_EQ(c.get("/quellin/file/report.doc").status, c.get("/file/report.doc").status);
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  EXPECT_EQ(c.get("/quellin/file/report.doc", cookie).body, "doc");
   EXPECT_EQ(c.get("/quellin/%2e%2e/web/default.htm").status, 404);
   EXPECT_EQ(c.get("/quellin/../default.htm").status, 404);
   EXPECT_EQ(c.get("/quellinx/images/Logo.GIF").status, 404);
