@@ -5,7 +5,6 @@
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
-#include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
 
@@ -49,21 +48,30 @@ bool mayChangeRequest(runtime::PageContext& ctx, std::string_view author) {
          runtime::haspower(ctx, kAllRequestsRight);
 }
 
-runtime::FileAnswer requestFileAnswer(runtime::PageContext& ctx, std::string_view storedName, RequestFileKind kind) {
-  if (!ctx.conn) runtime::openPageConnection(ctx);
-  const bool own = kind == RequestFileKind::Request;
-  // Rows of the help desk only: an official document's files with the same
-  // owner keys answer by the documents' own rule.
-  const db::Recordset rs = ctx.db().query(
-      own ? "SELECT m.QANumber FROM OA_XingWenAttach x JOIN QA_Manage m ON m.QAID = x.XingWenID"
-            " WHERE x.FileName = ? AND x.Module = 'QA' AND x.SendOrAccept = 'S'"
-          : "SELECT a.QANumber FROM OA_XingWenAttach x JOIN QA_Accept a ON a.QAID = x.XingWenID"
-            " WHERE x.FileName = ? AND x.Module = 'QA' AND x.SendOrAccept = 'A'",
-      {std::string(storedName)});
-  if (rs.eof()) return runtime::FileAnswer::NotListed;
-  for (const db::Row& row : rs)
+namespace {
+
+runtime::FileAnswer openByRequest(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  for (const runtime::FileRow& row : rows)
     if (mayOpenRequest(ctx, row[0])) return runtime::FileAnswer::Open;
   return runtime::FileAnswer::Closed;
+}
+
+}  // namespace
+
+void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
+  if (!records) {
+    pages.addFileListing("helpdesk.requests", {"OA_XingWenAttach x JOIN QA_Manage m ON m.QAID = x.XingWenID",
+                                               "x.FileName",
+                                               {"m.QANumber"},
+                                               "x.Module = 'QA' AND x.SendOrAccept = 'S'",
+                                               openByRequest});
+    return;
+  }
+  pages.addFileListing("helpdesk.records", {"OA_XingWenAttach x JOIN QA_Accept a ON a.QAID = x.XingWenID",
+                                            "x.FileName",
+                                            {"a.QANumber"},
+                                            "x.Module = 'QA' AND x.SendOrAccept = 'A'",
+                                            openByRequest});
 }
 
 }  // namespace lumora::helpdesk

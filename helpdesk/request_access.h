@@ -34,14 +34,11 @@ bool mayOpenRequest(runtime::PageContext& ctx, const Value& number);
 // offer the edit link. The flow's state is the caller's to test.
 bool mayChangeRequest(runtime::PageContext& ctx, std::string_view author);
 
-// Whose files a stored name may be: a request's own ("S") or those of a
-// processing record of a request ("A").
-enum class RequestFileKind { Request, Record };
-
-// The answer of the /file/ guard for a stored name of the kind: NotListed
-// when no help-desk row of the kind names it, else Open when the session
-// may open the request it belongs to, Closed otherwise.
-runtime::FileAnswer requestFileAnswer(runtime::PageContext& ctx, std::string_view storedName, RequestFileKind kind);
+// The listings of the /file/ guard for the requests' own files ("S") and,
+// with `records`, the files of their processing records ("A"): a help-desk
+// row that names the file opens it to a session that may open its request.
+// Rows of the official documents with the same owner keys are not these.
+void registerRequestFiles(runtime::PageRegistry& pages, bool records);
 
 // Whether the session is a signed-in staff session.
 bool isStaffSession(runtime::PageContext& ctx);

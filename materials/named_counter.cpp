@@ -27,4 +27,8 @@ long long nextNumber(db::Connection& conn, std::string_view name, const StoredHi
   return conn.scalar("SELECT LastNumber FROM CS_NamedCounter WHERE CounterName = ?", {Value(name)}).toInt64();
 }
 
+void holdName(db::Connection& conn, std::string_view name) {
+  nextNumber(conn, name, [](db::Connection&) { return 0LL; });
+}
+
 }  // namespace lumora::materials

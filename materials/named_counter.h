@@ -24,4 +24,9 @@ using StoredHighest = std::function<long long(db::Connection&)>;
 // transaction ends, and a rollback takes the number back.
 long long nextNumber(db::Connection& conn, std::string_view name, const StoredHighest& storedHighest);
 
+// Holds the row of `name` until the caller's transaction ends, so that
+// writers that hold the same name run one after the other (the finance
+// check holds one name per material). Made like a counter's row.
+void holdName(db::Connection& conn, std::string_view name);
+
 }  // namespace lumora::materials

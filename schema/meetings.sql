@@ -1,6 +1,6 @@
 -- Meeting rooms, room applications, meeting notices with their files,
 -- minutes and the participants' answers.
--- version 7
+-- version 9
 
 CREATE TABLE OA_MeetingRoom_Infor (
   OAID IDENTITY,
@@ -63,9 +63,25 @@ CREATE TABLE OA_MeetingReg (
   HeaderContent TEXT,
   SearchScope VARCHAR(1)
 );
-CREATE INDEX IX_OA_MeetingReg_RegMan ON OA_MeetingReg (RegMan);
-CREATE INDEX IX_OA_MeetingReg_Recorder ON OA_MeetingReg (ShuJiYuan);
+-- The organiser's lists newest first; the all-meetings list by recorder
+-- and by open minutes, each in key order.
+CREATE INDEX IX_OA_MeetingReg_Organiser ON OA_MeetingReg (RegMan, OAID);
+CREATE INDEX IX_OA_MeetingReg_RecorderKey ON OA_MeetingReg (ShuJiYuan, OAID);
+CREATE INDEX IX_OA_MeetingReg_Scope ON OA_MeetingReg (SearchScope, OAID);
 CREATE INDEX IX_OA_MeetingReg_End ON OA_MeetingReg (EYear, EMonth, EDay);
+
+-- One row per account on a meeting's CanYuRen, kept equal to it by the
+-- notice save and the meeting delete; EndDay is the meeting's end day
+-- (year * 10000 + month * 100 + day), so that an account's meetings not yet
+-- ended are read by index.
+CREATE TABLE OA_MeetingParticipant (
+  MeetingID INT,
+  Account VARCHAR(50),
+  EndDay INT
+);
+CREATE UNIQUE INDEX UX_OA_MeetingParticipant ON OA_MeetingParticipant (MeetingID, Account);
+CREATE INDEX IX_OA_MeetingParticipant_Open ON OA_MeetingParticipant (Account, EndDay, MeetingID);
+CREATE INDEX IX_OA_MeetingParticipant_Account ON OA_MeetingParticipant (Account, MeetingID);
 
 -- Files of a notice (Type "1") and of its minutes (Type "2").
 CREATE TABLE OA_MeetingRegAttachments (
@@ -75,13 +91,15 @@ CREATE TABLE OA_MeetingRegAttachments (
   FileName VARCHAR(255),
   FileTitle VARCHAR(255)
 );
-CREATE INDEX IX_OA_MeetingRegAttachments_Meeting ON OA_MeetingRegAttachments (MeetingID, Type);
+CREATE UNIQUE INDEX UX_OA_MeetingRegAttachments_Serial ON OA_MeetingRegAttachments (MeetingID, Type, SerialNumber);
+CREATE INDEX IX_OA_MeetingRegAttachments_File ON OA_MeetingRegAttachments (FileName);
 
--- Participants' answers: attending or not, with a short remark.
+-- Participants' answers: attending or not, with a short remark; one row
+-- per meeting and account.
 CREATE TABLE OA_MeetingFeedback (
   MeetingID INT,
   Username VARCHAR(50),
   IsAgree VARCHAR(1),
   FeedDis VARCHAR(100)
 );
-CREATE INDEX IX_OA_MeetingFeedback_Meeting ON OA_MeetingFeedback (MeetingID, Username);
+CREATE UNIQUE INDEX UX_OA_MeetingFeedback ON OA_MeetingFeedback (MeetingID, Username);

@@ -65,6 +65,15 @@ CREATE TABLE OA_Picture (
   PictureName TEXT
 );
 CREATE INDEX IX_OA_Picture_Source ON OA_Picture (SourceID, Source);
+-- One row per name of an OA_Picture list, kept with it by its writers, so
+-- that the upload guard finds the records that list a picture by index.
+CREATE TABLE OA_PictureFile (
+  SourceID INT,
+  Source VARCHAR(10),
+  PictureName VARCHAR(255)
+);
+CREATE INDEX IX_OA_PictureFile_Name ON OA_PictureFile (PictureName, Source);
+CREATE INDEX IX_OA_PictureFile_Source ON OA_PictureFile (SourceID, Source);
 
 -- A user's mail templates.
 CREATE TABLE ZQ_EmailModel (

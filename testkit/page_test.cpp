@@ -191,6 +191,18 @@ void PageTest::addUser(const std::string& user, const std::string& password,
         trueName.empty() ? user : trueName, duty});
 }
 
+void PageTest::failOn(const std::string& table, const std::string& event, const std::string& when) {
+  const std::string name = "fail_" + table + "_" + event;
+  if (db().engine() == "postgresql") {
+    exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$");
+    exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW " +
+         (when.empty() ? "" : "WHEN (" + when + ") ") + "EXECUTE FUNCTION " + name + "()");
+    return;
+  }
+  exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + (when.empty() ? "" : " WHEN " + when) +
+       " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+}
+
 void PageTest::signIn(const std::string& user, const Rights& rights, long long departmentId) {
   std::string duty;
   if (!rights.empty()) {

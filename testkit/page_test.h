@@ -49,6 +49,10 @@ class PageTest : public ::testing::Test {
   db::Recordset query(std::string_view sql, const std::vector<Value>& params = {});
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
   db::Connection& db();
+  // Makes every statement of the kind ("INSERT", "UPDATE", "DELETE") on the
+  // table fail while the test runs; `when` limits it to rows matching a
+  // condition on OLD or NEW.
+  void failOn(const std::string& table, const std::string& event, const std::string& when = "");
   // Puts the database back as SetUp made it, for a test that runs many
   // pages in turn (SQLite; on PostgreSQL it fails the test).
   void resetDatabase();

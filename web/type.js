@@ -115,3 +115,36 @@ if (typeof window.DeleteItem !== "function") {
     for (var i = list.options.length - 1; i >= 0; i--) if (list.options[i].selected) list.remove(i);
   };
 }
+
+// Symbol fonts: a few pages write a bullet or an arrow as a letter in
+// Wingdings, "Wingdings 2" or Webdings, which current systems lack, so the
+// bare letter showed ("8" before a plan's name reads as a count). Each such
+// letter is shown as the symbol it stands for, here and in what a page
+// writes into itself later (the monitor's lines in the bottom bar).
+(function () {
+  var symbols = {
+    "wingdings": { "v": "\u2756" },
+    "wingdings 2": { "8": "\u25B8" },
+    "webdings": { "6": "\u25BC" }
+  };
+  function showSymbols(root) {
+    if (!root || !root.querySelectorAll) return;
+    var fonts = root.querySelectorAll("font[face]");
+    for (var i = 0; i < fonts.length; i++) {
+      var font = fonts[i];
+      var map = symbols[String(font.getAttribute("face")).toLowerCase()];
+      if (!map || font.children.length > 0) continue;
+      var text = font.textContent, shown = "";
+      for (var k = 0; k < text.length; k++) shown += map[text.charAt(k)] || text.charAt(k);
+      if (shown != text) font.textContent = shown;
+    }
+  }
+  function start() {
+    showSymbols(document);
+    if (window.MutationObserver && document.body)
+      new MutationObserver(function () { showSymbols(document.body); })
+          .observe(document.body, { childList: true, subtree: true });
+  }
+  if (document.readyState == "loading") document.addEventListener("DOMContentLoaded", start);
+  else start();
+})();

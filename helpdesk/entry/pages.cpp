@@ -1,5 +1,5 @@
 // The page table of the help-desk request entry (QuellinSystemOne) and the
-// file rule of the requests' own files.
+// file listing of the requests' own files.
 #include "helpdesk/entry/pages.h"
 
 #include "helpdesk/request_access.h"
@@ -17,9 +17,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelsearchcustom>("QuellinSystemOne.PQHelsearchcustom", "/HelpDesk/searchCustomerFrm.asp");
   pages.add<PQHelqaemailsend>("QuellinSystemOne.PQHelqaemailsend", "/HelpDesk/QA_EmailSend.asp");
   pages.add<PQHelqaemailsendd>("QuellinSystemOne.PQHelqaemailsendd", "/HelpDesk/QA_EmailSendDo.asp");
-  pages.addFileRule("helpdesk.requests", [](runtime::PageContext& ctx, std::string_view name) {
-    return requestFileAnswer(ctx, name, RequestFileKind::Request);
-  });
+  registerRequestFiles(pages, false);
 }
 
 }  // namespace lumora::helpdesk::entry

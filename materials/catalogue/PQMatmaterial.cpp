@@ -2,7 +2,7 @@
 // with its edit and delete icons, the add button and the pager.
 #include "materials/catalogue/pages.h"
 
-#include "materials/catalogue/class_lists.h"
+#include "materials/list_page.h"
 #include "materials/decimal.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -54,7 +54,7 @@ void PQMatmaterial::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (!runtime::haspower(ctx, "CHKFIN14")) runtime::endPage();
-  CatalogueList list;
+  RegisterList list;
   list.headLinks = kHeadLinks;
   list.warning = "如果您删除该项,则该项包含的名细均会删除,确实要删除该记录吗？";
   list.title = "物资管理";
@@ -69,7 +69,7 @@ void PQMatmaterial::I_init(runtime::PageContext& ctx) {
   list.query.key = "CS_Number";
   list.query.orderBy = "CS_Number";
   list.row = materialRow;
-  writeCatalogueList(ctx, list);
+  writeRegisterList(ctx, list);
 }
 
 }  // namespace lumora::materials

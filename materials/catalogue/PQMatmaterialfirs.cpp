@@ -2,7 +2,7 @@
 // with its rename and delete icons, the add button and the pager.
 #include "materials/catalogue/pages.h"
 
-#include "materials/catalogue/class_lists.h"
+#include "materials/list_page.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -39,7 +39,7 @@ void PQMatmaterialfirs::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (!runtime::haspower(ctx, "CHKFIN12")) runtime::endPage();
-  CatalogueList list;
+  RegisterList list;
   list.headLinks = kHeadLinks;
   list.warning = "该操作将删除此类物资相关的所有台帐！确实要删除该记录和其相关的台帐吗？";
   list.title = "类别管理";
@@ -54,7 +54,7 @@ void PQMatmaterialfirs::I_init(runtime::PageContext& ctx) {
   list.query.key = "FirstClassID";
   list.query.orderBy = "FirstClassID";
   list.row = firstClassRow;
-  writeCatalogueList(ctx, list);
+  writeRegisterList(ctx, list);
 }
 
 }  // namespace lumora::materials

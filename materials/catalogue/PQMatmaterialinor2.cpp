@@ -5,6 +5,7 @@
 
 #include "materials/balances.h"
 #include "materials/catalogue/access.h"
+#include "materials/page_links.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/search_bar.h"
@@ -69,22 +70,6 @@ std::string argument(const std::string& raw) {
 
 std::string cell(const Value& v) { return "<td align=\"left\" nowrap>&nbsp;" + html::text(v) + "&nbsp;</td>"; }
 
-std::string pageLink(runtime::PageContext& ctx, std::string_view text, long long page, bool link) {
-  if (!link) return std::string(text);
-  const std::string address = "MaterialInOrOutS2.asp?PageNo=" + std::to_string(page) +
-                              "&reqlevel1=" + url::param(ctx.request["reqlevel1"]) +
-                              "&reqlevel2=" + url::param(ctx.request["reqlevel2"]);
-  return "<a href=\"" + html::attr(address) + "\">" + std::string(text) + "</a>";
-}
-
-void writeFooter(runtime::PageContext& ctx, const runtime::search::Paging& p) {
-  const bool first = p.page <= 1, last = p.page >= p.pages;
-  ctx.response.write("<table width=\"100%\"><tr><td align=\"center\">" + pageLink(ctx, "首页", 1, !first) +
-                     "&nbsp;&nbsp;" + pageLink(ctx, "前页", p.page - 1, !first) + "&nbsp;&nbsp;" +
-                     pageLink(ctx, "后页", p.page + 1, !last) + "&nbsp;&nbsp;" +
-                     pageLink(ctx, "尾页", p.pages, !last) + "</td></tr></table>\n");
-}
-
 }  // namespace
 
 void PQMatmaterialinor2::I_init(runtime::PageContext& ctx) {
@@ -118,7 +103,10 @@ void PQMatmaterialinor2::I_init(runtime::PageContext& ctx) {
               html::attr(call) + "\">选择</a></td></tr>\n");
   }
   out.write("</table>\n");
-  if (r.paging.pages > 1) writeFooter(ctx, r.paging);
+  out.write(pageLinks(r.paging, [&](long long page) {
+    return "MaterialInOrOutS2.asp?PageNo=" + std::to_string(page) + "&reqlevel1=" +
+           url::param(ctx.request["reqlevel1"]) + "&reqlevel2=" + url::param(ctx.request["reqlevel2"]);
+  }));
   out.write(kEnd);
 }
 

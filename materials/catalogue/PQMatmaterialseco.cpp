@@ -3,7 +3,7 @@
 // its rename and delete icons, the add button and the pager.
 #include "materials/catalogue/pages.h"
 
-#include "materials/catalogue/class_lists.h"
+#include "materials/list_page.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -42,7 +42,7 @@ void PQMatmaterialseco::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (!runtime::haspower(ctx, "CHKFIN13")) runtime::endPage();
-  CatalogueList list;
+  RegisterList list;
   list.headLinks = kHeadLinks;
   list.warning = "该操作将删除此类物资相关的所有台帐！确实要删除该记录和其相关的台帐吗？";
   list.title = "类别管理";
@@ -58,7 +58,7 @@ void PQMatmaterialseco::I_init(runtime::PageContext& ctx) {
   list.query.key = "s.SecondClassID";
   list.query.orderBy = "s.SecondClassID";
   list.row = secondClassRow;
-  writeCatalogueList(ctx, list);
+  writeRegisterList(ctx, list);
 }
 
 }  // namespace lumora::materials

@@ -37,6 +37,12 @@ Value billDateKey(std::string_view csDate) {
 }
 
 void rebuildBillDateKeys(db::Connection& conn) {
+  for (const auto& row : conn.query("SELECT DISTINCT CSDate FROM CS_MaterialVar"))
+    conn.execute("UPDATE CS_MaterialVar SET " + std::string(kBillDateKey) + " = ? WHERE CSDate = ?",
+                 {billDateKey(row["CSDate"].toText()), row["CSDate"]});
+}
+
+void bringBillsForward(db::Connection& conn) {
   conn.execute("UPDATE CS_MaterialVar SET FinanceMan = '' WHERE FinanceMan IS NULL");
   db::ColumnDef finance;
   finance.name = "FinanceMan";
@@ -45,9 +51,7 @@ void rebuildBillDateKeys(db::Connection& conn) {
   finance.notNull = true;
   finance.defaultSql = "''";
   conn.alterColumnType("CS_MaterialVar", finance);
-  for (const auto& row : conn.query("SELECT DISTINCT CSDate FROM CS_MaterialVar"))
-    conn.execute("UPDATE CS_MaterialVar SET " + std::string(kBillDateKey) + " = ? WHERE CSDate = ?",
-                 {billDateKey(row["CSDate"].toText()), row["CSDate"]});
+  rebuildBillDateKeys(conn);
 }
 
 }  // namespace lumora::runtime::inline calendar

@@ -33,9 +33,12 @@ std::string billDateText(const Date& d);
 // is no bill date.
 Value billDateKey(std::string_view csDate);
 
-// Brings stored bill lines forward: the date key of every line from its
-// CSDate, and the empty checker for a line that holds none (the column
-// then refuses Null, so an unchecked line is always the empty text).
+// Sets the date key of every stored bill line from its CSDate.
 void rebuildBillDateKeys(db::Connection& conn);
+
+// Brings stored bill lines forward: the empty checker for a line that holds
+// none (the column then refuses Null, so an unchecked line is always the
+// empty text), and the date keys.
+void bringBillsForward(db::Connection& conn);
 
 }  // namespace lumora::runtime::inline calendar

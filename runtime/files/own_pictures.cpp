@@ -1,7 +1,9 @@
 // The own-picture rule and the picture rows of records.
 #include "runtime/files/own_pictures.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
@@ -12,6 +14,26 @@ namespace {
 bool isPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
+}
+
+// The names of a stored list, each once; what stands before the first "*"
+// is no picture.
+std::vector<std::string> listedNames(std::string_view list) {
+  std::vector<std::string> out;
+  std::size_t at = list.find('*');
+  while (at != std::string_view::npos) {
+    const std::size_t next = list.find('*', at + 1);
+    const std::string name(list.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
+    if (!name.empty() && name.size() <= 255 && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    at = next;
+  }
+  return out;
+}
+
+void insertNames(db::Connection& conn, const Value& sourceId, std::string_view source, std::string_view list) {
+  for (const std::string& name : listedNames(list))
+    conn.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, ?, ?)",
+                 {sourceId, std::string(source), name});
 }
 
 }  // namespace
@@ -45,10 +67,25 @@ void appendPictures(db::Connection& conn, const Value& sourceId, std::string_vie
   if (rs.eof()) {
     conn.execute("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)",
                  {sourceId, std::string(source), list});
-    return;
+  } else {
+    conn.execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
+                 {rs["PictureName"].toText() + list, sourceId, std::string(source)});
   }
-  conn.execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
-               {rs["PictureName"].toText() + list, sourceId, std::string(source)});
+  conn.execute("DELETE FROM OA_PictureFile WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
+  insertNames(conn, sourceId, source, rs.eof() ? list : rs["PictureName"].toText() + list);
+}
+
+void removePictures(db::Connection& conn, const Value& sourceId, std::string_view source) {
+  conn.execute("DELETE FROM OA_PictureFile WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
+  conn.execute("DELETE FROM OA_Picture WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
+}
+
+void rebuildPictureFiles(db::Connection& conn) {
+  auto tx = conn.begin();
+  conn.execute("DELETE FROM OA_PictureFile");
+  for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_Picture"))
+    insertNames(conn, row["SourceID"], row["Source"].toText(), row["PictureName"].toText());
+  tx.commit();
 }
 
 }  // namespace lumora::runtime::inline files

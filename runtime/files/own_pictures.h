@@ -25,7 +25,15 @@ bool isOwnPicture(std::string_view name, std::string_view account);
 std::string ownPictures(PageContext& ctx, std::string_view posted);
 
 // Appends the list to the picture row of the record (SourceID, Source),
-// adding the row when it has none; an empty list changes nothing.
+// adding the row when it has none, and its names to OA_PictureFile; an
+// empty list changes nothing.
 void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list);
+
+// Removes the picture row of the record and its OA_PictureFile rows.
+void removePictures(db::Connection& conn, const Value& sourceId, std::string_view source);
+
+// Rebuilds OA_PictureFile from every stored list: the upgrade of a
+// database that had none.
+void rebuildPictureFiles(db::Connection& conn);
 
 }  // namespace lumora::runtime::inline files

@@ -391,25 +391,8 @@ long long approvedBorrows(db::Connection& db, std::string_view account) {
 }
 
 long long meetingsToAttend(PageContext& ctx, std::string_view account, const Date& now) {
-  const std::string user(account);
-  long long count = 0;
-  // The end-day index narrows to meetings ending today or later; the exact
-  // end moment and the participant's own item decide.
-  for (const auto& row : ctx.db().query(
-           "SELECT OAID, CanYuRen, EYear, EMonth, EDay, EHour, EMinute FROM OA_MeetingReg"
-           " WHERE (EYear > ? OR (EYear = ? AND (EMonth > ? OR (EMonth = ? AND EDay >= ?))))"
-           " AND " + listHoldsSql("CanYuRen", ListForm::Status),
-           {now.year, now.year, now.month, now.month, now.day, listHoldsPattern(user, ListForm::Status)})) {
-    const auto item = statusItem(row["CanYuRen"].toText(), user, EmptyItem::Skipped);
-    if (!item || item->size() < 3) continue;
-    const auto end = events::moment(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"], 0);
-    if (!end) {
-      logOnce(ctx, "meeting " + row["OAID"].toText() + " has no valid end");
-      continue;
-    }
-    if (isNotEnded(*end, now)) ++count;
-  }
-  return count;
+  return static_cast<long long>(
+      runtime::meetingsToAttend(ctx.db(), account, now, [&](const std::string& what) { logOnce(ctx, what); }).size());
 }
 
 long long vehiclesToDispatch(db::Connection& db, const Date& now) {

@@ -12,12 +12,13 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/calendar/participants.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline flows::pending {
 
 // A meeting that ends at `end` (second 0) is still to attend at now.
-inline bool isNotEnded(const Date& end, const Date& now) { return end >= now; }
+inline bool isNotEnded(const Date& end, const Date& now) { return meetingNotEnded(end, now); }
 
 // ---- Counts -----------------------------------------------------------
 

@@ -200,7 +200,6 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   const bool inResult = request["ReSearch"].toText() == "result";
   const std::string kind = request["kind"].toText();
   const std::string images = std::string(options.assets) + "images/";
-
   std::string o;
   o += "<table border=\"0\" cellspacing=\"0\" height=\"20\" width=\"100%\"><tr>"
        "<td class=\"FLDHDR\" height=\"20\" nowrap align=\"center\">\n";
@@ -250,7 +249,12 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +
        ")\"><img src=\"" + images + "prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
   o += "<font color=\"black\">";
-  o += state.pages > 0 ? "第 " + page + " / " + pages + " 页" : std::string(options.emptyText);
+  if (state.pages <= 0)
+    o += options.emptyText;
+  else if (options.indicator == Indicator::OneLine)
+    o += "第 " + page + " / " + pages + " 页";
+  else
+    o += "\n第\n" + page + "\n/\n" + pages + "\n页\n";
   o += "</font>\n";
   o += "<a href=\"#\" onclick=\"return gotoNext(" + form +
        ")\"><img src=\"" + images + "next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";

@@ -175,6 +175,11 @@ enum class RadioOrder { NewFirst, ResultFirst };
 // Whether the bar offers the search, or only pages through a fixed list.
 enum class BarControls { Search, PagingOnly };
 
+// How the page indicator stands in the page text: "第 P / M 页" on one
+// line, or each of its five parts on a line of its own (the browser then
+// shows a blank between them).
+enum class Indicator { OneLine, PartsOnLines };
+
 struct BarOptions {
   std::span<const KindOption> kinds{};
   RadioOrder radios = RadioOrder::NewFirst;
@@ -194,6 +199,7 @@ struct BarOptions {
   std::string (*encode)(const Criteria&) = encodeCriteria;
   std::string_view assets{};  // leads the pictures' paths: "../" for a page one folder below the root
   std::string_view leadingFields{};  // the page's own hidden fields before `start`, ready markup
+  Indicator indicator = Indicator::OneLine;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

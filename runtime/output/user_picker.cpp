@@ -5,6 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
+#include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
 
 namespace lumora::runtime::inline output {
@@ -77,7 +78,93 @@ constexpr std::string_view kSave = R"~(function SaveAndExit() {
 }
 )~";
 
+constexpr std::string_view kPersonHead = R"~(<link rel="stylesheet" href="../style.css" type="text/css" title="style">
+<script language="javascript" src="../type.js"></script>
+<link rel="stylesheet" href="../table.css" type="text/css">
+)~";
+
+constexpr std::string_view kPersonDialog = R"~(</head>
+<body topmargin="10" leftmargin="10" bgcolor="#6699cc">
+<center>
+<table border="0" width="100%"><tr><td align="center" width="100%">
+<table align="center" bgcolor="#f3f3f3" border="1" bordercolor="#000000" bordercolordark="#ffffff" cellpadding="0" cellspacing="0">
+<tr><td height="20" bgcolor="#336699"><p align="center">&nbsp;<font color="#ffffff">选择发布者</font></p></td></tr>
+<tr><td nowrap>员工部门<select name="DepartMentID" id="DepartMentID" onchange="ChangeDepart()"><option value="ALL">----所有部门----</option>)~";
+
+constexpr std::string_view kPersonRest = R"~(</select></td></tr>
+<tr><td align="center"><select name="SourceUser" id="SourceUser" size="8" style="width: 200px" ondblclick="SaveAndExit()"></select></td></tr>
+<tr><td align="left" height="40"><font color="red">提示：</font>双击可以选择选中员工为发布者。</td></tr>
+<tr><td>&nbsp;</td></tr>
+<tr><td align="center"><input type="button" id="btnSave" name="btnSave" value="确定" class="buttons02" onclick="SaveAndExit()">
+<input type="button" id="btnCancle" name="btnCancle" value="取消" class="buttons02" onclick="pickerClose()"></td></tr>
+</table>
+</td></tr></table>
+</center>
+</body>
+</html>
+)~";
+
+// Written after the document, so that the list exists when it runs. The
+// options written at load carry the account "#" the department, those of a
+// refill the account alone; both hand back the account.
+constexpr std::string_view kPersonScript = R"~(var TotalCount = PickerUsers.length;
+var UserArray = [[""], [""], [""]];
+function addEntry(value, text) {
+  var list = document.getElementById("SourceUser");
+  list.options[list.options.length] = new Option(text, value);
+}
+addEntry("0#0", "不设置发布者");
+for (var k = 1; k <= TotalCount; k++) {
+  UserArray[1][k] = PickerUsers[k - 1][0];
+  UserArray[2][k] = PickerUsers[k - 1][1];
+  addEntry(UserArray[1][k], UserArray[2][k]);
+}
+function ChangeDepart() {
+  var list = document.getElementById("SourceUser");
+  var dept = document.getElementById("DepartMentID").value;
+  while (list.options.length > 0) list.remove(0);
+  addEntry("0#0", "不设置发布者");
+  for (var k = 1; k <= TotalCount; k++) {
+    var item = UserArray[1][k], at = item.indexOf("#");
+    if (dept == "ALL" || item.substring(at + 1) == dept) addEntry(item.substring(0, at), UserArray[2][k]);
+  }
+}
+function SaveAndExit() {
+  var list = document.getElementById("SourceUser");
+  if (list.selectedIndex < 0) { alert("请选择员工！"); return; }
+  var entry = list.options[list.selectedIndex];
+  window.returnValue = entry.value.split("#")[0] + "-" + entry.text;
+  pickerClose(window.returnValue);
+}
+)~";
+
 }  // namespace
+
+void writePersonPicker(PageContext& ctx) {
+  auto& out = ctx.response;
+  // A request without a session gets the entry script alone.
+  PQdbconnI_init(ctx);
+  PQuploadclassI_init(ctx);
+  PQhtfunctionI_init(ctx);
+  out.write("<html>\n<head>\n<title>选择员工</title>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
+  out.setExpires(0);
+  out.write(std::string(kPersonHead) + pickerScriptTag(1) + "\n");
+  out.write(kPersonDialog);
+  writeDepartmentOptions(ctx);
+  out.write(kPersonRest);
+  std::string json;
+  for (const auto& u : ctx.db().query(
+           "SELECT UserName, TureName, DepartMentID FROM ZQ_UserInfor WHERE AccountState IN (?, ?) ORDER BY UserName",
+           {"1", "2"})) {
+    json += json.empty() ? "[" : ",\n";
+    json += "[" + jsonString(u["UserName"].toText() + "#" + u["DepartMentID"].toText()) + "," +
+            jsonString(u["TureName"].toText()) + "]";
+  }
+  json += json.empty() ? "[]" : "]";
+  out.write("<script language=\"javascript\">\nvar PickerUsers = " + json + ";\n" + std::string(kPersonScript) +
+            "</script>\n");
+}
 
 void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users, PickerLayout layout) {
   const bool handlers = layout == PickerLayout::Handlers;

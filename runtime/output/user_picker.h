@@ -27,6 +27,15 @@ std::string userPickerData(PageContext& ctx);
 // The same narrowed to the users of the departments given.
 std::string userPickerData(PageContext& ctx, std::span<const long long> departments);
 
+// The one-person picker of the meeting and work-plan folders, a page one
+// folder below the root, whole (title, start-ups, dialog, script): the
+// department filter over every active member of staff by account, headed by
+// the entry "不设置发布者"; 确定 or a double click hands back the account,
+// "-" and the name shown ("0-不设置发布者" for the entry) through
+// pickerClose, 取消 nothing. The users come as a JSON block, so no stored
+// text can end the script.
+void writePersonPicker(PageContext& ctx);
+
 // One user a picker offers: the account, its department key (the filter
 // compares it) and the name shown.
 struct PickerUser {

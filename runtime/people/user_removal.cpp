@@ -8,6 +8,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/text/status_list.h"
 
@@ -38,7 +39,7 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
     for (std::size_t i = 1; i < parts.size(); ++i)
       if (!parts[i].empty()) freed.files.emplace_back(parts[i]);
   }
-  ctx.db().execute("DELETE FROM OA_Picture WHERE SourceID = ? AND Source = '1'", {mail});
+  removePictures(ctx.db(), mail, "1");
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
   deleteMailRow(ctx.db(), mail.toInt64());
 }

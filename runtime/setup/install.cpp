@@ -11,6 +11,8 @@
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
 #include "runtime/calendar/event_dates.h"
+#include "runtime/calendar/participants.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/access/password.h"
@@ -32,10 +34,12 @@ void prepareDatabase(db::Connection& conn) {
   // version 5 the share rows of the schedule, filled from UserLists;
   // version 6 the waiting counts of the application tables, from WorkStag;
   // version 7 the date keys of the typed application times;
-  // version 8 the date keys of the material bills and their empty checkers.
+  // version 8 the date keys of the material bills and their empty checkers;
+  // version 9 the participant rows of the meetings and the rows of the
+  // picture lists.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, rebuildBillDateKeys}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -122,7 +126,7 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(hashPassword(password));
     } else if (name == "now") {
       params.emplace_back(day);
-    } else if (name == "day") {  // the date alone, at midnight
+    } else if (name == "midnight") {  // the date alone, as a date
       params.emplace_back(Date{day.year, day.month, day.day, 0, 0, 0});
     } else if (name == "y") {
       params.emplace_back(static_cast<long long>(day.year));
@@ -132,6 +136,10 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.day));
     } else if (name == "date") {
       params.emplace_back(day.iso().substr(0, 10));
+    } else if (name == "day") {
+      std::string digits = day.iso().substr(0, 10);
+      digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+      params.emplace_back(digits);
     } else {
       throw db::DbError(db::kProviderError, "Unknown sample token {{" + token + "}}");
     }
@@ -179,11 +187,15 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     makeTables();
   }
   // The sample mails, events and applications are plain rows: their
-  // recipient rows, share rows, waiting counts and time keys follow from them.
+  // recipient rows, share rows, waiting counts, time keys, participant rows,
+  // picture rows and bill date keys follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
   rebuildApplyTimeKeys(conn);
+  rebuildParticipants(conn);
+  rebuildPictureFiles(conn);
+  rebuildBillDateKeys(conn);
   tx.commit();
 }
 

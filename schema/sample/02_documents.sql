@@ -12,3 +12,15 @@ INSERT INTO OA_Document (CatNumber, DocSubject, DocNumber, DocContent, DocSource
 INSERT INTO OA_Document (CatNumber, DocSubject, DocNumber, DocContent, DocSource, UserName, LookedUser, DocDate, UpdateDate) VALUES (2, '系统部署手册', 'TECH-015', '<p>本手册说明服务器的安装、配置与备份方法。</p>', '0', 'sunhao', '', '{{now-8}}', '{{now-8}}');
 INSERT INTO OA_Document (CatNumber, DocSubject, DocNumber, DocContent, DocSource, UserName, LookedUser, DocDate, UpdateDate) VALUES (4, '产品介绍（2026版）', 'MKT-2026-01', '<p>Lumora 移动办公系统：邮件、日程、审批、公文、资料一体化。</p>', '0', 'wuqiang', '', '{{now-5}}', '{{now-5}}');
 INSERT INTO OA_Document (CatNumber, DocSubject, DocNumber, DocContent, DocSource, UserName, LookedUser, DocDate, UpdateDate) VALUES (5, '第一季度经营会议纪要', 'ZJB-2026-002', '<p>会议确定了本年度的重点工作与各部门目标。</p>', '0', 'lina', '', '{{now-2}}', '{{now-2}}');
+
+-- Official documents: automatic numbering, three work stages, the template
+-- 公司发文流程 through them (李娜 checks, 张伟 signs), and two body templates.
+INSERT INTO OD_System (ODStyle) VALUES ('A');
+INSERT INTO OD_WorkStag (StagName, OrderNumber, Remark) VALUES ('部门初审', 1, '起草部门负责人审核');
+INSERT INTO OD_WorkStag (StagName, OrderNumber, Remark) VALUES ('办公室核稿', 2, '行政部核对格式与文字');
+INSERT INTO OD_WorkStag (StagName, OrderNumber, Remark) VALUES ('领导签发', 3, '总经理签发');
+INSERT INTO OD_FileModel (ModelName, OrderNumber, Remark) VALUES ('公司发文流程', 1, '公司对内发文：核稿后由总经理签发');
+INSERT INTO OD_FileModelDetail (ModelID, WorkStag, UserList, IsInsert, ContinueType, OrderNumber) VALUES (1, 2, 'lina*', '1', '1', 1);
+INSERT INTO OD_FileModelDetail (ModelID, WorkStag, UserList, IsInsert, ContinueType, OrderNumber) VALUES (1, 3, 'zhangwei*', '0', '1', 2);
+INSERT INTO OD_GongWenModel (Title, Content) VALUES ('通知', '<p align="center"><b>关于××××的通知</b></p><p>各部门：</p><p>　　……</p><p align="right">明远科技有限公司<br>××××年××月××日</p>');
+INSERT INTO OD_GongWenModel (Title, Content) VALUES ('会议纪要', '<p align="center"><b>××会议纪要</b></p><p>时间：</p><p>地点：</p><p>参加人员：</p><p>会议内容：</p>');

@@ -129,6 +129,9 @@ def read_manifests(paths, web):
                     if len(rest) != 1:
                         raise ManifestError(f"{where}: folder NAME")
                     check_address(rest[0], where)
+                    if not (pathlib.Path(web) / "default.htm").is_file():
+                        raise ManifestError(f"{where}: a folder's entry page is made from web/default.htm,"
+                                            " which does not exist")
                     claim(rest[0] + "/default.htm", where)
                     folders.append(rest[0])
                 else:
@@ -137,21 +140,6 @@ def read_manifests(paths, web):
     return pictures, links, folders
 
 
-DEFAULT_HTM = """<!DOCTYPE html>
-<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title>Lumora移动办公系统</title>
-<script language="javascript">
-// A page of this folder found no sign-in: the top window goes to the login form.
-top.location.replace("{up}login.asp?UrlFrom=default");
-</script>
-</head>
-<body>
-<p align="center"><a href="{up}login.asp?UrlFrom=default" target="_top">进入登录页面</a></p>
-</body>
-</html>
-"""
 
 
 def render(pictures, out):
@@ -216,11 +204,14 @@ def build(out, web, pictures, links, folders):
     shutil.rmtree(fresh, ignore_errors=True)
     fresh.mkdir(parents=True)
     render(pictures, fresh)
+    # A folder's entry page is the site's own, its addresses one folder up
+    # for each level: it sends the top window to the login form.
+    entry = (pathlib.Path(web) / "default.htm").read_text(encoding="utf-8")
     for folder in folders:
         target = fresh / folder / "default.htm"
         target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_text(DEFAULT_HTM.replace("{up}", "../" * (folder.count("/") + 1)),
-                          encoding="utf-8")
+        up = "../" * (folder.count("/") + 1)
+        target.write_text(entry.replace('"login.asp', '"' + up + 'login.asp'), encoding="utf-8")
     web = pathlib.Path(web).resolve()
     for address, source, _ in links:
         target = fresh / address

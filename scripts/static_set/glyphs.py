@@ -253,20 +253,26 @@ def g_more():
     return _line("M3 4l4 4-4 4M8.5 4l4 4-4 4", BLUE, 1.8)
 
 
+# The pager's arrows stand on white lists and on the blue ground of tab
+# frames alike: a white edge keeps them apart from either.
+def _pager(d):
+    return f'<path d="{d}" fill="#1f4f8a" stroke="{WHITE}" stroke-width="1.2" stroke-linejoin="round"/>'
+
+
 def g_first():
-    return _shape("M13 2.5l-7 5.5 7 5.5z", BLUE) + _shape("M3 2.5h2v11h-2z", BLUE)
+    return _pager("M13 2.5l-7 5.5 7 5.5z") + _pager("M2.5 2.5h2.5v11h-2.5z")
 
 
 def g_prev():
-    return _shape("M11.5 2.5l-7 5.5 7 5.5z", BLUE)
+    return _pager("M11.5 2.5l-7 5.5 7 5.5z")
 
 
 def g_next():
-    return _shape("M4.5 2.5l7 5.5-7 5.5z", BLUE)
+    return _pager("M4.5 2.5l7 5.5-7 5.5z")
 
 
 def g_last():
-    return _shape("M3 2.5l7 5.5-7 5.5z", BLUE) + _shape("M11 2.5h2v11h-2z", BLUE)
+    return _pager("M3 2.5l7 5.5-7 5.5z") + _pager("M11 2.5h2.5v11h-2.5z")
 
 
 def g_search():

@@ -75,6 +75,7 @@ try {
   await page.locator('a:has-text("插入工作点")').last().click();
   await page.waitForURL(/OD_ManageSequence\.asp\?CurrentNumber=1&AddOrEdit=add/);
   await page.evaluate(() => { document.forms.form1.EmailTo.value = 'zhangwei'; });
+  await page.selectOption('select[name=WorkStag]', { label: '部门审核' });  // the sample has stages of its own
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURL\.asp/i);
   await page.locator('input[value="确定"]').click();

@@ -4,14 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "materials/material_codes.h"
 #include "materials/named_counter.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
+#include "tests/materials/two_writers.h"
 
 namespace lumora::materials {
 namespace {
@@ -127,23 +126,8 @@ TEST_F(Codes, SecondClassIds) {
 
 TEST_F(Codes, TwoWritersAtOnceNeverShareANumber) {
   constexpr int kEach = 15;
-  std::vector<long long> numbers[2];
-  auto writer = [&](int w) {
-    std::unique_ptr<db::Connection> conn = env_.dbFactory->open(connectString_);
-    for (int i = 0; i < kEach; ++i) {
-      auto tx = conn->begin();
-      numbers[w].push_back(nextNumber(*conn, "bill:test", [](db::Connection&) { return 0LL; }));
-      // Held a moment, so the other writer's turn comes while this one is open.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      tx.commit();
-    }
-  };
-  std::thread a(writer, 0), b(writer, 1);
-  a.join();
-  b.join();
-  std::set<long long> all(numbers[0].begin(), numbers[0].end());
-  all.insert(numbers[1].begin(), numbers[1].end());
-  EXPECT_EQ(all.size(), 2u * kEach);
+  const std::multiset<long long> all = testing::numbersOfTwoWriters(env_, connectString_, "bill:test", kEach);
+  EXPECT_EQ(std::set<long long>(all.begin(), all.end()).size(), 2u * kEach);
   EXPECT_EQ(*all.begin(), 1);
   EXPECT_EQ(*all.rbegin(), 2 * kEach);
 }

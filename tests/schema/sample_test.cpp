@@ -86,6 +86,12 @@ TEST_F(Sample, HoldsTogether) {
 
   const std::regex list("(CHK[A-Z]{3}[0-9]+\\*)*");
   const std::regex folderCode("CHKDO[CPS]([0-9]+)\\*");
+  const std::regex planCode("CHKPM[CS]([0-9]+)\\*");
+  const std::regex infoCode("CHKINF([0-9]+)\\*");
+  std::set<long long> plans, infoTables;
+  for (const auto& row : query("SELECT ZQID FROM OA_Work_Plan")) plans.insert(row["ZQID"].toInt64());
+  for (const auto& row : query("SELECT UsrID FROM Usr_Table WHERE TableType = 'I'"))
+    infoTables.insert(row["UsrID"].toInt64());
   for (const auto& row : query("SELECT ZQID, Department, FunList FROM ZQ_DutyPower")) {
     const std::string funList = row["FunList"].toText();
     SCOPED_TRACE(funList);
@@ -93,6 +99,10 @@ TEST_F(Sample, HoldsTogether) {
     EXPECT_TRUE(std::regex_match(funList, list));
     for (std::sregex_iterator m(funList.begin(), funList.end(), folderCode), end; m != end; ++m)
       EXPECT_TRUE(folders.count(std::stoll((*m)[1].str())));
+    for (std::sregex_iterator m(funList.begin(), funList.end(), planCode), end; m != end; ++m)
+      EXPECT_TRUE(plans.count(std::stoll((*m)[1].str()))) << (*m)[0];
+    for (std::sregex_iterator m(funList.begin(), funList.end(), infoCode), end; m != end; ++m)
+      EXPECT_TRUE((*m)[1].str() == "00" || infoTables.count(std::stoll((*m)[1].str()))) << (*m)[0];
   }
 
   std::set<std::string> accounts;

@@ -122,6 +122,8 @@ const std::vector<TableColumns> kExpected = {
       "SDay", "SHour", "SMinute", "EYear", "EMonth", "EDay", "EHour", "EMinute", "ZhuChiRen",
       "ShuJiYuan", "CanYuRen", "InOrOut", "Address", "HeaderTitle", "HeaderContent",
       "SearchScope"}},
+    {"OA_MeetingParticipant",
+     {"MeetingID", "Account", "EndDay"}},
     {"OA_MeetingRegAttachments",
      {"MeetingID", "Type", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_MeetingRoom_Apply",
@@ -132,6 +134,8 @@ const std::vector<TableColumns> kExpected = {
     {"OA_NotePad",
      {"OAID", "UserName", "FileName", "Content", "CreateDate", "UpdateDate"}},
     {"OA_Picture",
+     {"SourceID", "Source", "PictureName"}},
+    {"OA_PictureFile",
      {"SourceID", "Source", "PictureName"}},
     {"OA_ProAttachments",
      {"ProID", "type", "SerialNumber", "FileName", "FileTitle"}},
@@ -314,7 +318,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 8);
+  EXPECT_EQ(schema_.version, 9);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

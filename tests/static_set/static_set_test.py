@@ -99,6 +99,7 @@ class Manifests(unittest.TestCase):
             ("script of no file", ["script sysadmin/x.js nosuch.js\n"], "does not exist"),
             ("alias of nothing", ["same a/image image\n"], "neither in web/ nor drawn"),
             ("unknown line", ["pictures images/a.gif 16x16 blank\n"], "a line starts with"),
+            ("folder without the site's entry page", ["folder workplan\n"], "web/default.htm"),
             ("open quote", ['picture images/a.gif 39x20 button "查询\n'], "m0.manifest:1"),
         ]
         for name, texts, message in cases:
@@ -108,6 +109,7 @@ class Manifests(unittest.TestCase):
                 self.assertIn(message, str(e.exception))
 
     def test_reads_every_kind_of_line(self):
+        (self.dir / "web" / "default.htm").write_text("<html></html>")
         pictures, links, folders = self.read(
             '# comment\npicture images/b_go.gif 39x20 button "查询"  # trailing\n'
             "style workplan/style.css style.css\nsame old/b_go.gif images/b_go.gif\nfolder workplan\n")
@@ -122,6 +124,9 @@ class Build(unittest.TestCase):
         base = pathlib.Path(tempfile.mkdtemp())
         (base / "web").mkdir()
         (base / "web" / "style.css").write_text("body{}")
+        (base / "web" / "default.htm").write_text(
+            '<script>top.location.replace("login.asp?UrlFrom=default");</script>'
+            '<a href="login.asp?UrlFrom=default" target="_top">进入登录页面</a>', encoding="utf-8")
         m = base / "a.manifest"
         m.write_text('picture images/b_go.gif 39x20 button "查询"\nstyle sub/dir/style.css style.css\n'
                      "same images/go.gif images/b_go.gif\nfolder sub/dir\n", encoding="utf-8")
@@ -132,8 +137,9 @@ class Build(unittest.TestCase):
         self.assertEqual((head[:6], struct.unpack("<HH", head[6:10])), (b"GIF89a", (39, 20)))
         self.assertEqual((out / "sub/dir/style.css").read_text(), "body{}")
         self.assertEqual((out / "images/go.gif").read_bytes()[:6], b"GIF89a")
-        self.assertIn('top.location.replace("../../login.asp?UrlFrom=default")',
-                      (out / "sub/dir/default.htm").read_text(encoding="utf-8"))
+        entry = (out / "sub/dir/default.htm").read_text(encoding="utf-8")
+        self.assertIn('top.location.replace("../../login.asp?UrlFrom=default")', entry)
+        self.assertIn('href="../../login.asp?UrlFrom=default"', entry)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // presence stamp and chat prune, and the pending-work strip it shows.
 #include <gmock/gmock.h>
 
+#include "runtime/calendar/participants.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/flows/form_waiting.h"
 #include "tests/core/support/menu_fixture.h"
@@ -218,6 +219,7 @@ TEST_F(Monitor, MeetingsAndVehicles) {
        " ('a', '*li-0-0-0*', 2026, 1, 5, 8, 3), ('b', '*li-0-0-0*', 2026, 1, 5, 8, 4),"
        " ('c', '*ali-0-0-0*', 2026, 2, 1, 0, 0), ('d', '*wang-0-0-0*li-1-1-0*', 2027, 1, 1, 0, 0),"
        " ('e', '*li-0-0-0*', 2026, 2, 30, 0, 0)");
+  runtime::rebuildParticipants(db());  // the rows the meeting writers keep
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES (9998, 0, '2026-1-5 0:00'),"
        " (9998, 0, '2026-1-4 23:59'), (9998, 0, '2026-01-10 8:00'), (9998, 3, '2026-1-9'), (1, 0, '2026-1-9'),"
        " (9998, 0, 'soon')");

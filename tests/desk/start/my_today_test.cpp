@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/calendar/participants.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/messages/mail_store.h"
 #include "testkit/page_test.h"
@@ -205,6 +206,7 @@ TEST_F(MyToday, MeetingsAndBorrowsCountInTheirOwnForms) {
   exec("INSERT INTO Book_BorrowInfor (BookID, SUser, Stag) VALUES (?, 'li', '3'), (?, 'li', '4'), (?, 'wang', '3'),"
        " (?, 'li', '3')",
        {book, book, book, book.toInt64() + 1});
+  runtime::rebuildParticipants(db());  // the rows the meeting writers keep
   const std::string box = pendingBox();
   EXPECT_THAT(box, HasSubstr("<a href='meetingroom/OA_MeetingEnterList.asp' target='detail'><font color=red>"
                              "您需要参加的会议：2</font></a>"));

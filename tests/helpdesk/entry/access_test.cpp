@@ -5,10 +5,8 @@
 // the flow starts; and the request's files by the same rule.
 #include <gmock/gmock.h>
 
-#include "runtime/frame/page_registry.h"
-#include "runtime/frame/startup.h"
+#include "runtime/files/file_access.h"
 #include "tests/helpdesk/helpdesk_fixture.h"
-#include "tests/support/scripted_page.h"
 
 namespace lumora {
 namespace {
@@ -133,40 +131,33 @@ TEST_F(RequestAccess, FrameOfAnUnknownNumberIsEmpty) {
   EXPECT_THAT(r.body, HasSubstr("href=\"../style.css\""));
 }
 
-// The request's own files by the request rule; an official document's file
-// with the same owner key and a file no row names are not this rule's.
+// The request's own files by the request rule, through the /file/ guard; an
+// official document's file with the same owner key is not this rule's.
 TEST_F(RequestAccess, FilesOpenByTheRequestRule) {
   const long long key = scalar("SELECT QAID FROM QA_Manage WHERE QANumber = 'R1'").toInt64();
+  const long long own = scalar("SELECT QAID FROM QA_Manage WHERE QANumber = 'C1'").toInt64();
+  attachment(own, "S", 1, "c1-s-1.doc");
+  exec("INSERT INTO OD_Manage (ODID, ODNumber, Author, CurrentStag) VALUES (?, 'D1', 'stranger', 0)", {key});
   attachment(key, "S", 2, "od-s-2.doc", "OD");
-  runtime::PageRegistry pages;
-  runtime::FileAnswer answer = runtime::FileAnswer::NotListed;
-  std::string stored;
-  testsupport::addScriptedPage(pages, "QuellinSystemOne.PQfilehost", "/filehost.asp", [&](runtime::PageContext& ctx) {
-    for (const auto& rule : testkit::allPages().fileRules())
-      if (rule.name == "helpdesk.requests") answer = rule.answer(ctx, stored);
-  });
-  env_.pages = &pages;
   struct Case {
     std::string name;
     Who who;
     std::string file;
-    runtime::FileAnswer expected;
+    bool open;
   } cases[] = {
-      {"Author", Who::Author, "r1-s-1.doc", runtime::FileAnswer::Open},
-      {"LaterHandler", Who::LaterHandler, "r1-s-1.doc", runtime::FileAnswer::Open},
-      {"Stranger", Who::Stranger, "r1-s-1.doc", runtime::FileAnswer::Closed},
-      {"Nobody", Who::Nobody, "r1-s-1.doc", runtime::FileAnswer::Closed},
-      {"OtherCustomer", Who::OtherCustomer, "r1-s-1.doc", runtime::FileAnswer::Closed},
-      {"DocumentsFile", Who::Author, "od-s-2.doc", runtime::FileAnswer::NotListed},
-      {"Unlisted", Who::Author, "picture.gif", runtime::FileAnswer::NotListed},
+      {"Author", Who::Author, "r1-s-1.doc", true},
+      {"LaterHandler", Who::LaterHandler, "r1-s-1.doc", true},
+      {"Stranger", Who::Stranger, "r1-s-1.doc", false},
+      {"Nobody", Who::Nobody, "r1-s-1.doc", false},
+      {"OtherCustomer", Who::OtherCustomer, "r1-s-1.doc", false},
+      {"CustomerOfHisOwn", Who::PortalCustomer, "c1-s-1.doc", true},
+      {"DocumentsFileNotTheRequestsOwn", Who::Author, "od-s-2.doc", false},
+      {"DocumentsFileToItsAuthor", Who::Stranger, "od-s-2.doc", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     become(c.who);
-    stored = c.file;
-    answer = runtime::FileAnswer::NotListed;
-    get("/filehost.asp");
-    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(runtime::mayFetchUpload(env_, &session(), c.file), c.open);
   }
 }
 

@@ -91,7 +91,8 @@ try {
   check(values.CS_Number3 === '0101001' && values.materialName3 === '复印纸' && values.standard3 === 'A4' &&
         values.size3 === '70g' && values.JLUnit3 === '箱' && values.JGUnit3 === '元',
     'line 3 takes the material: ' + JSON.stringify(values));
-  check(values.CostPrice3 === '0' && values.CostMoney3 === '0', 'without checked lines the cost is 0');
+  // The sample's checked stock-in of 复印纸: 50 at 1,250.00.
+  check(values.CostPrice3 === '25' && values.CostMoney3 === '75', 'the cost price of the balance, times the quantity');
   check([1, 2, 4, 5].every((n) => values['CS_Number' + n] === 'keep' + n && values['CostMoney' + n] === 'keep' + n),
     'the other lines keep their values');
 

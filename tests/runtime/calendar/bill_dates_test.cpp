@@ -55,7 +55,7 @@ class BillDateKeys : public testkit::PageTest {};
 TEST_F(BillDateKeys, StoredLinesGetTheirKeysAndTheEmptyChecker) {
   exec("INSERT INTO CS_MaterialVar (CS_Number, OrderCode, OutOrIn, CSDate, FinanceMan) VALUES"
        " ('0101001', '1', '1', '12/31/2023', 'x'), ('0101001', '2', '1', 'bad', '')");
-  runtime::rebuildBillDateKeys(db());
+  runtime::bringBillsForward(db());
   EXPECT_EQ(scalar("SELECT CSDateKey FROM CS_MaterialVar WHERE OrderCode = '1'").toDate(), (Date{2023, 12, 31}));
   EXPECT_TRUE(scalar("SELECT CSDateKey FROM CS_MaterialVar WHERE OrderCode = '2'").isNull());
   // The checker column now refuses Null and gives a new line the empty text.

@@ -133,7 +133,7 @@ TEST_F(ReportDialogs, ThePublisherPickerListsTheTreeAndTheListedStaff) {
   EXPECT_THAT(r.body, HasSubstr("\"north#12\""));
   EXPECT_THAT(r.body, Not(HasSubstr("gone#")));
   EXPECT_THAT(r.body, Not(HasSubstr("北\"</script>")));
-  EXPECT_THAT(r.body, HasSubstr("AddEntry(\"0#0\", \"不设置发布者\")"));
+  EXPECT_THAT(r.body, HasSubstr("addEntry(\"0#0\", \"不设置发布者\")"));
 }
 
 TEST_F(ReportDialogs, TheConditionDialogStartsOnTodayWithoutALogin) {

@@ -69,19 +69,6 @@ class PlanTest : public PageTest {
   }
   std::vector<std::string> plans() { return column("SELECT ZQID FROM OA_Work_Plan ORDER BY ZQID"); }
 
-  // Makes every statement of the kind on the table fail while the test runs.
-  // `when` limits it to rows matching a condition on OLD or NEW.
-  void failOn(const std::string& table, const std::string& event, const std::string& when = "") {
-    const std::string name = "fail_" + table + "_" + event;
-    if (db().engine() == "postgresql") {
-      exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$");
-      exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW " +
-           (when.empty() ? "" : "WHEN (" + when + ") ") + "EXECUTE FUNCTION " + name + "()");
-      return;
-    }
-    exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + (when.empty() ? "" : " WHEN " + when) +
-         " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  }
 };
 
 inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?Msg=";

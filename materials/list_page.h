@@ -1,6 +1,7 @@
-// The three catalogue lists (materials, first classes, second classes):
-// one page method over a table of texts, the rows of the page on show with
-// filler rows up to a full page, the empty-list box and the pager.
+// The register lists of the materials pages (materials, first classes,
+// second classes, store rooms): one page method over a table of texts, the
+// rows of the page on show with filler rows up to a full page, the
+// empty-list box and the pager.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace lumora::materials {
 
-struct CatalogueList {
+struct RegisterList {
   std::string_view headLinks;  // the style sheets and scripts of the head, in their order
   std::string_view warning;    // the question of isdelete
   std::string_view title;      // the title bar's text
@@ -29,7 +30,7 @@ struct CatalogueList {
 
 // Writes the whole list page (the start-ups and the right test have run):
 // the list when `action` is absent or "search", else the pager alone.
-void writeCatalogueList(runtime::PageContext& ctx, const CatalogueList& list);
+void writeRegisterList(runtime::PageContext& ctx, const RegisterList& list);
 
 // The markup of one data row's cells around them: the row with the
 // lists' mouse colours.

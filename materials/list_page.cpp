@@ -1,7 +1,7 @@
-// The catalogue lists. The page on show is read in the database; a page
+// The register lists. The page on show is read in the database; a page
 // that is not full is padded with filler rows, and the pager carries the
 // page number in the form `info` from one request to the next.
-#include "materials/catalogue/class_lists.h"
+#include "materials/list_page.h"
 
 #include "runtime/output/list_footer.h"
 #include "runtime/text/html.h"
@@ -29,7 +29,7 @@ constexpr std::string_view kListTop = R"~(<div align="center">
 <table bgcolor="#ffffff" border="1" bordercolordark="#ffffff" bordercolorlight="#C0C0C0" width="100%" cellspacing="0">
 )~";
 
-void writeHead(runtime::PageContext& ctx, const CatalogueList& list) {
+void writeHead(runtime::PageContext& ctx, const RegisterList& list) {
   auto& out = ctx.response;
   out.write("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
   out.write(list.headLinks);
@@ -37,7 +37,7 @@ void writeHead(runtime::PageContext& ctx, const CatalogueList& list) {
             js::str(list.warning) + "\");\n}\nfunction isDelete() { return isdelete(); }\n</script>\n</head>\n");
 }
 
-void writeTitle(runtime::PageContext& ctx, const CatalogueList& list) {
+void writeTitle(runtime::PageContext& ctx, const RegisterList& list) {
   auto& out = ctx.response;
   out.write("<body leftmargin=\"0\" topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\" bgcolor=\"#ffffff\""
             " text=\"#000000\" alink=\"#003399\">\n<form id=\"info\" name=\"info\" method=\"POST\" action=\"\">\n");
@@ -52,7 +52,7 @@ void writeTitle(runtime::PageContext& ctx, const CatalogueList& list) {
   out.write("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>\n");
 }
 
-void showcontent(runtime::PageContext& ctx, const CatalogueList& list, const runtime::search::Result& result) {
+void showcontent(runtime::PageContext& ctx, const RegisterList& list, const runtime::search::Result& result) {
   runtime::guard(ctx, "showcontent", [&] {
     auto& out = ctx.response;
     out.write(kListTop);
@@ -85,7 +85,7 @@ std::string deleteCell(std::string_view address) {
          "\" onclick=\"return isDelete()\"><img src=\"../images/L_Delete.gif\" border=\"0\"></a></td>";
 }
 
-void writeCatalogueList(runtime::PageContext& ctx, const CatalogueList& list) {
+void writeRegisterList(runtime::PageContext& ctx, const RegisterList& list) {
   writeHead(ctx, list);
   writeTitle(ctx, list);
   auto& out = ctx.response;

@@ -1,0 +1,186 @@
+// Every meeting the user may look up (a participant's, the recorder's, or
+// one whose minutes are open to all), narrowed by the conditions of the
+// dialog, which the list carries from page to page as data.
+#include "meetings/attendance/pages.h"
+
+#include <span>
+
+#include "meetings/meeting_library.h"
+#include "platform/value/vb.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/text/html.h"
+
+namespace lumora::meetings {
+namespace {
+
+namespace search = runtime::search;
+
+enum class Test { Contains, Equals, FromDay, ToDay };
+
+struct Condition {
+  std::string_view name;
+  Test test;
+  std::string_view sql;  // the column, or the day key of the parts
+};
+
+// In the order the list applies them.
+constexpr Condition kConditions[] = {
+    {"HeaderTitle", Test::Contains, "HeaderTitle"},
+    {"StartDate", Test::FromDay, "SYear * 10000 + SMonth * 100 + SDay"},
+    {"EndDate", Test::ToDay, "EYear * 10000 + EMonth * 100 + EDay"},
+    {"HeaderContent", Test::Contains, "HeaderContent"},
+    {"title", Test::Contains, "Title"},
+    {"MeetingDis", Test::Contains, "MeetingDis"},
+    {"ZhuChiRen", Test::Contains, "ZhuChiRen"},
+    {"ShuJiYuan", Test::Equals, "ShuJiYuan"},
+    {"RegMan", Test::Equals, "RegMan"},
+};
+
+const Condition* conditionNamed(std::string_view name) {
+  for (const Condition& c : kConditions)
+    if (iequals(c.name, name)) return &c;
+  return nullptr;
+}
+
+// The carried pairs, then the newly posted values; unknown names are no
+// condition.
+search::Criteria conditionsOf(const Request& request) {
+  search::Criteria out;
+  for (const search::Criterion& pair : search::decodeCriteria(request["searchcondation"].toText()))
+    if (const Condition* c = conditionNamed(pair.kind)) out.push_back({std::string(c->name), pair.keyword});
+  for (const Condition& c : kConditions) {
+    const std::string posted = request[c.name].toText();
+    if (!posted.empty()) out.push_back({std::string(c.name), vb::trim(posted)});
+  }
+  return out;
+}
+
+// A day bound: an unreadable one fails as the date conversion would.
+long long dayOf(const std::string& value) {
+  const std::optional<Date> d = Date::parse(vb::trim(value));
+  if (!d) throw VbError(vberr::kTypeMismatch, "Type mismatch");
+  return d->year * 10000LL + d->month * 100 + d->day;
+}
+
+search::Condition filterOf(const search::Criteria& pairs) {
+  search::Condition where;
+  for (const search::Criterion& pair : pairs) {
+    const Condition& c = *conditionNamed(pair.kind);
+    const std::string column(c.sql);
+    switch (c.test) {
+      case Test::Contains:
+        where.add(column + " LIKE ? ESCAPE '\\'", {"%" + search::escapeLike(pair.keyword) + "%"});
+        break;
+      case Test::Equals:
+        where.add(column + " = ?", {pair.keyword});
+        break;
+      case Test::FromDay:
+        where.add(column + " >= ?", {dayOf(pair.keyword)});
+        break;
+      case Test::ToDay:
+        where.add(column + " <= ?", {dayOf(pair.keyword)});
+        break;
+    }
+  }
+  return where;
+}
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<title></title>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<link rel="stylesheet" href="../style.css" type="text/css">
+<link rel="stylesheet" href="../table.css" type="text/css">
+<script language="javascript" src="../type.js"></script>
+<script language="javascript" src="../PQQUELLIN.js"></script>
+<script language="javascript" src="popwin2.js"></script>
+)HTML";
+
+constexpr std::string_view kSearchDoc = R"HTML(<script language="javascript">
+function searchDoc()
+{
+  pickerOpen("OA_Condition.asp", {width: 300, height: 300}, function (r) {
+    if (!r || !r.type) return;
+    var f = document.form1;
+    var names = ["title", "MeetingDis", "ZhuChiRen", "ShuJiYuan", "RegMan", "StartDate", "EndDate", "HeaderTitle", "HeaderContent"];
+    for (var i = 0; i < names.length; i++) f.elements[names[i]].value = r[names[i]];
+    f.submit();
+  });
+}
+</script>
+</head>
+<body bgcolor="#ffffff" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
+<form id="searchform" name="searchform" method="post" action="OA_MeetingALLList.asp?action=search">
+<table class="ISSUETBL" width="100%" border="0" cellspacing="0" style="font-family: 宋体; font-size: 9pt; color: #000099">
+<tr><td colspan="2" height="23" bgcolor="#336699"><font color="#ffffff">&nbsp;<img src="../images/arrow1.gif">&nbsp;会议列表</font></td></tr>
+<tr><td><font color="#ff6000">所有可查询会议列表</font></td><td align="right"><input type="button" id="btnSearch" name="btnSearch" value=" 查 询 " class="buttons02" onclick="searchDoc()"></td></tr>
+</table>
+)HTML";
+
+void writeList(runtime::PageContext& ctx, const search::Result& r) {
+  auto& out = ctx.response;
+  const std::set<long long> withFiles = meetingsWithFiles(ctx.db(), keysOf(r.rows));
+  out.write("<table width=\"100%\" bgcolor=\"#ffffff\" border=\"1\" bordercolorlight=\"#C0C0C0\" bordercolordark=\"#ffffff\""
+            " cellspacing=\"0\">\n<tr height=\"21\" bgcolor=\"#f2f8ff\"><td align=\"center\" nowrap><b><font"
+            " color=\"#ff6000\">会议标题</font></b></td><td align=\"center\" nowrap><b><font color=\"#ff6000\">时间</font></b>"
+            "</td><td align=\"center\" nowrap><b><font color=\"#ff6000\">主持人</font></b></td><td align=\"center\" nowrap>"
+            "<b><font color=\"#ff6000\">附件</font></b></td></tr>\n");
+  long long written = 0;
+  for (const auto& row : r.rows) {
+    const std::string key = row["OAID"].toText();
+    out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+              " onmouseout=\"this.bgColor='#ffffff'\"><td align=\"left\" nowrap>&nbsp;<a style=\"cursor:pointer; color:"
+              " blue; text-decoration: none\" onclick=\"window.open('meetingAllInfoDis.asp?OAID=" + key +
+              "&amp;HuiFu=No','','resizable=yes,top=0,left=0, width=500, height=545, scrollbars=yes, toolbar=no')\">" +
+              html::text(row["Title"]) + "</a></td><td align=\"center\" width=\"200\" nowrap>" + html::text(listTime(row)) +
+              "</td><td align=\"center\" nowrap>&nbsp;" + html::text(row["ZhuChiRen"]) +
+              "</td><td align=\"center\" nowrap>&nbsp;" +
+              (withFiles.count(row["OAID"].toInt64()) ? "<img src=\"../images/attach.GIF\">" : "") + "</td></tr>\n");
+    ++written;
+  }
+  runtime::writeBlankRows(ctx, r.paging.rowsPerPage - written, 4);
+  out.write("</table>\n");
+}
+
+}  // namespace
+
+void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKHYS06")) runtime::endPage();
+  const search::Criteria pairs = conditionsOf(ctx.request);
+  const search::Condition filter = filterOf(pairs);
+  const Value user = ctx.session["UserName"];
+  search::ListQuery q;
+  q.columns = "OAID, Title, ZhuChiRen, SYear, SMonth, SDay, SHour, SMinute, EYear, EMonth, EDay, EHour, EMinute";
+  q.from = "OA_MeetingReg";
+  q.key = "OAID";
+  // What the user may look up, each part by index: the participant rows,
+  // the recorder, the minutes open to all.
+  q.where = "OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?) OR ShuJiYuan = ? OR SearchScope = ?";
+  q.params = {user, user, "0"};
+  q.orderBy = "OAID";
+  const search::Result r = search::run(ctx.db(), q, filter, ctx.request["start"], search::rowsPerPage(ctx));
+  auto& out = ctx.response;
+  out.write(kHead);
+  out.write(runtime::pickerScriptTag(1) + "\n");
+  out.write(kSearchDoc);
+  runtime::guard(ctx, "showcontent", [&] { writeList(ctx, r); });
+  search::BarOptions bar;
+  bar.controls = search::BarControls::PagingOnly;
+  bar.assets = "../";
+  bar.indicator = search::Indicator::PartsOnLines;
+  search::writeBar(ctx, search::BarState::of(r.paging, pairs), bar);
+  out.write("</form>\n<form name=\"form1\" method=\"post\" action=\"OA_MeetingALLList.asp\">\n");
+  for (const Condition& c : kConditions)
+    out.write("<input type=\"hidden\" name=\"" + std::string(c.name) + "\" value=\"\">\n");
+  out.write("</form>\n</body>\n</html>\n");
+}
+
+}  // namespace lumora::meetings

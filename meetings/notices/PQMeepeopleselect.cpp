@@ -1,0 +1,10 @@
+// The one-person picker of the meeting folder's search dialog.
+#include "meetings/notices/pages.h"
+
+#include "runtime/output/user_picker.h"
+
+namespace lumora::meetings {
+
+void PQMeepeopleselect::I_init(runtime::PageContext& ctx) { runtime::writePersonPicker(ctx); }
+
+}  // namespace lumora::meetings
