@@ -46,11 +46,15 @@ rss_mb() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
 # The median of the given seconds, in milliseconds with two places.
 median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
 
-# sign_in_sa URL: signs sa in and prints the session cookie (name=value).
-sign_in_sa() {
-  curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$SA_PW" \
+# sign_in_as URL USER PASSWORD: signs the account in and prints the session
+# cookie (name=value).
+sign_in_as() {
+  curl -s -D - -o /dev/null --data-urlencode "username=$2" --data-urlencode "password=$3" \
     "$1/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1
 }
+
+# sign_in_sa URL: signs sa in and prints the session cookie.
+sign_in_sa() { sign_in_as "$1" sa "$SA_PW"; }
 
 # page_args ARGS...: the options of the page-1-against-page-1,000 benches,
 # REQUESTS (20) a turn and ROUNDS (5) turns; USAGE names the script.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "runtime/flows/record_flow.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/account_lists.h"
 
@@ -74,6 +75,7 @@ PurgedRequests purgeRequests(db::Connection& db, const RequestSelection& selecti
   db.execute("DELETE" + recordFiles, with({module}, v));
   db.execute("DELETE" + ownFiles, with({module}, v));
   db.execute("DELETE FROM QA_Accept WHERE QANumber IN " + numbers, v);
+  runtime::record_flow::removeHandlersOfRecords(db, runtime::record_flow::kRequestFlow, numbers, v);
   db.execute("DELETE FROM QA_Sequence WHERE QANumber IN " + numbers, v);
   purged.requests = db.execute("DELETE FROM QA_Manage WHERE " + requestCondition(selection), v);
   return purged;

@@ -2,6 +2,7 @@
 #include "meetings/meeting_access.h"
 
 #include "runtime/access/accounts.h"
+#include "meetings/meeting_library.h"
 #include "runtime/access/rights.h"
 #include "runtime/text/status_list.h"
 
@@ -10,11 +11,13 @@ namespace {
 
 using runtime::FileAnswer;
 
-FileAnswer answerFor(runtime::PageContext& ctx, const db::Recordset& owners) {
-  if (owners.eof()) return FileAnswer::NotListed;
-  for (const auto& owner : owners) {
+// Rows of (meeting key, registrant, list): a file opens when one of its
+// meetings opens to the session by either display's rule.
+FileAnswer decide(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  for (const runtime::FileRow& row : rows) {
+    if (row[0].isNull()) continue;
     const db::Recordset meeting = ctx.db().query(
-        "SELECT " + std::string(kAccessColumns) + " FROM OA_MeetingReg WHERE OAID = ?", {owner[0]});
+        "SELECT " + std::string(kAccessColumns) + " FROM OA_MeetingReg WHERE OAID = ?", {row[0]});
     if (meeting.eof()) continue;
     if (mayOpenNotice(ctx, meeting.row()) || mayOpenWithMinutes(ctx, meeting.row())) return FileAnswer::Open;
   }
@@ -40,14 +43,9 @@ bool mayOpenWithMinutes(runtime::PageContext& ctx, const db::Row& meeting) {
 }
 
 void addMeetingFileRules(runtime::PageRegistry& pages) {
-  pages.addFileRule("meetings.attachments", [](runtime::PageContext& ctx, std::string_view name) {
-    return answerFor(ctx, ctx.db().query("SELECT MeetingID FROM OA_MeetingRegAttachments WHERE FileName = ?",
-                                         {std::string(name)}));
-  });
-  pages.addFileRule("meetings.pictures", [](runtime::PageContext& ctx, std::string_view name) {
-    return answerFor(ctx, ctx.db().query("SELECT SourceID FROM OA_PictureFile WHERE PictureName = ? AND Source = ?",
-                                         {std::string(name), "M"}));
-  });
+  pages.addFileListing("meetings.attachments", {"OA_MeetingRegAttachments a", "a.FileName", {"a.MeetingID"}, "", decide});
+  pages.addFileListing("meetings.pictures", {"OA_PictureFile p", "p.PictureName", {"p.SourceID"},
+                                             "p.Source = '" + std::string(kPictureSource) + "'", decide});
 }
 
 }  // namespace lumora::meetings

@@ -67,6 +67,56 @@ std::optional<long long> requestKey(const Value& v) {
   return runtime::wholeNumber(v);
 }
 
+const std::string_view kListHead = R"HTML(<html>
+<head>
+<title></title>
+<link rel="stylesheet" href="../style.css" type="text/css">
+<link rel="stylesheet" href="../table.css" type="text/css">
+<script language="javascript" src="../type.js"></script>
+<script language="javascript" src="../PQQUELLIN.js"></script>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+)HTML";
+
+const std::string_view kTickedDeleteScript = R"HTML(function clickdelete()
+{
+  isselected();
+  if (document.searchform.dellist.value == "") { alert("没有选择删除项"); return; }
+  if (confirm("确实要删除选中记录吗？")) window.location.href = "MulMeetingDel.asp?dellist=" + document.searchform.dellist.value;
+}
+function isselected()
+{
+  var f = document.searchform;
+  f.dellist.value = "";
+  for (var i = 0; i < f.elements.length; i++) {
+    var e = f.elements[i];
+    if (e.value == "on" && e.checked && e.name.substring(0, 5) == "check") {
+      if (f.dellist.value != "") f.dellist.value += "*";
+      f.dellist.value += e.name.substring(5);
+    }
+  }
+}
+)HTML";
+
+const std::string_view kEditorSendScript = R"HTML(function attachmentsReady(f)
+{
+  for (var i = 0; i < f.elements.length; i++) {
+    var e = f.elements[i];
+    if (e.type != "file") continue;
+    if (e.value.replace(/^\s+|\s+$/g, "") == "") { alert("请选择附件！"); e.focus(); return false; }
+    var t = document.getElementById("AttachTitle" + e.name.substring(6));
+    if (t != null && t.value.replace(/^\s+|\s+$/g, "") == "") { alert("请填写附件标题"); t.focus(); return false; }
+  }
+  return true;
+}
+function sendForm(f)
+{
+  document.getElementById("wait1").style.display = "";
+  document.getElementById("a1").style.display = "none";
+  f.submit();
+  return true;
+}
+)HTML";
+
 std::optional<long long> meetingKey(const Value& v) {
   if (v.isNull()) return std::nullopt;
   if (v.kind() == Value::Kind::Int) return v.toInt64();

@@ -84,6 +84,20 @@ void writeStoredFileRows(runtime::PageContext& ctx, const runtime::AttachmentTab
 // holds their form, while the form is sent.
 extern const std::string_view kWaitLayer;
 
+// The head of the meeting lists up to its own scripts: an empty title, the
+// style sheets, type.js and PQQUELLIN.js, the character set.
+extern const std::string_view kListHead;
+
+// clickdelete() and isselected() of the lists that delete ticked meetings:
+// the ticked boxes "check" + key (value "on") joined by "*" in dellist, the
+// alert "没有选择删除项" when none is ticked, then the question.
+extern const std::string_view kTickedDeleteScript;
+
+// The editors' last checks: attachmentsReady(f) asks for a file and a
+// title in every new block, in page order ("请选择附件！", "请填写附件标题");
+// sendForm(f) shows wait1, hides a1 and submits.
+extern const std::string_view kEditorSendScript;
+
 // The source of a meeting's picture row in OA_Picture.
 inline constexpr std::string_view kPictureSource = "M";
 

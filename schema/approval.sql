@@ -11,17 +11,17 @@ CREATE TABLE OA_ApplyType (
 -- the form is designed.
 CREATE TABLE OA_CheckProSet (
   OAID IDENTITY,
-  ApplyType INT,
+  ApplyType BIGINT,
   ProcessName VARCHAR(255),
   Remark TEXT,
-  CurrentUsrID INT DEFAULT 0
+  CurrentUsrID BIGINT DEFAULT 0
 );
 CREATE INDEX IX_OA_CheckProSet_Type ON OA_CheckProSet (ApplyType);
 CREATE INDEX IX_OA_CheckProSet_Table ON OA_CheckProSet (CurrentUsrID);
 
 -- Nodes of a process; the graph is stored at the target of each edge.
 CREATE TABLE OA_ProcessNode (
-  CheckProcessID INT,
+  CheckProcessID BIGINT,
   NodeNumber INT,
   NodeName VARCHAR(255),
   AgreeNode INT DEFAULT 0,
@@ -42,14 +42,14 @@ CREATE INDEX IX_OA_ProcessNode_NotAgree ON OA_ProcessNode (CheckProcessID, NotAg
 -- and never again, also after its node is deleted, because waiting
 -- applications and recorded decisions still carry it.
 CREATE TABLE OA_ProcessNodeSeq (
-  CheckProcessID INT NOT NULL UNIQUE,
+  CheckProcessID BIGINT NOT NULL UNIQUE,
   LastNumber INT DEFAULT 0
 );
 
 -- One row per approver's decision; OADate is set on insert and kept.
 CREATE TABLE OA_CheckProcess (
-  CurrentUsrID INT,
-  UsrID INT,
+  CurrentUsrID BIGINT,
+  UsrID BIGINT,
   CurrentStag INT,
   Checker VARCHAR(50),
   ContinueNext VARCHAR(1),

@@ -9,7 +9,7 @@ CREATE TABLE ZQ_UserInfor (
   UserName VARCHAR(50) NOT NULL UNIQUE,
   UserPassWord VARCHAR(200),
   AccountState VARCHAR(1) DEFAULT '1',
-  DepartMentID INT,
+  DepartMentID BIGINT,
   TureName VARCHAR(50),
   Duty TEXT,
   birthday DATETIME,
@@ -35,7 +35,7 @@ CREATE INDEX IX_ZQ_UserInfor_DeptList ON ZQ_UserInfor (DepartMentID, UserName, A
 -- Positions: each belongs to a department and carries its right codes.
 CREATE TABLE ZQ_DutyPower (
   ZQID IDENTITY,
-  Department INT,
+  Department BIGINT,
   DutyName VARCHAR(50),
   FunList TEXT
 );
@@ -45,7 +45,7 @@ CREATE INDEX IX_ZQ_DutyPower_Dept ON ZQ_DutyPower (Department);
 CREATE TABLE ZQ_Department (
   DepartMentID IDENTITY,
   DepartName VARCHAR(50),
-  ParentID INT DEFAULT 0,
+  ParentID BIGINT DEFAULT 0,
   OrderNumber INT DEFAULT 0,
   Remark TEXT
 );
@@ -84,7 +84,7 @@ CREATE TABLE Usr_Init (
 CREATE TABLE ZQ_Catalog (
   ZQID IDENTITY,
   CatName VARCHAR(50),
-  ParentID INT DEFAULT 0,
+  ParentID BIGINT DEFAULT 0,
   OrderNumber INT DEFAULT 0,
   Remark TEXT,
   CreateDate DATETIME DEFAULT NOW,

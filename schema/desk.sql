@@ -36,7 +36,7 @@ CREATE INDEX IX_ZQ_Calendar_UserEnd ON ZQ_Calendar (UserName, EYear, EMonth, EDa
 -- The users on an event's list who have silenced its reminder for
 -- themselves; the owner's own choice stays in ZQ_Calendar.AwareAgain.
 CREATE TABLE ZQ_CalendarAware (
-  ZQID INT,
+  ZQID BIGINT,
   UserName VARCHAR(50)
 );
 CREATE UNIQUE INDEX IX_ZQ_CalendarAware_User ON ZQ_CalendarAware (UserName, ZQID);
@@ -44,7 +44,7 @@ CREATE UNIQUE INDEX IX_ZQ_CalendarAware_User ON ZQ_CalendarAware (UserName, ZQID
 -- One row per account on an event's share list, kept with UserLists (the
 -- stored truth) so that the events shared with an account are found by index.
 CREATE TABLE ZQ_CalendarShare (
-  ZQID INT,
+  ZQID BIGINT,
   UserName VARCHAR(50)
 );
 CREATE UNIQUE INDEX IX_ZQ_CalendarShare_User ON ZQ_CalendarShare (UserName, ZQID);
@@ -54,7 +54,7 @@ CREATE INDEX IX_ZQ_CalendarShare_Event ON ZQ_CalendarShare (ZQID);
 CREATE TABLE ZQ_AddressList (
   ZQID IDENTITY,
   UserName VARCHAR(50),
-  CardClass INT,
+  CardClass BIGINT,
   Name VARCHAR(50),
   Sex VARCHAR(10),
   Birthday DATETIME,
@@ -147,7 +147,7 @@ CREATE TABLE OA_QQGroup (
 CREATE INDEX IX_OA_QQGroup_User ON OA_QQGroup (UserName);
 
 CREATE TABLE OA_QQGroupUser (
-  GroupID INT,
+  GroupID BIGINT,
   UserName VARCHAR(50)
 );
 CREATE INDEX IX_OA_QQGroupUser_Group ON OA_QQGroupUser (GroupID);

@@ -25,8 +25,8 @@ CREATE TABLE OD_FileModel (
 
 CREATE TABLE OD_FileModelDetail (
   ODID IDENTITY,
-  ModelID INT,
-  WorkStag INT,
+  ModelID BIGINT,
+  WorkStag BIGINT,
   UserList TEXT,
   IsInsert VARCHAR(1),
   ContinueType VARCHAR(1),
@@ -53,7 +53,7 @@ CREATE TABLE OD_Manage (
   ODContent TEXT,
   Author VARCHAR(50),
   ImpDegree VARCHAR(1),
-  CurrentStag INT DEFAULT 0,
+  CurrentStag BIGINT DEFAULT 0,
   ODDate DATETIME,
   IsDocument VARCHAR(1) DEFAULT '0'
 );
@@ -68,7 +68,7 @@ CREATE INDEX IX_OD_Manage_Stag ON OD_Manage (CurrentStag);
 CREATE TABLE OD_Sequence (
   ODID IDENTITY,
   ODNumber VARCHAR(50),
-  WorkStag INT,
+  WorkStag BIGINT,
   UserList TEXT,
   IsInsert VARCHAR(1),
   ContinueType VARCHAR(1),
@@ -84,7 +84,7 @@ CREATE TABLE OD_Accept (
   ODSubject VARCHAR(255),
   ODContent TEXT,
   Acceptor VARCHAR(50),
-  CurrentStag INT,
+  CurrentStag BIGINT,
   ContinueNext VARCHAR(1),
   ODIdea VARCHAR(255),
   ImpDegree VARCHAR(1),
@@ -97,7 +97,7 @@ CREATE INDEX IX_OD_Accept_Acceptor ON OD_Accept (Acceptor);
 -- the help desk files its request and processing attachments here too.
 CREATE TABLE OA_XingWenAttach (
   OAID IDENTITY,
-  XingWenID INT,
+  XingWenID BIGINT,
   SendOrAccept VARCHAR(1),
   SerialNumber INT,
   FileName VARCHAR(255),
@@ -118,7 +118,7 @@ CREATE INDEX IX_OA_XingWenAttach_Module ON OA_XingWenAttach (Module, XingWenID, 
 -- the readers.
 CREATE TABLE OA_Document (
   OAID IDENTITY,
-  CatNumber INT,
+  CatNumber BIGINT,
   DocSubject VARCHAR(255),
   DocNumber VARCHAR(255),
   DocContent TEXT,
@@ -134,7 +134,7 @@ CREATE INDEX IX_OA_Document_User ON OA_Document (UserName);
 CREATE INDEX IX_OA_Document_FolderDate ON OA_Document (CatNumber, UpdateDate, OAID);
 
 CREATE TABLE OA_DocAttachments (
-  DOCID INT,
+  DOCID BIGINT,
   SerialNumber INT,
   FileName VARCHAR(255),
   FileTitle VARCHAR(255)

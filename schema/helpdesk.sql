@@ -74,6 +74,16 @@ CREATE TABLE QA_Sequence (
 );
 CREATE INDEX IX_QA_Sequence_Number ON QA_Sequence (QANumber, OrderNumber);
 
+-- The handlers of each work point, one row per account of its UserList
+-- (each once), written with every UserList: the waiting list and the
+-- pending count find an account's requests through it.
+CREATE TABLE QA_PointHandler (
+  PointID INT NOT NULL,
+  Account VARCHAR(50) NOT NULL
+);
+CREATE UNIQUE INDEX UX_QA_PointHandler_Account ON QA_PointHandler (Account, PointID);
+CREATE INDEX IX_QA_PointHandler_Point ON QA_PointHandler (PointID);
+
 -- Processing records, one per handler and work point.
 CREATE TABLE QA_Accept (
   QAID IDENTITY,

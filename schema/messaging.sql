@@ -17,7 +17,7 @@ CREATE TABLE ZQ_Email (
   EmailStatus VARCHAR(1),
   EmailDate DATETIME,
   EmailSource VARCHAR(1),
-  EOAID INT,
+  EOAID BIGINT,
   MSGID VARCHAR(255)
 );
 CREATE INDEX IX_ZQ_Email_From ON ZQ_Email (EmailFrom);
@@ -35,7 +35,7 @@ CREATE INDEX IX_ZQ_Email_Box ON ZQ_Email (EmailFrom, EmailStatus, ZQID);
 -- counts find an account's mail by index instead of a text scan.
 CREATE TABLE ZQ_EmailRecipient (
   RecipientID IDENTITY,
-  EmailID INT,
+  EmailID BIGINT,
   Account VARCHAR(255),
   IsRead VARCHAR(1),
   IsReplied VARCHAR(1),
@@ -49,7 +49,7 @@ CREATE INDEX IX_ZQ_EmailRecipient_Unread ON ZQ_EmailRecipient (Account, Listed, 
 
 -- Files attached to a mail, numbered within it.
 CREATE TABLE ZQ_EmailAttachments (
-  EmailID INT,
+  EmailID BIGINT,
   SerialNumber INT,
   FileName VARCHAR(255),
   FileTitle VARCHAR(255)
@@ -60,7 +60,7 @@ CREATE INDEX IX_ZQ_EmailAttachments_File ON ZQ_EmailAttachments (FileName);
 
 -- Pictures embedded in a mail body or a meeting notice: a "*" list of files.
 CREATE TABLE OA_Picture (
-  SourceID INT,
+  SourceID BIGINT,
   Source VARCHAR(10),
   PictureName TEXT
 );

@@ -46,7 +46,7 @@ CREATE INDEX IX_Usr_Fields_Table ON Usr_Fields (TableName, plsx);
 -- OA_CheckProcess) stand at each WorkStag; kept by every writer of a row's
 -- WorkStag, read by the pending-work polls.
 CREATE TABLE OA_FormWaiting (
-  CurrentUsrID INT NOT NULL,
+  CurrentUsrID BIGINT NOT NULL,
   WorkStag INT NOT NULL,
   Waiting INT NOT NULL
 );

@@ -4,9 +4,9 @@
 -- state of a new plan) to "3". Plan dates are kept as posted.
 CREATE TABLE OA_Work_Plan (
   ZQID IDENTITY,
-  ParentID INT DEFAULT 0,
+  ParentID BIGINT DEFAULT 0,
   Name VARCHAR(255),
-  TypeID INT,
+  TypeID BIGINT,
   Content TEXT,
   SDate VARCHAR(50),
   EDate VARCHAR(50),
@@ -25,7 +25,7 @@ CREATE INDEX IX_OA_Work_Plan_State ON OA_Work_Plan (IsCheck);
 
 -- Attachments of plans (type "1") and of reports (type "2").
 CREATE TABLE OA_ProAttachments (
-  ProID INT,
+  ProID BIGINT,
   type VARCHAR(1),
   SerialNumber INT,
   FileName VARCHAR(255),
@@ -41,11 +41,11 @@ CREATE UNIQUE INDEX UX_OA_ProAttachments_Serial ON OA_ProAttachments (ProID, typ
 -- Work reports on a plan node (CatNumber is the plan's ZQID).
 CREATE TABLE OA_WorkPlan_Report (
   ZQID IDENTITY,
-  CatNumber INT,
+  CatNumber BIGINT,
   ProSubject VARCHAR(255),
   ProContent TEXT,
   ProDate DATETIME,
-  ProNumber INT,
+  ProNumber BIGINT,
   NumberTime FLOAT,
   UserName VARCHAR(50)
 );
@@ -57,7 +57,7 @@ CREATE TABLE OA_WorkLog (
   OAID IDENTITY,
   UserName VARCHAR(50),
   LogDate VARCHAR(8),
-  ProID INT,
+  ProID BIGINT,
   STime INT,
   ETime INT,
   Content TEXT,

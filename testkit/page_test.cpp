@@ -9,30 +9,61 @@
 #include <sstream>
 
 #include "config/quellin.h"
+#include "platform/db/schema.h"
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/access/password.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
-#include "platform/db/schema.h"
 #endif
 
 namespace lumora::testkit {
 namespace fs = std::filesystem;
 namespace {
 
-// One database made from the schema per process; each test gets a copy.
+// The schema files' names and contents, hashed (FNV-1a): the name of the
+// templates made from them.
+const std::string& schemaDigest() {
+  static const std::string digest = [] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(db::defaultSchemaDir()))
+      if (e.path().extension() == ".sql") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const auto& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      for (const char c : f.filename().string() + '\0' + text.str()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(hex);
+  }();
+  return digest;
+}
+
+// One database made from the schema for every test process of this schema
+// (each test gets a copy). It is made under a name of its own and renamed
+// into place, so a process never copies a half-made one, and two that make
+// it at once keep the first; no process leaves a folder of its own behind.
 const fs::path& templateDatabase() {
   static const fs::path path = [] {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lumora-template-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    {
-      auto conn = db::defaultFactory()->open(runtime::embeddedConnectString(dir));
-      runtime::prepareDatabase(*conn);
-      conn->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const fs::path dir = fs::temp_directory_path() / ("lumora-template-" + schemaDigest());
+    if (!fs::exists(dir / "LumoraOA.db")) {
+      const fs::path making = fs::temp_directory_path() /
+                              ("lumora-template-" + schemaDigest() + ".making-" + std::to_string(::getpid()));
+      fs::remove_all(making);
+      fs::create_directories(making);
+      {
+        auto conn = db::defaultFactory()->open(runtime::embeddedConnectString(making));
+        runtime::prepareDatabase(*conn);
+        conn->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+      }
+      std::error_code ec;
+      fs::rename(making, dir, ec);  // fails when another process was first
+      fs::remove_all(making, ec);
     }
     return dir / "LumoraOA.db";
   }();
@@ -49,21 +80,9 @@ std::string uniqueName() {
 // every test process; its name changes with the schema files.
 std::string serverTemplate(const db::ConnectionText& server) {
   static const std::string name = [&] {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(db::defaultSchemaDir()))
-      if (e.path().extension() == ".sql") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over names and contents
-    for (const auto& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      for (const char c : f.filename().string() + '\0' + text.str()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    const std::string& hex = schemaDigest();
     return db::pg::ensureTemplate(
-        server, "lumora_pages_" + std::string(hex) + "_v" + std::to_string(db::pg::setupVersion()),
+        server, "lumora_pages_" + hex + "_v" + std::to_string(db::pg::setupVersion()),
         [](db::Connection& c) { runtime::prepareDatabase(c); });
   }();
   return name;
@@ -166,8 +185,19 @@ Value PageTest::scalar(std::string_view sql, const std::vector<Value>& params) {
 db::Connection& PageTest::db() { return *conn_; }
 
 void PageTest::resetDatabase() {
-  ASSERT_FALSE(pgServer_) << "resetDatabase works on the embedded database only";
   conn_.reset();
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (pgServer_) {
+    // The same name on a fresh copy of the template; the pool's idle
+    // connections to the old one go first.
+    db::pg::closeIdle(pgDatabase_);
+    db::pg::runOnServer(*pgServer_, "DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
+    db::pg::runOnServer(*pgServer_, "CREATE DATABASE " + pgDatabase_ + " TEMPLATE " + serverTemplate(*pgServer_) +
+                                        " STRATEGY FILE_COPY");
+    conn_ = env_.dbFactory->open(connectString_);
+    return;
+  }
+#endif
   const fs::path file = dir_ / "LumoraOA.db";
   // A new file under the old name (not the old one overwritten), so the
   // pool's idle handles see that their file went.

@@ -54,7 +54,7 @@ class PageTest : public ::testing::Test {
   // condition on OLD or NEW.
   void failOn(const std::string& table, const std::string& event, const std::string& when = "");
   // Puts the database back as SetUp made it, for a test that runs many
-  // pages in turn (SQLite; on PostgreSQL it fails the test).
+  // pages in turn.
   void resetDatabase();
 
   // A staff account holding the rights, signed in on the fixture's session

@@ -101,7 +101,7 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   for (const auto& dept : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department"
            " WHERE ParentID = ?"
-           " ORDER BY OrderNumber",
+           " ORDER BY OrderNumber, DepartMentID",
            {0})) {
     out.write("<option value=\"" + html::attr(dept["DepartMentID"]) + "\">" +
               html::text(dept["DepartName"]) + "</option>");

@@ -84,7 +84,7 @@ void PQoacalendar::I_init(runtime::PageContext& ctx) {
   std::string solar, lunar;
   for (const auto& row : ctx.db().query(
            "SELECT DayType, MonthDay, FeastName FROM OA_RemberDay"
-           " WHERE (Username = ? AND RecordType = ?) OR RecordType = ?",
+           " WHERE (Username = ? AND RecordType = ?) OR RecordType = ? ORDER BY OAID",
            {ctx.session.get("UserName"), "0", "1"})) {
     const std::string entry = festivalEntry(row["MonthDay"].toText(), row["FeastName"].toText());
     (row["DayType"].toText() == "0" ? lunar : solar) += entry;

@@ -111,7 +111,7 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
                rs["ODContent"].toText()};
     }
   }
-  const db::Recordset templates = ctx.db().query("SELECT OAID, Title, Content FROM OD_GongWenModel");
+  const db::Recordset templates = ctx.db().query("SELECT OAID, Title, Content FROM OD_GongWenModel ORDER BY OAID");
   auto& out = ctx.response;
   out.write(kHead);
   out.write(runtime::kAttachmentScript);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "documents/document_list.h"
-#include "runtime/access/accounts.h"
+#include "runtime/flows/record_flow.h"
 #include "runtime/text/html.h"
 #include "runtime/output/list_footer.h"
 #include "runtime/output/search_bar.h"
@@ -110,16 +110,12 @@ void PQodacceptlist::I_init(runtime::PageContext& ctx) {
   const search::Condition cond = search::conditionOf(terms, kFields);
   search::ListQuery q;
   q.columns = "m.ODID, m.ODNumber, m.ODSubject, m.Author, m.ImpDegree, m.CurrentStag, m.ODDate, w.StagName, u.TureName";
-  // The handler list joins accounts with "*": the user must stand between
-  // two stars of it as a whole.
-  q.from = "OD_Manage m JOIN OD_Sequence s ON s.ODID = m.CurrentStag AND s.ODNumber = m.ODNumber";
+  const auto waiting = runtime::record_flow::waitingFor(runtime::record_flow::kDocumentFlow, user);
+  q.from = waiting.from;
   q.joins = "LEFT JOIN OD_WorkStag w ON w.ODID = s.WorkStag LEFT JOIN ZQ_UserInfor u ON u.UserName = m.Author";
   q.key = "m.ODID";
-  q.where =
-      "m.CurrentStag > 0 AND " + runtime::listHoldsSql("s.UserList", runtime::ListForm::Star) +
-      " AND NOT EXISTS (SELECT 1 FROM OD_Accept a WHERE a.ODNumber = m.ODNumber AND a.CurrentStag = m.CurrentStag"
-      " AND a.Acceptor = ? AND a.ContinueNext = '1')";
-  q.params = {runtime::listHoldsPattern(user, runtime::ListForm::Star), user};
+  q.where = waiting.where;
+  q.params = waiting.params;
   q.orderBy = "m.ODID DESC";
   const search::Result result = search::run(ctx.db(), q, cond, ctx.request["start"], search::rowsPerPage(ctx));
   writeTable(ctx, result, bar, terms);

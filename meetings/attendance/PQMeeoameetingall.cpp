@@ -163,7 +163,9 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   q.key = "OAID";
   // What the user may look up, each part by index: the participant rows,
   // the recorder, the minutes open to all.
-  q.where = "OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?) OR ShuJiYuan = ? OR SearchScope = ?";
+  q.where = "OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?"
+            " UNION SELECT OAID FROM OA_MeetingReg WHERE ShuJiYuan = ?"
+            " UNION SELECT OAID FROM OA_MeetingReg WHERE SearchScope = ?)";
   q.params = {user, user, "0"};
   q.orderBy = "OAID";
   const search::Result r = search::run(ctx.db(), q, filter, ctx.request["start"], search::rowsPerPage(ctx));

@@ -13,15 +13,7 @@
 namespace lumora::meetings {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../type.js"></script>
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-</head>
+constexpr std::string_view kBodyTop = R"HTML(</head>
 <body bgcolor="#ffffff" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
 )HTML";
 
@@ -47,7 +39,7 @@ void PQMeeoameetingent::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   ctx.session.set("CurrentURL", "meetingroom/OA_MeetingEnterList.asp");
-  ctx.response.write(kHead);
+  ctx.response.write(std::string(kListHead) + std::string(kBodyTop));
   ctx.response.setExpires(-1);
   const std::string user = ctx.session["UserName"].toText();
   const std::vector<db::Row> meetings = runtime::meetingsToAttend(

@@ -30,17 +30,7 @@ constexpr std::string_view kCheck = R"HTML(function check()
   var f = document.form1;
   f.MeetingDis.value = frames.message.document.body.innerHTML;
   if (f.Title.value.length == 0) { alert("纪要标题不能为空！"); f.Title.focus(); return false; }
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type != "file") continue;
-    if (e.value.replace(/^\s+|\s+$/g, "") == "") { alert("请选择附件！"); e.focus(); return false; }
-    var t = document.getElementById("AttachTitle" + e.name.substring(6));
-    if (t != null && t.value.replace(/^\s+|\s+$/g, "") == "") { alert("请填写附件标题"); t.focus(); return false; }
-  }
-  document.getElementById("wait1").style.display = "";
-  document.getElementById("a1").style.display = "none";
-  f.submit();
-  return true;
+  return attachmentsReady(f) && sendForm(f);
 }
 )HTML";
 
@@ -62,7 +52,7 @@ void PQMeemeetingheade::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
   out.write(kHead);
   out.write(runtime::pickerScriptTag(1) + "\n<script language=\"javascript\">\n" + runtime::attachRowScripts() +
-            std::string(kCheck) + "</script>\n");
+            std::string(kEditorSendScript) + std::string(kCheck) + "</script>\n");
   out.write("<body topmargin=\"3\" leftmargin=\"3\">\n");
   out.write(kWaitLayer);
   out.write("<div id=\"a1\" name=\"a1\" align=\"center\">\n<form id=\"form1\" name=\"form1\" method=\"post\""

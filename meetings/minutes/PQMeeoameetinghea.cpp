@@ -14,34 +14,7 @@ namespace {
 
 namespace search = runtime::search;
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../type.js"></script>
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<script language="javascript">
-function clickdelete()
-{
-  isselected();
-  if (document.searchform.dellist.value == "") { alert("没有选择删除项"); return; }
-  if (confirm("确实要删除选中记录吗？")) window.location.href = "MulMeetingDel.asp?dellist=" + document.searchform.dellist.value;
-}
-function isselected()
-{
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked) {
-      if (f.dellist.value != "") f.dellist.value += "*";
-      f.dellist.value += e.name.substring(5);
-    }
-  }
-}
-</script>
+constexpr std::string_view kBodyTop = R"HTML(</script>
 </head>
 <body bgcolor="#ffffff" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
 <form id="searchform" name="searchform" method="post" action="OA_MeetingHeaderList.asp?action=search">
@@ -87,7 +60,8 @@ void PQMeeoameetinghea::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   ctx.session.set("CurrentURL", "meetingroom/OA_MeetingHeaderList.asp");
-  ctx.response.write(kHead);
+  ctx.response.write(std::string(kListHead) + "<script language=\"javascript\">\n" + std::string(kTickedDeleteScript) +
+                     std::string(kBodyTop));
   ctx.response.setExpires(-1);
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");

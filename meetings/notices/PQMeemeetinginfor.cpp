@@ -79,17 +79,7 @@ constexpr std::string_view kCheck = R"HTML(function check(EmailStatus)
   if (f.ShuJiYuan.value.length == 0) { alert("会议书记员不能为空！"); return false; }
   var place = f.InOrOut.value == "0" ? f.saddress1 : f.saddress2;
   if (place.value.length == 0) { alert("会议地址不能为空！"); place.focus(); return false; }
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type != "file") continue;
-    if (e.value.replace(/^\s+|\s+$/g, "") == "") { alert("请选择附件！"); e.focus(); return false; }
-    var t = document.getElementById("AttachTitle" + e.name.substring(6));
-    if (t != null && t.value.replace(/^\s+|\s+$/g, "") == "") { alert("请填写附件标题"); t.focus(); return false; }
-  }
-  document.getElementById("wait1").style.display = "";
-  document.getElementById("a1").style.display = "none";
-  f.submit();
-  return true;
+  return attachmentsReady(f) && sendForm(f);
 }
 )HTML";
 
@@ -264,7 +254,7 @@ void PQMeemeetinginfor::I_init(runtime::PageContext& ctx) {
   out.write(runtime::pickerScriptTag(1) + "\n");
   out.write(kPlaceScript);
   out.write(kPickerScripts);
-  out.write("<script language=\"javascript\">\n" + runtime::attachRowScripts() + std::string(kCheck) + "</script>\n");
+  out.write("<script language=\"javascript\">\n" + runtime::attachRowScripts() + std::string(kEditorSendScript) + std::string(kCheck) + "</script>\n");
   out.write("<body marginheight=\"0\" marginwidth=\"0\" topmargin=\"3\" leftmargin=\"3\">\n");
   out.write(kWaitLayer);
   out.write(kFormTop);

@@ -39,38 +39,12 @@ function OpenSmallWindows(strURL)
 </script>
 )HTML";
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../type.js"></script>
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<script language="javascript">
-function clickdelete()
-{
-  isselected();
-  if (document.searchform.dellist.value == "") { alert("没有选择删除项"); return; }
-  if (confirm("确实要删除选中记录吗？")) window.location.href = "MulMeetingDel.asp?dellist=" + document.searchform.dellist.value;
-}
-function selectall(v)
+// The list's own box functions, beside clickdelete and isselected.
+constexpr std::string_view kBoxScripts = R"HTML(function selectall(v)
 {
   var f = document.searchform;
   for (var i = 0; i < f.elements.length; i++) if (f.elements[i].value == "on") f.elements[i].checked = v;
   f.clickall.checked = v;
-}
-function isselected()
-{
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked && e.name.substring(0, 5) == "check") {
-      if (f.dellist.value != "") f.dellist.value += "*";
-      f.dellist.value += e.name.substring(5);
-    }
-  }
 }
 function changechecked(checkbut)
 {
@@ -87,7 +61,9 @@ function isallselected()
   }
   return all == ticked;
 }
-</script>
+)HTML";
+
+constexpr std::string_view kBodyTop = R"HTML(</script>
 </head>
 <body leftmargin="0" topmargin="0" marginwidth="0" marginheight="0" bgcolor="#ffffff" text="#000000" alink="#003399">
 <form id="searchform" name="searchform" method="post" action="OA_MeetingRegList.asp?action=search">
@@ -156,7 +132,8 @@ void PQMeeoameetingreg::I_init(runtime::PageContext& ctx) {
   ctx.session.set("CurrentURL", "meetingroom/OA_MeetingRegList.asp");
   // After the session check: a request without a session gets its entry script alone.
   ctx.response.write(kFirstScripts);
-  ctx.response.write(kHead);
+  ctx.response.write(std::string(kListHead) + "<script language=\"javascript\">\n" + std::string(kTickedDeleteScript) +
+                     std::string(kBoxScripts) + std::string(kBodyTop));
   ctx.response.setExpires(-1);
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");

@@ -4,6 +4,7 @@
 // page's rooms, with the applicants' names and departments joined.
 #include "meetings/rooms/usage_page.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -149,15 +150,20 @@ Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const
   }
   params.insert(params.end(), {Value(p.start), Value(p.end)});
   for (const auto& row : ctx.db().query(
-           "SELECT a.MeetingRoomID, a.UserName, a.ApplyReason, a.Sdate, a.Edate, a.WorkStag, u.TureName, d.DepartName"
+           "SELECT a.OAID, a.MeetingRoomID, a.UserName, a.ApplyReason, a.Sdate, a.Edate, a.WorkStag, u.TureName, d.DepartName"
            " FROM OA_MeetingRoom_Apply a"
            " LEFT JOIN ZQ_UserInfor u ON u.UserName = a.UserName"
            " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
            " WHERE a.MeetingRoomID IN (" + in + ") AND (a.WorkStag IS NULL OR a.WorkStag <> 9999)"
-           " AND a.EDateKey > ? AND a.SDateKey < ?"
-           " ORDER BY a.MeetingRoomID, a.OAID",
+           " AND a.EDateKey > ? AND a.SDateKey < ?",
            params))
     out[row["MeetingRoomID"].toInt64()].push_back(row);
+  // In key order within a room; sorted here, so that the room and end-key
+  // index serves the query.
+  for (auto& [room, rows] : out)
+    std::sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
+      return a["OAID"].toInt64() < b["OAID"].toInt64();
+    });
   return out;
 }
 

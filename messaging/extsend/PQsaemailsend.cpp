@@ -156,7 +156,7 @@ std::string segment(std::string_view raw) {
 
 std::string accountOptions(runtime::PageContext& ctx, const std::optional<std::string>& preselect) {
   std::string options;
-  for (const auto& row : ctx.db().query("SELECT OAID, DisName, IsDefault FROM SA_Email WHERE Username = ?",
+  for (const auto& row : ctx.db().query("SELECT OAID, DisName, IsDefault FROM SA_Email WHERE Username = ? ORDER BY OAID",
                                         {ctx.session["UserName"]})) {
     const std::string key = row["OAID"].toText();
     const bool selected = preselect && (*preselect == "0" ? row["IsDefault"].toText() == "1" : *preselect == key);

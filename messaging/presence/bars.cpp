@@ -33,7 +33,7 @@ std::string opener(const Person& p) {
 
 void departmentBars(runtime::PageContext& ctx, Panel& panel) {
   const db::Recordset departments =
-      ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department ORDER BY OrderNumber");
+      ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department ORDER BY OrderNumber, DepartMentID");
   panel.count = departments.recordCount();
   std::map<std::string, std::vector<Person>> byDepartment;
   for (const auto& row : ctx.db().query(
@@ -63,7 +63,7 @@ std::vector<Person> activeUsers(runtime::PageContext& ctx, bool outsideGroupsOf,
 
 void groupBars(runtime::PageContext& ctx, const std::string& account, Panel& panel) {
   const db::Recordset groups = ctx.db().query(
-      "SELECT OAID, GroupName FROM OA_QQGroup WHERE UserName = ? ORDER BY OrderNumber", {account});
+      "SELECT OAID, GroupName FROM OA_QQGroup WHERE UserName = ? ORDER BY OrderNumber, OAID", {account});
   panel.count = groups.recordCount();
   if (panel.count == 0) {
     panel.bars.push_back({"全部用户", activeUsers(ctx, false, account)});

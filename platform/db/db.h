@@ -186,6 +186,11 @@ class Driver {
   virtual std::string locatorReturningSql(std::string_view table) { return {}; }
   // CREATE TABLE from neutral columns (an engine may add indexes, notes).
   virtual void createTable(std::string_view table, const std::vector<ColumnDef>& columns);
+  // Brings a whole-number column that an older schema declared narrower to
+  // the width the schema now declares (BigInt), keeping its values and
+  // indexes; nothing when it is as wide already or the engine stores every
+  // whole number in 64 bits.
+  virtual void widenColumn(std::string_view table, const ColumnDef& c) {}
   // One column of a schema index as the engine indexes it, so that the
   // index serves the engine's text comparison.
   virtual std::string indexColumnSql(std::string_view table, std::string_view column) {

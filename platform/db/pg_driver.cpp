@@ -600,6 +600,7 @@ class PgDriver final : public Driver {
   }
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns) override;
   std::string indexColumnSql(std::string_view table, std::string_view column) override;
+  void widenColumn(std::string_view table, const ColumnDef& c) override;
 
   // Readies the connection for the next page: no transaction left open.
   bool resetForPool();
@@ -1147,6 +1148,19 @@ std::string PgDriver::keyColumnOf(std::string_view table) {
   for (const auto& c : columnsOf(table))
     if (iequals(c, key)) return c;
   return key;
+}
+
+void PgDriver::widenColumn(std::string_view table, const ColumnDef& c) {
+  if (c.type != ColumnType::BigInt) return;
+  ResultPtr r = query(
+      "SELECT format_type(a.atttypid, NULL) FROM pg_attribute a WHERE a.attrelid = to_regclass($1)"
+      " AND a.attname = $2 AND NOT a.attisdropped",
+      {quoteName(table), lower(c.name)});
+  if (PQntuples(r.r) == 0) return;
+  const std::string type = PQgetvalue(r.r, 0, 0);
+  if (type != "integer" && type != "smallint") return;
+  forgetSchema();
+  command("ALTER TABLE " + quoteName(table) + " ALTER COLUMN " + quoteName(c.name) + " TYPE bigint");
 }
 
 std::string PgDriver::indexColumnSql(std::string_view table, std::string_view column) {

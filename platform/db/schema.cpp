@@ -370,7 +370,10 @@ void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Mi
     for (const ColumnDef& c : table.columns) {
       const bool present = std::any_of(existing.begin(), existing.end(),
                                        [&](const std::string& n) { return iequals(n, c.name); });
-      if (!present) conn.addColumn(table.name, c);
+      if (!present)
+        conn.addColumn(table.name, c);
+      else if (c.type == ColumnType::BigInt)
+        conn.driver().widenColumn(table.name, c);  // keys an older schema kept in 32 bits
     }
   }
   Driver& d = conn.driver();

@@ -1,7 +1,7 @@
 // The fixed schema: table files in the neutral form of schema/*.sql, parsed
 // once and rendered for each engine. applySchema creates what is missing and
-// brings an older database forward (new tables, new columns, new indexes),
-// keeping its rows; the first rows of a table are inserted only when the
+// brings an older database forward (new tables, new columns, new indexes,
+// whole-number columns now declared BIGINT widened), keeping its rows; the first rows of a table are inserted only when the
 // table is created.
 #pragma once
 

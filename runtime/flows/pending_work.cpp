@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/flows/form_waiting.h"
+#include "runtime/flows/record_flow.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
 #include "runtime/text/status_list.h"
@@ -362,24 +363,10 @@ long long fixedApplications(db::Connection& db, const Person& who, int process) 
 }
 
 long long waitingForHandler(db::Connection& db, std::string_view account, Flow flow) {
-  const bool docs = flow == Flow::Documents;
-  const std::string manage = docs ? "OD_Manage" : "QA_Manage";
-  const std::string sequence = docs ? "OD_Sequence" : "QA_Sequence";
-  const std::string accept = docs ? "OD_Accept" : "QA_Accept";
-  const std::string key = docs ? "ODID" : "QAID";
-  const std::string no = docs ? "ODNumber" : "QANumber";
-  // The current work point is the sequence row keyed by CurrentStag; its
-  // handler list is star-separated, so the account must stand between stars.
-  const std::string user(account);
-  if (user.empty()) return 0;
-  return db.scalar("SELECT COUNT(*) FROM " + manage + " m JOIN " + sequence + " s ON s." + key +
-                   " = m.CurrentStag AND s." + no + " = m." + no +
-                   " WHERE m.CurrentStag > 0"
-                   " AND " + listHoldsSql("s.UserList", ListForm::Star) +
-                   " AND NOT EXISTS (SELECT 1 FROM " + accept + " a WHERE a." + no + " = m." + no +
-                   " AND a.CurrentStag = m.CurrentStag AND a.Acceptor = ? AND a.ContinueNext = '1')",
-                   {listHoldsPattern(user, ListForm::Star), user})
-      .toInt64();
+  if (account.empty()) return 0;
+  const auto q = record_flow::waitingFor(
+      flow == Flow::Documents ? record_flow::kDocumentFlow : record_flow::kRequestFlow, account);
+  return db.scalar("SELECT COUNT(*) FROM " + q.from + " WHERE " + q.where, q.params).toInt64();
 }
 
 long long approvedBorrows(db::Connection& db, std::string_view account) {

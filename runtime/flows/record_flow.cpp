@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 
+#include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/funlist.h"
 #include "runtime/flows/work_point_form.h"
@@ -15,6 +16,8 @@ namespace {
 std::string n(std::string_view s) { return std::string(s); }
 
 constexpr std::string_view kHandlerRight = "CHKODC01";
+// The width of the account columns, in characters as the databases count.
+constexpr long long kAccountWidth = 50;
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -118,6 +121,52 @@ bool advanceWhenPassed(db::Connection& conn, const FlowTables& t, flow::FlowStep
   if (!flow::isPassed(conn, rule, point.handlers, finished)) return false;
   step.moveTo(nextPoint(conn, t, number, point.order, point.key, idle));
   return true;
+}
+
+WaitingQuery waitingFor(const FlowTables& t, std::string_view account) {
+  const std::string user(account);
+  const std::string passed = " AND NOT EXISTS (SELECT 1 FROM " + n(t.accepts) + " a WHERE a." + n(t.number) + " = m." +
+                             n(t.number) + " AND a.CurrentStag = m.CurrentStag AND a.Acceptor = ? AND a.ContinueNext = '1')";
+  const std::string point = n(t.points) + " s ON s." + n(t.key) + " = m.CurrentStag AND s." + n(t.number) + " = m." +
+                            n(t.number);
+  if (t.handlers.empty())
+    // The list joins accounts with "*": the account must stand between
+    // two stars of it as a whole.
+    return {n(t.records) + " m JOIN " + point,
+            "m.CurrentStag > 0 AND " + listHoldsSql("s.UserList", ListForm::Star) + passed,
+            {Value(listHoldsPattern(user, ListForm::Star)), Value(user)}};
+  // From the account's handler rows by their index to the records that
+  // stand at those points.
+  return {n(t.handlers) + " h JOIN " + n(t.records) + " m ON m.CurrentStag = h.PointID JOIN " + point,
+          "h.Account = ? AND m.CurrentStag > 0" + passed,
+          {Value(user), Value(user)}};
+}
+
+void writeHandlers(db::Connection& db, const FlowTables& t, long long point, std::string_view userList) {
+  if (t.handlers.empty()) return;
+  removeHandlers(db, t, point);
+  std::vector<std::string> kept;
+  for (std::string& account : work_point::splitHandlers(userList)) {
+    // An item longer than any account names nobody.
+    if (account.empty() || vb::len(account) > kAccountWidth) continue;
+    if (std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return sameAccount(k, account); })) continue;
+    kept.push_back(std::move(account));
+  }
+  for (const std::string& account : kept)
+    db.execute("INSERT INTO " + n(t.handlers) + " (PointID, Account) VALUES (?, ?)", {Value(point), Value(account)});
+}
+
+void removeHandlers(db::Connection& db, const FlowTables& t, long long point) {
+  if (t.handlers.empty()) return;
+  db.execute("DELETE FROM " + n(t.handlers) + " WHERE PointID = ?", {Value(point)});
+}
+
+void removeHandlersOfRecords(db::Connection& db, const FlowTables& t, const std::string& numbersSql,
+                             const std::vector<Value>& numbers) {
+  if (t.handlers.empty()) return;
+  db.execute("DELETE FROM " + n(t.handlers) + " WHERE PointID IN (SELECT " + n(t.key) + " FROM " + n(t.points) +
+                 " WHERE " + n(t.number) + " IN " + numbersSql + ")",
+             numbers);
 }
 
 bool holdsFlowEditRight(std::string_view author, const Value& firstIsInsert, std::string_view firstUserList,

@@ -24,9 +24,14 @@ struct FlowTables {
   std::string_view key;      // the key column of records, points and handlers' records
   std::string_view accepts;  // the handlers' records: Acceptor, CurrentStag, ContinueNext
   bool endCloses = false;    // an ended flow (CurrentStag -1) takes no more changes
+  // The handler rows of the points (PointID, Account), kept beside UserList
+  // by every writer of a point, so that the waiting records of an account
+  // are found by an index; "" when the module keeps none.
+  std::string_view handlers = "";
 };
 inline constexpr FlowTables kDocumentFlow{"OD_Manage", "ODNumber", "OD_Sequence", "ODID", "OD_Accept", false};
-inline constexpr FlowTables kRequestFlow{"QA_Manage", "QANumber", "QA_Sequence", "QAID", "QA_Accept", true};
+inline constexpr FlowTables kRequestFlow{"QA_Manage", "QANumber", "QA_Sequence", "QAID", "QA_Accept", true,
+                                         "QA_PointHandler"};
 
 struct WorkPoint {
   long long key = 0;    // the point's key, the record's CurrentStag
@@ -65,6 +70,32 @@ long long nextPoint(db::Connection& conn, const FlowTables& t, const Value& numb
 // record to the next point (nextPoint). Returns whether it moved.
 bool advanceWhenPassed(db::Connection& conn, const FlowTables& t, flow::FlowStep& step, const Value& number,
                        const WorkPoint& point, IdlePoints idle = IdlePoints::Wait);
+
+// ---- Waiting records -----------------------------------------------------
+
+// The records waiting for an account: the record (alias m) stands at a
+// point (alias s) that lists the account as a whole item (letter case
+// aside), and the account has no passed-on record there. Select from
+// `from` with `where` and bind `params`; further joins and conditions may
+// be added after them.
+struct WaitingQuery {
+  std::string from;
+  std::string where;
+  std::vector<Value> params;
+};
+WaitingQuery waitingFor(const FlowTables& t, std::string_view account);
+
+// Writes the handler rows of the point from its stored UserList: each
+// non-empty item once. Call in the transaction that writes the list; a
+// module without handler rows does nothing.
+void writeHandlers(db::Connection& db, const FlowTables& t, long long point, std::string_view userList);
+// Removes the handler rows of the point, with the point's delete.
+void removeHandlers(db::Connection& db, const FlowTables& t, long long point);
+// Removes the handler rows of every point of the records whose numbers
+// are bound to `numbersSql` (a list of '?' in parentheses), before the
+// points go.
+void removeHandlersOfRecords(db::Connection& db, const FlowTables& t, const std::string& numbersSql,
+                             const std::vector<Value>& numbers);
 
 // ---- Changing the flow ---------------------------------------------------
 

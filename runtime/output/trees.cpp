@@ -80,7 +80,8 @@ void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long lo
              {department}))
       writePeopleUser(ctx, indent, user);
     for (const auto& row : ctx.db().query(
-             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", {department})) {
+             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY DepartMentID",
+             {department})) {
       const long long key = row["DepartMentID"].toInt64();
       if (!walk.reach(key)) continue;
       writeDepartmentFolder(ctx, indent, std::to_string(key), row["DepartName"]);
@@ -102,7 +103,8 @@ void writeUserOptions(PageContext& ctx, TreeWalk& walk, long long department, lo
                          html::text(user["TureName"]) + "</OPTION> ");
     }
     for (const auto& row : ctx.db().query(
-             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", {department})) {
+             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY DepartMentID",
+             {department})) {
       const long long key = row["DepartMentID"].toInt64();
       if (!walk.reach(key)) continue;
       ctx.response.write("<OPTION value='NONE'>" + indent + html::text(row["DepartName"]) + "</OPTION>");

@@ -1,7 +1,11 @@
 // The department options of the two-list user picker.
 #include "runtime/output/user_picker.h"
 
+#include <algorithm>
+#include <set>
+
 #include "runtime/access/accounts.h"
+#include "runtime/access/funlist.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
@@ -166,22 +170,24 @@ void writePersonPicker(PageContext& ctx) {
             "</script>\n");
 }
 
-void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users, PickerLayout layout) {
+void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users, PickerLayout layout, int depth) {
   const bool handlers = layout == PickerLayout::Handlers;
+  std::string up;
+  for (int i = 0; i < depth; ++i) up += "../";
   auto& out = ctx.response;
   out.write("<html><head><title>选择用户</title>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
   out.setExpires(0);
   if (handlers)
-    out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\r\n"
-              "<script language=\"javascript\" src=\"type.js\"></script>\r\n"
-              "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n" +
-              pickerScriptTag() + "\r\n</head>\r\n");
+    out.write("<link rel=\"stylesheet\" href=\"" + up + "style.css\" type=\"text/css\" title=\"style\">\r\n"
+              "<script language=\"javascript\" src=\"" + up + "type.js\"></script>\r\n"
+              "<link rel=\"stylesheet\" href=\"" + up + "table.css\" type=\"text/css\">\r\n" +
+              pickerScriptTag(depth) + "\r\n</head>\r\n");
   else
-    out.write("<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
-              "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
-              "<script language=\"javascript\" src=\"type.js\"></script>\r\n" +
-              pickerScriptTag() + "\r\n</head>\r\n");
+    out.write("<link rel=\"stylesheet\" href=\"" + up + "style.css\" type=\"text/css\">\r\n"
+              "<link rel=\"stylesheet\" href=\"" + up + "table.css\" type=\"text/css\">\r\n"
+              "<script language=\"javascript\" src=\"" + up + "type.js\"></script>\r\n" +
+              pickerScriptTag(depth) + "\r\n</head>\r\n");
   out.write(handlers ? "<body topmargin=\"10\" rightmargin=\"10\" bgcolor=\"#6699cc\">\r\n"
                      : "<body topmargin=\"10\" leftmargin=\"10\" bgcolor=\"#6699cc\">\r\n");
   out.write(crlf(kTables));
@@ -248,7 +254,7 @@ std::string userPickerData(PageContext& ctx, std::span<const long long> departme
 
 void writeDepartmentOptions(PageContext& ctx) {
   for (const auto& root : ctx.db().query(
-           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber", {0})) {
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID", {0})) {
     ctx.response.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" +
                        html::text(root["DepartName"]) + "</option>");
     tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
@@ -262,6 +268,51 @@ void writeDepartmentOptions(PageContext& ctx, long long top) {
                        html::text(root["DepartName"]) + "</option>");
     tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
   }
+}
+
+namespace {
+
+// The position keys a Duty list names: the text of each item (blanks at
+// its ends ignored) before its first "*".
+std::set<std::string> positionsNamed(const std::string& duty) {
+  std::set<std::string> keys;
+  std::size_t from = 0;
+  while (from <= duty.size()) {
+    const std::size_t comma = std::min(duty.find(',', from), duty.size());
+    std::string_view item(duty.data() + from, comma - from);
+    from = comma + 1;
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    const std::size_t star = item.find('*');
+    if (star != std::string_view::npos) keys.emplace(item.substr(0, star));
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<PickerUser> rightHolderCandidates(db::Connection& db, std::string_view right) {
+  std::vector<std::string> positions;
+  for (const auto& p : db.query("SELECT ZQID, FunList FROM ZQ_DutyPower WHERE FunList LIKE ? ORDER BY ZQID",
+                                {"%" + std::string(right) + "*%"}))
+    if (funlist::contains(p["FunList"].toText(), right)) positions.push_back(p["ZQID"].toText());
+  // Only active accounts: a work-point save keeps no other.
+  struct Staff {
+    PickerUser user;
+    std::set<std::string> positions;
+  };
+  std::vector<Staff> staff;
+  if (!positions.empty())
+    for (const auto& u : db.query("SELECT UserName, TureName, DepartMentID, Duty FROM ZQ_UserInfor WHERE " +
+                                  standingSql(Standing::Acts) + " ORDER BY UserName"))
+      staff.push_back({{u["UserName"].toText(), u["DepartMentID"].toText(), u["TureName"].toText()},
+                       positionsNamed(u["Duty"].toText())});
+  std::vector<PickerUser> users;
+  std::set<std::string> listed;
+  for (const std::string& position : positions)
+    for (const Staff& s : staff)
+      if (s.positions.count(position) && listed.insert(s.user.account + "#" + s.user.department).second)
+        users.push_back(s.user);
+  return users;
 }
 
 }  // namespace lumora::runtime::inline output

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/db.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline output {
@@ -52,9 +53,18 @@ struct PickerUser {
 // The recipient picker's look is the default; the handler picker of the
 // document flow links its head files in another order, keeps its right
 // margin and writes its title in a paragraph.
+// `depth` is the page's folder depth below the root, which its head files'
+// addresses climb.
 enum class PickerLayout { Recipients, Handlers };
 void writeMultiUserPicker(PageContext& ctx, const std::vector<PickerUser>& users,
-                          PickerLayout layout = PickerLayout::Recipients);
+                          PickerLayout layout = PickerLayout::Recipients, int depth = 0);
+
+// The handlers a flow's picker offers: the active staff who hold a position
+// whose FunList grants `right`, each once (account and department), at the
+// place of the first such position by key. A user holds a position when an
+// item of Duty (blanks at its ends ignored) has its key before the first
+// "*", so "15*3*" never names 5.
+std::vector<PickerUser> rightHolderCandidates(db::Connection& db, std::string_view right);
 
 // ChangeDepart, doSeleOne, doDeSeleOne, doSeleAll and doDeSeleAll with
 // their helpers, over the page's script globals UserArray (row 1 the

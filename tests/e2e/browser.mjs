@@ -20,6 +20,13 @@ export function check(cond, what) {
   console.log('ok: ' + what);
 }
 
+// Whether the element comes into (or, with 'hidden', goes out of) view
+// within a few seconds: a javascript: link runs after its click returns,
+// so a loaded machine shows the change a moment later.
+export async function becomes(locator, state = 'visible', timeout = 5000) {
+  return locator.waitFor({ state, timeout }).then(() => true, () => false);
+}
+
 // Headless Chromium with the given switches besides the usual ones.
 export async function launchBrowser(extraArgs = []) {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',

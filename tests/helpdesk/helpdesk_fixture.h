@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/flows/record_flow.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/text/html.h"
 #include "testkit/cases.h"
@@ -56,7 +57,9 @@ class HelpDeskTest : public PageTest {
     exec("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
          " VALUES (?, ?, ?, ?, ?, ?)",
          {number, stageKey, users, isInsert, continueType, order});
-    return db().lastInsertId("QA_Sequence").toInt64();
+    const long long key = db().lastInsertId("QA_Sequence").toInt64();
+    runtime::record_flow::writeHandlers(db(), runtime::record_flow::kRequestFlow, key, users);
+    return key;
   }
   long long record(const std::string& number, const std::string& acceptor, long long stag,
                    const std::string& next = "1") {

@@ -203,6 +203,8 @@ const std::vector<TableColumns> kExpected = {
     {"QA_Manage",
      {"QAID", "QANumber", "UserName", "ReqTypeID", "ODSubject", "ODContent", "Author",
       "ImpDegree", "CurrentStag", "ODDate", "IsDocument"}},
+    {"QA_PointHandler",
+     {"PointID", "Account"}},
     {"QA_Sequence",
      {"QAID", "QANumber", "WorkStag", "UserList", "IsInsert", "ContinueType", "OrderNumber"}},
     {"QA_WorkStag",

@@ -8,13 +8,15 @@ start_server() {
     >"$data.log" 2>&1 &
   pid=$!
   base=""
-  for _ in $(seq 1 200); do
+  # The first start makes the database and hashes the first password, which
+  # takes long on a loaded machine: wait for the line as long as the server
+  # lives (the test's own time-out bounds it).
+  for (( ; ; )); do
     base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$data.log" 2>/dev/null)"
     [ -n "$base" ] && return 0
-    kill -0 "$pid" 2>/dev/null || { cat "$data.log"; return 1; }
+    kill -0 "$pid" 2>/dev/null || { echo "the server did not start"; cat "$data.log"; return 1; }
     sleep 0.05
   done
-  echo "the server did not start"; cat "$data.log"; return 1
 }
 
 stop_server() {

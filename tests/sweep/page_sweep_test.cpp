@@ -17,11 +17,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-bool onPostgreSql() {
-  const char* db = std::getenv("LUMORA_TEST_DB");
-  return db && std::string(db) == "postgresql";
-}
-
 // LUMORA_SWEEP_SHARD="i/n": this entry sweeps every n-th page from the i-th.
 std::pair<std::size_t, std::size_t> shard() {
   const char* s = std::getenv("LUMORA_SWEEP_SHARD");
@@ -31,13 +26,9 @@ std::pair<std::size_t, std::size_t> shard() {
   return {i, n};
 }
 
+// On either engine: LUMORA_TEST_DB=postgresql sweeps every page there too.
 class Sweep : public PageSweep {
  protected:
-  void SetUp() override {
-    if (onPostgreSql()) GTEST_SKIP() << "the sweep runs on the embedded database";
-    PageSweep::SetUp();
-  }
-
   std::vector<PageReport> sweepAll(const runtime::PageRegistry& pages, std::size_t part,
                                    std::size_t parts) {
     env_.pages = &pages;

@@ -418,7 +418,8 @@ PageReport PageSweep::sweepPage(const runtime::PageRegistry::Entry& page) {
   std::ofstream(webRoot_ / kCanaryName) << "canary";
   baseline_ = filesOutsideUploads();
   for (const Identity who : {Identity::None, Identity::Staff, Identity::Sa}) sweepAs(page, who, report);
-  const std::string integrity = scalar("PRAGMA integrity_check").toText();
+  // The embedded engine checks its file; a server engine keeps its own.
+  const std::string integrity = db().engine() == "sqlite" ? scalar("PRAGMA integrity_check").toText() : "ok";
   if (integrity != "ok")
     report.findings.push_back({page.progId, page.address, Identity::Sa, Method::Get, "*", "",
                                "the database failed its integrity check: " + integrity});

@@ -310,7 +310,7 @@ void writeAssetOwner(Form& f) {
   const std::string selected = kind == "2" && vb::isNumeric(Value(owner)) && !owner.empty() ? vb::trim(owner) : "";
   const bool all = runtime::haspower(ctx, Value("CHKASS01"));
   const db::Recordset tops =
-      all ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber")
+      all ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")
           : ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ?",
                            {ctx.session.get("DepartMentID").toInt64()});
   for (const auto& d : tops) {

@@ -119,7 +119,7 @@ void writeOwnerRows(SearchPage& p) {
             "id=\"DepartMentID\"><option value=\"\">----选择部门----</option>");
   const db::Recordset tops =
       runtime::haspower(ctx, Value("CHKASS01"))
-          ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber")
+          ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")
           : ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ? ORDER BY OrderNumber",
                            {ctx.session.get("DepartMentID").toInt64()});
   for (const auto& d : tops) {

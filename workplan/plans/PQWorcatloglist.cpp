@@ -75,7 +75,7 @@ using Children = std::vector<std::pair<long long, Value>>;
 
 Children childrenOf(runtime::PageContext& ctx, long long parent) {
   Children out;
-  for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ?", {parent}))
+  for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent}))
     out.emplace_back(row["ZQID"].toInt64(), row["Name"]);
   return out;
 }

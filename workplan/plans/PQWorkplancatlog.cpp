@@ -75,7 +75,7 @@ std::string today(const Date& d) {
 void writeCategories(runtime::PageContext& ctx, const Value& selected) {
   auto& out = ctx.response;
   out.write("<select name=\"TypeID\">\n");
-  for (const auto& row : ctx.db().query("SELECT OAID, TypeName FROM OA_Dictionary WHERE ZDType = '4'")) {
+  for (const auto& row : ctx.db().query("SELECT OAID, TypeName FROM OA_Dictionary WHERE ZDType = '4' ORDER BY OAID")) {
     const Value& id = row["OAID"];
     // Both columns hold whole numbers, so their texts compare as the numbers do.
     const bool mark = !selected.isBlank() && selected.toText() == id.toText();

@@ -90,7 +90,8 @@ void departmentmaintain(runtime::PageContext& ctx, runtime::TreeWalk& walk, long
   runtime::guard(ctx, "departmentmaintain", [&] {
     walk.checkDepth(static_cast<int>(depth) + 1);
     for (const auto& row :
-         ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", {department})) {
+         ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY DepartMentID",
+                        {department})) {
       const long long child = row["DepartMentID"].toInt64();
       if (!walk.reach(child)) continue;
       const std::string key = std::to_string(child);
@@ -121,7 +122,7 @@ void PQWorrolelist::I_init(runtime::PageContext& ctx) {
   out.write(kTop);
   runtime::TreeWalk walk(0);
   for (const auto& row : ctx.db().query(
-           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber")) {
+           "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")) {
     const long long top = row["DepartMentID"].toInt64();
     if (!walk.reach(top)) continue;
     const std::string key = std::to_string(top);

@@ -272,7 +272,7 @@ void tsdstructure(runtime::PageContext& ctx, long long plan, long long maxRows) 
   std::vector<SubPlan> plans;
   for (const auto& row : ctx.db().query(
            "SELECT ZQID, Name, TypeID, IsCheck, Sponsor, Fdate, SDate, EDate, UserList, Content, NumberTime"
-           " FROM OA_Work_Plan WHERE ParentID = ?",
+           " FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID",
            {plan})) {
     const long long key = row["ZQID"].toInt64();
     if (tokens.mayView(key)) plans.push_back({key, row});

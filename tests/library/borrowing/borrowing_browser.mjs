@@ -4,7 +4,7 @@
 // one by one, the withdrawal, and the lending form's panels.
 // Usage: node borrowing_browser.mjs <base> <password> (the sample accounts
 // have the password LUMORA_SAMPLE_PASSWORD)
-import { base, check, launchBrowser, signInAs } from '../../e2e/browser.mjs';
+import { base, becomes, check, launchBrowser, signInAs } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const browser = await launchBrowser();
@@ -37,9 +37,9 @@ try {
   check(lastDialog() === '申请数量必须是数字。', 'a count that is no number is refused');
   check(await page.evaluate(() => document.activeElement.name) === 'SNumber', 'the focus goes to the count');
   await page.click('a:has-text("最小化")');
-  check(!(await page.locator('#inforFoundation').isVisible()), '最小化 hides the material');
+  check(await becomes(page.locator('#inforFoundation'), 'hidden'), '最小化 hides the material');
   await page.click('a:has-text("显示")');
-  check(await page.locator('#inforFoundation').isVisible(), '显示 shows it again');
+  check(await becomes(page.locator('#inforFoundation')), '显示 shows it again');
   await page.fill('input[name=SNumber]', '2');
   await page.fill('textarea[name=SContent]', '浏览器申请');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/i), page.click('input[name=btnOK]')]);
@@ -97,7 +97,7 @@ try {
   await signInAs(lina, 'lina', samplePassword);
   await lina.goto(base + '/book/Book_Lend.asp?BOID=3');
   await lina.locator('a:has-text("显示")').nth(3).click();
-  check(await lina.locator('#replyUser').isVisible() && !(await lina.locator('#applyUser').isVisible()),
+  check(await becomes(lina.locator('#replyUser')) && !(await lina.locator('#applyUser').isVisible()),
     'the lending form opens one panel');
   check(lina.url().endsWith('#'), 'its links lead to the top of the page');
   await lina.click('input[name=btnOK]');

@@ -19,12 +19,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using lumora::testkit::PrintTo;
 
-long long occurrences(const std::string& text, const std::string& part) {
-  long long n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class Attendance : public MeetingTest {
  protected:
   void SetUp() override {
@@ -97,15 +91,25 @@ TEST_F(Attendance, TheInvitedListShowsTheUsersAnswersAndFillsItsRows) {
   EXPECT_EQ(occurrences(body, "attach.GIF"), 1);
   EXPECT_EQ(occurrences(body, "MeetingFeedback.asp?OAID="), 4);
   EXPECT_EQ(occurrences(body, "<td align=\"center\">&nbsp;&nbsp;</td>") / 5, 5);
-  for (int n : {0, 9, 10}) {
-    SCOPED_TRACE(n);
-    resetDatabase();
-    signIn("u1");
-    for (int i = 0; i < n; ++i) meeting({.list = "*u1-0-0-0*"});
-    const std::string page = get("/meetingroom/OA_MeetingEnterList.asp").body;
-    EXPECT_EQ(occurrences(page, "<td align=\"center\">&nbsp;&nbsp;</td>") / 5, n == 0 ? 9 : n == 9 ? 0 : 8);
-  }
 }
+
+struct FillerCase {
+  std::string name;
+  int meetings, fillers;
+};
+
+class InvitedFillers : public Attendance, public ::testing::WithParamInterface<FillerCase> {};
+
+TEST_P(InvitedFillers, BlankRowsMakeWholePages) {
+  signIn("u1");
+  for (int i = 0; i < GetParam().meetings; ++i) meeting({.list = "*u1-0-0-0*"});
+  const std::string page = get("/meetingroom/OA_MeetingEnterList.asp").body;
+  EXPECT_EQ(occurrences(page, "<td align=\"center\">&nbsp;&nbsp;</td>") / 5, GetParam().fillers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meetings, InvitedFillers, ::testing::Values(
+    FillerCase{"None", 0, 9}, FillerCase{"AFullPage", 9, 0}, FillerCase{"OneMore", 10, 8}),
+    [](const auto& info) { return info.param.name; });
 
 struct ShowCase {
   std::string name;

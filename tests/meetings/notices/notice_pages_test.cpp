@@ -17,12 +17,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using lumora::testkit::PrintTo;
 
-long long occurrences(const std::string& text, const std::string& part) {
-  long long n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class NoticePages : public MeetingTest {
  protected:
   void SetUp() override {
@@ -257,21 +251,25 @@ class NoticeDelete : public NoticePages {
   }
 };
 
-TEST_F(NoticeDelete, TheOwnTickedMeetingsGoWithEverythingTheyHold) {
-  for (const char* list : {"1*2", "1**x*2"}) {
-    SCOPED_TRACE(list);
-    resetDatabase();
-    for (const auto& f : files()) std::filesystem::remove(uploadDir_ / f);
-    signIn("org", {"CHKHYS05"});
-    const long long a = withEverything(), b = withEverything(), other = withEverything("boss");
-    ASSERT_EQ(std::to_string(a) + "*" + std::to_string(b), "1*2");
-    const Reply r = get("/meetingroom/MulMeetingDel.asp", {{"dellist", std::string(list) + "*3"}});
-    EXPECT_EQ(r.location, "OA_MeetingRegList.asp");
-    EXPECT_EQ(left(a) + left(b), 0);
-    EXPECT_EQ(left(other), 5);
-    EXPECT_THAT(files(), ElementsAre("H-3-1.doc", "M-3-1.doc"));
-  }
+struct DeleteCase {
+  std::string name, list;
+};
+
+class NoticeDeletes : public NoticeDelete, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(NoticeDeletes, TheOwnTickedMeetingsGoWithEverythingTheyHold) {
+  const long long a = withEverything(), b = withEverything(), other = withEverything("boss");
+  ASSERT_EQ(std::to_string(a) + "*" + std::to_string(b), "1*2");
+  const Reply r = get("/meetingroom/MulMeetingDel.asp", {{"dellist", GetParam().list + "*3"}});
+  EXPECT_EQ(r.location, "OA_MeetingRegList.asp");
+  EXPECT_EQ(left(a) + left(b), 0);
+  EXPECT_EQ(left(other), 5);
+  EXPECT_THAT(files(), ElementsAre("H-3-1.doc", "M-3-1.doc"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Notices, NoticeDeletes, ::testing::Values(
+    DeleteCase{"Plain", "1*2"}, DeleteCase{"EmptyAndLetterPiecesSkipped", "1**x*2"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(NoticeDelete, WithoutTheRightOrAListNothingGoes) {
   const long long m = withEverything();

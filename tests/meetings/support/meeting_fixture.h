@@ -12,6 +12,13 @@
 
 namespace lumora::testkit {
 
+// How often `part` stands in `text`.
+inline long long occurrences(const std::string& text, const std::string& part) {
+  long long n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class MeetingTest : public PageTest {
  protected:
   long long room(const std::string& name, const std::string& address = "", const Value& contain = Value::null()) {

@@ -82,6 +82,7 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
   exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList) VALUES ('N1', 1, 'li')");
   exec("INSERT INTO OD_Manage (ODNumber, CurrentStag) VALUES ('N1', 1)");
   exec("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList) VALUES ('Q1', 1, 'wang*li')");
+  exec("INSERT INTO QA_PointHandler (PointID, Account) VALUES (1, 'wang'), (1, 'li')");
   exec("INSERT INTO QA_Manage (QANumber, CurrentStag) VALUES ('Q1', 1)");
   exec("INSERT INTO ZQ_Calendar (UserName, Year, Month, Day, Hour, Minute, EYear, EMonth, EDay, EHour, EMinute,"
        " AwareTime, AwareUnit) VALUES ('li', 2026, 1, 5, 8, 13, 2026, 1, 5, 9, 0, 10, 'n'),"

@@ -166,6 +166,22 @@ TEST_F(ApplySchema, BringsAnOlderDatabaseForwardKeepingRows) {
   EXPECT_EQ(db().lastInsertId("Dept").toInt64(), 3);  // 2 was used before the migration
 }
 
+// A key kept in a narrower column by an older schema takes 64-bit values
+// once the schema declares it BIGINT; its rows and its index stay.
+TEST_F(ApplySchema, WidensKeysNowDeclaredBigInt) {
+  applySchema(db(), parseSchema("CREATE TABLE Plan (PlanID IDENTITY, ParentID INT DEFAULT 0);\n"
+                                "CREATE INDEX IX_Plan_Parent ON Plan (ParentID);"));
+  exec("INSERT INTO Plan (ParentID) VALUES (7)");
+  const SchemaDef wide = parseSchema("-- version 2\nCREATE TABLE Plan (PlanID IDENTITY, ParentID BIGINT DEFAULT 0);\n"
+                                     "CREATE INDEX IX_Plan_Parent ON Plan (ParentID);");
+  applySchema(db(), wide);
+  applySchema(db(), wide);  // a second start-up changes nothing
+  exec("INSERT INTO Plan (ParentID) VALUES (?)", {Value(5000000000LL)});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Plan WHERE ParentID = 7"), 1);
+  EXPECT_EQ(db().scalar("SELECT ParentID FROM Plan WHERE ParentID > 7").toInt64(), 5000000000LL);
+  EXPECT_TRUE(indexExists("IX_Plan_Parent"));
+}
+
 TEST_F(ApplySchema, FailedMigrationLeavesTheDatabaseAsItWas) {
   applySchema(db(), parseSchema(kV1));
   exec("INSERT INTO Dept (Name) VALUES ('Sales')");

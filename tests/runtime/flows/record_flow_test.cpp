@@ -104,5 +104,41 @@ TEST_F(RecordFlow, EndedFlowClosesOnlyWhereItsTablesSaySo) {
   EXPECT_FALSE(lockFlow(db(), kRequestFlow, Value("Q2")));
 }
 
+TEST_F(RecordFlow, HandlerRowsHoldEachListedAccountOnce) {
+  const long long key = point(kRequestFlow, "Q1", "", 1);
+  writeHandlers(db(), kRequestFlow, key, "wang**WANG*li*" + std::string(51, 'x'));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QA_PointHandler WHERE PointID = ?", {Value(key)}).toInt64(), 2);
+  writeHandlers(db(), kRequestFlow, key, "zhao");
+  EXPECT_EQ(scalar("SELECT Account FROM QA_PointHandler WHERE PointID = ?", {Value(key)}).toText(), "zhao");
+  removeHandlers(db(), kRequestFlow, key);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QA_PointHandler").toInt64(), 0);
+  writeHandlers(db(), kDocumentFlow, key, "wang");  // the documents keep no rows
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM QA_PointHandler").toInt64(), 0);
+}
+
+// Both ways of finding waiting records, the list text and the handler rows,
+// agree on the same flows.
+TEST_F(RecordFlow, WaitingRecordsAgreeWithAndWithoutHandlerRows) {
+  exec("INSERT INTO OD_Manage (ODNumber, Author, ODSubject, CurrentStag) VALUES ('D2', 'wang', 's', 0)");
+  exec("INSERT INTO QA_Manage (QANumber, Author, ODSubject, CurrentStag) VALUES ('Q2', 'wang', 's', 0)");
+  for (const FlowTables* t : {&kDocumentFlow, &kRequestFlow}) {
+    const std::string one = t == &kDocumentFlow ? "D1" : "Q1", two = t == &kDocumentFlow ? "D2" : "Q2";
+    const long long a = point(*t, one, "li*WANG*", 1);
+    const long long b = point(*t, two, "wangli", 1);
+    writeHandlers(db(), *t, a, "li*WANG*");
+    writeHandlers(db(), *t, b, "wangli");
+    exec("UPDATE " + std::string(t->records) + " SET CurrentStag = ? WHERE " + std::string(t->number) + " = ?",
+         {Value(a), Value(one)});
+    exec("UPDATE " + std::string(t->records) + " SET CurrentStag = ? WHERE " + std::string(t->number) + " = ?",
+         {Value(b), Value(two)});
+    const auto q = waitingFor(*t, "wang");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + q.from + " WHERE " + q.where, q.params).toInt64(), 1) << t->records;
+    exec("INSERT INTO " + std::string(t->accepts) + " (" + std::string(t->number) +
+             ", Acceptor, CurrentStag, ContinueNext) VALUES (?, 'Wang', ?, '1')",
+         {Value(one), Value(a)});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM " + q.from + " WHERE " + q.where, q.params).toInt64(), 0) << t->records;
+  }
+}
+
 }  // namespace
 }  // namespace lumora::runtime::record_flow
