@@ -254,7 +254,8 @@ TEST_F(Sample, EveryPageRunsOnIt) {
       "/material/MaterialStockTJ.asp",  "/forum/List.asp",                 "/forum/Read.asp",
       "/forum/Reply.asp",               "/forum/delete.asp",               "/information/OA_InforDo.asp",
       "/information/OA_InforDis.asp",   "/InforForWeb/OA_InforDis.asp",    "/information/list.asp",
-      "/InforForWeb/list.asp"};
+      "/InforForWeb/list.asp",
+      "/VideoDel.asp"};
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||
