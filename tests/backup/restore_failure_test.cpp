@@ -40,6 +40,33 @@ class RestoreFailure : public Installed {
     liveFiles_ = hashesBelow(where_.uploadFolder);
     liveKey_ = sha256OfFile(where_.keyFile());
   }
+  // A restore in a child of ours, killed (-9) while it replaces the
+  // production database.
+  void killDuringApply() {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const std::string applying = "applying:" + dbName(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      options_.hook = [&](std::string_view step) {
+        if (step != applying) return;
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();  // killed here, in the middle of the change
+      };
+      restore();
+      ::_exit(3);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached the database apply";
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
   // Enough pages that a database restore takes several steps.
   void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
 
@@ -114,29 +141,7 @@ TEST_F(RestoreFailure, ASuccessfulRestoreBringsTheKeyAndKeepsTheConnectionTextOp
 // The tool killed while a database is being replaced: the engine rolls the
 // unfinished change back, and the next run starts afresh.
 TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWorks) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const std::string applying = "applying:" + dbName(0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    options_.hook = [&](std::string_view step) {
-      if (step != applying) return;
-      (void)!::write(ready[1], "x", 1);
-      for (;;) ::pause();  // killed here, in the middle of the change
-    };
-    restore();
-    ::_exit(3);
-  }
-  ::close(ready[1]);
-  char got = 0;
-  ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached the database apply";
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  killDuringApply();
 
   EXPECT_EQ(integrityOf(0), "ok");
   EXPECT_EQ(rowsOf(0), liveRows_[0]);
@@ -275,27 +280,7 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
   EXPECT_EQ(storedConnectString(), textFor(0));
 
   // The tool killed at the same point.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    options_.hook = [&](std::string_view step) {
-      if (step != applying) return;
-      (void)!::write(ready[1], "x", 1);
-      for (;;) ::pause();
-    };
-    restore();
-    ::_exit(3);
-  }
-  ::close(ready[1]);
-  char got = 0;
-  ASSERT_EQ(::read(ready[0], &got, 1), 1);
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  killDuringApply();
   EXPECT_EQ(rowsOf(0), liveRows);
   EXPECT_EQ(integrityOf(0), "ok");
   EXPECT_EQ(fetchLogin(), "200");
