@@ -15,6 +15,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
+#include "runtime/access/account_names.h"
 #include "runtime/access/password.h"
 
 namespace lumora::runtime::inline setup {
@@ -43,11 +44,7 @@ void prepareDatabase(db::Connection& conn) {
   db::applySchema(conn, schema, migrations);
 }
 
-bool isLoginFormPassword(std::string_view password) {
-  return std::all_of(password.begin(), password.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  });
-}
+bool isLoginFormPassword(std::string_view password) { return isPasswordText(password); }
 
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password) {
