@@ -248,7 +248,8 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   const std::set<std::string> includes = {"/getsys.asp"};
   // Pages whose own description answers a request without its key or its
   // fields with the standard error report.
-  const std::set<std::string> reportWithoutKey = {"/book/Book_Display.asp", "/book/BOOK_InforDo.asp"};
+  const std::set<std::string> reportWithoutKey = {"/book/Book_Display.asp", "/book/BOOK_InforDo.asp",
+                                                  "/HomeNewCustomerDO.asp"};
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||
