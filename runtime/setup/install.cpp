@@ -29,6 +29,16 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
   return t.str();
 }
 
+namespace {
+
+void fillForumCounters(db::Connection& conn) {
+  conn.execute("UPDATE OA_ForumDetail SET fdhittime = 0 WHERE fdhittime IS NULL");
+  conn.execute("UPDATE OA_ForumDetail SET fdReplyCount = 0 WHERE fdReplyCount IS NULL");
+  conn.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = 0 WHERE fdForumDocCount IS NULL");
+}
+
+}  // namespace
+
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
@@ -37,10 +47,11 @@ void prepareDatabase(db::Connection& conn) {
   // version 7 the date keys of the typed application times;
   // version 8 the date keys of the material bills and their empty checkers;
   // version 9 the participant rows of the meetings and the rows of the
-  // picture lists.
+  // picture lists;
+  // version 10 the forum's counters, never empty since pages add to them.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters}};
   db::applySchema(conn, schema, migrations);
 }
 
