@@ -23,4 +23,18 @@ std::string customerLink(const Value& name, const Value& account) {
          html::text(name) + "［" + html::text(account) + "］&nbsp;</a>";
 }
 
+std::string requestStateCell(const db::Row& row, const std::string& flowLink, const std::string& stageLink,
+                             std::string_view buttonName) {
+  if (row["CurrentStag"].toInt64() == 0) {
+    const std::string name(buttonName);
+    return "<input type=\"button\"" + (name.empty() ? std::string() : " id=\"" + name + "\" name=\"" + name + "\"") +
+           " class=\"buttons02\" value=\"定义流程\" onclick=\"" +
+           html::attr("window.location.href='" + js::str(flowLink) + "'") + "\">";
+  }
+  if (!row["StagName"].isNull())
+    return "<a href=\"" + html::attr(stageLink) + "\">" + html::text(row["StagName"]) + "</a>";
+  return std::string("<font color=\"green\">") + (row["IsDocument"].toText() == "1" ? "请求已归档" : "请求待归档") +
+         "</font>";
+}
+
 }  // namespace lumora::helpdesk

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/db.h"
 #include "platform/value/value.h"
 #include "runtime/output/search_bar.h"
 
@@ -23,5 +24,17 @@ runtime::search::Criteria withoutRepeats(runtime::search::Criteria terms);
 // The customer's name and account ("name［account］") as a link that opens
 // the customer's record in a window of its own.
 std::string customerLink(const Value& name, const Value& account);
+
+// The joins that give each listed request (alias m) the name of its current
+// work stage (w.StagName) with the page's rows, not a query a row.
+inline constexpr std::string_view kRequestStageJoins =
+    "LEFT JOIN QA_Sequence s ON s.QAID = m.CurrentStag LEFT JOIN QA_WorkStag w ON w.QAID = s.WorkStag";
+
+// The state cell of a listed request (CurrentStag, IsDocument, StagName):
+// before its flow the button "定义流程" (named `buttonName` unless empty)
+// that opens `flowLink`; while it runs its stage as a link to `stageLink`;
+// once ended, or when its point or stage has gone, the archive text.
+std::string requestStateCell(const db::Row& row, const std::string& flowLink, const std::string& stageLink,
+                             std::string_view buttonName = {});
 
 }  // namespace lumora::helpdesk
