@@ -7,6 +7,7 @@
 #include "forum/admin/boards.h"
 #include "forum/posts.h"
 #include "platform/value/vb.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
 namespace lumora::forum::admin {
@@ -21,23 +22,9 @@ constexpr std::string_view kHead = R"HTML(<html>
 <link rel="stylesheet" href="../style.css" type="text/css" title="style">
 <link rel="stylesheet" href="../table.css" type="text/css">
 <script language="javascript" src="../type.js"></script>
-<script language="javascript">
-function isIssueIDValid(id) {
-  if (id == null || id == "") {
-    alert("请输入合法序号。");
-    return false;
-  }
-  if (isNaN(Number(id))) {
-    alert("请输入合法序号，序号必须是数字形式。");
-    return false;
-  }
-  if (parseInt(id, 10) < 0) {
-    alert("请输入合法序号，序号不能为负数。");
-    return false;
-  }
-  return true;
-}
-function check() {
+)HTML";
+
+constexpr std::string_view kCheck = R"HTML(function check() {
   var f = document.form1;
   if (f.newTitle.value == "") {
     alert("请填写类别名称");
@@ -192,7 +179,8 @@ void board(runtime::PageContext& ctx, bool edit) {
 
 void PQForoaclassinfor::I_init(runtime::PageContext& ctx) {
   startUp(ctx);
-  ctx.response.write(kHead);
+  ctx.response.write(std::string(kHead) + "<script language=\"javascript\">\n" +
+                     runtime::isIssueIDValidScript("") + std::string(kCheck));
   if (!mayAdminister(ctx)) runtime::endPage();
   const std::string action = ctx.request["action"].toText();
   if (action == "delclass") deleteCategory(ctx);

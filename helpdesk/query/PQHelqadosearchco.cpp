@@ -53,14 +53,17 @@ function doSubmit()
 <table width="100%" border="1" cellspacing="0" bgcolor="#F5F8F7" bordercolorlight="#054B92" bordercolordark="#ffffff">
 )HTML";
 
+// A date box leaves room for its hint inside the narrow dialog.
+constexpr std::string_view kDateWidth = " style=\"width:90px\"";
+
 std::string row(std::string_view caption, const std::string& control) {
   return "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">" + std::string(caption) +
          "&nbsp;</font></td><td nowrap>" + control + "</td></tr>\n";
 }
 
-std::string textBox(std::string_view name, std::string_view cls = "middletext") {
+std::string textBox(std::string_view name, std::string_view cls = "middletext", std::string_view more = "") {
   return "<input type=\"text\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" class=\"" +
-         std::string(cls) + "\">";
+         std::string(cls) + "\"" + std::string(more) + ">";
 }
 
 }  // namespace
@@ -86,8 +89,8 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
     runtime::tabshowreqtypechild(ctx, t["ReqTypeID"], Value(0), Value());
   }
   out.write("</select></td></tr>\n");
-  out.write(row("创建日期介于", textBox("startDate", "txtinput") + "(YYYY-MM-DD)"));
-  out.write(row("与", textBox("endDate", "txtinput") + "(YYYY-MM-DD)"));
+  out.write(row("创建日期介于", textBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(row("与", textBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
   out.write(row("处理状态", "<select name=\"ReqStatus\" id=\"ReqStatus\" size=\"1\" style=\"width:150px\">"
                             "<option value=\"\">---全部---</option><option value=\"0\">进行</option>"
                             "<option value=\"1\">完成</option></select>"));

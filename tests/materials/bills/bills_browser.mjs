@@ -145,6 +145,23 @@ try {
   await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);
   check(alerts.includes('添加库房成功'), 'the room is saved');
   check((await page.content()).includes('浏览器库房'), 'the register shows the new room');
+
+  // What the keeper picker hands back, as a table: the account before the
+  // first "#", the name up to the next; a cancel leaves both.
+  await page.goto(base + '/material/MaterialStoreRoomAdd.asp');
+  const keeperCases = [['Staff', 'clerk#张三', 'clerk', '张三'], ['NoKeeper', '0#不选择用户', '0', '不选择用户'],
+    ['MoreParts', 'a#b#c', 'a', 'b'], ['Cancel', undefined, 'kept', '留下']];
+  for (const [name, value, staff, shown] of keeperCases) {
+    const got = await page.evaluate((value) => {
+      const f = document.form1;
+      f.staff.value = 'kept';
+      f.staffDis.value = '留下';
+      window.pickerOpen = (url, options, callback) => callback(value);
+      openWin('../PeopleSelect.asp');
+      return [f.staff.value, f.staffDis.value];
+    }, value);
+    check(got[0] === staff && got[1] === shown, 'keeper picker ' + name + ': ' + got.join('|'));
+  }
   check(errors.length === 0, 'no script errors: ' + errors.join('; '));
 } finally {
   await browser.close();
