@@ -3,11 +3,13 @@
 // QA_Manage m, and the customer cell that opens the customer's record.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/frame/page.h"
 #include "runtime/output/search_bar.h"
 
 namespace lumora::helpdesk {
@@ -36,5 +38,14 @@ inline constexpr std::string_view kRequestStageJoins =
 // once ended, or when its point or stage has gone, the archive text.
 std::string requestStateCell(const db::Row& row, const std::string& flowLink, const std::string& stageLink,
                              std::string_view buttonName = {});
+
+// The requests the account entered (Author), newest first, each with its
+// current stage's name: the own lists of staff and of customers.
+runtime::search::ListQuery authoredRequests(const Value& author);
+
+// Writes the rows of the page on show by writeRow, then blank rows of
+// `columns` cells up to a whole page.
+void writeRequestRows(runtime::PageContext& ctx, const runtime::search::Result& result, int columns,
+                      const std::function<void(const db::Row&)>& writeRow);
 
 }  // namespace lumora::helpdesk

@@ -54,12 +54,7 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row) {
 
 void showcontent(runtime::PageContext& ctx, const search::Result& result) {
   ctx.response.write(kTableHead);
-  long long written = 0;
-  for (const auto& row : result.rows) {
-    writeRow(ctx, row);
-    ++written;
-  }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 6);
+  writeRequestRows(ctx, result, 6, [&](const db::Row& row) { writeRow(ctx, row); });
   ctx.response.write("</table></center></div>\n");
 }
 
@@ -77,14 +72,7 @@ void PQHelhomeqamanage4::I_init(runtime::PageContext& ctx) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     const search::Criteria terms = withoutRepeats(search::requestCriteria(ctx.request, kRequestSearchFields));
-    search::ListQuery q;
-    q.columns = "m.QAID, m.QANumber, m.ODSubject, m.ODDate, m.ImpDegree, m.CurrentStag, m.IsDocument, w.StagName";
-    q.from = "QA_Manage m";
-    q.joins = kRequestStageJoins;
-    q.key = "m.QAID";
-    q.where = "m.Author = ?";
-    q.params = {runtime::currentCustomer(ctx)};
-    q.orderBy = "m.QAID DESC";
+    const search::ListQuery q = authoredRequests(Value(runtime::currentCustomer(ctx)));
     const search::Result result = search::run(ctx.db(), q, search::conditionOf(terms, kRequestSearchFields),
                                               ctx.request["start"], search::rowsPerPage(ctx));
     runtime::guard(ctx, "showcontent", [&] { showcontent(ctx, result); });

@@ -26,4 +26,9 @@ class PQHelhomeqamanage4 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
+// The flow of one of the customer's own requests (HomeQA_SequenceDis.asp).
+class PQHelhomeqasequen final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 }  // namespace lumora::helpdesk::customer

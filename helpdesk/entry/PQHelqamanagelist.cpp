@@ -68,12 +68,7 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row) {
 
 void showcontent(runtime::PageContext& ctx, const search::Result& result) {
   ctx.response.write(kTableHead);
-  long long written = 0;
-  for (const auto& row : result.rows) {
-    writeRow(ctx, row);
-    ++written;
-  }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 7);
+  writeRequestRows(ctx, result, 7, [&](const db::Row& row) { writeRow(ctx, row); });
   ctx.response.write("</table></div>\n");
 }
 
@@ -92,14 +87,7 @@ void PQHelqamanagelist::I_init(runtime::PageContext& ctx) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     const search::Criteria terms = withoutRepeats(search::requestCriteria(ctx.request, kFields));
-    search::ListQuery q;
-    q.columns = "m.QAID, m.QANumber, m.ODSubject, m.ODDate, m.ImpDegree, m.CurrentStag, m.IsDocument, w.StagName";
-    q.from = "QA_Manage m";
-    q.joins = kRequestStageJoins;
-    q.key = "m.QAID";
-    q.where = "m.Author = ?";
-    q.params = {ctx.session.get("UserName")};
-    q.orderBy = "m.QAID DESC";
+    const search::ListQuery q = authoredRequests(ctx.session.get("UserName"));
     const search::Result result = search::run(ctx.db(), q, search::conditionOf(terms, kFields), ctx.request["start"],
                                               search::rowsPerPage(ctx));
     runtime::guard(ctx, "showcontent", [&] { showcontent(ctx, result); });

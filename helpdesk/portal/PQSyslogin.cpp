@@ -7,6 +7,7 @@
 
 #include "helpdesk/portal/portal_boxes.h"
 #include "platform/value/vb.h"
+#include "runtime/access/account_names.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/password.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::string_view kWrong = "对不起,您的帐号或者密码有误";
 
-constexpr std::string_view kForm = R"html(<html>
+constexpr std::string_view kFormHead = R"html(<html>
 <head>
 <title>客户服务中心</title>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
@@ -26,28 +27,9 @@ constexpr std::string_view kForm = R"html(<html>
 <style type="text/css">
 .p1 { FONT-SIZE: 12px; COLOR: black; LINE-HEIGHT: 160% }
 </style>
-<script language="javascript">
-function ValidateForm(theForm) {
-  if (theForm.username.value == "") {
-    alert("请填写用户账号");
-    theForm.username.focus();
-    return false;
-  }
-  if (!IsAccount(theForm.username.value)) {
-    alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
-    theForm.username.focus();
-    return false;
-  }
-  if (Str1CharAllInStr2(theForm.password.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
-    alert("密码中含有非法字符。");
-    theForm.password.value = "";
-    theForm.password.focus();
-    return false;
-  }
-  return true;
-}
-</script>
-</head>
+)html";
+
+constexpr std::string_view kForm = R"html(</head>
 <body leftmargin="0" topmargin="50" marginheight="0" marginwidth="0">
 <center>
 <p>
@@ -109,6 +91,8 @@ void PQSyslogin::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   const Value action = ctx.request["action"];
   if (action.isText() && action.text() == "login") signIn(ctx);
+  ctx.response.write(kFormHead);
+  ctx.response.write(runtime::kLoginFormScript);
   ctx.response.write(kForm);
 }
 

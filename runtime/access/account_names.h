@@ -14,4 +14,9 @@ bool isRegistrableAccount(std::string_view name);
 // text passes.
 bool isPasswordText(std::string_view password);
 
+// The client check of the sign-in forms, ValidateForm(theForm), on
+// IsAccount and Str1CharAllInStr2 of PQQUELLIN.js: the account given and of
+// the account characters, the password of them.
+extern const std::string_view kLoginFormScript;
+
 }  // namespace lumora::runtime::inline access
