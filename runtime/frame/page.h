@@ -65,6 +65,12 @@ struct Settings {
   // request post.
   int portalPictureBytes = 1024 * 1024;
   int portalUploadBytes = 10 * 1024 * 1024;
+  // The prefix the site also answers under ("/quellin/InforForWeb/..."),
+  // which absolute addresses of embedded fragments use; "/" and a name.
+  std::string sitePrefix = "/quellin/";
+  // The largest title picture an article save stores (the reader streams
+  // at most as many bytes).
+  long long articlePictureMaxBytes = 7500000;
 };
 
 // What all pages of the process share.
