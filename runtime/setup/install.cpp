@@ -28,6 +28,21 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
   return t.str();
 }
 
+namespace {
+
+// Room passwords stored in the clear become hashes of the exact text.
+void hashRoomPasswords(db::Connection& conn) {
+  const db::Recordset rs =
+      conn.query("SELECT OAID, PassWord FROM OA_ChatRoom WHERE PassWord IS NOT NULL AND PassWord <> ?", {""});
+  for (const db::Row& r : rs) {
+    const std::string pw = r["PassWord"].toText();
+    if (pw.rfind("$argon2", 0) == 0) continue;
+    conn.execute("UPDATE OA_ChatRoom SET PassWord = ? WHERE OAID = ?", {hashExactPassword(pw), r["OAID"]});
+  }
+}
+
+}  // namespace
+
 void prepareDatabase(db::Connection& conn) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
@@ -36,10 +51,11 @@ void prepareDatabase(db::Connection& conn) {
   // version 7 the date keys of the typed application times;
   // version 8 the date keys of the material bills and their empty checkers;
   // version 9 the participant rows of the meetings and the rows of the
-  // picture lists.
+  // picture lists; version 10 the hashes of the room passwords.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
+      {10, hashRoomPasswords}};
   db::applySchema(conn, schema, migrations);
 }
 
