@@ -13,18 +13,12 @@ ROWS=100000
 source bench/common.sh
 USAGE=bench/book_borrowing.sh page_args "$@"
 
-start_server borrowing
-URL=http://127.0.0.1:$PORT
-COOKIE=$(sign_in_sa "$URL")
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/book/Book_BorrowList.asp"
-DB=$(find "$WORK/borrowing/data" -name '*.db' | head -1)
+sa_server borrowing book/Book_BorrowList.asp
 python3 - "$DB" "$ROWS" <<'PY'
-import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.execute("INSERT INTO Book_Dictionary (TypeName, OrderNumber) VALUES ('类别', 1)")
 c.executemany("INSERT INTO Book_List (TypeID, BookName, Number, LendNumber) VALUES (1, ?, 5, 0)",
               (("资料%04d" % i,) for i in range(1000)))
@@ -45,10 +39,10 @@ page() {  # page START: prints time_total of one list page
 compare_pages "Book_BorrowList.asp with $ROWS own records among $((2 * ROWS))"
 echo "page query plan:"
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
-for row in c.execute("EXPLAIN QUERY PLAN SELECT b.BOID FROM Book_BorrowInfor b INNER JOIN Book_List l"
-                     " ON l.BOID = b.BookID WHERE (b.SUser = 'sa') ORDER BY b.BOID DESC LIMIT 9 OFFSET 8991"):
-    print("  " + " | ".join(str(x) for x in row))
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect, print_plan
+c = connect(sys.argv[1])
+print_plan(c, "own list", "SELECT b.BOID FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+           " WHERE (b.SUser = 'sa') ORDER BY b.BOID DESC LIMIT 9 OFFSET 8991")
 PY

@@ -14,18 +14,12 @@ ROWS=100000
 source bench/common.sh
 USAGE=bench/book_catalogue.sh page_args "$@"
 
-start_server catalogue
-URL=http://127.0.0.1:$PORT
-COOKIE=$(sign_in_sa "$URL")
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/book/Book_List.asp"
-DB=$(find "$WORK/catalogue/data" -name '*.db' | head -1)
+sa_server catalogue book/Book_List.asp
 python3 - "$DB" "$ROWS" <<'PY'
-import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.executemany("INSERT INTO Book_Dictionary (TypeName, OrderNumber) VALUES (?, ?)",
               (("类别%02d" % t, t) for t in range(20)))
 types = [r[0] for r in c.execute("SELECT BOID FROM Book_Dictionary")]
@@ -48,12 +42,10 @@ QUERY="&kind=bookname&keyword=%E8%B5%84%E6%96%99"
 compare_pages "Book_List.asp, keyword search over $ROWS materials"
 echo "page query plans:"
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect, print_plan
+c = connect(sys.argv[1])
 for where in ("l.BOID <> 0", "(l.BOID <> 0) AND (l.BookName LIKE '%资料%' ESCAPE '\\')"):
-    print(where)
-    for row in c.execute("EXPLAIN QUERY PLAN SELECT l.BOID FROM Book_List l WHERE " + where +
-                         " ORDER BY l.TypeID, l.BOID LIMIT 9 OFFSET 8991"):
-        print("  " + " | ".join(str(x) for x in row))
+    print_plan(c, where, "SELECT l.BOID FROM Book_List l WHERE " + where + " ORDER BY l.TypeID, l.BOID LIMIT 9 OFFSET 8991")
 PY

@@ -70,20 +70,31 @@ page_args() {
   done
 }
 
-# compare_pages LABEL: times the caller's page function (page START prints
-# one request's time_total) for page 1 and page 1,000 in turns, ROUNDS
-# times, so a machine busy with other work weighs on both alike; prints
-# both medians and their ratio.
+# compare_pages LABEL [LATER]: times the caller's page function (page START
+# prints one request's time_total) for page 1 and page LATER (1,000 unless
+# given) in turns, ROUNDS times, so a machine busy with other work weighs on
+# both alike; prints both medians and their ratio.
 compare_pages() {
-  page 1000 >/dev/null
-  grep -q "第 1000 / " "$WORK/page.html" || { echo "page 1000 did not show" >&2; exit 1; }
+  local n=${2:-1000}
+  page "$n" >/dev/null
+  grep -q "第 $n / " "$WORK/page.html" || { echo "page $n did not show" >&2; exit 1; }
   local first=() later=()
   for _ in $(seq "$ROUNDS"); do
     for _ in $(seq "$REQUESTS"); do first+=("$(page 1)"); done
-    for _ in $(seq "$REQUESTS"); do later+=("$(page 1000)"); done
+    for _ in $(seq "$REQUESTS"); do later+=("$(page "$n")"); done
   done
   local f l
   f=$(median "${first[@]}"); l=$(median "${later[@]}")
-  echo "$1, page 1: ${f} ms; page 1000: ${l} ms"
-  python3 -c "print('page1000/page1 %.2f' % ($l / $f))"
+  echo "$1, page 1: ${f} ms; page $n: ${l} ms"
+  python3 -c "print('page$n/page1 %.2f' % ($l / $f))"
+}
+
+# sa_server NAME PAGE: a server (start_server NAME) with sa signed in and
+# PAGE requested once; sets URL, COOKIE and DB (its embedded database).
+sa_server() {
+  start_server "$1"
+  URL=http://127.0.0.1:$PORT
+  COOKIE=$(sign_in_sa "$URL")
+  curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/$2"
+  DB=$(find "$WORK/$1/data" -name '*.db' | head -1)
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/output/bar_menu.h"
 #include "runtime/text/crlf.h"
 
 namespace lumora::core {
@@ -25,16 +26,6 @@ FONT { font-size: 9pt }
 )~";
 
 // The window functions of the second script block of both menus.
-inline constexpr std::string_view kMenuWindowScript = R"~(<script language="JavaScript1.2">
-<!--
-function MM_openBrWindow(theURL, winName, features) {
-	window.open(theURL, winName, features);
-}
-function pop1(pageurl) {
-	window.open(pageurl, "popWin", "scrollbars=yes,toolbar=no,location=no,directories=no,status=no,menubar=no,resizable=no,width=540,height=370");
-	return false;
-}
-//--></script>
-)~";
+inline constexpr std::string_view kMenuWindowScript = runtime::kBarWindowScript;
 
 }  // namespace lumora::core

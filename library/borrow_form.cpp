@@ -1,6 +1,7 @@
 // The frame of the forms over one borrow record.
 #include "library/borrow_form.h"
 
+#include "library/return_address.h"
 #include "runtime/text/html.h"
 
 namespace lumora::library {
@@ -30,6 +31,17 @@ void writeFormEnd(runtime::PageContext& ctx, std::string_view rows, std::string_
                      "</table></td></tr>\n</table>\n</td></tr>\n<tr><td height=\"10\"></td></tr>\n"
                      "<tr><td width=\"90%\" align=\"right\">" + std::string(buttons) +
                      "&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</form>\n</body>\n</html>\n");
+}
+
+void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_view ownList) {
+  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + "&url=" + listAddress(ctx, ownList));
+  runtime::endPage();
+}
+
+std::string countCheck(std::string_view field, std::string_view message) {
+  const std::string f(field);
+  return "function check()\n{\n  if (!isNumber(window.form1." + f + ".value)) {\n    alert(\"" + std::string(message) +
+         "\");\n    window.form1." + f + ".focus();\n    return false;\n  }\n  return true;\n}\n";
 }
 
 std::string hiddenField(std::string_view name, const Value& value) {

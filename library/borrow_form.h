@@ -15,7 +15,7 @@ struct BorrowForm {
   std::string_view title{};   // in the title bar
   std::string_view action{};  // "BOOK_BorrowDo.asp"
   bool checked = true;        // the form runs check() before it is posted
-  std::string_view check{};   // the page's own script functions, after GoBack
+  std::string check{};        // the page's own script functions, after GoBack
   std::string hiddenFields{}; // ready markup, first in the form
 };
 
@@ -31,6 +31,17 @@ void writeFormEnd(runtime::PageContext& ctx, std::string_view rows, std::string_
 inline constexpr std::string_view kConfirmButtons =
     "<input type=\"submit\" name=\"btnOK\" id=\"btnOK\" value=\"确认\" class=\"buttons02\">　"
     "<input type=\"button\" name=\"btnret\" id=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\">";
+
+// The answer of a save: the message box with `msg`, whose button leads to
+// the library list the session kept (or `ownList`, "book/Book_ReplyList.asp").
+[[noreturn]] void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_view ownList);
+
+// What the desks' saves answer for a record that has gone or moved on.
+inline constexpr std::string_view kRecordHandled = "该借阅记录不存在或已被处理，操作未执行！";
+
+// check(): refuses a count that isNumber of type.js rejects, with `message`
+// and the focus on the field `field` of form1.
+std::string countCheck(std::string_view field, std::string_view message);
 
 // A hidden field with its value attribute-encoded.
 std::string hiddenField(std::string_view name, const Value& value);

@@ -2,6 +2,8 @@
 #include "library/borrow_list.h"
 
 #include "library/borrow_records.h"
+#include "library/key_list.h"
+#include "library/return_address.h"
 #include "library/selection_script.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
@@ -16,6 +18,16 @@ namespace search = runtime::search;
 
 constexpr std::string_view kRowStart =
     "<tr height=\"23\" width=\"100%\" onmouseover=\"this.bgColor='#f2f8ff';\" onmouseout=\"this.bgColor='#ffffff';\">";
+
+// "Stag IN (?, ...)" over the states, with their values appended to `params`.
+std::string statesSql(std::span<const std::string_view> states, std::vector<Value>& params) {
+  std::string marks;
+  for (const std::string_view s : states) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.emplace_back(s);
+  }
+  return "Stag IN (" + marks + ")";
+}
 
 // The carried state list travels as the states joined by "*".
 std::string joinStates(const search::Criteria& terms) {
@@ -38,11 +50,7 @@ search::Criteria carriedStates(const Request& rq) {
 }
 
 void writeHead(runtime::PageContext& ctx, const BorrowList& list) {
-  std::string o = "<html>\n<head>\n<title></title>\n"
-                  "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" title=\"style\">\n"
-                  "<script language=\"javascript\" src=\"../type.js\"></script>\n"
-                  "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n"
-                  "<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n"
+  std::string o = std::string(kListHeadStart) +
                   "<script language=\"javascript\">\nfunction openWin(url)\n{\n  window.open(url, \"\", "
                   "\"directories=no,location=no,resizable=yes,scrollbars=yes,left=120,top=" +
                   std::string(list.openWinTop) + ",menubar=no,width=420,height=400\");\n}\n";
@@ -154,17 +162,39 @@ void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list) {
     q.where = "b.SUser = ?";
     q.params.push_back(ctx.session.get("UserName").toText());
   } else if (!list.states.empty()) {
-    std::string marks;
-    for (const std::string_view s : list.states) {
-      marks += marks.empty() ? "?" : ", ?";
-      q.params.emplace_back(s);
-    }
-    q.where = "b.Stag IN (" + marks + ")";
+    q.where = "b." + statesSql(list.states, q.params);
   }
   const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
   showcontent(ctx, list, r.rows, r.paging.rowsPerPage, filter);
   footer(ctx, search::BarState::of(r.paging, terms), filter);
   ctx.response.write("</form>\n</body></html>\n");
+}
+
+void deleteBorrowRecords(runtime::PageContext& ctx, const BorrowDelete& d) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, d.right)) runtime::endPage();
+  const std::string list = ctx.request["dellist"].toText();
+  if (list.empty()) runtime::endPage();
+  std::string condition;
+  std::vector<Value> fixed;
+  if (d.ownRecords) {
+    condition += " AND SUser = ?";
+    fixed.push_back(ctx.session.get("UserName").toText());
+  }
+  if (!d.states.empty()) condition += " AND " + statesSql(d.states, fixed);
+  {
+    auto tx = ctx.db().begin();
+    for (const long long key : keysOf(list)) {
+      std::vector<Value> params{key};
+      params.insert(params.end(), fixed.begin(), fixed.end());
+      ctx.db().execute("DELETE FROM Book_BorrowInfor WHERE BOID = ?" + condition, params);
+    }
+    tx.commit();
+  }
+  ctx.response.redirect(listPage(ctx, d.ownList));
+  runtime::endPage();
 }
 
 std::string tickCell(const db::Row& row, bool selectable) {
@@ -185,6 +215,22 @@ std::string personCell(const Value& name, const Value& account) {
 std::string popupIcon(const db::Row& row) {
   return "<img src=\"../images/info.GIF\" border=\"0\" style=\"cursor:pointer\" alt=\"显示借阅信息\" "
          "onclick=\"openWin('Book_BorrowInfor.asp?BOID=" + std::to_string(row["BOID"].toInt64()) + "')\">";
+}
+
+}  // namespace lumora::library
+
+namespace lumora::library {
+
+std::string deskRow(const db::Row& r, StateNames names, std::string_view actionState, std::string_view actionPage,
+                    std::string_view actionText) {
+  const std::string stag = r["Stag"].toText();
+  std::string actions = popupIcon(r);
+  if (stag == actionState)
+    actions += "<a href=\"" + std::string(actionPage) + "?BOID=" + std::to_string(r["BOID"].toInt64()) + "\">" +
+               std::string(actionText) + "</a>";
+  return tickCell(r, true) + textCell(r["BookName"]) + personCell(r["SName"], r["SUser"]) + textCell(r["SDate"]) +
+         textCell(r["SDepart"]) + personCell(r["HName"], r["HUser"]) + textCell(r["HDate"]) +
+         textCell(Value(stateName(names, stag)), "center") + "<td align=\"left\" nowrap>" + actions + "</td>";
 }
 
 }  // namespace lumora::library

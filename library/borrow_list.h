@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/borrow_records.h"
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
 
@@ -24,6 +25,10 @@ struct StateOption {
 struct ListColumn {
   std::string_view heading{}, align = "left";
 };
+
+// The columns of the reply and return desks, after the select-all column.
+inline constexpr ListColumn kDeskColumns[] = {{"资料名称"}, {"申请人"},   {"申请日期"},         {"所属部门"},
+                                              {"回复人"},   {"回复日期"}, {"状态", "center"}, {"操作", "center"}};
 
 // The columns a row reads: b.BOID as BOID, BookID, BookName, SUser, SDate,
 // HUser, HDate, Stag, and from the left joins SName (the applicant's
@@ -52,6 +57,18 @@ struct BorrowList {
 // Runs the list page.
 void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list);
 
+// The delete page of a list: with the right, the keys of `dellist` (whole
+// numbers; other items passed over) go in one transaction, each only when
+// the list shows it (its states; the signed-in user's own records), then
+// back to the list the session kept (or `ownList`).
+struct BorrowDelete {
+  std::string_view right{};
+  std::span<const std::string_view> states{};
+  bool ownRecords = false;
+  std::string_view ownList{};  // "Book_BorrowList.asp"
+};
+void deleteBorrowRecords(runtime::PageContext& ctx, const BorrowDelete& d);
+
 // Cells the rows share: the tick box ("on" when selectable, else empty and
 // disabled), a text cell of a stored value, a person "name【account】"
 // (nothing for an empty account), and the popup icon.
@@ -59,5 +76,12 @@ std::string tickCell(const db::Row& row, bool selectable);
 std::string textCell(const Value& v, std::string_view align = "left");
 std::string personCell(const Value& name, const Value& account);
 std::string popupIcon(const db::Row& row);
+
+// The row of the reply and return desks: the tick box, material, applicant,
+// date, department, replier, reply date, the state by `names`, and the
+// popup icon followed, in the state `actionState`, by the link `actionText`
+// to `actionPage` + "?BOID=" + key.
+std::string deskRow(const db::Row& row, StateNames names, std::string_view actionState, std::string_view actionPage,
+                    std::string_view actionText);
 
 }  // namespace lumora::library

@@ -5,8 +5,8 @@ namespace lumora::library {
 namespace {
 
 // The lists of the library, as they name themselves in CurrentURL.
-constexpr std::string_view kLists[] = {"Book_List.asp", "Book_BorrowList.asp", "Book_ReplyList.asp",
-                                       "Book_LendList.asp", "BOOK_ReturnList.asp"};
+constexpr std::string_view kLists[] = {"Book_List.asp",         "Book_BorrowList.asp", "Book_ReplyList.asp",
+                                       "Book_LendList.asp",     "BOOK_ReturnList.asp", "BOOK_UserSearch.asp"};
 
 bool isList(std::string_view page) {
   for (const std::string_view l : kLists)

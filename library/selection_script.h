@@ -1,5 +1,5 @@
-// The row selection of the library's lists (the catalogue and the borrow
-// lists): the select-all box `clickall`, the row boxes "check" + key with
+// The head and the row selection of the library's lists (the catalogue,
+// the borrow lists and the borrowing query): the select-all box `clickall`, the row boxes "check" + key with
 // the value "on" in the form searchform, and the delete of the ticked keys
 // joined by "*" in the hidden field dellist.
 #pragma once
@@ -8,6 +8,13 @@
 #include <string_view>
 
 namespace lumora::library {
+
+// The head of the library's lists up to their own scripts: an empty title,
+// the style sheets and the client script files of the folder above.
+inline constexpr std::string_view kListHeadStart =
+    "<html>\n<head>\n<title></title>\n<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" "
+    "title=\"style\">\n<script language=\"javascript\" src=\"../type.js\"></script>\n<link rel=\"stylesheet\" "
+    "href=\"../table.css\" type=\"text/css\">\n<script language=\"javascript\" src=\"../PQQUELLIN.js\"></script>\n";
 
 // OpenDocDetail(url): opens a display in the window "newWin", which knows
 // the list as its creator.

@@ -23,14 +23,16 @@ std::string billNumber(const BillKind& kind, std::string_view orderCode) {
   return std::string(kind.letter) + std::string(orderCode);
 }
 
-std::string billDisplayLink(const BillKind& kind, std::string_view orderCode) {
+std::string billDisplayLink(const BillKind& kind, std::string_view orderCode, std::string_view pad,
+                            std::string_view mark) {
   const std::string address = "MaterialOrderDis.asp?OrderCode=" + url::param(orderCode) +
                               "&target=" + std::string(kind.word) + "&source=display";
   return "<a href=\"#\" onclick=\"" +
          html::attr("window.open('" + js::str(address) +
                     "','','resizable=yes,top=100,left=120, width=600, height=350, scrollbars=yes, toolbar=no'); "
                     "return false;") +
-         "\">" + html::text(billNumber(kind, orderCode)) + "</a>";
+         "\">" + std::string(pad) + html::text(billNumber(kind, orderCode) + std::string(mark)) + std::string(pad) +
+         "</a>";
 }
 
 }  // namespace lumora::materials

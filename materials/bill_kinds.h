@@ -35,7 +35,10 @@ BillKind storedKindOf(std::string_view target);
 std::string billNumber(const BillKind& kind, std::string_view orderCode);
 
 // The prefixed number as a link that opens the bill display of the bill in
-// a pop-up and leaves the list in place; the kind must have a word.
-std::string billDisplayLink(const BillKind& kind, std::string_view orderCode);
+// a pop-up and leaves the list in place; the kind must have a word. The
+// link text is pad (markup: "&nbsp;" or nothing), the prefixed number, the
+// mark (text: "(c)") and pad again.
+std::string billDisplayLink(const BillKind& kind, std::string_view orderCode, std::string_view pad = {},
+                            std::string_view mark = {});
 
 }  // namespace lumora::materials

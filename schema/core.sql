@@ -25,7 +25,7 @@ CREATE TABLE ZQ_UserInfor (
   UserRemark TEXT,
   faceImg VARCHAR(10) DEFAULT '1',
   IPAddress VARCHAR(50) DEFAULT '',
-  fdForumDocCount INT DEFAULT 0
+  fdForumDocCount INT NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_ZQ_UserInfor_Dept ON ZQ_UserInfor (DepartMentID);
 CREATE INDEX IX_ZQ_UserInfor_State ON ZQ_UserInfor (AccountState);

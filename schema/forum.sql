@@ -1,10 +1,12 @@
 -- Forum: board categories, boards and posts.
+-- version 10
 
 CREATE TABLE OA_ForumTypeParent (
   ClassID IDENTITY,
   class VARCHAR(50),
   OrderNumber INT
 );
+CREATE INDEX IX_OA_ForumTypeParent_Order ON OA_ForumTypeParent (OrderNumber);
 
 -- Boards; ParentID is the ClassID of the category, fdbanzhu the moderator.
 CREATE TABLE OA_forumtype (
@@ -16,16 +18,18 @@ CREATE TABLE OA_forumtype (
   OrderNumber INT
 );
 CREATE INDEX IX_OA_forumtype_Parent ON OA_forumtype (ParentID);
+CREATE INDEX IX_OA_forumtype_ParentOrder ON OA_forumtype (ParentID, OrderNumber);
 
 -- Posts: a topic has fdparent 0 and fdthread its own fdid; a reply carries
--- its topic's key in both.
+-- its topic's key in both. The counters are raised by adding to them, so
+-- they are never NULL.
 CREATE TABLE OA_ForumDetail (
   fdid IDENTITY,
   fdTypeNo INT,
   fdparent INT DEFAULT 0,
   fdthread INT,
   fdreplylevel INT DEFAULT 0,
-  fdhittime INT DEFAULT 0,
+  fdhittime INT NOT NULL DEFAULT 0,
   fddate DATETIME DEFAULT NOW,
   UserName VARCHAR(50),
   fdsubject VARCHAR(255),
@@ -33,9 +37,19 @@ CREATE TABLE OA_ForumDetail (
   fdface INT,
   fddetail TEXT,
   fdIsEmail INT DEFAULT 0,
-  fdReplyCount INT DEFAULT 0,
+  fdReplyCount INT NOT NULL DEFAULT 0,
   fdIsSign INT DEFAULT 0
 );
 CREATE INDEX IX_OA_ForumDetail_Board ON OA_ForumDetail (fdTypeNo, fdparent);
 CREATE INDEX IX_OA_ForumDetail_Thread ON OA_ForumDetail (fdthread);
 CREATE INDEX IX_OA_ForumDetail_User ON OA_ForumDetail (UserName);
+-- The board list pages a board's topics by date; the thread's newest post;
+-- the rankings by hits, replies and date; the delete walk by parent.
+CREATE INDEX IX_OA_ForumDetail_BoardTopics ON OA_ForumDetail (fdTypeNo, fdreplylevel, fddate);
+CREATE INDEX IX_OA_ForumDetail_ThreadDate ON OA_ForumDetail (fdthread, fddate);
+CREATE INDEX IX_OA_ForumDetail_Hits ON OA_ForumDetail (fdreplylevel, fdhittime);
+CREATE INDEX IX_OA_ForumDetail_Replies ON OA_ForumDetail (fdreplylevel, fdReplyCount);
+CREATE INDEX IX_OA_ForumDetail_Newest ON OA_ForumDetail (fdreplylevel, fddate);
+CREATE INDEX IX_OA_ForumDetail_Parent ON OA_ForumDetail (fdparent);
+-- The top posters.
+CREATE INDEX IX_ZQ_UserInfor_ForumDocs ON ZQ_UserInfor (fdForumDocCount);

@@ -67,8 +67,11 @@ CREATE TABLE CS_MaterialVar (
 );
 CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
-CREATE INDEX IX_CS_MaterialVar_Room ON CS_MaterialVar (StoreRoom);
-CREATE INDEX IX_CS_MaterialVar_DestRoom ON CS_MaterialVar (DestRoom);
+-- A room's lines, sent from it or into it, by date.
+CREATE INDEX IX_CS_MaterialVar_RoomDate ON CS_MaterialVar (StoreRoom, CSDateKey);
+CREATE INDEX IX_CS_MaterialVar_DestDate ON CS_MaterialVar (DestRoom, CSDateKey);
+-- The lines of a kind by date: the flows and the statistics.
+CREATE INDEX IX_CS_MaterialVar_KindDate ON CS_MaterialVar (OutOrIn, CSDateKey);
 -- The unchecked bills of the finance lists, newest first.
 CREATE INDEX IX_CS_MaterialVar_Unchecked ON CS_MaterialVar (FinanceMan, OutOrIn, CSDateKey);
 -- A material's newest checked line: its lines by check time, then key.

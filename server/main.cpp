@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "backup/core.h"
 #include "config/quellin.h"
 #include "libs/all_pages.h"
 #include "platform/http/host.h"
@@ -168,6 +169,16 @@ int main(int argc, char** argv) {
         o.data, o.sample ? std::string(runtime::kSampleDatabase) : o.database));
   }
 
+  // The upload folder belongs to the data; several web hosts may share one.
+  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
+  const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  // The backup tool saves exactly the folders the hosts serve.
+  try {
+    backup::recordServerFolders(registryRoot, o.data, uploadRoot, fs::absolute(o.web).lexically_normal());
+  } catch (const std::exception& e) {
+    std::cerr << "The folders could not be recorded for the backup tool: " << e.what() << "\n";
+  }
+
   auto factory = db::defaultFactory();
   if (!prepareDatabaseOf(component, *factory)) return 1;
   if (o.prepareOnly) return 0;
@@ -192,10 +203,10 @@ int main(int argc, char** argv) {
   readSettings(env.settings);
   env.settings.webRoot = o.web;
   // The upload folder belongs to the data; several web hosts may share one.
-  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
-  env.settings.uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  env.settings.uploadRoot = uploadRoot;
   fs::create_directories(env.settings.uploadRoot);
   env.settings.registryRoot = registryRoot;
+
   env.log = &log;
   env.clock = &clock;
   env.dbFactory = factory;

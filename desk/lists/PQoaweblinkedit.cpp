@@ -6,6 +6,7 @@
 
 #include "desk/inline_list.h"
 #include "runtime/text/html.h"
+#include "runtime/text/link_address.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
@@ -74,7 +75,7 @@ std::string_view refusalOf(const Request& rq) {
   if (rq["LinkTitle"].toText().empty() || (record != "0" && record != "1") || (target != "0" && target != "1"))
     return kBadLink;
   const std::string address = rq["LinkURL"].toText();
-  return address.empty() || !isLinkAddress(address) ? kBadAddress : std::string_view{};
+  return address.empty() || !runtime::isLinkAddress(address) ? kBadAddress : std::string_view{};
 }
 
 std::string plainRow(const LinkRow& r, bool keeper) {
@@ -142,20 +143,6 @@ void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bo
 }
 
 }  // namespace
-
-bool isLinkAddress(std::string_view address) {
-  for (const char c : address)
-    if (static_cast<unsigned char>(c) < 0x20 || c == '\\') return false;
-  std::string a(address);
-  while (!a.empty() && a.front() == ' ') a.erase(a.begin());
-  if (a.rfind("//", 0) == 0) return false;  // another host without a scheme of its own
-  const std::size_t colon = a.find(':');
-  const std::size_t end = a.find_first_of("/?#");
-  if (colon == std::string::npos || (end != std::string::npos && end < colon)) return true;  // inside the site
-  std::string scheme = a.substr(0, colon);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return (scheme == "http" || scheme == "https") && a.compare(colon + 1, 2, "//") == 0 && a.size() > colon + 3;
-}
 
 void PQoaweblinkedit::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);

@@ -33,8 +33,4 @@ class PQoazipgraph final : public runtime::Page { public: void I_init(runtime::P
 // OA_ZipList.asp: the postcode and area-code directory, searched and paged.
 class PQoaziplist final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
-// Whether a stored web address can become a link: http: or https: with a
-// host, or an address inside the site; never another scheme.
-bool isLinkAddress(std::string_view address);
-
 }  // namespace lumora::desk::lists

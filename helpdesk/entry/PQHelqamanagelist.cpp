@@ -4,9 +4,9 @@
 // the archive text), its edit or view link and its delete link.
 #include "helpdesk/entry/pages.h"
 
-#include <algorithm>
 #include <string>
 
+#include "helpdesk/request_lists.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_footer.h"
 #include "runtime/output/record_sheet.h"
@@ -18,9 +18,8 @@ namespace {
 
 namespace search = runtime::search;
 
-constexpr search::Field kFields[] = {{"ODSubject", "m.ODSubject", search::Match::Contains},
-                                     {"QANumber", "m.QANumber", search::Match::Contains}};
-constexpr search::KindOption kKinds[] = {{"ODSubject", "主题"}, {"QANumber", "请求编号"}};
+constexpr auto& kFields = kRequestSearchFields;
+constexpr auto& kKinds = kRequestSearchKinds;
 
 constexpr std::string_view kHead = R"HTML(<html>
 <head>
@@ -45,14 +44,6 @@ constexpr std::string_view kTableHead = R"HTML(<div align="center"><table bgcolo
 <tr bgcolor="#336699" height="23"><td colspan="7"><font color="#ffffff">&nbsp;<img src="../images/arrow1.gif">&nbsp;我录入的服务请求列表</font></td></tr>
 <tr bgcolor="#e1e1e1" height="23"><td align="center" width="50" nowrap><b><font color="#ff6000">优先级</font></b></td><td align="left" nowrap><b><font color="#ff6000">&nbsp;&nbsp;请求编号</font></b></td><td align="center" nowrap><b><font color="#ff6000">主题</font></b></td><td align="center" nowrap><b><font color="#ff6000">时间</font></b></td><td align="center" nowrap><b><font color="#ff6000">办理状态</font></b></td><td align="center" nowrap><b><font color="#ff6000">操作</font></b></td><td align="center" nowrap><b><font color="#ff6000">删除</font></b></td></tr>
 )HTML";
-
-// A term the result carries already is not added a second time.
-search::Criteria withoutRepeats(search::Criteria terms) {
-  search::Criteria out;
-  for (auto& t : terms)
-    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(std::move(t));
-  return out;
-}
 
 std::string stateCell(const db::Row& row, const std::string& flowLink) {
   if (row["CurrentStag"].toInt64() == 0)

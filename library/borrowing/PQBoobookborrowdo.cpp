@@ -5,21 +5,16 @@
 // address is the library list the session kept.
 #include "library/borrowing/pages.h"
 
+#include "library/borrow_form.h"
 #include "library/borrow_records.h"
 #include "library/key_list.h"
-#include "library/return_address.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
-#include "runtime/text/html.h"
 
 namespace lumora::library::borrowing {
 namespace {
 
-[[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + "&url=" +
-                        listAddress(ctx, "book/Book_BorrowList.asp"));
-  runtime::endPage();
-}
+constexpr std::string_view kOwnList = "book/Book_BorrowList.asp";
 
 }  // namespace
 
@@ -39,13 +34,15 @@ void PQBoobookborrowdo::I_init(runtime::PageContext& ctx) {
 
   if (rq["BOID"].toText().empty()) {
     applyToBorrow(ctx.db(), user, *bookId, *number, content, ctx.now());
-    answer(ctx, "新建借阅申请信息成功");
+    answerSave(ctx, "新建借阅申请信息成功", kOwnList);
   }
   const auto key = wholeKey(rq["BOID"].toText());
   if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  answer(ctx, changeApplication(ctx.db(), *key, user, *bookId, *number, content, ctx.now())
-                  ? "更新借阅申请信息成功"
-                  : "该借阅申请不存在或已被回复，不能修改！");
+  answerSave(ctx,
+             changeApplication(ctx.db(), *key, user, *bookId, *number, content, ctx.now())
+                 ? "更新借阅申请信息成功"
+                 : "该借阅申请不存在或已被回复，不能修改！",
+             kOwnList);
 }
 
 }  // namespace lumora::library::borrowing

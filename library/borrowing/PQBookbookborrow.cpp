@@ -12,17 +12,6 @@
 namespace lumora::library::borrowing {
 namespace {
 
-constexpr std::string_view kCheck = R"JS(function check()
-{
-  if (!isNumber(window.form1.SNumber.value)) {
-    alert("申请数量必须是数字。");
-    window.form1.SNumber.focus();
-    return false;
-  }
-  return true;
-}
-)JS";
-
 constexpr Panel kPanels[] = {Panel::Material};
 
 }  // namespace
@@ -54,7 +43,7 @@ void PQBookbookborrow::I_init(runtime::PageContext& ctx) {
       }
     }
   }
-  writeFormTop(ctx, {.title = title, .action = "BOOK_BorrowDo.asp", .check = kCheck,
+  writeFormTop(ctx, {.title = title, .action = "BOOK_BorrowDo.asp", .check = countCheck("SNumber", "申请数量必须是数字。"),
                      .hiddenFields = hiddenField("Source", rq["Source"]) + hiddenField("AddOrEdit", mode) +
                                      hiddenField("BOID", rq["BOID"]) + hiddenField("BookID", bookId)});
   writeBorrowPanels(ctx, {.panels = kPanels, .links = PanelLinks::ToTop, .bodies = PanelBodies::Shown}, nullptr,

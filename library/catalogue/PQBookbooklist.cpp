@@ -73,16 +73,6 @@ search::Condition conditionOf(const search::Criteria& terms) {
   return c;
 }
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<title></title>
-<link rel="stylesheet" href="../style.css" type="text/css" title="style">
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript" src="../PQQUELLIN.js"></script>
-<script language="javascript">
-)HTML";
-
 constexpr std::string_view kSearchScript = R"HTML(<script language="javascript">
 <!--
 function searchDoc()
@@ -220,8 +210,8 @@ void PQBookbooklist::I_init(runtime::PageContext& ctx) {
   ctx.session.set("CurrentURL", "Book_List.asp");
 
   auto& out = ctx.response;
-  out.write(kHead);
-  out.write(std::string(kOpenDocDetailFunction) + "</script>\n");
+  out.write(std::string(kListHeadStart) + "<script language=\"javascript\">\n" + std::string(kOpenDocDetailFunction) +
+            "</script>\n");
   out.write(selectionScript("Book_listDel.asp", "确实要删除选中项吗？"));
   out.write(runtime::pickerScriptTag(1));
   out.write(kSearchScript);

@@ -13,17 +13,6 @@
 namespace lumora::library::lending {
 namespace {
 
-constexpr std::string_view kCheck = R"JS(function check()
-{
-  if (!isNumber(window.form1.JNumber.value)) {
-    alert("借出数量必须是数字。");
-    window.form1.JNumber.focus();
-    return false;
-  }
-  return true;
-}
-)JS";
-
 constexpr Panel kPanels[] = {Panel::Material, Panel::Applicant, Panel::Application, Panel::Replier, Panel::Reply};
 
 }  // namespace
@@ -38,7 +27,7 @@ void PQBookbooklend::I_init(runtime::PageContext& ctx) {
   const auto record = borrowRecord(ctx.db(), *key);
   if (!record || (*record)["Stag"].toText() != "3") runtime::endPage();
 
-  writeFormTop(ctx, {.title = "资料借阅", .action = "BOOK_LendDo.asp", .check = kCheck,
+  writeFormTop(ctx, {.title = "资料借阅", .action = "BOOK_LendDo.asp", .check = countCheck("JNumber", "借出数量必须是数字。"),
                      .hiddenFields = hiddenField("BOID", ctx.request["BOID"])});
   writeBorrowPanels(ctx, {.panels = kPanels, .links = PanelLinks::ToTop, .bodies = PanelBodies::Hidden}, &*record,
                     (*record)["BookID"]);

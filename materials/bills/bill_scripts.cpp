@@ -3,6 +3,8 @@
 // the prefix is a label.
 #include "materials/bills/bill_scripts.h"
 
+#include "materials/form_styles.h"
+
 namespace lumora::materials {
 namespace {
 
@@ -16,35 +18,9 @@ constexpr std::string_view kLinks = R"~(<html>
 <script src="myse.js"></script>
 )~";
 
-// An entry field (bottom border) keeps its width; a read-only field shows
-// its whole value, at least that wide.
-std::string fieldRule(std::string_view name, int width, int bottom) {
-  const std::string w = std::to_string(width) + "px";
-  return "." + std::string(name) + " { height: 16px; " +
-         (bottom > 0 ? "width: " + w : "min-width: " + w + "; field-sizing: content") +
-         "; padding: 0px; border-color: black black #000000; border-top-width: 0px; border-right-width: 0px;"
-         " border-bottom-width: " + std::to_string(bottom) +
-         "px; border-left-width: 0px; border-style: solid; font-size: 9pt; }\n";
-}
-
-std::string buttonRule(std::string_view name, int width) {
-  return "." + std::string(name) +
-         " { font-size: 9pt; color: red; border-top-width: 0px; border-right-width: 0px; border-bottom-width: 0px;"
-         " border-left-width: 0px; height: 16px; width: " + std::to_string(width) +
-         "px; background-color: #eeeeee; cursor: pointer}\n";
-}
-
+// The bill display's amounts are wider than the form's.
 std::string styleBlock(BillPage page) {
-  const int amount = page == BillPage::Form ? 40 : 60;
-  return "<style type=\"text/css\">\n<!--\n"
-         ".mytd { border-top-width: 0px; border-right-width: 0px; border-bottom-width: 0px; border-left-width: 0px; }\n"
-         "a { color: #000000; text-decoration: none}\n"
-         "a:hover { text-decoration: underline}\n" +
-         fieldRule("tx", 30, 1) + fieldRule("txnone", 30, 0) + fieldRule("tx1", 15, 1) + fieldRule("tx1none", 15, 0) +
-         fieldRule("txname", 90, 1) + fieldRule("txje", amount, 0) + fieldRule("txnone1", 90, 0) +
-         fieldRule("txman", 70, 1) + fieldRule("txtotalnone", 130, 0) + fieldRule("txmannone", 70, 0) +
-         fieldRule("txsl", 30, 1) + fieldRule("txnone2", 30, 0) + buttonRule("bt", 20) + buttonRule("btl", 60) +
-         "-->\n</style>\n";
+  return formStyleBlock({page == BillPage::Form ? 40 : 60, 60, "#eeeeee", "red"});
 }
 
 constexpr std::string_view kFormScripts = R"~(<script id="clientEventHandlersVBS" language="javascript">
@@ -67,15 +43,9 @@ function MyTotalMoney(n) {
 	f.OrderTotalMoney.value = formatAmount(total);
 }
 </script>
-<script language="javascript">
-var newWin;
-function openWin(url) {
-	newWin = window.open(url, "newWin", "toolbar=no,directories=no,status=no,location=no,resizable=yes,scrollbars=auto,menubar=no,left=200,top=100,width=500,height=250");
-	newWin.creator = self;
-	newWin.focus();
-}
-</script>
-<script language="javascript">
+)~";
+
+constexpr std::string_view kFormChecks = R"~(<script language="javascript">
 function refuse(message, field) {
 	alert(message);
 	if (field && field.focus) field.focus();
@@ -121,15 +91,7 @@ function deleteRecord(n) {
 </script>
 )~";
 
-constexpr std::string_view kDisplayScripts = R"~( <script language="javascript">
-var newWin;
-function openWin(url) {
-	newWin = window.open(url, "newWin", "toolbar=no,directories=no,status=no,location=no,resizable=yes,scrollbars=auto,menubar=no,left=200,top=100,width=500,height=300");
-	newWin.creator = self;
-	newWin.focus();
-}
- </script>
-<script language="javascript">
+constexpr std::string_view kDisplayScripts = R"~(<script language="javascript">
 <!--
 function trimmed(field) { return String(field.value).replace(/^\s+|\s+$/g, ""); }
 // The work-order number: "P" or "p", digits, "-", digits (a further part
@@ -188,8 +150,10 @@ function deleteRecord(n) {
 }  // namespace
 
 std::string billHead(BillPage page) {
-  return std::string(kLinks) + styleBlock(page) +
-         std::string(page == BillPage::Form ? kFormScripts : kDisplayScripts);
+  if (page == BillPage::Form)
+    return std::string(kLinks) + styleBlock(page) + std::string(kFormScripts) + openWinScript(250) +
+           std::string(kFormChecks);
+  return std::string(kLinks) + styleBlock(page) + openWinScript(300) + std::string(kDisplayScripts);
 }
 
 }  // namespace lumora::materials

@@ -1307,6 +1307,40 @@ void runOnServer(const ConnectionText& server, const std::string& sql) {
   PQfinish(c);
 }
 
+std::vector<std::vector<std::string>> queryOnServer(const ConnectionText& server,
+                                                    const std::string& sql,
+                                                    const std::vector<std::string>& params) {
+  ConnectionText t = server;
+  t.database = "postgres";
+  const PgTarget target = targetOf(t);
+  PGconn* c = connectTo(target, "postgres");
+  std::vector<const char*> values;
+  for (const std::string& p : params) values.push_back(p.c_str());
+  ResultPtr r(PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0));
+  if (!r.ok()) {
+    const char* primary = PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string msg = primary ? primary : PQerrorMessage(c);
+    PQfinish(c);
+    throw DbError(kProviderError, msg);
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < PQntuples(r.r); ++i) {
+    std::vector<std::string> row;
+    for (int j = 0; j < PQnfields(r.r); ++j) row.emplace_back(PQgetvalue(r.r, i, j));
+    rows.push_back(std::move(row));
+  }
+  PQfinish(c);
+  return rows;
+}
+
+ServerLogin loginOf(const ConnectionText& t) {
+  ConnectionText named = t;
+  if (named.database.empty()) named.database = "postgres";
+  const PgTarget p = targetOf(named);
+  return {p.host, p.port, p.user, p.password};
+}
+
 void closeIdle(const std::string& database) { pool().closeIdle(database); }
 
 std::string ensureTemplate(const ConnectionText& server, const std::string& name,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/db.h"
 
@@ -23,6 +24,20 @@ namespace pg {
 // Runs one statement on the server's maintenance database ("postgres"),
 // outside a transaction: CREATE/DROP DATABASE for set-up and tests.
 void runOnServer(const ConnectionText& server, const std::string& sql);
+
+// Runs one query with text parameters ($1, $2, ...) on the server's
+// maintenance database and returns its rows as text (NULL as ""): the
+// backup tool's look at databases that pages never open.
+std::vector<std::vector<std::string>> queryOnServer(const ConnectionText& server,
+                                                    const std::string& sql,
+                                                    const std::vector<std::string>& params = {});
+
+// Host, port, user and password of a connection text, as libpq and the
+// server's command-line tools take them.
+struct ServerLogin {
+  std::string host, port, user, password;
+};
+ServerLogin loginOf(const ConnectionText& t);
 
 // Closes the pool's idle connections to a database, so that it can be
 // dropped or copied.

@@ -1006,4 +1006,6 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
   return pool().open(path);
 }
 
+void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
+
 }  // namespace lumora::db

@@ -8,10 +8,16 @@
 
 #include "platform/db/db.h"
 
+struct sqlite3;
+
 namespace lumora::db {
 
 // A Connection on the file at path (created with its folder when missing),
 // from the process-wide pool of idle handles.
 std::unique_ptr<Connection> openSqliteConnection(const std::string& path);
+
+// The system's collation and SQL functions on a handle of our own (the
+// backup's copies), so that its checks read the schema's columns.
+void registerSqliteFunctions(sqlite3* db);
 
 }  // namespace lumora::db

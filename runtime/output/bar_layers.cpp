@@ -29,7 +29,9 @@ constexpr LayerRule kLayerRules[] = {
 
 }  // namespace
 
-std::string barLayerStyles(std::size_t bars) {
+std::string barLayerStyles(std::size_t bars) { return barLayerStyles(bars, {}); }
+
+std::string barLayerStyles(std::size_t bars, std::string_view moreRules) {
   std::string out = "<style type=text/css>\r\n";
   for (std::size_t i = 0; i < bars; ++i) {
     for (const LayerRule& r : kLayerRules) {
@@ -38,16 +40,18 @@ std::string barLayerStyles(std::size_t bars) {
       out += "}\r\n";
     }
   }
+  out += moreRules;
   out += "</style>\r\n";
   return out;
 }
 
-std::string barSizeScript(std::size_t i) {
+std::string barSizeScript(std::size_t i, ScriptClose close) {
   const std::string n = std::to_string(i);
-  return "<SCRIPT id=clientEventHandlersJS language=javascript>\r\n<!--\r\n"
-         "menuIconWidth[" + n + "] = iconlayer" + n + "Div.scrollWidth + 0;\r\n"
-         "menuIconHeight[" + n + "] = iconlayer" + n + "Div.scrollHeight + 0;\r\n"
-         "//-->\r\n</SCRIPT>\r\n";
+  const std::string body = "<!--\r\nmenuIconWidth[" + n + "] = iconlayer" + n + "Div.scrollWidth + 0;\r\n"
+                           "menuIconHeight[" + n + "] = iconlayer" + n + "Div.scrollHeight + 0;\r\n";
+  if (close == ScriptClose::SameLine)
+    return "<script id=clientEventHandlersJS language=javascript>\r\n" + body + "//--></script>\r\n";
+  return "<SCRIPT id=clientEventHandlersJS language=javascript>\r\n" + body + "//-->\r\n</SCRIPT>\r\n";
 }
 
 }  // namespace lumora::runtime::inline output

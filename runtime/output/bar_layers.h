@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace lumora::runtime::inline output {
 
@@ -13,9 +14,14 @@ namespace lumora::runtime::inline output {
 // "#id {", its declarations and "}" on lines of their own), "</style>".
 // Every bar layer starts at the top, both arrows outside it on the left.
 std::string barLayerStyles(std::size_t bars);
+// The same with further rules (CR LF lines) before the closing tag.
+std::string barLayerStyles(std::size_t bars, std::string_view moreRules);
 
 // The script after bar i's layers that records its icon area's natural
 // size in menuIconWidth[i] and menuIconHeight[i] while the page loads.
-std::string barSizeScript(std::size_t i);
+// The classic menu ends the script on a line of its own; the tools pane's
+// bar pages write "</script>" right after "//-->".
+enum class ScriptClose { OwnLine, SameLine };
+std::string barSizeScript(std::size_t i, ScriptClose close = ScriptClose::OwnLine);
 
 }  // namespace lumora::runtime::inline output

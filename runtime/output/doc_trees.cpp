@@ -91,8 +91,8 @@ void writePicker(PageContext& ctx, TreeWalk& walk, long long folder, long long l
 
 }  // namespace
 
-void PQtreeviewjsI_init(PageContext& ctx) {
-  guard(ctx, "PQtreeviewjsI_init", [&] {
+void PQtreeviewjsI_init(PageContext& ctx, std::string_view name) {
+  guard(ctx, name, [&] {
     // From the site root, so the pages of every folder share the two files.
     ctx.response.write("<link rel=\"stylesheet\" type=\"text/css\" href=\"/tree.css\">\r\n");
     ctx.response.write("<script type=\"text/javascript\" src=\"/treeview.js\"></script>\r\n");

@@ -219,6 +219,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   o += "<input type=\"hidden\" name=\"foundRec\">\n";
   o += "<input type=\"hidden\" name=\"btnAction\">\n";
   hidden("searchcondation", options.encode(state.terms));
+  o += options.trailingFields;
 
   if (options.controls == BarControls::Search) {
     const std::string radioNew = std::string("<input type=\"radio\" name=\"ReSearch\" id=\"ReSearch\" value=\"new\"") +
@@ -242,6 +243,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
          form + ")\"><img src=\"" + images + "b_go.gif\" id=\"txtsearchfor\" width=\"39\" height=\"20\" border=\"0\" align=\"baseline\" alt=\"查询\"></a></font></b>\n";
   }
 
+  if (options.pagingLine == PagingLine::Left) return o + "</td></tr></table>\n";
   o += "<p align=\"center\">";
   o += options.pagingLead;
   o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +

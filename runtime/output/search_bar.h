@@ -180,6 +180,9 @@ enum class BarControls { Search, PagingOnly };
 // shows a blank between them).
 enum class Indicator { OneLine, PartsOnLines };
 
+// Whether the bar writes its paging line, for a list that shows every row.
+enum class PagingLine { Shown, Left };
+
 struct BarOptions {
   std::span<const KindOption> kinds{};
   RadioOrder radios = RadioOrder::NewFirst;
@@ -198,8 +201,10 @@ struct BarOptions {
   // carried state has a format of its own.
   std::string (*encode)(const Criteria&) = encodeCriteria;
   std::string_view assets{};  // leads the pictures' paths: "../" for a page one folder below the root
-  std::string_view leadingFields{};  // the page's own hidden fields before `start`, ready markup
+  std::string_view leadingFields{};   // the page's own hidden fields before `start`, ready markup
+  std::string_view trailingFields{};  // and after `searchcondation`
   Indicator indicator = Indicator::OneLine;
+  PagingLine pagingLine = PagingLine::Shown;
 };
 
 // Writes the bar: one table with the hidden paging fields (`start`,

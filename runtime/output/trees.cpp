@@ -2,6 +2,7 @@
 // tree. Siblings come in the database's order.
 #include "runtime/output/trees.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/tree_markup.h"
 #include "runtime/frame/tree_walk.h"
+#include "platform/value/value.h"
 
 namespace lumora::runtime::inline output {
 namespace {
@@ -91,24 +93,25 @@ void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long lo
   });
 }
 
-void writeUserOptions(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
+void writeUserOptions(PageContext& ctx, const UserOptionTree& tree, TreeWalk& walk, long long department,
+                      long long level, int depth) {
   guard(ctx, "listuser", [&] {
     walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "|&nbsp;&nbsp;", level);
-    for (const auto& user : ctx.db().query(
-             "SELECT TureName, IPAddress FROM ZQ_UserInfor WHERE DepartMentID = ?", {department})) {
-      const Value& address = user["IPAddress"];
-      const std::string value = address.isBlank() ? std::string("NONE") : html::attr(address);
-      ctx.response.write("<OPTION VALUE='" + value + "'>" + indent + "*" +
-                         html::text(user["TureName"]) + "</OPTION> ");
+    if (const auto it = tree.users.find(department); it != tree.users.end()) {
+      for (const UserOptionTree::User& user : it->second) {
+        const std::string value = user.address.isBlank() ? std::string("NONE") : html::attr(user.address);
+        ctx.response.write("<OPTION VALUE='" + value + "'>" + indent + "*" + html::text(user.name) +
+                           "</OPTION> ");
+      }
     }
-    for (const auto& row : ctx.db().query(
-             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY DepartMentID",
-             {department})) {
-      const long long key = row["DepartMentID"].toInt64();
-      if (!walk.reach(key)) continue;
-      ctx.response.write("<OPTION value='NONE'>" + indent + html::text(row["DepartName"]) + "</OPTION>");
-      writeUserOptions(ctx, walk, key, level + 1, depth + 1);
+    const auto it = tree.children.find(department);
+    if (it == tree.children.end()) return;
+    for (const UserOptionTree::Department& d : it->second) {
+      // The old walk recursed into a loop until the stack gave out.
+      if (!walk.reach(d.key)) throw VbError(28, "Out of stack space");
+      ctx.response.write("<OPTION value='NONE'>" + indent + html::text(d.name) + "</OPTION>");
+      writeUserOptions(ctx, tree, walk, d.key, level + 1, depth + 1);
     }
   });
 }
@@ -131,9 +134,43 @@ void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department
   });
 }
 
+UserOptionTree readUserOptionTree(PageContext& ctx) {
+  UserOptionTree tree;
+  for (const auto& row : ctx.db().query(
+           "SELECT DepartMentID, DepartName, ParentID, OrderNumber FROM ZQ_Department ORDER BY DepartMentID")) {
+    const Value& parent = row["ParentID"];
+    if (parent.isNull()) continue;
+    const Value& order = row["OrderNumber"];
+    tree.children[parent.toInt64()].push_back(
+        {row["DepartMentID"].toInt64(), row["DepartName"], order.isBlank() ? 0 : order.toInt64()});
+  }
+  for (const auto& row : ctx.db().query(
+           "SELECT DepartMentID, TureName, IPAddress FROM ZQ_UserInfor WHERE DepartMentID IS NOT NULL AND " +
+           standingSql(Standing::Staff) + " ORDER BY DepartMentID, UserName"))
+    tree.users[row["DepartMentID"].toInt64()].push_back({row["TureName"], row["IPAddress"]});
+  return tree;
+}
+
+std::vector<UserOptionTree::Department> topDepartments(const UserOptionTree& tree) {
+  const auto it = tree.children.find(0);
+  if (it == tree.children.end()) return {};
+  std::vector<UserOptionTree::Department> top = it->second;
+  std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) {
+    return a.order < b.order;
+  });
+  return top;
+}
+
 void listuser(PageContext& ctx, const Value& department, const Value& level) {
+  guard(ctx, "listuser", [&] {
+    const UserOptionTree tree = readUserOptionTree(ctx);
+    listuser(ctx, tree, department, level);
+  });
+}
+
+void listuser(PageContext& ctx, const UserOptionTree& tree, const Value& department, const Value& level) {
   walkFrom(ctx, "listuser", department, [&](TreeWalk& walk, long long from) {
-    writeUserOptions(ctx, walk, from, wholeNumber(level), 1);
+    writeUserOptions(ctx, tree, walk, from, wholeNumber(level), 1);
   });
 }
 

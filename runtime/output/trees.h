@@ -10,13 +10,18 @@
 // walk limit is reported. Stored names are encoded for where they land.
 #pragma once
 
+#include <map>
+#include <string_view>
+#include <vector>
+
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline output {
 
 // Writes the styles and client script of the collapsible trees: a click on
 // an Outline element shows or hides its block, pointing colours entries.
-void PQtreeviewjsI_init(PageContext& ctx);
+// A page carrying another folder's copy passes that copy's name.
+void PQtreeviewjsI_init(PageContext& ctx, std::string_view name = "PQtreeviewjsI_init");
 
 // One <OPTION> per department below `parent`, depth first, indented by
 // "|--" level + 1 times; the one whose key is `selected` (none: blank) is
@@ -31,9 +36,29 @@ void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& lev
 // blue when online, gray otherwise), then one collapsible block per
 // sub-department, recursively.
 void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level);
-// One <OPTION> per user of the department (value: the user's address or
-// "NONE"), then per sub-department its option and its own options.
+// The departments and the staff accounts listed under them, read in two
+// queries for a whole option list; sub-departments and users by key.
+struct UserOptionTree {
+  struct Department {
+    long long key = 0;
+    Value name;
+    long long order = 0;
+  };
+  struct User {
+    Value name, address;
+  };
+  std::map<long long, std::vector<Department>> children;  // by ParentID
+  std::map<long long, std::vector<User>> users;           // by DepartMentID
+};
+UserOptionTree readUserOptionTree(PageContext& ctx);
+// The top-level departments (ParentID 0) by OrderNumber, then by key.
+std::vector<UserOptionTree::Department> topDepartments(const UserOptionTree& tree);
+
+// One <OPTION> per staff user of the department (value: the user's address
+// or "NONE"), then per sub-department its option and its own options. A
+// department met again (a loop in the stored tree) is reported there.
 void listuser(PageContext& ctx, const Value& department, const Value& level);
+void listuser(PageContext& ctx, const UserOptionTree& tree, const Value& department, const Value& level);
 
 // The browsing tree below a folder: its documents when the user holds
 // CHKDOS for it, then a block per sub-folder the user may publish in or view.

@@ -41,6 +41,12 @@ void hashRoomPasswords(db::Connection& conn) {
   }
 }
 
+void fillForumCounters(db::Connection& conn) {
+  conn.execute("UPDATE OA_ForumDetail SET fdhittime = 0 WHERE fdhittime IS NULL");
+  conn.execute("UPDATE OA_ForumDetail SET fdReplyCount = 0 WHERE fdReplyCount IS NULL");
+  conn.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = 0 WHERE fdForumDocCount IS NULL");
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn) {
@@ -51,11 +57,13 @@ void prepareDatabase(db::Connection& conn) {
   // version 7 the date keys of the typed application times;
   // version 8 the date keys of the material bills and their empty checkers;
   // version 9 the participant rows of the meetings and the rows of the
-  // picture lists; version 10 the hashes of the room passwords.
+  // picture lists;
+  // version 10 the forum's counters, never empty since pages add to them;
+  // version 11 the hashes of the room passwords.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles},
-      {10, hashRoomPasswords}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
+      {11, hashRoomPasswords}};
   db::applySchema(conn, schema, migrations);
 }
 

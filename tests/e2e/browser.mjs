@@ -63,3 +63,21 @@ export async function signInAs(page, user, pw) {
   await page.click('input[name=btnlogin]');
   await page.waitForURL(/\/main\.asp$/);
 }
+
+// Answers the page's alert and confirm boxes: accepts each, or dismisses
+// the next one after `dismissNext()`; `last()` is the latest box's text.
+export function answerDialogs(page) {
+  const boxes = { messages: [], dismissing: false };
+  boxes.dismissNext = () => { boxes.dismissing = true; };
+  boxes.last = () => boxes.messages[boxes.messages.length - 1];
+  page.on('dialog', async (d) => {
+    boxes.messages.push(d.message());
+    if (boxes.dismissing) {
+      boxes.dismissing = false;
+      await d.dismiss();
+    } else {
+      await d.accept();
+    }
+  });
+  return boxes;
+}

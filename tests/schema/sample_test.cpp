@@ -248,7 +248,11 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   const std::set<std::string> includes = {"/getsys.asp"};
   // Pages whose own description answers a request without its key or its
   // fields with the standard error report.
-  const std::set<std::string> reportWithoutKey = {"/book/Book_Display.asp", "/book/BOOK_InforDo.asp"};
+  const std::set<std::string> reportWithoutKey = {
+      "/book/Book_Display.asp",         "/book/BOOK_InforDo.asp",       "/material/FinanceMaterialAccount3.asp",
+      "/material/KuFangTJ.asp",         "/material/MaterialAccountTJ.asp", "/material/MaterialCostTJ.asp",
+      "/material/MaterialStockTJ.asp",  "/forum/List.asp",             "/forum/Read.asp",
+      "/forum/Reply.asp",               "/forum/delete.asp"};
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||

@@ -4,7 +4,7 @@
 // one by one, the withdrawal, and the lending form's panels.
 // Usage: node borrowing_browser.mjs <base> <password> (the sample accounts
 // have the password LUMORA_SAMPLE_PASSWORD)
-import { base, becomes, check, launchBrowser, signInAs } from '../../e2e/browser.mjs';
+import { answerDialogs, base, becomes, check, launchBrowser, signInAs } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const browser = await launchBrowser();
@@ -14,18 +14,7 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const dialogs = [];
-  let dismissNext = false;
-  page.on('dialog', async (d) => {
-    dialogs.push(d.message());
-    if (dismissNext) {
-      dismissNext = false;
-      await d.dismiss();
-    } else {
-      await d.accept();
-    }
-  });
-  const lastDialog = () => dialogs[dialogs.length - 1];
+  const boxes = answerDialogs(page);
   await signInAs(page, 'wangfang', samplePassword);
 
   // An application from the catalogue: the count is checked first.
@@ -34,7 +23,7 @@ try {
   check((await page.locator('body').innerText()).includes('资料借阅申请'), 'the form opens for the material');
   check(await page.locator('#inforFoundation').isVisible(), 'the material panel starts open');
   await page.click('input[name=btnOK]');
-  check(lastDialog() === '申请数量必须是数字。', 'a count that is no number is refused');
+  check(boxes.last() === '申请数量必须是数字。', 'a count that is no number is refused');
   check(await page.evaluate(() => document.activeElement.name) === 'SNumber', 'the focus goes to the count');
   await page.click('a:has-text("最小化")');
   check(await becomes(page.locator('#inforFoundation'), 'hidden'), '最小化 hides the material');
@@ -48,10 +37,10 @@ try {
 
   // The own list: only waiting applications can be ticked.
   await page.goto(base + '/book/Book_BorrowList.asp');
-  const boxes = await page.evaluate(() => Array.from(document.querySelectorAll('input[type=checkbox][name^=check]'))
+  const ticks = await page.evaluate(() => Array.from(document.querySelectorAll('input[type=checkbox][name^=check]'))
     .map((b) => ({ name: b.name, on: b.value === 'on', disabled: b.disabled })));
-  const open = boxes.filter((b) => b.on && !b.disabled).map((b) => b.name);
-  check(open.length === 2 && boxes.some((b) => b.disabled && !b.on), 'waiting rows tick, answered rows are disabled');
+  const open = ticks.filter((b) => b.on && !b.disabled).map((b) => b.name);
+  check(open.length === 2 && ticks.some((b) => b.disabled && !b.on), 'waiting rows tick, answered rows are disabled');
   const ticked = (name) => page.evaluate((n) => document.searchform.elements[n].checked, name);
   await page.click('input[name=clickall]');
   check(await ticked(open[0]) && await ticked(open[1]), 'select-all ticks the waiting rows');
@@ -80,14 +69,14 @@ try {
   // The withdrawal of the waiting applications.
   await page.check('#' + open[0]);
   await page.check('#' + open[1]);
-  dismissNext = true;
+  boxes.dismissNext();
   await page.click('input[value="删除选中项"]');
-  check(lastDialog() === '确实要删除选中项吗?', 'the withdrawal asks first');
+  check(boxes.last() === '确实要删除选中项吗?', 'the withdrawal asks first');
   const keys = open.map((n) => n.replace('check', '')).join('*');
   check(await page.evaluate(() => document.searchform.dellist.value) === keys, 'the keys of the ticked rows');
   await Promise.all([page.waitForURL(/Book_BorrowList\.asp$/i), page.click('input[value="删除选中项"]')]);
   const left = await page.evaluate(() => document.querySelectorAll('input[type=checkbox][name^=check]').length);
-  check(left === boxes.length - 2, 'the waiting applications are withdrawn');
+  check(left === ticks.length - 2, 'the waiting applications are withdrawn');
 
   // The lending form: its links lead to "#" and act on their own panel.
   const lina = await context.newPage();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "testkit/cases.h"
+#include "tests/library/refusing_trigger.h"
 #include "tests/library/borrow_fixture.h"
 
 namespace lumora::borrowtest {
@@ -64,15 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Borrowing, DellistCases,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(Withdrawal, FailingItemLeavesEveryApplication) {
-  if (db().engine() == "postgresql") {
-    exec("CREATE FUNCTION refuse_fifteen() RETURNS trigger LANGUAGE plpgsql AS"
-         " $$ BEGIN RAISE EXCEPTION 'fifteen stays'; END $$");
-    exec("CREATE TRIGGER refuse_fifteen BEFORE DELETE ON Book_BorrowInfor FOR EACH ROW WHEN (OLD.BOID = 15)"
-         " EXECUTE FUNCTION refuse_fifteen()");
-  } else {
-    exec("CREATE TRIGGER refuse_fifteen BEFORE DELETE ON Book_BorrowInfor WHEN OLD.BOID = 15"
-         " BEGIN SELECT RAISE(ABORT, 'fifteen stays'); END");
-  }
+  for (const std::string& sql : librarytest::refusingTrigger(db().engine(), "Book_BorrowInfor", "DELETE", "OLD.BOID = 15"))
+    exec(sql);
   const Reply r = get("/book/Book_BorrowDel.asp", {{"dellist", "12*15"}});
   EXPECT_FALSE(r.location);
   EXPECT_THAT(r.body, HasSubstr(" Routine : PQBoobookborrowde.I_init"));

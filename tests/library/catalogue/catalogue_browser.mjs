@@ -4,7 +4,7 @@
 // following the row boxes, the condition dialog handing its fields to the
 // list, and the delete page refused when a picture loads it.
 // Usage: node catalogue_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { answerDialogs, base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -12,28 +12,17 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const dialogs = [];
-  let dismissNext = false;
-  page.on('dialog', async (d) => {
-    dialogs.push(d.message());
-    if (dismissNext) {
-      dismissNext = false;
-      await d.dismiss();
-    } else {
-      await d.accept();
-    }
-  });
-  const lastDialog = () => dialogs[dialogs.length - 1];
+  const boxes = answerDialogs(page);
   await signInAsSa(page);
 
   // The types editor: the add form and the edit form, each checked first.
   await page.goto(base + '/book/Book_DictionaryEdit.asp');
   await page.click('input[value=增加]');
-  check(lastDialog() === '请填写名称', 'an empty type name is refused in the browser');
+  check(boxes.last() === '请填写名称', 'an empty type name is refused in the browser');
   await page.fill('input[name=TypeNameA]', '图书');
   await page.fill('input[name=OrderNumberA]', 'abc');
   await page.click('input[value=增加]');
-  check(lastDialog() === '请输入合法序号，序号必须是数字形式。', 'an order that is no number is refused');
+  check(boxes.last() === '请输入合法序号，序号必须是数字形式。', 'an order that is no number is refused');
   await page.fill('input[name=OrderNumberA]', '1');
   await Promise.all([page.waitForNavigation(), page.click('input[value=增加]')]);
   await page.fill('input[name=TypeNameA]', '期刊');
@@ -44,11 +33,11 @@ try {
   await Promise.all([page.waitForNavigation(), page.locator('a[title=修改]').nth(1).click()]);
   await page.fill('input[name=TypeName]', '');
   await page.click('input[value=改]');
-  check(lastDialog() === '请填写名称', 'the edit row checks its name');
+  check(boxes.last() === '请填写名称', 'the edit row checks its name');
   await page.fill('input[name=TypeName]', '期刊杂志');
   await page.fill('input[name=OrderNumber]', '-3');
   await page.click('input[value=改]');
-  check(lastDialog() === '请输入合法序号，序号不能为负数。', 'the edit row checks its order');
+  check(boxes.last() === '请输入合法序号，序号不能为负数。', 'the edit row checks its order');
   await page.fill('input[name=OrderNumber]', '2');
   await Promise.all([page.waitForNavigation(), page.click('input[value=改]')]);
   text = await page.locator('body').innerText();
@@ -58,15 +47,15 @@ try {
   // The material form: type, then name, then the count.
   await page.goto(base + '/book/Book_infor.asp?AddOrEdit=add');
   await page.click('input[name=btnOK]');
-  check(lastDialog() === '请选择资料类别。', 'the type is asked for first');
+  check(boxes.last() === '请选择资料类别。', 'the type is asked for first');
   check(await page.evaluate(() => document.activeElement.name) === 'TypeID', 'the focus goes to the type list');
   await page.selectOption('select[name=TypeID]', { label: '图书' });
   await page.click('input[name=btnOK]');
-  check(lastDialog() === '请填写资料名称。', 'then the name');
+  check(boxes.last() === '请填写资料名称。', 'then the name');
   await page.fill('input[name=BookName]', '浏览器<测试>');
   await page.fill('input[name=Number]', 'x');
   await page.click('input[name=btnOK]');
-  check(lastDialog() === '资料数量必须是数字。', 'then the count');
+  check(boxes.last() === '资料数量必须是数字。', 'then the count');
   check(await page.evaluate(() => document.activeElement.name) === 'Number', 'the focus goes to the count');
   await page.fill('input[name=Number]', '3');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/i), page.click('input[name=btnOK]')]);
@@ -91,7 +80,7 @@ try {
 
   await page.goto(base + '/book/Book_List.asp');
   await page.click('input[value="删除选中项"]');
-  check(lastDialog() === '没有选择删除项', 'a delete without ticked rows is refused');
+  check(boxes.last() === '没有选择删除项', 'a delete without ticked rows is refused');
   const ticked = (id) => page.evaluate((n) => document.searchform.elements[n].checked, id);
   for (const k of [7, 12, 30]) await page.click('#check' + k);
   check(!(await ticked('clickall')), 'select-all stays unticked while a row is not');
@@ -104,9 +93,9 @@ try {
   await page.click('input[name=clickall]');
   check(!(await ticked('check7')) && !(await ticked('clickall')), 'and unticks them');
   for (const k of [30, 7, 12]) await page.click('#check' + k);
-  dismissNext = true;
+  boxes.dismissNext();
   await page.click('input[value="删除选中项"]');
-  check(lastDialog() === '确实要删除选中项吗？', 'the delete asks first');
+  check(boxes.last() === '确实要删除选中项吗？', 'the delete asks first');
   check(await page.evaluate(() => document.searchform.dellist.value) === '7*12*30', 'the keys go in the rows\' order');
   check(/Book_List\.asp/i.test(page.url()), 'declining deletes nothing');
   await Promise.all([page.waitForURL(/Book_List\.asp$/i), page.click('input[value="删除选中项"]')]);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "testkit/cases.h"
+#include "tests/library/refusing_trigger.h"
 #include "tests/library/catalogue/catalogue_fixture.h"
 
 namespace lumora::cataloguetest {
@@ -78,15 +79,8 @@ TEST_F(MaterialDelete, ReturnGoesToTheLibrarysListOrTheCatalogue) {
 }
 
 TEST_F(MaterialDelete, FailingDeleteLeavesEveryMaterialAndReports) {
-  if (db().engine() == "postgresql") {
-    exec("CREATE FUNCTION refuse_twelve() RETURNS trigger LANGUAGE plpgsql AS"
-         " $$ BEGIN RAISE EXCEPTION 'twelve stays'; END $$");
-    exec("CREATE TRIGGER refuse_twelve BEFORE DELETE ON Book_List FOR EACH ROW WHEN (OLD.BOID = 12)"
-         " EXECUTE FUNCTION refuse_twelve()");
-  } else {
-    exec("CREATE TRIGGER refuse_twelve BEFORE DELETE ON Book_List WHEN OLD.BOID = 12"
-         " BEGIN SELECT RAISE(ABORT, 'twelve stays'); END");
-  }
+  for (const std::string& sql : librarytest::refusingTrigger(db().engine(), "Book_List", "DELETE", "OLD.BOID = 12"))
+    exec(sql);
   const Reply r = get("/book/Book_listDel.asp", {{"dellist", "7*12*30"}});
   EXPECT_FALSE(r.location);
   EXPECT_THAT(r.body, HasSubstr(" Routine : PQBoobooklistdel.I_init"));

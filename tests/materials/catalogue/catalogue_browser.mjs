@@ -29,23 +29,22 @@ try {
   check(JSON.stringify(seconds) === JSON.stringify(['', '0201', '0202']),
     'the second classes follow the first class: ' + seconds);
   await add.selectOption('select[name=reqlevel1]', '');
-  const submit = async () => { alerts.length = 0; await add.click('#submit1'); await add.waitForTimeout(150); };
-  await submit();
-  check(alerts[0] === '物资大类不能为空', 'first the first class');
+  // Each refused save answers with its message box.
+  const refusal = async () => {
+    const [d] = await Promise.all([add.waitForEvent('dialog'), add.click('#submit1')]);
+    return d.message();
+  };
+  check(await refusal() === '物资大类不能为空', 'first the first class');
   await add.selectOption('select[name=reqlevel1]', '02');
-  await submit();
-  check(alerts[0] === '物资小类不能为空', 'then the second class');
+  check(await refusal() === '物资小类不能为空', 'then the second class');
   await add.selectOption('select[name=reqlevel2]', '0202');
-  await submit();
-  check(alerts[0] === '名称不能为空', 'then the name');
+  check(await refusal() === '名称不能为空', 'then the name');
   await add.fill('input[name=CSName]', '移动硬盘');
   await add.fill('input[name=MaxNumber]', 'abc');
-  await submit();
-  check(alerts[0] === '最高储量必须是数字', 'then the highest stock');
+  check(await refusal() === '最高储量必须是数字', 'then the highest stock');
   await add.fill('input[name=MaxNumber]', '20');
   await add.fill('input[name=MiniNumber]', 'x');
-  await submit();
-  check(alerts[0] === '最底储量必须是数字', 'then the lowest stock');
+  check(await refusal() === '最底储量必须是数字', 'then the lowest stock');
   await add.fill('input[name=MiniNumber]', '2.5');
   alerts.length = 0;
   await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);

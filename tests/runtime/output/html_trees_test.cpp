@@ -69,15 +69,26 @@ TEST_F(PeopleTrees, DepartmentWithoutSubDepartmentsWritesItsUsersOnly) {
   EXPECT_THAT(r.body, Not(HasSubstr("<div")));
 }
 
-TEST_F(PeopleTrees, OptionListHoldsEveryUserAddressOrNone) {
+TEST_F(PeopleTrees, OptionListHoldsEveryStaffUserAddressOrNone) {
   const auto r = run([](runtime::PageContext& ctx) { runtime::listuser(ctx, 1, 0); });
   const std::string bar = "|&nbsp;&nbsp;";
   EXPECT_EQ(r.body, "<OPTION VALUE='10.0.0.5'>" + bar + "*张 三</OPTION> "
                     "<OPTION VALUE='NONE'>" + bar + "*clerk2</OPTION> "
-                    "<OPTION VALUE='NONE'>" + bar + "*clerk3</OPTION> "
                     "<OPTION value='NONE'>" + bar + "销售部</OPTION>"
                     "<OPTION VALUE='NONE'>" + bar + bar + "*s1</OPTION> "
                     "<OPTION value='NONE'>" + bar + "空部门</OPTION>");
+}
+
+// Departed (clerk3) and applicant accounts offer no call address.
+TEST_F(PeopleTrees, OptionListLeavesOutAccountsThatAreNotStaff) {
+  struct Case { std::string state; bool listed; };
+  const Case cases[] = {{"1", true}, {"2", true}, {"0", false}, {"3", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state '" + c.state + "'");
+    exec("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = 's1'", {c.state});
+    const auto r = run([](runtime::PageContext& ctx) { runtime::listuser(ctx, 2, 0); });
+    EXPECT_EQ(r.body, c.listed ? "<OPTION VALUE='NONE'>|&nbsp;&nbsp;*s1</OPTION> " : "");
+  }
 }
 
 TEST_F(PeopleTrees, StoredNamesCannotBreakOutOfTheirPlace) {
@@ -98,12 +109,20 @@ TEST_F(PeopleTrees, StoredNamesCannotBreakOutOfTheirPlace) {
 
 TEST_F(PeopleTrees, LoopInDepartmentsStopsBothWalks) {
   exec("UPDATE ZQ_Department SET ParentID = 3 WHERE DepartMentID = 1");  // 1 → 3 → 1
-  const auto r = run([](runtime::PageContext& ctx) {
+  const auto tree = run([](runtime::PageContext& ctx) {
     runtime::tabshowdepartmentchildandusername(ctx, 1, 0);
-    runtime::listuser(ctx, 1, 0);
   });
-  EXPECT_THAT(r.body, Not(HasSubstr("id=Out1i")));
-  EXPECT_TRUE(r.logLines.empty());
+  EXPECT_THAT(tree.body, Not(HasSubstr("id=Out1i")));
+  EXPECT_TRUE(tree.logLines.empty());
+  // The option list reports the loop where it meets it and its caller goes on.
+  const auto options = run([](runtime::PageContext& ctx) {
+    runtime::listuser(ctx, 1, 0);
+    ctx.response.write("[next]");
+  });
+  EXPECT_THAT(options.body, HasSubstr("<OPTION value='NONE'>|&nbsp;&nbsp;空部门</OPTION>"));
+  EXPECT_THAT(options.body, HasSubstr("Out of stack space"));
+  EXPECT_THAT(options.body, HasSubstr(".listuser[next]"));
+  EXPECT_EQ(options.logLines.size(), 1u);
 }
 
 // Folder 1 (written by the page) holds documents 7 and 8 and the folders 2

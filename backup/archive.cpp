@@ -1,0 +1,363 @@
+// The backup archive through libarchive, hashed with libsodium.
+#include "backup/archive.h"
+
+#include <archive.h>
+#include <locale.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+// libarchive converts member names through the thread's locale; names are
+// UTF-8 (Chinese file names among them) whatever locale the caller runs in.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8) previous_ = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_) uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+std::string hex(const unsigned char* d, std::size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += digits[d[i] >> 4];
+    out += digits[d[i] & 15];
+  }
+  return out;
+}
+
+class Sha256 {
+ public:
+  Sha256() { crypto_hash_sha256_init(&s_); }
+  void add(const void* d, std::size_t n) {
+    crypto_hash_sha256_update(&s_, static_cast<const unsigned char*>(d), n);
+  }
+  std::string hexDigest() {
+    unsigned char out[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&s_, out);
+    return hex(out, sizeof out);
+  }
+
+ private:
+  crypto_hash_sha256_state s_;
+};
+
+[[noreturn]] void systemFail(const std::string& what, const fs::path& p) {
+  throw std::system_error(errno, std::generic_category(), what + " " + p.string());
+}
+
+bool isCleanRelative(std::string_view rel) {
+  if (rel.empty() || rel.front() == '/' || rel.back() == '/') return false;
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    const std::size_t end = std::min(rel.find('/', start), rel.size());
+    const std::string_view part = rel.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (const char c : part)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void syncPath(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) systemFail("Cannot open", p);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) {
+    errno = err;
+    systemFail("Cannot sync", p);
+  }
+}
+
+std::string sha256OfFile(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) systemFail("Cannot open", file);
+  Sha256 h;
+  std::string buf(kChunk, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      systemFail("Cannot read", file);
+    }
+    if (n == 0) break;
+    h.add(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return h.hexDigest();
+}
+
+bool isKnownMember(std::string_view name) {
+  if (name == kManifestMember || name == "database/QuellinOA.backup" ||
+      name == "database/QuellinOASample.backup" || name == "registry/machine.key")
+    return true;
+  constexpr std::string_view files = "Quellin/file/";
+  return name.substr(0, files.size()) == files && isCleanRelative(name.substr(files.size()));
+}
+
+// ---------------------------------------------------------------- manifest
+
+std::string Manifest::text() const {
+  std::ostringstream out;
+  out << "QuellinBackUp manifest " << format << "\n";
+  out << "engine " << engine << "\n";
+  out << "time " << time << "\n";
+  out << "description " << description << "\n";
+  for (const Database& d : databases) {
+    out << "database " << d.name << " " << (d.member.empty() ? "-" : d.member) << " "
+        << (d.schemaVersion ? std::to_string(*d.schemaVersion) : "-") << "\n";
+  }
+  for (const MemberInfo& m : members) out << "member " << m.sha256 << " " << m.size << " " << m.name << "\n";
+  return out.str();
+}
+
+std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why) {
+  Manifest m;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("QuellinBackUp manifest ", 0) != 0) {
+    why = "不是本系统的备份文件";
+    return std::nullopt;
+  }
+  m.format = std::atoi(line.c_str() + 23);
+  if (m.format != kManifestFormat) {
+    why = "备份文件的格式版本 " + std::to_string(m.format) + " 无法识别";
+    return std::nullopt;
+  }
+  while (std::getline(in, line)) {
+    const auto sp = line.find(' ');
+    const std::string key = line.substr(0, sp);
+    const std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+    if (key == "engine") {
+      m.engine = rest;
+    } else if (key == "time") {
+      m.time = rest;
+    } else if (key == "description") {
+      m.description = rest;
+    } else if (key == "database") {
+      std::istringstream f(rest);
+      Database d;
+      std::string member, version;
+      f >> d.name >> member >> version;
+      if (member != "-") d.member = member;
+      if (version != "-" && !version.empty()) d.schemaVersion = std::atoll(version.c_str());
+      m.databases.push_back(d);
+    } else if (key == "member") {
+      MemberInfo mi;
+      std::istringstream f(rest);
+      f >> mi.sha256 >> mi.size;
+      // the name is the rest of the line after the second blank
+      const auto a = rest.find(' ');
+      const auto b = a == std::string::npos ? a : rest.find(' ', a + 1);
+      if (b == std::string::npos || !f) {
+        why = "备份文件的清单已损坏";
+        return std::nullopt;
+      }
+      mi.name = rest.substr(b + 1);
+      m.members.push_back(mi);
+    } else if (!line.empty()) {
+      why = "备份文件的清单已损坏";
+      return std::nullopt;
+    }
+  }
+  return m;
+}
+
+// ---------------------------------------------------------------- writer
+
+ArchiveWriter::ArchiveWriter(fs::path target, std::string prefix)
+    : target_(std::move(target)), prefix_(std::move(prefix)) {
+  temp_ = target_;
+  temp_ += ".tmp";
+  ::unlink(temp_.c_str());  // a crashed run's leftover
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd_ < 0) systemFail("Cannot create", temp_);
+  a_ = archive_write_new();
+  if (archive_write_set_format_pax(a_) != ARCHIVE_OK || archive_write_add_filter_zstd(a_) != ARCHIVE_OK ||
+      archive_write_open_fd(a_, fd_) != ARCHIVE_OK)
+    fail("The archive could not be started");
+}
+
+ArchiveWriter::~ArchiveWriter() {
+  if (a_) {
+    archive_write_free(a_);
+    a_ = nullptr;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  if (!done_) ::unlink(temp_.c_str());
+}
+
+void ArchiveWriter::fail(const std::string& what) {
+  const char* why = a_ ? archive_error_string(a_) : nullptr;
+  throw std::runtime_error(what + (why ? std::string(": ") + why : std::string()));
+}
+
+void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
+  const Utf8Names names;
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname_utf8(e, (prefix_ + "/" + name).c_str());
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0600);
+  archive_entry_set_size(e, static_cast<la_int64_t>(size));
+  archive_entry_set_mtime(e, std::time(nullptr), 0);
+  const int rc = archive_write_header(a_, e);
+  archive_entry_free(e);
+  if (rc != ARCHIVE_OK) fail("The archive could not take " + name);
+}
+
+void ArchiveWriter::addFile(const fs::path& source, const std::string& name) {
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) systemFail("Cannot open", source);
+  struct stat st {};
+  ::fstat(fd, &st);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  try {
+    header(name, size);
+    Sha256 h;
+    std::string buf(kChunk, '\0');
+    std::uint64_t left = size;
+    while (left > 0) {
+      const ssize_t n = ::read(fd, buf.data(), std::min<std::uint64_t>(buf.size(), left));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) systemFail("Cannot read", source);  // it shrank while we read it
+      if (archive_write_data(a_, buf.data(), static_cast<std::size_t>(n)) != n)
+        fail("The archive could not take " + name);
+      h.add(buf.data(), static_cast<std::size_t>(n));
+      left -= static_cast<std::uint64_t>(n);
+    }
+    members_.push_back({name, size, h.hexDigest()});
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+void ArchiveWriter::addText(const std::string& name, std::string_view data) {
+  header(name, data.size());
+  if (!data.empty() && archive_write_data(a_, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
+    fail("The archive could not take " + name);
+}
+
+void ArchiveWriter::finish() {
+  if (archive_write_close(a_) != ARCHIVE_OK) fail("The archive could not be closed");
+  archive_write_free(a_);
+  a_ = nullptr;
+  if (::fsync(fd_) != 0) systemFail("Cannot sync", temp_);
+  ::close(fd_);
+  fd_ = -1;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) systemFail("Cannot rename", temp_);
+  done_ = true;
+  syncPath(target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
+}
+
+// ---------------------------------------------------------------- reader
+
+ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes,
+                       const std::function<fs::path(const std::string&)>& stage) {
+  const Utf8Names names;
+  struct Reader {
+    ::archive* a = archive_read_new();
+    ~Reader() { archive_read_free(a); }
+  } r;
+  archive_read_support_filter_zstd(r.a);
+  archive_read_support_format_tar(r.a);
+  if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK)
+    throw ArchiveRefused(std::string("无法读取备份文件：") + archive_error_string(r.a));
+  ReadResult result;
+  std::string prefix;
+  std::set<std::string> seen;
+  std::string buf(kChunk, '\0');
+  for (;;) {
+    archive_entry* e = nullptr;
+    const int rc = archive_read_next_header(r.a, &e);
+    if (rc == ARCHIVE_EOF) break;
+    if (rc != ARCHIVE_OK) throw ArchiveRefused(std::string("备份文件已损坏：") + archive_error_string(r.a));
+    const char* raw = archive_entry_pathname_utf8(e);
+    if (!raw) raw = archive_entry_pathname(e);
+    const std::string full = raw ? raw : "";
+    const auto slash = full.find('/');
+    const std::string top = full.substr(0, slash);
+    const std::string name = slash == std::string::npos ? "" : full.substr(slash + 1);
+    if (top.empty() || top == "." || top == ".." || (!prefix.empty() && top != prefix) ||
+        !isKnownMember(name))
+      throw ArchiveRefused("备份文件中有不允许的成员：" + full);
+    prefix = top;
+    if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr ||
+        archive_entry_symlink(e) != nullptr)
+      throw ArchiveRefused("备份文件中的成员不是普通文件：" + full);
+    if (!seen.insert(name).second) throw ArchiveRefused("备份文件中的成员重复：" + full);
+    if (!archive_entry_size_is_set(e)) throw ArchiveRefused("备份文件已损坏：" + full);
+    const auto size = static_cast<std::uint64_t>(archive_entry_size(e));
+    const bool manifest = name == kManifestMember;
+    if (size > (manifest ? std::uint64_t(64) << 20 : maxMemberBytes))
+      throw ArchiveRefused("备份文件中的成员过大：" + full);
+    Sha256 h;
+    std::uint64_t got = 0;
+    int fd = -1;
+    fs::path target;
+    if (!manifest) {
+      target = stage(name);
+      fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0) systemFail("Cannot create", target);
+    }
+    for (;;) {
+      const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (fd >= 0) ::close(fd);
+        throw ArchiveRefused(std::string("备份文件已损坏：") + archive_error_string(r.a));
+      }
+      got += static_cast<std::uint64_t>(n);
+      if (got > size) break;
+      h.add(buf.data(), static_cast<std::size_t>(n));
+      if (manifest) {
+        result.manifestText.append(buf.data(), static_cast<std::size_t>(n));
+      } else if (::write(fd, buf.data(), static_cast<std::size_t>(n)) != n) {
+        ::close(fd);
+        systemFail("Cannot write", target);
+      }
+    }
+    if (fd >= 0) {
+      const int rcSync = ::fsync(fd);
+      ::close(fd);
+      if (rcSync != 0) systemFail("Cannot sync", target);
+    }
+    if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
+    if (!manifest) result.members.push_back({name, size, h.hexDigest()});
+  }
+  return result;
+}
+
+}  // namespace lumora::backup

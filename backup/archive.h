@@ -1,0 +1,103 @@
+// The backup archive: a pax tar compressed with zstd, written whole under a
+// temporary name and renamed, never updated in place; its manifest of our
+// own (what it holds, with the size and SHA-256 of every member) comes last.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct archive;
+
+namespace lumora::backup {
+
+inline constexpr std::string_view kManifestMember = "QuellinBackUp.manifest";
+inline constexpr int kManifestFormat = 1;
+
+struct MemberInfo {
+  std::string name;  // below the system folder's own name: "database/QuellinOA.backup"
+  std::uint64_t size = 0;
+  std::string sha256;  // lower-case hex
+};
+
+struct Manifest {
+  int format = kManifestFormat;
+  std::string engine;       // "sqlite" or "postgresql"
+  std::string time;         // when the backup was made, in the general date form
+  std::string description;  // "kv-backup at:" date "(" time ")"
+  // Per database: its schema version, or absent when the server had none.
+  struct Database {
+    std::string name;    // LumoraOA, LumoraOASample
+    std::string member;  // its member, "" when absent
+    std::optional<long long> schemaVersion;
+  };
+  std::vector<Database> databases;
+  std::vector<MemberInfo> members;  // every member but the manifest
+
+  std::string text() const;
+  // nullopt and the reason when the text is not a manifest of this format.
+  static std::optional<Manifest> parse(std::string_view text, std::string& why);
+};
+
+// Writes <target>.tmp beside the target, mode 0600; finish() closes it,
+// fsyncs and renames it over the target. Dropped unfinished, the temporary
+// file goes and the target stays as it was.
+class ArchiveWriter {
+ public:
+  ArchiveWriter(std::filesystem::path target, std::string prefix);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // Streams the file in as prefix/name, hashing it on the way.
+  void addFile(const std::filesystem::path& source, const std::string& name);
+  void addText(const std::string& name, std::string_view data);
+  const std::vector<MemberInfo>& members() const { return members_; }
+  void finish();
+
+ private:
+  void header(const std::string& name, std::uint64_t size);
+  void fail(const std::string& what);
+  std::filesystem::path target_, temp_;
+  std::string prefix_;
+  ::archive* a_ = nullptr;
+  int fd_ = -1;
+  bool done_ = false;
+  std::vector<MemberInfo> members_;
+};
+
+// Thrown by the reader and the restore's checks: the text shown to the user.
+class ArchiveRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the archive once. For each member (a regular file, its name checked
+// and cut below the system folder's name) `stage` gives the file to write it
+// to; its size and SHA-256 are taken while it streams. The manifest member
+// is kept in memory. Throws ArchiveRefused on anything unexpected.
+struct ReadResult {
+  std::string manifestText;
+  std::vector<MemberInfo> members;  // as read, manifest excluded
+};
+ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes,
+                       const std::function<std::filesystem::path(const std::string& name)>& stage);
+
+// Whether a member name (below the system folder's name) is one of the
+// forms a backup writes: "Quellin/file/<normalised relative path>", the
+// two database files, "registry/machine.key" or the manifest.
+bool isKnownMember(std::string_view name);
+
+// SHA-256 of a file, lower-case hex.
+std::string sha256OfFile(const std::filesystem::path& file);
+
+// fsync of a file or folder; throws std::system_error.
+void syncPath(const std::filesystem::path& p);
+
+}  // namespace lumora::backup

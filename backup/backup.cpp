@@ -1,0 +1,175 @@
+// The installation's folders and the backup sequence.
+#include "backup/core.h"
+
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "backup/archive.h"
+#include "backup/engines.h"
+#include "backup/run_lock.h"
+#include "config/quellin.h"
+#include "platform/db/schema.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/registry.h"
+#include "platform/value/vb.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isInside(const fs::path& p, const fs::path& folder) {
+  const fs::path a = fs::weakly_canonical(p), b = fs::weakly_canonical(folder);
+  auto ai = a.begin();
+  for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+    if (bi->empty()) continue;  // a trailing slash
+    if (ai == a.end() || *ai != *bi) return false;
+  }
+  return true;
+}
+
+std::string failureForm(long number, std::string_view routine, std::string_view description) {
+  return std::to_string(number) + " " + std::string(routine) + " " + std::string(description);
+}
+
+// Every regular file below the upload folder, in name order. Links are not
+// followed: the hosts store none, and one could lead outside the folder.
+std::vector<fs::path> uploadFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_symlink()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A backup file written under a temporary name and renamed in, so a failed
+// or killed run leaves the previous one whole.
+void backupOne(Engine& engine, const std::string& database, const fs::path& file) {
+  fs::path temp = file.parent_path() / ("." + file.filename().string() + ".tmp");
+  std::error_code ec;
+  fs::remove(temp, ec);
+  try {
+    engine.backupTo(database, temp);
+    ::chmod(temp.c_str(), 0600);
+    syncPath(temp);
+    fs::rename(temp, file);
+    syncPath(file.parent_path());
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
+}
+
+}  // namespace
+
+std::vector<DatabaseName> defaultDatabases() {
+  return {{"LumoraOA", "QuellinOA.backup"}, {"LumoraOASample", "QuellinOASample.backup"}};
+}
+
+bool isRefusedTarget(const Installation& where, const fs::path& archive) {
+  if (isInside(archive, where.uploadFolder) || isInside(archive, where.databaseFolder())) return true;
+  return where.webFolder && isInside(archive, *where.webFolder);
+}
+
+Outcome runBackup(const Installation& where, const fs::path& archive, const Options& options) {
+  if (archive.empty()) return {false, {std::string(kNoTarget)}, {}};
+  if (isRefusedTarget(where, archive)) return {false, {std::string(kTargetRefused)}, {}};
+  const sys::SystemClock clock;
+  const Date now = options.now ? options.now() : clock.now();
+  try {
+    fs::create_directories(where.databaseFolder());
+    ::chmod(where.databaseFolder().c_str(), 0700);
+    RunLock lock(where.databaseFolder());
+    if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+
+    Manifest manifest;
+    manifest.time = vb::formatGeneral(now);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.hour, now.minute, now.second);
+    manifest.description = "kv-backup at:" + vb::formatDateYMD(now) + "(" + clock + ")";
+    for (const DatabaseName& d : options.databases) {
+      // A component for each database, read once and let go.
+      std::string text;
+      {
+        const config::quellin component(where.registryRoot);
+        text = component.ConnectString();
+      }
+      const auto engine = engineFor(text);
+      manifest.engine = engine->name();
+      const fs::path file = where.databaseFolder() / d.member;
+      Manifest::Database entry{d.database, "", std::nullopt};
+      if (!engine->exists(d.database)) {
+        std::error_code ec;
+        fs::remove(file, ec);  // an old backup would pass for this one
+        manifest.databases.push_back(entry);
+        continue;
+      }
+      backupOne(*engine, d.database, file);
+      entry.member = "database/" + d.member;
+      entry.schemaVersion = engine->schemaVersion(d.database);
+      manifest.databases.push_back(entry);
+    }
+
+    ArchiveWriter writer(archive, where.systemFolder.filename().string());
+    for (const fs::path& f : uploadFiles(where.uploadFolder)) {
+      const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
+      if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
+      writer.addFile(f, name);
+    }
+    for (const Manifest::Database& d : manifest.databases)
+      if (!d.member.empty()) writer.addFile(where.systemFolder / d.member, d.member);
+    std::error_code ec;
+    if (fs::is_regular_file(where.keyFile(), ec)) writer.addFile(where.keyFile(), "registry/machine.key");
+    manifest.members = writer.members();
+    writer.addText(std::string(kManifestMember), manifest.text());
+    writer.finish();
+    return {true, {std::string(kBackupDone)}, {}};
+  } catch (const VbError& e) {
+    return {false, {failureForm(e.number(), kBackupRoutine, e.what())}, {}};
+  } catch (const std::exception& e) {
+    return {false, {failureForm(kFileError, kBackupRoutine, e.what())}, {}};
+  }
+}
+
+int signalHosts(const fs::path& registryRoot) {
+  std::ifstream in(registryRoot / "hosts");
+  int reached = 0;
+  if (in) {
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(line));
+      std::ifstream comm("/proc/" + line + "/comm");
+      std::string name;
+      // Only a Lumora server: a listed id that a new process took is left alone.
+      if (!std::getline(comm, name) || name != "lumora-server") continue;
+      if (::kill(pid, SIGHUP) == 0) ++reached;
+    }
+    return reached;
+  }
+  // No list: every Lumora server of this machine, as the restart script does.
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string id = e.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(e.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "lumora-server" && ::kill(std::stoi(id), SIGHUP) == 0) ++reached;
+  }
+  return reached;
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,180 @@
+// The command-line mode of QuellinBackUp.
+#include "backup/cli.h"
+
+#include <ostream>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "backup/scheduler.h"
+#include "config/quellin.h"
+#include "platform/sys/clock.h"
+#include "platform/value/vb.h"
+#include "platform/sys/registry.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The message boxes break lines with "\r\n"; a terminal wants "\n".
+std::string asLines(std::string_view message) {
+  std::string out;
+  for (const char c : message)
+    if (c != '\r') out += c;
+  while (!out.empty() && out.front() == '\n') out.erase(0, 1);
+  return out;
+}
+
+int report(const Outcome& o, std::ostream& out, std::ostream& err) {
+  for (const std::string& d : o.details) err << asLines(d) << "\n";
+  for (const std::string& m : o.messages) (o.ok ? out : err) << asLines(m) << "\n";
+  return o.ok ? kExitDone : kExitFailed;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: QuellinBackUp                          (the backup window)\n"
+         "       QuellinBackUp --backup [ARCHIVE]         back up now (default: the saved path)\n"
+         "       QuellinBackUp --restore ARCHIVE --yes    restore the whole system from ARCHIVE\n"
+         "       QuellinBackUp --auto [ARCHIVE]           start the automatic backup with the saved schedule\n"
+         "       QuellinBackUp --next-run                 the time of the next automatic backup\n"
+         "       QuellinBackUp --service                  wait for the schedule and run its backups\n";
+}
+
+std::function<Date()> toolClock() {
+  // A file that holds the time stands in for the clock (the tests' own).
+  if (const char* file = std::getenv("LUMORA_BACKUP_CLOCK"); file && *file) {
+    const std::string path = file;
+    return [path] {
+      std::ifstream in(path);
+      std::string text;
+      std::getline(in, text);
+      const auto d = Date::parse(text);
+      return d ? *d : sys::SystemClock().now();
+    };
+  }
+  return [] { return sys::SystemClock().now(); };
+}
+
+fs::path chosenArchive(const Installation& where) {
+  const auto saved =
+      sys::RegistryStore(where.registryRoot).read(std::string(config::kQuellinKey) + std::string(kSysBackUpValue));
+  return saved && !saved->empty() ? fs::path(*saved) : where.defaultArchive();
+}
+
+std::vector<std::string> leftoverReport(const Installation& where) {
+  std::vector<std::string> lines;
+  const auto aside = leftoverAsideCopies(where);
+  if (aside.empty()) return lines;
+  lines.push_back("上次还原未正常结束，被替换的文件保存在：");
+  for (const fs::path& p : aside) lines.push_back("  " + p.string());
+  return lines;
+}
+
+namespace {
+
+int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
+  const auto now = toolClock();
+  {
+    std::ofstream pid(pidFileOf(where), std::ios::trunc);
+    pid << ::getpid() << "\n";
+  }
+  Scheduler scheduler(
+      where, now,
+      [&] {
+        Options o = options;
+        o.now = now;
+        return runBackup(where, chosenArchive(where), o);
+      },
+      [&](const std::string& line) { err << asLines(line) << std::endl; });
+  const int rc = runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
+  std::error_code ec;
+  fs::remove(pidFileOf(where), ec);
+  return rc;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, const fs::path& registryRoot, std::ostream& out,
+                   std::ostream& err, const Options& options, const fs::path& executable) {
+  std::string mode;
+  std::optional<std::string> path;
+  bool yes = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--next-run" || a == "--service") && mode.empty()) {
+      mode = a;
+    } else if ((a == "--backup" || a == "--restore" || a == "--auto") && mode.empty()) {
+      mode = a;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) path = args[++i];
+    } else if (a == "--yes") {
+      yes = true;
+    } else if (a == "--help" || a == "-h") {
+      out << usageText();
+      return kExitDone;
+    } else {
+      err << "QuellinBackUp: unknown flag " << a << "\n" << usageText();
+      return kExitUsage;
+    }
+  }
+  if (mode.empty() || (mode == "--restore" && !yes)) {
+    err << usageText();
+    return kExitUsage;
+  }
+  Installation where;
+  try {
+    where = locateInstallation(registryRoot);
+  } catch (const VbError& e) {
+    err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
+    return kExitFailed;
+  }
+  for (const std::string& line : leftoverReport(where)) err << line << "\n";
+  if (mode == "--service") return serviceMode(where, options, err);
+  if (mode == "--next-run") {
+    const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+    const auto due = schedule.name == "schedule" ? dueTime(schedule, loadState(stateFileOf(where))) : std::nullopt;
+    if (!due) {
+      err << "备份时间调度中没有需要执行的备份\n";
+      return kExitFailed;
+    }
+    out << vb::formatGeneral(*due) << "\n";
+    return kExitDone;
+  }
+  if (mode == "--auto") {
+    const fs::path archive = path ? fs::path(*path) : chosenArchive(where);
+    if (archive.empty()) {
+      err << kNoTarget << "\n";
+      return kExitFailed;
+    }
+    if (isRefusedTarget(where, archive)) {
+      err << kTargetRefused << "\n";
+      return kExitFailed;
+    }
+    const Date now = toolClock()();
+    const XmlElement saved = LoadXmlFile(where.scheduleFile());
+    const XmlElement schedule = WriteScheduleXml(ReadScheduleXml(&saved, now), now);
+    try {
+      startAutomaticBackup(where, schedule, archive, now);
+    } catch (const std::exception& e) {
+      err << e.what() << "\n";
+      return kExitFailed;
+    }
+    const std::string problem = startOrReloadService(where, executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
+    if (!problem.empty()) {
+      err << problem << "\n";
+      return kExitFailed;
+    }
+    out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
+    return kExitDone;
+  }
+  if (mode == "--backup") return report(runBackup(where, path ? fs::path(*path) : chosenArchive(where), options), out, err);
+  if (!path || path->empty()) {
+    err << kNoSource << "\n";
+    return kExitFailed;
+  }
+  return report(runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options), out, err);
+}
+
+}  // namespace lumora::backup

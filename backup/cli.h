@@ -1,0 +1,40 @@
+// The tool without its screen, for scripts, the scheduler and tests: the
+// same checks and texts as the window, and a non-zero exit status on every
+// failure.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "backup/core.h"
+
+namespace lumora::backup {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+std::string usageText();
+
+// Runs the flags (no program name in args). Messages go to out, failures
+// and their reasons to err.
+// `executable` is the program the service runs (this one by default).
+int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
+                   std::ostream& out, std::ostream& err, const Options& options = {},
+                   const std::filesystem::path& executable = {});
+
+// The tool's clock: the system's, or the time in the file that
+// LUMORA_BACKUP_CLOCK names.
+std::function<Date()> toolClock();
+
+// The archive a backup writes when none is named: SysBackUp, else the
+// default beside the system folder.
+std::filesystem::path chosenArchive(const Installation& where);
+
+// Lines for the aside copies a crashed restore left (none: no lines).
+std::vector<std::string> leftoverReport(const Installation& where);
+
+}  // namespace lumora::backup

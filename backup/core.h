@@ -1,0 +1,150 @@
+// The logic of the backup and restore tool QuellinBackUp apart from its
+// screen: where the installation keeps its data, the backup sequence
+// (both databases, the upload folder and the machine key into one
+// archive), and the restore that checks everything before anything live
+// changes. The screen, the command-line mode and the scheduler drive this.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/value.h"
+
+namespace lumora::backup {
+
+// Texts of the window and its messages.
+inline constexpr std::string_view kWindowCaption = "Lumora移动办公系统备份/恢复工具";
+inline constexpr std::string_view kTabBackup = "系统备份";
+inline constexpr std::string_view kTabRestore = "系统还原";
+inline constexpr std::string_view kFrameTarget = "备份目录";
+inline constexpr std::string_view kFrameSchedule = "备份时间调度";
+inline constexpr std::string_view kFrameSource = "选择还原文件";
+inline constexpr std::string_view kButtonBrowse = "浏览...";
+inline constexpr std::string_view kButtonBackupNow = "立即备份";
+inline constexpr std::string_view kButtonAutoBackup = "自动备份";
+inline constexpr std::string_view kButtonClose = "关闭";
+inline constexpr std::string_view kButtonRestore = "还原";
+inline constexpr std::string_view kMessageTitle = "系统提示";
+inline constexpr std::string_view kStatusReady = " 准备就绪";
+inline constexpr std::string_view kBackupProgress = "\r\n正在进行数据备份，请稍候...";
+inline constexpr std::string_view kAskBackup = "点击确定执行备份";
+inline constexpr std::string_view kNoTarget = "对不起，请选择系统备份目录！";
+inline constexpr std::string_view kBackupDone = "备份完成";
+inline constexpr std::string_view kNoSource = "对不起，要还原的备份文件！";
+inline constexpr std::string_view kAskRestore = "点击确定开始进行系统还原！";
+inline constexpr std::string_view kRestoreDone = "系统成功还原";
+inline constexpr std::string_view kRestoreFailed = "还原失败！";
+inline constexpr std::string_view kSaveDialogTitle = "选择备份文件名";
+inline constexpr std::string_view kOpenDialogTitle = "选择要还原的备份文件";
+inline constexpr std::string_view kDialogFilter = "Quellin系统备份文件(*.tar.zst)|*.tar.zst";
+inline constexpr std::string_view kDefaultArchiveName = "Quellin系统备份.tar.zst";
+inline constexpr std::string_view kBackupRoutine = "Form1::cmdZip_Click";
+inline constexpr std::string_view kRestoreRoutine = "Form1::cmdUnZip_Click";
+// The status line of a restore, in the order the steps run.
+inline constexpr std::string_view kStatusUnpacking = "  正在解压缩文件....";
+inline constexpr std::string_view kStatusProduction = "  正在还原正式数据库文件....";
+inline constexpr std::string_view kStatusProductionFailed = "  还原正式数据库文件失败....";
+inline constexpr std::string_view kStatusProductionDone = "  还原正式数据库文件完成....";
+inline constexpr std::string_view kStatusSample = "  正在还原样本数据库文件....";
+inline constexpr std::string_view kStatusSampleFailed = "  还原样本数据库文件失败....";
+inline constexpr std::string_view kStatusSampleDone = "  还原样本数据库文件完成....";
+inline constexpr std::string_view kStatusAllDone = "  还原成功完成....";
+// Texts of our own: a second run, and the archive path refused.
+inline constexpr std::string_view kBusy = "另一个备份或还原正在进行，请稍后再试。";
+inline constexpr std::string_view kTargetRefused =
+    "备份文件不能放在上传文件夹、网站文件夹或数据库备份文件夹中。";
+
+// Registry values under the component's key.
+inline constexpr std::string_view kSysPathValue = "syspath";
+inline constexpr std::string_view kSysBackUpValue = "SysBackUp";
+// The upload folder the hosts serve, when it is not <syspath>/file.
+inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
+// The web folder the hosts serve, so an archive is never put there.
+inline constexpr std::string_view kWebFolderValue = "WebFolder";
+
+// Error numbers of the failure form "<n> Form1::cmdZip_Click <text>".
+inline constexpr long kFileError = 75;  // "Path/File access error"
+
+// Where one installation keeps what a backup takes.
+struct Installation {
+  std::filesystem::path registryRoot;
+  std::filesystem::path systemFolder;  // syspath
+  std::filesystem::path uploadFolder;
+  std::optional<std::filesystem::path> webFolder;
+
+  std::filesystem::path databaseFolder() const { return systemFolder / "database"; }
+  std::filesystem::path keyFile() const;
+  // The default archive path and the schedule's file.
+  std::filesystem::path defaultArchive() const { return systemFolder / std::string(kDefaultArchiveName); }
+  std::filesystem::path scheduleFile() const { return systemFolder / "sysconfig.xml"; }
+};
+
+// `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
+std::string normaliseSysPath(std::string_view raw);
+
+// Reads the installation from the registry store. Throws VbError (the
+// registry's "cannot open key" number) when syspath is missing.
+Installation locateInstallation(const std::filesystem::path& registryRoot);
+
+// What the server writes at its start: syspath (its data folder) when the
+// store has none, the upload and web folders when they differ.
+void recordServerFolders(const std::filesystem::path& registryRoot, const std::filesystem::path& dataFolder,
+                         const std::filesystem::path& uploadFolder, const std::filesystem::path& webFolder);
+
+// The two databases and their members, production first.
+struct DatabaseName {
+  std::string database;  // LumoraOA
+  std::string member;    // QuellinOA.backup
+};
+std::vector<DatabaseName> defaultDatabases();
+
+// Settings a caller may change: tests name other databases, limits and
+// points where a failure is injected.
+struct Options {
+  std::vector<DatabaseName> databases = defaultDatabases();
+  std::uint64_t maxMemberBytes = std::uint64_t(1) << 40;
+  std::function<Date()> now;  // the system clock when empty
+  // Before each step that changes live data ("database:LumoraOA",
+  // "file:<name>", "key"), once a database restore is under way
+  // ("applying:LumoraOA") and once the new key is in place ("key:placed");
+  // a throw there is a failure of that step.
+  std::function<void(std::string_view step)> hook;
+  // The schema version the program knows (the schema files' by default).
+  std::optional<long long> programSchemaVersion;
+};
+
+// The outcome shown to the user: message boxes in order.
+struct Outcome {
+  bool ok = false;
+  std::vector<std::string> messages;
+  // Why a step failed, where the boxes say only the outcome (for the
+  // command line and the log).
+  std::vector<std::string> details;
+};
+
+// The backup of 80.101 made whole: each database backed up (or recorded
+// absent), then the archive written and renamed. "备份完成" only when every
+// step succeeded.
+Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
+
+// The restore: verify and stage, then apply. `status` receives the status
+// line's texts in order.
+Outcome runRestore(const Installation& where, const std::filesystem::path& archive,
+                   const std::function<void(std::string_view)>& status = {}, const Options& options = {});
+
+// Aside copies a crashed restore left behind, for the administrator.
+std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);
+
+// Whether `archive` lies inside a folder the archive must never be in.
+bool isRefusedTarget(const Installation& where, const std::filesystem::path& archive);
+
+// Signals the hosts listed in the store's `hosts` file, as Resetweb.sh
+// does, so they reopen the databases. Returns how many were reached.
+int signalHosts(const std::filesystem::path& registryRoot);
+
+}  // namespace lumora::backup

@@ -1,0 +1,200 @@
+// The engines of the backup tool: SQLite through the backup API of the
+// driver, PostgreSQL through Debian's pg_dump and pg_restore.
+#include "backup/engines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "backup/process.h"
+#include "platform/db/sqlite_copy.h"
+#ifdef LUMORA_WITH_POSTGRESQL
+#include "platform/db/pg_driver.h"
+#endif
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& why) { throw db::DbError(db::kProviderError, why); }
+
+class SqliteEngine final : public Engine {
+ public:
+  explicit SqliteEngine(db::ConnectionText t) : t_(std::move(t)) {}
+  std::string name() const override { return "sqlite"; }
+  bool exists(const std::string& database) override {
+    std::error_code ec;
+    return fs::is_regular_file(pathOf(database), ec);
+  }
+  void backupTo(const std::string& database, const fs::path& to) override {
+    db::sqliteOnlineCopy(pathOf(database), to.string());
+    const std::string check = db::sqliteCheck(to.string());
+    if (check != "ok") fail("The copy of " + database + " failed its integrity check: " + check);
+  }
+  std::optional<long long> schemaVersion(const std::string& database) override {
+    return db::sqliteSchemaVersion(pathOf(database));
+  }
+  std::string checkBackup(const fs::path& file) override {
+    const std::string check = db::sqliteCheck(file.string());
+    return check == "ok" ? std::string() : check;
+  }
+  void restoreFrom(const std::string& database, const fs::path& file,
+                   const std::function<void()>& started) override {
+    bool told = false;
+    db::sqliteCopyInto(file.string(), pathOf(database), [&](int, int) {
+      if (!told && started) started();
+      told = true;
+    });
+  }
+
+ private:
+  std::string pathOf(const std::string& database) const {
+    db::ConnectionText t = t_;
+    t.database = database;
+    return db::sqlitePathFor(t);
+  }
+  db::ConnectionText t_;
+};
+
+#ifdef LUMORA_WITH_POSTGRESQL
+
+// The password for a child: a passfile of our own, mode 0600, removed when
+// this ends; its name goes into the child's environment, never its argv.
+class PassFile {
+ public:
+  explicit PassFile(const std::string& password) {
+    if (password.empty()) return;
+    char name[] = "/tmp/quellin-pgpass.XXXXXX";
+    const int fd = ::mkstemp(name);  // mkstemp makes it 0600
+    if (fd < 0) fail("The password file could not be made");
+    path_ = name;
+    // host:port:database:user:password, ':' and '\' escaped
+    std::string escaped;
+    for (const char c : password) {
+      if (c == ':' || c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    const std::string line = "*:*:*:*:" + escaped + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (!written) fail("The password file could not be written");
+  }
+  ~PassFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  std::vector<std::string> environment() const {
+    if (path_.empty()) return {"PGPASSWORD="};
+    return {"PGPASSFILE=" + path_, "PGPASSWORD="};
+  }
+
+ private:
+  std::string path_;
+};
+
+int clientMajor(const std::string& program) {
+  const ChildResult r = runChild({program, "--version"});
+  std::smatch m;
+  static const std::regex version(R"(\(PostgreSQL\) (\d+))");
+  if (!r.ok() || !std::regex_search(r.output, m, version))
+    fail(program + " is not installed (Debian package postgresql-client)");
+  return std::stoi(m[1]);
+}
+
+class PgEngine final : public Engine {
+ public:
+  explicit PgEngine(db::ConnectionText t) : t_(std::move(t)), login_(db::pg::loginOf(t_)) {}
+  std::string name() const override { return "postgresql"; }
+  bool exists(const std::string& database) override {
+    return !db::pg::queryOnServer(t_, "SELECT 1 FROM pg_database WHERE datname = $1", {database})
+                .empty();
+  }
+  void backupTo(const std::string& database, const fs::path& to) override {
+    checkClient("pg_dump");
+    PassFile pass(login_.password);
+    const ChildResult r = runChild(withLogin({"pg_dump", "--format=custom", "--no-password",
+                                              "--file=" + to.string()}, database),
+                                   pass.environment());
+    if (!r.ok()) fail("pg_dump " + database + ": " + r.reason());
+  }
+  std::optional<long long> schemaVersion(const std::string& database) override {
+    db::ConnectionText t = t_;
+    t.database = database;
+    auto conn = db::defaultFactory()->open(t.str());
+    if (!conn->tableExists("OA_SchemaVersion")) return std::nullopt;
+    const Value v = conn->scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+    if (v.isNull() || v.isEmpty()) return std::nullopt;
+    return v.toInt64();
+  }
+  std::string checkBackup(const fs::path& file) override {
+    const ChildResult r = runChild({"pg_restore", "--list", file.string()});
+    return r.ok() ? std::string() : "pg_restore --list: " + r.reason();
+  }
+  void restoreFrom(const std::string& database, const fs::path& file,
+                   const std::function<void()>& started) override {
+    checkClient("pg_restore");
+    if (!exists(database))
+      db::pg::runOnServer(t_, "CREATE DATABASE \"" + database + "\" TEMPLATE template0");
+    // The hosts' sessions go, so the restore's DROPs do not wait on them;
+    // our own session is the one doing it.
+    db::pg::closeIdle(database);
+    db::pg::queryOnServer(t_,
+                          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                          " WHERE datname = $1 AND pid <> pg_backend_pid()",
+                          {database});
+    PassFile pass(login_.password);
+    const ChildResult r = runChild(
+        withLogin({"pg_restore", "--clean", "--if-exists", "--single-transaction",
+                   "--exit-on-error", "--no-owner", "--no-password"},
+                  database, file.string()),
+        pass.environment(), started);
+    if (!r.ok()) fail("pg_restore " + database + ": " + r.reason());
+  }
+
+ private:
+  std::vector<std::string> withLogin(std::vector<std::string> args, const std::string& database,
+                                     const std::string& file = {}) const {
+    if (!login_.host.empty()) args.push_back("--host=" + login_.host);
+    if (!login_.port.empty()) args.push_back("--port=" + login_.port);
+    if (!login_.user.empty()) args.push_back("--username=" + login_.user);
+    args.push_back("--dbname=" + database);
+    if (!file.empty()) args.push_back(file);
+    return args;
+  }
+  void checkClient(const std::string& program) {
+    const auto rows = db::pg::queryOnServer(t_, "SHOW server_version_num");
+    const long long server = rows.empty() ? 0 : std::atoll(rows[0][0].c_str());
+    const std::string mismatch = pgClientMismatch(clientMajor(program), server);
+    if (!mismatch.empty()) fail(program + ": " + mismatch);
+  }
+  db::ConnectionText t_;
+  db::pg::ServerLogin login_;
+};
+#endif
+
+}  // namespace
+
+std::string pgClientMismatch(int clientMajor, long long serverVersionNum) {
+  const long long serverMajor = serverVersionNum / 10000;
+  if (serverMajor <= 0) return "the server's version is unknown";
+  if (clientMajor < serverMajor)
+    return "the client (" + std::to_string(clientMajor) + ") is older than the server (" +
+           std::to_string(serverMajor) + ")";
+  return {};
+}
+
+std::unique_ptr<Engine> engineFor(const std::string& connectString) {
+  const db::ConnectionText t = db::ConnectionText::parse(connectString);
+  if (t.driver == "sqlite") return std::make_unique<SqliteEngine>(t);
+#ifdef LUMORA_WITH_POSTGRESQL
+  if (t.driver == "postgresql") return std::make_unique<PgEngine>(t);
+#endif
+  fail(t.driver.empty() ? "The connection text names no database driver"
+                        : "No database driver named \"" + t.driver + "\"");
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,42 @@
+// One database engine as the backup tool sees it: whether a database is
+// there, an online backup into a file, the check of a backup file and the
+// restore of one into the live database. The connection text picks it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/db/db.h"
+
+namespace lumora::backup {
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // "sqlite" or "postgresql", as the connection text names the driver.
+  virtual std::string name() const = 0;
+  virtual bool exists(const std::string& database) = 0;
+  // Writes a full backup of the database into the new file `to`.
+  virtual void backupTo(const std::string& database, const std::filesystem::path& to) = 0;
+  // The schema version stored in the live database, nullopt when none.
+  virtual std::optional<long long> schemaVersion(const std::string& database) = 0;
+  // Empty when the file is a readable backup of this engine, else the reason.
+  virtual std::string checkBackup(const std::filesystem::path& file) = 0;
+  // Replaces the live database by the backup as one transaction.
+  // `started` runs once the change is under way.
+  virtual void restoreFrom(const std::string& database, const std::filesystem::path& file,
+                           const std::function<void()>& started) = 0;
+};
+
+// The engine of a connection text; throws db::DbError for a malformed text
+// or a driver the tool cannot back up.
+std::unique_ptr<Engine> engineFor(const std::string& connectString);
+
+// The first line of `pg_dump --version` of this machine's client, checked
+// against the server's major version; empty when they fit, else why not.
+std::string pgClientMismatch(int clientMajor, long long serverVersionNum);
+
+}  // namespace lumora::backup

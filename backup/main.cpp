@@ -1,0 +1,19 @@
+// QuellinBackUp: backs up and restores the databases, the upload folder and
+// the machine key. With flags it runs one action; without, the window.
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <langinfo.h>
+#include <string>
+#include <vector>
+
+#include "backup/cli.h"
+#include "platform/sys/registry.h"
+
+int main(int argc, char** argv) {
+  using namespace lumora::backup;
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const auto root = lumora::sys::RegistryStore::defaultRoot();
+  return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr);
+}

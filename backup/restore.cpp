@@ -1,0 +1,352 @@
+// The restore: every member staged beside its target and checked before
+// anything live changes; then the databases, each replaced as one
+// transaction, the upload files and the machine key renamed in with the
+// replaced ones kept aside until the end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "backup/archive.h"
+#include "backup/core.h"
+#include "backup/engines.h"
+#include "backup/run_lock.h"
+#include "config/quellin.h"
+#include "platform/db/schema.h"
+#include "platform/sys/registry.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFilesPrefix = "Quellin/file/";
+constexpr std::string_view kKeyMember = "registry/machine.key";
+// The values of the store that are kept protected under the machine key.
+constexpr const char* kProtectedValues[] = {"ConnectString", "DataSource", "UserName", "PassWord"};
+
+std::string failureForm(long number, std::string_view description) {
+  return std::to_string(number) + " " + std::string(kRestoreRoutine) + " " + std::string(description);
+}
+
+fs::path besideFolder(const fs::path& folder, std::string_view what) {
+  const fs::path clean = folder.lexically_normal();
+  const fs::path f = clean.filename().empty() ? clean.parent_path() : clean;
+  return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
+}
+
+fs::path journalOf(const Installation& where) { return where.databaseFolder() / "restore.aside"; }
+fs::path keyAsideOf(const Installation& where) { return where.registryRoot / "machine.key.aside"; }
+
+// The staging folders of one restore, beside their targets so that the
+// renames of the apply stay on one file system; removed when it ends.
+class Staging {
+ public:
+  explicit Staging(const Installation& where)
+      : where_(where),
+        files_(besideFolder(where.uploadFolder, "restore-staging")),
+        databases_(where.databaseFolder() / ".restore-staging"),
+        key_(where.registryRoot / ".machine.key.restore") {
+    clear();
+    fs::create_directories(databases_);
+  }
+  ~Staging() { clear(); }
+  fs::path pathFor(const std::string& name) {
+    fs::path p;
+    if (name.rfind(kFilesPrefix, 0) == 0) {
+      p = files_ / name.substr(kFilesPrefix.size());
+    } else if (name == kKeyMember) {
+      p = key_;
+    } else {
+      p = databases_ / fs::path(name).filename();
+    }
+    fs::create_directories(p.parent_path());
+    return p;
+  }
+  const fs::path& filesRoot() const { return files_; }
+
+ private:
+  void clear() {
+    std::error_code ec;
+    fs::remove_all(files_, ec);
+    fs::remove_all(databases_, ec);
+    fs::remove(key_, ec);
+  }
+  const Installation& where_;
+  fs::path files_, databases_, key_;
+};
+
+// The checks before anything live changes; throws ArchiveRefused.
+Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
+  std::string why;
+  const auto manifest = Manifest::parse(read.manifestText, why);
+  if (read.manifestText.empty()) throw ArchiveRefused("备份文件不完整：没有清单");
+  if (!manifest) throw ArchiveRefused(why);
+  std::map<std::string, const MemberInfo*> listed;
+  for (const MemberInfo& m : manifest->members) listed[m.name] = &m;
+  std::set<std::string> found;
+  for (const MemberInfo& m : read.members) {
+    const auto it = listed.find(m.name);
+    if (it == listed.end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + m.name);
+    if (it->second->size != m.size || it->second->sha256 != m.sha256)
+      throw ArchiveRefused("备份文件的成员校验失败：" + m.name);
+    found.insert(m.name);
+  }
+  for (const MemberInfo& m : manifest->members)
+    if (!found.count(m.name)) throw ArchiveRefused("备份文件不完整，缺少：" + m.name);
+  if (manifest->engine != engine.name())
+    throw ArchiveRefused("备份文件来自另一种数据库（" + manifest->engine + "），当前连接使用 " + engine.name());
+  const long long known = options.programSchemaVersion ? *options.programSchemaVersion
+                                                       : db::loadSchema(db::defaultSchemaDir()).version;
+  for (const Manifest::Database& d : manifest->databases) {
+    if (d.member.empty()) continue;
+    if (!found.count(d.member)) throw ArchiveRefused("备份文件不完整，缺少：" + d.member);
+    if (d.schemaVersion && *d.schemaVersion > known)
+      throw ArchiveRefused("备份文件的数据库版本 " + std::to_string(*d.schemaVersion) + " 比本程序的版本 " +
+                           std::to_string(known) + " 新");
+    const std::string problem = engine.checkBackup(staging.pathFor(d.member));
+    if (!problem.empty()) throw ArchiveRefused("备份文件中的数据库无法读取：" + d.member + "：" + problem);
+  }
+  if (found.count(std::string(kKeyMember))) {
+    for (const MemberInfo& m : read.members)
+      if (m.name == kKeyMember && m.size != 32) throw ArchiveRefused("备份文件中的密钥文件无效");
+  }
+  return *manifest;
+}
+
+// The upload files renamed in one by one; each replaced file waits aside
+// until the whole restore has succeeded, and goes back when it fails.
+class FileApply {
+ public:
+  FileApply(const Installation& where, const fs::path& stagingRoot)
+      : where_(where), staging_(stagingRoot), aside_(besideFolder(where.uploadFolder, "restore-aside")) {}
+
+  void run(const std::vector<std::string>& names, const Options& options) {
+    if (names.empty()) return;
+    noteAside(aside_);
+    for (const std::string& rel : names) {
+      if (options.hook) options.hook("file:" + rel);
+      const fs::path target = where_.uploadFolder / rel;
+      fs::create_directories(target.parent_path());
+      std::error_code ec;
+      bool replaced = false;
+      if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
+        fs::create_directories((aside_ / rel).parent_path());
+        fs::rename(target, aside_ / rel);
+        replaced = true;
+      }
+      done_.push_back({rel, replaced});
+      fs::rename(staging_ / rel, target);
+    }
+    syncPath(where_.uploadFolder);
+  }
+
+  // What was renamed in goes out again, and what it replaced comes back.
+  void putBack() {
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      const fs::path target = where_.uploadFolder / it->rel;
+      std::error_code ec;
+      if (it->replaced) {
+        fs::rename(aside_ / it->rel, target, ec);
+      } else {
+        fs::remove(target, ec);
+      }
+    }
+    done_.clear();
+    dropAside();
+  }
+
+  void dropAside() {
+    std::error_code ec;
+    fs::remove_all(aside_, ec);
+  }
+
+  void noteAside(const fs::path& p) {
+    std::ofstream j(journalOf(where_), std::ios::app);
+    j << p.string() << "\n";
+    j.flush();
+    j.close();
+    syncPath(journalOf(where_));
+  }
+
+ private:
+  struct Done {
+    std::string rel;
+    bool replaced;
+  };
+  const Installation& where_;
+  fs::path staging_, aside_;
+  std::vector<Done> done_;
+};
+
+// The machine key renamed in, and the store's protected values protected
+// anew under it in the same step, so the tool and the hosts still read them.
+class KeyApply {
+ public:
+  explicit KeyApply(const Installation& where) : where_(where) {}
+
+  void run(const fs::path& stagedKey, FileApply& journal, const Options& options) {
+    sys::RegistryStore store(where_.registryRoot);
+    const sys::Protector oldKey(where_.keyFile());
+    for (const char* name : kProtectedValues) {
+      const std::string path = std::string(config::kQuellinKey) + name;
+      const auto raw = store.read(path);
+      if (!raw || !sys::Protector::isProtected(*raw)) continue;
+      saved_.push_back({path, *raw, oldKey.unprotect(*raw)});
+    }
+    std::error_code ec;
+    journal.noteAside(keyAsideOf(where_));
+    if (fs::exists(where_.keyFile(), ec)) {
+      fs::rename(where_.keyFile(), keyAsideOf(where_));
+      movedAside_ = true;
+    }
+    fs::rename(stagedKey, where_.keyFile());
+    placed_ = true;
+    if (options.hook) options.hook("key:placed");
+    syncPath(where_.registryRoot);
+    const sys::Protector newKey(where_.keyFile());
+    for (const Saved& s : saved_) store.write(s.path, newKey.protect(s.plain));
+  }
+
+  void putBack() {
+    if (!placed_) return;
+    std::error_code ec;
+    if (movedAside_) {
+      fs::rename(keyAsideOf(where_), where_.keyFile(), ec);
+    } else {
+      fs::remove(where_.keyFile(), ec);
+    }
+    sys::RegistryStore store(where_.registryRoot);
+    for (const Saved& s : saved_) store.write(s.path, s.raw);
+    placed_ = false;
+  }
+
+  void dropAside() {
+    std::error_code ec;
+    fs::remove(keyAsideOf(where_), ec);
+  }
+
+ private:
+  struct Saved {
+    std::string path, raw, plain;
+  };
+  const Installation& where_;
+  std::vector<Saved> saved_;
+  bool movedAside_ = false, placed_ = false;
+};
+
+std::string connectStringOf(const Installation& where) {
+  const config::quellin component(where.registryRoot);
+  return component.ConnectString();
+}
+
+}  // namespace
+
+std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
+  std::vector<fs::path> out;
+  std::ifstream j(journalOf(where));
+  std::set<std::string> seen;
+  for (std::string line; std::getline(j, line);) {
+    std::error_code ec;
+    if (!line.empty() && seen.insert(line).second && fs::exists(line, ec)) out.emplace_back(line);
+  }
+  return out;
+}
+
+Outcome runRestore(const Installation& where, const fs::path& archive,
+                   const std::function<void(std::string_view)>& status, const Options& options) {
+  auto say = [&](std::string_view text) {
+    if (status) status(text);
+  };
+  if (archive.empty()) return {false, {std::string(kNoSource)}, {}};
+  Outcome out;
+  try {
+    fs::create_directories(where.databaseFolder());
+    ::chmod(where.databaseFolder().c_str(), 0700);
+    RunLock lock(where.databaseFolder());
+    if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+    say(kStatusUnpacking);
+
+    Staging staging(where);
+    Manifest manifest;
+    try {
+      const ReadResult read =
+          readArchive(archive, options.maxMemberBytes, [&](const std::string& n) { return staging.pathFor(n); });
+      const auto engine = engineFor(connectStringOf(where));
+      manifest = verify(read, *engine, staging, options);
+    } catch (const ArchiveRefused& e) {
+      return {false, {e.what(), std::string(kRestoreFailed)}, {}};
+    }
+
+    bool ok = true, changed = false;
+    for (std::size_t i = 0; i < options.databases.size(); ++i) {
+      const DatabaseName& d = options.databases[i];
+      say(i == 0 ? kStatusProduction : kStatusSample);
+      const Manifest::Database* entry = nullptr;
+      for (const auto& m : manifest.databases)
+        if (m.name == d.database && !m.member.empty()) entry = &m;
+      try {
+        if (entry) {  // an absent member leaves its database as it is
+          if (options.hook) options.hook("database:" + d.database);
+          const auto engine = engineFor(connectStringOf(where));
+          changed = true;
+          engine->restoreFrom(d.database, staging.pathFor(entry->member), [&] {
+            if (options.hook) options.hook("applying:" + d.database);
+          });
+        }
+        say(i == 0 ? kStatusProductionDone : kStatusSampleDone);
+      } catch (const std::exception& e) {
+        out.details.push_back(e.what());
+        say(i == 0 ? kStatusProductionFailed : kStatusSampleFailed);
+        ok = false;
+      }
+    }
+
+    if (ok) {
+      std::vector<std::string> files;
+      bool key = false;
+      for (const MemberInfo& m : manifest.members) {
+        if (m.name.rfind(kFilesPrefix, 0) == 0) files.push_back(m.name.substr(kFilesPrefix.size()));
+        if (m.name == kKeyMember) key = true;
+      }
+      FileApply fileApply(where, staging.filesRoot());
+      KeyApply keyApply(where);
+      try {
+        changed = changed || !files.empty() || key;
+        fileApply.run(files, options);
+        if (key) {
+          if (options.hook) options.hook("key");
+          keyApply.run(staging.pathFor(std::string(kKeyMember)), fileApply, options);
+        }
+        // The database folder's backup files are the archive's from now on.
+        for (const auto& m : manifest.databases)
+          if (!m.member.empty()) fs::rename(staging.pathFor(m.member), where.systemFolder / m.member);
+        fileApply.dropAside();
+        keyApply.dropAside();
+        std::error_code ec;
+        fs::remove(journalOf(where), ec);
+        say(kStatusAllDone);
+      } catch (const std::exception& e) {
+        out.details.push_back(e.what());
+        keyApply.putBack();
+        fileApply.putBack();
+        keyApply.dropAside();
+        std::error_code ec;
+        fs::remove(journalOf(where), ec);
+        ok = false;
+      }
+    }
+    if (changed) signalHosts(where.registryRoot);
+    out.ok = ok;
+    out.messages.push_back(std::string(ok ? kRestoreDone : kRestoreFailed));
+    return out;
+  } catch (const VbError& e) {
+    return {false, {failureForm(e.number(), e.what()), std::string(kRestoreFailed)}, {}};
+  } catch (const std::exception& e) {
+    return {false, {failureForm(kFileError, e.what()), std::string(kRestoreFailed)}, {}};
+  }
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,20 @@
+// The lock of one run.
+#include "backup/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace lumora::backup {
+
+RunLock::RunLock(const std::filesystem::path& databaseFolder) {
+  const auto path = databaseFolder / ".backup.lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+RunLock::~RunLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,72 @@
+// The automatic backup: when the saved schedule is due, one backup run,
+// with the last run kept on disk so that a restart neither repeats a run nor
+// loses one. `QuellinBackUp --service` waits in this; "自动备份" and
+// `--auto` save the schedule and start or reload it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "backup/core.h"
+#include "backup/schedule.h"
+
+namespace lumora::backup {
+
+// What the scheduler keeps beside the schedule file.
+struct SchedulerState {
+  std::optional<Date> savedAt;  // when the automatic backup was last started
+  std::optional<Date> lastRun;  // the due time of the last run
+};
+std::filesystem::path stateFileOf(const Installation& where);
+SchedulerState loadState(const std::filesystem::path& file);
+void saveState(const std::filesystem::path& file, const SchedulerState& state);
+
+// The due time of the next run, nullopt when the schedule has none left.
+// Before the first run it is the saved NextActionDateTime; after it, the
+// next occurrence after the last run.
+std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state);
+
+// The last run to remember after a run due at `due`: runs missed meanwhile
+// are not made up one by one.
+Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
+
+// "自动备份": writes the schedule (its next run computed) and the archive
+// path, and starts the schedule afresh.
+void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const std::filesystem::path& archive,
+                          const Date& now);
+
+class Scheduler {
+ public:
+  Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
+            std::function<void(const std::string&)> log);
+  enum class Tick { Waiting, Ran, NoRunLeft };
+  // Runs the backup once when it is due: now at or after the due time and
+  // the due time after the last run.
+  Tick tick();
+  // Reads the schedule file and the state again (SIGHUP).
+  void reload();
+  std::optional<Date> due() const;
+
+ private:
+  Installation where_;
+  std::function<Date()> now_;
+  std::function<Outcome()> run_;
+  std::function<void(const std::string&)> log_;
+  XmlElement schedule_;
+  SchedulerState state_;
+  bool toldNoRun_ = false;
+};
+
+// The waiting state: ticks until SIGTERM or SIGINT, reloading on SIGHUP.
+// `pollMillis` bounds each wait (a clock handed in needs short ones).
+int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis);
+
+// Starts the service (systemd unit quellin-backup, else a detached
+// `QuellinBackUp --service` with a pid file) or makes the running one
+// read the schedule again. Empty on success, else why not.
+std::string startOrReloadService(const Installation& where, const std::filesystem::path& executable);
+std::filesystem::path pidFileOf(const Installation& where);
+
+}  // namespace lumora::backup

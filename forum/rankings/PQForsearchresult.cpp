@@ -1,0 +1,112 @@
+// The search results: topics of all boards by keyword, author name or
+// account and age, 20 to a page. Keywords match themselves, and every
+// condition travels on through the page bar.
+#include "forum/rankings/pages.h"
+
+#include <array>
+
+#include "forum/forum_frame.h"
+#include "forum/posts.h"
+#include "forum/topic_table.h"
+#include "runtime/access/accounts.h"
+#include "runtime/text/html.h"
+
+namespace lumora::forum::rankings {
+namespace {
+
+constexpr long long kPageSize = 20;
+
+struct SortKey {
+  std::string_view value, column;
+};
+constexpr std::array<SortKey, 4> kSortKeys = {{{"turename", "u.TureName"},
+                                               {"fdDate", "d.fddate"},
+                                               {"fdHitTime", "d.fdhittime"},
+                                               {"fdReplyCount", "d.fdReplyCount"}}};
+
+std::string hiddenWithId(std::string_view name, std::string_view value) {
+  return "<input type=\"hidden\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
+         html::attr(value) + "\">\n";
+}
+
+}  // namespace
+
+void PQForsearchresult::I_init(runtime::PageContext& ctx) {
+  startUp(ctx);
+  auto& out = ctx.response;
+  const auto& rq = ctx.request;
+  out.write(head({.title = "BBS论坛-搜索结果", .afterSheets = pageBarScript()}));
+  out.write(heading("BBS论坛"));
+  out.write(navigation("760", "<td width=\"200\" align=\"left\" valign=\"top\"><font face=\"tahoma,verdana,\"><b>"
+                              "BBS论坛 &gt; 搜索结果</b></font></td>"));
+  out.write("<form name=\"frmList\" method=\"post\" action=\"Search_Result.asp\" style=\"margin:0\">\n");
+
+  const std::string askedField = rq["order_field"].toText();
+  const std::string days = rq["fromdays"].toText(), subject = rq["Subject"].toText();
+  const std::string author = rq["Author"].toText(), exact = rq["exactname"].toText();
+  const std::string account = rq["UserID"].toText();
+  std::string field = "fddate";
+  std::string_view column = "d.fddate";
+  for (const SortKey& k : kSortKeys)
+    if (iequals(k.value, askedField)) field = askedField, column = k.column;
+  const bool descending = iequals(rq["order_method"].toText(), "desc");
+  const std::string carried = descending ? "desc" : "";
+
+  std::string where = " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
+                      " WHERE d.fdreplylevel = 0";
+  std::vector<Value> params;
+  if (!days.empty()) {
+    where += " AND d.fddate >= ?";
+    params.push_back(Value(ageBoundary(ctx.now(), requireWhole(Value(days)))));
+  }
+  if (!subject.empty()) {
+    where += " AND d.fdsubject LIKE ? ESCAPE '\\'";
+    params.push_back("%" + like::literal(subject) + "%");
+  }
+  if (!account.empty()) {
+    where += " AND " + runtime::accountIsSql("d.UserName");
+    params.push_back(account);
+  }
+  if (!author.empty()) {
+    if (exact == "yes") {
+      where += " AND u.TureName = ?";
+      params.push_back(author);
+    } else {
+      where += " AND u.TureName LIKE ? ESCAPE '\\'";
+      params.push_back("%" + like::literal(author) + "%");
+    }
+  }
+  const long long total = ctx.db().scalar("SELECT COUNT(*)" + where, params).toInt64();
+  out.write("<div align=\"center\">\n");
+  if (total == 0) {
+    out.write(emptyBox(kNoTopics));
+  } else {
+    const PagePosition pos = positionOf(rq["CurrentPage"], rq["WhatPage"], total, kPageSize);
+    const auto enc = [](const std::string& v) { return html::attr(url::param(v)); };
+    const std::string linkBase = "Search_Result.asp?UserID=" + enc(account) + "&amp;order_field=" + enc(field) +
+                                 "&amp;order_method=" + carried + "&amp;fromdays=" + enc(days) + "&amp;Author=" +
+                                 enc(author) + "&amp;exactname=" + enc(exact) + "&amp;Subject=" + enc(subject) + "&amp;";
+    out.write(hiddenWithId("Subject", subject) + hiddenWithId("Author", author) + hiddenWithId("exactname", exact) +
+              hiddenWithId("order_field", field) + hiddenWithId("order_method", carried) +
+              hiddenWithId("fromdays", days) + hiddenWithId("UserID", account) +
+              hiddenWithId("nRecordCount", std::to_string(total)) + hiddenWithId("CurrentPage", "1") +
+              hiddenWithId("WhatPage", "Go"));
+    out.write(pageBar(pos, Bar::Top, linkBase));
+    std::vector<Value> pageParams = params;
+    pageParams.push_back(Value(kPageSize));
+    pageParams.push_back(Value(pos.offset));
+    const std::string direction = descending ? " DESC" : " ASC";
+    std::vector<db::Row> rows;
+    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + where + " ORDER BY " +
+                                               std::string(column) + direction + ", d.fdid" + direction +
+                                               " LIMIT ? OFFSET ?",
+                                           pageParams))
+      rows.push_back(r);
+    out.write(topicTable(ctx.db(), rows, {.board = ""}));
+    out.write(pageBar(pos, Bar::Bottom, linkBase));
+  }
+  out.write("</div>\n</form>\n");
+  out.write(foot());
+}
+
+}  // namespace lumora::forum::rankings

@@ -1,0 +1,96 @@
+// The forum home: the totals, then every board under its category with
+// its post and topic counts, newest topic and moderator. The counts of all
+// boards come from one grouped query and the newest topics from one more,
+// whatever the number of boards.
+#include "forum/threads/pages.h"
+
+#include <map>
+
+#include "forum/forum_frame.h"
+#include "forum/posts.h"
+#include "runtime/text/html.h"
+
+namespace lumora::forum::threads {
+namespace {
+
+struct Counts {
+  long long posts = 0, topics = 0;
+};
+
+struct Newest {
+  Value thread, date, name;
+};
+
+std::string boardRow(const db::Row& b, const Counts& c, const Newest* n) {
+  std::string s = "<tr><td bgcolor=\"#efefef\" width=\"3%\"><img src=\"Images/on.gif\" width=\"31\" height=\"32\"></td>";
+  s += "<td bgcolor=\"#efefef\"><b><a class=\"topic\" href=\"" +
+       html::attr("List.asp?TypeNo=" + url::param(b["fdTypeNo"]) + "&fdforumname=" + url::param(b["fdforumname"])) +
+       "\">" + html::text(b["fdforumname"]) + "</a></b><br>" + html::text(b["fdforumdescribe"]) + "</td>";
+  s += "<td bgcolor=\"#dedede\" align=\"center\">" + std::to_string(c.posts) + "</td>";
+  s += "<td bgcolor=\"#efefef\" align=\"center\">" + std::to_string(c.topics) + "</td>";
+  s += "<td bgcolor=\"#dedede\" align=\"center\">";
+  if (n)
+    s += "<a href=\"Read.asp?thread=" + html::attr(url::param(n->thread)) + "\">" + html::text(shownDate(n->date)) +
+         "</a><br> 作者：" + html::text(n->name);
+  s += "</td><td bgcolor=\"#efefef\" align=\"center\">" + html::text(b["turename"]) + "</td></tr>\n";
+  return s;
+}
+
+}  // namespace
+
+void PQForumluntan::I_init(runtime::PageContext& ctx) {
+  startUp(ctx);
+  auto& out = ctx.response;
+  auto& db = ctx.db();
+  out.write(head({.title = "BBS论坛"}));
+  out.write(heading("BBS论坛"));
+  out.write(navigation("97%", "<td></td>"));
+  out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">" + functionBar() + "</table>\n");
+
+  const Value topics = db.scalar("SELECT COUNT(fdthread) AS fdThreadCount FROM OA_ForumDetail WHERE fdReplyLevel = 0");
+  const Value posts = db.scalar("SELECT COUNT(fdid) AS fdForumDocCount FROM OA_ForumDetail");
+  out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>" + searchBox() +
+            "</td><td align=\"left\">主题总数：<b>" + topics.toText() + "</b></td><td align=\"right\">文章总数：<b>" +
+            posts.toText() + "</b></td></tr></table>\n");
+
+  std::map<long long, Counts> counts;
+  for (const db::Row& r : db.query(
+           "SELECT fdTypeNo, COUNT(fdid) AS posts,"
+           " SUM(CASE WHEN fdReplyLevel = 0 THEN 1 ELSE 0 END) AS topics"
+           " FROM OA_ForumDetail WHERE fdTypeNo IS NOT NULL GROUP BY fdTypeNo"))
+    counts[r["fdTypeNo"].toInt64()] = {r["posts"].toInt64(), r["topics"].toInt64()};
+  std::map<long long, Newest> newest;
+  for (const db::Row& r : db.query(
+           "SELECT t.fdTypeNo, t.fdthread, t.fddate, t.turename FROM ("
+           "SELECT d.fdTypeNo, d.fdthread, d.fddate, u.TureName AS turename,"
+           " ROW_NUMBER() OVER (PARTITION BY d.fdTypeNo ORDER BY d.fddate DESC, d.fdid DESC) AS rn"
+           " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
+           " WHERE d.fdreplylevel = 0) t WHERE t.rn = 1"))
+    if (!r["fdTypeNo"].isNull()) newest[r["fdTypeNo"].toInt64()] = {r["fdthread"], r["fddate"], r["turename"]};
+
+  out.write("<table width=\"97%\" bgcolor=\"#000000\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>"
+            "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"4\">\n"
+            "<tr bgcolor=\"#5d7790\"><td width=\"10%\"></td><td><font color=\"#ffffff\"><b>论坛</b></font></td>"
+            "<td align=\"center\"><font color=\"#ffffff\"><b>文章数</b></font></td>"
+            "<td align=\"center\"><font color=\"#ffffff\"><b>主题数</b></font></td>"
+            "<td align=\"center\"><font color=\"#ffffff\"><b>最新发表</b></font></td>"
+            "<td align=\"center\"><font color=\"#ffffff\"><b>版主</b></font></td></tr>\n");
+  const auto boards = db.query(
+      "SELECT b.fdTypeNo, b.ParentID, b.fdforumname, b.fdforumdescribe, u.TureName AS turename"
+      " FROM OA_forumtype b LEFT JOIN ZQ_UserInfor u ON u.UserName = b.fdbanzhu ORDER BY b.fdTypeNo");
+  for (const db::Row& c :
+       db.query("SELECT ClassID, class AS Class FROM OA_ForumTypeParent ORDER BY OrderNumber, ClassID")) {
+    out.write("<tr id=\"cat\" bgcolor=\"#cfd9ff\"><td colspan=\"6\"><b><img src=\"images/red_forum.gif\">&nbsp;" +
+              html::text(c["Class"]) + "</b></td></tr>\n");
+    for (const db::Row& b : boards) {
+      if (b["ParentID"].isNull() || b["ParentID"].toText() != c["ClassID"].toText()) continue;
+      const long long no = b["fdTypeNo"].toInt64();
+      const auto n = newest.find(no);
+      out.write(boardRow(b, counts[no], n == newest.end() ? nullptr : &n->second));
+    }
+  }
+  out.write("</table></td></tr></table>\n");
+  out.write(foot());
+}
+
+}  // namespace lumora::forum::threads

@@ -1,0 +1,178 @@
+// The employee borrowing query: the lent and returned records of every
+// employee, or of the employees and the state chosen in the borrower
+// dialog, in the display order of their departments. The chosen accounts
+// are parsed and bound, never put into the statement's text.
+#include "library/returns/pages.h"
+
+#include <cctype>
+
+#include "library/borrow_records.h"
+#include "library/selection_script.h"
+#include "platform/value/vb.h"
+#include "runtime/access/accounts.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/search_bar.h"
+#include "runtime/text/html.h"
+
+namespace lumora::library::returns {
+namespace {
+
+namespace search = runtime::search;
+
+// More accounts than a staff has are not read.
+constexpr std::size_t kMaxAccounts = 10000;
+
+bool isAccountName(std::string_view a) {
+  if (a.empty() || a.size() > 50) return false;
+  for (const char c : a)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+// The dialog's list "'u01','u02'": split at ",", one pair of enclosing
+// quotes taken off; items that are no account names are dropped.
+std::vector<std::string> chosenAccounts(std::string_view list) {
+  std::vector<std::string> accounts;
+  for (std::string item : vb::split(list, ",")) {
+    if (item.size() >= 2 && item.front() == '\'' && item.back() == '\'') item = item.substr(1, item.size() - 2);
+    if (isAccountName(item)) accounts.push_back(item);
+    if (accounts.size() == kMaxAccounts) break;
+  }
+  return accounts;
+}
+
+constexpr std::string_view kScripts = R"HTML(<script language="javascript">
+function openWinOne(url)
+{
+  window.open(url, "", "directories=no,location=no,resizable=yes,scrollbars=yes,left=120,top=100,menubar=no,width=420,height=380");
+}
+function openWin(url)
+{
+  pickerOpen(url, {width: 465, height: 380}, function (value) {
+    if (value == null || value === "") return;
+    var parts = String(value).split("$#@&!");
+    document.form1.UserName.value = parts[0];
+    document.form1.Status.value = parts.length > 2 ? parts[2] : "";
+    document.form1.submit();
+  });
+}
+)HTML";
+
+constexpr std::string_view kBody = R"HTML(</script>
+</head>
+<body link="#003399" aLink="#003399" vLink="#003399" bgColor="#ffffff" text="#000000" leftMargin="0" topMargin="0" MARGINHEIGHT="0" MARGINWIDTH="0">
+<form method="post" action="BOOK_UserSearch.asp?action=search" id="searchform" name="searchform">
+)HTML";
+
+constexpr std::string_view kTableTop = R"HTML(<div align="center"><center>
+<table class="ISSUETBL" border="1" width="100%" cellspacing="0" cellpadding="3" bordercolor="#f2f8ff" style="font-family: 宋体; font-size: 9pt; color: #000099">
+<tr><td bgcolor="#336699" height="23"><font color="#FFFFFF">&nbsp;<img src="../images/arrow1.gif">&nbsp;员工借阅信息查询</font></td></tr>
+<tr><td><table border="0" width="100%" cellpadding="0" cellspacing="0"><tr><td><font color="#ff6000">资料借阅查询</font></td><td align="center" width="120"><input type="button" id="btnSearch" name="btnSearch" value="查询" class="buttons02" onclick="openWin('Book_SearchTJ.asp')"></td></tr></table></td></tr>
+</table>
+<table bgcolor="#ffffff" border="1" bordercolorlight="#C0C0C0" bordercolordark="#ffffff" width="100%" cellspacing="0">
+<tr height="21" bgcolor="#E1E1E1"><td align="left" nowrap>&nbsp;<b><font color="#ff6000">部门</font></b></td><td align="left" nowrap>&nbsp;<b><font color="#ff6000">员工</font></b></td><td align="left" nowrap>&nbsp;<b><font color="#ff6000">资料名称</font></b></td><td align="left" nowrap>&nbsp;<b><font color="#ff6000">资料编号</font></b></td><td align="center" nowrap>&nbsp;<b><font color="#ff6000">借阅时间</font></b></td><td align="center" nowrap>&nbsp;<b><font color="#ff6000">借阅信息</font></b></td><td align="center" nowrap>&nbsp;<b><font color="#ff6000">是否归还</font></b></td></tr>
+)HTML";
+
+constexpr std::string_view kRow =
+    "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
+    "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
+
+std::string cell(const std::string& content, std::string_view align = "left") {
+  return "<td align=\"" + std::string(align) + "\" nowrap>&nbsp;" + content + "</td>";
+}
+
+std::string queryRow(const db::Row& r) {
+  const std::string key = std::to_string(r["BOID"].toInt64()), book = std::to_string(r["BookID"].toInt64());
+  return std::string(kRow) + cell(html::text(r["DepartmentName"])) +
+         cell(html::text(r["Truename"]) + "【" + html::text(r["UserName"]) + "】") +
+         cell("<a style=\"cursor:pointer\" onclick=\"OpenDocDetail('Book_Display.asp?BOID=" + book + "')\">" +
+              html::text(r["BookName"]) + "</a>") +
+         cell(html::text(r["BookCode"])) + cell(html::text(r["JDate"])) +
+         cell("<a style=\"cursor:pointer\" onclick=\"openWinOne('Book_BorrowInfor.asp?BOID=" + key +
+              "')\">&nbsp;查看&nbsp;</a>") +
+         cell(std::string(stateName(StateNames::Query, r["Stag"].toText())), "center") + "</tr>\n";
+}
+
+void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, long long perPage) {
+  runtime::guard(ctx, "showcontent", [&] {
+    ctx.response.write(kTableTop);
+    long long written = 0;
+    for (const auto& r : rows) {
+      if (written >= perPage) break;
+      ctx.response.write(queryRow(r));
+      ++written;
+    }
+    for (; written < perPage; ++written) {
+      std::string o(kRow);
+      for (int c = 0; c < 7; ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
+      ctx.response.write(o + "</tr>\n");
+    }
+    ctx.response.write("</table>\n</center></div>\n");
+  });
+}
+
+void footer(runtime::PageContext& ctx, const search::BarState& state, const Value& users, const Value& status) {
+  const std::string fields = "<input type=\"hidden\" name=\"UserName\" value=\"" + html::attr(users) + "\">\n"
+                             "<input type=\"hidden\" name=\"Status\" value=\"" + html::attr(status) + "\">\n";
+  search::writeBar(ctx, state, {.controls = search::BarControls::PagingOnly, .assets = "../", .trailingFields = fields});
+}
+
+constexpr std::string_view kForm1 = R"HTML(</form>
+<form method="post" action="BOOK_UserSearch.asp" id="form1" name="form1">
+<input type="hidden" name="UserName" value="">
+<input type="hidden" name="Status" value="">
+</form>
+</body>
+</html>
+)HTML";
+
+}  // namespace
+
+void PQBoobookusersear::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQmyconfigI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  if (!runtime::haspower(ctx, "CHKBOO06")) runtime::endPage();
+  ctx.response.setExpires(-1);
+  ctx.session.set("PQCUrrentURL", "book/BOOK_UserSearch.asp");
+  auto& out = ctx.response;
+  out.write(std::string(kListHeadStart) + std::string(kScripts));
+  out.write(std::string(kOpenDocDetailFunction) + "</script>\n" + runtime::pickerScriptTag(1));
+  out.write(kBody);
+  const Request& rq = ctx.request;
+  const Value users = rq["UserName"], status = rq["Status"];
+  if (!search::wantsResult(rq)) {
+    footer(ctx, search::BarState::none(), users, status);
+    out.write(kForm1);
+    return;
+  }
+  search::ListQuery q;
+  q.columns = "d.DepartName AS DepartmentName, d.OrderNumber, u.UserName, u.TureName AS Truename, l.BookName,"
+              " l.BookCode, b.Stag, b.BOID, l.BOID AS BookID, b.JDate";
+  q.from = "Book_BorrowInfor b INNER JOIN ZQ_UserInfor u ON u.UserName = b.SUser"
+           " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
+           " INNER JOIN Book_List l ON l.BOID = b.BookID";
+  // The page's keys are sorted alone; only their rows are read in full.
+  q.key = "b.BOID";
+  q.where = "b.Stag IN ('4', '5')";
+  q.orderBy = "d.OrderNumber, d.DepartMentID, u.UserName, b.BOID";
+  search::Condition condition;
+  if (!users.isBlank()) {
+    const std::vector<std::string> accounts = chosenAccounts(users.toText());
+    condition.add(runtime::accountInSql("u.UserName", accounts.size()),
+                  std::vector<Value>(accounts.begin(), accounts.end()));
+  }
+  // Only the two states the query lists; any other lists nothing.
+  const std::string state = status.toText();
+  if (!state.empty()) condition.add(state == "4" || state == "5" ? "b.Stag = ?" : "1 = 0",
+                                    state == "4" || state == "5" ? std::vector<Value>{state} : std::vector<Value>{});
+  const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
+  showcontent(ctx, r.rows, r.paging.rowsPerPage);
+  footer(ctx, search::BarState::of(r.paging, {}), users, status);
+  out.write(kForm1);
+}
+
+}  // namespace lumora::library::returns

@@ -1,0 +1,33 @@
+// Whole-database copies of the embedded engine for the backup tool: an
+// online copy of a live file (never a copy of the file and its -wal), the
+// check of a copy, and the copy of a backup into a live database in one
+// write transaction that respects the hosts' locks.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lumora::db {
+
+// Copies the live database at `from` into a new file `to` with the backup
+// API in one step, under a read transaction, so the copy holds exactly what
+// was committed when it began. Throws DbError on failure.
+void sqliteOnlineCopy(const std::string& from, const std::string& to);
+
+// "ok" when the file is an SQLite database that passes integrity_check,
+// else the reason (a missing header, the check's first lines).
+std::string sqliteCheck(const std::string& path);
+
+// The highest OA_SchemaVersion of the file, nullopt when it has none.
+std::optional<long long> sqliteSchemaVersion(const std::string& path);
+
+// Replaces the content of the live database `live` (created when missing)
+// with the database at `from`. The destination's write transaction spans
+// every step, so a failure or a crash leaves the old content whole; other
+// connections wait on the busy timeout. `progress` runs between steps with
+// the pages still to copy and may throw to abandon the copy.
+void sqliteCopyInto(const std::string& from, const std::string& live,
+                    const std::function<void(int remaining, int total)>& progress = {});
+
+}  // namespace lumora::db

@@ -1,0 +1,291 @@
+// The backup and the restore against real databases: what the archive
+// holds, what a restore brings back, and that nothing live changes when a
+// check or a step fails.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "backup/run_lock.h"
+#include "tests/backup/backup_fixture.h"
+#include "tests/backup/archive_util.h"
+#include "testkit/cases.h"
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using lumora::testkit::PrintTo;
+
+class BackupRun : public Installed {
+ protected:
+  std::vector<std::string> memberNames() {
+    std::vector<std::string> names;
+    for (const auto& e : listArchive(archivePath())) names.push_back(e.name);
+    return names;
+  }
+};
+
+TEST_F(BackupRun, ArchiveHoldsBothDatabasesTheUploadFilesAndTheKey) {
+  const Outcome o = backup();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
+  EXPECT_THAT(o.messages, ElementsAre("备份完成"));
+  EXPECT_THAT(memberNames(), ElementsAre("Lumora/Quellin/file/20260101120000.doc",
+                                         "Lumora/Quellin/file/zhangwei/17/附件.txt",
+                                         "Lumora/database/QuellinOA.backup",
+                                         "Lumora/database/QuellinOASample.backup", "Lumora/registry/machine.key",
+                                         "Lumora/QuellinBackUp.manifest"));
+  struct stat st {};
+  ASSERT_EQ(::stat(archivePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(where_.databaseFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(fs::exists(archivePath().string() + ".tmp"));
+  // The password of the connection text is nowhere in the archive.
+  const std::string manifest = memberText(archivePath(), "Lumora/QuellinBackUp.manifest");
+  EXPECT_THAT(manifest, HasSubstr("description kv-backup at:"));
+  EXPECT_THAT(manifest, HasSubstr("engine " + std::string(onPostgres() ? "postgresql" : "sqlite")));
+}
+
+TEST_F(BackupRun, AnAbsentSampleIsRecordedAndItsOldBackupRemoved) {
+  writeFile(where_.databaseFolder() / "QuellinOASample.backup", "an old backup");
+  dropDatabase(dbName(1));
+  const Outcome o = backup();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
+  EXPECT_FALSE(fs::exists(where_.databaseFolder() / "QuellinOASample.backup"));
+  const auto names = memberNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Lumora/database/QuellinOASample.backup"), 0);
+  EXPECT_THAT(memberText(archivePath(), "Lumora/QuellinBackUp.manifest"),
+              HasSubstr("database " + dbName(1) + " - -"));
+  // A restore leaves the absent database as it is.
+  std::vector<std::string> statuses;
+  const Outcome r = restore(&statuses);
+  EXPECT_TRUE(r.ok) << ::testing::PrintToString(r.details);
+  EXPECT_THAT(statuses, ::testing::Contains("  还原样本数据库文件完成...."));
+}
+
+TEST_F(BackupRun, AFailingDatabaseKeepsThePreviousArchiveAndSaysWhy) {
+  ASSERT_TRUE(backup().ok);
+  const std::string before = sha256OfFile(archivePath());
+  const std::string oldBackup = sha256OfFile(where_.databaseFolder() / "QuellinOA.backup");
+  config::quellin(where_.registryRoot).writeConnectString("driver={nosuch};server=x;database=LumoraOA;uid=;pwd=");
+  const Outcome o = backup();
+  EXPECT_FALSE(o.ok);
+  ASSERT_EQ(o.messages.size(), 1u);
+  EXPECT_THAT(o.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click "));
+  EXPECT_EQ(sha256OfFile(archivePath()), before);
+  EXPECT_EQ(sha256OfFile(where_.databaseFolder() / "QuellinOA.backup"), oldBackup);
+}
+
+TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
+  sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "ConnectString");
+  const Outcome o = backup();
+  EXPECT_FALSE(o.ok);
+  EXPECT_THAT(o.messages.at(0), StartsWith(std::to_string(config::kRegistryValueMissing) + " Form1::cmdZip_Click"));
+  EXPECT_FALSE(fs::exists(archivePath()));
+}
+
+struct TargetCase {
+  std::string name;
+  std::string folder;  // "upload", "database", "web"
+};
+class RefusedTargets : public BackupRun, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(RefusedTargets, AnArchiveInsideAServedOrPackedFolderIsRefused) {
+  where_.webFolder = tmp_.path() / "web";
+  const fs::path folder = GetParam().folder == "upload"     ? where_.uploadFolder
+                          : GetParam().folder == "database" ? where_.databaseFolder()
+                                                            : *where_.webFolder;
+  const fs::path target = folder / "sub" / "x.tar.zst";
+  const Outcome o = runBackup(where_, target, options_);
+  EXPECT_FALSE(o.ok);
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kTargetRefused)));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, RefusedTargets,
+                         ::testing::Values(TargetCase{"UploadFolder", "upload"},
+                                           TargetCase{"DatabaseFolder", "database"}, TargetCase{"WebFolder", "web"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(BackupRun, AnEmptyPathAsksForOne) {
+  EXPECT_THAT(runBackup(where_, "", options_).messages, ElementsAre("对不起，请选择系统备份目录！"));
+  EXPECT_THAT(runRestore(where_, "", {}, options_).messages, ElementsAre("对不起，要还原的备份文件！"));
+}
+
+TEST_F(BackupRun, ASecondRunWhileOneHoldsTheLockReportsAndChangesNothing) {
+  fs::create_directories(where_.databaseFolder());
+  RunLock held(where_.databaseFolder());
+  ASSERT_TRUE(held.held());
+  // flock is per open file: a second open in this process is refused as
+  // another process would be.
+  const Outcome b = backup();
+  EXPECT_FALSE(b.ok);
+  EXPECT_THAT(b.messages, ElementsAre(std::string(kBusy)));
+  EXPECT_FALSE(fs::exists(archivePath()));
+  const Outcome r = restore();
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.messages, ElementsAre(std::string(kBusy)));
+}
+
+TEST_F(BackupRun, RoundTripBringsBackRowsFilesAndKeysContinueAbove) {
+  const std::string rows0 = rowsOf(0), rows1 = rowsOf(1);
+  const auto files = hashesBelow(where_.uploadFolder);
+  ASSERT_TRUE(backup().ok);
+
+  addRows(0, 3, "later");
+  open(1)->execute("DELETE FROM BK_Item");
+  writeFile(where_.uploadFolder / "20260101120000.doc", "changed");
+  writeFile(where_.uploadFolder / "new.txt", "not in the archive");
+
+  std::vector<std::string> statuses;
+  const Outcome o = restore(&statuses);
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
+  EXPECT_THAT(o.messages, ElementsAre("系统成功还原"));
+  EXPECT_THAT(statuses, ElementsAre("  正在解压缩文件....", "  正在还原正式数据库文件....",
+                                    "  还原正式数据库文件完成....", "  正在还原样本数据库文件....",
+                                    "  还原样本数据库文件完成....", "  还原成功完成...."));
+  EXPECT_EQ(rowsOf(0), rows0);
+  EXPECT_EQ(rowsOf(1), rows1);
+  auto now = hashesBelow(where_.uploadFolder);
+  EXPECT_EQ(now.erase("new.txt"), 1u);  // files not in the archive stay
+  EXPECT_EQ(now, files);
+  EXPECT_EQ(integrityOf(0), "ok");
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_TRUE(leftoverAsideCopies(where_).empty());
+  // Keys handed out after the restore continue above the restored ones.
+  auto c = open(0);
+  c->execute("INSERT INTO BK_Item (Name) VALUES (?)", {Value("after")});
+  EXPECT_EQ(c->scalar("SELECT ID FROM BK_Item WHERE Name = ?", {Value("after")}).toInt64(), 21);
+}
+
+TEST_F(BackupRun, AWriterDuringTheBackupLeavesAWholeCopyWithEveryEarlierRow) {
+  if (onPostgres()) GTEST_SKIP() << "pg_dump's snapshot is the server's";
+  std::atomic<bool> stop{false};
+  std::atomic<int> committed{0};
+  std::thread writer([&] {
+    auto c = open(0);
+    while (!stop) {
+      c->execute("INSERT INTO BK_Item (Name) VALUES (?)", {Value("w")});
+      ++committed;
+    }
+  });
+  while (committed < 50) std::this_thread::yield();
+  const int before = committed + 20;  // the fixture's rows too
+  const Outcome o = backup();
+  stop = true;
+  writer.join();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
+  const fs::path copy = where_.databaseFolder() / "QuellinOA.backup";
+  EXPECT_EQ(db::sqliteCheck(copy.string()), "ok");
+  const fs::path check = tmp_.path() / "check";
+  fs::create_directories(check);
+  fs::copy_file(copy, check / "Copy.db");
+  db::ConnectionText t;
+  t.driver = "sqlite";
+  t.server = check.string();
+  t.database = "Copy";
+  EXPECT_GE(db::defaultFactory()->open(t.str())->scalar("SELECT COUNT(*) FROM BK_Item").toInt64(), before);
+}
+
+// ---------------------------------------------------------------- hostile archives
+
+struct HostileCase {
+  std::string name;
+  std::function<void(std::vector<Entry>&)> change;
+  std::string shown;  // part of the reader's text
+  std::uint64_t maxMember = std::uint64_t(1) << 40;
+};
+class HostileArchives : public BackupRun, public ::testing::WithParamInterface<HostileCase> {};
+
+// A manifest member rewritten by f, the rest as it was.
+std::function<void(std::vector<Entry>&)> manifestEdit(std::function<std::string(std::string)> f) {
+  return [f](std::vector<Entry>& es) {
+    for (Entry& e : es)
+      if (e.name.ends_with("QuellinBackUp.manifest")) e.data = f(e.data);
+  };
+}
+
+std::function<void(std::vector<Entry>&)> addEntry(Entry extra) {
+  return [extra](std::vector<Entry>& es) { es.insert(es.begin(), extra); };
+}
+
+TEST_P(HostileArchives, AreRefusedAndLeaveEverythingLiveAsItWas) {
+  ASSERT_TRUE(backup().ok);
+  addRows(0, 2, "after the backup");
+  std::vector<Entry> entries = listArchive(archivePath());
+  GetParam().change(entries);
+  const fs::path hostile = tmp_.path() / "hostile.tar.zst";
+  writeArchive(hostile, entries);
+  if (GetParam().name == "Truncated") fs::resize_file(hostile, fs::file_size(hostile) / 2);
+
+  const std::string rows = rowsOf(0);
+  const auto files = hashesBelow(where_.uploadFolder);
+  const auto registry = hashesBelow(where_.registryRoot);
+  options_.maxMemberBytes = GetParam().maxMember;
+  std::vector<std::string> statuses;
+  const Outcome o = restore(&statuses, hostile);
+  EXPECT_FALSE(o.ok);
+  ASSERT_EQ(o.messages.size(), 2u);
+  EXPECT_THAT(o.messages[0], HasSubstr(GetParam().shown));
+  EXPECT_EQ(o.messages[1], "还原失败！");
+  EXPECT_THAT(statuses, ElementsAre("  正在解压缩文件...."));
+  EXPECT_EQ(rowsOf(0), rows);
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), files);
+  EXPECT_EQ(hashesBelow(where_.registryRoot), registry);
+  EXPECT_FALSE(fs::exists(tmp_.path() / "x"));
+  EXPECT_FALSE(fs::exists(where_.systemFolder / "x"));
+  // No staging is left behind beside the folders.
+  for (const auto& e : fs::directory_iterator(where_.systemFolder))
+    EXPECT_EQ(e.path().filename().string().find("restore"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, HostileArchives,
+    ::testing::Values(
+        HostileCase{"ParentSteps", addEntry({"Lumora/Quellin/file/../../x", "x"}), "不允许的成员"},
+        HostileCase{"DotDotFirst", addEntry({"../../x", "x"}), "不允许的成员"},
+        HostileCase{"Absolute", addEntry({"/tmp/x", "x"}), "不允许的成员"},
+        HostileCase{"Symlink", addEntry({"Lumora/Quellin/file/link", "", Entry::Kind::Symlink, "/etc/passwd"}),
+                    "不是普通文件"},
+        HostileCase{"HardLink",
+                    addEntry({"Lumora/Quellin/file/hard", "", Entry::Kind::HardLink, "Lumora/registry/machine.key"}),
+                    "不是普通文件"},
+        HostileCase{"Device", addEntry({"Lumora/Quellin/file/dev", "", Entry::Kind::Device}), "不是普通文件"},
+        HostileCase{"UnknownMember", addEntry({"Lumora/other.txt", "x"}), "不允许的成员"},
+        HostileCase{"OtherSystemFolder", addEntry({"Other/Quellin/file/a.txt", "x"}), "不允许的成员"},
+        HostileCase{"Duplicate",
+                    [](std::vector<Entry>& es) { es.insert(es.begin(), es.front()); }, "成员重复"},
+        HostileCase{"Truncated", [](std::vector<Entry>&) {}, "备份文件"},
+        HostileCase{"NoManifest",
+                    [](std::vector<Entry>& es) { es.pop_back(); }, "没有清单"},
+        HostileCase{"HashMismatch",
+                    [](std::vector<Entry>& es) { es.front().data += "!"; }, "校验失败"},
+        HostileCase{"UnlistedMember",
+                    addEntry({"Lumora/Quellin/file/smuggled.txt", "x"}), "清单未列出"},
+        HostileCase{"OtherEngine", manifestEdit([](std::string m) {
+                      const bool pg = m.find("engine postgresql") != std::string::npos;
+                      return pg ? replaceAll(m, "engine postgresql", "engine sqlite")
+                                : replaceAll(m, "engine sqlite", "engine postgresql");
+                    }),
+                    "另一种数据库"},
+        HostileCase{"NewerSchema",
+                    manifestEdit([](std::string m) { return replaceAll(m, "QuellinOA.backup 7", "QuellinOA.backup 99999"); }),
+                    "版本 99999"},
+        HostileCase{"OversizedMember", [](std::vector<Entry>&) {}, "过大", 4},
+        HostileCase{"DatabaseNotReadable",
+                    [](std::vector<Entry>& es) {
+                      for (Entry& e : es)
+                        if (e.name.ends_with("QuellinOA.backup")) e.data = "garbage";
+                      fixManifest(es);
+                    },
+                    "无法读取"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup

@@ -1,0 +1,224 @@
+// The automatic backup on a clock of the test's own: each due time runs
+// once, a restart neither repeats nor loses a run, a second start goes on,
+// an ended schedule says so once; and the service itself, killed and
+// started again.
+#include "backup/scheduler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "backup/cli.h"
+#include "backup/run_lock.h"
+#include "config/quellin.h"
+#include "platform/sys/registry.h"
+#include "platform/value/vb.h"
+#include "tests/support/temp_folder.h"
+
+namespace lumora::backup {
+namespace {
+
+using ::testing::ElementsAre;
+
+Date at(const char* text) { return *Date::parse(text); }
+std::string shown(const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : "none"; }
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    where_.systemFolder = tmp_.path() / "Lumora";
+    where_.registryRoot = where_.systemFolder / "registry";
+    where_.uploadFolder = where_.systemFolder / "file";
+    std::filesystem::create_directories(where_.uploadFolder);
+    now_ = at("2004-7-16 15:00:00");
+  }
+  // Daily at 02:00 from long ago, saved now as "自动备份" saves it.
+  void start(const std::map<std::string, std::string>& over = {}) {
+    XmlElement e = CreateXmlElement("schedule");
+    for (const auto& [k, v] : std::map<std::string, std::string>{
+             {"Occurs_DailyNum", "1"}, {"Freq_Once_Hr", "2"}, {"Duration_Start_Year", "2000"},
+             {"Duration_Start_Month", "1"}, {"Duration_Start_Day", "1"}, {"Duration_End_Option", "1"}})
+      e.set(k, v);
+    for (const auto& [k, v] : over) e.set(k, v);
+    const XmlElement saved = WriteScheduleXml(ReadScheduleXml(&e, now_), now_);
+    startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
+  }
+  Scheduler scheduler() {
+    return Scheduler(
+        where_, [this] { return now_; },
+        [this] {
+          runs_.push_back(vb::formatGeneral(now_));
+          return Outcome{true, {"备份完成"}, {}};
+        },
+        [this](const std::string& line) { log_.push_back(line); });
+  }
+
+  testsupport::TempFolder tmp_;
+  Installation where_;
+  Date now_;
+  std::vector<std::string> runs_, log_;
+};
+
+TEST_F(SchedulerTest, TheFirstRunIsTheSavedNextRunWhileItLiesAhead) {
+  start();
+  EXPECT_EQ(shown(scheduler().due()), "2004-7-17 2:00:00");
+}
+
+TEST_F(SchedulerTest, ADueSecondWithoutATickStillRunsOnceNeverTwice) {
+  start();
+  Scheduler s = scheduler();
+  now_ = at("2004-7-17 1:59:59");
+  EXPECT_EQ(s.tick(), Scheduler::Tick::Waiting);
+  now_ = at("2004-7-17 2:00:07");  // the tick of 02:00:00 never came
+  EXPECT_EQ(s.tick(), Scheduler::Tick::Ran);
+  now_ = at("2004-7-17 2:00:08");
+  EXPECT_EQ(s.tick(), Scheduler::Tick::Waiting);
+  EXPECT_THAT(runs_, ElementsAre("2004-7-17 2:00:07"));
+  EXPECT_EQ(shown(s.due()), "2004-7-18 2:00:00");
+}
+
+TEST_F(SchedulerTest, ARestartBeforeAndAfterTheDueTimeNeitherRepeatsNorLosesTheRun) {
+  start();
+  now_ = at("2004-7-17 1:00:00");
+  EXPECT_EQ(scheduler().tick(), Scheduler::Tick::Waiting);
+  now_ = at("2004-7-17 2:00:00");
+  EXPECT_EQ(scheduler().tick(), Scheduler::Tick::Ran);  // a new start, before the run had happened
+  now_ = at("2004-7-17 2:00:30");
+  EXPECT_EQ(scheduler().tick(), Scheduler::Tick::Waiting);  // and another one after it
+  EXPECT_EQ(runs_.size(), 1u);
+}
+
+TEST_F(SchedulerTest, RunsMissedWhileDownRunOnceAtTheStart) {
+  start();
+  now_ = at("2004-7-19 10:00:00");  // the runs of the 17th, 18th and 19th were missed
+  Scheduler s = scheduler();
+  EXPECT_EQ(s.tick(), Scheduler::Tick::Ran);
+  EXPECT_EQ(s.tick(), Scheduler::Tick::Waiting);
+  EXPECT_EQ(runs_.size(), 1u);
+  EXPECT_EQ(shown(s.due()), "2004-7-20 2:00:00");
+}
+
+TEST_F(SchedulerTest, ASecondStartGoesOnWithTheSchedule) {
+  start();
+  now_ = at("2004-7-17 2:00:00");
+  ASSERT_EQ(scheduler().tick(), Scheduler::Tick::Ran);
+  now_ = at("2004-7-17 3:00:00");
+  start();
+  EXPECT_EQ(shown(scheduler().due()), "2004-7-18 2:00:00");
+}
+
+TEST_F(SchedulerTest, AScheduleWithNoRunLeftSaysSoOnce) {
+  start({{"Duration_End_Option", "0"}, {"Duration_End_Year", "2004"}, {"Duration_End_Month", "7"},
+         {"Duration_End_Day", "1"}});
+  Scheduler s = scheduler();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.tick(), Scheduler::Tick::NoRunLeft);
+  EXPECT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(runs_.empty());
+  // A weekly schedule without a day has none either, after its first run.
+  start({{"Occurrence", "1"}});
+  now_ = at("2004-7-20 15:00:00");
+  Scheduler weekly = scheduler();
+  weekly.tick();
+  EXPECT_EQ(weekly.tick(), Scheduler::Tick::NoRunLeft);
+}
+
+TEST_F(SchedulerTest, ASecondRunWhileOneHoldsTheLockReportsAndExitsNonZero) {
+  sys::RegistryStore(where_.registryRoot)
+      .write(std::string(config::kQuellinKey) + "syspath", where_.systemFolder.string());
+  std::filesystem::create_directories(where_.databaseFolder());
+  RunLock held(where_.databaseFolder());
+  ASSERT_TRUE(held.held());
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine({"--backup", (tmp_.path() / "x.tar.zst").string()}, where_.registryRoot, out, err),
+            kExitFailed);
+  EXPECT_THAT(err.str(), ::testing::HasSubstr(std::string(kBusy)));
+  EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "x.tar.zst"));
+}
+
+// ---------------------------------------------------------------- the service
+
+std::string readAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class ServiceProcess : public SchedulerTest {
+ protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    sys::RegistryStore(where_.registryRoot)
+        .write(std::string(config::kQuellinKey) + "syspath", where_.systemFolder.string());
+    config::quellin(where_.registryRoot)
+        .writeConnectString("driver={sqlite};server=" + where_.systemFolder.string() + ";database=LumoraOA;uid=;pwd=");
+    clock_ = tmp_.path() / "clock";
+    setClock("2004-7-17 1:00:00");
+  }
+  void setClock(const std::string& text) {
+    std::ofstream(clock_.string() + ".new") << text << "\n";
+    std::filesystem::rename(clock_.string() + ".new", clock_);
+  }
+  pid_t startService() {
+    std::filesystem::remove(pidFileOf(where_));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+      ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+      const int log = ::open((tmp_.path() / "service.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      ::dup2(log, 2);
+      ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Up once it has written its pid file.
+    while (!std::filesystem::exists(pidFileOf(where_))) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ADD_FAILURE() << "the service ended: " << readAll(tmp_.path() / "service.log");
+        return -1;
+      }
+      ::usleep(10000);
+    }
+    return pid;
+  }
+  void stop(pid_t pid, int sig) {
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  std::filesystem::path clock_;
+};
+
+TEST_F(ServiceProcess, KilledAndStartedAgainBeforeTheDueTimeRunsTheBackupOnce) {
+  now_ = at("2004-7-16 15:00:00");
+  start();
+  const pid_t first = startService();
+  ASSERT_GT(first, 0);
+  stop(first, SIGKILL);
+  const pid_t second = startService();
+  ASSERT_GT(second, 0);
+  setClock("2004-7-17 2:00:01");
+  const auto state = stateFileOf(where_);
+  while (readAll(state).find("last 2004-7-17 2:00:00") == std::string::npos) ::usleep(10000);
+  setClock("2004-7-17 2:00:40");
+  stop(second, SIGTERM);
+  const std::string log = readAll(tmp_.path() / "service.log");
+  EXPECT_EQ(count(log, "自动备份开始"), 1u) << log;
+  EXPECT_EQ(count(log, "备份完成"), 1u) << log;
+  EXPECT_TRUE(std::filesystem::exists(tmp_.path() / "a.tar.zst"));
+}
+
+}  // namespace
+}  // namespace lumora::backup
