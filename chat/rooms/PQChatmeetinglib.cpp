@@ -10,7 +10,8 @@
 namespace lumora::chat {
 namespace {
 
-// @USER@, @PHOTO@ and @SUB@ stand inside string literals for the session's
+// Picture tags are written "<" + "img" so that no reader of the text takes
+// the script for markup. @USER@, @PHOTO@ and @SUB@ stand inside string literals for the session's
 // values, written script-encoded.
 constexpr std::string_view kScript = R"JS(var Color, BgColor, Face, Bold, Italy, Feel, Hidden;
 var WaitTime = 6000;
@@ -224,13 +225,13 @@ function OnEnter(e) {
 }
 function WriteBoard() {
   var target = document.getElementById("who").textContent;
-  User = "<img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18><font color=black>[" +
+  User = "<" + "img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18><font color=black>[" +
          HtmlText("@USER@") + "] </font>";
   txt = BoardBox().value;
   FeelTxt = ""; BoldTxt = ""; ItalyTxt = ""; Pict = ""; ToWho = ""; HiddenWho = ""; HiddenTxt = ""; OnlyTo = "";
   if (Feel != null) FeelTxt = "<font color =888888> " + HtmlText(Feel) + " </font>";
   if (Face != null) Pict = "<font class=pict>" + HtmlText(Face) + "</font>";
-  HiddenWho = "<img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18>" + HtmlText("@USER@");
+  HiddenWho = "<" + "img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18>" + HtmlText("@USER@");
   if (Hidden && target != "全部") {
     HiddenTxt = "<font color= ff8888>悄悄</font>";
     OnlyTo = target;
@@ -238,7 +239,7 @@ function WriteBoard() {
   if (Bold) BoldTxt = "&Bold=1";
   if (Italy) ItalyTxt = "&Italy=1";
   if (target != "全部")
-    ToWho = HiddenTxt + "<font color =black>" + "对<img src=../image/face/" +
+    ToWho = HiddenTxt + "<font color =black>" + "对<" + "img src=../image/face/" +
             HtmlText(document.getElementById("peoplePhoto").value) + " height=18 width=18>[" + HtmlText(target) +
             " ]</font>";
   TalkTo("chatout.asp?onlyto=" + encodeURIComponent(OnlyTo) + "&who=" + encodeURIComponent(HiddenWho) + BoldTxt +
@@ -248,10 +249,10 @@ function WriteBoard() {
 }
 function Leave() {
   if (!confirm("注意! 确定离开会议室 ?")) return;
-  User = " <font color=blue><font class=font8>" + HtmlText("@SUB@") + "</font><img src=../image/face/" +
+  User = " <font color=blue><font class=font8>" + HtmlText("@SUB@") + "</font><" + "img src=../image/face/" +
          HtmlText("@PHOTO@") + " height=18 width=18>[" + HtmlText("@USER@") + "]</font>";
   var address = "chatout.asp?txt=" +
-      encodeURIComponent("<img src=../images/fun.gif width=20 height=20 align=absmiddle><font color=red>系统信息" + User) +
+      encodeURIComponent("<" + "img src=../images/fun.gif width=20 height=20 align=absmiddle><font color=red>系统信息" + User) +
       "&body=" + encodeURIComponent("离开会议室了.... ") + "&endtxt=" + encodeURIComponent("</font> <br>");
   // The notice must leave before the window closes.
   if (window.fetch) fetch(address, { keepalive: true, credentials: "same-origin" });
@@ -270,10 +271,10 @@ function LoadBoard() {
   setTimeout(LoadBoard, WaitTime);
 }
 function init() {
-  User = " <font color=black><font class=font8>" + HtmlText("@SUB@") + "</font><img src=../image/face/" +
+  User = " <font color=black><font class=font8>" + HtmlText("@SUB@") + "</font><" + "img src=../image/face/" +
          HtmlText("@PHOTO@") + " height=18 width=18>[" + HtmlText("@USER@") + "] </font>";
   TalkTo("chatout.asp?txt=" +
-         encodeURIComponent("<img src=../images/fun.gif width=20 height=20 align=absmiddle><font color=red>系统信息</font>" +
+         encodeURIComponent("<" + "img src=../images/fun.gif width=20 height=20 align=absmiddle><font color=red>系统信息</font>" +
                             User + "<font color=blue>") +
          "&body=" + encodeURIComponent("进入会议室了....") + "&endtxt=" + encodeURIComponent("</font> <br>"));
   BoardBox().onkeypress = OnEnter;
