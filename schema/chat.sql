@@ -1,6 +1,6 @@
 -- Chat: the chat-detail rows that the monitor prunes, and the chat rooms.
--- version 11
--- (11 keeps room passwords as hashes.)
+-- version 12
+-- (12 keeps room passwords as hashes.)
 
 CREATE TABLE OA_ChatDetail (
   OAID IDENTITY,

@@ -10,3 +10,6 @@ CREATE TABLE ZQ_Video (
   OrderNumber INT
 );
 CREATE INDEX IX_ZQ_Video_Type ON ZQ_Video (MediaType);
+-- The list pages in this order; the menu reads each category's entries in it.
+CREATE INDEX IX_ZQ_Video_Order ON ZQ_Video (OrderNumber, ZQID);
+CREATE INDEX IX_ZQ_Video_TypeOrder ON ZQ_Video (MediaType, OrderNumber);

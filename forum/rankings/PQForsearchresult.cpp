@@ -3,7 +3,6 @@
 // condition travels on through the page bar.
 #include "forum/rankings/pages.h"
 
-#include <array>
 
 #include "forum/forum_frame.h"
 #include "forum/posts.h"
@@ -15,14 +14,6 @@ namespace lumora::forum::rankings {
 namespace {
 
 constexpr long long kPageSize = 20;
-
-struct SortKey {
-  std::string_view value, column;
-};
-constexpr std::array<SortKey, 4> kSortKeys = {{{"turename", "u.TureName"},
-                                               {"fdDate", "d.fddate"},
-                                               {"fdHitTime", "d.fdhittime"},
-                                               {"fdReplyCount", "d.fdReplyCount"}}};
 
 std::string hiddenWithId(std::string_view name, std::string_view value) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
@@ -45,10 +36,9 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
   const std::string days = rq["fromdays"].toText(), subject = rq["Subject"].toText();
   const std::string author = rq["Author"].toText(), exact = rq["exactname"].toText();
   const std::string account = rq["UserID"].toText();
-  std::string field = "fddate";
-  std::string_view column = "d.fddate";
-  for (const SortKey& k : kSortKeys)
-    if (iequals(k.value, askedField)) field = askedField, column = k.column;
+  const auto key = sortColumn(askedField);
+  const std::string field = key ? askedField : "fddate";
+  const std::string_view column = key.value_or("d.fddate");
   const bool descending = iequals(rq["order_method"].toText(), "desc");
   const std::string carried = descending ? "desc" : "";
 

@@ -14,20 +14,6 @@ namespace {
 
 constexpr long long kPageSize = 20;
 
-struct SortKey {
-  std::string_view value, column;
-};
-constexpr std::array<SortKey, 4> kSortKeys = {{{"fdDate", "d.fddate"},
-                                               {"turename", "u.TureName"},
-                                               {"fdHitTime", "d.fdhittime"},
-                                               {"fdReplyCount", "d.fdReplyCount"}}};
-
-const SortKey* sortKeyOf(std::string_view asked) {
-  for (const SortKey& k : kSortKeys)
-    if (iequals(k.value, asked)) return &k;
-  return nullptr;
-}
-
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
 function check() {
   if (document.searchform.subject.value == "") {
@@ -133,9 +119,9 @@ void PQForumlist::I_init(runtime::PageContext& ctx) {
             "</td><td align=\"right\" nowrap valign=\"bottom\">" + moderatorLine + "</td></tr></table>\n");
   out.write("<form name=\"frmList\" method=\"post\" action=\"list.asp\" style=\"margin:0\">\n");
 
-  const SortKey* key = sortKeyOf(askedField);
+  const auto key = sortColumn(askedField);
   const std::string field = key ? askedField : "fddate";
-  const std::string_view column = key ? key->column : "d.fddate";
+  const std::string_view column = key.value_or("d.fddate");
   const std::string method = askedMethod == "asc" ? "asc" : "desc";
 
   std::string where = " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
