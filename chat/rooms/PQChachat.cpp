@@ -1,7 +1,8 @@
 // The chat window of a meeting room: a static shell whose life comes from
 // its script element `talk` (first lib.asp, then the message service).
 // The input bar is written by the include start-up, which bottom.asp also
-// serves alone.
+// serves alone. The list and board cells hold their spans, so that the
+// board's full height never covers the bar.
 #include "chat/rooms/pages.h"
 
 #include "runtime/text/html.h"
@@ -51,7 +52,7 @@ if (screen.availWidth - 620 > 0 && screen.availHeight - 442 > 0)
 <td width="133" valign="top">
 <table width="133" height="100%" border="0" cellspacing="0" cellpadding="0">
 <tr><td width="133" height="7" bgcolor="#808080"><img src="images/usermsg2.gif" width="133" height="7"></td></tr>
-<tr><td valign="top" height="380"><span id="ChatList" style="position:absolute;height:380px;"></span></td></tr>
+<tr><td valign="top" height="380" style="position:relative"><span id="ChatList" style="position:absolute;height:380px;"></span></td></tr>
 <tr><td width="133" height="24" background="images/k2.gif"></td></tr>
 </table>
 </td>
@@ -70,7 +71,7 @@ if (screen.availWidth - 620 > 0 && screen.availHeight - 442 > 0)
 <td valign="top">
 <table width="100%" height="100%" border="0" cellspacing="0" cellpadding="0">
 <tr><td height="16"><img src="images/k4.gif" width="100%" height="16"></td></tr>
-<tr><td valign="top" bgcolor="#F2F8FF"><span id="BlackBoard" style="position:absolute;height:100%;"></span></td></tr>
+<tr><td valign="top" bgcolor="#F2F8FF" height="332" style="position:relative"><span id="BlackBoard" style="position:absolute;height:100%;"></span></td></tr>
 <tr><td height="63">
 <table width="100%" height="63" border="0" cellspacing="0" cellpadding="0" background="images/input2.gif">
 <tr><td align="right" valign="middle">

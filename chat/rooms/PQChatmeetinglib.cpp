@@ -223,6 +223,14 @@ function OnEnter(e) {
   else box.select();
   return false;
 }
+// Ctrl+Enter: browsers give it no key press of its own, so it is taken
+// on the way down (and the press it may still bring is stopped).
+function OnEnterDown(e) {
+  e = e || window.event;
+  if (!e.ctrlKey || (e.keyCode != 13 && e.keyCode != 10)) return;
+  if (e.preventDefault) e.preventDefault();
+  return OnEnter(e);
+}
 function WriteBoard() {
   var target = document.getElementById("who").textContent;
   User = "<" + "img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18><font color=black>[" +
@@ -278,6 +286,7 @@ function init() {
                             User + "<font color=blue>") +
          "&body=" + encodeURIComponent("进入会议室了....") + "&endtxt=" + encodeURIComponent("</font> <br>"));
   BoardBox().onkeypress = OnEnter;
+  BoardBox().onkeydown = OnEnterDown;
   setTimeout(LoadBoard, WaitTime);
 }
 function Up(div, nn, cc) { window.scroll(div, 50); BoardBox().focus(); }
