@@ -41,20 +41,6 @@ enum Pair : short { kWindow = 1, kFrame, kField, kButton, kProgress, kStatus, kB
 
 attr_t pair(Pair p) { return has_colors() ? COLOR_PAIR(p) : A_NORMAL; }
 
-void initColours() {
-  if (!has_colors()) return;
-  start_color();
-  init_pair(kWindow, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kFrame, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kField, COLOR_BLACK, COLOR_CYAN);
-  init_pair(kButton, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kProgress, COLOR_RED, COLOR_WHITE);
-  init_pair(kStatus, COLOR_WHITE, COLOR_GREEN);
-  init_pair(kBox, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kBoxTitle, COLOR_WHITE, COLOR_BLUE);
-  init_pair(kDisabled, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kBand, COLOR_WHITE, COLOR_BLUE);
-}
 
 // "[&D]" and "(&O)" mark access keys; the brackets stay part of the text.
 wchar_t accessKey(std::string_view caption) {
@@ -613,24 +599,20 @@ int BackupWindow::run() {
   return 0;
 }
 
-struct Curses {
-  Curses() {
-    // Lines drawn as Unicode, which every UTF-8 terminal (tmux too) shows.
-    setenv("NCURSES_NO_UTF8_ACS", "1", 0);
-    initscr();
-    raw();
-    noecho();
-    nonl();
-    set_escdelay(25);
-    initColours();
-  }
-  ~Curses() { endwin(); }
-};
 
 }  // namespace
 
 int runScreen(const fs::path& registryRoot, const fs::path& executable) {
-  Curses curses;
+  config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
+                               {kFrame, COLOR_BLACK, COLOR_WHITE},
+                               {kField, COLOR_BLACK, COLOR_CYAN},
+                               {kButton, COLOR_BLACK, COLOR_WHITE},
+                               {kProgress, COLOR_RED, COLOR_WHITE},
+                               {kStatus, COLOR_WHITE, COLOR_GREEN},
+                               {kBox, COLOR_BLACK, COLOR_WHITE},
+                               {kBoxTitle, COLOR_WHITE, COLOR_BLUE},
+                               {kDisabled, COLOR_BLACK, COLOR_WHITE},
+                               {kBand, COLOR_WHITE, COLOR_BLUE}});
   BackupWindow window(registryRoot, executable);
   return window.run();
 }

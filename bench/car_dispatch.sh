@@ -3,8 +3,10 @@
 # this machine: 100,000 vehicles and 300,000 vehicle applications as their
 # use records, of which 10,000 approved and still in use.
 #  - the desk car/Car_DisPatch.asp, page 1 against page 1,000 (9 rows a
-#    page): the approved applications in use, by the state and end-key
-#    index, one page read with LIMIT/OFFSET;
+#    page): the approved applications in use, walked in start order on the
+#    state and start-key index from the earliest start among them (read by
+#    the state and end-key index), one page read with LIMIT/OFFSET, page
+#    1,000 from the end;
 #  - the usage report car/Car_UseInfo.asp, page 1 against page 1,000: one
 #    page of vehicles, and the use records of its vehicles in one statement
 #    by the vehicle and end-key index, whatever the page.
@@ -74,8 +76,9 @@ import datetime, sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.create_collation("OA", lambda a, b: (a > b) - (a < b))
 today = datetime.date.today().strftime("%Y-%m-%d 00:00:00")
-for row in c.execute("EXPLAIN QUERY PLAN SELECT a.OAID FROM OA_Car_Apply a WHERE (a.WorkStag = 9998 AND a.EDateKey >= ?)"
-                     " ORDER BY a.SDateKey, a.OAID LIMIT 9 OFFSET 8991", (today,)):
+for row in c.execute("EXPLAIN QUERY PLAN SELECT a.OAID FROM OA_Car_Apply a WHERE (a.WorkStag = 9998 AND a.EDateKey >= ?"
+                     " AND a.SDateKey >= (SELECT MIN(b.SDateKey) FROM OA_Car_Apply b WHERE b.WorkStag = 9998"
+                     " AND b.EDateKey >= ?)) ORDER BY a.SDateKey DESC, a.OAID DESC LIMIT 9 OFFSET 1000", (today, today)):
     print(" | ".join(str(x) for x in row))
 print("use records query plan (one statement for the page's vehicles):")
 for row in c.execute("EXPLAIN QUERY PLAN SELECT a.OAID FROM OA_Car_Apply a WHERE a.CarID IN (8992, 8993, 8994, 8995, 8996,"

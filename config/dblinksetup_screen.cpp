@@ -42,20 +42,6 @@ enum Pair : short { kWindow = 1, kFrame, kOption, kGreenLabel, kLink, kField, kB
 
 attr_t pair(Pair p) { return has_colors() ? COLOR_PAIR(p) : A_NORMAL; }
 
-void initColours() {
-  if (!has_colors()) return;
-  start_color();
-  init_pair(kWindow, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kFrame, COLOR_CYAN, COLOR_RED);
-  init_pair(kOption, COLOR_YELLOW, COLOR_RED);
-  init_pair(kGreenLabel, COLOR_GREEN, COLOR_RED);
-  init_pair(kLink, COLOR_CYAN, COLOR_RED);
-  init_pair(kField, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kButton, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kWait, COLOR_WHITE, COLOR_GREEN);
-  init_pair(kBox, COLOR_BLACK, COLOR_WHITE);
-  init_pair(kBoxTitle, COLOR_WHITE, COLOR_BLUE);
-}
 
 // ---------------------------------------------------------------- window
 
@@ -386,22 +372,20 @@ int SetupWindow::run() {
 }
 
 // Puts the terminal back however the window is left.
-struct Curses {
-  Curses() {
-    initscr();
-    raw();
-    noecho();
-    nonl();
-    set_escdelay(25);
-    initColours();
-  }
-  ~Curses() { endwin(); }
-};
 
 }  // namespace
 
 int runScreen(const fs::path& registryRoot, const fs::path& restartScript, const Vendor& vendor) {
-  Curses curses;
+  term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
+                               {kFrame, COLOR_CYAN, COLOR_RED},
+                               {kOption, COLOR_YELLOW, COLOR_RED},
+                               {kGreenLabel, COLOR_GREEN, COLOR_RED},
+                               {kLink, COLOR_CYAN, COLOR_RED},
+                               {kField, COLOR_BLACK, COLOR_WHITE},
+                               {kButton, COLOR_BLACK, COLOR_WHITE},
+                               {kWait, COLOR_WHITE, COLOR_GREEN},
+                               {kBox, COLOR_BLACK, COLOR_WHITE},
+                               {kBoxTitle, COLOR_WHITE, COLOR_BLUE}});
   SetupWindow window(registryRoot, restartScript, vendor);
   return window.run();
 }

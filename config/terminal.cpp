@@ -4,6 +4,7 @@
 #include "config/terminal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 
@@ -191,5 +192,20 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
     }
   }
 }
+
+Session::Session(std::initializer_list<PairColours> pairs) {
+  // Lines as Unicode, which every UTF-8 terminal (tmux too) shows.
+  setenv("NCURSES_NO_UTF8_ACS", "1", 0);
+  initscr();
+  raw();
+  noecho();
+  nonl();
+  set_escdelay(25);
+  if (!has_colors()) return;
+  start_color();
+  for (const PairColours& p : pairs) init_pair(p.pair, p.foreground, p.background);
+}
+
+Session::~Session() { endwin(); }
 
 }  // namespace lumora::config::term

@@ -7,6 +7,7 @@
 #include <ncursesw/ncurses.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <cwctype>
@@ -55,5 +56,21 @@ struct BoxColours {
 int messageBox(std::string_view title, std::string_view text, const std::vector<std::string_view>& buttons,
                const BoxColours& colours, const std::function<void()>& redraw,
                const std::function<void()>& resized);
+
+// A colour pair of a screen.
+struct PairColours {
+  short pair, foreground, background;
+};
+
+// The terminal in the tools' mode while this lives: raw keys, no echo, a
+// short Esc delay, lines drawn as Unicode and the pairs set where the
+// terminal has colours; put back however the window is left.
+class Session {
+ public:
+  explicit Session(std::initializer_list<PairColours> pairs);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+};
 
 }  // namespace lumora::config::term

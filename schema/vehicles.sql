@@ -67,4 +67,7 @@ CREATE INDEX IX_OA_Car_Apply_User ON OA_Car_Apply (UserName);
 CREATE INDEX IX_OA_Car_Apply_Stag ON OA_Car_Apply (WorkStag);
 CREATE INDEX IX_OA_Car_Apply_Car ON OA_Car_Apply (CarID);
 CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
-CREATE INDEX IX_OA_Car_Apply_StagEnd ON OA_Car_Apply (WorkStag, EDateKey);
+-- The dispatch desk: its applications by state and end, the earliest start
+-- among them read from the index alone, and its pages walked in start order.
+CREATE INDEX IX_OA_Car_Apply_StagEndStart ON OA_Car_Apply (WorkStag, EDateKey, SDateKey);
+CREATE INDEX IX_OA_Car_Apply_StagStart ON OA_Car_Apply (WorkStag, SDateKey, OAID);

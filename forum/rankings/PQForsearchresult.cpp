@@ -42,8 +42,8 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
   const bool descending = iequals(rq["order_method"].toText(), "desc");
   const std::string carried = descending ? "desc" : "";
 
-  std::string where = " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
-                      " WHERE d.fdreplylevel = 0";
+  const std::string join = " LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName";
+  std::string where = " WHERE d.fdreplylevel = 0";
   std::vector<Value> params;
   if (!days.empty()) {
     where += " AND d.fddate >= ?";
@@ -66,7 +66,9 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
       params.push_back("%" + like::literal(author) + "%");
     }
   }
-  const long long total = ctx.db().scalar("SELECT COUNT(*)" + where, params).toInt64();
+  // The count joins the names only when it searches them.
+  const std::string countFrom = " FROM OA_ForumDetail d" + (author.empty() ? std::string() : join);
+  const long long total = ctx.db().scalar("SELECT COUNT(*)" + countFrom + where, params).toInt64();
   out.write("<div align=\"center\">\n");
   if (total == 0) {
     out.write(emptyBox(kNoTopics));
@@ -87,7 +89,8 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
     pageParams.push_back(Value(pos.offset));
     const std::string direction = descending ? " DESC" : " ASC";
     std::vector<db::Row> rows;
-    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + where + " ORDER BY " +
+    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + " FROM OA_ForumDetail d" + join +
+                                               where + " ORDER BY " +
                                                std::string(column) + direction + ", d.fdid" + direction +
                                                " LIMIT ? OFFSET ?",
                                            pageParams))

@@ -538,6 +538,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
     parser.reset();
     keepAlive = req.keep_alive();
     http10 = req.version() < 11;
+    const std::string& prefix = host.opt.sitePrefix;
+    if (!prefix.empty() && req.target().size() > prefix.size() &&
+        iequals(req.target().substr(0, prefix.size()), prefix))
+      req.target(std::string("/") + std::string(req.target().substr(prefix.size())));
     const std::string_view target = req.target();
     if (target.empty() || target.front() != '/') {
       keepAlive = false;

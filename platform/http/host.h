@@ -41,6 +41,10 @@ struct HostOptions {
   // thread, which saves the hand-off to a page thread and back.
   std::function<bool()> uploadGuardIsQuick;
   std::string cookieName = "LumoraSession";
+  // A path prefix the site also answers under ("/quellin/": the page or
+  // file at /quellin/x is the one at /x), matched in any letter case; empty
+  // for none.
+  std::string sitePrefix;
   std::chrono::seconds sweepEvery{60};
   // Balancers in front of the host (their addresses): a request from one of
   // them is from the client its X-Real-IP names, so per-address counts

@@ -162,6 +162,8 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(hashPassword(password));
     } else if (name == "now") {
       params.emplace_back(day);
+    } else if (name == "midnight") {  // the date alone, as a date
+      params.emplace_back(Date{day.year, day.month, day.day, 0, 0, 0});
     } else if (name == "y") {
       params.emplace_back(static_cast<long long>(day.year));
     } else if (name == "m") {

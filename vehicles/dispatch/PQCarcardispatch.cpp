@@ -86,7 +86,8 @@ void sachform(runtime::PageContext& ctx, const std::string& currentUsrID) {
 search::Condition dispatchCondition(runtime::PageContext& ctx) {
   const Request& rq = ctx.request;
   search::Condition c;
-  c.add(kListedSql, {Value(todaysStart(ctx.now()))});
+  const std::string today = todaysStart(ctx.now());
+  c.add(kListedSql, {Value(today), Value(today)});
   if (const std::string plate = rq["CodeNumber"].toText(); !plate.empty()) {
     const Value car = ctx.db().scalar("SELECT OAID FROM OA_Car WHERE CodeNumber = ? ORDER BY OAID LIMIT 1", {plate});
     if (car.isEmpty())

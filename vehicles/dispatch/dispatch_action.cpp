@@ -46,7 +46,8 @@ DispatchOutcome runDispatch(runtime::PageContext& ctx) {
   // the list meanwhile is not changed either.
   const std::string today = todaysStart(ctx.now());
   auto tx = db.begin();
-  if (db.execute("UPDATE OA_Car_Apply SET CarID = ? WHERE OAID = ? AND WorkStag = 9998 AND EDateKey >= ?",
+  if (db.execute("UPDATE OA_Car_Apply SET CarID = ? WHERE OAID = ? AND WorkStag = 9998 AND EDateKey >= ?"
+                 " AND SDateKey IS NOT NULL",
                  {Value(*vehicle), Value(*apply), Value(today)}) == 0)
     return DispatchOutcome::Refused;
   // Only staff receive notices; the change is made in any case.

@@ -10,10 +10,15 @@
 
 namespace lumora::vehicles {
 
-// The applications the desk lists: approved, and their use not ended
-// before the start of `today` (by the end's date key). `alias` leads the
-// columns ("a."); the one bound value is todaysStart(now).
-inline constexpr std::string_view kListedSql = "a.WorkStag = 9998 AND a.EDateKey >= ?";
+// The applications the desk lists: approved, their use not ended before
+// the start of today (by the end's date key), and a start that reads as a
+// date (as the pending count takes them). The bound on the start, the
+// earliest among them, holds for every listed row anyway; it lets a page be
+// walked on the start index instead of sorting every listed application.
+// Alias "a."; both bound values are todaysStart(now).
+inline constexpr std::string_view kListedSql =
+    "a.WorkStag = 9998 AND a.EDateKey >= ? AND a.SDateKey >= (SELECT MIN(b.SDateKey) FROM OA_Car_Apply b"
+    " WHERE b.WorkStag = 9998 AND b.EDateKey >= ?)";
 std::string todaysStart(const Date& now);
 
 enum class DispatchOutcome {

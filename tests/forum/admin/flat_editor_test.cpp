@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"BlanksAreEmpty", "", "  ", ""}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(Flat, DescriptionKeepsADisplayWidthOfSixty) {
+  std::string chinese, latin;
+  for (int i = 0; i < 40; ++i) chinese += "说";
+  for (int i = 0; i < 70; ++i) latin += "x";
+  page({{"status", "save"}, {"txt_fdForumName", "a"}, {"txt_fdforumdescribe", chinese}});
+  page({{"status", "save"}, {"txt_fdForumName", "b"}, {"txt_fdforumdescribe", "x说" + latin}});
+  EXPECT_EQ(scalar("SELECT fdforumdescribe FROM OA_forumtype WHERE fdforumname = 'a'").toText(), chinese.substr(0, 30 * 3));
+  EXPECT_EQ(scalar("SELECT fdforumdescribe FROM OA_forumtype WHERE fdforumname = 'b'").toText(), "x说" + latin.substr(0, 57));
+}
+
 TEST_F(Flat, ListAndButtons) {
   const auto r = page({});
   EXPECT_THAT(r.body, HasSubstr("<a href=\"Type_Forum1.asp?status=Link&amp;sfdTypeNo=1\">版1</a>"));

@@ -223,6 +223,7 @@ class Host : public ::testing::Test {
       asked_.emplace_back(name);
       return s && !s->get("user").isEmpty() && name != "closed.doc";
     };
+    opt.sitePrefix = "/quellin/";
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
   }
@@ -435,6 +436,19 @@ TEST_F(Host, StaticFilesWithValidators) {
   EXPECT_EQ(c.get("/nothing.htm").status, 404);
   EXPECT_EQ(c.get("/%2e%2e/%2e%2e/etc/passwd").status, 404);
   EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
+}
+
+TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
+  Client c = client();
+  EXPECT_EQ(c.get("/quellin/images/Logo.GIF").body, "GIF89a-logo");
+  EXPECT_EQ(c.get("/QUELLIN/echo.asp?name=x").body, "name=x n=1 user=");
+  EXPECT_EQ(c.get("/quellin/file/report.doc").status, c.get("/file/report.doc").status);
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  EXPECT_EQ(c.get("/quellin/file/report.doc", cookie).body, "doc");
+  EXPECT_EQ(c.get("/quellin/%2e%2e/web/default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellin/../default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellinx/images/Logo.GIF").status, 404);
+  EXPECT_EQ(c.get("/quellin").status, 404);
 }
 
 // The drawn set fills in what the web folder lacks, and never stands in for

@@ -186,6 +186,19 @@ TEST_F(Dispatch, ListsApprovedApplicationsWhoseUseEndsTodayOrLaterInStartOrder) 
   EXPECT_THAT(body, HasSubstr("<td nowrap>&nbsp;李爱丽</td><td nowrap>&nbsp;行政部</td>"));
 }
 
+// A start that reads as no date has no key to order by: the desk neither
+// lists nor changes such an application, as the pending count skips it.
+TEST_F(Dispatch, AnApplicationWhoseStartIsNoDateIsNeitherListedNorActedOn) {
+  const long long odd = application("alice", 9998, "下周一", "2026-1-6 18:00");
+  const long long plain = application("alice", 9998, "2026-1-6 8:00", "2026-1-6 18:00");
+  const std::string body = get(kDesk, {{"action", "dosearch"}}).body;
+  EXPECT_THAT(body, Not(HasSubstr(">SQ:" + std::to_string(odd) + "<")));
+  EXPECT_THAT(body, HasSubstr(">SQ:" + std::to_string(plain) + "<"));
+  const Reply r = act("0", std::to_string(odd));
+  EXPECT_THAT(r.body, HasSubstr(kRefused));
+  EXPECT_EQ(mails(), 0);
+}
+
 TEST_F(Dispatch, ThePlateCellNamesOnlyAVehicleThatExists) {
   const long long seven = car("京A·00007");
   const long long gone = car("GONE");
