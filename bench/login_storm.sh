@@ -2,7 +2,9 @@
 # A storm of sign-ins beside one signed-in user: 200 clients sign in over
 # and over (each sign-in a new session, so each hashes a password) while one
 # user polls an ordinary page. Prints the poll's p50/p99 and the sign-ins
-# per second: first with the page alone, then with the storm.
+# per second: first with the page alone, then with a storm of staff
+# sign-ins, then with one of customers signing in to the portal (the same
+# hash limit serves both).
 #   bench/login_storm.sh [--duration SECONDS] [--clients N] [--page ADDRESS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,10 +22,12 @@ done
 . bench/common.sh
 
 storm() {
-  python3 - "$PORT" "$SA_PW" "$PAGE" "$DURATION" "$1" <<'PY'
+  python3 - "$PORT" "$SA_PW" "$PAGE" "$DURATION" "$1" "${2:-staff}" <<'PY'
 import http.client, multiprocessing, statistics, sys, threading, time
 port, pw, page, duration, clients = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5])
+kind = sys.argv[6]
 FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+CUSTOMER, CUSTOMER_PW = "stormkehu", "Storm_pw1"
 
 def sign_in(conn):
     conn.request("POST", "/loginverify.asp", body="UserName=sa&password=" + pw, headers=FORM)
@@ -31,6 +35,22 @@ def sign_in(conn):
     r.read()
     cookie = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
     return r.status == 302 and r.getheader("Location", "").endswith("main.asp"), cookie
+
+def customer_sign_in(conn):
+    conn.request("POST", "/customerhome/systemfile/login.asp",
+                 body="action=login&username=%s&password=%s" % (CUSTOMER, CUSTOMER_PW), headers=FORM)
+    r = conn.getresponse()
+    r.read()
+    return r.status == 302 and "first.htm" in r.getheader("Location", ""), None
+
+def register():
+    fields = {"addoreditinfo": "add", "UserName": CUSTOMER, "TureName": "压力", "UserPassWord": CUSTOMER_PW,
+              "PassWord": CUSTOMER_PW, "EmailAddress": "storm@lumora.test", "myzdsm": "0"}
+    body = "".join('--B\r\nContent-Disposition: form-data; name="%s"\r\n\r\n%s\r\n' % kv for kv in fields.items())
+    body = (body + "--B--\r\n").encode()
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    conn.request("POST", "/HomeNewCustomerDO.asp", body=body, headers={"Content-Type": "multipart/form-data; boundary=B"})
+    conn.getresponse().read()
 
 def poller(out, start):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
@@ -58,7 +78,7 @@ def stormer(out, start):
         conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
         while time.monotonic() < stop:
             try:
-                ok, _ = sign_in(conn)
+                ok, _ = (customer_sign_in if kind == "customer" else sign_in)(conn)
             except Exception:
                 ok = False
                 conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
@@ -72,6 +92,8 @@ def stormer(out, start):
     for t in threads: t.join()
     out.put((done[0], failed[0], time.monotonic() - t0))
 
+if kind == "customer":
+    register()  # a second run finds the name taken and signs in all the same
 out_p, out_s = multiprocessing.Queue(), multiprocessing.Queue()
 start = multiprocessing.Event()
 p = multiprocessing.Process(target=poller, args=(out_p, start))
@@ -96,4 +118,6 @@ echo "page $PAGE alone:"
 storm 0
 echo "with $CLIENTS clients signing in (password hashes capped, in helper processes):"
 storm "$CLIENTS"
+echo "with $CLIENTS customers signing in to the portal:"
+storm "$CLIENTS" customer
 echo "  resident memory $(rss_mb "$SERVER_PID") MB"

@@ -74,6 +74,9 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   text("LUMORA_BANNER_URL", s.bannerURL);
+  text("LUMORA_SITE_URL", s.siteURL);
+  number("LUMORA_PORTAL_PICTURE_BYTES", s.portalPictureBytes);
+  number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
 }
 
 // Creates or migrates the database the registry names, with its first

@@ -37,11 +37,6 @@ std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_
   return SchemaTable{std::string(type), db::userTableName(n), std::to_string(n)};
 }
 
-db::Recordset fieldDefinitions(runtime::PageContext& ctx, std::string_view tableName) {
-  return ctx.db().query("SELECT * FROM Usr_Fields WHERE TableName = ? ORDER BY plsx, UsrID",
-                        {std::string(tableName)});
-}
-
 std::string tableDisplayName(runtime::PageContext& ctx, std::string_view type, const Value& key) {
   const std::string k = vb::trim(key.toText());
   if (k.empty() || k.find_first_not_of("0123456789") != std::string::npos || k.size() > 15) return {};
@@ -78,26 +73,6 @@ void createDataTable(db::Connection& conn, std::string_view type, long long n) {
   for (const char* c : {"UserName", "WorkStag"})
     conn.execute("CREATE INDEX " + d.quoteIdent("IX_" + table + "_" + c) + " ON " +
                  d.quoteIdent(table) + " (" + d.indexColumnSql(table, c) + ")");
-}
-
-std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContext& ctx, const db::Row& d) {
-  std::vector<std::pair<std::string, std::string>> options;
-  const std::string items = d["zdqsz"].toText();
-  if (d["cszly"].toText() == "0") {
-    const std::vector<std::string> pieces = vb::split(vb::trim(items), "&");
-    if (pieces.size() >= 2)
-      for (const auto& p : pieces) options.emplace_back(vb::trim(p), p);
-    else
-      options.emplace_back(items, items);
-    return options;
-  }
-  try {
-    for (const auto& r : ctx.db().queryReadOnly(items))
-      if (r.size() > 0) options.emplace_back(r[0].toText(), r[0].toText());
-  } catch (const db::DbError&) {
-    // the administrator was shown the refusal when the field was saved
-  }
-  return options;
 }
 
 void writePopupFrameset(runtime::PageContext& ctx, std::string_view title, const std::string& source) {

@@ -11,6 +11,7 @@
 
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/field_inputs.h"
 
 namespace lumora::usertables {
 
@@ -33,7 +34,7 @@ std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_
                                          const Value& currentUsrID);
 
 // The field definitions of a data table, in plsx, then UsrID order.
-db::Recordset fieldDefinitions(runtime::PageContext& ctx, std::string_view tableName);
+using runtime::fieldDefinitions;
 
 // The eleven field type names, in the order of the field form's type list
 // (the eleventh, 环视影像型, has no entry there).
@@ -72,11 +73,8 @@ std::string tableDisplayName(runtime::PageContext& ctx, std::string_view type, c
 // transaction.
 void createDataTable(db::Connection& conn, std::string_view type, long long n);
 
-// The options of a list field after its empty first option, as (value,
-// text): its own items (several: trimmed values, texts as stored; fewer
-// than two: the stored text whole), or the first column of its statement,
-// run read-only; a refused or failing statement offers none.
-std::vector<std::pair<std::string, std::string>> listOptions(runtime::PageContext& ctx, const db::Row& definition);
+// The options of a list field after its empty first option.
+using runtime::listOptions;
 
 // The pop-up frameset of the engine's forms: a titled page whose frame
 // "top" loads `source` and whose second frame stays blank.

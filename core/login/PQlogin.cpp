@@ -2,6 +2,7 @@
 // UrlFrom=default; showing it ends the session's staff login.
 #include "core/login/pages.h"
 
+#include "runtime/access/account_names.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -21,27 +22,6 @@ constexpr std::string_view kScriptsAndStyle = R"(<script language="javascript" s
 A{text-decoration:none;color:white}A:Hover{text-decoration:underline;color:white}A:visited{color:yellow}
 </style>
 </head>
-<script language="javascript">
-function ValidateForm(theForm) {
-  if (theForm.username.value == "") {
-    alert("请填写用户账号");
-    theForm.username.focus();
-    return false;
-  }
-  if (!IsAccount(theForm.username.value)) {
-    alert("用户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
-    theForm.username.focus();
-    return false;
-  }
-  if (Str1CharAllInStr2(theForm.password.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
-    alert("密码中含有非法字符。");
-    theForm.password.value = "";
-    theForm.password.focus();
-    return false;
-  }
-  return true;
-}
-</script>
 )";
 
 // The installation sets the sa password; the hint names where it comes
@@ -93,6 +73,7 @@ void PQlogin::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write("<title>" + html::text(ctx.sys.SysName) + "登录</title>\n");
   out.write(kScriptsAndStyle);
+  out.write(runtime::kLoginFormScript);
   out.write("<body background=\"" + html::attr(ctx.sys.LoginBgImg) + "\">\n");
   out.write(
       R"(<table style="position:absolute;left:100px;top:90px;height:194px;z-index:103" width="400" border="0" cellpadding="6" cellspacing="0">)"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/access/accounts.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/text/html.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/login_token.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kWrongPassword = "对不起,您输入的用户密码�
 constexpr std::string_view kNonSystem = "对不起,您的账号为非系统账号。";
 constexpr std::string_view kDisabled = "对不起,您的账号被禁用。";
 constexpr std::string_view kNoAccount = "对不起,您输入的用户账号不正确,请重新输入!";
-constexpr std::string_view kPaused = "对不起,登录失败次数过多,请稍后再试!";
+constexpr std::string_view kPaused = runtime::kLoginPausedMessage;
 
 // Opens the main window full screen for the notifier; a browser that blocks
 // the pop-up gets the main window in the posting window instead.
@@ -95,6 +96,8 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     ctx.session.set("TureName", (*account)["TureName"]);
     ctx.session.set("OADuty", (*account)["Duty"]);
     ctx.session.set("islongin", "true");
+    // A session is staff or customer, never both.
+    runtime::dropCustomer(ctx);
     ctx.session.renewId();
     runtime::clearLoginFailures(ctx, runtime::LoginKey::Account, accountKey);
     runtime::clearLoginFailures(ctx, runtime::LoginKey::Address, address);

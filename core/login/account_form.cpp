@@ -19,8 +19,6 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 int daysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -132,19 +130,6 @@ std::optional<Date> readFormDate(std::string_view text) {
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month)))
     return std::nullopt;
   return Date{year, static_cast<int>(month), static_cast<int>(day)};
-}
-
-bool isRegistrableAccount(std::string_view name) {
-  if (name.empty() || name.size() > 16 || iequals(name, "sa")) return false;
-  for (char c : name)
-    if (!isWordChar(c)) return false;
-  return true;
-}
-
-bool isPasswordText(std::string_view password) {
-  for (char c : password)
-    if (!isWordChar(c)) return false;
-  return true;
 }
 
 }  // namespace lumora::core

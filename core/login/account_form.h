@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/value/value.h"
+#include "runtime/access/account_names.h"
 
 namespace lumora::core {
 
@@ -45,10 +46,8 @@ std::string formInput(std::string_view type, std::string_view name, std::string_
 // The date IsDate accepts, read the same way; nullopt for any other text.
 std::optional<Date> readFormDate(std::string_view text);
 
-// Letters, digits and "_", 1 to 16 of them; never "sa" in any letter case.
-bool isRegistrableAccount(std::string_view name);
-
-// Only letters, digits and "_" (the registration's password rule).
-bool isPasswordText(std::string_view password);
+// The account and password rules of the registration.
+using runtime::isPasswordText;
+using runtime::isRegistrableAccount;
 
 }  // namespace lumora::core

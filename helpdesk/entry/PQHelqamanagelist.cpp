@@ -45,17 +45,6 @@ constexpr std::string_view kTableHead = R"HTML(<div align="center"><table bgcolo
 <tr bgcolor="#e1e1e1" height="23"><td align="center" width="50" nowrap><b><font color="#ff6000">优先级</font></b></td><td align="left" nowrap><b><font color="#ff6000">&nbsp;&nbsp;请求编号</font></b></td><td align="center" nowrap><b><font color="#ff6000">主题</font></b></td><td align="center" nowrap><b><font color="#ff6000">时间</font></b></td><td align="center" nowrap><b><font color="#ff6000">办理状态</font></b></td><td align="center" nowrap><b><font color="#ff6000">操作</font></b></td><td align="center" nowrap><b><font color="#ff6000">删除</font></b></td></tr>
 )HTML";
 
-std::string stateCell(const db::Row& row, const std::string& flowLink) {
-  if (row["CurrentStag"].toInt64() == 0)
-    return "<input type=\"button\" class=\"buttons02\" value=\"定义流程\" onclick=\"" +
-           html::attr("window.location.href='" + js::str(flowLink) + "'") + "\">";
-  // A finished request, or one whose work point or stage has gone.
-  if (!row["StagName"].isNull())
-    return "<a href=\"" + html::attr(flowLink) + "\">" + html::text(row["StagName"]) + "</a>";
-  return std::string("<font color=\"green\">") + (row["IsDocument"].toText() == "1" ? "请求已归档" : "请求待归档") +
-         "</font>";
-}
-
 void writeRow(runtime::PageContext& ctx, const db::Row& row) {
   const std::string number = row["QANumber"].toText();
   const std::string flowLink = "QA_ManageSequenceDis.asp?QANumber=" + url::param(number);
@@ -70,7 +59,7 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row) {
   out += "<td align=\"left\" nowrap>" + html::text(number) + "</td>";
   out += "<td align=\"left\" nowrap>" + html::text(row["ODSubject"]) + "</td>";
   out += "<td align=\"center\" nowrap>" + html::text(row["ODDate"]) + "</td>";
-  out += "<td align=\"center\" nowrap>&nbsp;&nbsp;" + stateCell(row, flowLink) + "</td>";
+  out += "<td align=\"center\" nowrap>&nbsp;&nbsp;" + requestStateCell(row, flowLink, flowLink) + "</td>";
   out += "<td align=\"center\" nowrap>" + action + "</td>";
   out += "<td align=\"center\" nowrap><a href=\"QA_ManageDel.asp?QANumber=" + html::attr(url::param(number)) +
          "\" onclick=\"return isdelete()\"><img src=\"../images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td>";
@@ -79,12 +68,7 @@ void writeRow(runtime::PageContext& ctx, const db::Row& row) {
 
 void showcontent(runtime::PageContext& ctx, const search::Result& result) {
   ctx.response.write(kTableHead);
-  long long written = 0;
-  for (const auto& row : result.rows) {
-    writeRow(ctx, row);
-    ++written;
-  }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 7);
+  writeRequestRows(ctx, result, 7, [&](const db::Row& row) { writeRow(ctx, row); });
   ctx.response.write("</table></div>\n");
 }
 
@@ -103,15 +87,7 @@ void PQHelqamanagelist::I_init(runtime::PageContext& ctx) {
     search::writeBar(ctx, search::BarState::none(), bar);
   } else {
     const search::Criteria terms = withoutRepeats(search::requestCriteria(ctx.request, kFields));
-    search::ListQuery q;
-    q.columns = "m.QAID, m.QANumber, m.ODSubject, m.ODDate, m.ImpDegree, m.CurrentStag, m.IsDocument, w.StagName";
-    q.from = "QA_Manage m";
-    // The state of each row comes with the page's rows, not a query a row.
-    q.joins = "LEFT JOIN QA_Sequence s ON s.QAID = m.CurrentStag LEFT JOIN QA_WorkStag w ON w.QAID = s.WorkStag";
-    q.key = "m.QAID";
-    q.where = "m.Author = ?";
-    q.params = {ctx.session.get("UserName")};
-    q.orderBy = "m.QAID DESC";
+    const search::ListQuery q = authoredRequests(ctx.session.get("UserName"));
     const search::Result result = search::run(ctx.db(), q, search::conditionOf(terms, kFields), ctx.request["start"],
                                               search::rowsPerPage(ctx));
     runtime::guard(ctx, "showcontent", [&] { showcontent(ctx, result); });

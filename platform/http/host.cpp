@@ -82,6 +82,11 @@ bool isSubresourceDest(std::string_view dest) {
   return false;
 }
 
+// A script page loaded by <script src> of one of this site's pages.
+bool isOwnScriptLoad(std::string_view dest, std::string_view site, bool servesScript) {
+  return servesScript && iequals(dest, "script") && iequals(site, "same-origin");
+}
+
 std::string_view cookieValue(std::string_view header, std::string_view name) {
   while (!header.empty()) {
     const auto semi = header.find(';');
@@ -558,7 +563,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // ---- pages ----
 
   void servePage(bh::request<bh::string_body> req, const std::string& path) {
-    if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path))
+    if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path) &&
+        !isOwnScriptLoad(req["Sec-Fetch-Dest"], req["Sec-Fetch-Site"], host.pages.servesScript(path)))
       return sendSimple(403, "403 Forbidden");
     std::string_view sid;
     const auto cookies = req.equal_range(bh::field::cookie);

@@ -61,6 +61,9 @@ class PageHandler {
   // Whether the page exists to stream a picture or media, and so may be
   // loaded as an image/media element (the Sec-Fetch-Dest guard).
   virtual bool servesMedia(std::string_view path) const = 0;
+  // Whether the page answers script for <script src> of this site's own
+  // pages (the guard lets such a load through from the same origin only).
+  virtual bool servesScript(std::string_view path) const { return false; }
   // Runs the page; never throws (the runner reports failures itself).
   virtual void run(Request& request, Response& response, Session& session) = 0;
 };

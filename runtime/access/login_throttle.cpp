@@ -17,10 +17,17 @@ struct Failures {
   Date last;
 };
 
-std::string appKey(LoginKey kind, std::string_view key) {
-  return std::string(kind == LoginKey::Account ? "LoginFailures.account." : "LoginFailures.address.") +
-         toLowerAscii(key);
+std::string_view prefixOf(LoginKey kind) {
+  switch (kind) {
+    case LoginKey::Account: return "LoginFailures.account.";
+    case LoginKey::Address: return "LoginFailures.address.";
+    case LoginKey::CustomerAccount: return "LoginFailures.customer.";
+    case LoginKey::CustomerAddress: return "LoginFailures.customeraddress.";
+  }
+  return "LoginFailures.";
 }
+
+std::string appKey(LoginKey kind, std::string_view key) { return std::string(prefixOf(kind)) + toLowerAscii(key); }
 
 Failures parse(const std::optional<std::string>& v) {
   if (!v) return {};

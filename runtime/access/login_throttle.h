@@ -10,7 +10,13 @@
 
 namespace lumora::runtime::inline access {
 
-enum class LoginKey { Account, Address };
+// Customers of the portal are counted apart from staff: a customer's
+// failures pause neither a staff account of the same name nor the staff
+// sign-in from the same address.
+enum class LoginKey { Account, Address, CustomerAccount, CustomerAddress };
+
+// What a paused sign-in is told.
+inline constexpr std::string_view kLoginPausedMessage = "对不起,登录失败次数过多,请稍后再试!";
 
 // Whether a login for this account (lower-cased name as stored) or address
 // must wait now.

@@ -16,10 +16,14 @@ constexpr std::string_view kHead =
     "<html>\r\n"
     "<head>\r\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
-    "<title>系统提示</title>\r\n"
+    "<title>系统提示</title>\r\n";
+
+constexpr std::string_view kHeadLinks =
     "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\">\r\n"
     "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n"
-    "<script language=\"javascript\" src=\"type.js\"></script>\r\n"
+    "<script language=\"javascript\" src=\"type.js\"></script>\r\n";
+
+constexpr std::string_view kBodyStart =
     "</head>\r\n"
     "<body topmargin=\"2\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n"
     "<p></p><br>\r\n"
@@ -262,6 +266,8 @@ std::string attributeScriptString(std::string_view raw) {
 void writeMessageBox(PageContext& ctx, const BoxContent& box) {
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(box.headLinks.empty() ? kHeadLinks : box.headLinks);
+  out.write(kBodyStart);
   out.write(kBodyTableTop);
   out.write("<p align=\"center\"><br>" + box.message + "</p></TD></TR>\r\n");
   if (box.hasButton) {

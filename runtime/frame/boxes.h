@@ -18,6 +18,9 @@ struct BoxContent {
   bool hasButton = true;       // false: the body table holds the message row alone
   std::string_view caption;    // the button's caption
   std::string onclick;         // the button's click script, attribute-encoded
+  // The style sheets and scripts of the head, ready-made; empty: the
+  // site root's style.css, table.css and type.js beside the page.
+  std::string_view headLinks = {};
 };
 
 // Writes the whole box page (head, title bar, body table, bottom bar).

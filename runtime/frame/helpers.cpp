@@ -159,20 +159,24 @@ void writecountsigns(PageContext& ctx, const Value& count) {
   });
 }
 
+bool isEmailAddress(std::string_view text) {
+  const std::string s(text);
+  const auto parts = vb::split(s, "@");
+  if (parts.size() != 2) return false;
+  for (const auto& p : parts)
+    if (!emailPartOk(p)) return false;
+  const std::string& domain = parts[1];
+  const auto dot = domain.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::size_t last = domain.size() - dot - 1;
+  if (last < 2 || last > 3) return false;
+  return s.find("..") == std::string::npos;
+}
+
 bool isvalidemail(PageContext& ctx, const Value& text) {
   return guard(ctx, "isvalidemail", [&]() -> bool {
     if (text.isNull()) throw VbError(vberr::kInvalidNull, "Invalid use of Null");
-    const std::string s = text.toText();
-    const auto parts = vb::split(s, "@");
-    if (parts.size() != 2) return false;
-    for (const auto& p : parts)
-      if (!emailPartOk(p)) return false;
-    const std::string& domain = parts[1];
-    const auto dot = domain.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::size_t last = domain.size() - dot - 1;
-    if (last < 2 || last > 3) return false;
-    return s.find("..") == std::string::npos;
+    return isEmailAddress(text.toText());
   });
 }
 

@@ -35,6 +35,8 @@ void writecountsign(PageContext& ctx, const Value& text, const Value& count);
 void writecountsigns(PageContext& ctx, const Value& count);
 // The address test of the client scripts, on the server.
 bool isvalidemail(PageContext& ctx, const Value& text);
+// The same rule on a text, for the server's checks of posted forms.
+bool isEmailAddress(std::string_view text);
 // A one-way digest of a text in hexadecimal digits.
 std::string cfsencode(PageContext& ctx, const Value& text);
 // The decimal codes of the characters, joined, in hexadecimal.

@@ -57,6 +57,14 @@ struct Settings {
   // The outside page the monitor shows as the 24-pixel banner of the
   // bottom bar.
   std::string bannerURL = "about:blank";
+  // The site's address as the public reaches it, for the links that mails
+  // carry (never taken from a request's Host header).
+  std::string siteURL = "http://127.0.0.1:8080/";
+  // The largest picture a visitor of the customer portal may store in a
+  // picture field of his profile, and the largest file of a customer's
+  // request post.
+  int portalPictureBytes = 1024 * 1024;
+  int portalUploadBytes = 10 * 1024 * 1024;
   // The prefix the site also answers under ("/quellin/InforForWeb/..."),
   // which absolute addresses of embedded fragments use; "/" and a name.
   std::string sitePrefix = "/quellin/";

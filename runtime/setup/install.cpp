@@ -15,6 +15,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
+#include "runtime/access/account_names.h"
 #include "runtime/access/password.h"
 
 namespace lumora::runtime::inline setup {
@@ -29,6 +30,17 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 }
 
 namespace {
+
+// Room passwords stored in the clear become hashes of the exact text.
+void hashRoomPasswords(db::Connection& conn) {
+  const db::Recordset rs =
+      conn.query("SELECT OAID, PassWord FROM OA_ChatRoom WHERE PassWord IS NOT NULL AND PassWord <> ?", {""});
+  for (const db::Row& r : rs) {
+    const std::string pw = r["PassWord"].toText();
+    if (pw.rfind("$argon2", 0) == 0) continue;
+    conn.execute("UPDATE OA_ChatRoom SET PassWord = ? WHERE OAID = ?", {hashExactPassword(pw), r["OAID"]});
+  }
+}
 
 void fillForumCounters(db::Connection& conn) {
   conn.execute("UPDATE OA_ForumDetail SET fdhittime = 0 WHERE fdhittime IS NULL");
@@ -59,19 +71,16 @@ void prepareDatabase(db::Connection& conn) {
   // version 9 the participant rows of the meetings and the rows of the
   // picture lists;
   // version 10 the forum's counters, never empty since pages add to them;
-  // version 11 the vehicle applications' CarID 0 in place of NULL.
+  // version 11 the vehicle applications' CarID 0 in place of NULL;
+  // version 12 the hashes of the room passwords.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
-      {11, vehicleApplicationsWithoutCar}};
+      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}};
   db::applySchema(conn, schema, migrations);
 }
 
-bool isLoginFormPassword(std::string_view password) {
-  return std::all_of(password.begin(), password.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  });
-}
+bool isLoginFormPassword(std::string_view password) { return isPasswordText(password); }
 
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password) {

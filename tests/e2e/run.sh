@@ -3,6 +3,8 @@
 # against it. Usage: run.sh <lumora-server> <web folder> <test.mjs>
 # The test is called with the server's address and the sa password.
 # LUMORA_E2E_SERVER_ARGS adds server options (--sample for the sample data).
+# LUMORA_E2E_SMTP=1 gives the server a mail sink on loopback, whose
+# messages the test finds in the folder LUMORA_E2E_MAIL_DIR.
 set -euo pipefail
 server="$1"
 web="$2"
@@ -19,8 +21,10 @@ fi
 
 tmp="$(mktemp -d)"
 pid=""
+smtp_pid=""
 cleanup() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$smtp_pid" ]; then kill "$smtp_pid" 2>/dev/null || true; wait "$smtp_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -28,6 +32,17 @@ trap cleanup EXIT
 # The log exists before the server starts: the background job opens it
 # only when it is scheduled, and the loop below may read first.
 : >"$tmp/server.log"
+if [ -n "${LUMORA_E2E_SMTP:-}" ]; then
+  : >"$tmp/smtp.port"
+  node "$here/smtp_sink.mjs" "$tmp/mail" >"$tmp/smtp.port" &
+  smtp_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$tmp/smtp.port" ] && break
+    sleep 0.1
+  done
+  [ -s "$tmp/smtp.port" ] || { echo "the mail sink did not start"; exit 1; }
+  export LUMORA_SMTP_HOST=127.0.0.1 LUMORA_SMTP_PORT="$(head -n1 "$tmp/smtp.port")" LUMORA_E2E_MAIL_DIR="$tmp/mail"
+fi
 # The password the installation gives sa; the login form allows letters,
 # digits and "_" only.
 password="E2e_$(node -e "process.stdout.write(require('crypto').randomBytes(9).toString('hex'))")"

@@ -14,6 +14,7 @@
 #include "runtime/frame/lookups.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/field_inputs.h"
 #include "runtime/output/trees.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
@@ -74,105 +75,15 @@ std::string fixedChecks(const std::string& type) {
   return {};
 }
 
-// The loop over the defined fields is the same text for every table: all
-// that varies is read from each field's hidden definition inputs.
-constexpr std::string_view kFieldChecks = R"JS(  var count = CInt(f.myzdsm.value) || 0;
-  for (var i = 1; i <= count; i++) {
-    var el = function (name) { return f.elements[name + i]; };
-    var t = el("myzdlx").value, name = el("myxsmc").value, required = el("mybnwk").value == "1";
-    var empty = "对不起,“" + name + "”不能为空！";
-    if (t == "字符型" || t == "下载导航型") {
-      var v = el("zd").value, rule = el("myzdcd").value;
-      if (required && v == "") return refuse(empty, el("zd"), true);
-      if (el("xdcd").value == "1" && rule != "" && !lengthFits(v.length, rule)) return refuse("对不起,“" + name + "”的有效长度为：" + rule, null);
-      if (el("xdcd").value != "1" && v.length > CInt(rule)) { el("zd").focus(); return refuse("对不起,“" + name + "”的有效长度为：" + rule, null); }
-    } else if (t == "备注型") {
-      if (required && el("zd").value == "") return refuse(empty, el("zd"), true);
-    } else if (t == "日期时间型") {
-      if (el("mybhrq").value == "1") {
-        var y = el("zdyear"), m = el("zdmonth"), d = el("zdday");
-        if (required && (y.value == "" || m.value == "" || d.value == "")) return refuse("对不起,“年、月、日”不能为空！", y, true);
-        if (y.value != "" && !IsNumeric(y.value)) return refuse("对不起,“年”必须为数字。", y, true);
-        if (m.value != "" && !IsNumeric(m.value)) return refuse("对不起,“月”必须为数字。", m, true);
-        if (m.value != "" && (CInt(m.value) < 1 || CInt(m.value) > 12)) return refuse("对不起,“月”的有效范围1-12。", m, true);
-        if (d.value != "" && !IsNumeric(d.value)) return refuse("对不起,“日”必须为数字。", d, true);
-        if (d.value != "" && (CInt(d.value) < 1 || CInt(d.value) > 31)) return refuse("对不起,“日”的有效范围1-31。", d, true);
-      }
-      if (el("mybhsj").value == "1") {
-        var h = el("zdhour"), n = el("zdminute"), s = el("zdsecond");
-        if (required && (h.value == "" || n.value == "" || s.value == "")) return refuse("对不起,“时、分、秒”不能为空！", h, true);
-        if (h.value != "" && !IsNumeric(h.value)) return refuse("对不起,“小时”必须为数字。", h, true);
-        if (h.value != "" && (CInt(h.value) < 0 || CInt(h.value) > 24)) return refuse("对不起,“小时”的有效范围0-24。", h, true);
-        if (n.value != "" && !IsNumeric(n.value)) return refuse("对不起,“分”必须为数字。", n, true);
-        if (n.value != "" && (CInt(n.value) < 0 || CInt(n.value) > 60)) return refuse("对不起,“分”的有效范围0-60。", n, true);
-        if (s.value != "" && !IsNumeric(s.value)) return refuse("对不起,“秒”必须为数字。", s, true);
-        if (s.value != "" && (CInt(s.value) < 0 || CInt(s.value) > 60)) return refuse("对不起,“秒”的有效范围0-60。", s, true);
-      }
-    } else if (t == "图片型") {
-      if (f.addoreditinfo.value == "add" && required && el("zd").value == "") return refuse(empty, null);
-    } else if (t == "数字型") {
-      if (required && el("zd").value == "") return refuse(empty, el("zd"), true);
-      if (vbTrim(el("zd").value) != "" && !IsNumeric(vbTrim(el("zd").value))) return refuse("对不起,“" + name + "”必须为数字。", el("zd"), true);
-    } else if (t == "电子邮件型") {
-      if (required && el("zd").value == "") return refuse(empty, el("zd"), true);
-      if (vbTrim(el("zd").value) != "" && !IsValidEmail(vbTrim(el("zd").value))) { el("zd").focus(); return refuse("对不起,电子邮件不合法。", null); }
-    } else if (t == "逻辑型") {
-      var r = el("zd");
-      if (required && !r[0].checked && !r[1].checked) return refuse("对不起,“" + name + "”必须选择其中一项！", null);
-    } else if (t == "下拉列表型" || t == "省市网点型") {
-      var single = el("yxdx").value == "0";
-      if (single) {
-        if (required && el("zdxlSx").value == "") return refuse(empty, null);
-        el("xlxl").value = el("zdxlSx").value;
-      } else {
-        var list = el("zdxlMX"), chosen = [], any = false;
-        for (var k = 0; k < list.options.length; k++)
-          if (list.options[k].selected) { chosen.push(list.options[k].value); any = true; }
-        if (required && !any) return refuse(empty, null);
-        el("xlxl").value = chosen.join("&");
-      }
-    }
-  }
-  return true;
-}
-)JS";
+// The script block's opening and the form's own functions around the
+// shared field-check helpers.
+constexpr std::string_view kScriptOpen = "<script id=\"clientEventHandlersJS\" language=\"javascript\">\n<!--\n";
 
-constexpr std::string_view kHelpers = R"JS(<script id="clientEventHandlersJS" language="javascript">
-<!--
-function vbTrim(s) { return String(s).replace(/^ +| +$/g, ""); }
-function allIn(text, legal) {
-  for (var i = 0; i < text.length; i++) if (legal.indexOf(text.charAt(i)) < 0) return false;
-  return true;
-}
-// The message, then the focus where the check names an input.
-function refuse(message, input, focusAfter) {
-  alert(message);
-  if (input) input.focus();
-  return false;
-}
-// The permitted lengths: items split at ",", each a length or a range
-// "a-b"; an item that reads as neither permits nothing.
-function lengthFits(n, rule) {
-  var items = String(rule).split(",");
-  for (var i = 0; i < items.length; i++) {
-    var item = items[i];
-    if (IsNumeric(item)) { if (n == CInt(item)) return true; continue; }
-    var parts = item.split("-");
-    if (parts.length < 2 || !IsNumeric(parts[0]) || !IsNumeric(parts[1])) continue;
-    if (n >= CInt(parts[0]) && n <= CInt(parts[1])) return true;
-  }
-  return false;
-}
-function ToType(number) {
+constexpr std::string_view kOwnFunctions = R"JS(function ToType(number) {
   var cells = {"1": "ToR", "2": "ToB", "3": "ToA"};
   if (!cells[number]) return;
   for (var k in cells) document.getElementById(cells[k]).style.display = k == number ? "block" : "none";
   document.formnewrow.OwnerType.value = number;
-}
-function openWin(url) {
-  var w = window.open(url, "newWinDis", "directories=no,scrollbars=yes,location=no,resizable=yes,left=120,top=135,menubar=no,width=520,height=330");
-  w.creator = self;
-  w.focus();
 }
 function openWinPeople(url) {
   pickerOpen(url, {width: 250, height: 300}, function (value) {
@@ -332,141 +243,14 @@ void writeAssetOwner(Form& f) {
             "wrap=\"on\"></textarea></td></tr></table><br></fieldset>\r\n");
 }
 
-// The last n characters of s starting k from the end; "" when s is shorter.
-std::string fromEnd(const std::string& s, long long k, long long n) {
-  const long long len = vb::len(s);
-  if (len < k) return {};
-  return vb::mid(s, len - k + 1, n);
-}
-
-void writeListCell(Form& f, const db::Row& d, int i, const std::string& value) {
-  auto& out = f.ctx.response;
-  const bool multiple = flag(d["yxdx"]);
-  out.write(std::string("<select name=\"") + (multiple ? "zdxlMX" : "zdxlSx") + std::to_string(i) + "\"" +
-            (multiple ? " multiple" : "") + " style=\"width:260\"><option value=\"\"></option>");
-  const std::vector<std::pair<std::string, std::string>> options = listOptions(f.ctx, d);
-  std::vector<std::string> chosen;
-  if (f.edit && !vb::trim(value).empty())
-    for (const auto& p : vb::split(vb::trim(value), "&")) chosen.push_back(vb::trim(p));
-  for (const auto& [v, t] : options) {
-    const bool on = std::find(chosen.begin(), chosen.end(), vb::trim(v)) != chosen.end();
-    out.write("<option value=\"" + html::attr(v) + "\"" + (on ? " selected" : "") + ">" + html::text(t) + "</option>");
-  }
-  out.write("</select>");
-}
-
-void writeFieldCell(Form& f, const db::Row& d, int i, const Value& stored) {
-  auto& out = f.ctx.response;
-  const std::string n = std::to_string(i);
-  const std::string type = d["zdlx"].toText();
-  const std::string value = f.edit ? stored.toText() : type == "数字型" ? "" : d["zdqsz"].toText();
-  auto textInput = [&](const std::string& extra) {
-    return "<input type=\"text\" name=\"zd" + n + "\" id=\"zd" + n + "\"" + extra + " size=\"50\" value=\"" +
-           html::attr(value) + "\">";
-  };
-  if (type == "字符型" || type == "下载导航型") {
-    out.write(textInput(" class=\"longtext\""));
-  } else if (type == "环视影像型") {
-    out.write(textInput("") +
-              "<script language=\"javascript\">function openWinUpload(url) { var w = window.open(url, \"newWin\", "
-              "\"toolbar=no,directories=no,status=no,location=no,resizable=no,scrollbars=no,menubar=no,width=500,"
-              "height=200\"); w.creator = self; w.focus(); }</script><input type=\"button\" id=\"button3\" "
-              "name=\"button3\" value=\"上传\" onclick=\"openWinUpload('TWup.asp?zd=zd" + n + "')\">");
-    if (f.edit && !value.empty())
-      out.write("<br><applet name=\"ptviewer\" archive=\"ptx.jar\" code=\"ptviewer.class\" width=\"380\" "
-                "height=\"310\" id=\"Applet1\"><param name=\"num\" value=\"" + html::attr(value) + "\"></applet>");
-  } else if (type == "备注型") {
-    out.write("<textarea name=\"zd" + n + "\" id=\"zd" + n + "\" rows=\"5\" cols=\"50\">" + html::text(value) +
-              "</textarea>");
-  } else if (type == "日期时间型") {
-    const bool date = flag(d["bhrq"]), time = flag(d["bhsj"]);
-    const std::string s = f.edit ? stored.toText() : "";
-    std::string y, mo, dd, h, mi, se;
-    if (!s.empty() && date) {
-      const long long k = time ? 15 : 7;
-      y = vb::len(s) > k ? vb::left(s, vb::len(s) - k) : "";
-      mo = fromEnd(s, time ? 14 : 6, 2);
-      dd = fromEnd(s, time ? 11 : 3, 2);
-    }
-    if (!s.empty() && time) {
-      h = fromEnd(s, 8, 2);
-      mi = fromEnd(s, 5, 2);
-      se = fromEnd(s, 2, 2);
-    }
-    auto part = [&](const char* name, const char* cls, int max, const std::string& v) {
-      return std::string("<input type=\"text\" name=\"") + name + n + "\" id=\"" + name + n + "\" class=\"" + cls +
-             "\" maxlength=\"" + std::to_string(max) + "\" size=\"" + std::to_string(max) + "\" value=\"" +
-             html::attr(v) + "\">";
-    };
-    if (date)
-      out.write(part("zdyear", "yeartext", 4, y) + "年" + part("zdmonth", "monthtext", 2, mo) + "月" +
-                part("zdday", "monthtext", 2, dd) + "日&nbsp;&nbsp;");
-    if (time)
-      out.write(part("zdhour", "monthtext", 2, h) + "时" + part("zdminute", "monthtext", 2, mi) + "分" +
-                part("zdsecond", "monthtext", 2, se) + "秒");
-  } else if (type == "图片型") {
-    const bool fixed = flag(d["xdtp"]);
-    if (f.edit && !stored.isNull() && !stored.toText().empty()) {
-      const std::string src = "Usr_showpic.asp?CurrentUsrID=" + url::param(f.ctx.request["CurrentUsrID"]) +
-                              "&TableType=" + url::param(f.table.type) + "&UsrID=" +
-                              url::param(f.ctx.request["UsrID"]) + "&zdmc=" + url::param(vb::mid(d["zdmc"].toText(), 3));
-      out.write("<img src=\"" + html::attr(src) + "\" alt=\"如果您看不到该图片,请您点击下面的刷新按钮.\"" +
-                (fixed ? " width=\"" + html::attr(d["photowidth"]) + "\" height=\"" + html::attr(d["photoheight"]) + "\""
-                       : std::string()) + "><br>");
-    }
-    out.write("<br>请选择需要上传的图片" +
-              (fixed ? html::text(d["photowidth"]) + "*" + html::text(d["photoheight"]) : std::string()) +
-              "<input type=\"file\" name=\"zd" + n + "\" id=\"zd" + n + "\" style=\"font-size:10pt;\">");
-  } else if (type == "数字型") {
-    out.write(textInput(" maxlength=\"20\" class=\"longtext\""));
-  } else if (type == "电子邮件型") {
-    out.write(textInput(" class=\"longtext\" maxlength=\"" + html::attr(d["zdcd"]) + "\""));
-  } else if (type == "逻辑型") {
-    std::vector<std::string> choices = vb::split(vb::trim(d["zdqsz"].toText()), "&");
-    choices.resize(2);
-    const std::string s = stored.toText();
-    for (int k = 0; k < 2; ++k) {
-      const bool on = f.edit && (k == 0 ? vb::trim(s) == vb::trim(choices[0]) : s == choices[1]);
-      out.write(std::string(k == 1 ? "&nbsp;&nbsp;" : "") + "<input type=\"radio\" id=\"zd" + n + "\" name=\"zd" + n +
-                "\" value=\"" + html::attr(choices[k]) + "\"" + (on ? " checked" : "") + ">" + html::text(choices[k]));
-    }
-  } else if (type == "下拉列表型" || type == "省市网点型") {
-    writeListCell(f, d, i, stored.toText());
-  } else {
-    runtime::endPage();  // a definition of no known type ends the form here
-  }
-}
-
 int writeDefinedFields(Form& f) {
-  auto& out = f.ctx.response;
-  int i = 0;
-  for (const auto& d : fieldDefinitions(f.ctx, f.table.table)) {
-    ++i;
-    const std::string n = std::to_string(i);
-    const std::string zdmc = d["zdmc"].toText();
-    // The column the definition names, from the second column on.
-    bool found = false;
-    for (std::size_t c = 1; c < f.columns.size(); ++c) found = found || f.columns[c] == zdmc;
-    if (!found) throw db::DbError(db::kNoSuchField, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-    out.write(std::string("<tr height=\"23\" bgcolor=\"") + (i % 2 ? "#f2f8ff" : "#C2D4E9") +
-              "\"><td nowrap>&nbsp;<font color=\"ff6000\">" + html::text(d["XSMC"]) + "</font>" +
-              (flag(d["bnwk"]) ? "<font color=\"#ff0000\">&nbsp;*</font>" : "") + "</td><td nowrap>");
-    const bool sqlSource = d["cszly"].toText() != "0" &&
-                           (d["zdlx"].toText() == "下拉列表型" || d["zdlx"].toText() == "省市网点型");
-    const std::pair<const char*, std::string> hidden[] = {
-        {"myzdlx", d["zdlx"].toText()}, {"myzdmc", vb::mid(zdmc, 3)}, {"myxsmc", d["XSMC"].toText()},
-        {"mybnwk", d["bnwk"].toText()}, {"myzdcd", d["zdcd"].toText()}, {"xdcd", d["xdcd"].toText()},
-        // A list's statement stays on the server.
-        {"zdqsz", sqlSource ? std::string() : d["zdqsz"].toText()},
-        {"mybhrq", d["bhrq"].toText()}, {"mybhsj", d["bhsj"].toText()}, {"yxdx", d["yxdx"].toText()},
-        {"xlxl", ""}};
-    for (const auto& [prefix, value] : hidden)
-      out.write(std::string("<input type=\"hidden\" id=\"") + prefix + n + "\" name=\"" + prefix + n +
-                "\" value=\"" + html::attr(value) + "\">");
-    writeFieldCell(f, d, i, f.record ? (*f.record)[zdmc] : Value());
-    out.write("</td></tr>\r\n");
-  }
-  return i;
+  auto& ctx = f.ctx;
+  runtime::FieldRows rows{.edit = f.edit,
+                          .evenColour = "#C2D4E9",
+                          .pictureAddress = "Usr_showpic.asp?CurrentUsrID=" + url::param(ctx.request["CurrentUsrID"]) +
+                                            "&TableType=" + url::param(f.table.type) + "&UsrID=" +
+                                            url::param(ctx.request["UsrID"])};
+  return runtime::writeFieldRows(ctx, rows, fieldDefinitions(ctx, f.table.table), f.columns, f.record);
 }
 
 void writeEnd(Form& f, int fields) {
@@ -563,9 +347,11 @@ void PQusrnewrow::I_init(runtime::PageContext& ctx) {
             "<STYLE>#testDiv{border:2px outset white;padding:2px;margin:0px;left:30px;z-index:2;width:300px;"
             "height:200px;overflow:hidden;color:#3969a5;background-color:buttonface}#innerNice{border:2px inset "
             "white;padding:8px;width:100%;height:100%;overflow:auto;color:#3969a5;background-color:white}</STYLE>\r\n");
-  out.write(kHelpers);
+  out.write(kScriptOpen);
+  out.write(runtime::kFieldCheckHelpers);
+  out.write(kOwnFunctions);
   out.write(fixedChecks(type));
-  out.write(kFieldChecks);
+  out.write(runtime::kFieldChecksScript);
   out.write("//-->\r\n</script>\r\n");
   out.write("<body leftmargin=5 topmargin=0 >\r\n<form action=\"Usr_NewRowDo.asp\" enctype=\"multipart/form-data\" "
             "method=\"post\" id=\"formnewrow\" name=\"formnewrow\" onsubmit=\"return IsNotOkNewRecord()\">\r\n");

@@ -17,6 +17,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
+#include "runtime/output/field_inputs.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 
@@ -38,29 +39,6 @@ struct Save {
   std::string in(std::string_view name) const { return up.Form(name).toText(); }
 };
 
-// The last n characters of the padded text, as Right("00" & x, 2) gives.
-std::string padded(std::string_view zeros, const std::string& part) {
-  return vb::right(std::string(zeros) + part, static_cast<long long>(zeros.size()));
-}
-
-std::string dateTimeValue(const Save& s, const db::Row& d, const std::string& n) {
-  std::string v;
-  if (flag(d["bhrq"]))
-    v += padded("0000", s.in("zdyear" + n)) + "-" + padded("00", vb::trim(s.in("zdmonth" + n))) + "-" +
-         padded("00", s.in("zdday" + n)) + " ";
-  if (flag(d["bhsj"]))
-    v += padded("00", s.in("zdhour" + n)) + ":" + padded("00", vb::trim(s.in("zdminute" + n))) + ":" +
-         padded("00", s.in("zdsecond" + n));
-  return v;
-}
-
-// A relative link becomes an address on this server, in the save page's folder.
-std::string linkValue(const Save& s, const std::string& posted) {
-  if (posted.rfind("http", 0) == 0) return posted;
-  const std::string page = s.ctx.request.serverVariable("URL");
-  return "http://" + s.ctx.request.serverVariable("SERVER_NAME") + page.substr(0, page.rfind('/') + 1) + posted;
-}
-
 // Each posted field carries its definition's name, so a definition added,
 // dropped or moved since the form was opened cannot receive another's value.
 void writeDefinedFields(Save& s, db::Recordset& record) {
@@ -76,25 +54,7 @@ void writeDefinedFields(Save& s, db::Recordset& record) {
     for (const auto& d : defs)
       if (iequals(d["zdmc"].toText(), "PQ" + name)) def = &d;
     if (def == nullptr || def->operator[]("zdlx").toText() != s.in("myzdlx" + n)) continue;
-    const db::Row& d = *def;
-    const std::string zdmc = d["zdmc"].toText();
-    bool found = false;
-    for (int c = 1; c < record.fieldCount(); ++c) found = found || record.fieldName(c) == zdmc;
-    if (!found) throw db::DbError(db::kNoSuchField, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-    const std::string type = d["zdlx"].toText();
-    if (type == "日期时间型") {
-      record.set(zdmc, dateTimeValue(s, d, n));
-    } else if (type == "下拉列表型" || type == "省市网点型") {
-      record.set(zdmc, s.in("xlxl" + n));
-    } else if (type == "下载导航型") {
-      const std::string posted = s.in("zd" + n);
-      if (!posted.empty()) record.set(zdmc, linkValue(s, posted));
-    } else if (type == "图片型") {
-      const Value data = s.up.GetData("zd" + n);
-      if (data.kind() == Value::Kind::Bytes && !data.rawBytes().empty()) record.set(zdmc, data);
-    } else {
-      record.set(zdmc, s.in("zd" + n));
-    }
+    runtime::storeFieldValue(record, s.up, s.ctx.request, *def, n, 0);
   }
 }
 

@@ -1,9 +1,12 @@
 // Streams one picture field of one engine record. The field must be a
 // picture definition of the record's own table; customers and assets are
-// shown only to whoever their lists show them to.
+// shown only to whoever their lists show them to, and a customer of the
+// portal sees the pictures of his own row.
 #include "usertables/search/pages.h"
 
 #include "platform/value/vb.h"
+#include "runtime/access/customer_session.h"
+#include "runtime/text/account_lists.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
@@ -17,7 +20,14 @@ constexpr std::size_t kMaxBytes = 7500000;
 }  // namespace
 
 void PQusrshowpic::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
+  const std::string customer = runtime::currentCustomer(ctx);
+  const bool ownCustomerRow = ctx.request["TableType"].toText() == "C" && !customer.empty() &&
+                              runtime::sameAccount(ctx.request["UsrID"].toText(), customer);
+  if (ownCustomerRow) {
+    runtime::PQSysdbconn2I_init(ctx);
+  } else {
+    runtime::PQdbconnI_init(ctx);
+  }
   auto& out = ctx.response;
   out.setExpires(0);
   out.setBuffer(true);
@@ -29,8 +39,10 @@ void PQusrshowpic::I_init(runtime::PageContext& ctx) {
   const Value defined = ctx.db().scalar(
       "SELECT zdmc FROM Usr_Fields WHERE TableName = ? AND zdmc = ? AND zdlx = '图片型'", {table->table, column});
   if (defined.isEmpty()) throw db::DbError(db::kNoSuchField, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-  const Value key = table->key == "UserName" ? ctx.request["UsrID"] : Value(ctx.request.number("UsrID").value_or(0));
-  if (type == "C" && !runtime::haspower(ctx, Value("CHKQAA02")) && !runtime::haspower(ctx, Value("CHKQAA10")))
+  const Value key = ownCustomerRow ? Value(customer)
+                    : table->key == "UserName" ? ctx.request["UsrID"]
+                                               : Value(ctx.request.number("UsrID").value_or(0));
+  if (type == "C" && !ownCustomerRow && !runtime::haspower(ctx, Value("CHKQAA02")) && !runtime::haspower(ctx, Value("CHKQAA10")))
     runtime::endPage();
   if (type == "S" && !assetInScope(ctx, key)) runtime::endPage();
   auto& d = ctx.db().driver();

@@ -35,6 +35,7 @@ class FakePages final : public PageHandler {
     return path.size() > 4 && iequals(path.substr(path.size() - 4), ".asp");
   }
   bool servesMedia(std::string_view path) const override { return iequals(path, "/showPhoto.asp"); }
+  bool servesScript(std::string_view path) const override { return iequals(path, "/lib.asp"); }
 
   void run(Request& req, Response& resp, Session& session) override {
     const std::string path = toLowerAscii(req.path());
@@ -574,6 +575,28 @@ TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {
     SCOPED_TRACE(std::string(k.path) + " as " + k.dest);
     EXPECT_EQ(c.get(k.path, std::string("Sec-Fetch-Dest: ") + k.dest + "\r\n").status, k.status);
   }
+}
+
+// A script page answers <script src> of the site's own pages, and no other
+// site's; every other page stays refused as a script.
+TEST_F(Host, ScriptPagesLoadFromTheSiteOnly) {
+  Client c = client();
+  struct Case {
+    const char* path;
+    const char* site;
+    int status;
+  } cases[] = {
+      {"/lib.asp", "same-origin", 200}, {"/LIB.asp", "same-origin", 200},
+      {"/lib.asp", "same-site", 403},   {"/lib.asp", "cross-site", 403},
+      {"/lib.asp", "none", 403},        {"/delete.asp", "same-origin", 403},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.path) + " from " + k.site);
+    EXPECT_EQ(c.get(k.path, std::string("Sec-Fetch-Dest: script\r\nSec-Fetch-Site: ") + k.site + "\r\n").status,
+              k.status);
+  }
+  // As an image it is refused like any page.
+  EXPECT_EQ(c.get("/lib.asp", "Sec-Fetch-Dest: image\r\nSec-Fetch-Site: same-origin\r\n").status, 403);
 }
 
 }  // namespace

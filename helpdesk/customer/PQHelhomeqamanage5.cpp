@@ -1,0 +1,56 @@
+// Gives a customer's own stored request its work points from the default
+// flow template and starts the flow, in one transaction. A request whose
+// flow has started keeps its points and records; only a template marked
+// default is copied.
+#include "helpdesk/customer/pages.h"
+
+#include <optional>
+#include <string>
+
+#include "helpdesk/customer/customer_requests.h"
+#include "helpdesk/message_box.h"
+#include "helpdesk/request_flow.h"
+#include "runtime/access/customer_session.h"
+#include "runtime/frame/startup.h"
+#include "runtime/text/account_lists.h"
+
+namespace lumora::helpdesk::customer {
+namespace {
+
+constexpr std::string_view kHome = "customerhome/first.htm";
+
+// The posted template when it is one marked default, else the default one.
+std::optional<long long> chosenTemplate(runtime::PageContext& ctx) {
+  const std::string posted = ctx.request["FileModel"].toText();
+  if (!posted.empty() && posted.size() <= 18 && posted.find_first_not_of("0123456789") == std::string::npos &&
+      !ctx.db().query("SELECT QAID FROM QA_FileModel WHERE QAID = ? AND IsDefault = '1'", {std::stoll(posted)}).eof())
+    return std::stoll(posted);
+  return defaultTemplate(ctx.db());
+}
+
+}  // namespace
+
+void PQHelhomeqamanage5::I_init(runtime::PageContext& ctx) {
+  runtime::PQSysdbconn2I_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  ctx.response.setExpires(-1);
+  runtime::requireCustomer(ctx, "../");
+  const Value number = ctx.request["QANumber"];
+  if (number.isBlank() || ctx.request["FileModel"].isBlank()) runtime::endPage();
+  const db::Recordset rs =
+      ctx.db().query("SELECT QANumber, Author, CurrentStag FROM QA_Manage WHERE QANumber = ?", {number});
+  if (rs.eof() || !runtime::sameAccount(rs["Author"].toText(), runtime::currentCustomer(ctx))) runtime::endPage();
+  FlowStart started = FlowStart::Unchanged;
+  {
+    auto tx = ctx.db().begin();
+    if (rs["CurrentStag"].toInt64() == 0) {
+      if (const std::optional<long long> model = chosenTemplate(ctx)) applyTemplate(ctx.db(), rs["QANumber"], *model);
+      started = startFlow(ctx.db(), rs["QANumber"]);
+    }
+    tx.commit();
+  }
+  if (started == FlowStart::NoHandler) answerBox(ctx, kNoHandlerText, kHome);
+  answerBox(ctx, "请求提交成功，请等待处理！", kHome);
+}
+
+}  // namespace lumora::helpdesk::customer

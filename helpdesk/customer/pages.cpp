@@ -1,0 +1,16 @@
+// The page table of the help desk's customer pages (QuellinSystemOne).
+#include "helpdesk/customer/pages.h"
+
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::helpdesk::customer {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQHelhomeqamanage2>("QuellinSystemOne.PQHelhomeqamanage2", "/HelpDesk/HomeQA_ManageDel.asp");
+  pages.add<PQHelqamanagedel>("QuellinSystemOne.PQHelqamanagedel", "/HelpDesk/QA_ManageDel.asp");
+  pages.add<PQHelhomeqamanage4>("QuellinSystemOne.PQHelhomeqamanage4", "/HelpDesk/HomeQA_ManageList.asp");
+  pages.add<PQHelhomeqasequen>("QuellinSystemOne.PQHelhomeqasequen", "/HelpDesk/HomeQA_SequenceDis.asp");
+  pages.add<PQHelhomeqamanage5>("QuellinSystemOne.PQHelhomeqamanage5", "/HelpDesk/HomeQA_ManageSequenceDis.asp");
+}
+
+}  // namespace lumora::helpdesk::customer

@@ -1,0 +1,34 @@
+// The page classes of the help desk's customer pages, each under one line
+// saying what it is. The page table is pages.cpp.
+#pragma once
+
+#include "runtime/frame/page.h"
+
+namespace lumora::helpdesk::customer {
+
+// Deletes one request with all that hangs on it (HomeQA_ManageDel.asp).
+class PQHelhomeqamanage2 final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The same delete as the own list and the waiting list link it (QA_ManageDel.asp).
+class PQHelqamanagedel final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Gives a customer's stored request the default flow and starts it.
+class PQHelhomeqamanage5 final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The signed-in customer's own requests with their state (HomeQA_ManageList.asp).
+class PQHelhomeqamanage4 final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The flow of one of the customer's own requests (HomeQA_SequenceDis.asp).
+class PQHelhomeqasequen final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+}  // namespace lumora::helpdesk::customer

@@ -1,0 +1,99 @@
+// The customers' sign-in: the form, and its check against the customer
+// accounts. A customer sign-in ends any staff login of the session.
+#include "helpdesk/portal/pages.h"
+
+#include <optional>
+#include <string>
+
+#include "helpdesk/portal/portal_boxes.h"
+#include "platform/value/vb.h"
+#include "runtime/access/account_names.h"
+#include "runtime/access/customer_session.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/startup.h"
+#include "runtime/text/html.h"
+
+namespace lumora::helpdesk::portal {
+namespace {
+
+constexpr std::string_view kWrong = "对不起,您的帐号或者密码有误";
+
+constexpr std::string_view kFormHead = R"html(<html>
+<head>
+<title>客户服务中心</title>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<script language="javascript" src="../../PQQUELLIN.js"></script>
+<style type="text/css">
+.p1 { FONT-SIZE: 12px; COLOR: black; LINE-HEIGHT: 160% }
+</style>
+)html";
+
+constexpr std::string_view kForm = R"html(</head>
+<body leftmargin="0" topmargin="50" marginheight="0" marginwidth="0">
+<center>
+<p>
+<form name="login" method="POST" action="login.asp" onsubmit="return ValidateForm(this)">
+<input type="hidden" name="action" id="action" value="login">
+<table width="227" align="center" border="0" cellspacing="0" cellpadding="0">
+<tr><td colspan="3" height="1" bgcolor="#c8c9c9"></td></tr>
+<tr><td width="1" bgcolor="#c8c9c9"></td><td width="225" height="25" bgcolor="#336699" class="p1" align="center"><font color="#ffffff">系统登陆</font></td><td width="1" bgcolor="#c8c9c9"></td></tr>
+<tr><td width="1" bgcolor="#c8c9c9"></td><td width="225" height="50" class="p1" align="center">用户名：<input type="text" name="username" class="inpt" size="12"></td><td width="1" bgcolor="#c8c9c9"></td></tr>
+<tr><td width="1" bgcolor="#c8c9c9"></td><td width="225" height="50" class="p1" align="center">密　码：<input type="password" name="password" class="inpt" size="12"></td><td width="1" bgcolor="#c8c9c9"></td></tr>
+<tr><td width="1" bgcolor="#c8c9c9"></td><td width="225" height="50" class="p1" align="center"><input type="image" name="image1" id="image1" class="sbm_button" src="../images/login.gif" alt="登陆" align="middle" border="0"></td><td width="1" bgcolor="#c8c9c9"></td></tr>
+</table>
+</form>
+<table width="227" align="center" border="0" cellspacing="0" cellpadding="0">
+<tr><td width="8"><img src="../images/tablebottle.gif" width="8" height="5"></td><td width="213" background="../images/tablebottmidd.gif"></td><td width="6"><img src="../images/tablebottri.gif" width="6" height="5"></td></tr>
+</table>
+</p>
+</center>
+</body>
+</html>
+)html";
+
+// The customer row the database's text comparison finds for the account,
+// through the unique index on the name.
+std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string& account) {
+  const db::Recordset rs =
+      ctx.db().query("SELECT UserName, UserPassWord FROM ZQ_Customer WHERE UserName = ?", {account});
+  if (rs.eof()) return std::nullopt;
+  return rs.row();
+}
+
+[[noreturn]] void signIn(runtime::PageContext& ctx) {
+  const std::string account = vb::trim(ctx.request["username"].toText());
+  const std::string password = ctx.request["password"].toText();
+  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
+  if (runtime::loginPaused(ctx, runtime::LoginKey::CustomerAddress, address))
+    refuseBack(ctx, runtime::kLoginPausedMessage);
+  const std::optional<db::Row> row = customerRow(ctx, account);
+  const std::string accountKey = row ? toLowerAscii((*row)["UserName"].toText()) : std::string();
+  if (row && runtime::loginPaused(ctx, runtime::LoginKey::CustomerAccount, accountKey))
+    refuseBack(ctx, runtime::kLoginPausedMessage);
+  const Value stored = row ? (*row)["UserPassWord"] : Value();
+  if (!row || stored.isNull() || !runtime::verifyPassword(password, stored.toText())) {
+    if (row) runtime::recordLoginFailure(ctx, runtime::LoginKey::CustomerAccount, accountKey);
+    runtime::recordLoginFailure(ctx, runtime::LoginKey::CustomerAddress, address);
+    // The address as the sign-in has always spelled it.
+    ctx.response.redirect("Messageboxreturn.asp?msg=" + url::param(kWrong));
+  }
+  runtime::signInCustomer(ctx, (*row)["UserName"]);
+  runtime::clearLoginFailures(ctx, runtime::LoginKey::CustomerAccount, accountKey);
+  runtime::clearLoginFailures(ctx, runtime::LoginKey::CustomerAddress, address);
+  answerURL(ctx, "登录成功！", "../first.htm");
+}
+
+}  // namespace
+
+void PQSyslogin::I_init(runtime::PageContext& ctx) {
+  runtime::PQSysdbconn2I_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  const Value action = ctx.request["action"];
+  if (action.isText() && action.text() == "login") signIn(ctx);
+  ctx.response.write(kFormHead);
+  ctx.response.write(runtime::kLoginFormScript);
+  ctx.response.write(kForm);
+}
+
+}  // namespace lumora::helpdesk::portal

@@ -1,0 +1,65 @@
+// Mails an active customer a link that sets a new password. No password
+// travels: the link carries a one-time token, good for an hour, and its
+// page shows the new password once. The mail goes from the installation's
+// sender, never from the customer's own address.
+#include "helpdesk/portal/pages.h"
+
+#include <string>
+
+#include "helpdesk/portal/portal_boxes.h"
+#include "platform/value/vb.h"
+#include "runtime/access/link_tokens.h"
+#include "runtime/frame/helpers.h"
+#include "runtime/frame/startup.h"
+#include "runtime/messages/mail_helpers.h"
+#include "runtime/text/html.h"
+
+namespace lumora::helpdesk::portal {
+namespace {
+
+constexpr std::string_view kUnknown = "您输入的用户名不存在，请重新输入。";
+constexpr int kLinkSeconds = 3600;
+
+// The site's public address with one "/" at its end.
+std::string siteRoot(const runtime::Settings& s) {
+  std::string root = s.siteURL;
+  if (root.empty() || root.back() != '/') root += '/';
+  return root;
+}
+
+std::string mailBody(runtime::PageContext& ctx, const std::string& postedName, const std::string& link) {
+  const Date today = ctx.now();
+  return "账号：" + html::text(postedName) + "<br>密码：<a href=\"" + html::attr(link) + "\">" + html::text(link) +
+         "</a><br><br>&nbsp;&nbsp;" + html::text(ctx.sys.IncName.toText()) + "客户服务中心<br><br>&nbsp;&nbsp;" +
+         std::to_string(today.year) + "年" + std::to_string(today.month) + "月" + std::to_string(today.day) + "日";
+}
+
+}  // namespace
+
+void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
+  runtime::PQSysdbconn2I_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQgetsysI_init(ctx);
+  ctx.session.set("islongin", "false");
+
+  const std::string name = ctx.request.form()["username"].toText();
+  if (name.empty()) refuseBack(ctx, kUnknown);
+  const db::Recordset rs = ctx.db().query(
+      "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
+  if (rs.eof()) refuseBack(ctx, kUnknown);
+
+  // A stored address that is no plain address never reaches the sender.
+  const std::string address = vb::trim(rs["EmailAddress"].toText());
+  if (!runtime::isEmailAddress(address)) {
+    runtime::reportError(ctx, "I_init", vberr::kInvalidCall, "The customer's e-mail address is not valid");
+    runtime::endPage();
+  }
+  const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
+  const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;
+  const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));
+  // cdonts wrote the error report of a failed send.
+  if (!(sent.isText() && sent.text() == "OK")) runtime::endPage();
+  answerURL(ctx, "密码发送到邮箱中。", "../first.htm");
+}
+
+}  // namespace lumora::helpdesk::portal

@@ -1,0 +1,21 @@
+// The page table of the customer portal (QuellinSystemOne).
+#include "helpdesk/portal/pages.h"
+
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::helpdesk::portal {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQSyslogin>("QuellinSystemOne.PQSyslogin", "/customerhome/systemfile/login.asp");
+  pages.add<PQSysdbconn>("QuellinSystemOne.PQSysdbconn", "/customerhome/systemfile/dbconn.asp");
+  pages.add<PQSysuploadclass>("QuellinSystemOne.PQSysuploadclass", "/customerhome/systemfile/uploadclass.asp");
+  pages.add<PQSysmessageboxre>("QuellinSystemOne.PQSysmessageboxre", "/customerhome/systemfile/MessageBoxReturn.asp");
+  pages.add<PQSysmessageboxur>("QuellinSystemOne.PQSysmessageboxur", "/customerhome/systemfile/MessageBoxURL.asp");
+  pages.add<PQSyslosepassword>("QuellinSystemOne.PQSyslosepassword", "/customerhome/systemfile/losepassword.asp");
+  pages.add<PQSyslosepassacti>("QuellinSystemOne.PQSyslosepassacti", "/customerhome/systemfile/LosePassAction.asp");
+  pages.add<PQSysresetpassword>("QuellinSystemOne.PQSysresetpassword", "/customerhome/systemfile/ResetPassword.asp");
+  pages.add<PQhomenewcustomer>("QuellinSystemOne.PQhomenewcustomer", "/HomeNewCustomer.asp");
+  pages.add<PQhomenewcustomer2>("QuellinSystemOne.PQhomenewcustomer2", "/HomeNewCustomerDO.asp");
+}
+
+}  // namespace lumora::helpdesk::portal

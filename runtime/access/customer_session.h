@@ -1,0 +1,39 @@
+// The customer session of the portal: a browser session is a staff session
+// (islongin "true" and the staff keys the login sets) or a customer
+// session (CurrentCustomer, set by the portal's sign-in), never both. Staff
+// pages test the staff key and customer pages the customer key, so neither
+// kind opens the other's pages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.h"
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::inline access {
+
+// The session key of the signed-in customer's account, as ZQ_Customer stores it.
+inline constexpr std::string_view kCustomerKey = "CurrentCustomer";
+
+// The keys a staff sign-in writes and staff pages read.
+inline constexpr std::string_view kStaffSessionKeys[] = {"islongin", "UserName", "TureName", "DepartMentID",
+                                                         "OADuty",   "CatalogAuthor", "WorkPlanAuthor"};
+
+// The signed-in customer's account; "" when no customer is signed in.
+std::string currentCustomer(PageContext& ctx);
+
+// Ends the page with the portal's sign-in box when no customer is signed
+// in. `toRoot` leads from the page's folder to the site root ("" for a page
+// of the root, "../" for one a folder down), where the box lives.
+void requireCustomer(PageContext& ctx, std::string_view toRoot);
+
+// Signs the customer in: the staff keys go, CurrentCustomer takes the
+// account as stored, and the host issues a new session id after the page.
+void signInCustomer(PageContext& ctx, const Value& storedAccount);
+
+// What a staff sign-in does to a customer of the same browser session: the
+// customer key goes (the caller renews the session id).
+void dropCustomer(PageContext& ctx);
+
+}  // namespace lumora::runtime::inline access

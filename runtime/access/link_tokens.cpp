@@ -1,0 +1,68 @@
+// One-time link tokens kept as shared values "<kind>.<digest>" with the
+// value "<expiry> <account>".
+#include "runtime/access/link_tokens.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+#include "platform/value/vb.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/shared_values.h"
+
+namespace lumora::runtime::inline access {
+namespace {
+
+constexpr std::size_t kTokenLength = 32;
+
+std::string keyOf(std::string_view kind, std::string_view token) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  unsigned char digest[32];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                     nullptr, 0);
+  char hex[2 * sizeof digest + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return std::string(kind) + "." + hex;
+}
+
+// The account of a stored value that has not expired.
+std::optional<std::string> liveAccount(PageContext& ctx, const std::optional<std::string>& stored) {
+  if (!stored || stored->size() < 21) return std::nullopt;
+  const std::optional<Date> expiry = Date::parse(stored->substr(0, 19));
+  if (!expiry || *expiry < ctx.now()) return std::nullopt;
+  return stored->substr(20);
+}
+
+bool isTokenShape(std::string_view token) {
+  if (token.size() != kTokenLength) return false;
+  for (char c : token)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string issueLinkToken(PageContext& ctx, std::string_view kind, std::string_view account, int seconds) {
+  const std::string token = randomPassword(kTokenLength);
+  const Date expiry = vb::dateAdd("s", seconds, ctx.now());
+  sharedValues(ctx).set(keyOf(kind, token), expiry.iso() + " " + std::string(account));
+  return token;
+}
+
+std::optional<std::string> peekLinkToken(PageContext& ctx, std::string_view kind, std::string_view token) {
+  if (!isTokenShape(token)) return std::nullopt;
+  return liveAccount(ctx, sharedValues(ctx).get(keyOf(kind, token)));
+}
+
+std::optional<std::string> takeLinkToken(PageContext& ctx, std::string_view kind, std::string_view token) {
+  if (!isTokenShape(token)) return std::nullopt;
+  std::optional<std::string> stored;
+  // Read and removed as one step: two posts of one token, one wins.
+  sharedValues(ctx).update(keyOf(kind, token), [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+    stored = v;
+    return std::nullopt;
+  });
+  return liveAccount(ctx, stored);
+}
+
+}  // namespace lumora::runtime::inline access

@@ -1,0 +1,151 @@
+// The password reset of the portal against a real SMTP server on loopback:
+// the mail holds a one-time link and no password; the link's page changes
+// nothing until its button posts; a link works once, within its hour, and
+// only as it was sent.
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "tests/helpdesk/portal/portal_fixture.h"
+#include "tests/platform/mail/smtp_sink.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using mailtest::SmtpSink;
+using testkit::Reply;
+
+const std::string kUnknown =
+    "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
+const std::string kSent =
+    "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + urlEncode("../first.htm");
+const std::string kGone = "对不起，该链接已经失效，请重新找回密码。";
+
+class PortalReset : public testkit::PortalTest {
+ protected:
+  static void SetUpTestSuite() {
+    const auto python = SmtpSink::python();
+    if (!python) return;
+    sink_ = new SmtpSink;
+    if (!sink_->start(*python)) {
+      delete sink_;
+      sink_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    if (sink_) sink_->stop();
+    delete sink_;
+    sink_ = nullptr;
+  }
+  void SetUp() override {
+    PortalTest::SetUp();
+    env_.settings.smtpHost = "127.0.0.1";
+    env_.settings.smtpPort = sink_ ? sink_->port() : 1;
+    env_.settings.smtpFrom = "service@lumora.test";
+    env_.settings.siteURL = "https://oa.lumora.test/";
+    addCustomer("kehu01", "Old_pw1", "1", "  kehu01@lumora.cn ");
+    addCustomer("kehu02", "Old_pw2", "0", "kehu02@lumora.cn");
+    addCustomer("kehu03", "Old_pw3", "1", "a@b.cn\r\nBcc: x@y.cn");
+    if (sink_) sink_->take();
+  }
+  Reply ask(const std::string& name) { return post("/customerhome/systemfile/LosePassAction.asp", {{"username", name}}); }
+  // The token of the one mail sent since the last call.
+  std::string mailedToken() {
+    const auto got = sink_->take();
+    if (got.size() != 1) return {};
+    std::smatch m;
+    const std::string raw = got[0].all("part").empty() ? "" : got[0].all("part")[0];
+    if (!std::regex_search(raw, m, std::regex("ResetPassword\\.asp\\?token=([A-Za-z0-9]+)"))) return {};
+    return m[1];
+  }
+  bool signsIn(const std::string& account, const std::string& password) {
+    newSession();
+    return customerLogin(account, password).location->find("url=") != std::string::npos;
+  }
+  static SmtpSink* sink_;
+};
+SmtpSink* PortalReset::sink_ = nullptr;
+
+TEST_F(PortalReset, MailHoldsTheLinkAndNoPassword) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+  exec("DELETE FROM Usr_Init");
+  exec("INSERT INTO Usr_Init (IncName) VALUES ('蓝光公司')");
+  session().set("islongin", "true");
+  EXPECT_EQ(ask("KEHU01").location, kSent);
+  EXPECT_EQ(session().get("islongin").toText(), "false");
+  const auto got = sink_->take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].get("subject"), "客户服务中心登录密码");
+  EXPECT_EQ(got[0].get("rcpt"), "kehu01@lumora.cn");
+  EXPECT_EQ(got[0].get("mail_from"), "service@lumora.test");
+  const std::string body = got[0].all("part").at(0);
+  EXPECT_THAT(body, HasSubstr("账号：KEHU01<br>密码：<a href=\"https://oa.lumora.test/customerhome/systemfile/ResetPassword.asp?token="));
+  EXPECT_THAT(body, HasSubstr("蓝光公司客户服务中心"));
+  EXPECT_THAT(body, HasSubstr("2026年1月5日"));
+  EXPECT_THAT(body, Not(HasSubstr("Old_pw1")));
+  EXPECT_THAT(scalar("SELECT UserPassWord FROM ZQ_Customer WHERE UserName = 'kehu01'").toText(), Not(HasSubstr("Old")));
+}
+
+TEST_F(PortalReset, UnknownAndInactiveAccountsGetOneBox) {
+  for (const std::string name : {"", "nobody", "kehu02"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ask(name).location, kUnknown);
+  }
+  // The name is read from the posted form only.
+  EXPECT_EQ(get("/customerhome/systemfile/LosePassAction.asp", {{"username", "kehu01"}}).location, kUnknown);
+  if (sink_) EXPECT_TRUE(sink_->take().empty());
+}
+
+TEST_F(PortalReset, AddressWithALineBreakNeverReachesTheSender) {
+  const Reply r = ask("kehu03");
+  EXPECT_FALSE(r.location.has_value());
+  EXPECT_THAT(r.body, HasSubstr("Routine : PQSyslosepassacti.I_init"));
+  if (sink_) EXPECT_TRUE(sink_->take().empty());
+}
+
+TEST_F(PortalReset, FailedSendIsReportedWithoutTheBox) {
+  env_.settings.smtpPort = 1;  // nothing listens there
+  const Reply r = ask("kehu01");
+  EXPECT_FALSE(r.location.has_value());
+  EXPECT_THAT(r.body, HasSubstr("Routine : PQSyslosepassacti.cdonts"));
+}
+
+TEST_F(PortalReset, LinkWorksOnceWithinTheHour) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+  ASSERT_EQ(ask("kehu01").location, kSent);
+  const std::string token = mailedToken();
+  ASSERT_FALSE(token.empty());
+  const std::string page = "/customerhome/systemfile/ResetPassword.asp";
+
+  // Opening the link, as a scanner would, changes nothing.
+  const Reply opened = get(page, {{"token", token}});
+  EXPECT_THAT(opened.body, HasSubstr("<input type=\"hidden\" name=\"token\" value=\"" + token + "\">"));
+  EXPECT_TRUE(signsIn("kehu01", "Old_pw1"));
+  // An altered token does nothing.
+  std::string altered = token;
+  altered[0] = altered[0] == 'a' ? 'b' : 'a';
+  EXPECT_THAT(post(page, {{"token", altered}}).body, HasSubstr(kGone));
+  EXPECT_TRUE(signsIn("kehu01", "Old_pw1"));
+
+  const Reply set = post(page, {{"token", token}});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(set.body, m, std::regex("您的新密码：([A-Za-z0-9]{8})<")));
+  const std::string fresh = m[1];
+  EXPECT_THAT(post(page, {{"token", token}}).body, HasSubstr(kGone));
+  EXPECT_TRUE(signsIn("kehu01", fresh));
+  EXPECT_FALSE(signsIn("kehu01", "Old_pw1"));
+  EXPECT_THAT(log_.errors(), Not(testing::Contains(HasSubstr(fresh))));
+
+  // A second link, used after its hour, is gone.
+  ASSERT_EQ(ask("kehu01").location, kSent);
+  const std::string late = mailedToken();
+  clock_.advanceSeconds(3601);
+  EXPECT_THAT(get(page, {{"token", late}}).body, HasSubstr(kGone));
+  EXPECT_THAT(post(page, {{"token", late}}).body, HasSubstr(kGone));
+  EXPECT_TRUE(signsIn("kehu01", fresh));
+}
+
+}  // namespace
+}  // namespace lumora
