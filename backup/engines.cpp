@@ -96,6 +96,20 @@ class PassFile {
   std::string path_;
 };
 
+// Every schema but the system's goes, with what is in it; public comes
+// back empty, as a new database has it.
+constexpr const char* kEmptyDatabase =
+    "DO $$\n"
+    "DECLARE s text;\n"
+    "BEGIN\n"
+    "  FOR s IN SELECT nspname FROM pg_namespace\n"
+    "           WHERE nspname NOT IN ('pg_catalog', 'information_schema')\n"
+    "             AND nspname NOT LIKE 'pg\\_%' LOOP\n"
+    "    EXECUTE format('DROP SCHEMA %I CASCADE', s);\n"
+    "  END LOOP;\n"
+    "  CREATE SCHEMA public;\n"
+    "END $$;\n";
+
 int clientMajor(const std::string& program) {
   const ChildResult r = runChild({program, "--version"});
   std::smatch m;
@@ -137,6 +151,7 @@ class PgEngine final : public Engine {
   void restoreFrom(const std::string& database, const fs::path& file,
                    const std::function<void()>& started) override {
     checkClient("pg_restore");
+    checkClient("psql");
     if (!exists(database))
       db::pg::runOnServer(t_, "CREATE DATABASE \"" + database + "\" TEMPLATE template0");
     // The hosts' sessions go, so the restore's DROPs do not wait on them;
@@ -146,12 +161,27 @@ class PgEngine final : public Engine {
                           "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
                           " WHERE datname = $1 AND pid <> pg_backend_pid()",
                           {database});
+    // The dump as SQL, run by psql in one transaction behind a prelude that
+    // empties the database: objects made since the backup (tables of a
+    // newer schema that use our functions) would stop pg_restore --clean
+    // from dropping what the dump brings again.
+    const fs::path script = file.string() + ".sql";
+    const ChildResult sql =
+        runChild({"pg_restore", "--no-owner", "--exit-on-error", "--file=" + script.string(), file.string()});
+    if (!sql.ok()) fail("pg_restore " + database + ": " + sql.reason());
+    const fs::path prelude = file.string() + ".prelude.sql";
+    {
+      std::ofstream out(prelude);
+      out << kEmptyDatabase;
+    }
     PassFile pass(login_.password);
-    const ChildResult r = runChild(
-        withLogin({"pg_restore", "--clean", "--if-exists", "--single-transaction",
-                   "--exit-on-error", "--no-owner", "--no-password"},
-                  database, file.string()),
-        pass.environment(), started);
+    std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",
+                                     "--set=ON_ERROR_STOP=1", "--file=" + prelude.string(),
+                                     "--file=" + script.string()};
+    const ChildResult r = runChild(withLogin(args, database), pass.environment(), started);
+    std::error_code ec;
+    fs::remove(script, ec);
+    fs::remove(prelude, ec);
     if (!r.ok()) fail("pg_restore " + database + ": " + r.reason());
   }
 

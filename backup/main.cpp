@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backup/cli.h"
+#include "backup/screen.h"
 #include "platform/sys/registry.h"
 
 int main(int argc, char** argv) {
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   const auto root = lumora::sys::RegistryStore::defaultRoot();
-  return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr);
+  if (argc > 1) return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr);
+  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe"));
 }

@@ -77,7 +77,11 @@ page_args() {
 compare_pages() {
   local n=${2:-1000}
   page "$n" >/dev/null
-  grep -q "第 $n / " "$WORK/page.html" || { echo "page $n did not show" >&2; exit 1; }
+  # PAGE_MARK: how the page names page n (a printf format), where a list
+  # does not write "第 n / ".
+  local mark
+  mark=$(printf "${PAGE_MARK:-第 %s / }" "$n")
+  grep -qF "$mark" "$WORK/page.html" || { echo "page $n did not show" >&2; exit 1; }
   local first=() later=()
   for _ in $(seq "$ROUNDS"); do
     for _ in $(seq "$REQUESTS"); do first+=("$(page 1)"); done

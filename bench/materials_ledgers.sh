@@ -24,13 +24,10 @@ USAGE=bench/materials_ledgers.sh page_args "$@"
 # fill DB KIND: the data of the kind (big, small or alert) written directly.
 fill() {
   python3 - "$1" "$2" <<'PY'
-import sqlite3, sys, datetime, random
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")
+import sys, datetime, random
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 kind = sys.argv[2]
 rnd = random.Random(11)
 if kind == "alert":
@@ -98,13 +95,11 @@ PY
 
 # serve NAME KIND: a server with its data; sets the URL_NAME and COOKIE_NAME values.
 serve() {
-  start_server "$1"
-  local url=http://127.0.0.1:$PORT cookie
-  cookie=$(sign_in_sa "$url")
-  curl -s -o /dev/null -H "Cookie: $cookie" "$url/material/MaterialAlert.asp"
-  fill "$(find "$WORK/$1/data" -name '*.db' | head -1)" "$2"
-  printf -v "URL_$1" '%s' "$url"
-  printf -v "COOKIE_$1" '%s' "$cookie"
+  sa_server "$1" material/MaterialAlert.asp
+  fill "$DB" "$2"
+  printf -v "URL_$1" '%s' "$URL"
+  printf -v "COOKIE_$1" '%s' "$COOKIE"
+  printf -v "DB_$1" '%s' "$DB"
 }
 serve big big
 serve small small
@@ -152,14 +147,13 @@ page() {  # page START: prints time_total of one alert page
 }
 compare_pages "MaterialAlert.asp with 100000 materials, 20 short" "$LAST"
 
-echo "ledger query plan:"
-python3 - "$(find "$WORK/big/data" -name '*.db' | head -1)" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
-for row in c.execute(
-    "EXPLAIN QUERY PLAN SELECT v.CSID, r.StoreRoom FROM CS_MaterialVar v LEFT JOIN CS_MaterialRoom r ON r.CSID = v.StoreRoom"
-    " WHERE v.CS_Number = '0210100' AND v.FinanceMan <> '' AND v.OutOrIn IN ('0', '1')"
-    " AND v.CSDateKey >= '2024-01-01 00:00:00' AND v.CSDateKey <= '2024-12-31 00:00:00' ORDER BY v.HSDate, v.CSID"):
-    print(" | ".join(str(x) for x in row))
+python3 - "$DB_big" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect, print_plan
+c = connect(sys.argv[1])
+print_plan(c, "ledger query plan:", "SELECT v.CSID, r.StoreRoom FROM CS_MaterialVar v"
+           " LEFT JOIN CS_MaterialRoom r ON r.CSID = v.StoreRoom"
+           " WHERE v.CS_Number = '0210100' AND v.FinanceMan <> '' AND v.OutOrIn IN ('0', '1')"
+           " AND v.CSDateKey >= '2024-01-01 00:00:00' AND v.CSDateKey <= '2024-12-31 00:00:00' ORDER BY v.HSDate, v.CSID")
 PY

@@ -78,6 +78,26 @@ std::string emptyBox(std::string_view message) {
          std::string(message) + "</td></tr></table></p>\n";
 }
 
+const std::string_view kSmallWindowScript = R"HTML(<script language="javascript">
+function OpenSmallWindows(strURL) {
+  window.open(strURL, "_blank", "status=no,resizable=0,toolbar=no,menubar=no,scrollbars=no,width=404,height=205,left=200,top=150");
+}
+</script>
+)HTML";
+
+std::string shortMessageHref(const Value& name, const Value& account) {
+  return "javascript:OpenSmallWindows('" +
+         js::str("../ShortMsg.asp?TrueName=" + url::param(name) + "&UserName=" + url::param(account)) + "');";
+}
+
+std::string checkStrScript(SubjectCheck subject) {
+  std::string s = "<script language=\"javascript\">\nfunction check_str() {\n  var f = document.searchform;\n";
+  if (subject == SubjectCheck::Yes)
+    s += "  if (f.subject.value == \"\") {\n    alert(\"主题栏不能为空！\");\n    f.subject.focus();\n    return false;\n  }\n";
+  return s + "  if (f.message.value == \"\") {\n    alert(\"文章内容不能为空！\");\n    f.message.focus();\n"
+             "    return false;\n  }\n  return true;\n}\n</script>\n";
+}
+
 std::string facePicker() {
   std::string s;
   for (int n = 1; n <= 21; ++n) {

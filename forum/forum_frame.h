@@ -45,6 +45,18 @@ std::string emptyBox(std::string_view message);
 inline constexpr std::string_view kNoTopics = "很抱歉！暂时没有满足条件的论坛主题信息！";
 inline constexpr std::string_view kNoUsers = "很抱歉！暂时没有满足条件的用户信息！";
 
+// OpenSmallWindows(strURL): the short-message window, 404 by 205.
+extern const std::string_view kSmallWindowScript;
+// The javascript: address that opens the short-message window for a
+// person; name and account are encoded for the address, then for the
+// script string (the caller encodes the whole for its attribute).
+std::string shortMessageHref(const Value& name, const Value& account);
+
+// check_str of the new-topic and reply forms: the subject (when asked)
+// and the message must not be empty.
+enum class SubjectCheck { Yes, No };
+std::string checkStrScript(SubjectCheck subject);
+
 // The face picker of the new-topic and reply forms, 0 checked.
 std::string facePicker();
 // The icon of a stored face with a blank after it; "" for empty, null, 0

@@ -51,6 +51,11 @@ bool mayDelete(runtime::PageContext& ctx, const Value& moderator) {
   return !m.empty() && runtime::isSessionAccount(ctx, m);
 }
 
+long long postedFace(const Value& posted) {
+  const auto n = wholeNumber(posted);
+  return n && *n >= 0 && *n <= 21 ? *n : 0;
+}
+
 Message postedMessage(std::string_view posted) {
   Message m;
   for (const char32_t c : vb::decodeUtf8(posted)) m.size += c >= 0x10000 ? 2 : 1;

@@ -32,6 +32,9 @@ Board settleBoard(runtime::PageContext& ctx, Remember what);
 // accounts are, without regard to letter case).
 bool mayDelete(runtime::PageContext& ctx, const Value& moderator);
 
+// The face as posted: a whole number 0 to 21, anything else no face.
+long long postedFace(const Value& posted);
+
 // A posted message: its size in UTF-16 code units as it arrived, and its
 // text with the spaces at both ends removed.
 struct Message {

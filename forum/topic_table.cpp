@@ -50,6 +50,19 @@ std::string text(const Value& v) { return v.isNull() ? std::string() : html::tex
 
 }  // namespace
 
+std::optional<std::string_view> sortColumn(std::string_view asked) {
+  struct Key {
+    std::string_view value, column;
+  };
+  static constexpr Key kKeys[] = {{"fdDate", "d.fddate"},
+                                  {"turename", "u.TureName"},
+                                  {"fdHitTime", "d.fdhittime"},
+                                  {"fdReplyCount", "d.fdReplyCount"}};
+  for (const Key& k : kKeys)
+    if (iequals(k.value, asked)) return k.column;
+  return std::nullopt;
+}
+
 std::string topicTable(db::Connection& db, const std::vector<db::Row>& topics, const TopicTableOptions& o) {
   const auto last = lastPosts(db, topics);
   const bool boards = o.boardColumn == BoardColumn::Yes;

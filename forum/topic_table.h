@@ -26,6 +26,10 @@ struct TopicTableOptions {
   BoardColumn boardColumn = BoardColumn::No;  // the rankings' "所在论坛"
 };
 
+// The column of a sort key the list forms offer ("fdDate", "turename",
+// "fdHitTime", "fdReplyCount", in any letter case); nullopt for any other.
+std::optional<std::string_view> sortColumn(std::string_view asked);
+
 // The table of the rows, each with its thread's newest post.
 std::string topicTable(db::Connection& db, const std::vector<db::Row>& topics, const TopicTableOptions& o);
 

@@ -1,6 +1,7 @@
 // Template application and flow start of help-desk requests.
 #include "helpdesk/request_flow.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "helpdesk/request_access.h"
@@ -50,7 +51,7 @@ FlowStart startFlow(db::Connection& db, const Value& number) {
     tx.commit();
     return FlowStart::Unchanged;
   }
-  const long long first = record_flow::nextPoint(db, kRequestFlow, own, std::numeric_limits<long long>::min(), 0, kIdle);
+  const long long first = record_flow::nextPoint(db, kRequestFlow, own, std::numeric_limits<std::int32_t>::min(), 0, kIdle);
   if (first <= 0) {
     tx.commit();
     return FlowStart::NoHandler;

@@ -62,4 +62,31 @@ Decimal requiredNumber(const Value& stored) {
   return *d;
 }
 
+void readReportLine(const db::Row& r, ReportLine& l) {
+  l.dateKey = r["CSDateKey"];
+  l.orderCode = r["OrderCode"];
+  l.number = r["Number"];
+  l.price = r["Price"];
+  l.total = r["TotalMoney"];
+  l.firstClass = r["FirstName"];
+  l.secondClass = r["SecondName"];
+  l.material = r["MaterialName"];
+  l.room = r["RoomName"];
+}
+
+std::string tableReportHead(std::string_view title, std::string_view rangeText) {
+  const std::string t(title);
+  return "<html>\n<head>\n<title>" + t + "</title>\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n" +
+         printScript({"C", "TrFooter", "TrLeftBar", "TrHeader"}) +
+         "</head>\n<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
+         "<script language=\"javascript\" src=\"../type.js\"></script>\n"
+         "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n<body>\n"
+         "<table width=\"520\" border=\"0\" cellpadding=\"3\" cellspacing=\"0\">\n"
+         "<tr><td align=\"center\"><b><font size=\"3\">" + t + "</font></b></td></tr>\n"
+         "<tr><td align=\"right\"><font size=\"2\"></font>" + html::text(rangeText) + "</td></tr>\n</table>\n"
+         "<table width=\"98%\" align=\"center\" border=\"1\" bordercolor=\"#000000\" cellpadding=\"3\""
+         " cellspacing=\"0\" class=\"ISSUETBL\">\n";
+}
+
 }  // namespace lumora::materials

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "materials/decimal.h"
+#include "platform/db/db.h"
 #include "platform/http/server_objects.h"
 #include "platform/value/value.h"
 
@@ -45,5 +46,21 @@ std::string shortDate(const Value& dateKey);
 
 // A number a report row needs: empty or unreadable fails with 13.
 Decimal requiredNumber(const Value& stored);
+
+// What the flows and the statistics show of a line, with the names their
+// joins give.
+struct ReportLine {
+  Value dateKey, orderCode, number, price, total;
+  Value firstClass, secondClass, material, room;  // names
+};
+
+// The values of a row with the columns CSDateKey, OrderCode, Number, Price,
+// TotalMoney, FirstName, SecondName, MaterialName and RoomName.
+void readReportLine(const db::Row& row, ReportLine& line);
+
+// The head of the material flow and the statistics tables, up to their
+// table's opening tag: the title, the print handlers, the site's styles,
+// the title again over the range text.
+std::string tableReportHead(std::string_view title, std::string_view rangeText);
 
 }  // namespace lumora::materials

@@ -1,4 +1,5 @@
 -- Vehicles: categories, vehicle records and vehicle applications.
+-- version 11
 
 -- Vehicle categories of the catalogue-style search; no page writes them.
 CREATE TABLE car_Dictionary (
@@ -38,11 +39,14 @@ CREATE TABLE OA_Car (
 );
 CREATE INDEX IX_OA_Car_Type ON OA_Car (CarType);
 CREATE INDEX IX_OA_Car_Status ON OA_Car (CarStatus);
+-- The save's duplicate test and the dispatch's search find a plate by it.
+CREATE INDEX IX_OA_Car_Code ON OA_Car (CodeNumber);
 
 -- Vehicle applications go through the approval process -1 (WorkStag as for
--- the other applications); CarID is the dispatched vehicle. SDate and
--- EDate are the times as typed, SDateKey and EDateKey their date-time keys
--- (NULL when the text reads as none). User-defined columns are added at
+-- the other applications); CarID is the dispatched vehicle, 0 while none
+-- is (the record entry never writes it). SDate and EDate are the times as
+-- typed, SDateKey and EDateKey their date-time keys (NULL when the text
+-- reads as none). User-defined columns are added at
 -- run time.
 CREATE TABLE OA_Car_Apply (
   OAID IDENTITY,
@@ -55,7 +59,7 @@ CREATE TABLE OA_Car_Apply (
   Persons INT,
   ApplyDate DATETIME,
   Remark TEXT,
-  CarID INT,
+  CarID INT DEFAULT 0,
   SDateKey VARCHAR(19),
   EDateKey VARCHAR(19)
 );
@@ -63,4 +67,7 @@ CREATE INDEX IX_OA_Car_Apply_User ON OA_Car_Apply (UserName);
 CREATE INDEX IX_OA_Car_Apply_Stag ON OA_Car_Apply (WorkStag);
 CREATE INDEX IX_OA_Car_Apply_Car ON OA_Car_Apply (CarID);
 CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
-CREATE INDEX IX_OA_Car_Apply_StagEnd ON OA_Car_Apply (WorkStag, EDateKey);
+-- The dispatch desk: its applications by state and end, the earliest start
+-- among them read from the index alone, and its pages walked in start order.
+CREATE INDEX IX_OA_Car_Apply_StagEndStart ON OA_Car_Apply (WorkStag, EDateKey, SDateKey);
+CREATE INDEX IX_OA_Car_Apply_StagStart ON OA_Car_Apply (WorkStag, SDateKey, OAID);

@@ -65,6 +65,11 @@ function IsDate(v) {
   return +t[0] <= 23 && +t[1] <= 59 && (t[2] === undefined || t[2] === "" || +t[2] <= 59);
 }
 
+// isDate: the date checks of the search dialogs; the same rule as IsDate.
+function isDate(v) {
+  return IsDate(v);
+}
+
 // The e-mail rule of the field and record forms: one "@", both parts
 // non-empty of a-z, digits, "_", "-" and "." (any letter case), neither part
 // starting or ending with ".", a "." after the "@" with a last label of two

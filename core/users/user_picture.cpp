@@ -13,24 +13,13 @@ void streamUserPicture(runtime::PageContext& ctx, std::string_view table, std::s
   out.setExpires(0);
   out.setBuffer(true);
   out.clear();
-  out.addHeader("X-Content-Type-Options", "nosniff");
   const db::Recordset rs = ctx.db().query(
       "SELECT " + std::string(column) + " FROM " + std::string(table) + " WHERE UserName = ?",
       {ctx.request["UserName"]});
   const Value bytes = rs.eof() ? Value() : rs[column];
-  if (bytes.kind() != Value::Kind::Bytes && !bytes.isText()) {
-    out.setStatus(404);
-    return;
-  }
-  const std::string& data = bytes.kind() == Value::Kind::Bytes ? bytes.rawBytes() : bytes.text();
-  const std::string_view type = runtime::pictureType(data);
-  if (type.empty()) {
-    out.setContentType("application/octet-stream");
-    out.addHeader("Content-Disposition", "attachment");
-  } else {
-    out.setContentType(std::string(type));
-  }
-  out.binaryWrite(data);
+  runtime::sendStoredPicture(out, bytes.kind() == Value::Kind::Bytes ? bytes.rawBytes()
+                                  : bytes.isText()                   ? bytes.text()
+                                                                     : std::string());
 }
 
 }  // namespace lumora::core::users

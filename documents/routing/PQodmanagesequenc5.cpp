@@ -14,6 +14,7 @@
 #include "documents/drafting/document_access.h"
 #include "documents/routing/flow_edit.h"
 #include "runtime/access/accounts.h"
+#include "runtime/flows/record_chart.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -113,15 +114,16 @@ void startFlow(runtime::PageContext& ctx, const Value& number) {
   tx.commit();
 }
 
-std::string sequenceLink(const db::Row& point, const std::string& mode, const std::string& extra) {
-  return "OD_ManageSequence.asp?CurrentNumber=" + url::param(point["OrderNumber"]) + "&AddOrEdit=" + mode +
-         "&ODNumber=" + url::param(point["ODNumber"]) + extra;
-}
-
-std::string arrowRow(const std::string& id, const std::string& right) {
-  return "<tr><td><table id=\"" + id + "\" width=\"400\"><tr><td width=\"50%\" align=\"right\">↓</td><td width=\"50%\">" +
-         right + "</td></tr></table></td></tr>\n";
-}
+constexpr runtime::record_chart::ChartPage kChart{.flow = runtime::record_flow::kDocumentFlow,
+                                                  .stages = runtime::work_point::kDocumentStages,
+                                                  .models = "OD_FileModel",
+                                                  .shownField = "ODNumberDis",
+                                                  .formPage = "OD_ManageSequence.asp",
+                                                  .deletePage = "OD_ManageSequenceDelAlert.asp",
+                                                  .assets = "",
+                                                  .numberLabel = "公文编号",
+                                                  .startText = "公文办理开始",
+                                                  .endText = "公文待归档"};
 
 }  // namespace
 
@@ -158,72 +160,10 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
   for (const auto& p : points)
     if (p["ODID"].toInt64() == document["CurrentStag"].toInt64()) current = p["OrderNumber"].toInt64();
 
-  auto& out = ctx.response;
-  out.write(kHead);
-  out.write("<input type=\"hidden\" id=\"ODNumber\" name=\"ODNumber\" value=\"" + html::attr(number) + "\">\n");
-  out.write("<p align=\"center\"><table id=\"Table6\" width=\"100%\">\n<tr bgcolor=\"#336699\" height=\"23\"><td>"
-            "<font color=\"#FFFFFF\"><b>【公文编号：" + html::text(number) + "】流程</b></font>");
-  if (notStarted) {
-    out.write("<select id=\"FileModel\" name=\"FileModel\"><option value=\"\">-----选择模板名称-----</option>");
-    for (const auto& m : ctx.db().query("SELECT ODID, ModelName FROM OD_FileModel ORDER BY OrderNumber, ODID"))
-      out.write("<option value=\"" + html::attr(m["ODID"]) + "\"" +
-                (shown && *shown == m["ODID"].toInt64() ? " selected" : "") + ">" + html::text(m["ModelName"]) +
-                "</option>");
-    out.write("</select><input type=\"button\" id=\"button2\" name=\"button2\" value=\"套用模板\" class=\"buttons02\""
-              " onclick=\"button2_onclick()\"><input type=\"button\" id=\"btnstart\" name=\"btnstart\" value=\"启动流程\""
-              " class=\"buttons02\" onclick=\"btnstart_onclick()\">");
-  }
-  out.write("<input type=\"button\" id=\"Button1\" name=\"Button1\" value=\"返回\" class=\"buttons02\" onclick=\"" +
-            html::attr("window.location.href='" + js::str(ctx.session.get("PQCUrrentURL").toText()) + "'") +
-            "\"></td></tr>\n<tr height=\"5\"><td></td></tr>\n<tr><td align=\"center\"><table id=\"Table1\">\n");
-  out.write("<tr><td><table id=\"Table2\" width=\"400\" bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\""
-            " bordercolorlight=\"#000000\" cellspacing=\"0\"><tr><td align=\"center\">公文办理开始</td></tr></table></td></tr>\n");
-  const std::string insertExtra = "&ODNumberDis=" + url::param(ctx.request["ODNumberDis"]);
-  if (points.eof()) {
-    const std::string first = "OD_ManageSequence.asp?CurrentNumber=0&AddOrEdit=add&ODNumber=" + url::param(number) + insertExtra;
-    out.write(arrowRow("Table7", editor ? "←<a href=\"" + html::attr(first) + "\">插入工作点</a>" : ""));
-  } else {
-    out.write(arrowRow("Table3", ""));
-  }
-  int i = 0;
-  for (const auto& p : points) {
-    const std::string n = std::to_string(++i);
-    const long long order = p["OrderNumber"].toInt64();
-    const bool done = order < current, now = order == current && current != 0;
-    const db::Recordset stage = ctx.db().query("SELECT StagName FROM OD_WorkStag WHERE ODID = ?", {p["WorkStag"]});
-    const std::string stageName = stage.eof() ? "不清楚" : stage["StagName"].toText();
-    std::string handlers;
-    bool firstHandler = true;
-    for (const std::string& account : runtime::work_point::splitHandlers(p["UserList"].toText())) {
-      handlers += (firstHandler ? "办理人员：" : ",");
-      firstHandler = false;
-      handlers += "<a href=\"" + html::attr("PeopleInforDis.asp?UserName=" + url::param(account)) + "\">" +
-                  html::text(runtime::showusername(ctx, account)) + "</a>";
-    }
-    std::string state = done ? "已经完成" : now ? "正在进行" : "";
-    if (!done && !now && editor)
-      state += "<a href=\"" + html::attr(sequenceLink(p, "edit", "&ODID=" + url::param(p["ODID"]))) +
-               "\"><img src=\"images/L_EDIT.GIF\" border=\"0\" alt=\"修改\"></a><a href=\"" +
-               html::attr("OD_ManageSequenceDelAlert.asp?ODNumber=" + url::param(p["ODNumber"]) + "&ODID=" +
-                          url::param(p["ODID"]) + "&ODNumberDis=" + url::param(stageName)) +
-               "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a>";
-    out.write("<tr><td><table id=\"Table4" + n + "\" width=\"400\" border=\"1\" bordercolordark=\"#ffffff\""
-              " bordercolorlight=\"#000000\" height=\"80%\" bgcolor=\"" +
-              (done ? "#dcdcdc" : now ? "Moccasin" : "LemonChiffon") + "\"><tr><td align=\"center\"><b>" +
-              (stage.eof() ? std::string("<font color=\"red\">工作点：不清楚</font>") : "工作点：" + html::text(stageName)) +
-              "</b></td><td>" + handlers + "</td><td align=\"center\" width=\"60\">&nbsp;" + state + "</td></tr>\n");
-    out.write(std::string("<tr><td colspan=\"3\">") +
-              (p["ContinueType"].toText() == "1" ? "流转方式：一人完成继续" : "流转方式：全部完成继续") + "&nbsp;&nbsp;" +
-              (p["IsInsert"].toText() == "1" ? "<font color=\"green\">√流程维护</font>" : "<font color=\"red\">×流程维护</font>") +
-              "</td></tr></table></td></tr>\n");
-    const std::string below = done ? "完成"
-                              : editor ? "←<a href=\"" + html::attr(sequenceLink(p, "add", insertExtra)) + "\">插入工作点</a>"
-                                       : "";
-    out.write(arrowRow("Table5" + n, below));
-  }
-  out.write("<tr><td><table id=\"Table8\" width=\"400\" bgcolor=\"#ebebeb\" border=\"1\" bordercolordark=\"#ffffff\""
-            " bordercolorlight=\"#000000\" cellspacing=\"0\"><tr><td align=\"center\">公文待归档</td></tr></table></td></tr>\n");
-  out.write("</table></td></tr>\n</table></p>\n</body>\n</html>\n");
+  ctx.response.write(kHead);
+  // A finished document shows its points as they stood (no current point).
+  runtime::record_chart::writeChart(ctx, kChart, number, runtime::record_chart::chartPoints(ctx.db(), kChart, number),
+                                    {.notStarted = notStarted, .currentOrder = current, .editor = editor, .shownModel = shown});
 }
 
 }  // namespace lumora::documents

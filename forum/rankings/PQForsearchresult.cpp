@@ -3,7 +3,6 @@
 // condition travels on through the page bar.
 #include "forum/rankings/pages.h"
 
-#include <array>
 
 #include "forum/forum_frame.h"
 #include "forum/posts.h"
@@ -15,14 +14,6 @@ namespace lumora::forum::rankings {
 namespace {
 
 constexpr long long kPageSize = 20;
-
-struct SortKey {
-  std::string_view value, column;
-};
-constexpr std::array<SortKey, 4> kSortKeys = {{{"turename", "u.TureName"},
-                                               {"fdDate", "d.fddate"},
-                                               {"fdHitTime", "d.fdhittime"},
-                                               {"fdReplyCount", "d.fdReplyCount"}}};
 
 std::string hiddenWithId(std::string_view name, std::string_view value) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
@@ -45,15 +36,14 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
   const std::string days = rq["fromdays"].toText(), subject = rq["Subject"].toText();
   const std::string author = rq["Author"].toText(), exact = rq["exactname"].toText();
   const std::string account = rq["UserID"].toText();
-  std::string field = "fddate";
-  std::string_view column = "d.fddate";
-  for (const SortKey& k : kSortKeys)
-    if (iequals(k.value, askedField)) field = askedField, column = k.column;
+  const auto key = sortColumn(askedField);
+  const std::string field = key ? askedField : "fddate";
+  const std::string_view column = key.value_or("d.fddate");
   const bool descending = iequals(rq["order_method"].toText(), "desc");
   const std::string carried = descending ? "desc" : "";
 
-  std::string where = " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
-                      " WHERE d.fdreplylevel = 0";
+  const std::string join = " LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName";
+  std::string where = " WHERE d.fdreplylevel = 0";
   std::vector<Value> params;
   if (!days.empty()) {
     where += " AND d.fddate >= ?";
@@ -76,7 +66,9 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
       params.push_back("%" + like::literal(author) + "%");
     }
   }
-  const long long total = ctx.db().scalar("SELECT COUNT(*)" + where, params).toInt64();
+  // The count joins the names only when it searches them.
+  const std::string countFrom = " FROM OA_ForumDetail d" + (author.empty() ? std::string() : join);
+  const long long total = ctx.db().scalar("SELECT COUNT(*)" + countFrom + where, params).toInt64();
   out.write("<div align=\"center\">\n");
   if (total == 0) {
     out.write(emptyBox(kNoTopics));
@@ -97,7 +89,8 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
     pageParams.push_back(Value(pos.offset));
     const std::string direction = descending ? " DESC" : " ASC";
     std::vector<db::Row> rows;
-    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + where + " ORDER BY " +
+    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + " FROM OA_ForumDetail d" + join +
+                                               where + " ORDER BY " +
                                                std::string(column) + direction + ", d.fdid" + direction +
                                                " LIMIT ? OFFSET ?",
                                            pageParams))

@@ -10,13 +10,6 @@
 namespace lumora::forum::rankings {
 namespace {
 
-constexpr std::string_view kSmallWindow = R"HTML(<script language="javascript">
-function OpenSmallWindows(strURL) {
-  window.open(strURL, "_blank", "status=no,resizable=0,toolbar=no,menubar=no,scrollbars=no,width=404,height=205,left=200,top=150");
-}
-</script>
-)HTML";
-
 std::string headCell(std::string_view text, std::string_view extra = "") {
   return "<td align=\"center\"" + std::string(extra) + "><font face=\"tahoma,verdana,\" color=\"#ffffff\"><b>" +
          std::string(text) + "</b></font></td>";
@@ -25,11 +18,8 @@ std::string headCell(std::string_view text, std::string_view extra = "") {
 std::string row(long long rank, const db::Row& r) {
   const Value& name = r["turename"];
   const Value& account = r["UserName"];
-  const std::string shortMsg =
-      "javascript:OpenSmallWindows('" +
-      js::str("../ShortMsg.asp?TrueName=" + url::param(name) + "&UserName=" + url::param(account)) + "');";
   return "<tr><td align=\"center\" valign=\"top\" bgcolor=\"#dedede\">" + std::to_string(rank) +
-         "</td><td valign=\"top\" bgcolor=\"#efefef\"><a href=\"" + html::attr(shortMsg) + "\" title=\"给“" +
+         "</td><td valign=\"top\" bgcolor=\"#efefef\"><a href=\"" + html::attr(shortMessageHref(name, account)) + "\" title=\"给“" +
          html::attr(name) + "”发送消息\">" + html::text(name) + "</a>&nbsp;</td><td bgcolor=\"#efefef\"><a "
          "href=\"../PeopleInforDis.asp?UserName=" + html::attr(url::param(account)) + "\" title=\"给“" +
          html::attr(name) + "”发邮件\">" + html::text(r["Telphone"]) + "</a>&nbsp;</td><td align=\"center\" "
@@ -44,7 +34,7 @@ std::string row(long long rank, const db::Row& r) {
 void PQForumuserhot::I_init(runtime::PageContext& ctx) {
   startUp(ctx);
   auto& out = ctx.response;
-  out.write(head({.title = "BBS论坛-发表文章前10名", .afterSheets = std::string(kSmallWindow)}));
+  out.write(head({.title = "BBS论坛-发表文章前10名", .afterSheets = std::string(kSmallWindowScript)}));
   out.write(heading("BBS论坛-发表文章前10名", Blanks::None));
   out.write(navigation("97%", "<td></td><td>" + searchBox() + "</td>"));
   out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">" + functionBar() + "</table>\n");

@@ -14,20 +14,6 @@ namespace {
 
 constexpr long long kPageSize = 20;
 
-struct SortKey {
-  std::string_view value, column;
-};
-constexpr std::array<SortKey, 4> kSortKeys = {{{"fdDate", "d.fddate"},
-                                               {"turename", "u.TureName"},
-                                               {"fdHitTime", "d.fdhittime"},
-                                               {"fdReplyCount", "d.fdReplyCount"}}};
-
-const SortKey* sortKeyOf(std::string_view asked) {
-  for (const SortKey& k : kSortKeys)
-    if (iequals(k.value, asked)) return &k;
-  return nullptr;
-}
-
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
 function check() {
   if (document.searchform.subject.value == "") {
@@ -133,19 +119,20 @@ void PQForumlist::I_init(runtime::PageContext& ctx) {
             "</td><td align=\"right\" nowrap valign=\"bottom\">" + moderatorLine + "</td></tr></table>\n");
   out.write("<form name=\"frmList\" method=\"post\" action=\"list.asp\" style=\"margin:0\">\n");
 
-  const SortKey* key = sortKeyOf(askedField);
+  const auto key = sortColumn(askedField);
   const std::string field = key ? askedField : "fddate";
-  const std::string_view column = key ? key->column : "d.fddate";
+  const std::string_view column = key.value_or("d.fddate");
   const std::string method = askedMethod == "asc" ? "asc" : "desc";
 
-  std::string where = " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
-                      " WHERE d.fdtypeno = ? AND d.fdreplylevel = 0";
+  // The count needs no names: it reads the board's index alone.
+  const std::string join = " LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName";
+  std::string where = " WHERE d.fdtypeno = ? AND d.fdreplylevel = 0";
   std::vector<Value> params = {boardNo};
   if (!days.empty()) {
     where += " AND d.fddate >= ?";
     params.push_back(Value(ageBoundary(ctx.now(), requireWhole(Value(days)))));
   }
-  const long long total = ctx.db().scalar("SELECT COUNT(*)" + where, params).toInt64();
+  const long long total = ctx.db().scalar("SELECT COUNT(*) FROM OA_ForumDetail d" + where, params).toInt64();
   if (total == 0) {
     out.write(emptyBox(kNoTopics));
   } else {
@@ -160,10 +147,14 @@ void PQForumlist::I_init(runtime::PageContext& ctx) {
     std::vector<Value> pageParams = params;
     pageParams.push_back(Value(kPageSize));
     pageParams.push_back(Value(pos.offset));
+    // The page's keys come from the board's index alone; only the author
+    // sort needs the names to find them.
+    const std::string order = " ORDER BY " + std::string(column) + " " + method + ", d.fdid " + method;
+    const std::string keys = "SELECT d.fdid FROM OA_ForumDetail d" + (column == "u.TureName" ? join : std::string()) +
+                             where + order + " LIMIT ? OFFSET ?";
     std::vector<db::Row> rows;
-    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + where + " ORDER BY " +
-                                               std::string(column) + " " + method + ", d.fdid " + method +
-                                               " LIMIT ? OFFSET ?",
+    for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + " FROM OA_ForumDetail d" + join +
+                                               " WHERE d.fdid IN (" + keys + ")" + order,
                                            pageParams))
       rows.push_back(r);
     out.write(topicTable(ctx.db(), rows, {.board = board.number}));

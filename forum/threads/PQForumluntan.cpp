@@ -4,7 +4,9 @@
 // whatever the number of boards.
 #include "forum/threads/pages.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "forum/forum_frame.h"
 #include "forum/posts.h"
@@ -47,7 +49,9 @@ void PQForumluntan::I_init(runtime::PageContext& ctx) {
   out.write(navigation("97%", "<td></td>"));
   out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">" + functionBar() + "</table>\n");
 
-  const Value topics = db.scalar("SELECT COUNT(fdthread) AS fdThreadCount FROM OA_ForumDetail WHERE fdReplyLevel = 0");
+  // Topic rows always carry their thread number, so counting rows counts
+  // the same and needs no table read.
+  const Value topics = db.scalar("SELECT COUNT(*) AS fdThreadCount FROM OA_ForumDetail WHERE fdReplyLevel = 0");
   const Value posts = db.scalar("SELECT COUNT(fdid) AS fdForumDocCount FROM OA_ForumDetail");
   out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>" + searchBox() +
             "</td><td align=\"left\">主题总数：<b>" + topics.toText() + "</b></td><td align=\"right\">文章总数：<b>" +
@@ -55,18 +59,30 @@ void PQForumluntan::I_init(runtime::PageContext& ctx) {
 
   std::map<long long, Counts> counts;
   for (const db::Row& r : db.query(
-           "SELECT fdTypeNo, COUNT(fdid) AS posts,"
-           " SUM(CASE WHEN fdReplyLevel = 0 THEN 1 ELSE 0 END) AS topics"
-           " FROM OA_ForumDetail WHERE fdTypeNo IS NOT NULL GROUP BY fdTypeNo"))
-    counts[r["fdTypeNo"].toInt64()] = {r["posts"].toInt64(), r["topics"].toInt64()};
+           "SELECT fdTypeNo, fdreplylevel, COUNT(*) AS posts FROM OA_ForumDetail GROUP BY fdTypeNo, fdreplylevel")) {
+    if (r["fdTypeNo"].isNull()) continue;
+    Counts& c = counts[r["fdTypeNo"].toInt64()];
+    c.posts += r["posts"].toInt64();
+    if (!r["fdreplylevel"].isNull() && r["fdreplylevel"].toInt64() == 0) c.topics += r["posts"].toInt64();
+  }
+  // Each board's newest topic: its key from the board's index (one seek a
+  // board, in one statement), then those rows alone with their authors.
   std::map<long long, Newest> newest;
+  std::vector<Value> keys;
   for (const db::Row& r : db.query(
-           "SELECT t.fdTypeNo, t.fdthread, t.fddate, t.turename FROM ("
-           "SELECT d.fdTypeNo, d.fdthread, d.fddate, u.TureName AS turename,"
-           " ROW_NUMBER() OVER (PARTITION BY d.fdTypeNo ORDER BY d.fddate DESC, d.fdid DESC) AS rn"
-           " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
-           " WHERE d.fdreplylevel = 0) t WHERE t.rn = 1"))
-    if (!r["fdTypeNo"].isNull()) newest[r["fdTypeNo"].toInt64()] = {r["fdthread"], r["fddate"], r["turename"]};
+           "SELECT (SELECT d.fdid FROM OA_ForumDetail d WHERE d.fdTypeNo = b.fdTypeNo AND d.fdreplylevel = 0"
+           " ORDER BY d.fddate DESC, d.fdid DESC LIMIT 1) AS newest FROM OA_forumtype b"))
+    if (!r["newest"].isNull() && !r["newest"].isEmpty()) keys.push_back(r["newest"]);
+  for (std::size_t at = 0; at < keys.size(); at += 500) {
+    const std::vector<Value> part(keys.begin() + at, keys.begin() + std::min(keys.size(), at + 500));
+    std::string marks;
+    for (std::size_t i = 0; i < part.size(); ++i) marks += i ? ", ?" : "?";
+    for (const db::Row& r : db.query(
+             "SELECT d.fdTypeNo, d.fdthread, d.fddate, u.TureName AS turename FROM OA_ForumDetail d"
+             " LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName WHERE d.fdid IN (" + marks + ")",
+             part))
+      newest[r["fdTypeNo"].toInt64()] = {r["fdthread"], r["fddate"], r["turename"]};
+  }
 
   out.write("<table width=\"97%\" bgcolor=\"#000000\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>"
             "<table width=\"100%\" cellspacing=\"1\" cellpadding=\"4\">\n"

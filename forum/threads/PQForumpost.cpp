@@ -13,29 +13,6 @@ namespace {
 
 constexpr long long kSubjectWidth = 255;  // the column's width
 
-constexpr std::string_view kCheck = R"HTML(<script language="javascript">
-function check_str() {
-  var f = document.searchform;
-  if (f.subject.value == "") {
-    alert("主题栏不能为空！");
-    f.subject.focus();
-    return false;
-  }
-  if (f.message.value == "") {
-    alert("文章内容不能为空！");
-    f.message.focus();
-    return false;
-  }
-  return true;
-}
-</script>
-)HTML";
-
-// The face as posted: a whole number 0 to 21, anything else no face.
-long long faceOf(const Value& posted) {
-  const auto n = wholeNumber(posted);
-  return n && *n >= 0 && *n <= 21 ? *n : 0;
-}
 
 void save(runtime::PageContext& ctx, const Board& board) {
   auto& db = ctx.db();
@@ -49,7 +26,7 @@ void save(runtime::PageContext& ctx, const Board& board) {
       "INSERT INTO OA_ForumDetail (fdparent, fdthread, fdreplylevel, fdhittime, fddate, fdtypeno, UserName,"
       " fdsubject, fdsize, fdface, fdIsEmail, fddetail) VALUES (0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Value(ctx.now()), boardNo, user, vb::left(ctx.request["subject"].toText(), kSubjectWidth), m.size,
-       faceOf(ctx.request["txt_fdface"]), ctx.request["chk_fdIsEmail"].toText() == "yes" ? 1LL : 0LL, m.text});
+       postedFace(ctx.request["txt_fdface"]), ctx.request["chk_fdIsEmail"].toText() == "yes" ? 1LL : 0LL, m.text});
   const Value key = db.lastInsertId("OA_ForumDetail");
   db.execute("UPDATE OA_ForumDetail SET fdthread = ? WHERE fdid = ?", {key, key});
   db.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = fdForumDocCount + 1 WHERE UserName = ?", {user});
@@ -65,7 +42,7 @@ void PQForumpost::I_init(runtime::PageContext& ctx) {
   if (!ctx.request["action"].toText().empty()) save(ctx, board);
 
   auto& out = ctx.response;
-  out.write(head({.title = "BBS论坛-发表新文章", .afterSheets = std::string(kCheck)}));
+  out.write(head({.title = "BBS论坛-发表新文章", .afterSheets = checkStrScript(SubjectCheck::Yes)}));
   out.write(boardHeading(board.name));
   out.write(navigation("760", "<td></td>"));
   out.write(

@@ -12,13 +12,6 @@
 namespace lumora::forum::threads {
 namespace {
 
-constexpr std::string_view kSmallWindow = R"HTML(<script language="javascript">
-function OpenSmallWindows(strURL) {
-  window.open(strURL, "_blank", "status=no,resizable=0,toolbar=no,menubar=no,scrollbars=no,width=404,height=205,left=200,top=150");
-}
-</script>
-)HTML";
-
 std::string buttons(const db::Row& first) {
   const std::string board = html::attr(url::param(first["fdtypeno"]));
   return newTopicButton("typeno", first["fdtypeno"].toText()) + "<a href=\"Reply.asp?typeno=" + board +
@@ -40,10 +33,7 @@ std::string neighbours(db::Connection& db, long long thread) {
 std::string authorLinks(const db::Row& r) {
   const Value& name = r["turename"];
   const Value& account = r["UserName"];
-  const std::string shortMsg =
-      "javascript:OpenSmallWindows('" +
-      js::str("../ShortMsg.asp?TrueName=" + url::param(name) + "&UserName=" + url::param(account)) + "');";
-  return "<a href=\"" + html::attr(shortMsg) + "\"><img src=\"Images/profile.gif\" border=\"0\" title=\"给“" +
+  return "<a href=\"" + html::attr(shortMessageHref(name, account)) + "\"><img src=\"Images/profile.gif\" border=\"0\" title=\"给“" +
          html::attr(name) + "”发送消息\"></a> <a href=\"../PeopleInforDis.asp?UserName=" +
          html::attr(url::param(account)) + "\"><img src=\"Images/email.gif\" border=\"0\" title=\"给 " +
          html::attr(name) + " 发送Email\"></a> <a href=\"Search_Result.asp?UserID=" + html::attr(url::param(account)) +
@@ -87,7 +77,7 @@ void PQForumread::I_init(runtime::PageContext& ctx) {
   db.execute("UPDATE OA_ForumDetail SET fdhittime = fdhittime + 1 WHERE fdreplylevel = 0 AND fdthread = ?", {thread});
   const bool deletes = mayDelete(ctx, board.eof() ? Value() : board["fdbanzhu"]);
 
-  out.write(head({.title = "BBS论坛-文章阅读", .beforeSheets = std::string(kSmallWindow)}));
+  out.write(head({.title = "BBS论坛-文章阅读", .beforeSheets = std::string(kSmallWindowScript)}));
   out.write("<font color=\"red\" size=\"3\">【" + html::text(ctx.session["fdforumname"]) + "】论坛</font>\n");
   out.write("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td align=\"left\" "
             "valign=\"top\">" + buttons(first) + "</td>" + navigationLinks() + "</tr></table>\n");

@@ -20,18 +20,6 @@ namespace shortmsg = runtime::shortmsg;
 
 constexpr std::string_view kNoThread = "参数错误！指定的文章不存在！";
 
-constexpr std::string_view kCheck = R"HTML(<script language="javascript">
-function check_str() {
-  var f = document.searchform;
-  if (f.message.value == "") {
-    alert("文章内容不能为空！");
-    f.message.focus();
-    return false;
-  }
-  return true;
-}
-</script>
-)HTML";
 
 // The thread's topic (its earliest post) with its author's account row.
 std::optional<db::Row> topicOf(db::Connection& db, long long thread) {
@@ -70,8 +58,7 @@ void save(runtime::PageContext& ctx, long long thread) {
   const Message m = postedMessage(ctx.request["message"].toText());
   const std::string user = ctx.session["UserName"].toText();
   const Value board = (*topic)["fdtypeno"];
-  const auto faceN = wholeNumber(ctx.request["txt_fdface"]);
-  const long long face = faceN && *faceN >= 0 && *faceN <= 21 ? *faceN : 0;
+  const long long face = postedFace(ctx.request["txt_fdface"]);
   auto tx = db.begin();
   db.execute(
       "INSERT INTO OA_ForumDetail (fdreplylevel, fdhittime, fddate, fdparent, fdthread, fdtypeno, UserName,"
@@ -116,7 +103,7 @@ void PQForumreply::I_init(runtime::PageContext& ctx) {
   const db::Row& topic = posts.front();
   const std::string typeno = ctx.request["typeno"].toText();
 
-  out.write(head({.title = "BBS论坛-回复文章", .afterSheets = std::string(kCheck)}));
+  out.write(head({.title = "BBS论坛-回复文章", .afterSheets = checkStrScript(SubjectCheck::No)}));
   out.write(heading("BBS论坛"));
   out.write(navigation("90%", "<td><a href=\"LunTan.asp\"><img src=\"images/bbtitle.gif\" width=\"250\" "
                               "height=\"1\" border=\"0\"></a></td>"));

@@ -24,17 +24,7 @@ void PQMatmaterialacco2::I_init(runtime::PageContext& ctx) {
   if (!runtime::haspower(ctx, "CHKFIN08")) runtime::endPage();
   const Period period = requestPeriod(ctx.request);
   auto& out = ctx.response;
-  out.write("<html>\n<head>\n<title>物 资 流 水 帐 统 计 表</title>\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n" +
-            printScript({"C", "TrFooter", "TrLeftBar", "TrHeader"}) +
-            "</head>\n<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
-            "<script language=\"javascript\" src=\"../type.js\"></script>\n"
-            "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n<body>\n"
-            "<table width=\"520\" border=\"0\" cellpadding=\"3\" cellspacing=\"0\">\n"
-            "<tr><td align=\"center\"><b><font size=\"3\">物 资 流 水 帐 统 计 表</font></b></td></tr>\n"
-            "<tr><td align=\"right\"><font size=\"2\"></font>" + html::text(period.text) + "</td></tr>\n</table>\n"
-            "<table width=\"98%\" align=\"center\" border=\"1\" bordercolor=\"#000000\" cellpadding=\"3\""
-            " cellspacing=\"0\" class=\"ISSUETBL\">\n<tr class=\"TRHeader\" align=\"center\">");
+  out.write(tableReportHead("物 资 流 水 帐 统 计 表", period.text) + "<tr class=\"TRHeader\" align=\"center\">");
   for (const char* h : {"日期", "单号", "库房", "大类", "小类", "名称", "数量", "单价（元）", "金额（元）"})
     out.write(std::string("<td nowrap align=\"left\"><b>&nbsp;") + h + "</b></td>");
   out.write("</tr>\n");

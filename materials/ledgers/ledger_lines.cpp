@@ -60,17 +60,9 @@ std::vector<FlowLine> flowLines(db::Connection& conn, const FlowFilter& filter, 
     FlowLine l;
     l.csid = r["CSID"].toInt64();
     l.kind = r["OutOrIn"].toText();
-    l.dateKey = r["CSDateKey"];
-    l.orderCode = r["OrderCode"];
+    readReportLine(r, l);
     l.storeRoom = r["StoreRoom"];
     l.destRoom = r["DestRoom"];
-    l.number = r["Number"];
-    l.price = r["Price"];
-    l.total = r["TotalMoney"];
-    l.firstClass = r["FirstName"];
-    l.secondClass = r["SecondName"];
-    l.material = r["MaterialName"];
-    l.room = r["RoomName"];
     out.push_back(std::move(l));
   }
   return out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/report_kit.h"
 #include "platform/db/db.h"
 
 namespace lumora::materials {
@@ -34,11 +35,10 @@ struct FlowFilter {
 };
 
 // A checked line of a flow, with the names its inner joins give.
-struct FlowLine {
+struct FlowLine : ReportLine {
   long long csid = 0;
   std::string kind;  // OutOrIn
-  Value dateKey, orderCode, storeRoom, destRoom, number, price, total;
-  Value firstClass, secondClass, material, room;  // names
+  Value storeRoom, destRoom;
 };
 
 // The checked lines dated from `start` to `end` (both days included) whose

@@ -50,17 +50,7 @@ void PQMatmaterialcost2::I_init(runtime::PageContext& ctx) {
   const std::string title = out ? "物 资 出 库 情 况 统 计 表" : "物 资 入 库 统 计 表";
   const Period period = requestPeriod(ctx.request);
   auto& w = ctx.response;
-  w.write("<html>\n<head>\n<title>" + title + "</title>\n"
-          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n" +
-          printScript({"C", "TrFooter", "TrLeftBar", "TrHeader"}) +
-          "</head>\n<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
-          "<script language=\"javascript\" src=\"../type.js\"></script>\n"
-          "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n<body>\n"
-          "<table width=\"520\" border=\"0\" cellpadding=\"3\" cellspacing=\"0\">\n"
-          "<tr><td align=\"center\"><b><font size=\"3\">" + title + "</font></b></td></tr>\n"
-          "<tr><td align=\"right\"><font size=\"2\"></font>" + html::text(period.text) + "</td></tr>\n</table>\n"
-          "<table width=\"98%\" align=\"center\" border=\"1\" bordercolor=\"#000000\" cellpadding=\"3\""
-          " cellspacing=\"0\" class=\"ISSUETBL\">\n<tr class=\"TRHeader\" align=\"center\">");
+  w.write(tableReportHead(title, period.text) + "<tr class=\"TRHeader\" align=\"center\">");
   std::vector<std::string_view> headers{"单号", "库房", "日期", "大类", "小类", "名称", "数量"};
   if (out)
     headers.insert(headers.end(), {"出库单价（元）", "出库金额（元）", "成本单价（元）", "成本金额（元）", "毛利（元）"});

@@ -23,16 +23,8 @@ std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_vi
     StatisticsLine l;
     l.code = r["CS_Number"].toText();
     l.listed = r["Listed"].toInt64() == 1;
-    l.dateKey = r["CSDateKey"];
-    l.orderCode = r["OrderCode"];
-    l.number = r["Number"];
-    l.price = r["Price"];
+    readReportLine(r, l);
     l.costPrice = r["CostPrice"];
-    l.total = r["TotalMoney"];
-    l.firstClass = r["FirstName"];
-    l.secondClass = r["SecondName"];
-    l.material = r["MaterialName"];
-    l.room = r["RoomName"];
     out.push_back(std::move(l));
   }
   return out;

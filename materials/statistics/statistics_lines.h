@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "materials/decimal.h"
+#include "materials/report_kit.h"
 #include "platform/db/db.h"
 
 namespace lumora::materials {
 
 // A checked line of the statistics. A line whose material, classes or room
 // have gone is not listed, but its material still counts in the grouping.
-struct StatisticsLine {
+struct StatisticsLine : ReportLine {
   std::string code;
   bool listed = false;
-  Value dateKey, orderCode, number, price, costPrice, total;
-  Value firstClass, secondClass, material, room;  // names
+  Value costPrice;
 };
 
 // The checked lines of the kind dated from `start` to `end` (both days

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 
 #include <cassert>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/sys/clock.h"
@@ -419,6 +420,18 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
 Value Connection::lastInsertId(std::string_view table) { return driver_->lastInsertId(table); }
 
 Transaction Connection::begin() { return Transaction(*this); }
+
+void Connection::holdUntilCommit(std::string_view scope, std::string_view text) {
+  assert(txDepth_ > 0 && "a lock held until commit needs an open transaction");
+  std::string_view kept = text;
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  // FNV-1a over the scope and the text in one letter case: equal texts by
+  // the database's comparison give one key; a rare clash only waits longer.
+  std::uint64_t h = 1469598103934665603ULL;
+  for (const char c : std::string(scope) + '\0' + toLowerAscii(kept))
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  driver_->lockUntilCommit(static_cast<long long>(h));
+}
 
 void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
   std::string sql = "CREATE TABLE " + quoteIdent(table) + " (";

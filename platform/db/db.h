@@ -196,6 +196,10 @@ class Driver {
   virtual std::string indexColumnSql(std::string_view table, std::string_view column) {
     return quoteIdent(column);
   }
+  // Holds the lock `key` until the open transaction ends; another
+  // transaction that asks for the same key waits. An engine whose writing
+  // transaction already keeps every other writer out (SQLite) needs none.
+  virtual void lockUntilCommit(long long key) {}
 };
 
 class Connection {
@@ -227,6 +231,12 @@ class Connection {
 
   // RAII transaction: rolls back unless committed.
   Transaction begin();
+  // Inside an open transaction: makes every other transaction that holds
+  // the same text under the same scope wait until this one ends, so that a
+  // test for a value and the write that relies on it are not split by a
+  // writer of that value. Texts are the same as the database compares them
+  // (letter case and trailing blanks ignored).
+  void holdUntilCommit(std::string_view scope, std::string_view text);
 
   // Run-time schema (the user-defined tables): names are quoted by the layer.
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns);

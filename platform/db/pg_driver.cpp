@@ -601,6 +601,9 @@ class PgDriver final : public Driver {
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns) override;
   std::string indexColumnSql(std::string_view table, std::string_view column) override;
   void widenColumn(std::string_view table, const ColumnDef& c) override;
+  void lockUntilCommit(long long key) override {
+    run("SELECT pg_advisory_xact_lock(?)", {Value(key)}, nullptr, nullptr);
+  }
 
   // Readies the connection for the next page: no transaction left open.
   bool resetForPool();

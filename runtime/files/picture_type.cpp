@@ -1,6 +1,8 @@
 // Picture types by their file signatures.
 #include "runtime/files/picture_type.h"
 
+#include <string>
+
 namespace lumora::runtime::inline files {
 
 std::string_view pictureType(std::string_view b) {
@@ -13,6 +15,22 @@ std::string_view pictureType(std::string_view b) {
   if (starts("BM") && b.size() > 14) return "image/bmp";
   if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
   return "";
+}
+
+void sendStoredPicture(Response& out, std::string_view bytes) {
+  out.addHeader("X-Content-Type-Options", "nosniff");
+  if (bytes.empty()) {
+    out.setStatus(404);
+    return;
+  }
+  const std::string_view type = pictureType(bytes);
+  if (type.empty()) {
+    out.setContentType("application/octet-stream");
+    out.addHeader("Content-Disposition", "attachment");
+  } else {
+    out.setContentType(std::string(type));
+  }
+  out.binaryWrite(bytes);
 }
 
 }  // namespace lumora::runtime::inline files

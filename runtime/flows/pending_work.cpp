@@ -383,14 +383,13 @@ long long meetingsToAttend(PageContext& ctx, std::string_view account, const Dat
 }
 
 long long vehiclesToDispatch(db::Connection& db, const Date& now) {
-  // SDate is text: compared as a date, never as a string.
-  const Date today = midnight(now);
-  long long count = 0;
-  for (const auto& row : db.query("SELECT SDate FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID = 0")) {
-    const auto start = Date::parse(vb::trim(row["SDate"].toText()));
-    if (start && *start >= today) ++count;
-  }
-  return count;
+  // The start's date key, the canonical text of the typed SDate: compared
+  // as a date-time, never as the typed text. A row without a vehicle holds
+  // 0 (NULL in rows written before CarID had its default).
+  return db.scalar("SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND (CarID = 0 OR CarID IS NULL)"
+                   " AND SDateKey >= ?",
+                   {Value(midnight(now).iso())})
+      .toInt64();
 }
 
 namespace {

@@ -44,15 +44,8 @@ std::string script(const OrderedForm& form) {
          "    alert(\"请填写" + noun + "名称\");\n"
          "    document.form1." + field + ".focus();\n"
          "    return false;\n  }\n"
-         "  return isIssueIDValid(document.form1.OrderNumber.value);\n}\n"
-         "function isIssueIDValid(id)\n{\n"
-         "  if (id == null || id == \"\") {\n"
-         "    alert(\"请输入合法" + noun + "序号。\");\n    return false;\n  }\n"
-         "  if (isNaN(id)) {\n"
-         "    alert(\"请输入合法" + noun + "序号，" + noun + "序号必须是数字形式。\");\n    return false;\n  }\n"
-         "  if (parseInt(id) < 0) {\n"
-         "    alert(\"请输入合法" + noun + "序号，" + noun + "序号不能为负数。\");\n    return false;\n  }\n"
-         "  return true;\n}\n"
+         "  return isIssueIDValid(document.form1.OrderNumber.value);\n}\n" +
+         isIssueIDValidScript(form.noun) +
          "function GoBack()\n{\n  window.history.back();\n}\n"
          "</script>\n";
 }
@@ -61,6 +54,18 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+std::string isIssueIDValidScript(std::string_view noun) {
+  const std::string n(noun);
+  return "function isIssueIDValid(id)\n{\n"
+         "  if (id == null || id == \"\") {\n"
+         "    alert(\"请输入合法" + n + "序号。\");\n    return false;\n  }\n"
+         "  if (isNaN(id)) {\n"
+         "    alert(\"请输入合法" + n + "序号，" + n + "序号必须是数字形式。\");\n    return false;\n  }\n"
+         "  if (parseInt(id) < 0) {\n"
+         "    alert(\"请输入合法" + n + "序号，" + n + "序号不能为负数。\");\n    return false;\n  }\n"
+         "  return true;\n}\n";
+}
 
 void writeOrderedForm(PageContext& ctx, const OrderedForm& form, std::string_view caption,
                       const OrderedValues& values) {

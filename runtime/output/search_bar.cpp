@@ -191,6 +191,35 @@ Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
   return r;
 }
 
+std::string pagingLinks(const BarState& state, const BarOptions& options) {
+  const std::string form(options.formName);
+  const std::string page = state.page ? number(*state.page) : "";
+  const std::string pages = number(state.pages);
+  const std::string images = std::string(options.assets) + "images/";
+  std::string o;
+  o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +
+       ")\"><img src=\"" + images + "first.gif\" border=\"0\" align=\"absBottom\" alt=\"到第一页\"></a>\n";
+  o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +
+       ")\"><img src=\"" + images + "prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
+  o += "<font color=\"black\">";
+  if (state.pages <= 0)
+    o += options.emptyText;
+  else if (options.indicator == Indicator::OneLine)
+    o += "第 " + page + " / " + pages + " 页";
+  else
+    o += "\n第\n" + page + "\n/\n" + pages + "\n页\n";
+  o += "</font>\n";
+  o += "<a href=\"#\" onclick=\"return gotoNext(" + form +
+       ")\"><img src=\"" + images + "next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";
+  o += "<a href=\"#\" onclick=\"return gotoLast(" + form +
+       ")\"><img src=\"" + images + "last.gif\" border=\"0\" align=\"absBottom\" title=\"到最后页\"></a>\n";
+  o += "<input type=\"text\" name=\"txtGoto\" size=\"3\" class=\"shorttextgoto\">\n";
+  o += "<a href=\"#\" onclick=\"return validateGoto(" + form +
+       ");\"><img src=\"" + images + "b_goto.gif\" width=\"55\" height=\"20\" align=\"baseline\" "
+       "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>";
+  return o;
+}
+
 std::string barHtml(const Request& request, const BarState& state, const BarOptions& options) {
   const std::string form(options.formName);
   const std::string page = state.page ? number(*state.page) : "";
@@ -246,26 +275,7 @@ std::string barHtml(const Request& request, const BarState& state, const BarOpti
   if (options.pagingLine == PagingLine::Left) return o + "</td></tr></table>\n";
   o += "<p align=\"center\">";
   o += options.pagingLead;
-  o += "<a href=\"#\" onclick=\"return gotoFirst(" + form +
-       ")\"><img src=\"" + images + "first.gif\" border=\"0\" align=\"absBottom\" alt=\"到第一页\"></a>\n";
-  o += "<a href=\"#\" onclick=\"return gotoPrev(" + form +
-       ")\"><img src=\"" + images + "prev.gif\" border=\"0\" align=\"absBottom\" title=\"到上页\"></a>\n";
-  o += "<font color=\"black\">";
-  if (state.pages <= 0)
-    o += options.emptyText;
-  else if (options.indicator == Indicator::OneLine)
-    o += "第 " + page + " / " + pages + " 页";
-  else
-    o += "\n第\n" + page + "\n/\n" + pages + "\n页\n";
-  o += "</font>\n";
-  o += "<a href=\"#\" onclick=\"return gotoNext(" + form +
-       ")\"><img src=\"" + images + "next.gif\" border=\"0\" align=\"absBottom\" title=\"到下页\"></a>\n";
-  o += "<a href=\"#\" onclick=\"return gotoLast(" + form +
-       ")\"><img src=\"" + images + "last.gif\" border=\"0\" align=\"absBottom\" title=\"到最后页\"></a>\n";
-  o += "<input type=\"text\" name=\"txtGoto\" size=\"3\" class=\"shorttextgoto\">\n";
-  o += "<a href=\"#\" onclick=\"return validateGoto(" + form +
-       ");\"><img src=\"" + images + "b_goto.gif\" width=\"55\" height=\"20\" align=\"baseline\" "
-       "alt=\"输入要跳到的页码,然后点击“跳转”\"></a>";
+  o += pagingLinks(state, options);
   o += options.pagingExtra;
   o += "</p>\n";
   o += "</td></tr></table>\n";

@@ -217,6 +217,11 @@ struct BarOptions {
 // gotoFirst, gotoPrev, gotoNext, gotoLast, validateGoto) are in PQQUELLIN.js.
 void writeBar(PageContext& ctx, const BarState& state, const BarOptions& options);
 
+// The paging links of the bar's last line: the navigation pictures over
+// `options.formName`, "第 P / M 页" or the empty text, the page box and the
+// jump; for a page whose bar carries fields of its own.
+std::string pagingLinks(const BarState& state, const BarOptions& options);
+
 // The bar's markup alone, for pages that assemble their output first.
 std::string barHtml(const Request& request, const BarState& state, const BarOptions& options);
 

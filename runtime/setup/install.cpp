@@ -36,6 +36,17 @@ void fillForumCounters(db::Connection& conn) {
   conn.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = 0 WHERE fdForumDocCount IS NULL");
 }
 
+// A vehicle application without a dispatched vehicle holds 0: the default
+// of CarID, and the stored rows that the record entry left NULL.
+void vehicleApplicationsWithoutCar(db::Connection& conn) {
+  db::ColumnDef carId;
+  carId.name = "CarID";
+  carId.type = db::ColumnType::Int;
+  carId.defaultSql = "0";
+  conn.alterColumnType("OA_Car_Apply", carId);
+  conn.execute("UPDATE OA_Car_Apply SET CarID = 0 WHERE CarID IS NULL");
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn) {
@@ -47,10 +58,12 @@ void prepareDatabase(db::Connection& conn) {
   // version 8 the date keys of the material bills and their empty checkers;
   // version 9 the participant rows of the meetings and the rows of the
   // picture lists;
-  // version 10 the forum's counters, never empty since pages add to them.
+  // version 10 the forum's counters, never empty since pages add to them;
+  // version 11 the vehicle applications' CarID 0 in place of NULL.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
-      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters}};
+      {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
+      {11, vehicleApplicationsWithoutCar}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -18,3 +18,7 @@ INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, Account
 INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState) VALUES ('kehu02', '东方物流', '{{password}}', 'it@dongfang.example.com', '1');
 
 INSERT INTO QA_Manage (QANumber, UserName, ReqTypeID, ODSubject, ODContent, Author, ImpDegree, CurrentStag, ODDate) SELECT 'wuqiang20260105090000', 'kehu01', ReqTypeID, '打印机无法连接', '<p>三楼的网络打印机无法打印。</p>', 'wuqiang', 'B', 0, '2026-01-05 09:00:00' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+
+-- The market manager keeps the requests' flows: the work-point pages ask
+-- for the flow-maintenance right.
+UPDATE ZQ_DutyPower SET FunList = FunList || 'CHKODC01*' WHERE Department = 8 AND DutyName = '市场经理';

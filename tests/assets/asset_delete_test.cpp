@@ -4,6 +4,7 @@
 #include "tests/assets/assets_fixture.h"
 
 #include "testkit/cases.h"
+#include "testkit/refusing_trigger.h"
 
 namespace lumora::assets {
 namespace {
@@ -90,8 +91,7 @@ TEST_F(AssetDelete, WithoutARightOrAListNothingHappens) {
 }
 
 TEST_F(AssetDelete, AFailureInsideDeletesNothing) {
-  if (db().engine() != "sqlite") GTEST_SKIP() << "the refusing trigger is written for the embedded engine";
-  exec("CREATE TRIGGER refuse_asset_delete BEFORE DELETE ON Assets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  for (const std::string& sql : testkit::refusingTrigger(db().engine(), "Assets", "DELETE", "1 = 1")) exec(sql);
   signIn("boss", {"CHKASS01"});
   session().set("CurrentURL", "before.asp");
   const Reply r = get("/Assets/MulAssetsDel.asp", {{"dellist", id("byA") + "*" + id("byB")}});

@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "backup/cli.h"
 #include "backup/run_lock.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/archive_util.h"
@@ -19,6 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using lumora::testkit::PrintTo;
 
@@ -286,6 +288,72 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "无法读取"}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+// pg_dump as the tool starts it: the password in a passfile of the child's
+// environment, never on its command line where any local user can read it;
+// a failing dump gives the failure form and a non-zero exit status.
+class PgDumpChild : public Installed {
+ protected:
+  void SetUp() override {
+    Installed::SetUp();
+    if (!onPostgres()) GTEST_SKIP() << "a PostgreSQL server is needed";
+    fake_ = tmp_.path() / "bin";
+    fs::create_directories(fake_);
+    const fs::path script = fake_ / "pg_dump";
+    writeFile(script,
+              "#!/bin/sh\n"
+              "if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 99'; exit 0; fi\n"
+              "echo \"$@\" >\"" + (tmp_.path() / "args").string() + "\"\n"
+              "stat -c %a \"$PGPASSFILE\" >\"" + (tmp_.path() / "mode").string() + "\"\n"
+              "cat \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile").string() + "\"\n"
+              "echo \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile-name").string() + "\"\n"
+              "echo 'pg_dump: error: connection to server failed' >&2\n"
+              "exit 1\n");
+    fs::permissions(script, fs::perms::owner_all);
+    oldPath_ = std::getenv("PATH");
+    ::setenv("PATH", (fake_.string() + ":" + oldPath_).c_str(), 1);
+    db::ConnectionText t = text_;
+    t.pwd = "s3cret:pw";
+    config::quellin(where_.registryRoot).writeConnectString(t.str());
+  }
+  void TearDown() override {
+    if (!oldPath_.empty()) ::setenv("PATH", oldPath_.c_str(), 1);
+    Installed::TearDown();
+  }
+  fs::path fake_;
+  std::string oldPath_;
+};
+
+TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
+  const Outcome o = backup();
+  EXPECT_FALSE(o.ok);
+  ASSERT_EQ(o.messages.size(), 1u);
+  EXPECT_THAT(o.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click pg_dump " + dbName(0)));
+  EXPECT_THAT(o.messages[0], HasSubstr("connection to server failed"));
+  EXPECT_THAT(o.messages[0], Not(HasSubstr("s3cret")));
+  const std::string args = readFile(tmp_.path() / "args");
+  EXPECT_THAT(args, HasSubstr("--format=custom"));
+  EXPECT_THAT(args, Not(HasSubstr("s3cret")));
+  EXPECT_EQ(readFile(tmp_.path() / "mode"), "600\n");
+  EXPECT_EQ(readFile(tmp_.path() / "passfile"), "*:*:*:*:s3cret\\:pw\n");
+  std::string name = readFile(tmp_.path() / "passfile-name");
+  name.pop_back();
+  EXPECT_FALSE(fs::exists(name)) << "the passfile stays behind";
+  EXPECT_FALSE(fs::exists(archivePath()));
+
+  std::ostringstream out, err;
+  sys::RegistryStore(where_.registryRoot)
+      .write(std::string(config::kQuellinKey) + "SysBackUp", archivePath().string());
+  EXPECT_EQ(runCommandLine({"--backup"}, where_.registryRoot, out, err, options_), kExitFailed);
+  EXPECT_THAT(err.str(), HasSubstr("Form1::cmdZip_Click"));
+  EXPECT_EQ(out.str().find("备份完成"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup

@@ -2,6 +2,10 @@
 // old or new; the files it replaced come back; the connection text opens.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +39,33 @@ class RestoreFailure : public Installed {
     liveRows_ = {rowsOf(0), rowsOf(1)};
     liveFiles_ = hashesBelow(where_.uploadFolder);
     liveKey_ = sha256OfFile(where_.keyFile());
+  }
+  // A restore in a child of ours, killed (-9) while it replaces the
+  // production database.
+  void killDuringApply() {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const std::string applying = "applying:" + dbName(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      options_.hook = [&](std::string_view step) {
+        if (step != applying) return;
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();  // killed here, in the middle of the change
+      };
+      restore();
+      ::_exit(3);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached the database apply";
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
   }
   // Enough pages that a database restore takes several steps.
   void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
@@ -110,29 +141,7 @@ TEST_F(RestoreFailure, ASuccessfulRestoreBringsTheKeyAndKeepsTheConnectionTextOp
 // The tool killed while a database is being replaced: the engine rolls the
 // unfinished change back, and the next run starts afresh.
 TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWorks) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const std::string applying = "applying:" + dbName(0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    options_.hook = [&](std::string_view step) {
-      if (step != applying) return;
-      (void)!::write(ready[1], "x", 1);
-      for (;;) ::pause();  // killed here, in the middle of the change
-    };
-    restore();
-    ::_exit(3);
-  }
-  ::close(ready[1]);
-  char got = 0;
-  ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached the database apply";
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  killDuringApply();
 
   EXPECT_EQ(integrityOf(0), "ok");
   EXPECT_EQ(rowsOf(0), liveRows_[0]);
@@ -171,6 +180,123 @@ TEST_F(RestoreFailure, AnotherInstallationsArchiveKeepsTheConnectionTextAndOpens
   EXPECT_EQ(config::quellin(other.registryRoot).ConnectString(), t.str());
   EXPECT_EQ(sys::Protector(other.keyFile()).unprotect(secret), "mail password");
   EXPECT_TRUE(fs::exists(other.uploadFolder / "zhangwei" / "17" / "附件.txt"));
+}
+
+// The same with a real server host serving the installation meanwhile: it
+// goes on serving whole data through a failed restore, a kill of the tool
+// and a successful restore, after which it is told to reopen.
+class RestoreWithHost : public RestoreFailure {
+ protected:
+  void SetUp() override {
+    RestoreFailure::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    log_ = tmp_.path() / "server.log";
+    host_ = ::fork();
+    ASSERT_GE(host_, 0);
+    if (host_ == 0) {
+      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+      ::setenv("LUMORA_SA_PASSWORD", "backup1", 1);
+      const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
+              LUMORA_WEB_DIR, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Serving once it says where.
+    for (;;) {
+      const std::string text = readFile(log_);
+      const auto at = text.find("Lumora serving ");
+      if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+        base_ = text.substr(at + 15, text.find('\n', at) - at - 15);
+        break;
+      }
+      int status = 0;
+      ASSERT_NE(::waitpid(host_, &status, WNOHANG), host_) << "the server ended: " << text;
+      ::usleep(20000);
+    }
+    writeFile(where_.registryRoot / "hosts", std::to_string(host_) + "\n");
+  }
+  void TearDown() override {
+    if (host_ > 0) {
+      ::kill(host_, SIGTERM);
+      int status = 0;
+      ::waitpid(host_, &status, 0);
+    }
+    RestoreFailure::TearDown();
+  }
+  // The login page opens the database: 200 (after its redirect) while the
+  // data are whole.
+  std::string fetchLogin() {
+    std::string path = "/login.asp";
+    for (int hop = 0; hop < 3; ++hop) {
+      const std::string reply = get(path);
+      const std::string code = reply.size() > 12 ? reply.substr(9, 3) : "none";
+      const auto at = reply.find("\r\nLocation: ");
+      if ((code != "301" && code != "302") || at == std::string::npos) return code;
+      path = reply.substr(at + 12, reply.find("\r\n", at + 12) - at - 12);
+      if (path.rfind("http", 0) == 0) path = path.substr(path.find('/', 8));
+      if (path.empty() || path[0] != '/') path = "/" + path;
+    }
+    return "redirects";
+  }
+  // One request over loopback, the whole answer.
+  std::string get(const std::string& path) {
+    const auto colon = base_.rfind(':');
+    const int port = std::atoi(base_.c_str() + colon + 1);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+      (void)!::write(fd, req.data(), req.size());
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+  }
+  pid_t host_ = -1;
+  fs::path log_;
+  std::string base_;
+};
+
+TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
+  ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
+  const std::string liveRows = rowsOf(0);
+
+  // A failure in the middle of the production database's change.
+  const std::string applying = "applying:" + dbName(0);
+  options_.hook = [&](std::string_view step) {
+    if (step == applying) throw std::runtime_error("injected failure");
+  };
+  EXPECT_FALSE(restore().ok);
+  EXPECT_EQ(rowsOf(0), liveRows);
+  EXPECT_EQ(integrityOf(0), "ok");
+  EXPECT_EQ(fetchLogin(), "200");
+  EXPECT_EQ(storedConnectString(), textFor(0));
+
+  // The tool killed at the same point.
+  killDuringApply();
+  EXPECT_EQ(rowsOf(0), liveRows);
+  EXPECT_EQ(integrityOf(0), "ok");
+  EXPECT_EQ(fetchLogin(), "200");
+
+  // A whole restore: the host is told, reopens and serves the restored data.
+  options_.hook = {};
+  const Outcome o = restore();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
+  EXPECT_EQ(rowsOf(0), backupRows_[0]);
+  // The restored database carries the backup's schema version 7; the host,
+  // told to reopen, brings it forward to its own.
+  auto version = [&] { return open(0)->scalar("SELECT MAX(Version) FROM OA_SchemaVersion").toInt64(); };
+  for (int i = 0; i < 1000 && version() <= 7; ++i) ::usleep(20000);
+  EXPECT_GT(version(), 7) << readFile(log_);
+  EXPECT_EQ(fetchLogin(), "200");
+  EXPECT_EQ(storedConnectString(), textFor(0));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { base, check, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -34,8 +34,7 @@ try {
   // The customer picker writes the chosen account into the form.
   const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('img[alt=选择客户]')]);
   await popup.waitForLoadState('load');
-  const list = popup.frames().find((f) => /Usr_searchcust\.asp/.test(f.url()));
-  await list.waitForLoadState('load');
+  const list = await frameOf(popup, /Usr_searchcust\.asp/);
   await Promise.all([list.waitForNavigation(), list.click('#submit1')]);
   await list.check('input[name=RADIO1]');
   await Promise.all([popup.waitForEvent('close'), list.click('input[value=" 选择 "]')]);
@@ -99,8 +98,7 @@ try {
   await page.evaluate(() => { document.form1.EmailTo.value = 'first@example.com'; });
   const [mailPicker] = await Promise.all([page.waitForEvent('popup'), page.click('input[value=增加]')]);
   await mailPicker.waitForLoadState('load');
-  const mailList = mailPicker.frames().find((f) => /Usr_searchcust\.asp/.test(f.url()));
-  await mailList.waitForLoadState('load');
+  const mailList = await frameOf(mailPicker, /Usr_searchcust\.asp/);
   await Promise.all([mailList.waitForNavigation(), mailList.click('#submit1')]);
   await mailList.check('input[name=CHKS1]');
   await Promise.all([mailPicker.waitForEvent('close'), mailList.click('input[value=" 选择 "]')]);

@@ -63,6 +63,17 @@ try {
     }
     await lina.waitForTimeout(300);
   };
+  // The picker's department filter: a sub-department's user only under it.
+  await conditions.click('input[value=会议登记者]');
+  const filter = await frameOf(lina, /meetingroom\/PeopleSelect\.asp/);
+  await filter.selectOption('select[name=DepartMentID]', '5');
+  const under = await filter.evaluate(() => Array.from(document.getElementById('SourceUser').options).map((o) => o.text + '=' + o.value));
+  check(under.join() === '不设置发布者=0#0,赵磊=zhaolei', 'the technical department lists its own staff (' + under + ')');
+  await filter.selectOption('select[name=DepartMentID]', '6');
+  const sub = await filter.evaluate(() => Array.from(document.getElementById('SourceUser').options).map((o) => o.text));
+  check(sub.join() === '不设置发布者,孙浩,郑凯', 'a sub-department lists its staff (' + sub + ')');
+  await filter.click('input[value=取消]');
+  await lina.waitForTimeout(300);
   await pick('孙浩');
   check(await conditions.inputValue('input[name=RegMan]') === 'sunhao', 'the picked account goes to the hidden field');
   check(await conditions.inputValue('input[name=ProUserNameDis]') === '孙浩', 'and the name is shown');

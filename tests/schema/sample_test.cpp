@@ -252,7 +252,7 @@ TEST_F(Sample, EveryPageRunsOnIt) {
       "/book/Book_Display.asp",         "/book/BOOK_InforDo.asp",       "/material/FinanceMaterialAccount3.asp",
       "/material/KuFangTJ.asp",         "/material/MaterialAccountTJ.asp", "/material/MaterialCostTJ.asp",
       "/material/MaterialStockTJ.asp",  "/forum/List.asp",             "/forum/Read.asp",
-      "/forum/Reply.asp",               "/forum/delete.asp"};
+      "/forum/Reply.asp",               "/forum/delete.asp",           "/car/car_Display.asp"};
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||

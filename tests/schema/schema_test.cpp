@@ -318,7 +318,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 10);
+  EXPECT_EQ(schema_.version, 11);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -2,6 +2,7 @@
 // presence stamp and chat prune, and the pending-work strip it shows.
 #include <gmock/gmock.h>
 
+#include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/participants.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/flows/form_waiting.h"
@@ -223,6 +224,7 @@ TEST_F(Monitor, MeetingsAndVehicles) {
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES (9998, 0, '2026-1-5 0:00'),"
        " (9998, 0, '2026-1-4 23:59'), (9998, 0, '2026-01-10 8:00'), (9998, 3, '2026-1-9'), (1, 0, '2026-1-9'),"
        " (9998, 0, 'soon')");
+  runtime::rebuildApplyTimeKeys(db());  // the keys the record save writes beside the text
   const Reply r = poll();
   EXPECT_EQ(stripOf(r), kLead + "<a href='meetingroom/OA_MeetingEnterList.asp' target='detail'><FONT color=00ffff  >"
                                 "需要参加的会议：</font><font color=yellow>2</font></a>" +

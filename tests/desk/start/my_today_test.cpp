@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/participants.h"
 #include "runtime/calendar/event_dates.h"
 #include "runtime/messages/mail_store.h"
@@ -276,6 +277,7 @@ TEST_F(MyToday, VehiclesToDispatchFromTheStartOfToday) {
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES"
        " (9998, 0, '2026-1-5 0:00:00'), (9998, 0, '2026-1-5 23:00:00'), (9998, 0, '2026-1-4 23:59:00'),"
        " (9998, 3, '2026-1-6 9:00:00'), (1, 0, '2026-1-6 9:00:00')");
+  runtime::rebuildApplyTimeKeys(db());  // the keys the record save writes beside the text
   EXPECT_THAT(pendingBox(), HasSubstr("需要调度的车辆：<font color=red>2</font>辆</a>"));
 }
 

@@ -2,6 +2,9 @@
 // own key, the author's counter, the face, and the refusals.
 #include <gmock/gmock.h>
 
+#include <thread>
+#include <vector>
+
 #include "testkit/cases.h"
 #include "tests/forum/forum_fixture.h"
 
@@ -47,6 +50,15 @@ TEST_F(NewTopic, EachTopicGetsItsOwnKeyAndCounts) {
   for (int i = 0; i < 20; ++i) save({{"message", "m"}});
   EXPECT_EQ(count("SELECT COUNT(*) FROM OA_ForumDetail WHERE fdthread = fdid"), 20);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT fdthread) FROM OA_ForumDetail"), 20);
+  EXPECT_EQ(count("SELECT fdForumDocCount FROM ZQ_UserInfor WHERE UserName = 'li'"), 20);
+}
+
+TEST_F(NewTopic, ConcurrentTopicsEachGetTheirOwnThread) {
+  std::vector<std::thread> saves;
+  for (int i = 0; i < 20; ++i) saves.emplace_back([this] { save({{"message", "m"}}); });
+  for (auto& t : saves) t.join();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_ForumDetail"), 20);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_ForumDetail WHERE fdthread = fdid"), 20);
   EXPECT_EQ(count("SELECT fdForumDocCount FROM ZQ_UserInfor WHERE UserName = 'li'"), 20);
 }
 

@@ -2,6 +2,9 @@
 // author, whose receiver, names and subject come from the topic row.
 #include <gmock/gmock.h>
 
+#include <thread>
+#include <vector>
+
 #include "testkit/cases.h"
 #include "tests/forum/forum_fixture.h"
 
@@ -92,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"NullFlag", Value::null(), "1", false, false},
                       NoticeCase{"SelfReply", 1, "1", true, true}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(ReplyTest, ConcurrentRepliesAreAllCounted) {
+  person("au", "作者");
+  const long long t = topic({.board = board_, .user = "au", .isEmail = 1});
+  signIn("re");
+  std::vector<std::thread> replies;
+  for (int i = 0; i < 10; ++i) replies.emplace_back([this, t] { save(t); });
+  for (auto& r : replies) r.join();
+  EXPECT_EQ(count("SELECT fdReplyCount FROM OA_ForumDetail WHERE fdid = ?", {t}), 10);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_ForumDetail WHERE fdreplylevel = 1"), 10);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_ShortMsg"), 10);
+}
 
 TEST_F(ReplyTest, BoardComesFromTheTopic) {
   const long long other = board(1, "别版");

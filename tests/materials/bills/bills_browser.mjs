@@ -5,34 +5,16 @@
 // client checks of both bill pages as tables, and a store room added with
 // the keeper picker.
 // Usage: node bills_browser.mjs <base> <password>
-import { base, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { base, check, launchBrowser } from '../../e2e/browser.mjs';
+import { pickMaterial, signedInPage } from '../materials_browser.mjs';
 
 const browser = await launchBrowser();
 try {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  page.setDefaultTimeout(15000);
-  const errors = [];
-  const alerts = [];
-  const watch = (p) => {
-    p.on('pageerror', (e) => errors.push(e.message));
-    p.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
-  };
-  watch(page);
-  await signInAsSa(page);
+  const { page, errors, alerts, watch } = await signedInPage(browser);
 
   // Entry: two lines picked through the picker.
   await page.goto(base + '/material/MaterialInOrOutS3.asp?source=WZCRK&Target=in');
-  const pick = async (line, nth) => {
-    const [popup] = await Promise.all([page.waitForEvent('popup'), page.click(`input[name=btnNew${line}]`)]);
-    watch(popup);
-    const content = await (await popup.waitForSelector('frame[name=eContent]')).contentFrame();
-    await content.waitForSelector('select[name=reqlevel1] option[value="01"]', { state: 'attached' });
-    await content.selectOption('select[name=reqlevel1]', '01');
-    await content.selectOption('select[name=reqlevel2]', '0101');
-    await Promise.all([content.waitForNavigation(), content.click('#submit1')]);
-    await Promise.all([popup.waitForEvent('close'), content.click(`a:has-text("选择") >> nth=${nth}`)]);
-  };
+  const pick = (line, nth) => pickMaterial(page, watch, () => page.click(`input[name=btnNew${line}]`), nth);
   await pick(1, 0);
   await pick(2, 1);
   check(await page.inputValue('#CS_Number1') === '0101001' && await page.inputValue('#CS_Number2') === '0101002',
@@ -163,6 +145,23 @@ try {
   await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);
   check(alerts.includes('添加库房成功'), 'the room is saved');
   check((await page.content()).includes('浏览器库房'), 'the register shows the new room');
+
+  // What the keeper picker hands back, as a table: the account before the
+  // first "#", the name up to the next; a cancel leaves both.
+  await page.goto(base + '/material/MaterialStoreRoomAdd.asp');
+  const keeperCases = [['Staff', 'clerk#张三', 'clerk', '张三'], ['NoKeeper', '0#不选择用户', '0', '不选择用户'],
+    ['MoreParts', 'a#b#c', 'a', 'b'], ['Cancel', undefined, 'kept', '留下']];
+  for (const [name, value, staff, shown] of keeperCases) {
+    const got = await page.evaluate((value) => {
+      const f = document.form1;
+      f.staff.value = 'kept';
+      f.staffDis.value = '留下';
+      window.pickerOpen = (url, options, callback) => callback(value);
+      openWin('../PeopleSelect.asp');
+      return [f.staff.value, f.staffDis.value];
+    }, value);
+    check(got[0] === staff && got[1] === shown, 'keeper picker ' + name + ': ' + got.join('|'));
+  }
   check(errors.length === 0, 'no script errors: ' + errors.join('; '));
 } finally {
   await browser.close();

@@ -4,6 +4,7 @@
 #include "tests/materials/bills/bill_fixture.h"
 
 #include "testkit/cases.h"
+#include "testkit/refusing_trigger.h"
 
 namespace lumora::materials {
 namespace {
@@ -107,11 +108,11 @@ TEST_P(Check, ABlankAccountantStampsNothing) {
 }
 
 TEST_P(Check, AFailureInsideStampsNothing) {
-  if (db().engine() != "sqlite") GTEST_SKIP() << "the refusing trigger is written for the embedded engine";
   const long long a = line({"0101001", "1", "1", 1, 1});
   const long long b = line({"0101002", "1", "1", 1, 1});
-  exec("CREATE TRIGGER refuse_second BEFORE UPDATE ON CS_MaterialVar WHEN NEW.CSID = " + std::to_string(b) +
-       " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  for (const std::string& sql :
+       testkit::refusingTrigger(db().engine(), "CS_MaterialVar", "UPDATE", "NEW.CSID = " + std::to_string(b)))
+    exec(sql);
   const Reply r = check("1", {a, b});
   EXPECT_THAT(r.body, HasSubstr(" Error "));
   EXPECT_EQ(count("FinanceMan = ''"), 2);

@@ -3,21 +3,12 @@
 // list reloaded after the save; then the material picker opened from a
 // five-line form, which fills the chosen line only and closes.
 // Usage: node catalogue_browser.mjs <base> <password>
-import { base, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { base, check, launchBrowser } from '../../e2e/browser.mjs';
+import { pickMaterial, signedInPage } from '../materials_browser.mjs';
 
 const browser = await launchBrowser();
 try {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  page.setDefaultTimeout(15000);
-  const errors = [];
-  const watch = (p) => {
-    p.on('pageerror', (e) => errors.push(e.message));
-    p.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
-  };
-  const alerts = [];
-  watch(page);
-  await signInAsSa(page);
+  const { page, errors, alerts, watch } = await signedInPage(browser);
 
   await page.goto(base + '/material/Material.asp');
   check((await page.content()).includes('第 1 / 1 页'), 'the sample materials fill one page');
@@ -69,19 +60,8 @@ try {
       w.focus();
     };
   });
-  const open = async (line) => {
-    const [p] = await Promise.all([page.waitForEvent('popup'),
-      page.evaluate((l) => window.openWin('SearchMaterial.asp?i=' + l), line)]);
-    watch(p);
-    const content = await (await p.waitForSelector('frame[name=eContent]')).contentFrame();
-    await content.waitForSelector('select[name=reqlevel1]');
-    await content.selectOption('select[name=reqlevel1]', '01');
-    await content.selectOption('select[name=reqlevel2]', '0101');
-    await Promise.all([content.waitForNavigation(), content.click('#submit1')]);
-    return { popup: p, content };
-  };
-  let { popup, content } = await open('3');
-  await Promise.all([popup.waitForEvent('close'), content.click('a:has-text("选择") >> nth=0')]);
+  const open = (line) => () => page.evaluate((l) => window.openWin('SearchMaterial.asp?i=' + l), line);
+  await pickMaterial(page, watch, open('3'), 0);
   const values = await page.evaluate(() => {
     const f = document.forms.form1, out = {};
     for (const e of f.elements) out[e.name] = e.value;
@@ -95,8 +75,7 @@ try {
   check([1, 2, 4, 5].every((n) => values['CS_Number' + n] === 'keep' + n && values['CostMoney' + n] === 'keep' + n),
     'the other lines keep their values');
 
-  ({ popup, content } = await open('7'));
-  await Promise.all([popup.waitForEvent('close'), content.click('a:has-text("选择") >> nth=1')]);
+  await pickMaterial(page, watch, open('7'), 1);
   const after = await page.evaluate(() => document.forms.form1.CS_Number3.value + '|' + document.forms.form1.CS_Number1.value);
   check(after === '0101001|keep1', 'line 7 writes nothing and the picker closes');
   check(errors.length === 0, 'no script errors: ' + errors.join('; '));

@@ -5,7 +5,8 @@
 // the print link; then the other forms posted to their reports and the
 // stock alert's pager.
 // Usage: node ledgers_browser.mjs <base> <password>
-import { base, becomes, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { base, becomes, check, launchBrowser } from '../../e2e/browser.mjs';
+import { pickMaterial, signedInPage } from '../materials_browser.mjs';
 
 // Each case sets some boxes (the rest hold 2024-3-7 in both dates and a
 // material) and names the message and the box that must have the focus.
@@ -80,17 +81,7 @@ const twoDates = { year1: '2024', month1: '3', day1: '7', year2: '2024', month2:
 
 const browser = await launchBrowser();
 try {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  page.setDefaultTimeout(15000);
-  const errors = [];
-  const alerts = [];
-  const watch = (p) => {
-    p.on('pageerror', (e) => errors.push(e.message));
-    p.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
-  };
-  watch(page);
-  await signInAsSa(page);
+  const { page, errors, alerts, watch } = await signedInPage(browser);
 
   await page.goto(base + '/material/FinanceMaterialAccount1.asp');
   checkResults('ledger form', await runChecks(page, 'form1', { ...twoDates, CS_Number1: '0101001' }, ledgerCases),
@@ -135,14 +126,7 @@ try {
   const [refusal] = await Promise.all([page.waitForEvent('dialog'), page.click('input[name=Submit]')]);
   check(refusal.message() === materialMessage && /FinanceMaterialAccount1\.asp$/.test(page.url()),
     'posting without a material is refused: ' + refusal.message());
-  const [picker] = await Promise.all([page.waitForEvent('popup'), page.click('input[name=btnNew]')]);
-  watch(picker);
-  const content = await (await picker.waitForSelector('frame[name=eContent]')).contentFrame();
-  await content.waitForSelector('select[name=reqlevel1] option[value="01"]', { state: 'attached' });
-  await content.selectOption('select[name=reqlevel1]', '01');
-  await content.selectOption('select[name=reqlevel2]', '0101');
-  await Promise.all([content.waitForNavigation(), content.click('#submit1')]);
-  await Promise.all([picker.waitForEvent('close'), content.click('a:has-text("选择") >> nth=0')]);
+  await pickMaterial(page, watch, () => page.click('input[name=btnNew]'));
   check(await page.inputValue('#CS_Number1') === '0101001' && await page.inputValue('#materialName1') === '复印纸' &&
     await page.inputValue('#standard1') === 'A4', 'the picker fills the material');
   await fill(page, '1', from);

@@ -134,7 +134,9 @@ TEST_F(Equivalence, TheStockGoodsLedger) {
         EXPECT_EQ(got[i].csid, expected[i]->csid);
         const std::optional<std::string> name = roomName(expected[i]->room);
         EXPECT_EQ(got[i].room.has_value(), name.has_value()) << got[i].csid;
-        if (name && got[i].room) EXPECT_EQ(got[i].room->toText(), *name);
+        if (name && got[i].room) {
+          EXPECT_EQ(got[i].room->toText(), *name);
+        }
       }
     }
   EXPECT_GT(compared, 100u);

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "runtime/calendar/apply_times.h"
 #include "runtime/messages/mail_store.h"
 #include "testkit/page_test.h"
 
@@ -88,6 +89,7 @@ TEST_F(Notifier, CounterLinesInTheirOrderWithTheirUnits) {
        " AwareTime, AwareUnit) VALUES ('li', 2026, 1, 5, 8, 13, 2026, 1, 5, 9, 0, 10, 'n'),"
        " ('li', 2026, 1, 5, 8, 0, 2026, 1, 5, 9, 0, NULL, NULL)");
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES (9998, 0, '2026-1-5 7:00')");
+  runtime::rebuildApplyTimeKeys(db());  // the keys the record save writes beside the text
   exec("INSERT INTO Book_List (BookName) VALUES ('书')");
   const Value book = db().lastInsertId("Book_List");
   // A record whose material has gone is not counted.

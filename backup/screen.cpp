@@ -1,0 +1,620 @@
+// The backup window on a terminal. Keys: Tab/Shift-Tab or Down/Up move
+// between controls, Left/Right choose in a list or an option group, Space
+// or Enter presses a button or ticks a box, F1/F2 (or Alt-1/Alt-2) switch
+// the tabs, the options' access keys work with Alt, Esc closes.
+#include "backup/screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// vb.h before the curses header, whose macro `instr` would take its name.
+#include "platform/value/vb.h"
+#include "backup/cli.h"
+#include "backup/core.h"
+#include "backup/schedule_editor.h"
+#include "backup/scheduler.h"
+#include "backup/gradient.h"
+#include "config/quellin.h"
+#include "config/terminal.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+using config::term::captionWidth;
+using config::term::Key;
+using config::term::narrow;
+using config::term::put;
+using config::term::putCaption;
+using config::term::readKey;
+using config::term::textWidth;
+using config::term::widen;
+
+enum Pair : short { kWindow = 1, kFrame, kField, kButton, kProgress, kStatus, kBox, kBoxTitle, kDisabled, kBand };
+
+attr_t pair(Pair p) { return has_colors() ? COLOR_PAIR(p) : A_NORMAL; }
+
+
+// "[&D]" and "(&O)" mark access keys; the brackets stay part of the text.
+wchar_t accessKey(std::string_view caption) {
+  const std::wstring c = widen(caption);
+  const auto at = c.find(L'&');
+  return at == std::wstring::npos || at + 1 >= c.size() ? 0 : static_cast<wchar_t>(towlower(c[at + 1]));
+}
+
+std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string timeText(const TimeOfDay& t) { return two(t.hour) + ":" + two(t.minute); }
+std::string dateText(const Date& d) { return std::to_string(d.year) + "-" + two(d.month) + "-" + two(d.day); }
+
+// A control of the form: where it is, how it shows and what keys do to it.
+struct Control {
+  enum class Kind { Tab, Button, Option, Check, Text, List, Time, Date };
+  Kind kind;
+  int row, col, width;
+  std::string caption;
+  std::function<bool()> visible = [] { return true; };
+  std::function<bool()> enabled = [] { return true; };
+  std::function<bool()> chosen = [] { return false; };   // Option, Check, Tab
+  std::function<void()> press = [] {};                    // Button, Option, Check, Tab
+  std::string* text = nullptr;                            // Text, Time, Date, List's own text
+  bool digitsOnly = false;
+  std::function<const std::vector<std::string>*()> items;  // List
+  int* position = nullptr;                                 // List read by position
+  std::function<void()> changed = [] {};
+};
+
+class BackupWindow {
+ public:
+  BackupWindow(fs::path registryRoot, fs::path executable) : root_(std::move(registryRoot)), exe_(std::move(executable)),
+        editor_(toolClock()()) {}
+  int run();
+
+ private:
+  void load();
+  void build();
+  void buildEditor(int top);
+  void place();
+  void draw();
+  void drawControl(int i);
+  void drawFrame(int row, int col, int h, int w, std::string_view caption);
+  int box(std::string_view text, const std::vector<std::string_view>& buttons);
+  void message(std::string_view text) { box(text, {"确定"}); }
+  bool confirm(std::string_view text) { return box(text, {"确定", "取消"}) == 0; }
+  std::optional<std::string> prompt(std::string_view title, const std::string& current);
+  void backupNow();
+  void automaticBackup();
+  void restore();
+  void syncPickers(bool toControls);
+  bool focusable(int i) const;
+  void move(int step);
+  void edit(Control& c, const Key& k);
+
+  // The failure form of a missing syspath, with the routine of the action.
+  std::string locateFailure(std::string_view routine) const {
+    return locateError_ + std::string(routine) + " " + locateText_;
+  }
+
+  fs::path root_, exe_;
+  std::optional<Installation> where_;
+  std::string locateError_, locateText_;
+  ScheduleEditor editor_;
+  int tab_ = 0;
+  std::string target_, source_, status_ = std::string(kStatusReady);
+  bool progress_ = false;
+  std::string progressText_;
+  std::vector<Control> controls_;
+  int focus_ = 0;
+  WINDOW* win_ = nullptr;
+  bool quit_ = false;
+  // The pickers' texts, read back into the editor's values on leaving.
+  std::string freqTime_, intervalStart_, intervalEnd_, durationStart_, durationEnd_;
+  std::string unitText_, monthlyWeek_, monthlyWeekDay_;
+};
+
+constexpr int kWidth = 78, kHeight = 25;
+
+void BackupWindow::load() {
+  try {
+    where_ = locateInstallation(root_);
+  } catch (const VbError& e) {
+    where_.reset();  // reported when a backup or restore starts
+    locateError_ = std::to_string(e.number()) + " ";
+    locateText_ = e.what();
+  }
+  const Date now = toolClock()();
+  target_ = where_ ? chosenArchive(*where_).string() : "";
+  source_ = target_;
+  editor_.ScheduleXML_Open(where_ ? LoadXmlFile(where_->scheduleFile()) : LoadXmlText("<error/>"), now);
+  syncPickers(true);
+}
+
+void BackupWindow::syncPickers(bool toControls) {
+  EditorControls& c = editor_.controls;
+  auto readTime = [](const std::string& s, TimeOfDay& t) {
+    int h = -1, m = -1;
+    if (std::sscanf(s.c_str(), "%d:%d", &h, &m) == 2 && h >= 0 && h < 24 && m >= 0 && m < 60) t = {h, m};
+  };
+  auto readDate = [](const std::string& s, Date& d) {
+    if (const auto p = Date::parse(s)) d = *p;
+  };
+  if (toControls) {
+    freqTime_ = timeText(c.dtpFreqTime);
+    intervalStart_ = timeText(c.dtpFreqIntervalStart);
+    intervalEnd_ = timeText(c.dtpFreqIntervalEnd);
+    durationStart_ = dateText(c.dtpDurationStart);
+    durationEnd_ = dateText(c.dtpDurationEnd);
+    return;
+  }
+  readTime(freqTime_, c.dtpFreqTime);
+  readTime(intervalStart_, c.dtpFreqIntervalStart);
+  readTime(intervalEnd_, c.dtpFreqIntervalEnd);
+  readDate(durationStart_, c.dtpDurationStart);
+  readDate(durationEnd_, c.dtpDurationEnd);
+  syncPickers(true);
+}
+
+void BackupWindow::build() {
+  controls_.clear();
+  using K = Control::Kind;
+  auto add = [&](Control c) { controls_.push_back(std::move(c)); };
+  auto onTab = [this](int t) { return [this, t] { return tab_ == t; }; };
+  add({K::Tab, 2, 2, 0, std::string(kTabBackup), [] { return true; }, [] { return true; },
+       [this] { return tab_ == 0; }, [this] { tab_ = 0; }});
+  add({K::Tab, 2, 14, 0, std::string(kTabRestore), [] { return true; }, [] { return true; },
+       [this] { return tab_ == 1; }, [this] { tab_ = 1; }});
+  // 系统备份
+  add({K::Button, 5, 64, 0, std::string(kButtonBrowse), onTab(0), [] { return true; }, [] { return false; },
+       [this] {
+         if (auto p = prompt(kSaveDialogTitle, target_); p && !p->empty()) target_ = *p;
+       }});
+  buildEditor(8);
+  add({K::Button, 23, 24, 0, std::string(kButtonBackupNow), onTab(0), [] { return true; }, [] { return false; },
+       [this] { backupNow(); }});
+  add({K::Button, 23, 40, 0, std::string(kButtonAutoBackup), onTab(0), [] { return true; }, [] { return false; },
+       [this] { automaticBackup(); }});
+  add({K::Button, 23, 56, 0, std::string(kButtonClose), onTab(0), [] { return true; }, [] { return false; },
+       [this] { quit_ = true; }});
+  // 系统还原
+  add({K::Button, 5, 64, 0, std::string(kButtonBrowse), onTab(1), [] { return true; }, [] { return false; },
+       [this] {
+         if (auto p = prompt(kOpenDialogTitle, source_); p && !p->empty()) source_ = *p;
+       }});
+  add({K::Button, 8, 40, 0, std::string(kButtonRestore), onTab(1), [] { return true; }, [] { return false; },
+       [this] { restore(); }});
+  add({K::Button, 8, 56, 0, std::string(kButtonClose), onTab(1), [] { return true; }, [] { return false; },
+       [this] { quit_ = true; }});
+}
+
+void BackupWindow::buildEditor(int top) {
+  using K = Control::Kind;
+  EditorControls& c = editor_.controls;
+  auto onBackup = [this] { return tab_ == 0 && !progress_; };
+  auto add = [&](Control ctl) {
+    if (!ctl.visible) ctl.visible = onBackup;
+    controls_.push_back(std::move(ctl));
+  };
+  auto always = [] { return true; };
+  auto never = [] { return false; };
+  const auto en = [this](bool EnabledControls::*field) {
+    return [this, field] { return enabledOf(editor_.controls).*field; };
+  };
+  // 发生频率
+  for (int i = 0; i < 3; ++i)
+    add({K::Option, top + 1 + i, 4, 0, std::string(kOptOccurs[i]), nullptr, always,
+         [&c, i] { return c.optOccurs == i; }, [&c, i] { c.optOccurs = i; }});
+  auto daily = [this, onBackup] { return onBackup() && editor_.controls.optOccurs == 0; };
+  auto weekly = [this, onBackup] { return onBackup() && editor_.controls.optOccurs == 1; };
+  auto monthly = [this, onBackup] { return onBackup() && editor_.controls.optOccurs == 2; };
+  Control days{K::Text, top + 1, 24, 5, "", daily, always, never, [] {}, &c.txtNumofDays, true};
+  add(days);
+  Control weeks{K::Text, top + 1, 27, 5, "", weekly, always, never, [] {}, &c.txtOccursWeek, true};
+  add(weeks);
+  const int order[7] = {2, 3, 4, 5, 6, 7, 1};
+  for (int k = 0; k < 7; ++k) {
+    const int d = order[k];
+    add({K::Check, top + 2 + k / 5, 21 + (k % 5) * 11, 0, std::string(kDayNames[d]), weekly, always,
+         [&c, d] { return c.chkDay[d] == 1; }, [&c, d] { c.chkDay[d] = c.chkDay[d] == 1 ? 0 : 1; }});
+  }
+  add({K::Option, top + 1, 21, 0, std::string(kOptMonthly[0]), monthly, always, [&c] { return c.optMonthly == 0; },
+       [&c] { c.optMonthly = 0; }});
+  {
+    Control l{K::List, top + 1, 30, 4, "", monthly, en(&EnabledControls::lstMonthlyDays), never, [] {}, &c.lstMonthlyDays, true};
+    l.items = [&c] { return &c.lstMonthlyDaysItems; };
+    add(l);
+  }
+  add({K::Text, top + 1, 44, 4, "", monthly, en(&EnabledControls::txtNumofMonths), never, [] {}, &c.txtNumofMonths, true});
+  add({K::Option, top + 2, 21, 0, std::string(kOptMonthly[1]), monthly, always, [&c] { return c.optMonthly == 1; },
+       [&c] { c.optMonthly = 1; }});
+  {
+    Control l{K::List, top + 2, 30, 6, "", monthly, en(&EnabledControls::clstMonthlyWeek), never, [] {}, &monthlyWeek_};
+    l.items = [] { return &monthlyWeekItems(); };
+    l.position = &c.clstMonthlyWeek;
+    add(l);
+    Control d{K::List, top + 2, 38, 8, "", monthly, en(&EnabledControls::clstMonthlyWeekDay), never, [] {}, &monthlyWeekDay_};
+    d.items = [] { return &monthlyWeekDayItems(); };
+    d.position = &c.clstMonthlyWeekDay;
+    add(d);
+    Control e{K::List, top + 2, 52, 4, "", monthly, en(&EnabledControls::lstMonthlyEvery), never, [] {}, &c.lstMonthlyEvery, true};
+    e.items = [&c] { return &c.lstMonthlyEveryItems; };
+    add(e);
+  }
+  // 发生周期
+  const int f = top + 5;
+  add({K::Option, f + 1, 4, 0, std::string(kOptFreq[0]), nullptr, always, [&c] { return c.optFreq == 0; },
+       [&c] { c.optFreq = 0; }});
+  add({K::Time, f + 1, 22, 5, "", nullptr, en(&EnabledControls::dtpFreqTime), never, [] {}, &freqTime_});
+  add({K::Option, f + 2, 4, 0, std::string(kOptFreq[1]), nullptr, always, [&c] { return c.optFreq == 1; },
+       [&c] { c.optFreq = 1; }});
+  {
+    Control count{K::List, f + 2, 22, 4, "", nullptr, en(&EnabledControls::lstFreqEvery), never, [] {}, &c.lstFreqEvery, true};
+    count.items = [&c] { return &c.lstFreqEveryItems; };
+    add(count);
+    Control unit{K::List, f + 2, 28, 6, "", nullptr, en(&EnabledControls::clstFreqInterval), never, [] {}, &unitText_};
+    unit.items = [] { return &freqIntervalItems(); };
+    unit.position = &c.clstFreqInterval;
+    unit.changed = [this] { editor_.chooseUnit(editor_.controls.clstFreqInterval); };
+    add(unit);
+  }
+  add({K::Time, f + 2, 45, 5, "", nullptr, en(&EnabledControls::dtpFreqIntervalStart), never, [] {}, &intervalStart_});
+  add({K::Time, f + 3, 45, 5, "", nullptr, en(&EnabledControls::dtpFreqIntervalEnd), never, [] {}, &intervalEnd_});
+  // 持续时间
+  const int d = top + 10;
+  add({K::Date, d + 1, 18, 10, "", nullptr, always, never, [] {}, &durationStart_});
+  add({K::Option, d + 1, 32, 0, std::string(kOpDurationEnd[0]), nullptr, always,
+       [&c] { return c.opDurationEnd == 0; }, [&c] { c.opDurationEnd = 0; }});
+  add({K::Date, d + 1, 50, 10, "", nullptr, en(&EnabledControls::dtpDurationEnd), never, [] {}, &durationEnd_});
+  add({K::Option, d + 2, 32, 0, std::string(kOpDurationEnd[1]), nullptr, always,
+       [&c] { return c.opDurationEnd == 1; }, [&c] { c.opDurationEnd = 1; }});
+}
+
+void BackupWindow::place() {
+  if (win_) delwin(win_);
+  const int h = std::min(LINES, kHeight), w = std::min(COLS, kWidth);
+  win_ = newwin(h, w, std::max(0, (LINES - h) / 2), std::max(0, (COLS - w) / 2));
+  keypad(win_, TRUE);
+  wbkgd(win_, pair(kWindow));
+}
+
+void BackupWindow::drawFrame(int row, int col, int h, int w, std::string_view caption) {
+  wattrset(win_, pair(kFrame));
+  mvwhline(win_, row, col + 1, ACS_HLINE, w - 2);
+  mvwhline(win_, row + h - 1, col + 1, ACS_HLINE, w - 2);
+  mvwvline(win_, row + 1, col, ACS_VLINE, h - 2);
+  mvwvline(win_, row + 1, col + w - 1, ACS_VLINE, h - 2);
+  mvwaddch(win_, row, col, ACS_ULCORNER);
+  mvwaddch(win_, row, col + w - 1, ACS_URCORNER);
+  mvwaddch(win_, row + h - 1, col, ACS_LLCORNER);
+  mvwaddch(win_, row + h - 1, col + w - 1, ACS_LRCORNER);
+  put(win_, row, col + 2, " " + std::string(caption) + " ", pair(kFrame));
+}
+
+void BackupWindow::drawControl(int i) {
+  const Control& c = controls_[i];
+  if (!c.visible()) return;
+  const bool focused = i == focus_;
+  const bool on = c.enabled();
+  attr_t a = on ? pair(kWindow) : pair(kDisabled) | A_DIM;
+  if (focused) a |= A_REVERSE;
+  using K = Control::Kind;
+  switch (c.kind) {
+    case K::Tab: {
+      const bool chosen = c.chosen();
+      put(win_, c.row, c.col, chosen ? "[" : " ", pair(kWindow) | A_BOLD);
+      put(win_, c.row, c.col + 1, c.caption, (chosen ? A_BOLD : A_NORMAL) | (focused ? A_REVERSE : A_NORMAL));
+      put(win_, c.row, c.col + 1 + captionWidth(c.caption), chosen ? "]" : " ", pair(kWindow) | A_BOLD);
+      break;
+    }
+    case K::Button:
+      put(win_, c.row, c.col, "[ ", a);
+      putCaption(win_, c.row, c.col + 2, c.caption, a);
+      put(win_, c.row, c.col + 2 + captionWidth(c.caption), " ]", a);
+      break;
+    case K::Option:
+    case K::Check: {
+      const bool option = c.kind == K::Option;
+      put(win_, c.row, c.col, option ? (c.chosen() ? "(•)" : "( )") : (c.chosen() ? "[X]" : "[ ]"), a);
+      putCaption(win_, c.row, c.col + 3, c.caption, on ? pair(kWindow) : pair(kDisabled) | A_DIM);
+      break;
+    }
+    case K::Text:
+    case K::Time:
+    case K::Date:
+    case K::List: {
+      std::string shown = c.text ? *c.text : "";
+      if (c.kind == K::List && c.position) {
+        const auto* items = c.items();
+        shown = *c.position >= 0 && *c.position < static_cast<int>(items->size()) ? (*items)[*c.position] : "";
+      }
+      std::wstring t = widen(shown);
+      while (textWidth(t) > c.width) t.pop_back();
+      const attr_t field = (on ? pair(kField) : pair(kDisabled) | A_DIM) | (focused ? A_REVERSE : A_NORMAL);
+      put(win_, c.row, c.col, t + std::wstring(c.width - textWidth(t), L' '), field);
+      if (c.kind == K::List) put(win_, c.row, c.col + c.width, "▼", on ? pair(kWindow) : pair(kDisabled) | A_DIM);
+      break;
+    }
+  }
+}
+
+void BackupWindow::draw() {
+  werase(win_);
+  const int w = getmaxx(win_);
+  // The title band, painted by the gradient where the terminal has colours.
+  paintTitleBand(win_, 0, w, kWindowCaption);
+  wattrset(win_, pair(kWindow));
+  mvwhline(win_, 3, 1, ACS_HLINE, w - 2);
+  if (tab_ == 0) {
+    drawFrame(4, 1, 3, w - 2, kFrameTarget);
+    std::wstring path = widen(target_);
+    while (textWidth(path) > 58) path.erase(0, 1);
+    put(win_, 5, 3, path, pair(kField));
+    if (progress_) {
+      drawFrame(7, 1, 15, w - 2, kFrameSchedule);
+      put(win_, 14, 6, widen(vb::trim(progressText_.substr(progressText_.find('\n') + 1))), pair(kProgress) | A_BOLD);
+    } else {
+      drawFrame(7, 1, 15, w - 2, kFrameSchedule);
+      const int top = 8;
+      put(win_, top, 3, kFrameOccur, pair(kWindow) | A_BOLD);
+      const int occ = editor_.controls.optOccurs;
+      put(win_, top, 20, kFrameOccurs[std::clamp(occ, 0, 2)], pair(kWindow) | A_BOLD);
+      if (occ == 0) {
+        put(win_, top + 1, 21, kEveryLabel, pair(kWindow));
+        put(win_, top + 1, 30, kDayLabel, pair(kWindow));
+      } else if (occ == 1) {
+        putCaption(win_, top + 1, 21, kEveryWeekLabel, pair(kWindow));
+        put(win_, top + 1, 33, kWeekOnLabel, pair(kWindow));
+      } else if (occ == 2) {
+        put(win_, top + 1, 35, " 天，每", pair(kWindow));
+        put(win_, top + 1, 49, "月", pair(kWindow));
+        put(win_, top + 2, 47, "，每", pair(kWindow));
+        put(win_, top + 2, 58, kMonthsLabel, pair(kWindow));
+      }
+      put(win_, top + 5, 3, kFrameDailyFrequency, pair(kWindow) | A_BOLD);
+      put(win_, top + 7, 37, kLabelStartsAt, pair(kWindow));
+      put(win_, top + 8, 37, kLabelEndsAt, pair(kWindow));
+      put(win_, top + 10, 3, kFrameDuration, pair(kWindow) | A_BOLD);
+      putCaption(win_, top + 11, 4, kLabelStartDate, pair(kWindow));
+    }
+  } else {
+    drawFrame(4, 1, 3, w - 2, kFrameSource);
+    std::wstring path = widen(source_);
+    while (textWidth(path) > 58) path.erase(0, 1);
+    put(win_, 5, 3, path, pair(kField));
+    std::wstring status = widen(status_);
+    put(win_, 21, 2, status + std::wstring(std::max(0, w - 4 - textWidth(status)), L' '), pair(kStatus));
+  }
+  for (int i = 0; i < static_cast<int>(controls_.size()); ++i) drawControl(i);
+  wnoutrefresh(win_);
+}
+
+int BackupWindow::box(std::string_view text, const std::vector<std::string_view>& buttons) {
+  return config::term::messageBox(kMessageTitle, text, buttons, {pair(kBox), pair(kBoxTitle), pair(kButton)},
+                                  [this] { draw(); }, [this] { place(); });
+}
+
+// The file dialogs become a path prompt with the dialog's title and filter.
+std::optional<std::string> BackupWindow::prompt(std::string_view title, const std::string& current) {
+  std::wstring text = widen(current);
+  for (;;) {
+    const int w = std::min(COLS, 70), h = 7;
+    WINDOW* b = newwin(h, w, std::max(0, (LINES - h) / 2), std::max(0, (COLS - w) / 2));
+    keypad(b, TRUE);
+    wbkgd(b, pair(kBox));
+    wattrset(b, pair(kBox));
+    wborder(b, 0, 0, 0, 0, 0, 0, 0, 0);
+    put(b, 1, 1, std::wstring(w - 2, L' '), pair(kBoxTitle));
+    put(b, 1, 2, title, pair(kBoxTitle) | A_BOLD);
+    put(b, 3, 2, kDialogFilter, pair(kBox));
+    std::wstring shown = text;
+    while (textWidth(shown) > w - 5) shown.erase(0, 1);
+    put(b, 4, 2, shown + std::wstring(w - 4 - textWidth(shown), L' '), pair(kField));
+    draw();
+    wnoutrefresh(b);
+    curs_set(1);
+    wmove(b, 4, 2 + textWidth(shown));
+    doupdate();
+    const Key k = readKey(b);
+    delwin(b);
+    curs_set(0);
+    if (k.isCode(KEY_RESIZE)) {
+      place();
+      continue;
+    }
+    if (k.isEnter()) return vb::trim(narrow(text));
+    if (k.isChar(27)) return std::nullopt;
+    if ((k.isCode(KEY_BACKSPACE) || k.isChar(127) || k.isChar(8)) && !text.empty()) text.pop_back();
+    if (k.type == Key::Type::Char && k.value >= 0x20 && k.value != 127) text += static_cast<wchar_t>(k.value);
+  }
+}
+
+void BackupWindow::backupNow() {
+  progressText_ = std::string(kBackupProgress);
+  if (!confirm(kAskBackup)) return;
+  if (vb::trim(target_).empty()) {
+    message(kNoTarget);
+    return;
+  }
+  if (!where_) load();
+  if (!where_) {
+    message(locateFailure(kBackupRoutine));
+    return;
+  }
+  progress_ = true;
+  draw();
+  doupdate();
+  const Outcome o = runBackup(*where_, target_);
+  progress_ = false;
+  for (const std::string& m : o.messages) message(m);
+}
+
+void BackupWindow::automaticBackup() {
+  if (vb::trim(target_).empty()) {
+    message(kNoTarget);
+    return;
+  }
+  if (!where_) {
+    message(locateFailure(kBackupRoutine));
+    return;
+  }
+  if (isRefusedTarget(*where_, target_)) {
+    message(kTargetRefused);
+    return;
+  }
+  syncPickers(false);
+  const Date now = toolClock()();
+  const XmlElement schedule = editor_.ScheduleXML_Save(now);
+  try {
+    startAutomaticBackup(*where_, schedule, target_, now);
+  } catch (const std::exception& e) {
+    message(e.what());
+    return;
+  }
+  editor_.ScheduleXML_Open(schedule, now);
+  if (const std::string problem = startOrReloadService(*where_, exe_); !problem.empty()) {
+    message(problem);
+    return;
+  }
+  quit_ = true;  // the window hides; starting the tool again shows it
+}
+
+void BackupWindow::restore() {
+  if (vb::trim(source_).empty()) {
+    message(kNoSource);
+    return;
+  }
+  if (!confirm(kAskRestore)) return;
+  if (!where_) load();
+  if (!where_) {
+    message(locateFailure(kRestoreRoutine));
+    return;
+  }
+  const Outcome o = runRestore(*where_, source_, [this](std::string_view s) {
+    status_ = std::string(s);
+    draw();
+    doupdate();
+  });
+  for (const std::string& m : o.messages) message(m);
+}
+
+bool BackupWindow::focusable(int i) const { return controls_[i].visible() && controls_[i].enabled(); }
+
+void BackupWindow::move(int step) {
+  const int n = static_cast<int>(controls_.size());
+  for (int k = 1; k <= n; ++k) {
+    const int i = ((focus_ + step * k) % n + n) % n;
+    if (focusable(i)) {
+      focus_ = i;
+      return;
+    }
+  }
+}
+
+void BackupWindow::edit(Control& c, const Key& k) {
+  using K = Control::Kind;
+  if (c.kind == K::List) {
+    const auto* items = c.items();
+    if (items->empty() || !(k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))) {
+      if (c.position) return;
+    } else {
+      const int n = static_cast<int>(items->size());
+      const int step = k.isCode(KEY_RIGHT) ? 1 : -1;
+      if (c.position) {
+        *c.position = ((*c.position < 0 ? (step > 0 ? -1 : n) : *c.position) + step + n) % n;
+      } else {
+        const auto at = std::find(items->begin(), items->end(), *c.text);
+        const int cur = at == items->end() ? (step > 0 ? -1 : n) : static_cast<int>(at - items->begin());
+        *c.text = (*items)[(cur + step + n) % n];
+      }
+      c.changed();
+      return;
+    }
+  }
+  if (!c.text) return;
+  std::wstring t = widen(*c.text);
+  if ((k.isCode(KEY_BACKSPACE) || k.isChar(127) || k.isChar(8)) && !t.empty()) {
+    t.pop_back();
+  } else if (k.type == Key::Type::Char && k.value >= 0x20 && k.value != 127) {
+    // The number boxes take digits and control keys only.
+    if (c.digitsOnly && !numberBoxTakes(static_cast<int>(k.value))) return;
+    if (textWidth(t) >= c.width) return;
+    t += static_cast<wchar_t>(k.value);
+  }
+  *c.text = narrow(t);
+}
+
+int BackupWindow::run() {
+  load();
+  build();
+  place();
+  curs_set(0);
+  if (where_)
+    if (const auto lines = leftoverReport(*where_); !lines.empty()) {
+      std::string text;
+      for (const std::string& l : lines) text += l + "\r";
+      message(text);
+    }
+  while (!quit_) {
+    if (!focusable(focus_)) move(1);
+    draw();
+    doupdate();
+    const Key k = readKey(win_);
+    Control& c = controls_[focus_];
+    if (k.isCode(KEY_RESIZE)) {
+      place();
+    } else if (k.isChar(27)) {
+      quit_ = true;
+    } else if (k.isChar(L'\t') || k.isCode(KEY_DOWN)) {
+      syncPickers(false);
+      move(1);
+    } else if (k.isCode(KEY_BTAB) || k.isCode(KEY_UP)) {
+      syncPickers(false);
+      move(-1);
+    } else if (k.isCode(KEY_F(1)) || k.isAlt(L'1')) {
+      tab_ = 0;
+    } else if (k.isCode(KEY_F(2)) || k.isAlt(L'2')) {
+      tab_ = 1;
+    } else if (k.type == Key::Type::Alt) {
+      for (int i = 0; i < static_cast<int>(controls_.size()); ++i)
+        if (focusable(i) && accessKey(controls_[i].caption) == static_cast<wchar_t>(towlower(k.value))) {
+          focus_ = i;
+          controls_[i].press();
+          break;
+        }
+    } else if ((k.isEnter() || k.isChar(L' ')) && c.kind != Control::Kind::Text && c.kind != Control::Kind::Time &&
+               c.kind != Control::Kind::Date && c.kind != Control::Kind::List) {
+      c.press();
+    } else if ((k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT)) && c.kind == Control::Kind::Tab) {
+      tab_ = 1 - tab_;
+    } else {
+      edit(c, k);
+    }
+  }
+  if (win_) delwin(win_);
+  return 0;
+}
+
+
+}  // namespace
+
+int runScreen(const fs::path& registryRoot, const fs::path& executable) {
+  config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
+                               {kFrame, COLOR_BLACK, COLOR_WHITE},
+                               {kField, COLOR_BLACK, COLOR_CYAN},
+                               {kButton, COLOR_BLACK, COLOR_WHITE},
+                               {kProgress, COLOR_RED, COLOR_WHITE},
+                               {kStatus, COLOR_WHITE, COLOR_GREEN},
+                               {kBox, COLOR_BLACK, COLOR_WHITE},
+                               {kBoxTitle, COLOR_WHITE, COLOR_BLUE},
+                               {kDisabled, COLOR_BLACK, COLOR_WHITE},
+                               {kBand, COLOR_WHITE, COLOR_BLUE}});
+  BackupWindow window(registryRoot, executable);
+  return window.run();
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,29 @@
+// Deletes the ticked requests with everything the help desk holds for them,
+// in one transaction: a failure deletes nothing and removes no file.
+#include "helpdesk/query/pages.h"
+
+#include "helpdesk/message_box.h"
+#include "helpdesk/request_purge.h"
+#include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
+
+namespace lumora::helpdesk {
+
+void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
+  runtime::PQdbconnI_init(ctx);
+  runtime::PQuploadclassI_init(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  const std::string list = ctx.request["dellist"].toText();
+  if (list.empty() || !runtime::haspower(ctx, "CHKQAA12")) runtime::endPage();
+  PurgedRequests purged;
+  {
+    auto tx = ctx.db().begin();
+    purged = purgeRequests(ctx.db(), {RequestSelection::By::Numbers, distinctItems(list)});
+    tx.commit();
+  }
+  removePurgedFiles(ctx, purged.files);
+  if (purged.requests == 0) answerBox(ctx, "对不起，您要删除的请求已经不存在。", "HelpDesk/QA_Document.asp");
+  answerBox(ctx, "删除请求成功！", "HelpDesk/QA_Document.asp");
+}
+
+}  // namespace lumora::helpdesk

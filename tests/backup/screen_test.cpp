@@ -1,0 +1,149 @@
+// The backup window itself, driven through tmux: its caption, tabs,
+// buttons and the editor's captions, then a backup and a restore with
+// their confirm and outcome messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "backup/core.h"
+#include "backup/schedule_editor.h"
+#include "config/quellin.h"
+#include "platform/sys/registry.h"
+#include "tests/support/temp_folder.h"
+
+namespace lumora::backup {
+namespace {
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+int shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class BackupScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (shell("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const fs::path system = dir_.path() / "Lumora";
+    registry_ = system / "registry";
+    fs::create_directories(system / "file");
+    sys::RegistryStore(registry_).write(std::string(config::kQuellinKey) + "syspath", system.string());
+    config::quellin(registry_).writeConnectString("driver={sqlite};server=" + system.string() +
+                                                  ";database=LumoraOA;uid=;pwd=");
+    std::ofstream(registry_ / "hosts") << "";
+    std::ofstream(system / "file" / "a.txt") << "an upload";
+    archive_ = dir_.path() / "out" / "b.tar.zst";
+    fs::create_directories(archive_.parent_path());
+    sys::RegistryStore(registry_).write(std::string(config::kQuellinKey) + "SysBackUp", archive_.string());
+    socket_ = "lumora-backup-" + std::to_string(::getpid());
+    const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_REGISTRY_ROOT=" +
+                                quoted(registry_.string()) + " " + quoted(QUELLINBACKUP_PATH);
+    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + quoted(command)), 0);
+  }
+  void TearDown() override {
+    if (!socket_.empty()) tmux("kill-server");
+  }
+  int tmux(const std::string& args) {
+    return shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
+  }
+  std::string screen() {
+    const fs::path shot = dir_.path() / "screen";
+    shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
+    std::ifstream in(shot);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Waits (at most five seconds) until the screen shows the text.
+  bool waitFor(std::string_view text) {
+    for (int i = 0; i < 250; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void key(const std::string& name) { tmux("send-keys -t w " + name); }
+  // Moves the focus by Tab (or Shift-Tab when negative) and presses; the
+  // capture does not show the focus, so each press is checked by its outcome.
+  void pressAfter(int tabs) {
+    for (int i = 0; i < std::abs(tabs); ++i) key(tabs > 0 ? "Tab" : "BTab");
+    key("Enter");
+  }
+
+  testsupport::TempFolder dir_;
+  fs::path registry_, archive_;
+  std::string socket_;
+};
+
+TEST_F(BackupScreen, ShowsItsCaptionsAndRunsABackupAndARestore) {
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  const std::string first = screen();
+  for (const std::string_view text :
+       {kWindowCaption, kTabBackup, kTabRestore, kFrameTarget, kButtonBrowse, kButtonBackupNow, kButtonAutoBackup,
+        kButtonClose, kFrameOccur, std::string_view("每天[D]"), std::string_view("每周[W]"),
+        std::string_view("每月[M]"), kFrameDailyFrequency, kOptFreq[0], kOptFreq[1], kLabelStartsAt, kLabelEndsAt,
+        kFrameDuration, std::string_view("开始日期[S]:"), std::string_view("结束日期[E]:"),
+        std::string_view("无结束日期[A]"), std::string_view("b.tar.zst")})
+    EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
+
+  // The weekly frame with its seven boxes, the monthly one with its lists.
+  key("M-w");
+  ASSERT_TRUE(waitFor("星期五")) << screen();
+  for (const std::string_view day : {"星期一", "星期二", "星期三", "星期四", "星期六", "星期日", "周，在:"})
+    EXPECT_NE(screen().find(day), std::string::npos) << day;
+  key("M-m");
+  ASSERT_TRUE(waitFor("第[T]")) << screen();
+  EXPECT_NE(screen().find("第[Y]"), std::string::npos);
+  EXPECT_NE(screen().find(std::string(kMonthsLabel)), std::string::npos);
+  key("M-d");
+
+  // 立即备份: the question, then the outcome.
+  // From 每天[D], back past the browse button and the tabs to the last
+  // three buttons: 关闭, 自动备份, 立即备份.
+  pressAfter(-6);
+  ASSERT_TRUE(waitFor(std::string(kAskBackup))) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos);
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kBackupDone))) << screen();
+  key("Enter");
+  EXPECT_TRUE(fs::exists(archive_));
+
+  // 系统还原: the same archive, the question, the status line and the outcome.
+  key("F2");
+  ASSERT_TRUE(waitFor(std::string(kFrameSource))) << screen();
+  EXPECT_NE(screen().find(std::string(kStatusReady)), std::string::npos);
+  // The focus went to the restore tab's browse button; 还原 is next.
+  pressAfter(1);
+  ASSERT_TRUE(waitFor(std::string(kAskRestore))) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kRestoreDone))) << screen();
+  EXPECT_NE(screen().find("还原成功完成...."), std::string::npos) << screen();
+  key("Enter");
+  key("Escape");
+}
+
+TEST_F(BackupScreen, TheBrowseButtonAsksForAPathWithTheDialogsTitleAndFilter) {
+  ASSERT_TRUE(waitFor(std::string(kFrameTarget))) << screen();
+  // The focus starts on the first tab; past the second is the browse button.
+  pressAfter(2);
+  ASSERT_TRUE(waitFor(std::string(kSaveDialogTitle))) << screen();
+  ASSERT_NE(screen().find(std::string(kSaveDialogTitle)), std::string::npos) << screen();
+  EXPECT_NE(screen().find(std::string(kDialogFilter)), std::string::npos) << screen();
+  key("Escape");  // a cancelled prompt changes nothing
+  ASSERT_TRUE(waitFor("b.tar.zst")) << screen();
+}
+
+}  // namespace
+}  // namespace lumora::backup

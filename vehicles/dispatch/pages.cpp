@@ -1,0 +1,17 @@
+// The page table of vehicle dispatch and usage (QuellinSystemOne).
+#include "vehicles/dispatch/pages.h"
+
+namespace lumora::vehicles {
+
+void registerDispatchPages(runtime::PageRegistry& pages) {
+  pages.add<PQCarcardispatch>("QuellinSystemOne.PQCarcardispatch", "/car/Car_DisPatch.asp");
+  pages.add<PQCarcardisplay>("QuellinSystemOne.PQCarcardisplay", "/car/car_Display.asp");
+  pages.add<PQCarcarlistshort>("QuellinSystemOne.PQCarcarlistshort", "/car/Car_ListShort.asp");
+  pages.add<PQCarcarlistshort2>("QuellinSystemOne.PQCarcarlistshort2", "/car/Car_ListShortMain.asp");
+  pages.add<PQCarcarusecondit>("QuellinSystemOne.PQCarcarusecondit", "/car/car_UseCondition.asp");
+  pages.add<PQCarcaruseinfo>("QuellinSystemOne.PQCarcaruseinfo", "/car/Car_UseInfo.asp");
+  pages.add<PQCarshowphoto>("QuellinSystemOne.PQCarshowphoto", "/car/showPhoto.asp", runtime::PageKind::Media);
+  pages.add<PQCarshowphotowin>("QuellinSystemOne.PQCarshowphotowin", "/car/showPhotoWin.asp");
+}
+
+}  // namespace lumora::vehicles

@@ -1,0 +1,17 @@
+// The page table of the vehicle register (QuellinSystemOne).
+#include "vehicles/register/pages.h"
+
+namespace lumora::vehicles {
+
+void registerRecordPages(runtime::PageRegistry& pages) {
+  pages.add<PQCarcarinfordo>("QuellinSystemOne.PQCarcarinfordo", "/car/Car_InforDo.asp");
+  pages.add<PQCarcarinfor>("QuellinSystemOne.PQCarcarinfor", "/car/car_Infor.asp");
+  pages.add<PQCarcardictionar>("QuellinSystemOne.PQCarcardictionar", "/car/OA_Dictionary.asp");
+  pages.add<PQCarcardmain>("QuellinSystemOne.PQCarcardmain", "/car/Car_DMain.asp");
+  pages.add<PQCarcarlist>("QuellinSystemOne.PQCarcarlist", "/car/Car_List.asp");
+  pages.add<PQCarcarlistdel>("QuellinSystemOne.PQCarcarlistdel", "/car/Car_listDel.asp");
+  pages.add<PQCarcarsearchcon>("QuellinSystemOne.PQCarcarsearchcon", "/car/car_SearchCondition.asp");
+  pages.add<PQCarcarsearcondi>("QuellinSystemOne.PQCarcarsearcondi", "/car/car_SearCondition.asp");
+}
+
+}  // namespace lumora::vehicles

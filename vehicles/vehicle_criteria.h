@@ -1,0 +1,42 @@
+// The search of the vehicle lists (the register, the dispatch desk's
+// picker, the usage report): the four kinds of terms, the terms of one
+// request and the condition they make on OA_Car (alias c).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/http/server_objects.h"
+#include "runtime/output/search_bar.h"
+
+namespace lumora::vehicles {
+
+namespace search = runtime::search;
+
+// Plate, name and make contain their keyword; the type equals its keyword
+// read as a whole number.
+inline constexpr search::Field kVehicleFields[] = {
+    {"CodeNumber", "c.CodeNumber", search::Match::Contains},
+    {"CarName", "c.CarName", search::Match::Contains},
+    {"TRCode", "c.TRCode", search::Match::Contains},
+    {"CarType", "c.CarType", search::Match::Equals},
+};
+
+// The terms of this request's result, in order: with `ReSearch` "result"
+// the carried `searchcondation` (only the four kinds), then CodeNumber as
+// sent, CarName, TRCode and CarType trimmed, each when sent not empty, then
+// the bar's `kind` term with the trimmed `keyword`, also an empty one.
+search::Criteria vehicleCriteria(const Request& request);
+
+// The AND of the terms. A CarType keyword that is no whole number fails
+// with a type mismatch, before any SQL.
+search::Condition vehicleCondition(const search::Criteria& terms);
+
+// The vehicles of a list in key order (never the key 0), one page read at
+// a time: the columns named (of c, and TypeNameOfType and TypeNameOfStatus,
+// the names of the type and state entries, blank when the key names none),
+// never the photo.
+search::ListQuery vehicleQuery(std::string columns);
+
+}  // namespace lumora::vehicles
