@@ -15,10 +15,11 @@ enum class Variant { Seven, SixFour };
 
 void writePicker(runtime::PageContext& ctx, Variant variant) {
   const bool seven = variant == Variant::Seven;
-  ctx.response.write(runtime::crlf("<html>\n<head>\n<title>选择播放文件</title>\n"
-                                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"));
+  // The start-up runs first, so a visitor without a session gets only its script.
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
+  ctx.response.write(runtime::crlf("<html>\n<head>\n<title>选择播放文件</title>\n"
+                                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"));
   // A local file plays from an object address: the field's value is a fake path.
   const std::string hand = seven ? "p.URL = url;" : "p.filename = url;\n\tp.play();";
   std::string o =
