@@ -1,4 +1,6 @@
 -- Chat: the chat-detail rows that the monitor prunes, and the chat rooms.
+-- version 12
+-- (12 keeps room passwords as hashes.)
 
 CREATE TABLE OA_ChatDetail (
   OAID IDENTITY,
@@ -7,7 +9,8 @@ CREATE TABLE OA_ChatDetail (
 -- The monitor's prune of rows outside the current minutes.
 CREATE INDEX IX_OA_ChatDetail_Time ON OA_ChatDetail (LstDatetime);
 
--- An empty PassWord marks a public room.
+-- An empty PassWord marks a public room; any other is the argon2id hash of
+-- the exact password (letter case counts). A null stays guarded.
 CREATE TABLE OA_ChatRoom (
   OAID IDENTITY,
   Name VARCHAR(50),

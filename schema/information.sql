@@ -14,27 +14,35 @@ CREATE TABLE OA_Infor_SubClass (
 );
 CREATE INDEX IX_OA_Infor_SubClass_Class ON OA_Infor_SubClass (ClassID);
 
--- Articles; ImgFile holds the title picture's bytes, hits counts the reads.
+-- Articles; ImgFile holds the title picture's bytes, hits counts the reads
+-- (the reader adds to it, so it is never Null). UpdateTime holds the
+-- article's day at midnight.
 CREATE TABLE OA_Infor_Article (
   ArticleID IDENTITY,
   ClassID INT,
   SubClassID INT,
   title VARCHAR(255),
   content TEXT,
-  author VARCHAR(50),
+  author VARCHAR(50) DEFAULT '',
   writefrom VARCHAR(255),
   UserName VARCHAR(50),
   UpdateTime DATETIME,
   IsAllways VARCHAR(1),
   IsImg VARCHAR(1),
   ImgFile IMAGE,
-  hits INT DEFAULT 0
+  hits INT NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_OA_Infor_Article_Class ON OA_Infor_Article (ClassID, SubClassID);
 CREATE INDEX IX_OA_Infor_Article_SubClass ON OA_Infor_Article (SubClassID);
 CREATE INDEX IX_OA_Infor_Article_Date ON OA_Infor_Article (UpdateTime);
 CREATE INDEX IX_OA_Infor_Article_Always ON OA_Infor_Article (IsAllways);
+-- The lists: a class's or a subclass's articles newest first, the
+-- maintenance list by subclass, and the most read.
+CREATE INDEX IX_OA_Infor_Article_ClassKey ON OA_Infor_Article (ClassID, ArticleID);
+CREATE INDEX IX_OA_Infor_Article_SubClassKey ON OA_Infor_Article (SubClassID, ArticleID);
+CREATE INDEX IX_OA_Infor_Article_Hits ON OA_Infor_Article (hits, ArticleID);
 
+-- An article's files, numbered from 1; a number is held by one file.
 CREATE TABLE OA_Infor_Attachments (
   InforID INT,
   SerialNumber INT,
@@ -42,3 +50,14 @@ CREATE TABLE OA_Infor_Attachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_OA_Infor_Attachments_Article ON OA_Infor_Attachments (InforID);
+CREATE UNIQUE INDEX UX_OA_Infor_Attachments_Serial ON OA_Infor_Attachments (InforID, SerialNumber);
+CREATE INDEX IX_OA_Infor_Attachments_File ON OA_Infor_Attachments (FileName);
+
+-- The upload-folder pictures an article's content shows, as its save found
+-- them: the file guard opens them to whoever may read the article.
+CREATE TABLE OA_Infor_Picture (
+  ArticleID INT NOT NULL,
+  FileName VARCHAR(255) NOT NULL
+);
+CREATE INDEX IX_OA_Infor_Picture_Article ON OA_Infor_Picture (ArticleID);
+CREATE INDEX IX_OA_Infor_Picture_File ON OA_Infor_Picture (FileName);

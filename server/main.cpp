@@ -62,6 +62,15 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_MAIL_FETCH_BYTES", s.mailFetchMaxBytes);
   number("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
+  if (const char* v = std::getenv("LUMORA_ARTICLE_PICTURE_BYTES"); v && std::atoll(v) > 0)
+    s.articlePictureMaxBytes = std::atoll(v);
+  // The prefix the site also answers under, as "/name/"; "/" alone for none.
+  if (const char* v = std::getenv("LUMORA_SITE_PREFIX")) {
+    std::string p = v;
+    if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
+    if (p.back() != '/') p += '/';
+    s.sitePrefix = p;
+  }
   number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   text("LUMORA_BANNER_URL", s.bannerURL);
@@ -222,6 +231,7 @@ int main(int argc, char** argv) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  if (env.settings.sitePrefix != "/") hostOptions.sitePrefix = env.settings.sitePrefix;
   // The balancers of a deployment of several hosts (deploy/): their
   // X-Real-IP names the client.
   if (const char* v = std::getenv("LUMORA_TRUSTED_PROXIES")) {

@@ -5,8 +5,6 @@
 // repeats neither.
 #include "documents/routing/pages.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,13 +47,6 @@ function btnstart_onclick()
 </head>
 <body leftmargin="1" topmargin="1">
 )HTML";
-
-std::optional<long long> wholeNumber(const Value& v) {
-  const std::string t = v.toText();
-  if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return std::nullopt;
-  return std::stoll(t);
-}
 
 struct Flow {
   db::Recordset document;
@@ -145,7 +136,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
   db::Recordset points = readPoints(ctx.db(), number);
   const bool editor = mayEditFlow(document, points, user);
   const std::string self = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(number);
-  const auto model = wholeNumber(ctx.request["FileModel"]);
+  const auto model = runtime::record_flow::postedPoint(ctx.request["FileModel"]);
   if (ctx.request["InStream"].toText() == "1") {
     if (editor) startFlow(ctx, number);
     ctx.response.redirect("OD_ManageList.asp");
@@ -154,7 +145,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
     applyTemplate(ctx, number, *model);
     ctx.response.redirect(self + "&ModelShown=" + std::to_string(*model));
   }
-  const auto shown = wholeNumber(ctx.request["ModelShown"]) ? wholeNumber(ctx.request["ModelShown"]) : model;
+  const auto shown = runtime::record_flow::postedPoint(ctx.request["ModelShown"]) ? runtime::record_flow::postedPoint(ctx.request["ModelShown"]) : model;
   const bool notStarted = document["CurrentStag"].toInt64() == 0;
   long long current = 0;
   for (const auto& p : points)

@@ -5,8 +5,6 @@
 // transaction, and answer with a redirect, so a reload repeats neither.
 #include "helpdesk/flow/pages.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -61,13 +59,6 @@ function btnstart_onclick()
 </head>
 <body leftmargin="1" topmargin="1">
 )HTML";
-
-std::optional<long long> wholeNumber(const Value& v) {
-  const std::string t = v.toText();
-  if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return std::nullopt;
-  return std::stoll(t);
-}
 
 std::string flowPage(const Value& number) { return "QA_ManageSequenceDis.asp?QANumber=" + url::param(number); }
 
@@ -124,7 +115,7 @@ void PQHelqamanagesequ5::I_init(runtime::PageContext& ctx) {
                                      .ended = flow->stage == -1,
                                      .currentOrder = flow->currentOrder,
                                      .editor = flow->editor && !flow->closed,
-                                     .shownModel = wholeNumber(ctx.request["FileModel"])});
+                                     .shownModel = record_flow::postedPoint(ctx.request["FileModel"])});
 }
 
 }  // namespace lumora::helpdesk

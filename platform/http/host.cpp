@@ -82,6 +82,11 @@ bool isSubresourceDest(std::string_view dest) {
   return false;
 }
 
+// A script page loaded by <script src> of one of this site's pages.
+bool isOwnScriptLoad(std::string_view dest, std::string_view site, bool servesScript) {
+  return servesScript && iequals(dest, "script") && iequals(site, "same-origin");
+}
+
 std::string_view cookieValue(std::string_view header, std::string_view name) {
   while (!header.empty()) {
     const auto semi = header.find(';');
@@ -533,6 +538,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
     parser.reset();
     keepAlive = req.keep_alive();
     http10 = req.version() < 11;
+    const std::string& prefix = host.opt.sitePrefix;
+    if (!prefix.empty() && req.target().size() > prefix.size() &&
+        iequals(req.target().substr(0, prefix.size()), prefix))
+      req.target(std::string("/") + std::string(req.target().substr(prefix.size())));
     const std::string_view target = req.target();
     if (target.empty() || target.front() != '/') {
       keepAlive = false;
@@ -554,7 +563,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // ---- pages ----
 
   void servePage(bh::request<bh::string_body> req, const std::string& path) {
-    if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path))
+    if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path) &&
+        !isOwnScriptLoad(req["Sec-Fetch-Dest"], req["Sec-Fetch-Site"], host.pages.servesScript(path)))
       return sendSimple(403, "403 Forbidden");
     std::string_view sid;
     const auto cookies = req.equal_range(bh::field::cookie);

@@ -41,6 +41,10 @@ struct HostOptions {
   // thread, which saves the hand-off to a page thread and back.
   std::function<bool()> uploadGuardIsQuick;
   std::string cookieName = "LumoraSession";
+  // A path prefix the site also answers under ("/quellin/": the page or
+  // file at /quellin/x is the one at /x), matched in any letter case; empty
+  // for none.
+  std::string sitePrefix;
   std::chrono::seconds sweepEvery{60};
   // Balancers in front of the host (their addresses): a request from one of
   // them is from the client its X-Real-IP names, so per-address counts
@@ -57,6 +61,9 @@ class PageHandler {
   // Whether the page exists to stream a picture or media, and so may be
   // loaded as an image/media element (the Sec-Fetch-Dest guard).
   virtual bool servesMedia(std::string_view path) const = 0;
+  // Whether the page answers script for <script src> of this site's own
+  // pages (the guard lets such a load through from the same origin only).
+  virtual bool servesScript(std::string_view path) const { return false; }
   // Runs the page; never throws (the runner reports failures itself).
   virtual void run(Request& request, Response& response, Session& session) = 0;
 };

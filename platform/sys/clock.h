@@ -14,12 +14,16 @@ class Clock {
   virtual Date now() const = 0;
   // Seconds since midnight with the fraction (the Timer function).
   virtual double timer() const = 0;
+  // Local time as seconds since 1899-12-30 with the fraction, from one
+  // reading: times of different days compare as they stand.
+  virtual double seconds() const = 0;
 };
 
 class SystemClock final : public Clock {
  public:
   Date now() const override;
   double timer() const override;
+  double seconds() const override;
 };
 
 class FixedClock final : public Clock {
@@ -27,12 +31,16 @@ class FixedClock final : public Clock {
   explicit FixedClock(Date d) : d_(d) {}
   Date now() const override;
   double timer() const override;
+  double seconds() const override;
   void set(Date d);
   void advanceSeconds(long long s);
+  // Moves on by milliseconds; now() shows the whole seconds passed.
+  void advanceMillis(long long ms);
 
  private:
   mutable std::mutex m_;
   Date d_;
+  long long millis_ = 0;  // below one second
 };
 
 }  // namespace lumora::sys

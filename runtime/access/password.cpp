@@ -241,12 +241,14 @@ HashLoad passwordHashLoad() { return gate().load(); }
 
 void resetPasswordHashPeak() { gate().resetPeak(); }
 
-std::string hashPassword(std::string_view password) {
+namespace {
+
+std::string hashText(std::string text) {
   initSodium();
   const bool minimal = gCost == HashCost::Minimal;
   HashRequest q;
   q.op = 'H';
-  q.password = toLowerAscii(password);
+  q.password = std::move(text);
   q.ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
   q.mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
   const HashAnswer a = gate().run(q);
@@ -255,16 +257,27 @@ std::string hashPassword(std::string_view password) {
   return a.out;
 }
 
-bool verifyPassword(std::string_view password, std::string_view stored) {
+bool verifyText(std::string text, std::string_view stored) {
   initSodium();
   if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
   HashRequest q;
   q.op = 'V';
-  q.password = toLowerAscii(password);
+  q.password = std::move(text);
   q.stored = std::string(stored);
   const HashAnswer a = gate().run(q);
   sodium_memzero(q.password.data(), q.password.size());
   return a.rc == 0;
+}
+
+}  // namespace
+
+std::string hashPassword(std::string_view password) { return hashText(toLowerAscii(password)); }
+bool verifyPassword(std::string_view password, std::string_view stored) {
+  return verifyText(toLowerAscii(password), stored);
+}
+std::string hashExactPassword(std::string_view password) { return hashText(std::string(password)); }
+bool verifyExactPassword(std::string_view password, std::string_view stored) {
+  return verifyText(std::string(password), stored);
 }
 
 std::string randomPassword(std::size_t length) {

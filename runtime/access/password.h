@@ -37,6 +37,10 @@ std::string hashPassword(std::string_view password);
 // Whether the password (any letter case) matches the stored form. A stored
 // value that is no hash never matches.
 bool verifyPassword(std::string_view password, std::string_view stored);
+// The same for a password whose letter case counts (room passwords): the
+// exact text is hashed and compared.
+std::string hashExactPassword(std::string_view password);
+bool verifyExactPassword(std::string_view password, std::string_view stored);
 // A new random password of letters and digits (shown once, never stored).
 std::string randomPassword(std::size_t length = 10);
 

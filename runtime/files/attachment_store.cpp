@@ -162,7 +162,7 @@ void removeAttachments(PageContext& ctx, const AttachmentTable& t, long long own
 }
 
 void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& t, long long owner,
-                      FileChanges& changes) {
+                      FileChanges& changes, std::initializer_list<std::string_view> others) {
   assert(ctx.db().inTransaction() && "serial numbers are taken inside the writing transaction");
   if (!up.FileItem || up.FileItem->size() < 2) return;
   if (!holdOwner(ctx.db(), t, owner)) throw VbError(vberr::kInvalidCall, "The record of the attachments is gone");
@@ -179,6 +179,7 @@ void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& 
   const std::vector<std::string>& fields = *up.FileItem;
   for (std::size_t i = 1; i < fields.size(); ++i) {
     const std::string& field = fields[i];
+    if (std::any_of(others.begin(), others.end(), [&](std::string_view o) { return iequals(o, field); })) continue;
     const long long serial = nextSerial(ctx.db(), t, owner);
     const std::string stored = t.storedName(owner, serial, up.Form(field + "_Ext").toText());
     if (!stageUpload(ctx, up, field, stored, changes)) continue;

@@ -121,10 +121,11 @@ void removeAttachments(PageContext& ctx, const AttachmentTable& table, long long
 // owner's next serial number (taken inside the transaction, with the
 // owner row held) and the table's name rule, and adds its row with the
 // title AttachTitle + the field's number. A field the reader stores
-// nothing for gets no row. Needs an open transaction; an owner row that
-// is gone fails with the standard error.
+// nothing for gets no row, and the fields named in `others` (a form's own
+// picture field) are left to the page. Needs an open transaction; an owner
+// row that is gone fails with the standard error.
 void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& table, long long owner,
-                      FileChanges& changes);
+                      FileChanges& changes, std::initializer_list<std::string_view> others = {});
 
 // After the commit: removes the freed files (except a name staged again),
 // then gives the staged files their names. A failure is reported under

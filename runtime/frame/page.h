@@ -60,6 +60,12 @@ struct Settings {
   // The outside page the monitor shows as the 24-pixel banner of the
   // bottom bar.
   std::string bannerURL = "about:blank";
+  // The prefix the site also answers under ("/quellin/InforForWeb/..."),
+  // which absolute addresses of embedded fragments use; "/" and a name.
+  std::string sitePrefix = "/quellin/";
+  // The largest title picture an article save stores (the reader streams
+  // at most as many bytes).
+  long long articlePictureMaxBytes = 7500000;
 };
 
 // What all pages of the process share.

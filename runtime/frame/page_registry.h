@@ -21,6 +21,7 @@ namespace lumora::runtime::inline frame {
 enum class PageKind {
   Document,  // an ordinary page
   Media,     // streams a picture or media: may be loaded by <img>/<video>
+  Script,    // answers script: may be loaded by <script src> of this site's pages
 };
 
 // What one kind of record says of a stored file (a name under the upload

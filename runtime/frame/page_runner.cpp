@@ -43,6 +43,11 @@ bool Dispatcher::servesMedia(std::string_view path) const {
   return e && e->kind == PageKind::Media;
 }
 
+bool Dispatcher::servesScript(std::string_view path) const {
+  const auto* e = pages_.byAddress(path);
+  return e && e->kind == PageKind::Script;
+}
+
 void Dispatcher::run(Request& request, Response& response, Session& session) {
   const auto* e = pages_.byAddress(request.path());
   if (!e) {

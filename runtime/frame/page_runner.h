@@ -18,6 +18,7 @@ class Dispatcher final : public http::PageHandler {
   Dispatcher(Environment& env, const PageRegistry& pages) : env_(env), pages_(pages) {}
   bool isPage(std::string_view path) const override;
   bool servesMedia(std::string_view path) const override;
+  bool servesScript(std::string_view path) const override;
   void run(Request& request, Response& response, Session& session) override;
 
  private:

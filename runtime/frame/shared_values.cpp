@@ -25,6 +25,14 @@ std::optional<std::string> LocalSharedValues::get(std::string_view name) {
   return it->second;
 }
 
+SharedValues::Found LocalSharedValues::getMany(const std::vector<std::string>& names) {
+  std::lock_guard lock(m_);
+  Found out;
+  for (const std::string& n : names)
+    if (const auto it = values_.find(n); it != values_.end()) out.emplace(n, it->second);
+  return out;
+}
+
 void LocalSharedValues::set(std::string_view name, std::string_view value) {
   std::lock_guard lock(m_);
   values_.insert_or_assign(std::string(name), std::string(value));
@@ -53,6 +61,22 @@ std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
       conn_.query("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {std::string(name)});
   if (rs.eof() || rs["ValueText"].isNull()) return std::nullopt;
   return rs["ValueText"].toText();
+}
+
+SharedValues::Found DatabaseSharedValues::getMany(const std::vector<std::string>& names) {
+  Found out;
+  if (names.empty()) return out;
+  std::string sql = "SELECT ValueName, ValueText FROM OA_SharedValue WHERE ValueName IN (";
+  std::vector<Value> params;
+  params.reserve(names.size());
+  for (const std::string& n : names) {
+    sql += params.empty() ? "?" : ", ?";
+    params.emplace_back(n);
+  }
+  sql += ")";
+  for (const db::Row& row : conn_.query(sql, params))
+    if (!row["ValueText"].isNull()) out.emplace(row["ValueName"].toText(), row["ValueText"].toText());
+  return out;
 }
 
 void DatabaseSharedValues::set(std::string_view name, std::string_view value) {

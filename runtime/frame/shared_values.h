@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
@@ -26,7 +27,12 @@ class SharedValues {
   using Change = std::function<std::optional<std::string>(const std::optional<std::string>&)>;
 
   virtual ~SharedValues() = default;
+  using Found = std::map<std::string, std::string, ILess>;
+
   virtual std::optional<std::string> get(std::string_view name) = 0;
+  // The values of the names that have one, read at once (one statement in
+  // the database form), keyed by name.
+  virtual Found getMany(const std::vector<std::string>& names) = 0;
   virtual void set(std::string_view name, std::string_view value) = 0;
   virtual void remove(std::string_view name) = 0;
   // Replaces the value by change(current) as one step: no other thread's or
@@ -39,6 +45,7 @@ class SharedValues {
 class LocalSharedValues final : public SharedValues {
  public:
   std::optional<std::string> get(std::string_view name) override;
+  Found getMany(const std::vector<std::string>& names) override;
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
@@ -55,6 +62,7 @@ class DatabaseSharedValues final : public SharedValues {
  public:
   explicit DatabaseSharedValues(db::Connection& conn) : conn_(conn) {}
   std::optional<std::string> get(std::string_view name) override;
+  Found getMany(const std::vector<std::string>& names) override;
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;

@@ -389,7 +389,31 @@ class Writer {
     });
   }
 
+  const NarrowElement* narrowOf(const GumboElement& e) const {
+    const std::string_view tag = gumbo_normalized_tagname(e.tag);
+    for (const NarrowElement& n : *options_.only)
+      if (n.tag == tag) return &n;
+    return nullptr;
+  }
+
+  void openNarrowTag(const GumboElement& e, const NarrowElement& allowed) {
+    out_ += '<';
+    out_ += allowed.tag;
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+      const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+      if (a->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE) continue;
+      const std::string name = lowerAscii(a->name);
+      for (const auto& [attr, test] : allowed.attributes) {
+        if (attr != name || !test(a->value)) continue;
+        out_ += ' ' + name + "=\"" + html::attr(a->value) + '"';
+        break;
+      }
+    }
+    out_ += '>';
+  }
+
   void openTag(const GumboElement& e) {
+    if (options_.only) return openNarrowTag(e, *narrowOf(e));
     out_ += '<';
     out_ += gumbo_normalized_tagname(e.tag);
     for (unsigned i = 0; i < e.attributes.length; ++i) {
@@ -441,8 +465,9 @@ class Writer {
           out_ += html::text(n->v.text.text);
           return;
         case GUMBO_NODE_ELEMENT: {
-          const Fate fate = fateOf(n->v.element);
+          Fate fate = fateOf(n->v.element);
           if (fate == Fate::Drop) return;
+          if (fate == Fate::Keep && options_.only && !narrowOf(n->v.element)) fate = Fate::Unwrap;
           const bool written = fate == Fate::Keep;
           if (written) openTag(n->v.element);
           if (written && isVoid(n->v.element.tag)) return;

@@ -14,18 +14,30 @@
 // from another host.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/http/server_objects.h"
 
 namespace lumora::html {
 
+// One element of a narrower allow-list, with the only attributes it keeps
+// and the test each value must pass.
+struct NarrowElement {
+  std::string tag;  // lower case: "font"
+  std::vector<std::pair<std::string, std::function<bool(std::string_view)>>> attributes;
+};
+
 struct SanitizeOptions {
   // Host names (no port) under which browsers reach this site; an absolute
   // picture or frame address on one of them counts as this site.
   std::vector<std::string> ownHosts;
+  // When set, only these elements are kept (any other keeps its text, as an
+  // unknown tag does), each with only its listed attributes.
+  const std::vector<NarrowElement>* only = nullptr;
 };
 
 // The rich text, safe to write into a page as it is.

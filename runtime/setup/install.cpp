@@ -30,6 +30,17 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
 
 namespace {
 
+// Room passwords stored in the clear become hashes of the exact text.
+void hashRoomPasswords(db::Connection& conn) {
+  const db::Recordset rs =
+      conn.query("SELECT OAID, PassWord FROM OA_ChatRoom WHERE PassWord IS NOT NULL AND PassWord <> ?", {""});
+  for (const db::Row& r : rs) {
+    const std::string pw = r["PassWord"].toText();
+    if (pw.rfind("$argon2", 0) == 0) continue;
+    conn.execute("UPDATE OA_ChatRoom SET PassWord = ? WHERE OAID = ?", {hashExactPassword(pw), r["OAID"]});
+  }
+}
+
 void fillForumCounters(db::Connection& conn) {
   conn.execute("UPDATE OA_ForumDetail SET fdhittime = 0 WHERE fdhittime IS NULL");
   conn.execute("UPDATE OA_ForumDetail SET fdReplyCount = 0 WHERE fdReplyCount IS NULL");
@@ -59,11 +70,12 @@ void prepareDatabase(db::Connection& conn) {
   // version 9 the participant rows of the meetings and the rows of the
   // picture lists;
   // version 10 the forum's counters, never empty since pages add to them;
-  // version 11 the vehicle applications' CarID 0 in place of NULL.
+  // version 11 the vehicle applications' CarID 0 in place of NULL;
+  // version 12 the hashes of the room passwords.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
-      {11, vehicleApplicationsWithoutCar}};
+      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -150,6 +162,8 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(hashPassword(password));
     } else if (name == "now") {
       params.emplace_back(day);
+    } else if (name == "midnight") {  // the date alone, as a date
+      params.emplace_back(Date{day.year, day.month, day.day, 0, 0, 0});
     } else if (name == "y") {
       params.emplace_back(static_cast<long long>(day.year));
     } else if (name == "m") {

@@ -40,8 +40,9 @@ std::filesystem::path sampleDataDir();
 // CREATE INDEX in the neutral form of the schema files. Tokens the files
 // carry: {{password}} a hash of `password` (a fresh salt per account),
 // {{now}} and {{now+N}}/{{now-N}} the database clock's time N days on,
-// {{y+N}}, {{m+N}}, {{d+N}} the year, month and day of that day, and
-// {{date+N}} that day as the text "2026-01-05" and {{day+N}} as "20260105".
+// {{midnight+N}} that day at midnight, {{y+N}}, {{m+N}}, {{d+N}} the year,
+// month and day of that day, and {{date+N}} that day as the text
+// "2026-01-05" and {{day+N}} as "20260105".
 // Throws db::DbError (nothing kept) when a statement fails.
 void loadSampleData(db::Connection& conn, const std::string& password);
 

@@ -27,6 +27,16 @@ export async function becomes(locator, state = 'visible', timeout = 5000) {
   return locator.waitFor({ state, timeout }).then(() => true, () => false);
 }
 
+// Runs the action and waits until the page it starts has loaded. Where the
+// answer comes back to the address already shown, waitForURL would be
+// satisfied by the old page at once.
+export async function loadsAgain(page, action) {
+  const navigated = page.waitForEvent('framenavigated', { predicate: (f) => f === page.mainFrame() });
+  await action();
+  await navigated;
+  await page.waitForLoadState('load');
+}
+
 // Headless Chromium with the given switches besides the usual ones.
 export async function launchBrowser(extraArgs = []) {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',

@@ -247,12 +247,27 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   // they have no connection to read with.
   const std::set<std::string> includes = {"/getsys.asp"};
   // Pages whose own description answers a request without its key or its
-  // fields with the standard error report.
+  // fields with the standard error report (one a line, sorted).
   const std::set<std::string> reportWithoutKey = {
-      "/book/Book_Display.asp",         "/book/BOOK_InforDo.asp",       "/material/FinanceMaterialAccount3.asp",
-      "/material/KuFangTJ.asp",         "/material/MaterialAccountTJ.asp", "/material/MaterialCostTJ.asp",
-      "/material/MaterialStockTJ.asp",  "/forum/List.asp",             "/forum/Read.asp",
-      "/forum/Reply.asp",               "/forum/delete.asp",           "/car/car_Display.asp"};
+      "/InforForWeb/OA_InforDis.asp",
+      "/InforForWeb/list.asp",
+      "/VideoDel.asp",
+      "/book/BOOK_InforDo.asp",
+      "/book/Book_Display.asp",
+      "/car/car_Display.asp",
+      "/forum/List.asp",
+      "/forum/Read.asp",
+      "/forum/Reply.asp",
+      "/forum/delete.asp",
+      "/information/OA_InforDis.asp",
+      "/information/OA_InforDo.asp",
+      "/information/list.asp",
+      "/material/FinanceMaterialAccount3.asp",
+      "/material/KuFangTJ.asp",
+      "/material/MaterialAccountTJ.asp",
+      "/material/MaterialCostTJ.asp",
+      "/material/MaterialStockTJ.asp",
+  };
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
     if (page->address.empty() || page->kind != runtime::PageKind::Document ||

@@ -111,6 +111,8 @@ const std::vector<TableColumns> kExpected = {
      {"InforID", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_Infor_Class",
      {"ClassID", "Class", "OrderNumber"}},
+    {"OA_Infor_Picture",
+     {"ArticleID", "FileName"}},
     {"OA_Infor_SubClass",
      {"SubClassID", "ClassID", "SubClass", "OrderNumber"}},
     {"OA_MeetingFeedback",

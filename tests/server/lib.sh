@@ -4,8 +4,11 @@
 start_server() {
   local server="$1" web="$2" data="$3"
   shift 3
+  # The log exists before the server does: the shell opens it in the child,
+  # and a read before that would end the test.
+  : >"$data.log"
   LUMORA_REGISTRY_ROOT="$data/registry" "$server" --port 0 --data "$data" --web "$web" "$@" \
-    >"$data.log" 2>&1 &
+    >>"$data.log" 2>&1 &
   pid=$!
   base=""
   # The first start makes the database and hashes the first password, which

@@ -119,10 +119,13 @@ std::vector<std::string> assetsOfStyleSheet(std::string_view css, std::string_vi
   return out;
 }
 
-AssetCheck::AssetCheck(std::vector<fs::path> roots, const runtime::PageRegistry& pages)
-    : roots_(std::move(roots)), pages_(pages) {}
+AssetCheck::AssetCheck(std::vector<fs::path> roots, const runtime::PageRegistry& pages, std::string sitePrefix)
+    : roots_(std::move(roots)), pages_(pages), sitePrefix_(std::move(sitePrefix)) {}
 
-AssetState AssetCheck::state(const std::string& path) const {
+AssetState AssetCheck::state(const std::string& given) const {
+  const bool prefixed = sitePrefix_.size() > 1 && given.size() > sitePrefix_.size() &&
+                        iequals(std::string_view(given).substr(0, sitePrefix_.size()), sitePrefix_);
+  const std::string path = prefixed ? "/" + given.substr(sitePrefix_.size()) : given;
   if (pages_.byAddress(path)) return AssetState::Found;
   if (!http::resolveStatic(roots_, path).empty()) return AssetState::Found;
   return toLowerAscii(path).ends_with(".asp") ? AssetState::NotBuilt : AssetState::Missing;

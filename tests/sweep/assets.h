@@ -31,10 +31,13 @@ enum class AssetState {
 };
 
 // Looks addresses up in the web folders and the page table; style sheets
-// found are read once, and what they name is checked with them.
+// found are read once, and what they name is checked with them. An address
+// under the site prefix ("/quellin/") is the one without it, as the host
+// answers it.
 class AssetCheck {
  public:
-  AssetCheck(std::vector<std::filesystem::path> roots, const runtime::PageRegistry& pages);
+  AssetCheck(std::vector<std::filesystem::path> roots, const runtime::PageRegistry& pages,
+             std::string sitePrefix = {});
   AssetState state(const std::string& path) const;
   const runtime::PageRegistry& pages() const { return pages_; }
   // The addresses a found style sheet names that are themselves missing.
@@ -43,6 +46,7 @@ class AssetCheck {
  private:
   std::vector<std::filesystem::path> roots_;
   const runtime::PageRegistry& pages_;
+  std::string sitePrefix_;
   std::map<std::string, std::vector<std::string>> sheets_;
 };
 

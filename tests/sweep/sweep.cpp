@@ -335,7 +335,8 @@ void PageSweep::checkAssets(const Run& run, const runtime::PageRegistry::Entry& 
   if (run.skipped || !isMarkup(run.reply)) return;
   if (!assets_ || &assets_->pages() != env_.pages)
     assets_ = std::make_unique<AssetCheck>(
-        std::vector<fs::path>{fs::path(LUMORA_SOURCE_DIR) / "web", fs::path(LUMORA_STATIC_DIR)}, *env_.pages);
+        std::vector<fs::path>{fs::path(LUMORA_SOURCE_DIR) / "web", fs::path(LUMORA_STATIC_DIR)}, *env_.pages,
+        env_.settings.sitePrefix);
   auto found = [&](std::string what) {
     report.findings.push_back({page.progId, page.address, who, method, "*", "1", std::move(what)});
   };

@@ -3,7 +3,7 @@
 // round trip into form1, tick-and-delete, and the dictionary tabs switching
 // without a request to either frame.
 // Usage: node register_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -122,8 +122,8 @@ try {
   check(alerts.pop() === '没有选择删除项', 'nothing ticked, nothing deleted');
   const row = page.locator('tr', { hasText: '沪F·10001' });
   await row.locator('input[type=checkbox]').check();
-  await page.click('input[value="删除选中项"]');
-  await page.waitForURL(/Car_list\.asp$/i);
+  await loadsAgain(page, () => page.click('input[value="删除选中项"]'));
+  check(/Car_list\.asp$/i.test(page.url()), 'the list comes back');
   check(alerts.pop() === '确实要删除选中项吗？', 'the delete asks first');
   const left = await page.locator('body').innerText();
   check(!left.includes('沪F·10001') && left.includes('沪F·10002'), 'the ticked vehicle is deleted');

@@ -174,11 +174,11 @@ void UploadPage::I_init(PageContext& ctx) {
 
 void UpfilePage::I_init(PageContext& ctx) {
   auto& out = ctx.response;
-  // Staff, or (in the module folders, whose help-desk editor the customer
-  // pages embed) a signed-in customer of the portal.
+  // Staff, or where the customer pages embed the editor a signed-in
+  // customer of the portal.
   const bool staff = ctx.session["islongin"].toText() == "true";
   const bool customer =
-      folder_ == Folder::Module && !ctx.session["CurrentCustomer"].toText().empty();
+      uploaders_ == Uploaders::StaffAndCustomers && !ctx.session["CurrentCustomer"].toText().empty();
   if (!staff && !customer) {
     out.write(kEntryPageScript);
     endPage();

@@ -44,15 +44,21 @@ class UploadPage : public Page {
   void I_init(PageContext& ctx) override;
 };
 
+// Who may store a picture: signed-in staff, or also a signed-in customer of
+// the portal (the help desk's editor, which the customer pages embed).
+enum class Uploaders { Staff, StaffAndCustomers };
+
 // upfile.asp: stores the picture under a generated name and inserts it into
 // the opener's editing frame.
 class UpfilePage : public Page {
  public:
-  explicit UpfilePage(Folder folder) : folder_(folder) {}
+  explicit UpfilePage(Folder folder, Uploaders uploaders = Uploaders::Staff)
+      : folder_(folder), uploaders_(uploaders) {}
   void I_init(PageContext& ctx) override;
 
  private:
   Folder folder_;
+  Uploaders uploaders_;
 };
 
 // The copies, by folder.
@@ -104,7 +110,7 @@ class PQupfile final : public UpfilePage {
 };
 class PQHelupfile final : public UpfilePage {
  public:
-  PQHelupfile() : UpfilePage(Folder::Module) {}
+  PQHelupfile() : UpfilePage(Folder::Module, Uploaders::StaffAndCustomers) {}
 };
 class PQInfupfile final : public UpfilePage {
  public:

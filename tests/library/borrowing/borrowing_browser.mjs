@@ -4,7 +4,7 @@
 // one by one, the withdrawal, and the lending form's panels.
 // Usage: node borrowing_browser.mjs <base> <password> (the sample accounts
 // have the password LUMORA_SAMPLE_PASSWORD)
-import { answerDialogs, base, becomes, check, launchBrowser, signInAs } from '../../e2e/browser.mjs';
+import { answerDialogs, base, becomes, check, launchBrowser, loadsAgain, signInAs } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const browser = await launchBrowser();
@@ -74,7 +74,8 @@ try {
   check(boxes.last() === '确实要删除选中项吗?', 'the withdrawal asks first');
   const keys = open.map((n) => n.replace('check', '')).join('*');
   check(await page.evaluate(() => document.searchform.dellist.value) === keys, 'the keys of the ticked rows');
-  await Promise.all([page.waitForURL(/Book_BorrowList\.asp$/i), page.click('input[value="删除选中项"]')]);
+  await loadsAgain(page, () => page.click('input[value="删除选中项"]'));
+  check(/Book_BorrowList\.asp$/i.test(page.url()), 'the list comes back');
   const left = await page.evaluate(() => document.querySelectorAll('input[type=checkbox][name^=check]').length);
   check(left === ticks.length - 2, 'the waiting applications are withdrawn');
 

@@ -4,7 +4,7 @@
 // following the row boxes, the condition dialog handing its fields to the
 // list, and the delete page refused when a picture loads it.
 // Usage: node catalogue_browser.mjs <base> <password>
-import { answerDialogs, base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { answerDialogs, base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -98,7 +98,8 @@ try {
   check(boxes.last() === '确实要删除选中项吗？', 'the delete asks first');
   check(await page.evaluate(() => document.searchform.dellist.value) === '7*12*30', 'the keys go in the rows\' order');
   check(/Book_List\.asp/i.test(page.url()), 'declining deletes nothing');
-  await Promise.all([page.waitForURL(/Book_List\.asp$/i), page.click('input[value="删除选中项"]')]);
+  await loadsAgain(page, () => page.click('input[value="删除选中项"]'));
+  check(/Book_List\.asp$/i.test(page.url()), 'the list comes back');
   text = await page.locator('body').innerText();
   check(!text.includes('m30') && !text.includes('m7') && text.includes('浏览器<测试>'), 'the ticked materials are deleted');
 

@@ -35,6 +35,7 @@ class FakePages final : public PageHandler {
     return path.size() > 4 && iequals(path.substr(path.size() - 4), ".asp");
   }
   bool servesMedia(std::string_view path) const override { return iequals(path, "/showPhoto.asp"); }
+  bool servesScript(std::string_view path) const override { return iequals(path, "/lib.asp"); }
 
   void run(Request& req, Response& resp, Session& session) override {
     const std::string path = toLowerAscii(req.path());
@@ -222,6 +223,7 @@ class Host : public ::testing::Test {
       asked_.emplace_back(name);
       return s && !s->get("user").isEmpty() && name != "closed.doc";
     };
+    opt.sitePrefix = "/quellin/";
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
   }
@@ -436,6 +438,19 @@ TEST_F(Host, StaticFilesWithValidators) {
   EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
 }
 
+TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
+  Client c = client();
+  EXPECT_EQ(c.get("/quellin/images/Logo.GIF").body, "GIF89a-logo");
+  EXPECT_EQ(c.get("/QUELLIN/echo.asp?name=x").body, "name=x n=1 user=");
+  EXPECT_EQ(c.get("/quellin/file/report.doc").status, c.get("/file/report.doc").status);
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  EXPECT_EQ(c.get("/quellin/file/report.doc", cookie).body, "doc");
+  EXPECT_EQ(c.get("/quellin/%2e%2e/web/default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellin/../default.htm").status, 404);
+  EXPECT_EQ(c.get("/quellinx/images/Logo.GIF").status, 404);
+  EXPECT_EQ(c.get("/quellin").status, 404);
+}
+
 // The drawn set fills in what the web folder lacks, and never stands in for
 // the upload folder.
 TEST_F(Host, TheDrawnSetIsServedAfterTheWebFolder) {
@@ -560,6 +575,28 @@ TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {
     SCOPED_TRACE(std::string(k.path) + " as " + k.dest);
     EXPECT_EQ(c.get(k.path, std::string("Sec-Fetch-Dest: ") + k.dest + "\r\n").status, k.status);
   }
+}
+
+// A script page answers <script src> of the site's own pages, and no other
+// site's; every other page stays refused as a script.
+TEST_F(Host, ScriptPagesLoadFromTheSiteOnly) {
+  Client c = client();
+  struct Case {
+    const char* path;
+    const char* site;
+    int status;
+  } cases[] = {
+      {"/lib.asp", "same-origin", 200}, {"/LIB.asp", "same-origin", 200},
+      {"/lib.asp", "same-site", 403},   {"/lib.asp", "cross-site", 403},
+      {"/lib.asp", "none", 403},        {"/delete.asp", "same-origin", 403},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.path) + " from " + k.site);
+    EXPECT_EQ(c.get(k.path, std::string("Sec-Fetch-Dest: script\r\nSec-Fetch-Site: ") + k.site + "\r\n").status,
+              k.status);
+  }
+  // As an image it is refused like any page.
+  EXPECT_EQ(c.get("/lib.asp", "Sec-Fetch-Dest: image\r\nSec-Fetch-Site: same-origin\r\n").status, 403);
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ TEST(Password, MatchesInAnyLetterCaseAndNeverAgainstNonHashes) {
   EXPECT_FALSE(verifyPassword("", ""));
 }
 
+// Room passwords count letter case: the exact text only.
+TEST(Password, ExactFormMatchesTheExactTextOnly) {
+  setPasswordHashCost(HashCost::Minimal);
+  const std::string stored = hashExactPassword("Secret_1");
+  EXPECT_TRUE(verifyExactPassword("Secret_1", stored));
+  EXPECT_FALSE(verifyExactPassword("secret_1", stored));
+  EXPECT_FALSE(verifyExactPassword("Secret_1 ", stored));
+  EXPECT_FALSE(verifyExactPassword("Secret_1", "Secret_1"));
+  EXPECT_FALSE(verifyPassword("secret_1", hashExactPassword("Secret_1"))) << "the two forms do not mix";
+}
+
 TEST(Password, NoMoreHashesRunAtOnceThanTheLimit) {
   // Real cost, so that the hashes overlap.
   setPasswordHashCost(HashCost::Interactive);

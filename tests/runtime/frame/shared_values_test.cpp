@@ -74,6 +74,18 @@ TEST_P(SharedValuesTest, UpdateSeesTheCurrentValueAndMayRemoveIt) {
   EXPECT_EQ(v.get("none"), std::nullopt);
 }
 
+TEST_P(SharedValuesTest, GetManyGivesTheNamesThatHaveAValue) {
+  SharedValues& v = *values_;
+  EXPECT_TRUE(v.getMany({}).empty());
+  v.set("Room_1_x", "一");
+  v.set("room_3_X", "");
+  const SharedValues::Found found = v.getMany({"ROOM_1_X", "Room_2_x", "Room_3_x"});
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(found.at("room_1_x"), "一") << "names compare without letter case";
+  EXPECT_EQ(found.at("Room_3_x"), "");
+  EXPECT_FALSE(found.count("Room_2_x"));
+}
+
 TEST_P(SharedValuesTest, AnotherHostSeesEveryChange) {
   SharedValues& mine = *values_;
   SharedValues& theirs = otherHost();

@@ -133,6 +133,13 @@ TEST_F(PictureUpload, OnlySignedInSessionsMayUpload) {
   EXPECT_TRUE(storedNames().empty());
   EXPECT_THAT(send("/HelpDesk/upfile.asp", "a.gif", "image/gif", kGif).body,
               HasSubstr("ContentPicture.value += \"*20260105080309.gif\""));
+  // The other module folders hold staff editors only.
+  for (const char* page : {"/information/upfile.asp", "/meetingroom/upfile.asp", "/OutEmail/upfile.asp",
+                           "/workplan/upfile.asp"}) {
+    SCOPED_TRACE(page);
+    EXPECT_THAT(send(page, "b.gif", "image/gif", kGif).body, HasSubstr("default.htm"));
+  }
+  EXPECT_EQ(storedNames(), std::vector<std::string>{"20260105080309.gif"});
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// The live state of the meeting rooms, kept in the shared values so that
+// every web host sees one room: per room its presence (members with their
+// last call) and its board of 25 lines, each changed in one update. The
+// message service writes them; the room list reads the member counts.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/frame/page.h"
+
+namespace lumora::chat {
+
+// A room key as the pages take it: decimal digits, blanks around allowed,
+// read as a number; nothing for any other text.
+std::optional<long long> roomKey(std::string_view text);
+
+// A member of a room and the absolute time (clock seconds) of his last call.
+struct Member {
+  std::string name, sex, ip, photo;
+  double lastAccess = 0;
+};
+
+// A member is dropped once his last call lies this long or longer behind.
+inline constexpr double kIdleSeconds = 20;
+
+struct BoardSlot {
+  std::string line;  // the board's HTML of the line
+  std::string to;    // addressee of a private line; empty for everybody
+  std::string from;  // the sender's chat name, as the service stored it
+};
+inline constexpr std::size_t kBoardLines = 25;
+using Board = std::array<BoardSlot, kBoardLines>;  // [0] the newest
+
+// Names of a room's values.
+std::string presenceName(long long room);
+std::string boardName(long long room);
+// A name waiting for removal and the text he is shown ("name", "text").
+std::string lockName(long long room);
+
+// The packed forms of the values (any text survives a round trip).
+std::string packMembers(const std::vector<Member>& members);
+std::vector<Member> unpackMembers(const std::optional<std::string>& value);
+// The member count a presence value holds, without reading the rows.
+long long memberCount(const std::optional<std::string>& value);
+std::string packBoard(const Board& board);
+Board unpackBoard(const std::optional<std::string>& value);
+std::string packLock(std::string_view name, std::string_view text);
+std::pair<std::string, std::string> unpackLock(const std::optional<std::string>& value);
+
+// One call's change of the presence: the caller joins when he has no stamp
+// (an older row of his name dropped), is stamped `now`, and everyone idle
+// kIdleSeconds or more is dropped. Returns the members after the change.
+std::vector<Member> touchPresence(runtime::SharedValues& values, long long room, const Member& caller,
+                                  double now);
+
+// Stores a line as the newest of the room's board, the oldest falling out;
+// returns the board it made.
+Board storeLine(runtime::SharedValues& values, long long room, const BoardSlot& slot);
+
+// Takes the removal waiting for `user` in the room, once: the text he is
+// shown, or nothing.
+std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user);
+
+// Removes the room's values (after the room's row is deleted).
+void removeRoomState(runtime::SharedValues& values, long long room);
+
+}  // namespace lumora::chat

@@ -1,0 +1,15 @@
+// The page table of the personnel files (QuellinSystemOne).
+#include "hr/personnel/pages.h"
+
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::hr::personnel {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQHrhrdictionary>("QuellinSystemOne.PQHrhrdictionary", "/hr/HR_DictionaryEdit.asp");
+  pages.add<PQHrhrdmain>("QuellinSystemOne.PQHrhrdmain", "/hr/hr_DMain.asp");
+  pages.add<PQHrhrinfomain>("QuellinSystemOne.PQHrhrinfomain", "/hr/hr_InfoMain.asp");
+  pages.add<PQHrpeopleresume>("QuellinSystemOne.PQHrpeopleresume", "/hr/PeopleResume.asp");
+}
+
+}  // namespace lumora::hr::personnel

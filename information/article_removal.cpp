@@ -1,0 +1,31 @@
+// Articles removed with their attachment rows and picture records.
+#include "information/article_removal.h"
+
+#include "platform/db/db.h"
+#include "runtime/files/fs_helpers.h"
+
+namespace lumora::information {
+
+RemovedArticles removeArticles(db::Connection& db, std::string_view where,
+                               const std::vector<Value>& params) {
+  const std::string owned = "(SELECT ArticleID FROM OA_Infor_Article WHERE " + std::string(where) + ")";
+  RemovedArticles r;
+  for (const auto& row :
+       db.query("SELECT FileName FROM OA_Infor_Attachments WHERE InforID IN " + owned, params))
+    r.files.push_back(row["FileName"].toText());
+  db.execute("DELETE FROM OA_Infor_Attachments WHERE InforID IN " + owned, params);
+  db.execute("DELETE FROM OA_Infor_Picture WHERE ArticleID IN " + owned, params);
+  r.articles = db.execute("DELETE FROM OA_Infor_Article WHERE " + std::string(where), params);
+  return r;
+}
+
+void removeArticleFiles(runtime::PageContext& ctx, const std::vector<std::string>& files) {
+  for (const std::string& name : files) {
+    // A row whose stored name would leave the folder frees nothing there.
+    runtime::guard(ctx, "deletefile", [&] {
+      runtime::deletefile(ctx, Value(runtime::uploadPath(ctx, {name}).string()));
+    });
+  }
+}
+
+}  // namespace lumora::information

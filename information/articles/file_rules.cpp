@@ -1,0 +1,26 @@
+// The file listings of the information articles.
+#include "information/articles/file_rules.h"
+
+namespace lumora::information::articles {
+namespace {
+
+// Open when one of the rows belongs to an article that exists; rows whose
+// article has gone open nothing.
+runtime::FileAnswer ofExistingArticle(runtime::PageContext&, const std::vector<runtime::FileRow>& rows) {
+  for (const auto& row : rows)
+    if (!row[0].isNull()) return runtime::FileAnswer::Open;
+  return runtime::FileAnswer::Closed;
+}
+
+}  // namespace
+
+void registerFileListings(runtime::PageRegistry& pages) {
+  pages.addFileListing("information.attachments",
+                       {"OA_Infor_Attachments t LEFT JOIN OA_Infor_Article a ON a.ArticleID = t.InforID",
+                        "t.FileName", {"a.ArticleID"}, "", ofExistingArticle});
+  pages.addFileListing("information.pictures",
+                       {"OA_Infor_Picture p LEFT JOIN OA_Infor_Article a ON a.ArticleID = p.ArticleID",
+                        "p.FileName", {"a.ArticleID"}, "", ofExistingArticle});
+}
+
+}  // namespace lumora::information::articles
