@@ -33,6 +33,9 @@ struct Settings {
   std::filesystem::path registryRoot;  // the registry store of the configuration component
   std::string incName = "Lumora软件";  // default company name of the site customisation
   std::string incURL = "http://127.0.0.1/";
+  // The host of the Windows Media Player 6.4 installer the 6.4 player page
+  // names as its codebase ("" leaves the address relative).
+  std::string mediaPlayerCodebaseHost;
   // SMTP for the mail helpers.
   std::string smtpHost = "127.0.0.1";
   int smtpPort = 25;
