@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "runtime/messages/short_message.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ struct Grown {
 const std::vector<Grown>& grownTables() {
   static const std::vector<Grown> tables = {
       {"ZQ_Email", {}, {{"ZQ_EmailRecipient", "EmailID", ""}}},
-      {"OA_ShortMsg", {}, {}},
       {"ZQ_Calendar", {}, {}},
       {"OA_Document", {}, {}},
       {"OA_Work_Plan", {}, {}},
@@ -225,6 +225,25 @@ void growUserTables(Connection& db, const Options& o) {
   }
 }
 
+// The sample has no short messages: they are written the way the send page
+// stores them, between the sample's staff in turn.
+void fillShortMessages(Connection& db, const Options& o) {
+  std::vector<std::string> staff;
+  for (const auto& r : db.query("SELECT UserName FROM ZQ_UserInfor WHERE UserName <> 'sa' ORDER BY UserName"))
+    if (r[0].toText().find('_') == std::string::npos) staff.push_back(r[0].toText());
+  if (staff.size() < 2) return;
+  namespace shortmsg = lumora::runtime::shortmsg;
+  auto tx = db.begin();
+  for (long long n = countOf(db, "OA_ShortMsg"); n < o.rows; ++n) {
+    const std::string& from = staff[n % staff.size()];
+    const std::string& to = staff[(n / staff.size() + 1 + n) % staff.size()];
+    const std::string sent = "2025-1-" + std::to_string(1 + n % 28) + " 9:05:00";
+    shortmsg::store(db, {from, to == from ? staff[(n + 1) % staff.size()] : to,
+                         shortmsg::content(from + " " + sent, "消息 " + std::to_string(n)), sent});
+  }
+  tx.commit();
+}
+
 bool parse(int argc, char** argv, Options* o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -256,7 +275,8 @@ int main(int argc, char** argv) {
       if (n == 0) std::cout << g.table << ": no sample rows to copy\n";
     }
     growUserTables(*db, o);
-    for (const char* t : {"ZQ_Department", "ZQ_UserInfor"})
+    fillShortMessages(*db, o);
+    for (const char* t : {"ZQ_Department", "ZQ_UserInfor", "OA_ShortMsg"})
       std::cout << t << ": " << countOf(*db, t) << "\n";
     for (const Grown& g : grownTables())
       if (db->tableExists(g.table)) std::cout << g.table << ": " << countOf(*db, g.table) << "\n";

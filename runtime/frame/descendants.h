@@ -19,15 +19,20 @@ struct StoredTree {
   std::string_view childrenSql;    // key and shown name of the rows below ?
   std::string_view keyColumn;
   std::string_view nameColumn;
+  // Key, shown name and ParentID of every row, in key order: an option list
+  // reads the tree once instead of once per node.
+  std::string_view wholeTreeSql;
 };
 
 inline constexpr StoredTree kDepartmentTree{
     "tabshowdepartmentchild", "departmentchild",
     "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?", "DepartMentID",
-    "DepartName"};
+    "DepartName",
+    "SELECT DepartMentID, DepartName, ParentID FROM ZQ_Department ORDER BY DepartMentID"};
 inline constexpr StoredTree kRequestTypeTree{
     "tabshowreqtypechild", "reqtypechild",
-    "SELECT ReqTypeID, ReqTypeName FROM ZQ_ReqType WHERE ParentID = ?", "ReqTypeID", "ReqTypeName"};
+    "SELECT ReqTypeID, ReqTypeName FROM ZQ_ReqType WHERE ParentID = ?", "ReqTypeID", "ReqTypeName",
+    "SELECT ReqTypeID, ReqTypeName, ParentID FROM ZQ_ReqType ORDER BY ReqTypeID"};
 
 // Extends ctx.departmentChildList with the keys below `key`, depth first,
 // joined by ","; an empty list first becomes the key itself.

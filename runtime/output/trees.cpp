@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/access/accounts.h"
 #include "runtime/frame/descendants.h"
@@ -17,18 +19,24 @@
 namespace lumora::runtime::inline output {
 namespace {
 
-void writeOptions(PageContext& ctx, const StoredTree& tree, TreeWalk& walk, long long parent,
-                  long long level, int depth, std::int32_t selected) {
+// The rows of a stored tree by their parent, each parent's in key order
+// (the order the per-parent lookup gave).
+using ChildRows = std::map<long long, std::vector<const db::Row*>>;
+
+void writeOptions(PageContext& ctx, const StoredTree& tree, const ChildRows& children, TreeWalk& walk,
+                  long long parent, long long level, int depth, std::int32_t selected) {
   guard(ctx, tree.writerName, [&] {
     walk.checkDepth(depth);
-    for (const auto& row : ctx.db().query(tree.childrenSql, {parent})) {
-      const Value& key = row[tree.keyColumn];
+    const auto found = children.find(parent);
+    if (found == children.end()) return;
+    for (const db::Row* row : found->second) {
+      const Value& key = (*row)[tree.keyColumn];
       if (!walk.reach(key.toInt64())) continue;
       const bool chosen = key.toInt32() == selected;
       ctx.response.write(std::string(chosen ? "<OPTION selected value=" : "<OPTION value=") +
                          key.toText() + ">" + stringcount(ctx, "|--", level) +
-                         html::text(row[tree.nameColumn]) + "</OPTION>");
-      writeOptions(ctx, tree, walk, key.toInt64(), level + 1, depth + 1, selected);
+                         html::text((*row)[tree.nameColumn]) + "</OPTION>");
+      writeOptions(ctx, tree, children, walk, key.toInt64(), level + 1, depth + 1, selected);
     }
   });
 }
@@ -38,7 +46,11 @@ void tabshowchild(PageContext& ctx, const StoredTree& tree, const Value& parent,
   walkFrom(ctx, tree.writerName, parent, [&](TreeWalk& walk, long long from) {
     // A page without a current value may pass an empty request value.
     const std::int32_t chosen = selected.isBlank() ? 0 : selected.toInt32();
-    writeOptions(ctx, tree, walk, from, wholeNumber(level), 1, chosen);
+    const db::Recordset rows = ctx.db().query(tree.wholeTreeSql);
+    ChildRows children;
+    for (const db::Row& row : rows)
+      if (!row["ParentID"].isNull()) children[row["ParentID"].toInt64()].push_back(&row);
+    writeOptions(ctx, tree, children, walk, from, wholeNumber(level), 1, chosen);
   });
 }
 

@@ -62,6 +62,28 @@ TEST_F(OptionTrees, CollectorsExtendTheirOwnListOnly) {
   EXPECT_EQ(r.body, "[1,2,4,3][][4][5,8,9]");
 }
 
+// A large organisation's list is read in one statement, not one per
+// department, and comes out as the walk by parent wrote it: depth first,
+// siblings in key order.
+TEST_F(OptionTrees, WholeTreeIsReadOnceAndKeepsTheWalksOrder) {
+  for (int k = 20; k < 80; ++k)
+    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID) VALUES (?, ?, ?)",
+         {k, "d" + std::to_string(k), k % 3 == 0 ? 3 : (k < 50 ? 1 : k - 30)});
+  long long statements = 0;
+  const auto r = run([&](runtime::PageContext& ctx) {
+    const long long before = ctx.db().statements();
+    runtime::tabshowdepartmentchild(ctx, 1, 0, Value());
+    statements = ctx.db().statements() - before;
+  });
+  EXPECT_EQ(statements, 1);
+  // 3's children (multiples of 3) follow C; 50..79 not under 3 hang below 20..49.
+  EXPECT_THAT(r.body, HasSubstr("<OPTION value=3>|--C</OPTION><OPTION value=21>|--|--d21</OPTION>"
+                                "<OPTION value=24>|--|--d24</OPTION>"));
+  EXPECT_THAT(r.body, HasSubstr("<OPTION value=20>|--d20</OPTION><OPTION value=50>|--|--d50</OPTION>"
+                                "<OPTION value=22>|--d22</OPTION>"));
+  EXPECT_THAT(r.body, ::testing::Not(HasSubstr("Error")));
+}
+
 TEST_F(OptionTrees, LoopInParentIdStopsTheWalk) {
   exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID) VALUES"
        " (10, 'X', 11), (11, 'Y', 10), (12, 'Self', 12)");
