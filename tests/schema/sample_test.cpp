@@ -253,6 +253,8 @@ TEST_F(Sample, EveryPageRunsOnIt) {
       "/InforForWeb/OA_InforDis.asp",
       "/InforForWeb/list.asp",
       "/VideoDel.asp",
+      "/VideoDetect.asp",
+      "/VideoPlayRM.asp",
       "/book/BOOK_InforDo.asp",
       "/book/Book_Display.asp",
       "/car/car_Display.asp",

@@ -176,27 +176,32 @@ INSTANTIATE_TEST_SUITE_P(Chat, Privacy, ::testing::Values(
     PrivacyCase{"ToReaderOther", "旁人", "收件人", false}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Service, LostChatKeysGetTheTimeOutAndChangeNothing) {
-  struct Case {
-    const char* name;
-    std::function<void(Session&)> spoil;
-  } cases[] = {
-      {"NoChatUser", [](Session& s) { s.remove("ChatUser"); }},
-      {"SignedOut", [](Session& s) { s.set("islongin", "false"); }},
-      {"RoomDeleted", [this](Session&) { exec("DELETE FROM OA_ChatRoom"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    resetDatabase();
-    room_ = addRoom("一号会议室");
-    auto a = member("a", "甲");
-    c.spoil(*a);
-    const Reply r = poll(*a, {{"body", "不该存下"}});
-    EXPECT_EQ(r.body, "alert('超出等待时间，你将暂时离开会议室！');\r\nlocation.href ='login.asp';\r\n");
-    EXPECT_FALSE(shared().get(chat::presenceName(room_)));
-    EXPECT_FALSE(shared().get(chat::boardName(room_)));
+// A poll whose chat keys are gone: each case on a database of its own.
+enum class Spoil { NoChatUser, SignedOut, RoomDeleted };
+struct LostKeysCase {
+  std::string name;
+  Spoil spoil;
+};
+
+class LostChatKeys : public Service, public ::testing::WithParamInterface<LostKeysCase> {};
+
+TEST_P(LostChatKeys, GetTheTimeOutAndChangeNothing) {
+  auto a = member("a", "甲");
+  switch (GetParam().spoil) {
+    case Spoil::NoChatUser: a->remove("ChatUser"); break;
+    case Spoil::SignedOut: a->set("islongin", "false"); break;
+    case Spoil::RoomDeleted: exec("DELETE FROM OA_ChatRoom"); break;
   }
+  const Reply r = poll(*a, {{"body", "不该存下"}});
+  EXPECT_EQ(r.body, "alert('超出等待时间，你将暂时离开会议室！');\r\nlocation.href ='login.asp';\r\n");
+  EXPECT_FALSE(shared().get(chat::presenceName(room_)));
+  EXPECT_FALSE(shared().get(chat::boardName(room_)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Chat, LostChatKeys, ::testing::Values(
+    LostKeysCase{"NoChatUser", Spoil::NoChatUser}, LostKeysCase{"SignedOut", Spoil::SignedOut},
+    LostKeysCase{"RoomDeleted", Spoil::RoomDeleted}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Service, WithoutAReferrerTheCallIsSentAway) {
   auto a = member("a", "甲");
