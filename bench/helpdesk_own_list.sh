@@ -14,12 +14,10 @@ page_args "$@"
 sa_server helpdesk "HelpDesk/QA_ManageList.asp"
 
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 # Every other request is sa's; a tenth of them stand at a work point.
 c.executemany("INSERT INTO QA_Manage (QANumber, UserName, ReqTypeID, ODSubject, ODContent, Author, ImpDegree,"
               " CurrentStag, ODDate) VALUES (?, 'benchcust', ?, '主题', '<p>内容</p>', ?, 'C', 0,"
