@@ -2,9 +2,10 @@
 # Measures, in one run on this machine, the requests per second of a
 # signed-in page (one indexed query, about 2 KB written; each connection in
 # a session of its own) against nginx serving the same bytes as a static
-# file, 64 connections each, and prints "ratio <a/b>". Then the server's
-# resident memory with 10,000 idle sessions, and the same page served from a
-# throw-away PostgreSQL server (a line of its own, not part of the ratio).
+# file, 64 connections each, and prints "ratio <a/b>". Then the resident
+# memory of a fresh server with 10,000 idle sessions, and the same page
+# served from a throw-away PostgreSQL server (a line of its own, not part of
+# the ratio).
 #   bench/run.sh [--duration SECONDS] [--rounds N] [--page ADDRESS] [--no-postgresql]
 #                [--loaded] [--load-workers N] [--no-memory]
 # The page is the menu host: it reads the user's settings row by user name
@@ -163,10 +164,18 @@ else
   echo "ratio $QUIET"
 fi
 
+echo "resident memory after the rounds: $(rss_mb "$SQLITE_PID") MB"
+kill "$SQLITE_PID"
+
 # Resident memory with 10,000 idle sessions (each request without a cookie
-# opens a new one).
+# opens a new one), on a server of its own: after the rounds the figure
+# would hold what the allocator kept from 64 busy connections.
 if [ "$MEMORY" = 1 ]; then
-  python3 - "$SQLITE_PORT" <<'PY'
+  start_server idle
+  IDLE_PID=$SERVER_PID
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/login.asp"
+  BEFORE_MB=$(rss_mb "$IDLE_PID")
+  python3 - "$PORT" <<'PY'
 import socket, sys
 port = int(sys.argv[1])
 req = b"GET /login.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
@@ -184,9 +193,9 @@ for _ in range(10000):
     f.read(length)
 s.close()
 PY
-  echo "resident memory with 10,000 idle sessions: $(rss_mb "$SQLITE_PID") MB (load $(load_now))"
+  echo "resident memory with 10,000 idle sessions: $(rss_mb "$IDLE_PID") MB ($BEFORE_MB MB before them; load $(load_now))"
+  kill "$IDLE_PID"
 fi
-kill "$SQLITE_PID"
 
 # The same page from a throw-away PostgreSQL server.
 if [ "$POSTGRESQL" = 1 ]; then
