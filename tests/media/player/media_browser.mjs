@@ -52,6 +52,12 @@ try {
     await page.fill('input[name=OrderNumber]', value);
     check(await submit() === message, 'order "' + value + '" gives ' + message);
   }
+  // These pass the check as typed (the save refuses "2.5" on the server).
+  for (const value of ['0', '12', '2.5']) {
+    await page.fill('input[name=OrderNumber]', value);
+    alerts.length = 0;
+    check(await page.evaluate(() => check()) === true && alerts.length === 0, 'order "' + value + '" passes the check');
+  }
   await page.fill('input[name=OrderNumber]', '1');
   await page.check('input[name=BoFangType][value=m]');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('input[name=btnOK]')]);
