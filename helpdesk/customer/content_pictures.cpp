@@ -4,6 +4,7 @@
 #include "helpdesk/request_access.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk::customer {
 namespace {
@@ -25,6 +26,8 @@ runtime::FileAnswer openPicture(runtime::PageContext& ctx, const std::vector<run
 void PQHelupfile::pictureStored(runtime::PageContext& ctx, const std::string& storedName) {
   // Staff pictures open to staff as every editor picture does.
   if (isStaffSession(ctx)) return;
+  // The editor's pages carry no start-up; this record needs the database.
+  runtime::PQSysdbconn2I_init(ctx);
   ctx.db().execute("INSERT INTO QA_ContentPicture (PictureName, Uploader) VALUES (?, ?)",
                    {storedName, runtime::currentCustomer(ctx)});
 }
