@@ -96,6 +96,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     ::chmod(where.databaseFolder().c_str(), 0700);
     RunLock lock(where.databaseFolder());
     if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);

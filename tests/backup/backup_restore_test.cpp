@@ -355,5 +355,50 @@ TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
   EXPECT_EQ(out.str().find("备份完成"), std::string::npos);
 }
 
+
+// The real pg_dump, pg_restore and psql against a role the test server signs
+// in only with its password (scripts/pg-test-server.sh): the passfile is
+// what lets them in, and a wrong password is a failure, not a success.
+class PgPasswordRole : public Installed {
+ protected:
+  static constexpr const char* kRole = "lumora_password";
+  void SetUp() override {
+    Installed::SetUp();
+    if (!onPostgres()) GTEST_SKIP() << "a PostgreSQL server is needed";
+#ifdef LUMORA_WITH_POSTGRESQL
+    // A superuser, so that it reads and restores the test user's databases.
+    db::pg::runOnServer(*pg_,
+                        "DO $$ BEGIN CREATE ROLE lumora_password LOGIN SUPERUSER;"
+                        " EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    db::pg::runOnServer(*pg_, "ALTER ROLE lumora_password PASSWORD 'pw:of\\the role'");
+#endif
+  }
+  void signInWith(const std::string& password) {
+    db::ConnectionText t = text_;
+    t.uid = kRole;
+    t.pwd = password;
+    config::quellin(where_.registryRoot).writeConnectString(t.str());
+  }
+};
+
+TEST_F(PgPasswordRole, DumpsAndRestoresWithThePasswordAndFailsWithAWrongOne) {
+  signInWith("not the password");
+  const Outcome refused = backup();
+  if (refused.ok) GTEST_SKIP() << "the test server does not ask this role for its password";
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_THAT(refused.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click"));
+  EXPECT_THAT(refused.messages[0], Not(HasSubstr("not the password")));
+  EXPECT_FALSE(fs::exists(archivePath()));
+
+  signInWith("pw:of\\the role");
+  const Outcome o = backup();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
+  const std::string rows = rowsOf(0);
+  addRows(0, 4, "later");
+  const Outcome back = restore();
+  ASSERT_TRUE(back.ok) << ::testing::PrintToString(back.details);
+  EXPECT_EQ(rowsOf(0), rows);
+}
+
 }  // namespace
 }  // namespace lumora::backup::testing_backup
