@@ -112,7 +112,9 @@ struct Options {
   // Before each step that changes live data ("database:LumoraOA",
   // "file:<name>", "key"), once a database restore is under way
   // ("applying:LumoraOA"), once the old key is aside ("key:aside") and once
-  // the new key is in place ("key:placed");
+  // the new key is in place ("key:placed"); in a backup, once a database's
+  // copy is written under its temporary name ("copied:LumoraOA") and
+  // before each member goes into the archive ("archive:<member>");
   // a throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
   // The schema version the program knows (the schema files' by default).

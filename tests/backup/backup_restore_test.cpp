@@ -84,6 +84,49 @@ TEST_F(BackupRun, AFailingDatabaseKeepsThePreviousArchiveAndSaysWhy) {
   EXPECT_EQ(sha256OfFile(where_.databaseFolder() / "QuellinOA.backup"), oldBackup);
 }
 
+// The tool killed part way through a backup: the previous archive stays
+// byte for byte, no backup file is left half-written (the copy in progress
+// has a temporary name), and the next backup runs whole.
+struct KillCase {
+  std::string name;
+  std::string step;  // {0}: the production database
+  bool backupFileNew;
+};
+class BackupKills : public BackupRun, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(BackupKills, LeaveThePreviousArchiveAndWholeBackupFiles) {
+  ASSERT_TRUE(backup().ok);
+  const std::string archiveBefore = sha256OfFile(archivePath());
+  const fs::path file = where_.databaseFolder() / "QuellinOA.backup";
+  const std::string fileBefore = sha256OfFile(file);
+  addRows(0, 30, "later");
+  std::string step = GetParam().step;
+  if (const auto at = step.find("{0}"); at != std::string::npos) step.replace(at, 3, dbName(0));
+
+  killAt(step, [&] { backup(); });
+
+  EXPECT_EQ(sha256OfFile(archivePath()), archiveBefore);
+  if (GetParam().backupFileNew) {
+    EXPECT_NE(sha256OfFile(file), fileBefore);
+  } else {
+    EXPECT_EQ(sha256OfFile(file), fileBefore);
+  }
+  if (!onPostgres()) EXPECT_EQ(db::sqliteCheck(file.string()), "ok");
+  options_.hook = {};
+  const Outcome again = backup();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.messages);
+  EXPECT_NE(sha256OfFile(archivePath()), archiveBefore);
+  for (const auto& e : fs::directory_iterator(archivePath().parent_path()))
+    EXPECT_EQ(e.path().extension(), ".zst") << "left behind: " << e.path();
+  for (const auto& e : fs::directory_iterator(where_.databaseFolder()))
+    EXPECT_EQ(e.path().extension() == ".tmp", false) << "left behind: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, BackupKills,
+                         ::testing::Values(KillCase{"DuringTheDatabaseCopy", "copied:{0}", false},
+                                           KillCase{"DuringTheArchive", "archive:registry/machine.key", true}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
   sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "ConnectString");
   const Outcome o = backup();

@@ -44,29 +44,8 @@ class RestoreFailure : public Installed {
   // production database.
   void killDuringApply() { killAt("applying:" + dbName(0)); }
   // A restore in a child of ours, killed (-9) at the hook's step.
-  void killAt(const std::string& applying) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      options_.hook = [&](std::string_view step) {
-        if (step != applying) return;
-        (void)!::write(ready[1], "x", 1);
-        for (;;) ::pause();  // killed here, in the middle of the change
-      };
-      restore();
-      ::_exit(3);
-    }
-    ::close(ready[1]);
-    char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached " << applying;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+  void killAt(const std::string& step) {
+    BackupTest::killAt(step, [&] { restore(); });
   }
   // Enough pages that a database restore takes several steps.
   void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
@@ -351,6 +330,33 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
   EXPECT_GT(version(), 7) << readFile(log_);
   EXPECT_EQ(fetchLogin(), "200");
   EXPECT_EQ(storedConnectString(), textFor(0));
+}
+
+// Failures after the databases (at the file renames and the key step) with
+// the host serving: it is told to reopen the restored databases and serves
+// on; the files and the key are this installation's again. A kill inside
+// the key step leaves the host serving, and the tool's next start repairs
+// the store and tells the host.
+TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillInTheKeyStep) {
+  ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
+  for (const std::string failAt : {"file:20260101120000.doc", "key", "key:placed"}) {
+    SCOPED_TRACE(failAt);
+    options_.hook = [&](std::string_view step) {
+      if (step == failAt) throw std::runtime_error("injected failure");
+    };
+    EXPECT_FALSE(restore().ok);
+    EXPECT_EQ(integrityOf(0), "ok");
+    EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
+    EXPECT_EQ(sha256OfFile(where_.keyFile()), liveKey_);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+    EXPECT_EQ(fetchLogin(), "200");
+  }
+
+  killAt("key:placed");
+  EXPECT_EQ(fetchLogin(), "200");
+  EXPECT_TRUE(settleInterruptedRestore(where_));
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_EQ(fetchLogin(), "200");
 }
 
 }  // namespace
