@@ -91,7 +91,7 @@ function isallselected()
 <script language="javascript">
 function searchDoc()
 {
-  pickerOpen("QA_KBCondition.asp", {width: 260, height: 240, title: "查询条件"}, function (c) {
+  pickerOpen("QA_KBCondition.asp", {width: 280, height: 240, title: "查询条件"}, function (c) {
     if (!c || !c.type) return;
     var f = document.form1;
     var names = ["ReqTypeID", "UserName", "QANumber", "DocName", "DocContent", "StartDate", "EndDate"];
