@@ -201,6 +201,7 @@ class KeyApply {
     if (fs::exists(where_.keyFile(), ec)) {
       fs::rename(where_.keyFile(), keyAsideOf(where_));
       movedAside_ = true;
+      if (options.hook) options.hook("key:aside");
     }
     fs::rename(stagedKey, where_.keyFile());
     placed_ = true;
@@ -237,12 +238,64 @@ class KeyApply {
   bool movedAside_ = false, placed_ = false;
 };
 
+// A restore killed inside its key step leaves the protected values under
+// the key it put aside (or no key at all): the next run puts the old key
+// back where none is in place, and protects again under the key in place
+// whatever only the aside key opens, so the connection text opens again.
+// A value neither key opens stays as it is, for the administrator.
+}  // namespace
+
+bool repairInterruptedKeyStep(const Installation& where) {
+  const fs::path aside = keyAsideOf(where);
+  std::error_code ec;
+  if (!fs::is_regular_file(aside, ec)) return false;
+  if (!fs::exists(where.keyFile(), ec)) {
+    fs::rename(aside, where.keyFile());
+    syncPath(where.registryRoot);
+    return true;
+  }
+  sys::RegistryStore store(where.registryRoot);
+  const sys::Protector current(where.keyFile()), old(aside);
+  bool repaired = false;
+  for (const char* name : kProtectedValues) {
+    const std::string path = std::string(config::kQuellinKey) + name;
+    const auto raw = store.read(path);
+    if (!raw || !sys::Protector::isProtected(*raw)) continue;
+    try {
+      current.unprotect(*raw);
+      continue;
+    } catch (const std::runtime_error&) {
+    }
+    std::string plain;
+    try {
+      plain = old.unprotect(*raw);
+    } catch (const std::runtime_error&) {
+      continue;
+    }
+    store.write(path, current.protect(plain));
+    repaired = true;
+  }
+  return repaired;
+}
+
+namespace {
+
 std::string connectStringOf(const Installation& where) {
   const config::quellin component(where.registryRoot);
   return component.ConnectString();
 }
 
 }  // namespace
+
+bool settleInterruptedRestore(const Installation& where) {
+  std::error_code ec;
+  if (!fs::is_directory(where.databaseFolder(), ec)) return false;
+  RunLock lock(where.databaseFolder());
+  if (!lock.held()) return false;  // a run under way settles nothing of its own
+  const bool repaired = repairInterruptedKeyStep(where);
+  if (repaired) signalHosts(where.registryRoot);
+  return repaired;
+}
 
 std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
   std::vector<fs::path> out;
@@ -267,6 +320,7 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     ::chmod(where.databaseFolder().c_str(), 0700);
     RunLock lock(where.databaseFolder());
     if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
     say(kStatusUnpacking);
 
     Staging staging(where);
