@@ -192,6 +192,8 @@ const std::vector<TableColumns> kExpected = {
     {"QA_Accept",
      {"QAID", "QANumber", "Acceptor", "CurrentStag", "ContinueNext", "ODSubject", "ODContent",
       "QAIDea", "ImpDegree", "ODDate"}},
+    {"QA_ContentPicture",
+     {"PictureName", "Uploader", "QAID"}},
     {"QA_DocAttachments",
      {"DOCID", "SerialNumber", "FileName", "FileTitle"}},
     {"QA_FileModel",
