@@ -189,6 +189,25 @@ TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepRepairsFirst) {
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
 }
 
+// The aside copies a killed run left are the administrator's: a later
+// restore puts its own elsewhere and leaves them, still listed.
+TEST_F(RestoreFailure, ALaterRestoreKeepsTheAsideCopiesAKilledRunLeft) {
+  killAt("key:placed");
+  const std::vector<fs::path> left = leftoverAsideCopies(where_);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
+  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+
+  options_.hook = {};
+  const Outcome again = restore();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  EXPECT_EQ(leftoverAsideCopies(where_), left);
+  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
+  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
+}
+
 // A restore of another installation's archive brings its key: the values
 // its databases protected under that key open again, and this
 // installation's connection text still opens.
