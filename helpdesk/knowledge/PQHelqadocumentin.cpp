@@ -13,7 +13,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/startup.h"
-#include "runtime/output/attach_rows.h"
+#include "runtime/output/record_attachments.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/output/trees.h"
@@ -36,10 +36,10 @@ function openWin(url)
 <script language="javascript" src="../type.js"></script>
 <link rel="stylesheet" href="../style.css" type="text/css">
 <link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript">
 )HTML";
 
-constexpr std::string_view kCheck = R"HTML(function check()
+constexpr std::string_view kCheck = R"HTML(<script language="javascript">
+function check()
 {
   var f = document.form1;
   if (f.ReqTypeID.value == "") {
@@ -62,22 +62,7 @@ constexpr std::string_view kCheck = R"HTML(function check()
     alert("请填写解决方案！");
     return false;
   }
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type != "file") continue;
-    if (e.value.replace(/^\s+|\s+$/g, "") == "") {
-      alert("请选择附件！");
-      e.focus();
-      return false;
-    }
-    var title = document.getElementById("AttachTitle" + e.name.substring(6));
-    if (title && title.value.replace(/^\s+|\s+$/g, "") == "") {
-      alert("请填写附件标题");
-      title.focus();
-      return false;
-    }
-  }
-  return true;
+  return checkAttachments(f);
 }
 </script>
 <script language="javascript">
@@ -192,7 +177,7 @@ void PQHelqadocumentin::I_init(runtime::PageContext& ctx) {
   }
 
   out.write(kHead);
-  out.write(runtime::attachRowScripts());
+  out.write(runtime::kAttachmentScript);
   out.write(kCheck);
   out.write("<body topmargin=\"10\" leftmargin=\"0\">\n<div align=\"center\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\" action=\"QA_DocumentInforDo.asp\""

@@ -4,6 +4,7 @@
 // the dialog any other way hands back the empty condition.
 #include "helpdesk/knowledge/pages.h"
 
+#include "helpdesk/search_terms.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
@@ -46,22 +47,6 @@ function doSearch()
   window.returnValue = o;
   pickerClose(o);
 }
-function doSubmit()
-{
-  var f = document.form1;
-  if (f.startDate.value != "" && !IsDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !IsDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
 )HTML";
 
 // A date box leaves room for its hint inside the narrow dialog.
@@ -108,6 +93,8 @@ void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
             " name=\"button9\" id=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n");
   out.write("</table>\n</form>\n</td></tr></table>\n");
   out.write(kScript);
+  out.write(kDialogDateCheck);
+  out.write("</script>\n");
   out.write("</body>\n</html>\n");
 }
 

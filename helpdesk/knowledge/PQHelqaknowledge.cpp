@@ -6,11 +6,11 @@
 // for the delete and open them in the form.
 #include "helpdesk/knowledge/pages.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "helpdesk/knowledge/knowledge.h"
 #include "helpdesk/request_lists.h"
+#include "helpdesk/search_terms.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -48,47 +48,9 @@ function clickdelete()
   window.location.href = "DelMulKB.asp?dellist=" + encodeURIComponent(list);
 }
 </script>
-<script language="javascript">
-function selectall(v)
-{
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++)
-    if (f.elements[i].value == "on") f.elements[i].checked = v;
-  if (f.clickall) f.clickall.checked = v;
-}
-function isselected()
-{
-  var f = document.searchform, list = [];
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked && e.name.indexOf("check") == 0) list.push(e.name.substring(5));
-  }
-  f.dellist.value = list.join("*");
-}
-function changechecked(box)
-{
-  var f = document.searchform;
-  if (!f.clickall) return;
-  if (box.checked) {
-    if (isallselected()) f.clickall.checked = true;
-  } else {
-    f.clickall.checked = false;
-    box.checked = false;
-  }
-}
-function isallselected()
-{
-  var f = document.searchform, all = 0, ticked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.name.indexOf("check") < 0) continue;
-    all++;
-    if (e.checked) ticked++;
-  }
-  return all == ticked;
-}
-</script>
-<script language="javascript">
+)HTML";
+
+constexpr std::string_view kSearchScript = R"HTML(<script language="javascript">
 function searchDoc()
 {
   pickerOpen("QA_KBCondition.asp", {width: 280, height: 240, title: "查询条件"}, function (c) {
@@ -143,22 +105,12 @@ search::Criteria termsOf(const Request& in) {
   return withoutRepeats(std::move(terms));
 }
 
-void addContains(search::Condition& cond, std::string_view column, const std::string& keyword) {
-  cond.add(std::string(column) + " LIKE ? ESCAPE '\\'", {Value("%" + search::escapeLike(keyword) + "%")});
-}
-
-// A type that is no whole number, or a day that is no date, fails with the
-// standard error report before any statement runs.
+// A type that is no whole number fails with the standard error report
+// before any statement runs.
 long long wholeType(const std::string& text) {
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
     throw VbError(vberr::kTypeMismatch, "类型不匹配");
   return std::stoll(text);
-}
-
-Date dayOf(const std::string& text) {
-  const std::optional<Date> d = Date::parse(text);
-  if (!d) throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  return {d->year, d->month, d->day, 0, 0, 0};
 }
 
 search::Condition conditionOf(const search::Criteria& terms) {
@@ -175,10 +127,10 @@ search::Condition conditionOf(const search::Criteria& terms) {
     } else if (t.kind == "DocContent") {
       addContains(cond, "k.ODContent", t.keyword);
     } else if (t.kind == "StartDate") {
-      cond.add("k.ODDate >= ?", {Value(dayOf(t.keyword))});
+      cond.add("k.ODDate >= ?", {Value(dialogDay(t.keyword))});
     } else if (t.kind == "EndDate") {
       // The end day counts whole: up to the start of the next.
-      cond.add("k.ODDate < ?", {Value(Date::fromDayNumber(dayOf(t.keyword).dayNumber() + 1))});
+      cond.add("k.ODDate < ?", {Value(Date::fromDayNumber(dialogDay(t.keyword).dayNumber() + 1))});
     }
   }
   return cond;
@@ -246,6 +198,8 @@ void PQHelqaknowledge::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.setExpires(-1);
   ctx.response.write(kHead);
+  ctx.response.write(kRowTickScript);
+  ctx.response.write(kSearchScript);
   const bool maintainer = runtime::haspower(ctx, kKnowledgeRight);
   const search::BarOptions bar{.kinds = kKinds, .pagingLead = maintainer ? kDeleteButton : "", .assets = "../"};
   if (!search::wantsResult(ctx.request)) {
