@@ -14,12 +14,14 @@ page_args "$@"
 
 start_server customer LUMORA_COUNT_STATEMENTS=1
 URL=http://127.0.0.1:$PORT
-CUSTOMER_PW=Bench_$RANDOM
+# The portal takes passwords of at most 8 characters.
+CUSTOMER_PW=Bench_p1
 curl -s -o /dev/null -F addoreditinfo=add -F UserName=benchkehu -F TureName=客户 -F "UserPassWord=$CUSTOMER_PW" \
-  -F "PassWord=$CUSTOMER_PW" -F EmailAddress=bench@kehu.example.com "$URL/HomeNewCustomerDO.asp"
-COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=benchkehu" --data-urlencode "password=$CUSTOMER_PW" \
+  -F "PassWord=$CUSTOMER_PW" -F EmailAddress=bench@kehu.example.com -F myzdsm=0 "$URL/HomeNewCustomerDO.asp"
+COOKIE=$(curl -s -D - -o /dev/null --data "action=login&username=benchkehu&password=$CUSTOMER_PW" \
   "$URL/customerhome/systemfile/login.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/HelpDesk/HomeQA_ManageList.asp"
+curl -s -o "$WORK/page.html" -H "Cookie: $COOKIE" "$URL/HelpDesk/HomeQA_ManageList.asp"
+grep -q "我的服务请求列表" "$WORK/page.html" || { echo "the customer could not sign in" >&2; exit 1; }
 DB=$(find "$WORK/customer/data" -name '*.db' | head -1)
 
 python3 - "$DB" <<'PY'

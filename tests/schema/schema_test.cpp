@@ -322,7 +322,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 12);
+  EXPECT_EQ(schema_.version, 13);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {
