@@ -27,19 +27,15 @@ DB=$(find "$WORK/customer/data" -name '*.db' | head -1)
 python3 - "$DB" <<'PY'
 import sys
 sys.path.insert(0, "bench")
-from bench_db import connect
+from bench_db import connect, start_at_a_point
 c = connect(sys.argv[1])
 # Every tenth request is the customer's; a tenth of his stand at a work point.
 c.executemany("INSERT INTO QA_Manage (QANumber, UserName, ReqTypeID, ODSubject, ODContent, Author, ImpDegree,"
               " CurrentStag, ODDate) VALUES (?, ?, 1, '主题', '<p>内容</p>', ?, 'C', 0, '2026-01-05 09:00:00')",
               (("K%08d" % i, "benchkehu" if i % 10 == 0 else "other", "benchkehu" if i % 10 == 0 else "other%d" % (i % 97))
                for i in range(100000)))
-for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'benchkehu'"
-                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 100 = 0").fetchall():
-    p = c.execute("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
-                  " VALUES (?, 1, 'clerk', '0', '1', 1)", (n,)).lastrowid
-    c.execute("INSERT INTO QA_PointHandler (PointID, Account) VALUES (?, 'clerk')", (p,))
-    c.execute("UPDATE QA_Manage SET CurrentStag = ? WHERE QANumber = ?", (p, n))
+start_at_a_point(c, [n for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'benchkehu'"
+                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 100 = 0").fetchall()])
 c.commit()
 c.execute("ANALYZE")
 PY
