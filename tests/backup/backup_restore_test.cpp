@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <sstream>
 #include <thread>
 
 #include "backup/cli.h"
@@ -126,6 +127,62 @@ INSTANTIATE_TEST_SUITE_P(Backup, BackupKills,
                          ::testing::Values(KillCase{"DuringTheDatabaseCopy", "copied:{0}", false},
                                            KillCase{"DuringTheArchive", "archive:registry/machine.key", true}),
                          [](const auto& info) { return info.param.name; });
+
+// Flag mode: the window's checks and texts, and an exit status that says
+// whether it worked (0), failed (1) or was asked wrongly (2).
+struct FlagCase {
+  std::string name;
+  enum class Before { Nothing, BackedUp, BrokenConnection, NoSysPath } before;
+  std::vector<std::string> args;  // "{archive}": the test's archive path
+  int exit;
+  std::string out, err;  // texts each must hold ("": anything)
+};
+class FlagMode : public BackupRun, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(FlagMode, AnswersWithTheWindowsTextsAndItsExitStatus) {
+  const FlagCase& c = GetParam();
+  fs::create_directories(archivePath().parent_path());
+  if (c.before == FlagCase::Before::BackedUp) ASSERT_TRUE(backup().ok);
+  if (c.before == FlagCase::Before::BrokenConnection)
+    config::quellin(where_.registryRoot).writeConnectString("driver={nosuch};server=x;database=LumoraOA;uid=;pwd=");
+  if (c.before == FlagCase::Before::NoSysPath)
+    sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "syspath");
+  const std::string rowsBefore = rowsOf(0);
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args)
+    if (a == "{archive}") a = archivePath().string();
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine(args, where_.registryRoot, out, err, options_), c.exit) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr(c.out));
+  EXPECT_THAT(err.str(), HasSubstr(c.err));
+  if (c.exit != kExitDone) {
+    EXPECT_THAT(out.str(), Not(HasSubstr("备份完成")));
+    EXPECT_THAT(out.str(), Not(HasSubstr("系统成功还原")));
+    EXPECT_EQ(rowsOf(0), rowsBefore);
+  }
+  if (c.before != FlagCase::Before::BackedUp && c.exit != kExitDone) EXPECT_FALSE(fs::exists(archivePath()));
+}
+
+using Before = FlagCase::Before;
+INSTANTIATE_TEST_SUITE_P(
+    Backup, FlagMode,
+    ::testing::Values(
+        FlagCase{"BackupDone", Before::Nothing, {"--backup", "{archive}"}, kExitDone, "备份完成", ""},
+        FlagCase{"BackupFailingDatabase", Before::BrokenConnection, {"--backup", "{archive}"}, kExitFailed, "",
+                 "Form1::cmdZip_Click"},
+        FlagCase{"BackupWithoutSysPath", Before::NoSysPath, {"--backup", "{archive}"}, kExitFailed, "",
+                 "Form1::cmdZip_Click"},
+        FlagCase{"RestoreDone", Before::BackedUp, {"--restore", "{archive}", "--yes"}, kExitDone,
+                 "  正在解压缩文件....", ""},
+        FlagCase{"RestoreSaysItsOutcome", Before::BackedUp, {"--restore", "{archive}", "--yes"}, kExitDone,
+                 "系统成功还原", ""},
+        FlagCase{"RestoreWithoutYes", Before::BackedUp, {"--restore", "{archive}"}, kExitUsage, "", "usage:"},
+        FlagCase{"RestoreWithoutArchive", Before::Nothing, {"--restore", "--yes"}, kExitFailed, "",
+                 "对不起，要还原的备份文件！"},
+        FlagCase{"RestoreOfAMissingArchive", Before::Nothing, {"--restore", "/nonexistent/x.tar.zst", "--yes"},
+                 kExitFailed, "", "还原失败！"},
+        FlagCase{"UnknownFlag", Before::Nothing, {"--everything"}, kExitUsage, "", "unknown flag --everything"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
   sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "ConnectString");
