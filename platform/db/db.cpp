@@ -1,6 +1,7 @@
 // The engine-neutral half of the database layer: the connection text, rows,
 // recordsets with their cursor and updates, connections and transactions.
 #include "platform/db/db.h"
+#include "platform/db/statement_count.h"
 
 #include <cassert>
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 namespace lumora::db {
 namespace {
+
+thread_local long long tStatements = 0;
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -285,6 +288,7 @@ void Recordset::update() {
   Row edit = std::move(*pending_);
   pending_.reset();
   ++conn_->statements_;
+  ++tStatements;
   Driver& d = *conn_->driver_;
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -372,6 +376,7 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
   ++statements_;
+  ++tStatements;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -383,6 +388,7 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
   ++statements_;
+  ++tStatements;
   driver_->run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
@@ -390,6 +396,7 @@ Value Connection::scalar(std::string_view sql, const std::vector<Value>& params)
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
   ++statements_;
+  ++tStatements;
   return driver_->run(sql, params, nullptr, nullptr);
 }
 
@@ -405,6 +412,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
   ++statements_;
+  ++tStatements;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   names.erase(names.begin());
@@ -472,6 +480,7 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
   ++statements_;
+  ++tStatements;
   driver_->queryReadOnly(sql, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -549,5 +558,7 @@ void Transaction::rollback() {
     c.driver_->begin();
   }
 }
+
+long long statementsOnThisThread() { return tStatements; }
 
 }  // namespace lumora::db

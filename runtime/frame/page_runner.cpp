@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/db/statement_count.h"
+
 namespace lumora::runtime::inline frame {
 namespace {
 
@@ -32,6 +34,7 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   PageContext ctx{env, request, response, session, env.application, server,
                   entry.library, entry.className};
   std::unique_ptr<Page> page = entry.make();
+  const long long statementsBefore = db::statementsOnThisThread();
   try {
     page->I_init(ctx);
   } catch (const EndPage&) {
@@ -46,7 +49,7 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
     env.log->error(entry.progId + " OnEndPage: " + e.what());
   }
   if (countsStatements())
-    response.addHeader("X-Lumora-Statements", std::to_string(ctx.conn ? ctx.conn->statements() : 0));
+    response.addHeader("X-Lumora-Statements", std::to_string(db::statementsOnThisThread() - statementsBefore));
 }
 
 bool Dispatcher::isPage(std::string_view path) const { return pages_.byAddress(path) != nullptr; }
