@@ -260,8 +260,8 @@ int main(int argc, char** argv) {
     embedded.store(quick ? 1 : 0, std::memory_order_relaxed);
     return quick;
   };
-  // As many socket threads as page threads: quick pages run on them.
-  hostOptions.ioThreads = pageThreads;
+  // A socket thread per core: quick pages run on them, each page to its end.
+  hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
   std::thread([&host, &env, &component, &embedded, factory, signals] {
