@@ -1,6 +1,7 @@
 // The engine-neutral half of the database layer: the connection text, rows,
 // recordsets with their cursor and updates, connections and transactions.
 #include "platform/db/db.h"
+#include "platform/db/statement_count.h"
 
 #include <cassert>
 #include <cstdint>
@@ -10,6 +11,14 @@
 
 namespace lumora::db {
 namespace {
+
+thread_local long long threadStatements = 0;
+
+// Every statement sent counts on its connection and on the thread.
+void counted(long long& onConnection) {
+  ++onConnection;
+  ++threadStatements;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -284,7 +293,7 @@ void Recordset::update() {
   if (!pending_) return;
   Row edit = std::move(*pending_);
   pending_.reset();
-  ++conn_->statements_;
+  counted(conn_->statements_);
   Driver& d = *conn_->driver_;
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -371,7 +380,7 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  ++statements_;
+  counted(statements_);
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -382,14 +391,14 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
-  ++statements_;
+  counted(statements_);
   driver_->run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  ++statements_;
+  counted(statements_);
   return driver_->run(sql, params, nullptr, nullptr);
 }
 
@@ -404,7 +413,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   }
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  ++statements_;
+  counted(statements_);
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   names.erase(names.begin());
@@ -471,7 +480,7 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
     throw ReadOnlyRefused(kProviderError, "A stored statement is not run inside a transaction");
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  ++statements_;
+  counted(statements_);
   driver_->queryReadOnly(sql, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -549,5 +558,7 @@ void Transaction::rollback() {
     c.driver_->begin();
   }
 }
+
+long long statementsOnThisThread() { return threadStatements; }
 
 }  // namespace lumora::db

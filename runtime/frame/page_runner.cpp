@@ -1,6 +1,8 @@
 // The page stub: creates the page class, calls I_init and OnEndPage.
 #include "runtime/frame/page_runner.h"
 
+#include "platform/db/statement_count.h"
+
 #include <cstdlib>
 #include <exception>
 
@@ -14,8 +16,9 @@ std::string folderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// Set for the page bench only: each page answers with the number of SQL
-// statements it ran, so a page that reads one row at a time shows.
+// Set for the page benches only: each page answers with the number of SQL
+// statements it ran, so a page that reads one row at a time shows, and
+// with how often its shared-value updates had to read again.
 bool countsStatements() {
   static const bool on = [] {
     const char* v = std::getenv("LUMORA_COUNT_STATEMENTS");
@@ -28,6 +31,9 @@ bool countsStatements() {
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session) {
+  // Counted on the thread, which runs the whole page: a page may close its
+  // connection before it ends.
+  const long long statementsBefore = db::statementsOnThisThread();
   Server server(env.settings.webRoot, folderOf(request.path()), env.settings.uploadRoot);
   PageContext ctx{env, request, response, session, env.application, server,
                   entry.library, entry.className};
@@ -45,8 +51,10 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   } catch (const std::exception& e) {
     env.log->error(entry.progId + " OnEndPage: " + e.what());
   }
-  if (countsStatements())
-    response.addHeader("X-Lumora-Statements", std::to_string(ctx.conn ? ctx.conn->statements() : 0));
+  if (countsStatements()) {
+    response.addHeader("X-Lumora-Statements", std::to_string(db::statementsOnThisThread() - statementsBefore));
+    response.addHeader("X-Lumora-Shared-Retries", std::to_string(ctx.sharedOnDb ? ctx.sharedOnDb->retries() : 0));
+  }
 }
 
 bool Dispatcher::isPage(std::string_view path) const { return pages_.byAddress(path) != nullptr; }
