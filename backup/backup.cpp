@@ -59,12 +59,13 @@ std::vector<fs::path> uploadFiles(const fs::path& folder) {
 
 // A backup file written under a temporary name and renamed in, so a failed
 // or killed run leaves the previous one whole.
-void backupOne(Engine& engine, const std::string& database, const fs::path& file) {
+void backupOne(Engine& engine, const std::string& database, const fs::path& file, const Options& options) {
   fs::path temp = file.parent_path() / ("." + file.filename().string() + ".tmp");
   std::error_code ec;
   fs::remove(temp, ec);
   try {
     engine.backupTo(database, temp);
+    if (options.hook) options.hook("copied:" + database);
     ::chmod(temp.c_str(), 0600);
     syncPath(temp);
     fs::rename(temp, file);
@@ -96,6 +97,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     ::chmod(where.databaseFolder().c_str(), 0700);
     RunLock lock(where.databaseFolder());
     if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
@@ -119,22 +121,26 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
         manifest.databases.push_back(entry);
         continue;
       }
-      backupOne(*engine, d.database, file);
+      backupOne(*engine, d.database, file, options);
       entry.member = "database/" + d.member;
       entry.schemaVersion = engine->schemaVersion(d.database);
       manifest.databases.push_back(entry);
     }
 
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
+    auto add = [&](const fs::path& f, const std::string& name) {
+      if (options.hook) options.hook("archive:" + name);
+      writer.addFile(f, name);
+    };
     for (const fs::path& f : uploadFiles(where.uploadFolder)) {
       const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
       if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
-      writer.addFile(f, name);
+      add(f, name);
     }
     for (const Manifest::Database& d : manifest.databases)
-      if (!d.member.empty()) writer.addFile(where.systemFolder / d.member, d.member);
+      if (!d.member.empty()) add(where.systemFolder / d.member, d.member);
     std::error_code ec;
-    if (fs::is_regular_file(where.keyFile(), ec)) writer.addFile(where.keyFile(), "registry/machine.key");
+    if (fs::is_regular_file(where.keyFile(), ec)) add(where.keyFile(), "registry/machine.key");
     manifest.members = writer.members();
     writer.addText(std::string(kManifestMember), manifest.text());
     writer.finish();

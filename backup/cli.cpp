@@ -66,6 +66,11 @@ fs::path chosenArchive(const Installation& where) {
 
 std::vector<std::string> leftoverReport(const Installation& where) {
   std::vector<std::string> lines;
+  try {
+    settleInterruptedRestore(where);
+  } catch (const std::exception& e) {
+    lines.push_back(e.what());  // the copies below are still worth naming
+  }
   const auto aside = leftoverAsideCopies(where);
   if (aside.empty()) return lines;
   lines.push_back("上次还原未正常结束，被替换的文件保存在：");

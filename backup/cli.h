@@ -34,7 +34,8 @@ std::function<Date()> toolClock();
 // default beside the system folder.
 std::filesystem::path chosenArchive(const Installation& where);
 
-// Lines for the aside copies a crashed restore left (none: no lines).
+// Settles what a restore killed in its key step left (settleInterruptedRestore),
+// then lines for the aside copies a crashed restore left (none: no lines).
 std::vector<std::string> leftoverReport(const Installation& where);
 
 }  // namespace lumora::backup

@@ -111,7 +111,10 @@ struct Options {
   std::function<Date()> now;  // the system clock when empty
   // Before each step that changes live data ("database:LumoraOA",
   // "file:<name>", "key"), once a database restore is under way
-  // ("applying:LumoraOA") and once the new key is in place ("key:placed");
+  // ("applying:LumoraOA"), once the old key is aside ("key:aside") and once
+  // the new key is in place ("key:placed"); in a backup, once a database's
+  // copy is written under its temporary name ("copied:LumoraOA") and
+  // before each member goes into the archive ("archive:<member>");
   // a throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
   // The schema version the program knows (the schema files' by default).
@@ -136,6 +139,15 @@ Outcome runBackup(const Installation& where, const std::filesystem::path& archiv
 // line's texts in order.
 Outcome runRestore(const Installation& where, const std::filesystem::path& archive,
                    const std::function<void(std::string_view)>& status = {}, const Options& options = {});
+
+// What a restore killed in its key step left: the old key put back where
+// none is in place, and the store's protected values that only the aside
+// key opens protected again under the key in place. Every run and every
+// start of the tool does this first; a run under way is left alone.
+// Returns whether anything was repaired (the hosts are then signalled).
+bool settleInterruptedRestore(const Installation& where);
+// The same inside a run that holds the run lock.
+bool repairInterruptedKeyStep(const Installation& where);
 
 // Aside copies a crashed restore left behind, for the administrator.
 std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);

@@ -38,7 +38,65 @@ fs::path besideFolder(const fs::path& folder, std::string_view what) {
 }
 
 fs::path journalOf(const Installation& where) { return where.databaseFolder() / "restore.aside"; }
-fs::path keyAsideOf(const Installation& where) { return where.registryRoot / "machine.key.aside"; }
+constexpr std::string_view kKeyAsideName = "machine.key.aside";
+
+// `base`, or the first of base.2, base.3, ... that is free: the aside
+// copies a killed run left are the administrator's, and a later run never
+// puts its own over them.
+fs::path freeName(const fs::path& base) {
+  std::error_code ec;
+  fs::path p = base;
+  for (int n = 2; fs::symlink_status(p, ec).type() != fs::file_type::not_found; ++n)
+    p = base.string() + "." + std::to_string(n);
+  return p;
+}
+
+std::vector<std::string> journalLines(const Installation& where) {
+  std::vector<std::string> lines;
+  std::ifstream j(journalOf(where));
+  for (std::string line; std::getline(j, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The journal of aside copies: a run notes each of its own before it makes
+// it and takes its own lines out when it ends, so the lines of a killed
+// run stay and name what it left.
+class AsideJournal {
+ public:
+  explicit AsideJournal(const Installation& where) : where_(where) {}
+  AsideJournal(const AsideJournal&) = delete;
+  AsideJournal& operator=(const AsideJournal&) = delete;
+
+  void note(const fs::path& p) {
+    mine_.insert(p.string());
+    std::ofstream j(journalOf(where_), std::ios::app);
+    j << p.string() << "\n";
+    j.flush();
+    j.close();
+    syncPath(journalOf(where_));
+  }
+
+  void dropMine() {
+    if (mine_.empty()) return;
+    std::string rest;
+    for (const std::string& line : journalLines(where_))
+      if (!mine_.count(line)) rest += line + "\n";
+    std::error_code ec;
+    if (rest.empty()) {
+      fs::remove(journalOf(where_), ec);
+    } else {
+      const fs::path temp = journalOf(where_).string() + ".tmp";
+      std::ofstream(temp, std::ios::trunc) << rest;
+      fs::rename(temp, journalOf(where_), ec);
+    }
+    mine_.clear();
+  }
+
+ private:
+  const Installation& where_;
+  std::set<std::string> mine_;
+};
 
 // The staging folders of one restore, beside their targets so that the
 // renames of the apply stay on one file system; removed when it ends.
@@ -120,12 +178,15 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
 // until the whole restore has succeeded, and goes back when it fails.
 class FileApply {
  public:
-  FileApply(const Installation& where, const fs::path& stagingRoot)
-      : where_(where), staging_(stagingRoot), aside_(besideFolder(where.uploadFolder, "restore-aside")) {}
+  FileApply(const Installation& where, const fs::path& stagingRoot, AsideJournal& journal)
+      : where_(where),
+        staging_(stagingRoot),
+        aside_(freeName(besideFolder(where.uploadFolder, "restore-aside"))),
+        journal_(journal) {}
 
   void run(const std::vector<std::string>& names, const Options& options) {
     if (names.empty()) return;
-    noteAside(aside_);
+    journal_.note(aside_);
     for (const std::string& rel : names) {
       if (options.hook) options.hook("file:" + rel);
       const fs::path target = where_.uploadFolder / rel;
@@ -163,13 +224,6 @@ class FileApply {
     fs::remove_all(aside_, ec);
   }
 
-  void noteAside(const fs::path& p) {
-    std::ofstream j(journalOf(where_), std::ios::app);
-    j << p.string() << "\n";
-    j.flush();
-    j.close();
-    syncPath(journalOf(where_));
-  }
 
  private:
   struct Done {
@@ -178,6 +232,7 @@ class FileApply {
   };
   const Installation& where_;
   fs::path staging_, aside_;
+  AsideJournal& journal_;
   std::vector<Done> done_;
 };
 
@@ -185,9 +240,10 @@ class FileApply {
 // anew under it in the same step, so the tool and the hosts still read them.
 class KeyApply {
  public:
-  explicit KeyApply(const Installation& where) : where_(where) {}
+  explicit KeyApply(const Installation& where)
+      : where_(where), aside_(freeName(where.registryRoot / std::string(kKeyAsideName))) {}
 
-  void run(const fs::path& stagedKey, FileApply& journal, const Options& options) {
+  void run(const fs::path& stagedKey, AsideJournal& journal, const Options& options) {
     sys::RegistryStore store(where_.registryRoot);
     const sys::Protector oldKey(where_.keyFile());
     for (const char* name : kProtectedValues) {
@@ -197,10 +253,11 @@ class KeyApply {
       saved_.push_back({path, *raw, oldKey.unprotect(*raw)});
     }
     std::error_code ec;
-    journal.noteAside(keyAsideOf(where_));
+    journal.note(aside_);
     if (fs::exists(where_.keyFile(), ec)) {
-      fs::rename(where_.keyFile(), keyAsideOf(where_));
+      fs::rename(where_.keyFile(), aside_);
       movedAside_ = true;
+      if (options.hook) options.hook("key:aside");
     }
     fs::rename(stagedKey, where_.keyFile());
     placed_ = true;
@@ -214,7 +271,7 @@ class KeyApply {
     if (!placed_) return;
     std::error_code ec;
     if (movedAside_) {
-      fs::rename(keyAsideOf(where_), where_.keyFile(), ec);
+      fs::rename(aside_, where_.keyFile(), ec);
     } else {
       fs::remove(where_.keyFile(), ec);
     }
@@ -225,7 +282,7 @@ class KeyApply {
 
   void dropAside() {
     std::error_code ec;
-    fs::remove(keyAsideOf(where_), ec);
+    fs::remove(aside_, ec);
   }
 
  private:
@@ -233,9 +290,59 @@ class KeyApply {
     std::string path, raw, plain;
   };
   const Installation& where_;
+  fs::path aside_;
   std::vector<Saved> saved_;
   bool movedAside_ = false, placed_ = false;
 };
+
+// A restore killed inside its key step leaves the protected values under
+// the key it put aside (or no key at all): the next run puts the old key
+// back where none is in place, and protects again under the key in place
+// whatever only the aside key opens, so the connection text opens again.
+// A value neither key opens stays as it is, for the administrator.
+}  // namespace
+
+bool repairInterruptedKeyStep(const Installation& where) {
+  // The keys killed runs put aside, the latest first.
+  std::vector<fs::path> asides;
+  std::error_code ec;
+  for (const std::string& line : journalLines(where)) {
+    const fs::path p = line;
+    if (p.filename().string().rfind(kKeyAsideName, 0) == 0 && fs::is_regular_file(p, ec))
+      asides.insert(asides.begin(), p);
+  }
+  if (asides.empty()) return false;
+  if (!fs::exists(where.keyFile(), ec)) {
+    fs::rename(asides.front(), where.keyFile());
+    syncPath(where.registryRoot);
+    return true;
+  }
+  sys::RegistryStore store(where.registryRoot);
+  const sys::Protector current(where.keyFile());
+  bool repaired = false;
+  for (const char* name : kProtectedValues) {
+    const std::string path = std::string(config::kQuellinKey) + name;
+    const auto raw = store.read(path);
+    if (!raw || !sys::Protector::isProtected(*raw)) continue;
+    try {
+      current.unprotect(*raw);
+      continue;
+    } catch (const std::runtime_error&) {
+    }
+    for (const fs::path& aside : asides) {
+      try {
+        const std::string plain = sys::Protector(aside).unprotect(*raw);
+        store.write(path, current.protect(plain));
+        repaired = true;
+        break;
+      } catch (const std::runtime_error&) {
+      }
+    }
+  }
+  return repaired;
+}
+
+namespace {
 
 std::string connectStringOf(const Installation& where) {
   const config::quellin component(where.registryRoot);
@@ -244,13 +351,22 @@ std::string connectStringOf(const Installation& where) {
 
 }  // namespace
 
+bool settleInterruptedRestore(const Installation& where) {
+  std::error_code ec;
+  if (!fs::is_directory(where.databaseFolder(), ec)) return false;
+  RunLock lock(where.databaseFolder());
+  if (!lock.held()) return false;  // a run under way settles nothing of its own
+  const bool repaired = repairInterruptedKeyStep(where);
+  if (repaired) signalHosts(where.registryRoot);
+  return repaired;
+}
+
 std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
   std::vector<fs::path> out;
-  std::ifstream j(journalOf(where));
   std::set<std::string> seen;
-  for (std::string line; std::getline(j, line);) {
+  for (const std::string& line : journalLines(where)) {
     std::error_code ec;
-    if (!line.empty() && seen.insert(line).second && fs::exists(line, ec)) out.emplace_back(line);
+    if (seen.insert(line).second && fs::exists(line, ec)) out.emplace_back(line);
   }
   return out;
 }
@@ -267,6 +383,7 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     ::chmod(where.databaseFolder().c_str(), 0700);
     RunLock lock(where.databaseFolder());
     if (!lock.held()) return {false, {std::string(kBusy)}, {}};
+    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
     say(kStatusUnpacking);
 
     Staging staging(where);
@@ -311,30 +428,29 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
         if (m.name.rfind(kFilesPrefix, 0) == 0) files.push_back(m.name.substr(kFilesPrefix.size()));
         if (m.name == kKeyMember) key = true;
       }
-      FileApply fileApply(where, staging.filesRoot());
+      AsideJournal journal(where);
+      FileApply fileApply(where, staging.filesRoot(), journal);
       KeyApply keyApply(where);
       try {
         changed = changed || !files.empty() || key;
         fileApply.run(files, options);
         if (key) {
           if (options.hook) options.hook("key");
-          keyApply.run(staging.pathFor(std::string(kKeyMember)), fileApply, options);
+          keyApply.run(staging.pathFor(std::string(kKeyMember)), journal, options);
         }
         // The database folder's backup files are the archive's from now on.
         for (const auto& m : manifest.databases)
           if (!m.member.empty()) fs::rename(staging.pathFor(m.member), where.systemFolder / m.member);
         fileApply.dropAside();
         keyApply.dropAside();
-        std::error_code ec;
-        fs::remove(journalOf(where), ec);
+        journal.dropMine();
         say(kStatusAllDone);
       } catch (const std::exception& e) {
         out.details.push_back(e.what());
         keyApply.putBack();
         fileApply.putBack();
         keyApply.dropAside();
-        std::error_code ec;
-        fs::remove(journalOf(where), ec);
+        journal.dropMine();
         ok = false;
       }
     }

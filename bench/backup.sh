@@ -1,40 +1,130 @@
 #!/usr/bin/env bash
 # The backup tool's speed and memory, in one run on one machine:
 #  1. the backup of an SQLite database of DB_MB megabytes while a writer
-#     inserts, against `sqlite3 db ".backup x"` of the same database;
+#     inserts, against `sqlite3 db ".backup x"` of the same database (with
+#     the writer, and once more with the database quiet), and the p99 of a
+#     signed-in page of a host serving that database, polled at a steady
+#     pace before and during the backup;
 #  2. the backup and the restore with SMALL_MB and LARGE_MB of upload files:
 #     peak resident memory of the tool (everything is streamed, so the large
 #     run should need hardly more) and the throughput.
-# Usage: bench/backup.sh [DB_MB] [SMALL_MB] [LARGE_MB]   (defaults 1024 100 2048)
+# Each figure is printed with the load average beside it: the machine is shared.
+# Usage: [SERVER_BIN=build/bin/lumora-server] bench/backup.sh [DB_MB] [SMALL_MB] [LARGE_MB]
+#        (defaults 1024 100 2048; QuellinBackUp is taken from beside SERVER_BIN)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DB_MB="${1:-1024}" SMALL_MB="${2:-100}" LARGE_MB="${3:-2048}"
-tool="$PWD/build/bin/QuellinBackUp" server="$PWD/build/bin/lumora-server"
-[ -x "$tool" ] && [ -x "$server" ] || { echo "build QuellinBackUp and lumora-server first" >&2; exit 1; }
-work="$(mktemp -d /tmp/lumora-bench-backup.XXXXXX)"
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-data="$work/data"
-export LUMORA_REGISTRY_ROOT="$data/registry" LUMORA_SA_PASSWORD=bench1
-"$server" --data "$data" --prepare-only >/dev/null
+PAGE=/MenuMain.asp
+BEFORE_S=${BEFORE_S:-20}  # seconds of polling with the writer alone
+. bench/common.sh
+if [ ! -x "$(dirname "$SERVER_BIN")/QuellinBackUp" ]; then
+  cmake --build "$(dirname "$(dirname "$SERVER_BIN")")" -j"$(nproc)" --target QuellinBackUp >/dev/null 2>&1
+fi
+tool="$(dirname "$SERVER_BIN")/QuellinBackUp"
+
+data="$WORK/bk/data"
+export LUMORA_REGISTRY_ROOT="$WORK/bk/registry" LUMORA_SA_PASSWORD=$SA_PW
+"$SERVER_BIN" --data "$data" --prepare-only >/dev/null
 : >"$LUMORA_REGISTRY_ROOT/hosts"   # signal no host of this machine
 
 now() { date +%s.%N; }
 seconds() { python3 -c "print(f'{$2 - $1:.2f}')"; }
+load() { echo "(load $(cut -d' ' -f1-3 /proc/loadavg))"; }
 
-# 1. A database of DB_MB, a writer beside the backup.
+# 1. A database of DB_MB, a host serving it, a writer and a poller beside the backup.
 sqlite3 "$data/LumoraOA.db" "PRAGMA journal_mode=WAL; CREATE TABLE BenchFill (x BLOB);
   WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $DB_MB * 16)
   INSERT INTO BenchFill SELECT randomblob(65536) FROM n;" >/dev/null
+start_server bk
+host_pid=$SERVER_PID
 ( while :; do sqlite3 -cmd ".timeout 10000" "$data/LumoraOA.db" "INSERT INTO BenchFill VALUES (randomblob(100));" ; done ) \
   >/dev/null 2>&1 &
 writer=$!
-t0=$(now); "$tool" --backup "$work/db.tar.zst" >/dev/null; t1=$(now)
-sqlite3 -cmd ".timeout 10000" "$data/LumoraOA.db" ".backup '$work/plain.backup'"; t2=$(now)
+PIDS+=("$writer")
+# The poller: one signed-in session, a request every 20 ms on its own
+# schedule (a slow answer does not thin the stream), each written as
+# "start-time milliseconds status" until the stop file appears.
+python3 - "$PORT" "$SA_PW" "$PAGE" "$WORK/polls" "$WORK/stop" <<'PY' &
+import http.client, os, sys, time
+port, pw, page, out, stop = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+conn.request("POST", "/loginverify.asp", body="UserName=sa&password=" + pw,
+             headers={"Content-Type": "application/x-www-form-urlencoded"})
+r = conn.getresponse()
+r.read()
+cookie = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"][-1]
+with open(out, "w") as f:
+    due = time.monotonic()
+    while not os.path.exists(stop):
+        t, wall = time.monotonic(), time.time()
+        conn.request("GET", page, headers={"Cookie": cookie})
+        r = conn.getresponse()
+        body = r.read()
+        ok = r.status == 200 and len(body) > 200
+        f.write("%.6f %.3f %d\n" % (wall, (time.monotonic() - t) * 1000, ok))
+        f.flush()
+        due += 0.02
+        time.sleep(max(0.0, due - time.monotonic()))
+PY
+poller=$!
+PIDS+=("$poller")
+until [ -s "$WORK/polls" ]; do kill -0 "$poller" 2>/dev/null || { echo "the poller could not sign in" >&2; exit 1; }; sleep 0.1; done
+sleep "$BEFORE_S"
+t0=$(now); "$tool" --backup "$WORK/db.tar.zst" >/dev/null; t1=$(now)
+: >"$WORK/stop"; wait "$poller"
+tool_s=$(seconds "$t0" "$t1")
+# The backup file's rename ends the database step (copy, check, sync).
+renamed=$(stat -c %.9Z "$data/database/QuellinOA.backup")
+db_s=$(seconds "$t0" "$renamed") archive_s=$(seconds "$renamed" "$t1")
+echo "database ${DB_MB} MB with a writer: QuellinBackUp --backup ${tool_s} s: database step ${db_s} s" \
+     "(copy, check, sync), archive ${archive_s} s $(load)"
+python3 - "$WORK/polls" "$t0" "$t1" "$PAGE" "$(load)" <<'PY'
+import statistics, sys
+polls, t0, t1, page, load = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5]
+rows = [l.split() for l in open(polls)]
+def line(label, sel):
+    ms = [float(r[1]) for r in sel]
+    bad = sum(1 for r in sel if r[2] != "1")
+    p99 = statistics.quantiles(ms, n=100)[98]
+    print("  %s %s: %d requests (failed %d), p50 %.1f ms, p99 %.1f ms, max %.1f ms"
+          % (page, label, len(ms), bad, statistics.median(ms), p99, max(ms)))
+    return p99
+before = line("before the backup (writer only)", [r for r in rows if float(r[0]) < t0])
+during = line("during the backup", [r for r in rows if t0 <= float(r[0]) < t1])
+print("  p99 during/before %.2f %s" % (during / before, load))
+PY
+rm -f "$WORK/db.tar.zst" "$data/database/"*.backup
+# sqlite3's .backup copies 100 pages a step and starts again after every
+# write of another connection: with the writer it may never end, so it
+# gets a limit well past the goal of 1.5 times the tool's time.
+limit=$(python3 -c "print(int(3 * $tool_s) + 30)")
+t1=$(now)
+if timeout "$limit" sqlite3 -cmd ".timeout 10000" "$data/LumoraOA.db" ".backup '$WORK/plain.backup'"; then
+  t2=$(now); plain_s=$(seconds "$t1" "$t2")
+  echo "  sqlite3 .backup with the writer ${plain_s} s, QuellinBackUp/sqlite3 $(python3 -c "print(f'{$tool_s / $plain_s:.2f}')")," \
+       "database step/sqlite3 $(python3 -c "print(f'{$db_s / $plain_s:.2f}')") $(load)"
+else
+  echo "  sqlite3 .backup with the writer: not done after ${limit} s (restarted by the writes) $(load)"
+fi
+rm -f "$WORK/plain.backup"
 kill "$writer" 2>/dev/null || true; wait "$writer" 2>/dev/null || true
-tool_s=$(seconds "$t0" "$t1") plain_s=$(seconds "$t1" "$t2")
-echo "database ${DB_MB} MB with a writer: QuellinBackUp --backup ${tool_s} s (database copy and archive)," \
-     "sqlite3 .backup ${plain_s} s, ratio $(python3 -c "print(f'{$tool_s / $plain_s:.2f}')")"
-sqlite3 "$data/LumoraOA.db" "DROP TABLE BenchFill;"
+t1=$(now); sqlite3 -cmd ".timeout 10000" "$data/LumoraOA.db" ".backup '$WORK/plain.backup'"; t2=$(now)
+quiet_s=$(seconds "$t1" "$t2")
+echo "  sqlite3 .backup of the quiet database ${quiet_s} s; with the writer against it: QuellinBackUp" \
+     "$(python3 -c "print(f'{$tool_s / $quiet_s:.2f}')"), database step $(python3 -c "print(f'{$db_s / $quiet_s:.2f}')") $(load)"
+rm -f "$WORK/plain.backup"
+kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true
+# The fill's pages go, so the upload runs copy only the real database (the
+# indexes' collation needs the server's own comparison).
+python3 - "$data/LumoraOA.db" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+import bench_db
+c = bench_db.connect(sys.argv[1])
+c.execute("DROP TABLE BenchFill")
+c.commit()
+c.execute("VACUUM")
+PY
 
 # 2. Upload files of SMALL_MB and of LARGE_MB.
 for mb in "$SMALL_MB" "$LARGE_MB"; do
@@ -45,9 +135,11 @@ for mb in "$SMALL_MB" "$LARGE_MB"; do
     head -c "$((size * 1048576))" /dev/urandom >"$data/file/sa/1/f$i.bin"
     left=$((left - size)) i=$((i + 1))
   done
-  t0=$(now); /usr/bin/time -f %M -o "$work/rss.backup" "$tool" --backup "$work/f.tar.zst" >/dev/null; t1=$(now)
-  /usr/bin/time -f %M -o "$work/rss.restore" "$tool" --restore "$work/f.tar.zst" --yes >/dev/null; t2=$(now)
+  t0=$(now); /usr/bin/time -f %M -o "$WORK/rss.backup" "$tool" --backup "$WORK/f.tar.zst" >/dev/null; t1=$(now)
+  /usr/bin/time -f %M -o "$WORK/rss.restore" "$tool" --restore "$WORK/f.tar.zst" --yes >/dev/null; t2=$(now)
   b=$(seconds "$t0" "$t1") r=$(seconds "$t1" "$t2")
-  echo "upload files ${mb} MB: backup ${b} s ($(python3 -c "print(f'{$mb / $b:.0f}')") MB/s), peak $(cat "$work/rss.backup") KB;" \
-       "restore ${r} s ($(python3 -c "print(f'{$mb / $r:.0f}')") MB/s), peak $(cat "$work/rss.restore") KB"
+  echo "upload files ${mb} MB: backup ${b} s ($(python3 -c "print(f'{$mb / $b:.0f}')") MB/s), peak $(cat "$WORK/rss.backup") KB;" \
+       "restore ${r} s ($(python3 -c "print(f'{$mb / $r:.0f}')") MB/s), peak $(cat "$WORK/rss.restore") KB $(load)"
+  rm -f "$WORK/f.tar.zst"
 done
+rm -rf "$data/file"

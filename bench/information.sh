@@ -2,7 +2,8 @@
 # The information module with 100,000 articles in 50 classes of 10
 # subclasses (half of them in the first class), in one run on this machine:
 #   - the maintenance list OA_InforList.asp, page 1 against page 1,000: it
-#     counts and reads one page of keys by the (SubClassID, ArticleID) index;
+#     counts and reads one page of keys by the (SubClassID, ArticleID,
+#     ClassID) index;
 #   - the reader's class list index.asp and search results ru_query.asp,
 #     page 1 against page 1,000, both counting and reading one page of keys
 #     newest first;
@@ -26,12 +27,10 @@ COOKIE=$(sign_in_sa "$URL")
 curl -s -o /dev/null "$URL/InforForWeb/default.asp"
 DB=$(find "$WORK/information/data" -name '*.db' | head -1)
 python3 - "$DB" "$ROWS" <<'PY'
-import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 rows = int(sys.argv[2])
 c.executemany("INSERT INTO OA_Infor_Class (ClassID, Class, OrderNumber) VALUES (?, ?, ?)",
               ((k, "类别%02d" % k, k) for k in range(1, 51)))
@@ -97,17 +96,16 @@ PY
 
 echo "page query plans:"
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect, print_plan
+c = connect(sys.argv[1])
 for q in ("SELECT a.ArticleID FROM OA_Infor_Article a JOIN OA_Infor_Class c ON c.ClassID = a.ClassID"
           " JOIN OA_Infor_SubClass s ON s.SubClassID = a.SubClassID WHERE a.ArticleID <> 0"
           " ORDER BY a.SubClassID, a.ArticleID LIMIT 9 OFFSET 8991",
           "SELECT ArticleID FROM OA_Infor_Article WHERE ClassID = 1 ORDER BY ArticleID DESC LIMIT 9 OFFSET 8991",
           "SELECT ArticleID, title, hits, IsImg FROM OA_Infor_Article ORDER BY hits DESC, ArticleID DESC LIMIT 10"):
-    print(q)
-    for row in c.execute("EXPLAIN QUERY PLAN " + q):
-        print("  " + " | ".join(str(x) for x in row))
+    print_plan(c, q, q)
 PY
 
 start_server classes
@@ -116,8 +114,10 @@ COOKIE=$(sign_in_sa "$URL")
 curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/information/ZQ_ClassList.asp"
 DB=$(find "$WORK/classes/data" -name '*.db' | head -1)
 python3 - "$DB" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.executemany("INSERT INTO OA_Infor_Class (ClassID, Class, OrderNumber) VALUES (?, ?, ?)",
               ((k, "类别%03d" % k, k) for k in range(1, 201)))
 c.executemany("INSERT INTO OA_Infor_SubClass (ClassID, SubClass, OrderNumber) VALUES (?, ?, ?)",

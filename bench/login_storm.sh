@@ -27,7 +27,7 @@ import http.client, multiprocessing, statistics, sys, threading, time
 port, pw, page, duration, clients = int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5])
 kind = sys.argv[6]
 FORM = {"Content-Type": "application/x-www-form-urlencoded"}
-CUSTOMER, CUSTOMER_PW = "stormkehu", "Storm_pw1"
+CUSTOMER, CUSTOMER_PW = "stormkehu", "Storm_p1"  # the portal takes at most 8 characters
 
 def sign_in(conn):
     conn.request("POST", "/loginverify.asp", body="UserName=sa&password=" + pw, headers=FORM)
@@ -45,7 +45,7 @@ def customer_sign_in(conn):
 
 def register():
     fields = {"addoreditinfo": "add", "UserName": CUSTOMER, "TureName": "压力", "UserPassWord": CUSTOMER_PW,
-              "PassWord": CUSTOMER_PW, "EmailAddress": "storm@lumora.test", "myzdsm": "0"}
+              "PassWord": CUSTOMER_PW, "EmailAddress": "storm@lumora.cn", "myzdsm": "0"}
     body = "".join('--B\r\nContent-Disposition: form-data; name="%s"\r\n\r\n%s\r\n' % kv for kv in fields.items())
     body = (body + "--B--\r\n").encode()
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
@@ -94,6 +94,8 @@ def stormer(out, start):
 
 if kind == "customer":
     register()  # a second run finds the name taken and signs in all the same
+    assert customer_sign_in(http.client.HTTPConnection("127.0.0.1", port, timeout=30))[0], \
+        "the bench's customer could not sign in"
 out_p, out_s = multiprocessing.Queue(), multiprocessing.Queue()
 start = multiprocessing.Event()
 p = multiprocessing.Process(target=poller, args=(out_p, start))

@@ -34,8 +34,12 @@ bool mayOpenRequest(runtime::PageContext& ctx, const Value& number) {
   if (isStaffSession(ctx))
     return staffMayOpenRequest(ctx.db(), number, ctx.session.get("UserName").toText(),
                                runtime::haspower(ctx, kAllRequestsRight));
+  return customerOwnsRequest(ctx, number);
+}
+
+bool customerOwnsRequest(runtime::PageContext& ctx, const Value& number) {
   const std::string customer = ctx.session.get("CurrentCustomer").toText();
-  if (customer.empty()) return false;
+  if (customer.empty() || number.isBlank() || isStaffSession(ctx)) return false;
   return !ctx.db()
               .query("SELECT QAID FROM QA_Manage WHERE QANumber = ? AND " + runtime::accountIsSql("Author"),
                      {number, customer})

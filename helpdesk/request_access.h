@@ -29,6 +29,10 @@ bool staffMayOpenRequest(db::Connection& db, const Value& number, std::string_vi
 // no request that does not exist.
 bool mayOpenRequest(runtime::PageContext& ctx, const Value& number);
 
+// Whether the session is a portal customer's (no staff sign-in) and he
+// entered the request of this number: the customer pages' rule.
+bool customerOwnsRequest(runtime::PageContext& ctx, const Value& number);
+
 // Whether the signed-in staff member may change a request entered by
 // `author`: its author or a holder of kAllRequestsRight, the lists that
 // offer the edit link. The flow's state is the caller's to test.

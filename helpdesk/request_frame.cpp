@@ -10,8 +10,10 @@ std::string requestAddress(std::string_view page, const Value& number, std::stri
   return std::string(page) + "?QANumber=" + url::param(number) + std::string(tail);
 }
 
-void writeRequestFrame(runtime::PageContext& ctx, const Value& number, const std::vector<runtime::RecordTab>& tabs) {
-  if (!mayOpenRequest(ctx, number)) runtime::endPage();
+void writeRequestFrame(runtime::PageContext& ctx, const Value& number, const std::vector<runtime::RecordTab>& tabs,
+                       FrameReaders readers) {
+  const bool open = readers == FrameReaders::OwnCustomer ? customerOwnsRequest(ctx, number) : mayOpenRequest(ctx, number);
+  if (!open) runtime::endPage();
   // A body shown with an empty display keeps the layout of a table body.
   runtime::writeRecordTabs(ctx, tabs, {.assets = "../", .shown = ""});
 }

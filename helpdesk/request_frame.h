@@ -18,8 +18,13 @@ namespace lumora::helpdesk {
 // page?QANumber=<number URL-encoded><tail>: a help-desk page of the request.
 std::string requestAddress(std::string_view page, const Value& number, std::string_view tail = "&none=none");
 
+// Who a frame opens to: whoever may open the request, or only the portal
+// customer who entered it (the customers' frame).
+enum class FrameReaders { RequestReaders, OwnCustomer };
+
 // Writes the frame of the request with these tabs, or ends the page empty
 // when there is no such request or the session may not open it.
-void writeRequestFrame(runtime::PageContext& ctx, const Value& number, const std::vector<runtime::RecordTab>& tabs);
+void writeRequestFrame(runtime::PageContext& ctx, const Value& number, const std::vector<runtime::RecordTab>& tabs,
+                       FrameReaders readers = FrameReaders::RequestReaders);
 
 }  // namespace lumora::helpdesk

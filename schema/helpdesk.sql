@@ -1,6 +1,7 @@
 -- Help desk: work points, request types, flow templates, requests with
 -- their flow and processing records, the knowledge base and the customers
 -- of the customer portal.
+-- version 13
 
 CREATE TABLE QA_WorkStag (
   QAID IDENTITY,
@@ -61,6 +62,16 @@ CREATE INDEX IX_QA_Manage_User ON QA_Manage (UserName);
 CREATE INDEX IX_QA_Manage_AuthorKey ON QA_Manage (Author, QAID);
 CREATE INDEX IX_QA_Manage_Stag ON QA_Manage (CurrentStag);
 CREATE INDEX IX_QA_Manage_TypeKey ON QA_Manage (ReqTypeID, QAID);
+-- Pictures a customer of the portal put into a request's content through
+-- the editor: his own until a save of his request ties them to it, then
+-- open to whoever may open the request.
+CREATE TABLE QA_ContentPicture (
+  PictureName VARCHAR(255),
+  Uploader VARCHAR(50),
+  QAID INT
+);
+CREATE INDEX IX_QA_ContentPicture_Name ON QA_ContentPicture (PictureName);
+CREATE INDEX IX_QA_ContentPicture_Uploader ON QA_ContentPicture (Uploader, QAID);
 
 -- The work points of a request's flow.
 CREATE TABLE QA_Sequence (
@@ -110,8 +121,8 @@ CREATE TABLE QA_Knowledge (
   UserName VARCHAR(50),
   ODDate DATETIME
 );
-CREATE INDEX IX_QA_Knowledge_Number ON QA_Knowledge (QANumber);
-CREATE INDEX IX_QA_Knowledge_Type ON QA_Knowledge (ReqTypeID);
+-- The list pages through the entries in type order, the key last.
+CREATE INDEX IX_QA_Knowledge_TypeKey ON QA_Knowledge (ReqTypeID, QAID);
 
 CREATE TABLE QA_DocAttachments (
   DOCID INT,
@@ -120,6 +131,12 @@ CREATE TABLE QA_DocAttachments (
   FileTitle VARCHAR(255)
 );
 CREATE INDEX IX_QA_DocAttachments_Entry ON QA_DocAttachments (DOCID);
+-- The /file/ guard finds the rows that list a stored file.
+CREATE INDEX IX_QA_DocAttachments_File ON QA_DocAttachments (FileName);
+-- An entry number is unique by the database's own comparison, and so is a
+-- serial number within its entry: the upgrade to version 13 makes both
+-- unique indexes (UX_QA_Knowledge_Number, UX_QA_DocAttachments_Serial)
+-- once it has numbered apart the rows an older database holds twice.
 
 -- Customer accounts of the portal; user-defined columns are added at run
 -- time. The password is a salted hash.

@@ -37,9 +37,10 @@ CREATE INDEX IX_OA_Infor_Article_SubClass ON OA_Infor_Article (SubClassID);
 CREATE INDEX IX_OA_Infor_Article_Date ON OA_Infor_Article (UpdateTime);
 CREATE INDEX IX_OA_Infor_Article_Always ON OA_Infor_Article (IsAllways);
 -- The lists: a class's or a subclass's articles newest first, the
--- maintenance list by subclass, and the most read.
+-- maintenance list by subclass (with the class, so its joins read no
+-- article row), and the most read.
 CREATE INDEX IX_OA_Infor_Article_ClassKey ON OA_Infor_Article (ClassID, ArticleID);
-CREATE INDEX IX_OA_Infor_Article_SubClassKey ON OA_Infor_Article (SubClassID, ArticleID);
+CREATE INDEX IX_OA_Infor_Article_SubClassList ON OA_Infor_Article (SubClassID, ArticleID, ClassID);
 CREATE INDEX IX_OA_Infor_Article_Hits ON OA_Infor_Article (hits, ArticleID);
 
 -- An article's files, numbered from 1; a number is held by one file.

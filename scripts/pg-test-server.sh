@@ -52,6 +52,10 @@ case "$cmd" in
     # The C locale folds only ASCII letters, as the embedded engine does.
     as_owner "$bin/initdb" -D "$data/data" -U "$user" --auth=trust --encoding=UTF8 --locale=C \
       >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+    # One role signs in only with its password, so that the tools' password
+    # paths meet real authentication (the first matching line decides).
+    as_owner sh -c 'printf "%s\n" "host all lumora_password 127.0.0.1/32 scram-sha-256" \
+      "local all lumora_password scram-sha-256" | cat - "$1" >"$1.new" && mv "$1.new" "$1"' _ "$data/data/pg_hba.conf"
     port=""
     for _ in $(seq 1 20); do
       p=$(( 20000 + RANDOM % 40000 ))

@@ -1,16 +1,25 @@
-// The page table of the help desk's customer pages (QuellinSystemOne).
+// The page table of the help desk's customer pages (QuellinSystemOne) and
+// the file listing of the pictures customers put into their requests.
 #include "helpdesk/customer/pages.h"
+
+#include "helpdesk/customer/content_pictures.h"
 
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::helpdesk::customer {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQHelhomeqamanage>("QuellinSystemOne.PQHelhomeqamanage", "/HelpDesk/HomeQA_Manage.asp");
+  pages.add<PQHelhomeqamanage3>("QuellinSystemOne.PQHelhomeqamanage3", "/HelpDesk/HomeQA_ManageDo.asp");
+  pages.add<PQHelhomeqadispla>("QuellinSystemOne.PQHelhomeqadispla", "/HelpDesk/HomeQA_DisplayOnly.asp");
+  pages.add<PQHelhomeqafeeddi>("QuellinSystemOne.PQHelhomeqafeeddi", "/HelpDesk/HomeQA_FeedDis.asp");
+  pages.add<PQHelupfile>("QuellinSystemOne.PQHelupfile", "/HelpDesk/upfile.asp");
   pages.add<PQHelhomeqamanage2>("QuellinSystemOne.PQHelhomeqamanage2", "/HelpDesk/HomeQA_ManageDel.asp");
   pages.add<PQHelqamanagedel>("QuellinSystemOne.PQHelqamanagedel", "/HelpDesk/QA_ManageDel.asp");
   pages.add<PQHelhomeqamanage4>("QuellinSystemOne.PQHelhomeqamanage4", "/HelpDesk/HomeQA_ManageList.asp");
   pages.add<PQHelhomeqasequen>("QuellinSystemOne.PQHelhomeqasequen", "/HelpDesk/HomeQA_SequenceDis.asp");
   pages.add<PQHelhomeqamanage5>("QuellinSystemOne.PQHelhomeqamanage5", "/HelpDesk/HomeQA_ManageSequenceDis.asp");
+  registerContentPictures(pages);
 }
 
 }  // namespace lumora::helpdesk::customer

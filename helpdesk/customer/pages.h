@@ -6,6 +6,26 @@
 
 namespace lumora::helpdesk::customer {
 
+// The signed-in customer's request form, new or his own (HomeQA_Manage.asp).
+class PQHelhomeqamanage final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// Saves the customer's request form and hands it to the flow start.
+class PQHelhomeqamanage3 final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The two-tab frame of one of his requests: its history and the request.
+class PQHelhomeqadispla final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
+// The processing history of one of his requests (HomeQA_FeedDis.asp).
+class PQHelhomeqafeeddi final : public runtime::Page {
+ public: void I_init(runtime::PageContext& ctx) override;
+};
+
 // Deletes one request with all that hangs on it (HomeQA_ManageDel.asp).
 class PQHelhomeqamanage2 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;

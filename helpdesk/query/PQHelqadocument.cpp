@@ -5,10 +5,10 @@
 // bound conditions again on every request; a page turn keeps them.
 #include "helpdesk/query/pages.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "helpdesk/request_lists.h"
+#include "helpdesk/search_terms.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -31,16 +31,9 @@ constexpr std::string_view kHead = R"HTML(<html>
 <script language="javascript" src="../type.js"></script>
 <script language="javascript" src="../PQQUELLIN.js"></script>
 <script language="javascript" src="../picker.js"></script>
-<script language="javascript">
-function isselected()
-{
-  var f = document.searchform, list = [];
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked && e.name.indexOf("check") == 0) list.push(e.name.substring(5));
-  }
-  f.dellist.value = list.join("*");
-}
+)HTML";
+
+constexpr std::string_view kHeadScripts = R"HTML(<script language="javascript">
 function clickdelete()
 {
   isselected();
@@ -50,34 +43,6 @@ function clickdelete()
     return;
   }
   window.location.href = "DelMulQA.asp?dellist=" + encodeURIComponent(list);
-}
-function selectall(v)
-{
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++)
-    if (f.elements[i].value == "on") f.elements[i].checked = v;
-  if (f.clickall) f.clickall.checked = v;
-}
-function isallselected()
-{
-  var f = document.searchform, all = 0, ticked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.name.indexOf("check") < 0) continue;
-    all++;
-    if (e.checked) ticked++;
-  }
-  return all == ticked;
-}
-function changechecked(box)
-{
-  var f = document.searchform;
-  if (!f.clickall) return;
-  if (box.checked) {
-    if (isallselected()) f.clickall.checked = true;
-  } else {
-    f.clickall.checked = false;
-  }
 }
 function searchDoc()
 {
@@ -137,17 +102,6 @@ search::Criteria termsOf(const Request& in) {
   return withoutRepeats(std::move(terms));
 }
 
-void addContains(search::Condition& cond, std::string_view column, const std::string& keyword) {
-  cond.add(std::string(column) + " LIKE ? ESCAPE '\\'", {Value("%" + search::escapeLike(keyword) + "%")});
-}
-
-// A day that is no date fails with the standard error report.
-Date dayOf(const std::string& text) {
-  const std::optional<Date> d = Date::parse(text);
-  if (!d) throw std::runtime_error("类型不匹配");
-  return {d->year, d->month, d->day, 0, 0, 0};
-}
-
 // The bound SQL of the terms; only the kinds named here reach it.
 search::Condition conditionOf(const search::Criteria& terms) {
   search::Condition cond;
@@ -170,10 +124,10 @@ search::Condition conditionOf(const search::Criteria& terms) {
     } else if (t.kind == "DocContent") {
       addContains(cond, "m.ODContent", t.keyword);
     } else if (t.kind == "StartDate") {
-      cond.add("m.ODDate >= ?", {Value(dayOf(t.keyword))});
+      cond.add("m.ODDate >= ?", {Value(dialogDay(t.keyword))});
     } else if (t.kind == "EndDate") {
       // The end day counts whole: up to the start of the next.
-      cond.add("m.ODDate < ?", {Value(Date::fromDayNumber(dayOf(t.keyword).dayNumber() + 1))});
+      cond.add("m.ODDate < ?", {Value(Date::fromDayNumber(dialogDay(t.keyword).dayNumber() + 1))});
     }
   }
   return cond;
@@ -255,6 +209,8 @@ void PQHelqadocument::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(-1);
   ctx.session.set("PQCUrrentURL", "QA_Document.asp");
   ctx.response.write(kHead);
+  ctx.response.write(kRowTickScript);
+  ctx.response.write(kHeadScripts);
   if (!search::wantsResult(ctx.request)) {
     search::writeBar(ctx, search::BarState::none(), kBar);
   } else {

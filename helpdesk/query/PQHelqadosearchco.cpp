@@ -4,6 +4,7 @@
 // dialog hands back an empty condition.
 #include "helpdesk/query/pages.h"
 
+#include "helpdesk/search_terms.h"
 #include "runtime/output/trees.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -30,22 +31,9 @@ function doSearch()
   window.returnValue = c;
   pickerClose(c);
 }
-function doSubmit()
-{
-  var f = document.form1;
-  if (f.startDate.value != "" && !isDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !isDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
+)HTML";
+
+constexpr std::string_view kHeadEnd = R"HTML(</script>
 </head>
 <body bgcolor="#97B0D0" text="#000000">
 <form name="form1" id="form1" method="post">
@@ -76,6 +64,8 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
   ctx.response.setBuffer(true);
   auto& out = ctx.response;
   out.write(kHead);
+  out.write(kDialogDateCheck);
+  out.write(kHeadEnd);
   out.write(row("客户编号", textBox("UserName")));
   out.write(row("客户姓名", textBox("TureName")));
   out.write(row("请求主题包含", textBox("docName")));

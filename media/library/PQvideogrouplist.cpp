@@ -131,7 +131,6 @@ void PQvideogrouplist::I_init(runtime::PageContext& ctx) {
   out.write(runtime::barMenuBody(bars.size()));
   out.write("<div name=MyMenu id=MyMenu >\r\n");
   displaymenu(ctx, bars);
-  ctx.conn.reset();
   out.write("</DIV>\r\n</body>\r\n</html>\r\n");
 }
 

@@ -2,7 +2,7 @@
 #include "media/player/player_address.h"
 
 #include "platform/value/value.h"
-#include "runtime/messages/short_message.h"
+#include "runtime/files/media_address.h"
 
 namespace lumora::media::player {
 
@@ -15,7 +15,7 @@ void keepEntryAddress(runtime::PageContext& ctx) {
 
 std::string playableAddress(runtime::PageContext& ctx) {
   const std::string address = ctx.session.get("VideoURL").toText();
-  return runtime::shortmsg::isEmbeddableMedia(address, {ctx.request.header("Host")}) ? address : std::string();
+  return runtime::isMediaAddress(address, ctx.request.header("Host")) ? address : std::string();
 }
 
 std::string companyName(runtime::PageContext& ctx) { return ctx.sys.IncName.toText(); }

@@ -62,17 +62,19 @@ db::Recordset chartPoints(db::Connection& db, const ChartPage& page, const Value
                   {number});
 }
 
-void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
+void writeChain(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
                 const ChartState& state) {
   auto& out = ctx.response;
   const std::string assets(page.assets);
-  writeTitle(ctx, page, number, state);
+  const bool links = page.marks == ChartMarks::Links;
   out.write(endBox("Table2", page.startText));
   const std::string handOn = "&" + n(page.shownField) + "=" + url::param(ctx.request[page.shownField]);
   if (points.eof()) {
     const std::string first = n(page.formPage) + "?CurrentNumber=0&AddOrEdit=add&" + n(page.flow.number) + "=" +
                               url::param(number) + handOn;
-    out.write(arrowRow("Table7", state.editor ? "←<a href=\"" + html::attr(first) + "\">插入工作点</a>" : ""));
+    out.write(arrowRow("Table7", !links          ? "←"
+                                 : state.editor ? "←<a href=\"" + html::attr(first) + "\">插入工作点</a>"
+                                                : ""));
   } else {
     out.write(arrowRow("Table3", ""));
   }
@@ -85,12 +87,15 @@ void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, co
     const bool known = !p["StageKey"].isNull();
     const std::string stageName = known ? p["StagName"].toText() : "不清楚";
     std::string handlers;
-    for (const std::string& account : work_point::splitHandlers(p["UserList"].toText()))
-      handlers += (handlers.empty() ? "办理人员：" : ",") + std::string("<a href=\"") +
-                  html::attr(assets + "PeopleInforDis.asp?UserName=" + url::param(account)) + "\">" +
-                  html::text(showusername(ctx, Value(account))) + "</a>";
-    std::string mark = done ? "已经完成" : now ? "正在进行" : "";
-    if (!done && !now && state.editor)
+    for (const std::string& account : work_point::splitHandlers(p["UserList"].toText())) {
+      const std::string name = html::text(showusername(ctx, Value(account)));
+      handlers += (handlers.empty() ? "办理人员：" : ",") +
+                  (page.handlerLinks ? "<a href=\"" + html::attr(assets + "PeopleInforDis.asp?UserName=" + url::param(account)) +
+                                           "\">" + name + "</a>"
+                                     : name);
+    }
+    std::string mark = done ? "已经完成" : now ? "正在进行" : n(page.waitingText);
+    if (!done && !now && state.editor && links)
       mark += "<a href=\"" + html::attr(formLink(page, p, "edit", "&" + n(page.flow.key) + "=" + url::param(p["PointKey"]))) +
               "\"><img src=\"" + assets + "images/L_EDIT.GIF\" border=\"0\" alt=\"修改\"></a><a href=\"" +
               html::attr(n(page.deletePage) + "?" + n(page.flow.number) + "=" + url::param(p["Number"]) + "&" +
@@ -99,20 +104,26 @@ void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, co
               "\"><img src=\"" + assets + "images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a>";
     out.write("<tr><td><table id=\"Table4" + k + "\" width=\"400\" border=\"1\" bordercolordark=\"#ffffff\""
               " bordercolorlight=\"#000000\" height=\"80%\" bgcolor=\"" +
-              (done ? "#dcdcdc" : now ? "Moccasin" : "LemonChiffon") + "\"><tr><td align=\"center\"><b>" +
-              (known ? "工作点：" + html::text(stageName) : std::string("<font color=\"red\">工作点：不清楚</font>")) +
-              "</b></td><td>" + handlers + "</td><td align=\"center\" width=\"60\">&nbsp;" + mark + "</td></tr>\n");
+              (done ? "#dcdcdc" : now ? n(page.runningColour) : "LemonChiffon") + "\"><tr><td align=\"center\"><b>" +
+              (known ? "工作点：" + html::text(stageName) : n(page.unknownStage)) + "</b></td><td>" + handlers +
+              "</td><td align=\"center\" width=\"60\">&nbsp;" + mark + "</td></tr>\n");
     out.write(std::string("<tr><td colspan=\"3\">") +
               (p["ContinueType"].toText() == "1" ? "流转方式：一人完成继续" : "流转方式：全部完成继续") + "&nbsp;&nbsp;" +
-              (p["IsInsert"].toText() == "1" ? "<font color=\"green\">√流程维护</font>" : "<font color=\"red\">×流程维护</font>") +
-              "</td></tr></table></td></tr>\n");
-    const std::string below = done ? "完成"
-                              : state.editor ? "←<a href=\"" + html::attr(formLink(page, p, "add", handOn)) + "\">插入工作点</a>"
-                                             : "";
+              n(p["IsInsert"].toText() == "1" ? page.maintained : page.notMaintained) + "</td></tr></table></td></tr>\n");
+    const std::string below = done            ? "完成"
+                              : !state.editor ? ""
+                              : links ? "←<a href=\"" + html::attr(formLink(page, p, "add", handOn)) + "\">插入工作点</a>"
+                                      : "←";
     out.write(arrowRow("Table5" + k, below));
   }
   out.write(endBox("Table8", page.endText));
-  out.write("</table></td></tr>\n</table></p>\n</body>\n</html>\n");
+}
+
+void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
+                const ChartState& state) {
+  writeTitle(ctx, page, number, state);
+  writeChain(ctx, page, number, points, state);
+  ctx.response.write("</table></td></tr>\n</table></p>\n</body>\n</html>\n");
 }
 
 }  // namespace lumora::runtime::inline flows::record_chart

@@ -17,6 +17,11 @@
 
 namespace lumora::runtime::inline flows::record_chart {
 
+// What the chain offers those who may change the flow: the maintenance
+// links (the flow page), or only the mark "←" where they would stand and
+// always on an empty flow (the customers' read-only view).
+enum class ChartMarks { Links, Arrows };
+
 struct ChartPage {
   record_flow::FlowTables flow;
   work_point::StageTable stages;
@@ -28,6 +33,13 @@ struct ChartPage {
   std::string_view numberLabel;  // "公文编号"
   std::string_view startText;    // "公文办理开始"
   std::string_view endText;      // "公文待归档"
+  ChartMarks marks = ChartMarks::Links;
+  bool handlerLinks = true;      // the handlers' names link to their cards; else plain text
+  std::string_view runningColour = "Moccasin";
+  std::string_view waitingText = "";  // the state text of a waiting point
+  std::string_view unknownStage = "<font color=\"red\">工作点：不清楚</font>";
+  std::string_view maintained = "<font color=\"green\">√流程维护</font>";
+  std::string_view notMaintained = "<font color=\"red\">×流程维护</font>";
 };
 
 struct ChartState {
@@ -41,8 +53,13 @@ struct ChartState {
 // The record's points in flow order with their stage names (one query).
 db::Recordset chartPoints(db::Connection& db, const ChartPage& page, const Value& number);
 
-// Writes the title bar, the chart of `points` (from chartPoints) and the
-// close of the page.
+// Writes the chain of `points` (from chartPoints): the start box, each
+// point in its state with the arrow under it, and the end box, as rows of
+// the chart table Table1.
+void writeChain(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
+                const ChartState& state);
+
+// Writes the title bar, the chain of `points` and the close of the page.
 void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
                 const ChartState& state);
 

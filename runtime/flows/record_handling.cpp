@@ -160,10 +160,12 @@ void writeRecord(PageContext& ctx, const HistoryPage& page, const db::Row& rec, 
             html::attr("openWin('" + js::str(assets + "file/" + f["FileName"].toText()) + "')") + "\">" +
             html::text(f["FileTitle"]) + "</span>";
   out.write("<tr><td bgcolor=\"#FFFFFF\">" + list + "</td></tr>\n</table></td></tr>\n");
-  out.write("<tr><td width=\"30%\" colspan=\"2\">&nbsp;" + n(page.personLabel) + "<a href=\"" +
-            html::attr(assets + "PeopleInforDis.asp?UserName=" + url::param(rec["Acceptor"])) + "\">" +
-            html::text(rec["TureName"]) +
-            "</a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td width=\"70%\" align=\"right\"><font size=\"2\">&nbsp;&nbsp; 时间：" +
+  const std::string person =
+      page.personLink ? "<a href=\"" + html::attr(assets + "PeopleInforDis.asp?UserName=" + url::param(rec["Acceptor"])) +
+                            "\">" + html::text(rec["TureName"]) + "</a>"
+                      : html::text(rec["TureName"]);
+  out.write("<tr><td width=\"30%\" colspan=\"2\">&nbsp;" + n(page.personLabel) + person +
+            "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</td><td width=\"70%\" align=\"right\"><font size=\"2\">&nbsp;&nbsp; 时间：" +
             html::text(rec["ODDate"]) + "</font></td></tr>\n");
   out.write("<tr><td height=\"7\" colspan=\"2\"></td></tr>\n</table></td></tr>\n");
 }

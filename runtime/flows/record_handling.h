@@ -86,6 +86,7 @@ struct HistoryPage {
   std::string_view unknownStage;  // the name of a point whose stage has gone
   std::string_view assets;       // "" or "../": the folder of pictures and pages from this page
   bool copyBox = false;          // each record's text also in a hidden box, with the copy picture when framed
+  bool personLink = true;        // the handler's name links to his card; else it is plain text
 };
 
 // Writes the history of the record of `number`: for each of its work

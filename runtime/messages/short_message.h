@@ -60,13 +60,10 @@ struct MediaPolicy {
 // The reader's conversion of a stored content: in the message text after
 // the header line, the 29 emoticon codes become pictures in their fixed
 // order, and "[mu]address[/mu]" becomes an embedded player when the
-// address lies in the upload folder or on another host. Tags and character
+// address may be played (isMediaAddress). Tags and character
 // entities are never matched, so markup and escaped text stay whole; a
 // media marker without its partner, or with an address of this site's
 // pages, stays as text.
 std::string changeimg(std::string_view stored, const MediaPolicy& media);
-
-// Whether a [mu] address may be embedded (see changeimg).
-bool isEmbeddableMedia(std::string_view address, const MediaPolicy& media);
 
 }  // namespace lumora::runtime::inline messages::inline messages::shortmsg

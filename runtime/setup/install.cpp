@@ -59,6 +59,62 @@ void vehicleApplicationsWithoutCar(db::Connection& conn) {
   conn.execute("UPDATE OA_Car_Apply SET CarID = 0 WHERE CarID IS NULL");
 }
 
+// A number for an entry that an older database holds twice: the number
+// with the entry's key, cut to the column's fifty characters, and made
+// longer until no other entry has it.
+std::string freeKnowledgeNumber(db::Connection& conn, const std::string& number, const std::string& key) {
+  std::string suffix = "-" + key;
+  for (;;) {
+    const std::string candidate = vb::left(number, 50 - static_cast<long long>(suffix.size())) + suffix;
+    if (conn.query("SELECT QAID FROM QA_Knowledge WHERE QANumber = ?", {candidate}).eof()) return candidate;
+    suffix += "-" + key;
+  }
+}
+
+// Knowledge-base numbers and the serial numbers of an entry's files become
+// unique keys. Rows an older database holds twice are numbered apart first
+// (the entry or file with the lower key keeps its number, a file row that
+// repeats another whole goes), so that no entry and no file is lost.
+void uniqueKnowledgeKeys(db::Connection& conn) {
+  for (const db::Row& r : conn.query(
+           "SELECT k.QAID, k.QANumber FROM QA_Knowledge k WHERE EXISTS (SELECT 1 FROM QA_Knowledge o"
+           " WHERE o.QANumber = k.QANumber AND o.QAID < k.QAID) ORDER BY k.QAID"))
+    conn.execute("UPDATE QA_Knowledge SET QANumber = ? WHERE QAID = ?",
+                 {freeKnowledgeNumber(conn, r["QANumber"].toText(), r["QAID"].toText()), r["QAID"]});
+  for (const db::Row& entry : conn.query(
+           "SELECT DISTINCT g.DOCID FROM (SELECT DOCID FROM QA_DocAttachments"
+           " GROUP BY DOCID, SerialNumber HAVING COUNT(*) > 1) g")) {
+    const db::Recordset rows = conn.query(
+        "SELECT SerialNumber, FileName, FileTitle FROM QA_DocAttachments WHERE DOCID = ?"
+        " ORDER BY SerialNumber, FileName, FileTitle",
+        {entry["DOCID"]});
+    long long next = 0;
+    for (const db::Row& r : rows) next = std::max(next, r["SerialNumber"].toInt64());
+    std::vector<std::vector<Value>> kept;
+    for (const db::Row& r : rows) {
+      const bool whole = std::any_of(kept.begin(), kept.end(), [&](const std::vector<Value>& k) {
+        return k[1].toText() == r["FileName"].toText() && k[2].toText() == r["FileTitle"].toText();
+      });
+      if (whole) continue;
+      const bool taken = std::any_of(kept.begin(), kept.end(),
+                                     [&](const std::vector<Value>& k) { return k[0].toInt64() == r["SerialNumber"].toInt64(); });
+      kept.push_back({taken ? Value(++next) : r["SerialNumber"], r["FileName"], r["FileTitle"]});
+    }
+    conn.execute("DELETE FROM QA_DocAttachments WHERE DOCID = ?", {entry["DOCID"]});
+    for (const std::vector<Value>& k : kept)
+      conn.execute("INSERT INTO QA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (?, ?, ?, ?)",
+                   {entry["DOCID"], k[0], k[1], k[2]});
+  }
+  db::Driver& d = conn.driver();
+  for (const char* old : {"IX_QA_Knowledge_Number", "IX_QA_Knowledge_Type"})
+    conn.execute("DROP INDEX IF EXISTS " + d.quoteIdent(old));
+  conn.execute("CREATE UNIQUE INDEX IF NOT EXISTS " + d.quoteIdent("UX_QA_Knowledge_Number") + " ON " +
+               d.quoteIdent("QA_Knowledge") + " (" + d.indexColumnSql("QA_Knowledge", "QANumber") + ")");
+  conn.execute("CREATE UNIQUE INDEX IF NOT EXISTS " + d.quoteIdent("UX_QA_DocAttachments_Serial") + " ON " +
+               d.quoteIdent("QA_DocAttachments") + " (" + d.indexColumnSql("QA_DocAttachments", "DOCID") + ", " +
+               d.indexColumnSql("QA_DocAttachments", "SerialNumber") + ")");
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn) {
@@ -72,11 +128,12 @@ void prepareDatabase(db::Connection& conn) {
   // picture lists;
   // version 10 the forum's counters, never empty since pages add to them;
   // version 11 the vehicle applications' CarID 0 in place of NULL;
-  // version 12 the hashes of the room passwords.
+  // version 12 the hashes of the room passwords;
+  // version 13 the unique knowledge-base numbers and file serials.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
-      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}};
+      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sodium.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -169,6 +172,32 @@ class BackupTest : public ::testing::Test {
           if (statuses) statuses->emplace_back(s);
         },
         options_);
+  }
+
+  // `run` in a child of ours, killed (-9) when it reaches the hook's `step`.
+  void killAt(const std::string& step, const std::function<void()>& run) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      options_.hook = [&](std::string_view at) {
+        if (at != step) return;
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();  // killed here, in the middle of the change
+      };
+      run();
+      ::_exit(3);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the run never reached " << step;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
   }
 
   testsupport::TempFolder tmp_;

@@ -84,6 +84,49 @@ TEST_F(BackupRun, AFailingDatabaseKeepsThePreviousArchiveAndSaysWhy) {
   EXPECT_EQ(sha256OfFile(where_.databaseFolder() / "QuellinOA.backup"), oldBackup);
 }
 
+// The tool killed part way through a backup: the previous archive stays
+// byte for byte, no backup file is left half-written (the copy in progress
+// has a temporary name), and the next backup runs whole.
+struct KillCase {
+  std::string name;
+  std::string step;  // {0}: the production database
+  bool backupFileNew;
+};
+class BackupKills : public BackupRun, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(BackupKills, LeaveThePreviousArchiveAndWholeBackupFiles) {
+  ASSERT_TRUE(backup().ok);
+  const std::string archiveBefore = sha256OfFile(archivePath());
+  const fs::path file = where_.databaseFolder() / "QuellinOA.backup";
+  const std::string fileBefore = sha256OfFile(file);
+  addRows(0, 30, "later");
+  std::string step = GetParam().step;
+  if (const auto at = step.find("{0}"); at != std::string::npos) step.replace(at, 3, dbName(0));
+
+  killAt(step, [&] { backup(); });
+
+  EXPECT_EQ(sha256OfFile(archivePath()), archiveBefore);
+  if (GetParam().backupFileNew) {
+    EXPECT_NE(sha256OfFile(file), fileBefore);
+  } else {
+    EXPECT_EQ(sha256OfFile(file), fileBefore);
+  }
+  if (!onPostgres()) EXPECT_EQ(db::sqliteCheck(file.string()), "ok");
+  options_.hook = {};
+  const Outcome again = backup();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.messages);
+  EXPECT_NE(sha256OfFile(archivePath()), archiveBefore);
+  for (const auto& e : fs::directory_iterator(archivePath().parent_path()))
+    EXPECT_EQ(e.path().extension(), ".zst") << "left behind: " << e.path();
+  for (const auto& e : fs::directory_iterator(where_.databaseFolder()))
+    EXPECT_EQ(e.path().extension() == ".tmp", false) << "left behind: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, BackupKills,
+                         ::testing::Values(KillCase{"DuringTheDatabaseCopy", "copied:{0}", false},
+                                           KillCase{"DuringTheArchive", "archive:registry/machine.key", true}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
   sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "ConnectString");
   const Outcome o = backup();
@@ -353,6 +396,51 @@ TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
   EXPECT_EQ(runCommandLine({"--backup"}, where_.registryRoot, out, err, options_), kExitFailed);
   EXPECT_THAT(err.str(), HasSubstr("Form1::cmdZip_Click"));
   EXPECT_EQ(out.str().find("备份完成"), std::string::npos);
+}
+
+
+// The real pg_dump, pg_restore and psql against a role the test server signs
+// in only with its password (scripts/pg-test-server.sh): the passfile is
+// what lets them in, and a wrong password is a failure, not a success.
+class PgPasswordRole : public Installed {
+ protected:
+  static constexpr const char* kRole = "lumora_password";
+  void SetUp() override {
+    Installed::SetUp();
+    if (!onPostgres()) GTEST_SKIP() << "a PostgreSQL server is needed";
+#ifdef LUMORA_WITH_POSTGRESQL
+    // A superuser, so that it reads and restores the test user's databases.
+    db::pg::runOnServer(*pg_,
+                        "DO $$ BEGIN CREATE ROLE lumora_password LOGIN SUPERUSER;"
+                        " EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    db::pg::runOnServer(*pg_, "ALTER ROLE lumora_password PASSWORD 'pw:of\\the role'");
+#endif
+  }
+  void signInWith(const std::string& password) {
+    db::ConnectionText t = text_;
+    t.uid = kRole;
+    t.pwd = password;
+    config::quellin(where_.registryRoot).writeConnectString(t.str());
+  }
+};
+
+TEST_F(PgPasswordRole, DumpsAndRestoresWithThePasswordAndFailsWithAWrongOne) {
+  signInWith("not the password");
+  const Outcome refused = backup();
+  if (refused.ok) GTEST_SKIP() << "the test server does not ask this role for its password";
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_THAT(refused.messages[0], StartsWith("-2147217900 Form1::cmdZip_Click"));
+  EXPECT_THAT(refused.messages[0], Not(HasSubstr("not the password")));
+  EXPECT_FALSE(fs::exists(archivePath()));
+
+  signInWith("pw:of\\the role");
+  const Outcome o = backup();
+  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
+  const std::string rows = rowsOf(0);
+  addRows(0, 4, "later");
+  const Outcome back = restore();
+  ASSERT_TRUE(back.ok) << ::testing::PrintToString(back.details);
+  EXPECT_EQ(rowsOf(0), rows);
 }
 
 }  // namespace

@@ -42,30 +42,10 @@ class RestoreFailure : public Installed {
   }
   // A restore in a child of ours, killed (-9) while it replaces the
   // production database.
-  void killDuringApply() {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const std::string applying = "applying:" + dbName(0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      options_.hook = [&](std::string_view step) {
-        if (step != applying) return;
-        (void)!::write(ready[1], "x", 1);
-        for (;;) ::pause();  // killed here, in the middle of the change
-      };
-      restore();
-      ::_exit(3);
-    }
-    ::close(ready[1]);
-    char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1) << "the restore never reached the database apply";
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+  void killDuringApply() { killAt("applying:" + dbName(0)); }
+  // A restore in a child of ours, killed (-9) at the hook's step.
+  void killAt(const std::string& step) {
+    BackupTest::killAt(step, [&] { restore(); });
   }
   // Enough pages that a database restore takes several steps.
   void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
@@ -154,6 +134,78 @@ TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWork
   ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_EQ(rowsOf(1), backupRows_[1]);
+}
+
+// The tool killed inside its key step: the connection text is left under
+// the old key, which lies aside (or no key is in place at all). The tool's
+// next start protects it again under the key in place, and a restore then
+// runs whole.
+struct KeyKillCase {
+  std::string name;
+  std::string step;
+};
+class KeyKillTable : public RestoreFailure, public ::testing::WithParamInterface<KeyKillCase> {
+ protected:
+  std::string connectStringOrWhy() {
+    try {
+      return storedConnectString();
+    } catch (const std::exception& e) {
+      return std::string("does not open: ") + e.what();
+    }
+  }
+};
+
+TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
+  killAt(GetParam().step);
+  ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
+
+  EXPECT_TRUE(settleInterruptedRestore(where_));
+  EXPECT_EQ(connectStringOrWhy(), textFor(0));
+  EXPECT_FALSE(settleInterruptedRestore(where_)) << "a second start repairs nothing more";
+  EXPECT_EQ(integrityOf(0), "ok");
+
+  options_.hook = {};
+  const Outcome again = restore();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  EXPECT_EQ(rowsOf(0), backupRows_[0]);
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
+  EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
+  EXPECT_EQ(connectStringOrWhy(), textFor(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restore, KeyKillTable,
+                         ::testing::Values(KeyKillCase{"OldKeyAsideNoKeyInPlace", "key:aside"},
+                                           KeyKillCase{"NewKeyInPlaceValuesUnderTheOld", "key:placed"}),
+                         [](const auto& info) { return info.param.name; });
+
+// A restore that finds the store as a killed key step left it repairs it
+// first, rather than failing to read the connection text.
+TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepRepairsFirst) {
+  killAt("key:placed");
+  options_.hook = {};
+  const Outcome again = restore();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_EQ(rowsOf(0), backupRows_[0]);
+}
+
+// The aside copies a killed run left are the administrator's: a later
+// restore puts its own elsewhere and leaves them, still listed.
+TEST_F(RestoreFailure, ALaterRestoreKeepsTheAsideCopiesAKilledRunLeft) {
+  killAt("key:placed");
+  const std::vector<fs::path> left = leftoverAsideCopies(where_);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
+  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+
+  options_.hook = {};
+  const Outcome again = restore();
+  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  EXPECT_EQ(leftoverAsideCopies(where_), left);
+  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
+  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
 }
 
 // A restore of another installation's archive brings its key: the values
@@ -297,6 +349,33 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
   EXPECT_GT(version(), 7) << readFile(log_);
   EXPECT_EQ(fetchLogin(), "200");
   EXPECT_EQ(storedConnectString(), textFor(0));
+}
+
+// Failures after the databases (at the file renames and the key step) with
+// the host serving: it is told to reopen the restored databases and serves
+// on; the files and the key are this installation's again. A kill inside
+// the key step leaves the host serving, and the tool's next start repairs
+// the store and tells the host.
+TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillInTheKeyStep) {
+  ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
+  for (const std::string failAt : {"file:20260101120000.doc", "key", "key:placed"}) {
+    SCOPED_TRACE(failAt);
+    options_.hook = [&](std::string_view step) {
+      if (step == failAt) throw std::runtime_error("injected failure");
+    };
+    EXPECT_FALSE(restore().ok);
+    EXPECT_EQ(integrityOf(0), "ok");
+    EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
+    EXPECT_EQ(sha256OfFile(where_.keyFile()), liveKey_);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+    EXPECT_EQ(fetchLogin(), "200");
+  }
+
+  killAt("key:placed");
+  EXPECT_EQ(fetchLogin(), "200");
+  EXPECT_TRUE(settleInterruptedRestore(where_));
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_EQ(fetchLogin(), "200");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 # against it. Usage: run.sh <lumora-server> <web folder> <test.mjs>
 # The test is called with the server's address and the sa password.
 # LUMORA_E2E_SERVER_ARGS adds server options (--sample for the sample data).
+# The test finds the server's data folder (its upload folder is file/) in
+# LUMORA_E2E_DATA_DIR.
 # LUMORA_E2E_SMTP=1 gives the server a mail sink on loopback, whose
 # messages the test finds in the folder LUMORA_E2E_MAIL_DIR.
 set -euo pipefail
@@ -59,4 +61,4 @@ for _ in $(seq 1 300); do
 done
 [ -n "$base" ] || { echo "the server did not start"; cat "$tmp/server.log"; exit 1; }
 
-node "$test" "$base" "$password"
+LUMORA_E2E_DATA_DIR="$tmp/data" node "$test" "$base" "$password"

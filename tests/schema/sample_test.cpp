@@ -249,6 +249,8 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   // Pages whose own description answers a request without its key or its
   // fields with the standard error report (one a line, sorted).
   const std::set<std::string> reportWithoutKey = {
+      "/HelpDesk/QA_DocumentInforDo.asp",
+      "/HelpDesk/QA_KnowledgeInforDis.asp",
       "/HomeNewCustomerDO.asp",
       "/InforForWeb/OA_InforDis.asp",
       "/InforForWeb/list.asp",

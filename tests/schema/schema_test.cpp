@@ -192,6 +192,8 @@ const std::vector<TableColumns> kExpected = {
     {"QA_Accept",
      {"QAID", "QANumber", "Acceptor", "CurrentStag", "ContinueNext", "ODSubject", "ODContent",
       "QAIDea", "ImpDegree", "ODDate"}},
+    {"QA_ContentPicture",
+     {"PictureName", "Uploader", "QAID"}},
     {"QA_DocAttachments",
      {"DOCID", "SerialNumber", "FileName", "FileTitle"}},
     {"QA_FileModel",
@@ -320,7 +322,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 12);
+  EXPECT_EQ(schema_.version, 13);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -209,6 +209,7 @@ void UpfilePage::I_init(PageContext& ctx) {
     out.write(kFormatError);
     endPage();
   }
+  pictureStored(ctx, name);
   out.write("<script language=\"javascript\">\r\n");
   out.write("var w = window.opener;\r\n");
   out.write("if (w && !w.closed) {\r\n");

@@ -4,6 +4,7 @@
 // the implementations below.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "runtime/frame/page.h"
@@ -49,12 +50,17 @@ class UploadPage : public Page {
 enum class Uploaders { Staff, StaffAndCustomers };
 
 // upfile.asp: stores the picture under a generated name and inserts it into
-// the opener's editing frame.
+// the opener's editing frame. A folder's copy may record what it stored.
 class UpfilePage : public Page {
  public:
   explicit UpfilePage(Folder folder, Uploaders uploaders = Uploaders::Staff)
       : folder_(folder), uploaders_(uploaders) {}
   void I_init(PageContext& ctx) override;
+
+ protected:
+  // Called once the picture is stored under `storedName`, before the
+  // opener hears of it.
+  virtual void pictureStored(PageContext&, const std::string&) {}
 
  private:
   Folder folder_;
@@ -107,10 +113,6 @@ class PQWorupload final : public UploadPage {};
 class PQupfile final : public UpfilePage {
  public:
   PQupfile() : UpfilePage(Folder::Root) {}
-};
-class PQHelupfile final : public UpfilePage {
- public:
-  PQHelupfile() : UpfilePage(Folder::Module, Uploaders::StaffAndCustomers) {}
 };
 class PQInfupfile final : public UpfilePage {
  public:

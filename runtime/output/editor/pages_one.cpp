@@ -1,5 +1,6 @@
 // The editor's pages in QuellinSystemOne: the root folder's toolbar page
-// and full-screen window, and the help-desk folder's copies.
+// and full-screen window, and the help-desk folder's copies (its picture
+// receiver is the help desk's own).
 #include "runtime/output/editor/pages.h"
 #include "runtime/frame/page_registry.h"
 
@@ -12,7 +13,6 @@ void registerSystemOne(PageRegistry& pages) {
   pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp");
   pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp");
   pages.add<PQHelupload>("QuellinSystemOne.PQHelupload", "/HelpDesk/upload.asp");
-  pages.add<PQHelupfile>("QuellinSystemOne.PQHelupfile", "/HelpDesk/upfile.asp");
 }
 
 }  // namespace lumora::runtime::inline output::inline output::editor

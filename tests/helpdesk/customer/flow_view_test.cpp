@@ -34,16 +34,36 @@ TEST_F(FlowView, BoxesByState) {
   exec("UPDATE QA_Manage SET CurrentStag = ?", {current_});
   const Reply r = get(kView, {{"QANumber", "kehu01-1"}});
   EXPECT_THAT(r.body, HasSubstr("【请求编号：kehu01-1】流程"));
-  EXPECT_THAT(r.body, HasSubstr("id=\"Table41\" width=\"400\" height=\"80%\" border=\"1\" bordercolordark=\"#ffffff\" "
-                                "bordercolorlight=\"#000000\" cellspacing=\"0\" style=\"background-color: #dcdcdc\""));
-  EXPECT_THAT(r.body, HasSubstr("style=\"background-color: Moccasin \""));
-  EXPECT_THAT(r.body, HasSubstr("style=\"background-color: LemonChiffon\""));
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table41\" width=\"400\" border=\"1\" bordercolordark=\"#ffffff\" "
+                                "bordercolorlight=\"#000000\" height=\"80%\" bgcolor=\"#dcdcdc\""));
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table42\" width=\"400\" border=\"1\" bordercolordark=\"#ffffff\" "
+                                "bordercolorlight=\"#000000\" height=\"80%\" bgcolor=\"Moccasin \""));
+  EXPECT_THAT(r.body, HasSubstr("bgcolor=\"LemonChiffon\""));
+  EXPECT_THAT(r.body, Not(HasSubstr("<a href")));
   EXPECT_THAT(r.body, HasSubstr("办理人员：张三,李四"));
   EXPECT_THAT(r.body, HasSubstr("流转方式：一人完成继续"));
   EXPECT_THAT(r.body, HasSubstr("<font color=red>工作点：不清楚</font>"));
-  EXPECT_THAT(r.body, HasSubstr("完成&nbsp;"));
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table51\" width=\"400\"><tr><td width=\"50%\" align=\"right\">↓</td>"
+                                "<td width=\"50%\">完成</td>"));
+  EXPECT_THAT(r.body, HasSubstr("<font  color=red>×流程维护</FONT>"));
   EXPECT_THAT(r.body, Not(HasSubstr("←")));
   EXPECT_THAT(r.body, HasSubstr("请求待归档"));
+}
+
+// A staff key of the same browser equal to the author marks the points
+// still to come, without the flow page's maintenance links.
+TEST_F(FlowView, TheAuthorsStaffKeyMarksThePointsToCome) {
+  exec("UPDATE QA_Manage SET CurrentStag = ?", {current_});
+  session().set("UserName", "kehu01");
+  const Reply r = get(kView, {{"QANumber", "kehu01-1"}});
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table51\" width=\"400\"><tr><td width=\"50%\" align=\"right\">↓</td>"
+                                "<td width=\"50%\">完成</td>"));
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table52\" width=\"400\"><tr><td width=\"50%\" align=\"right\">↓</td>"
+                                "<td width=\"50%\">←</td>"));
+  EXPECT_THAT(r.body, HasSubstr("id=\"Table53\" width=\"400\"><tr><td width=\"50%\" align=\"right\">↓</td>"
+                                "<td width=\"50%\">←</td>"));
+  EXPECT_THAT(r.body, Not(HasSubstr("插入工作点")));
+  EXPECT_THAT(r.body, Not(HasSubstr("L_EDIT")));
 }
 
 TEST_F(FlowView, BeforeTheStartEveryPointWaits) {
@@ -67,7 +87,7 @@ TEST_F(FlowView, WithoutPointsTheEmptyFlowArrow) {
   request("kehu01-2", 0, "kehu01", "kehu01", 0);
   const Reply r = get(kView, {{"QANumber", "kehu01-2"}});
   EXPECT_THAT(r.body, HasSubstr("id=\"Table7\""));
-  EXPECT_THAT(r.body, HasSubstr("←&nbsp;"));
+  EXPECT_THAT(r.body, HasSubstr("<td width=\"50%\">←</td>"));
   EXPECT_THAT(r.body, Not(HasSubstr("Table3")));
 }
 

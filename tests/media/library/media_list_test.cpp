@@ -119,6 +119,33 @@ TEST_F(MediaTest, ResultSearchKeepsTheCarriedTerm) {
   EXPECT_THAT(narrowed.body, Not(HasSubstr("&nbsp;bc<")));
 }
 
+// The bar posts its last search again with each page: the narrowed result
+// pages on, and the repeated term is carried once.
+TEST_F(MediaTest, ResultSearchWhilePagingCarriesEachTermOnce) {
+  signIn("sa");
+  for (int i = 0; i < 12; ++i) entry("ac" + std::to_string(i), Value::null(), "r", i);
+  entry("ab", Value::null(), "r", 20);
+  const Reply first = post("/VideoList.asp", {{"kind", "VideoName"}, {"keyword", "a"}}, {{"action", "search"}});
+  // The hidden field as the browser posts it back (the page writes "&" as "&amp;").
+  auto carriedOf = [](const std::string& body) {
+    const std::size_t at = body.find("name=\"searchcondation\" value=\"") + 30;
+    std::string value = body.substr(at, body.find('"', at) - at);
+    for (std::size_t amp = value.find("&amp;"); amp != std::string::npos; amp = value.find("&amp;", amp + 1))
+      value.replace(amp, 5, "&");
+    return value;
+  };
+  const Fields narrowing = {{"kind", "VideoName"}, {"keyword", "c"}, {"ReSearch", "result"},
+                            {"searchcondation", carriedOf(first.body)}};
+  const Reply narrowed = post("/VideoList.asp", narrowing, {{"action", "search"}});
+  Fields paging = {{"kind", "VideoName"}, {"keyword", "c"}, {"ReSearch", "result"},
+                   {"searchcondation", carriedOf(narrowed.body)}, {"start", "2"}};
+  const Reply second = post("/VideoList.asp", paging, {{"action", "search"}});
+  EXPECT_THAT(second.body, HasSubstr("name=\"currentPg\" value=\"2\""));
+  EXPECT_EQ(count(second.body, "<img src=\"images/L_EDIT.GIF\""), 3);
+  EXPECT_THAT(second.body, Not(HasSubstr("&nbsp;ab<")));
+  EXPECT_EQ(carriedOf(second.body), carriedOf(narrowed.body));
+}
+
 TEST_F(MediaTest, CategoryCellAndAddressLinks) {
   signIn("sa");
   const long long media = category("电影", 1);

@@ -3,6 +3,7 @@
 // indices of the third bar, and a failing query.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/media/library/media_fixture.h"
@@ -12,6 +13,10 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+// The page runner counts each page's statements into X-Lumora-Statements
+// when this is set before the first page runs.
+const bool kCountsStatements = setenv("LUMORA_COUNT_STATEMENTS", "1", 1) == 0;
 
 class MediaMenu : public MediaTest {
  protected:
@@ -68,6 +73,21 @@ TEST_F(MediaMenu, FormatChoosesIconAndPlayer) {
     const std::size_t link = body.rfind("javascript:openWin('", title);
     EXPECT_EQ(body.compare(link + 20, 21, c.windows ? "VideoDetect.asp?ZQID=" : "VideoPlayRM.asp?ZQID="), 0);
   }
+}
+
+TEST_F(MediaMenu, EntriesOfEveryBarComeInOneStatement) {
+  ASSERT_TRUE(kCountsStatements);
+  const std::string before = get("/VideoGroupList.asp").header("X-Lumora-Statements");
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(before, "0");
+  const long long more = category("丁类", 5);
+  for (int i = 0; i < 12; ++i) {
+    entry("又" + std::to_string(i), i % 2 ? more : first_, i % 3 ? "m" : "r", i);
+    entry("再" + std::to_string(i), empty_, "m", 0);
+  }
+  const Reply after = get("/VideoGroupList.asp");
+  EXPECT_THAT(after.body, HasSubstr(">再11</font>"));
+  EXPECT_EQ(after.header("X-Lumora-Statements"), before);
 }
 
 TEST_F(MediaMenu, ThirdBarCarriesIndexTwo) {

@@ -2,9 +2,25 @@
 // checks, the media menu opening a player window, detection ending on the
 // player page whose object answers as the player did, full screen refused
 // while nothing plays, the picker handing an entry to its opener, and the
-// RealPlayer window's sizes.
+// RealPlayer window's sizes; a file of the upload folder playing from
+// /file/ with a seek that asks for a range, and a refused autoplay.
 // Usage: node media_browser.mjs <base> <password>
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { base, password, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+
+// A WAV of a quiet tone, 8 kHz 8-bit mono (8 KB a second): half an hour is
+// more than the browser reads ahead, so a seek near its end needs a range.
+function wav(seconds) {
+  const rate = 8000;
+  const n = rate * seconds;
+  const b = Buffer.alloc(44 + n);
+  b.write('RIFF', 0); b.writeUInt32LE(36 + n, 4); b.write('WAVE', 8); b.write('fmt ', 12);
+  b.writeUInt32LE(16, 16); b.writeUInt16LE(1, 20); b.writeUInt16LE(1, 22); b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(rate, 28); b.writeUInt16LE(1, 32); b.writeUInt16LE(8, 34); b.write('data', 36); b.writeUInt32LE(n, 40);
+  for (let i = 0; i < n; i++) b[44 + i] = 128 + Math.round(20 * Math.sin(i / 8));
+  return b;
+}
 
 const browser = await launchBrowser();
 try {
@@ -81,6 +97,15 @@ try {
   await picker.selectOption('#playList', 'file/two.webm');
   await Promise.all([picker.waitForEvent('close'), picker.click('input[value=播放] >> nth=0')]);
   check(await player.evaluate(() => document.VideoDisplay.URL) === 'file/two.webm', 'the chosen entry reaches the player');
+  // A local file plays from an object address that lives as long as the player.
+  const [again] = await Promise.all([context.waitForEvent('page'), player.evaluate(() => openWin('SA_SelectVideo.asp'))]);
+  await again.waitForLoadState();
+  await again.setInputFiles('#local', { name: 'local.wav', mimeType: 'audio/wav', buffer: wav(2) });
+  await Promise.all([again.waitForEvent('close'), again.click('input[value=播放] >> nth=1')]);
+  check(/^blob:/.test(await player.evaluate(() => document.VideoDisplay.URL)), 'the local file reaches the player');
+  await player.waitForFunction(() => document.querySelector('#VideoDisplay video').readyState >= 1);
+  check(await player.evaluate(() => document.querySelector('#VideoDisplay video').duration) === 2,
+    'the local file loads after the picker has closed');
   await player.close();
 
   // The RealPlayer window takes its small size, then the large one.
@@ -103,7 +128,61 @@ try {
   check(alerts.includes('影片未开始播放，无法切换为全屏模式'), 'full screen is refused while nothing plays');
   await real.close();
 
+  // A WAV written into the upload folder plays from /file/; a seek near
+  // its end asks for the rest as a range.
+  const uploads = path.join(process.env.LUMORA_E2E_DATA_DIR, 'file', 'media');
+  mkdirSync(uploads, { recursive: true });
+  writeFileSync(path.join(uploads, 'e2e.wav'), wav(1800));
+  await page.request.post(base + '/VideoInforDo.asp', {
+    form: { AddOrEdit: 'add', ZQID: '', MediaType: category, VideoName: '测试声音', FromURL: 'file/media/e2e.wav', BoFangType: 'm', OrderNumber: '4' },
+  });
+  await page.goto(base + '/VideoGroupList.asp');
+  const detect = await page.evaluate(() => {
+    const a = Array.from(document.querySelectorAll('a.face')).find((l) => l.textContent === '测试声音');
+    return a ? a.getAttribute('href').match(/VideoDetect\.asp\?ZQID=\d+/)[0] : '';
+  });
+  check(detect !== '', 'the menu links the sound (' + detect + ')');
+  const sound = await context.newPage();
+  const isSound = (r) => /\/file\/media\/e2e\.wav$/.test(r.url());
+  await sound.goto(base + '/' + detect);
+  await sound.waitForURL(/VideoPlay\.asp$/);
+  await sound.waitForFunction(() => document.VideoDisplay && document.VideoDisplay.URL === 'file/media/e2e.wav');
+  await sound.evaluate(() => { document.querySelector('#VideoDisplay video').muted = true; document.VideoDisplay.play(); });
+  await sound.waitForFunction(() => document.VideoDisplay.playState === 3 && document.querySelector('#VideoDisplay video').currentTime > 0);
+  check(true, 'the sound of the upload folder plays (muted) from /file/');
+  const ranged = sound.waitForResponse((r) => isSound(r) && r.status() === 206 &&
+    /^bytes [1-9]\d*-/.test(r.headers()['content-range'] || ''));
+  await sound.evaluate(() => { document.querySelector('#VideoDisplay video').currentTime = 1700; });
+  const answer = await ranged;
+  const asked = (await answer.request().allHeaders()).range || '';
+  check(/^bytes=[1-9]\d*-/.test(asked), 'the seek asks for a range (' + asked + ' → ' + answer.headers()['content-range'] + ')');
+  await sound.waitForFunction(() => document.querySelector('#VideoDisplay video').currentTime >= 1700);
+  check(true, 'playing goes on from the seek');
+  await sound.close();
+
   check(errors.length === 0, 'no script error (' + errors.join(' | ') + ')');
+
+  // A browser that refuses autoplay: the controls stay and no error is thrown.
+  const strict = await launchBrowser(['--autoplay-policy=document-user-activation-required']);
+  try {
+    // Signed in without a click: a page the user has touched may play.
+    const untouched = await strict.newContext({ viewport: { width: 1366, height: 768 } });
+    await untouched.request.post(base + '/loginverify.asp', { form: { username: 'sa', password } });
+    const refusing = await untouched.newPage();
+    const refusals = [];
+    refusing.on('pageerror', (e) => refusals.push(e.message));
+    await refusing.goto(base + '/' + detect);
+    await refusing.waitForURL(/VideoPlay\.asp$/);
+    await refusing.waitForFunction(() => document.querySelector('#VideoDisplay video').readyState >= 1);
+    const shown = await refusing.evaluate(() => {
+      const v = document.querySelector('#VideoDisplay video');
+      return { paused: v.paused, controls: v.controls, state: document.VideoDisplay.playState };
+    });
+    check(shown.paused && shown.controls && shown.state !== 3 && refusals.length === 0,
+      'a refused autoplay leaves the controls and no error (' + JSON.stringify(shown) + ' ' + refusals.join(' | ') + ')');
+  } finally {
+    await strict.close();
+  }
 } finally {
   await browser.close();
 }

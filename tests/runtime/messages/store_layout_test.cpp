@@ -123,39 +123,16 @@ TEST(Emoticons, MarkupAndTheHeaderAreLeftAlone) {
             "(2004-8-1 9:08) 甲 对 乙 说：\r<font style='font-size:8px;line-height:18px'>" + pic(24) + "</font>\r");
 }
 
-struct MediaCase {
-  std::string name, address;
-  bool embedded;
-};
-
-TEST(MediaTag, EmbedsOnlyUploadsAndOtherHosts) {
-  const MediaCase cases[] = {
-      {"UploadFolder", "file/song.mp3", true},
-      {"UploadFolderRooted", "/file/a/b.wma", true},
-      {"OtherHost", "http://media.example/x.mp3", true},
-      {"OtherHostHttps", "https://media.example:9/x.mp3?a=1&b=2", true},
-      {"ThisSitesPage", "http://oa.example:9090/PeopleDel.asp?UserName=x", false},
-      {"ThisSitesPageAnyCase", "HTTP://OA.EXAMPLE:9090/logout.asp", false},
-      {"ThisHostOtherPort", "http://oa.example/logout.asp", false},
-      {"ThisSitesUploads", "http://oa.example:9090/file/x.mp3", true},
-      {"RelativePage", "logout.asp", false},
-      {"RootedPage", "/PeopleDel.asp", false},
-      {"UploadEscape", "file/../PeopleDel.asp", false},
-      {"UploadEncodedEscape", "file/%2e%2e/x", false},
-      {"Script", "javascript:alert(1)", false},
-      {"UserInfoHidesThisHost", "http://x@oa.example:9090/logout.asp", false},
-      {"ProtocolRelative", "//oa.example:9090/logout.asp", false},
-      {"Empty", "", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string out = shown("[mu]" + c.address + "[/mu]");
-    if (c.embedded)
-      EXPECT_EQ(out, "<br><center><embed src='" + c.address +
-                         "' height=45 width=250 loop=true autostart=false></embed></center>");
-    else
-      EXPECT_EQ(out, "[mu]" + c.address + "[/mu]");
-  }
+// The rule itself is the media address rule's; here, that the reader hands
+// it the host the browser names and writes the player it allows.
+TEST(MediaTag, EmbedsWhatTheMediaRuleAllowsForThisHost) {
+  EXPECT_EQ(shown("[mu]http://oa.example:9090/file/x.mp3[/mu]"),
+            "<br><center><embed src='http://oa.example:9090/file/x.mp3' height=45 width=250 loop=true "
+            "autostart=false></embed></center>");
+  EXPECT_EQ(shown("[mu]http://oa.example:9090/logout.asp[/mu]"), "[mu]http://oa.example:9090/logout.asp[/mu]");
+  EXPECT_EQ(shown("[mu]http://oa.example:9090/logout.asp[/mu]", "other.example"),
+            "<br><center><embed src='http://oa.example:9090/logout.asp' height=45 width=250 loop=true "
+            "autostart=false></embed></center>");
 }
 
 TEST(MediaTag, AMarkerWithoutItsPartnerStaysText) {

@@ -1,0 +1,101 @@
+// The dialog of the knowledge base's search conditions: writer, subject,
+// number, solution, type and a range of update days. 确定 hands the values
+// back to the list exactly as typed once both dates read as dates; closing
+// the dialog any other way hands back the empty condition.
+#include "helpdesk/knowledge/pages.h"
+
+#include "helpdesk/search_terms.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/frame/startup.h"
+#include "runtime/output/trees.h"
+#include "runtime/text/html.h"
+
+namespace lumora::helpdesk {
+namespace {
+
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<title>查询条件</title>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<script language="javascript">
+window.addEventListener("load", function () { var o = new Object(); o.type = ""; window.returnValue = o; });
+</script>
+)HTML";
+
+constexpr std::string_view kLinks = R"HTML(<link rel="stylesheet" href="style.css" type="text/css" title="style">
+<script language="javascript" src="type.js"></script>
+<link rel="stylesheet" href="table.css" type="text/css">
+</head>
+<body bgcolor="#97B0D0" text="#000000">
+<table width="100%" border="1" cellspacing="0" bgcolor="#F5F8F7" bordercolordark="#ffffff" bordercolorlight="#054B92"><tr><td>
+<form name="form1" id="form1" method="post">
+<table width="100%" border="1" cellspacing="0" bgcolor="#F5F8F7" bordercolordark="#ffffff" bordercolorlight="#054B92">
+)HTML";
+
+constexpr std::string_view kScript = R"HTML(<script language="javascript">
+function doSearch()
+{
+  var f = document.form1, o = new Object();
+  o.type = "dosearch";
+  o.UserName = f.UserName.value;
+  o.QANumber = f.QANumber.value;
+  o.DocName = f.docName.value;
+  o.DocContent = f.DocContent.value;
+  o.ReqTypeID = f.ReqTypeID.value;
+  o.StartDate = f.startDate.value;
+  o.EndDate = f.endDate.value;
+  window.returnValue = o;
+  pickerClose(o);
+}
+)HTML";
+
+// A date box leaves room for its hint inside the narrow dialog.
+constexpr std::string_view kDateWidth = " style=\"width:80px\"";
+
+std::string row(std::string_view caption, const std::string& control) {
+  return "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">" + std::string(caption) +
+         "&nbsp;</font></td><td nowrap>" + control + "</td></tr>\n";
+}
+
+std::string textBox(std::string_view name, std::string_view cls = "middletext", std::string_view more = "") {
+  return "<input type=\"text\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" class=\"" +
+         std::string(cls) + "\"" + std::string(more) + ">";
+}
+
+}  // namespace
+
+void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
+  ctx.server.setScriptTimeout(99999);
+  runtime::openPageConnection(ctx);
+  runtime::PQhtfunctionI_init(ctx);
+  ctx.response.setExpires(0);
+  ctx.response.setBuffer(true);
+  auto& out = ctx.response;
+  out.write(kHead);
+  out.write(runtime::pickerScriptTag(1));
+  out.write(kLinks);
+  out.write(row("作者编号", textBox("UserName")));
+  out.write(row("KB主题包含", textBox("docName")));
+  out.write(row("KB编号", textBox("QANumber")));
+  out.write(row("解决方案包含", textBox("DocContent")));
+  out.write("<tr><td align=\"right\" nowrap><font color=\"#ff6000\">KB类型&nbsp;</font></td><td nowrap>"
+            "<select name=\"ReqTypeID\" id=\"ReqTypeID\"><option value=\"\">----所有类型----</option>\n");
+  for (const auto& t : ctx.db().query(
+           "SELECT ReqTypeID, ReqTypeName FROM ZQ_ReqType WHERE ParentID = 0 ORDER BY OrderNumber, ReqTypeID")) {
+    out.write("<option value=\"" + html::attr(t["ReqTypeID"]) + "\">" + html::text(t["ReqTypeName"]) + "</option>\n");
+    runtime::tabshowreqtypechild(ctx, t["ReqTypeID"], Value(0), Value());
+  }
+  out.write("</select></td></tr>\n");
+  out.write(row("更新日期介于", textBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(row("与", textBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write("<tr><td colspan=\"2\" align=\"center\" height=\"30\"><input type=\"button\" name=\"button\" id=\"button\""
+            " value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\">&nbsp;&nbsp;<input type=\"button\""
+            " name=\"button9\" id=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n");
+  out.write("</table>\n</form>\n</td></tr></table>\n");
+  out.write(kScript);
+  out.write(kDialogDateCheck);
+  out.write("</script>\n");
+  out.write("</body>\n</html>\n");
+}
+
+}  // namespace lumora::helpdesk

@@ -1,0 +1,94 @@
+// The knowledge base's file rows, recorded pictures and file listings.
+#include "helpdesk/knowledge/knowledge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
+#include "runtime/output/search_bar.h"
+
+namespace lumora::helpdesk {
+namespace {
+
+// The stored names the HTML addresses in the upload folder ("../file/x.jpg",
+// "/file/x.jpg"), each once, in their order.
+std::vector<std::string> uploadNamesIn(std::string_view html) {
+  std::vector<std::string> names;
+  for (std::size_t at = html.find("file/"); at != std::string_view::npos; at = html.find("file/", at + 1)) {
+    const std::size_t from = at + 5;
+    const std::size_t to = html.find_first_of("\"' <>?#&\\/\t\r\n", from);
+    const std::string name(html.substr(from, (to == std::string_view::npos ? html.size() : to) - from));
+    if (to != std::string_view::npos && html[to] == '/') continue;  // a folder, not a stored name
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+bool listedBefore(db::Connection& db, long long entry, const std::string& name) {
+  return !db.query("SELECT PictureName FROM OA_PictureFile WHERE SourceID = ? AND Source = ? AND PictureName = ?",
+                   {entry, std::string(kEntryPictureSource), name})
+              .eof();
+}
+
+// Whether a processing record of the request shows the picture: the
+// solution copied from it brings it along.
+bool shownByRecord(db::Connection& db, const Value& requestNumber, const std::string& name) {
+  return !db.query("SELECT QAID FROM QA_Accept WHERE QANumber = ? AND ODContent LIKE ? ESCAPE '\\' LIMIT 1",
+                   {requestNumber, "%file/" + runtime::search::escapeLike(name) + "%"})
+              .eof();
+}
+
+runtime::FileAnswer openToAnyone(runtime::PageContext&, const std::vector<runtime::FileRow>&) {
+  return runtime::FileAnswer::Open;
+}
+
+}  // namespace
+
+const runtime::AttachmentTable& entryFiles() {
+  static const runtime::AttachmentTable table = [] {
+    runtime::AttachmentTable t;
+    t.table = "QA_DocAttachments";
+    t.ownerColumn = "DOCID";
+    t.ownerTable = "QA_Knowledge";
+    t.ownerKey = "QAID";
+    t.titleLength = 100;
+    t.storedName = [](long long entry, long long serial, std::string_view ext) {
+      return std::to_string(entry) + "-" + std::to_string(serial) + "-KB." + std::string(ext);
+    };
+    return t;
+  }();
+  return table;
+}
+
+void recordEntryPictures(runtime::PageContext& ctx, long long entry, const std::string& solution,
+                         const Value& requestNumber) {
+  auto& db = ctx.db();
+  const std::string account = ctx.session.get("UserName").toText();
+  std::string list;
+  for (const std::string& name : uploadNamesIn(solution)) {
+    const bool own = runtime::isOwnPicture(name, account) &&
+                     std::filesystem::is_regular_file(runtime::uploadPath(ctx, {name}));
+    if (own || listedBefore(db, entry, name) || (!requestNumber.isBlank() && shownByRecord(db, requestNumber, name)))
+      list += "*" + name;
+  }
+  runtime::removePictures(db, Value(entry), kEntryPictureSource);
+  runtime::appendPictures(db, Value(entry), kEntryPictureSource, list);
+}
+
+void registerEntryFiles(runtime::PageRegistry& pages) {
+  // Only rows of an entry that exists list a file.
+  pages.addFileListing("helpdesk.knowledge",
+                       {"QA_DocAttachments a JOIN QA_Knowledge k ON k.QAID = a.DOCID", "a.FileName", {"k.QAID"}, "",
+                        openToAnyone});
+  pages.addFileListing("helpdesk.knowledgePictures",
+                       {"OA_PictureFile p JOIN QA_Knowledge k ON k.QAID = p.SourceID",
+                        "p.PictureName",
+                        {"k.QAID"},
+                        "p.Source = '" + std::string(kEntryPictureSource) + "'",
+                        openToAnyone});
+}
+
+}  // namespace lumora::helpdesk

@@ -1,0 +1,21 @@
+// The page table of the help-desk knowledge base (QuellinSystemOne).
+#include "helpdesk/knowledge/pages.h"
+
+#include "helpdesk/knowledge/knowledge.h"
+#include "runtime/frame/page_registry.h"
+
+namespace lumora::helpdesk::knowledge {
+
+void registerSystemOne(runtime::PageRegistry& pages) {
+  pages.add<PQHelqaknowledge>("QuellinSystemOne.PQHelqaknowledge", "/HelpDesk/QA_Knowledge.asp");
+  pages.add<PQHelqaknowledgei>("QuellinSystemOne.PQHelqaknowledgei", "/HelpDesk/QA_KnowledgeInforDis.asp");
+  pages.add<PQHelqakbconditio>("QuellinSystemOne.PQHelqakbconditio", "/HelpDesk/QA_KBCondition.asp");
+  pages.add<PQHelqadocumentin>("QuellinSystemOne.PQHelqadocumentin", "/HelpDesk/QA_DocumentInfor.asp");
+  pages.add<PQHelqadocumentin2>("QuellinSystemOne.PQHelqadocumentin2", "/HelpDesk/QA_DocumentInforDo.asp");
+  pages.add<PQHeldelmulkb>("QuellinSystemOne.PQHeldelmulkb", "/HelpDesk/DelMulKB.asp");
+  pages.add<PQHeldelmulkbwait>("QuellinSystemOne.PQHeldelmulkbwait", "/HelpDesk/DelMulKBWait.asp");
+  pages.add<PQHelmulkbdel>("QuellinSystemOne.PQHelmulkbdel", "/HelpDesk/MulKBDel.asp");
+  registerEntryFiles(pages);
+}
+
+}  // namespace lumora::helpdesk::knowledge

@@ -1,0 +1,18 @@
+-- The knowledge base: solutions of the help desk filed by the customer
+-- service, over the sample's request types, updated on recent days.
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB001', ReqTypeID, '打印机卡纸', '<p>打开前盖，取出卡住的纸张，再合上前盖。</p>', 'xuli', '{{midnight-3}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB002', ReqTypeID, '打印机无法连接', '<p>检查网线与打印机的IP地址，重新添加打印机。</p>', 'xuli', '{{midnight-6}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB003', ReqTypeID, '打印颜色变淡', '<p>更换墨盒或硒鼓，并运行一次清洗。</p>', 'xuli', '{{midnight-9}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB004', ReqTypeID, '打印任务卡住', '<p>在打印队列中取消全部任务，重启打印服务。</p>', 'xuli', '{{midnight-12}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB005', ReqTypeID, '双面打印设置', '<p>在打印首选项中选择双面打印。</p>', 'xuli', '{{midnight-15}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB006', ReqTypeID, '打印机缺纸提示', '<p>检查纸盒导板是否贴紧纸张。</p>', 'xuli', '{{midnight-18}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB007', ReqTypeID, '无线网络掉线', '<p>更新无线网卡驱动，关闭节能模式。</p>', 'xuli', '{{midnight-21}}' FROM ZQ_ReqType WHERE ReqTypeName = '网络';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB008', ReqTypeID, '网络打印共享', '<p>在共享打印机的电脑上开启文件和打印机共享。</p>', 'xuli', '{{midnight-24}}' FROM ZQ_ReqType WHERE ReqTypeName = '网络';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB009', ReqTypeID, '无法访问内网', '<p>检查IP地址与网关设置。</p>', 'xuli', '{{midnight-27}}' FROM ZQ_ReqType WHERE ReqTypeName = '网络';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB010', ReqTypeID, '办公软件无法启动', '<p>修复安装办公软件。</p>', 'xuli', '{{midnight-30}}' FROM ZQ_ReqType WHERE ReqTypeName = '软件问题';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB011', ReqTypeID, '邮件无法发送', '<p>检查发信服务器的地址与端口。</p>', 'xuli', '{{midnight-33}}' FROM ZQ_ReqType WHERE ReqTypeName = '软件问题';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB012', ReqTypeID, '显示器闪烁', '<p>更换视频线，检查刷新率。</p>', 'xuli', '{{midnight-36}}' FROM ZQ_ReqType WHERE ReqTypeName = '硬件故障';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB013', ReqTypeID, '打印服务器重启', '<p>重启打印服务器前先通知各部门。</p>', 'xuli', '{{midnight-39}}' FROM ZQ_ReqType WHERE ReqTypeName = '硬件故障';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB014', ReqTypeID, '打印预览空白', '<p>更新打印机驱动后重新预览。</p>', 'xuli', '{{midnight-42}}' FROM ZQ_ReqType WHERE ReqTypeName = '软件问题';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB015', ReqTypeID, '打印机驱动安装', '<p>从设备厂商的网站下载驱动，以管理员身份安装。</p>', 'xuli', '{{midnight-45}}' FROM ZQ_ReqType WHERE ReqTypeName = '打印机';
+INSERT INTO QA_Knowledge (QANumber, ReqTypeID, ODSubject, ODContent, UserName, ODDate) SELECT 'KB016', ReqTypeID, '打印机IP冲突', '<p>给打印机设置固定的IP地址。</p>', 'xuli', '{{midnight-48}}' FROM ZQ_ReqType WHERE ReqTypeName = '网络';

@@ -1,0 +1,86 @@
+// The pictures customers put into their requests: the help desk's picture
+// receiver records a customer's picture with him (a staff member's stays
+// an ordinary editor picture), and the /file/ guard opens it to him before
+// the request is saved and, once the save tied it, to whoever may open the
+// request.
+#include <gmock/gmock.h>
+
+#include "runtime/files/file_access.h"
+#include "tests/helpdesk/helpdesk_fixture.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using testkit::PrintTo;
+
+const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
+
+class ContentPictures : public testkit::HelpDeskTest {
+ protected:
+  void SetUp() override {
+    HelpDeskTest::SetUp();
+    customer("kehu01");
+    customer("kehu02");
+    addUser("a", "pw", "1", "", 1, "张三");
+    addUser("other", "pw", "1", "", 1, "李四");
+    const long long key = request("kehu01-1", 0, "kehu01", "kehu01", 0);
+    point("kehu01-1", 1, "a");
+    exec("INSERT INTO QA_ContentPicture (PictureName, Uploader, QAID) VALUES ('tied.gif', 'kehu01', ?),"
+         " ('untied.gif', 'kehu01', NULL)",
+         {key});
+    for (const char* name : {"tied.gif", "untied.gif", "staff.gif"}) std::ofstream(uploadDir_ / name) << "x";
+  }
+};
+
+TEST_F(ContentPictures, ACustomersPictureIsRecordedWithHim) {
+  session().set("CurrentCustomer", "kehu02");
+  const testkit::Reply r = postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "a.gif", "image/gif", kGif}});
+  EXPECT_THAT(r.body, HasSubstr("ContentPicture.value += \"*20260105080309.gif\""));
+  EXPECT_EQ(count("QA_ContentPicture", "PictureName = '20260105080309.gif' AND Uploader = 'kehu02' AND QAID IS NULL"), 1);
+  newSession();
+  signIn("clerk");
+  postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "b.gif", "image/gif", kGif}});
+  EXPECT_EQ(count("QA_ContentPicture", "PictureName LIKE '%clerk%'"), 0);
+}
+
+enum class Who { Nobody, Owner, AnotherCustomer, Handler, AllRequests, Colleague };
+
+struct PictureCase {
+  std::string name, file;
+  Who who;
+  bool open;
+};
+class PictureReaders : public ContentPictures, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureReaders, ByUploaderThenByTheRequest) {
+  const PictureCase& c = GetParam();
+  switch (c.who) {
+    case Who::Nobody: EXPECT_EQ(runtime::mayFetchUpload(env_, nullptr, c.file), c.open); return;
+    case Who::Owner: session().set("CurrentCustomer", "KEHU01"); break;
+    case Who::AnotherCustomer: session().set("CurrentCustomer", "kehu02"); break;
+    case Who::Handler: signIn("a"); break;
+    case Who::AllRequests: signIn("boss", {"CHKQAA05"}); break;
+    case Who::Colleague: signIn("other"); break;
+  }
+  EXPECT_EQ(runtime::mayFetchUpload(env_, &session(), c.file), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Customer, PictureReaders, ::testing::Values(
+    PictureCase{"UntiedNobody", "untied.gif", Who::Nobody, false},
+    PictureCase{"UntiedOwner", "untied.gif", Who::Owner, true},
+    PictureCase{"UntiedAnotherCustomer", "untied.gif", Who::AnotherCustomer, false},
+    PictureCase{"UntiedStaff", "untied.gif", Who::AllRequests, false},
+    PictureCase{"TiedNobody", "tied.gif", Who::Nobody, false},
+    PictureCase{"TiedOwner", "tied.gif", Who::Owner, true},
+    PictureCase{"TiedAnotherCustomer", "tied.gif", Who::AnotherCustomer, false},
+    PictureCase{"TiedHandler", "tied.gif", Who::Handler, true},
+    PictureCase{"TiedAllRequests", "tied.gif", Who::AllRequests, true},
+    PictureCase{"TiedColleague", "tied.gif", Who::Colleague, false},
+    // A picture no customer recorded stays an editor picture: staff only.
+    PictureCase{"StaffPictureColleague", "staff.gif", Who::Colleague, true},
+    PictureCase{"StaffPictureCustomer", "staff.gif", Who::Owner, false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,120 @@
+// The knowledge base's files at /file/: an entry's attachment rows and the
+// pictures its solution shows open to anyone, as the entry view does;
+// which pictures a save records (its own, the request's records', those
+// listed before), and that a deleted entry's rows list nothing.
+#include <gmock/gmock.h>
+
+#include "runtime/files/file_access.h"
+#include "tests/helpdesk/knowledge/knowledge_fixture.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::ElementsAre;
+using testkit::Fields;
+using testkit::PrintTo;
+
+enum class Who { Author, Colleague, Customer, Nobody };
+
+class EntryFiles : public testkit::KnowledgeTest {
+ protected:
+  void SetUp() override {
+    KnowledgeTest::SetUp();
+    addUser("clerk", "pw");
+    addUser("wang", "pw");
+    customer("c1");
+    type_ = type("硬件");
+    key_ = entry("KB-1", type_);
+    entryFile(key_, 1, std::to_string(key_) + "-1-KB.pdf");
+    exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, 'KB', 'shown.jpg')", {key_});
+    // A row of an entry that has gone lists nothing.
+    exec("INSERT INTO QA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (999, 1, 'orphan.doc', 't')");
+  }
+  bool opens(Who who, const std::string& name) {
+    newSession();
+    switch (who) {
+      case Who::Author: signIn("clerk", {"CHKQAA06"}); break;
+      case Who::Colleague: signIn("wang"); break;
+      case Who::Customer: session().set("CurrentCustomer", "c1"); break;
+      case Who::Nobody: return runtime::mayFetchUpload(env_, nullptr, name);
+    }
+    return runtime::mayFetchUpload(env_, &session(), name);
+  }
+  std::vector<std::string> pictures(long long entry) {
+    std::vector<std::string> out;
+    for (const db::Row& r : query("SELECT PictureName FROM OA_PictureFile WHERE SourceID = ? AND Source = 'KB'"
+                                  " ORDER BY PictureName",
+                                  {entry}))
+      out.push_back(r[0].toText());
+    return out;
+  }
+  long long type_ = 0, key_ = 0;
+};
+
+struct FileCase {
+  std::string name, storedName;
+  std::string opensTo;  // initials: a(uthor) c(olleague) u (customer) n(obody)
+};
+
+class EntryFileCases : public EntryFiles, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(EntryFileCases, OpenToWhomTheEntryViewIs) {
+  const FileCase& c = GetParam();
+  std::string stored = c.storedName;
+  if (stored == "{attachment}") stored = std::to_string(key_) + "-1-KB.pdf";
+  const std::pair<Who, char> sessions[] = {
+      {Who::Author, 'a'}, {Who::Colleague, 'c'}, {Who::Customer, 'u'}, {Who::Nobody, 'n'}};
+  for (const auto& [who, initial] : sessions) {
+    SCOPED_TRACE(std::string("session ") + initial);
+    EXPECT_EQ(opens(who, stored), c.opensTo.find(initial) != std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Knowledge, EntryFileCases,
+                         ::testing::Values(FileCase{"Attachment", "{attachment}", "acun"},
+                                           FileCase{"RecordedPicture", "shown.jpg", "acun"},
+                                           FileCase{"RowOfAGoneEntry", "orphan.doc", "ac"},
+                                           FileCase{"UnlistedPicture", "20260105080309clerk.jpg", "ac"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(EntryFiles, TheSaveRecordsOnlyPicturesItMayMakePublic) {
+  request("R1", type_, "cust", "clerk");
+  const long long p = point("R1", 1, "clerk");
+  const long long rec = record("R1", "wang", p);
+  exec("UPDATE QA_Accept SET ODContent = '<img src=\"../file/20260101000000wang.jpg\">' WHERE QAID = ?", {rec});
+  for (const std::string name : {"20260105080309clerk.jpg", "20260105080309wang.jpg", "20260101000000wang.jpg"})
+    std::ofstream(uploadDir_ / name) << "x";
+  signIn("clerk", {"CHKQAA06", "CHKQAA07"});
+  const std::string solution =
+      "<p><img src=\"../file/20260105080309clerk.jpg\"><img src=\"../file/20260105080309wang.jpg\">"
+      "<img src=\"../file/20260101000000wang.jpg\"><img src=\"/file/shown.jpg\"></p>";
+  const Fields request = {{"AddOrEdit", "add"},   {"QANumber", "R1"},         {"QAID", ""},
+                          {"ReqTypeID", std::to_string(type_)}, {"DocNumber", "R1"}, {"DocSubject", "s"},
+                          {"ContentPicture", "*20260105080309wang.jpg"},      {"ODContent", solution}};
+  postMultipart("/HelpDesk/QA_DocumentInforDo.asp", request, {});
+  const long long saved = scalar("SELECT QAID FROM QA_Knowledge WHERE QANumber = 'R1'").toInt64();
+  // Its own upload and the record's picture; not another's upload, not a
+  // picture listed for another entry.
+  EXPECT_THAT(pictures(saved), ElementsAre("20260101000000wang.jpg", "20260105080309clerk.jpg"));
+  EXPECT_FALSE(opens(Who::Nobody, "20260105080309wang.jpg"));
+  EXPECT_TRUE(opens(Who::Nobody, "20260101000000wang.jpg"));
+
+  // An edit keeps what the solution still shows and drops the rest.
+  signIn("wang", {"CHKQAA06"});
+  const Fields edit = {{"AddOrEdit", "edit"}, {"QAID", std::to_string(saved)}, {"ReqTypeID", std::to_string(type_)},
+                       {"DocNumber", "R1"},   {"DocSubject", "s"},
+                       {"ODContent", "<img src=\"../file/20260101000000wang.jpg\">"
+                                     "<img src=\"../file/20260105080309wang.jpg\">"}};
+  postMultipart("/HelpDesk/QA_DocumentInforDo.asp", edit, {});
+  EXPECT_THAT(pictures(saved), ElementsAre("20260101000000wang.jpg", "20260105080309wang.jpg"));
+}
+
+TEST_F(EntryFiles, ADeletedEntrysFilesListNothing) {
+  signIn("clerk", {"CHKQAA06"});
+  get("/HelpDesk/MulKBDel.asp", {{"dellist", std::to_string(key_)}});
+  EXPECT_FALSE(opens(Who::Nobody, "shown.jpg"));
+  EXPECT_TRUE(opens(Who::Colleague, "shown.jpg"));
+}
+
+}  // namespace
+}  // namespace lumora
