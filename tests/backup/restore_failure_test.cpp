@@ -47,6 +47,15 @@ class RestoreFailure : public Installed {
   void killAt(const std::string& step) {
     BackupTest::killAt(step, [&] { restore(); });
   }
+  // What a whole restore leaves: the backup's rows, files and key, and this
+  // installation's connection text still open.
+  void expectRestoredWhole(const Outcome& o) {
+    ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
+    EXPECT_EQ(rowsOf(0), backupRows_[0]);
+    EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
+    EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+  }
   // Enough pages that a database restore takes several steps.
   void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
 
@@ -110,12 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RestoreFailure, ASuccessfulRestoreBringsTheKeyAndKeepsTheConnectionTextOpen) {
-  const Outcome o = restore();
-  ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
-  EXPECT_EQ(rowsOf(0), backupRows_[0]);
-  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
-  EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
-  EXPECT_EQ(storedConnectString(), textFor(0));
+  expectRestoredWhole(restore());
 }
 
 // The tool killed while a database is being replaced: the engine rolls the
@@ -165,12 +169,7 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   EXPECT_EQ(integrityOf(0), "ok");
 
   options_.hook = {};
-  const Outcome again = restore();
-  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
-  EXPECT_EQ(rowsOf(0), backupRows_[0]);
-  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
-  EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
-  EXPECT_EQ(connectStringOrWhy(), textFor(0));
+  expectRestoredWhole(restore());
 }
 
 INSTANTIATE_TEST_SUITE_P(Restore, KeyKillTable,
@@ -183,10 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Restore, KeyKillTable,
 TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepRepairsFirst) {
   killAt("key:placed");
   options_.hook = {};
-  const Outcome again = restore();
-  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
-  EXPECT_EQ(storedConnectString(), textFor(0));
-  EXPECT_EQ(rowsOf(0), backupRows_[0]);
+  expectRestoredWhole(restore());
 }
 
 // The aside copies a killed run left are the administrator's: a later
@@ -199,13 +195,10 @@ TEST_F(RestoreFailure, ALaterRestoreKeepsTheAsideCopiesAKilledRunLeft) {
   EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
 
   options_.hook = {};
-  const Outcome again = restore();
-  ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  expectRestoredWhole(restore());
   EXPECT_EQ(leftoverAsideCopies(where_), left);
   EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
   EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
-  EXPECT_EQ(storedConnectString(), textFor(0));
-  EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
 }
 
 // A restore of another installation's archive brings its key: the values
