@@ -21,3 +21,13 @@ def print_plan(c, name, sql):
     print(name)
     for row in c.execute("EXPLAIN QUERY PLAN " + sql):
         print("  " + " | ".join(str(x) for x in row))
+
+
+def start_at_a_point(c, numbers, handler="clerk"):
+    """Gives each help-desk request of the numbers one work point of the
+    handler and puts the request there, as a started flow leaves it."""
+    for n in numbers:
+        p = c.execute("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
+                      " VALUES (?, 1, ?, '0', '1', 1)", (n, handler)).lastrowid
+        c.execute("INSERT INTO QA_PointHandler (PointID, Account) VALUES (?, ?)", (p, handler))
+        c.execute("UPDATE QA_Manage SET CurrentStag = ? WHERE QANumber = ?", (p, n))

@@ -4,7 +4,11 @@
 # guard), with 100,000 rows in each attachment table of the landed
 # modules. Two guarded files: a mail attachment of the signed-in user (the
 # first rule opens it) and a picture no record lists (every rule looks it
-# up). Prints requests per second of each, in turns, and the time ratios.
+# up), each fetched over and over as a page shows a picture many times
+# (the guard keeps its answers between writes); and 20,000 attachments of
+# the user's mails in turn, more than the guard keeps, so that each fetch
+# is decided afresh from the database. Prints requests per second of each,
+# in turns, and the time ratios.
 #   bench/file_guard.sh [--duration S] [--rounds N] [--connections N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +16,7 @@ DURATION=5
 ROUNDS=3
 CONNECTIONS=8
 ROWS=100000
+TURNS=20000
 while [ $# -gt 0 ]; do
   case "$1" in
     --duration) DURATION=$2; shift 2 ;;
@@ -29,11 +34,12 @@ WEB=$WORK/web start_server guard
 URL=http://127.0.0.1:$PORT
 COOKIE=$(sign_in_sa "$URL")
 DB=$(find "$WORK/guard/data" -name '*.db' | head -1)
-python3 - "$DB" "$ROWS" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a.rstrip(" ").lower() > b.rstrip(" ").lower()) - (a.rstrip(" ").lower() < b.rstrip(" ").lower()))
-n = int(sys.argv[2])
+python3 - "$DB" "$ROWS" "$TURNS" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
+n, TURNS = int(sys.argv[2]), int(sys.argv[3])
 c.executemany("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES (?, 's', 'u1', '*u2-0-0-0*', '1')",
               ((k,) for k in range(1, n + 1)))
 c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, ?)",
@@ -47,6 +53,8 @@ c.executemany("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumb
 # The picture sa may open: an attachment of a mail to sa.
 c.execute("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES (?, 's', 'u1', '*sa-0-0-0*', '1')", (n + 1,))
 c.execute("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, 'pic.gif')", (n + 1,))
+c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, ?, ?)",
+              ((n + 1, k + 1, "m%d.gif" % k) for k in range(1, TURNS + 1)))
 c.commit()
 PY
 # A small picture three times: in the upload folder (listed and unlisted) and in the web folder.
@@ -54,25 +62,39 @@ printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000!\371\004\001\
 cp "$WORK/pic.gif" "$WORK/guard/data/file/pic.gif"
 cp "$WORK/pic.gif" "$WORK/guard/data/file/free.gif"
 cp "$WORK/pic.gif" "$WORK/web/pic.gif"
-for f in /file/pic.gif /file/free.gif /pic.gif; do
+for k in $(seq "$TURNS"); do cp "$WORK/pic.gif" "$WORK/guard/data/file/m$k.gif"; done
+# Each of wrk's two threads fetches its own half of the turns.
+cat >"$WORK/turns.lua" <<LUA
+local counter = 0
+function setup(thread) thread:set("id", counter); counter = counter + 1 end
+function init(args) id = tonumber(wrk.thread:get("id")); i = 0 end
+function request()
+  i = i % ($TURNS / 2) + 1
+  return wrk.format("GET", "/file/m" .. (id * ($TURNS / 2) + i) .. ".gif")
+end
+LUA
+for f in /file/pic.gif /file/free.gif /pic.gif /file/m1.gif "/file/m$TURNS.gif"; do
   code=$(curl -s -o /dev/null -w '%{http_code}' -H "Cookie: $COOKIE" "$URL$f")
   [ "$code" = 200 ] || { echo "$f answered $code" >&2; exit 1; }
 done
 
 rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
-fetch() { wrk -t2 -c"$CONNECTIONS" -d"${1}s" -H "Cookie: $COOKIE" "$URL$2" | rps; }
+fetch() { wrk -t2 -c"$CONNECTIONS" -d"${1}s" -H "Cookie: $COOKIE" "${@:3}" "$URL$2" | rps; }
 fetch 1 /pic.gif >/dev/null
 fetch 1 /file/pic.gif >/dev/null
-plain=() listed=() free=()
+plain=() listed=() free=() turns=()
 for _ in $(seq "$ROUNDS"); do
   plain+=("$(fetch "$DURATION" /pic.gif)")
   listed+=("$(fetch "$DURATION" /file/pic.gif)")
   free+=("$(fetch "$DURATION" /file/free.gif)")
+  turns+=("$(fetch "$DURATION" / -s "$WORK/turns.lua")")
 done
-python3 - "${plain[*]}" "${listed[*]}" "${free[*]}" <<'PY'
+python3 - "${plain[*]}" "${listed[*]}" "${free[*]}" "${turns[*]}" <<'PY'
 import statistics, sys
-p, l, f = (statistics.median(float(x) for x in a.split()) for a in sys.argv[1:4])
-print("web folder, no guard:        %8.0f requests/s" % p)
-print("/file/ mail attachment:      %8.0f requests/s  time ratio %.2f" % (l, p / l))
-print("/file/ picture no row lists: %8.0f requests/s  time ratio %.2f" % (f, p / f))
+p, l, f, t = (statistics.median(float(x) for x in a.split()) for a in sys.argv[1:5])
+print("web folder, no guard:            %8.0f requests/s" % p)
+print("/file/ mail attachment:          %8.0f requests/s  time ratio %.2f" % (l, p / l))
+print("/file/ picture no row lists:     %8.0f requests/s  time ratio %.2f" % (f, p / f))
+print("/file/ 20,000 attachments, each decided afresh:"
+      " %8.0f requests/s  time ratio %.2f" % (t, p / t))
 PY

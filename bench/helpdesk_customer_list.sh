@@ -14,30 +14,28 @@ page_args "$@"
 
 start_server customer LUMORA_COUNT_STATEMENTS=1
 URL=http://127.0.0.1:$PORT
-CUSTOMER_PW=Bench_$RANDOM
+# The portal takes passwords of at most 8 characters.
+CUSTOMER_PW=Bench_p1
 curl -s -o /dev/null -F addoreditinfo=add -F UserName=benchkehu -F TureName=客户 -F "UserPassWord=$CUSTOMER_PW" \
-  -F "PassWord=$CUSTOMER_PW" -F EmailAddress=bench@kehu.example.com "$URL/HomeNewCustomerDO.asp"
-COOKIE=$(curl -s -D - -o /dev/null --data-urlencode "username=benchkehu" --data-urlencode "password=$CUSTOMER_PW" \
+  -F "PassWord=$CUSTOMER_PW" -F EmailAddress=bench@kehu.example.com -F myzdsm=0 "$URL/HomeNewCustomerDO.asp"
+COOKIE=$(curl -s -D - -o /dev/null --data "action=login&username=benchkehu&password=$CUSTOMER_PW" \
   "$URL/customerhome/systemfile/login.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1)
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/HelpDesk/HomeQA_ManageList.asp"
+curl -s -o "$WORK/page.html" -H "Cookie: $COOKIE" "$URL/HelpDesk/HomeQA_ManageList.asp"
+grep -q "我的服务请求列表" "$WORK/page.html" || { echo "the customer could not sign in" >&2; exit 1; }
 DB=$(find "$WORK/customer/data" -name '*.db' | head -1)
 
 python3 - "$DB" <<'PY'
 import sys
 sys.path.insert(0, "bench")
-from bench_db import connect
+from bench_db import connect, start_at_a_point
 c = connect(sys.argv[1])
 # Every tenth request is the customer's; a tenth of his stand at a work point.
 c.executemany("INSERT INTO QA_Manage (QANumber, UserName, ReqTypeID, ODSubject, ODContent, Author, ImpDegree,"
               " CurrentStag, ODDate) VALUES (?, ?, 1, '主题', '<p>内容</p>', ?, 'C', 0, '2026-01-05 09:00:00')",
               (("K%08d" % i, "benchkehu" if i % 10 == 0 else "other", "benchkehu" if i % 10 == 0 else "other%d" % (i % 97))
                for i in range(100000)))
-for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'benchkehu'"
-                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 100 = 0").fetchall():
-    p = c.execute("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
-                  " VALUES (?, 1, 'clerk', '0', '1', 1)", (n,)).lastrowid
-    c.execute("INSERT INTO QA_PointHandler (PointID, Account) VALUES (?, 'clerk')", (p,))
-    c.execute("UPDATE QA_Manage SET CurrentStag = ? WHERE QANumber = ?", (p, n))
+start_at_a_point(c, [n for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'benchkehu'"
+                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 100 = 0").fetchall()])
 c.commit()
 c.execute("ANALYZE")
 PY

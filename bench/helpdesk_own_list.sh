@@ -16,19 +16,15 @@ sa_server helpdesk "HelpDesk/QA_ManageList.asp"
 python3 - "$DB" <<'PY'
 import sys
 sys.path.insert(0, "bench")
-from bench_db import connect
+from bench_db import connect, start_at_a_point
 c = connect(sys.argv[1])
 # Every other request is sa's; a tenth of them stand at a work point.
 c.executemany("INSERT INTO QA_Manage (QANumber, UserName, ReqTypeID, ODSubject, ODContent, Author, ImpDegree,"
               " CurrentStag, ODDate) VALUES (?, 'benchcust', ?, '主题', '<p>内容</p>', ?, 'C', 0,"
               " '2026-01-05 09:00:00')",
               (("O%08d" % i, 1 + i % 3, "sa" if i % 2 == 0 else "clerk") for i in range(200000)))
-for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'sa' AND QANumber LIKE 'O%'"
-                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 20 = 0").fetchall():
-    p = c.execute("INSERT INTO QA_Sequence (QANumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
-                  " VALUES (?, 1, 'clerk', '0', '1', 1)", (n,)).lastrowid
-    c.execute("INSERT INTO QA_PointHandler (PointID, Account) VALUES (?, 'clerk')", (p,))
-    c.execute("UPDATE QA_Manage SET CurrentStag = ? WHERE QANumber = ?", (p, n))
+start_at_a_point(c, [n for (n,) in c.execute("SELECT QANumber FROM QA_Manage WHERE Author = 'sa' AND QANumber LIKE 'O%'"
+                      " AND CAST(SUBSTR(QANumber, 2) AS INTEGER) % 20 = 0").fetchall()])
 c.commit()
 c.execute("ANALYZE")
 PY

@@ -46,11 +46,8 @@ statements() {  # statements ADDRESS: the statements one request ran
 }
 
 echo "machine load before: $(uptime | sed 's/.*load average: //')"
-start_server list LUMORA_COUNT_STATEMENTS=1
-URL=http://127.0.0.1:$PORT
-COOKIE=$(sign_in_sa "$URL")
-curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/VideoList.asp"
-DB=$(find "$WORK/list/data" -name '*.db' | head -1)
+export LUMORA_COUNT_STATEMENTS=1  # every server answers its statement count
+sa_server list VideoList.asp
 fill "$DB" "$ROWS"
 page() {  # page START: prints time_total of one list page
   curl -s -o "$WORK/page.html" -w '%{time_total}\n' -H "Cookie: $COOKIE" "$URL/VideoList.asp?action=search&start=$1"
@@ -74,11 +71,9 @@ PY
 # The menu: two servers, 1,000 and 10,000 entries, read in turns.
 declare -A MENU_URL MENU_COOKIE
 for n in 1000 10000; do
-  start_server "menu$n" LUMORA_COUNT_STATEMENTS=1
-  MENU_URL[$n]=http://127.0.0.1:$PORT
-  MENU_COOKIE[$n]=$(sign_in_sa "${MENU_URL[$n]}")
-  curl -s -o /dev/null -H "Cookie: ${MENU_COOKIE[$n]}" "${MENU_URL[$n]}/VideoGroupList.asp"
-  fill "$(find "$WORK/menu$n/data" -name '*.db' | head -1)" "$n"
+  sa_server "menu$n" VideoGroupList.asp
+  MENU_URL[$n]=$URL MENU_COOKIE[$n]=$COOKIE
+  fill "$DB" "$n"
 done
 menu() {  # menu N: prints time_total of the menu with N entries
   curl -s -o "$WORK/menu$1.html" -w '%{time_total}\n' -H "Cookie: ${MENU_COOKIE[$1]}" "${MENU_URL[$1]}/VideoGroupList.asp"
@@ -103,7 +98,7 @@ for n in 1000 10000; do
 done
 echo "machine load: $(uptime | sed 's/.*load average: //')"
 echo "menu query plan:"
-python3 - "$(find "$WORK/menu10000/data" -name '*.db' | head -1)" <<'PY'
+python3 - "$DB" <<'PY'
 import sys
 sys.path.insert(0, "bench")
 from bench_db import connect, print_plan

@@ -15,6 +15,25 @@
 namespace lumora::helpdesk {
 namespace {
 
+constexpr std::string_view kHead = R"HTML(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<title></title>
+<script language="javascript" src="PQQUELLIN.js"></script>
+<script language="javascript" src="../type.js"></script>
+<link rel="stylesheet" href="../style.css" type="text/css">
+<link rel="stylesheet" href="../table.css" type="text/css">
+<script language="javascript">
+)HTML";
+
+// The attachment links open the stored file in the picker-sized window.
+std::string ownFunctions(std::string_view menubar) {
+  return "function GoBack()\n{\n  window.history.back();\n}\nfunction openWin(url)\n{\n"
+         "  var w = window.open(url, \"searchCust\", \"directories=no,scrollbars=yes,location=no,resizable=no,left=140,"
+         "top=140,menubar=" + std::string(menubar) + ",width=370,height=340\");\n  w.creator = self;\n  w.focus();\n}\n"
+         "</script>\n";
+}
+
 constexpr std::string_view kCheck = R"HTML(<script language="javascript">
 var sent = false;
 function check()
@@ -131,7 +150,9 @@ std::string newRequestNumber(std::string_view account, std::string_view separato
 void writeRequestForm(runtime::PageContext& ctx, const RequestFormPage& page, const RequestFormValues& v,
                       const std::string& mode) {
   auto& out = ctx.response;
-  out.write(page.head);
+  out.write(kHead);
+  out.write(page.ownScript);
+  out.write(ownFunctions(page.menubar));
   out.write(runtime::kAttachmentScript);
   out.write(checkScript(page.focusCustomer));
   out.write(runtime::kSendingLayer);

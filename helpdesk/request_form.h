@@ -32,7 +32,8 @@ struct RequestFormValues {
 
 // What the two forms have of their own.
 struct RequestFormPage {
-  std::string_view head;      // the head up to its own scripts, without the check
+  std::string_view ownScript;  // the page's own client functions besides GoBack and openWin
+  std::string_view menubar;    // openWin's window: "yes" or "no"
   std::string_view action;    // the save page
   std::string_view title;     // the title bar's text
   std::string customerPart;   // written before the number's row: a row or a hidden field

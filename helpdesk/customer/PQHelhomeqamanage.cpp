@@ -17,28 +17,6 @@
 namespace lumora::helpdesk::customer {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title></title>
-<script language="javascript" src="PQQUELLIN.js"></script>
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript">
-function GoBack()
-{
-  window.history.back();
-}
-function openWin(url)
-{
-  var w = window.open(url, "searchCust", "directories=no,scrollbars=yes,location=no,resizable=no,left=140,top=140,menubar=no,width=370,height=340");
-  w.creator = self;
-  w.focus();
-}
-</script>
-)HTML";
-
 constexpr std::string_view kList = "HelpDesk/HomeQA_ManageList.asp";
 
 // One of the customer's own requests while he may still change it;
@@ -70,7 +48,8 @@ void PQHelhomeqamanage::I_init(runtime::PageContext& ctx) {
   if (edit) request = ownRequest(ctx, customer);
   else request.number = newRequestNumber(customer, "-", ctx.now());
   writeRequestForm(ctx,
-                   {.head = kHead,
+                   {.ownScript = "",
+                    .menubar = "no",
                     .action = "HomeQA_ManageDo.asp",
                     .title = edit ? "修改服务请求" : "新建服务请求",
                     .customerPart = "<input type=\"hidden\" name=\"UserName\" value=\"" + html::attr(customer) + "\">\n",

@@ -17,32 +17,12 @@
 namespace lumora::helpdesk {
 namespace {
 
-constexpr std::string_view kHead = R"HTML(<html>
-<head>
-<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title></title>
-<script language="javascript" src="PQQUELLIN.js"></script>
-<script language="javascript" src="../type.js"></script>
-<link rel="stylesheet" href="../style.css" type="text/css">
-<link rel="stylesheet" href="../table.css" type="text/css">
-<script language="javascript">
-function SelectPeople(url)
+constexpr std::string_view kPicker = R"HTML(function SelectPeople(url)
 {
   var w = window.open(url, "QANewWin", "directories=no,scrollbars=yes,location=no,resizable=yes,left=200,top=100,menubar=no,width=500,height=400");
   w.creator = self;
   w.focus();
 }
-function GoBack()
-{
-  window.history.back();
-}
-function openWin(url)
-{
-  var w = window.open(url, "searchCust", "directories=no,scrollbars=yes,location=no,resizable=no,left=140,top=140,menubar=yes,width=370,height=340");
-  w.creator = self;
-  w.focus();
-}
-</script>
 )HTML";
 
 std::string defaultNumber(runtime::PageContext& ctx) {
@@ -84,7 +64,7 @@ void PQHelqamanage::I_init(runtime::PageContext& ctx) {
       "<input type=\"text\" name=\"UserName\" readonly size=\"30\" class=\"longtext\" value=\"" +
       html::attr(request.customer) + "\"> <img src=\"../images/onlinenone.gif\" alt=\"选择客户\" title=\"选择客户\""
       " style=\"cursor:pointer\" onclick=\"SelectPeople('searchCustomerFrm.asp')\"></td></tr>\n";
-  writeRequestForm(ctx, {.head = kHead, .action = "QA_ManageDo.asp", .title = edit ? "修改客户请求" : "新建客户请求",
+  writeRequestForm(ctx, {.ownScript = kPicker, .menubar = "yes", .action = "QA_ManageDo.asp", .title = edit ? "修改客户请求" : "新建客户请求",
                          .customerPart = customerRow},
                    request, mode);
 }

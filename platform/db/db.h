@@ -5,6 +5,8 @@
 // includes an engine header.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -307,6 +309,13 @@ std::shared_ptr<ConnectionFactory> defaultFactory();
 
 // The file of an embedded database: <server folder>/<database>.db
 std::string sqlitePathFor(const ConnectionText& t);
+
+// Grows after every write that this process commits to an embedded
+// database (a write statement outside a transaction, or the end of a
+// transaction that wrote), once the change is visible to other
+// connections: an answer read before a change stays valid while the count
+// stands where it was when the reading began.
+std::uint64_t embeddedWriteCount();
 
 // The clock behind oa_now() and the NOW column defaults (the server's local
 // time). Tests pin it; an empty function restores the system clock.

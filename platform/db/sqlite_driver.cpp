@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -475,6 +476,9 @@ class SqliteDriver final : public Driver {
   void bind(sqlite3_stmt* st, const std::vector<Value>& params);
   [[noreturn]] void fail() const { throw DbError(kProviderError, sqlite3_errmsg(db_)); }
   void exec(std::string_view sql) { run(sql, {}, nullptr, nullptr); }
+  // Counts a committed write once the handle is out of its transaction.
+  void noteWrite(bool readOnly);
+  bool wrote_ = false;
   std::vector<ColumnDef> columnDefsOf(std::string_view table);
   void rebuild(std::string_view table, const std::vector<ColumnDef>& columns);
 
@@ -482,6 +486,8 @@ class SqliteDriver final : public Driver {
   std::string path_;
   std::unordered_map<std::string, sqlite3_stmt*, NameHash, std::equal_to<>> cache_;
 };
+
+std::atomic<std::uint64_t> gWrites{0};
 
 // Pages use a fixed set of statements; past this many something builds SQL
 // text from data, and the cache starts over rather than grow.
@@ -610,8 +616,18 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
       row.push_back(readColumn(st, i, date));
     }
   }
+  const bool readOnly = sqlite3_stmt_readonly(st) != 0;
+  noteWrite(readOnly);
   if (rc != SQLITE_DONE) fail();
-  return sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db_);
+  return readOnly ? 0 : sqlite3_changes64(db_);
+}
+
+void SqliteDriver::noteWrite(bool readOnly) {
+  wrote_ = wrote_ || !readOnly;
+  if (wrote_ && sqlite3_get_autocommit(db_)) {
+    wrote_ = false;
+    gWrites.fetch_add(1, std::memory_order_acq_rel);
+  }
 }
 
 std::string SqliteDriver::columnSql(const ColumnDef& c) const {
@@ -1007,5 +1023,7 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 }
 
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
+
+std::uint64_t embeddedWriteCount() { return gWrites.load(std::memory_order_acquire); }
 
 }  // namespace lumora::db

@@ -2,7 +2,11 @@
 // rules.
 #include "runtime/files/file_access.h"
 
+#include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/access/accounts.h"
@@ -69,10 +73,61 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
   return !listed && ctx.session.get("islongin").toText() == "true";
 }
 
-}  // namespace
+// Answers read from the embedded database, kept while this process has
+// committed no write since their reading began, and a few seconds at most
+// (for a writer outside this process, or a rule that reads the clock): a
+// picture that a page shows many times is decided once.
+class AnswerCache {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kLifetime = std::chrono::seconds(2);
+  static constexpr std::size_t kMaxEntries = 8192;
 
-bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName) {
-  if (env.pages == nullptr) return false;
+  std::optional<bool> find(const std::string& key, std::uint64_t writes, Clock::time_point now) {
+    std::lock_guard lock(m_);
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    if (it->second.writes != writes || now - it->second.at > kLifetime) {
+      entries_.erase(it);
+      return std::nullopt;
+    }
+    return it->second.open;
+  }
+  void put(std::string key, bool open, std::uint64_t writes, Clock::time_point now) {
+    std::lock_guard lock(m_);
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_[std::move(key)] = {open, writes, now};
+  }
+
+ private:
+  struct Entry {
+    bool open;
+    std::uint64_t writes;
+    Clock::time_point at;
+  };
+  std::mutex m_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+AnswerCache& answerCache() {
+  static AnswerCache cache;
+  return cache;
+}
+
+// The decision depends on the installation, the session's sign-in keys
+// and the name alone.
+std::string answerKey(const Environment& env, const Session* session, std::string_view storedName) {
+  std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(&env));
+  for (const std::string_view name : kSignInKeys) {
+    key += '\0';
+    if (session) key += session->get(name).toText();
+  }
+  key += '\0';
+  key += storedName;
+  return key;
+}
+
+bool decideAfresh(Environment& env, const Session* session, std::string_view storedName) {
   Request request;
   Response response;
   Session seen("");
@@ -89,9 +144,34 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
   return decide(ctx, *env.pages, storedName, found);
 }
 
+}  // namespace
+
+bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName) {
+  if (env.pages == nullptr) return false;
+  // A server engine may be shared with other hosts, whose writes this
+  // process does not see: its answers are read every time.
+  if (!uploadGuardIsQuick(env)) return decideAfresh(env, session, storedName);
+  const std::uint64_t writes = db::embeddedWriteCount();
+  const auto now = AnswerCache::Clock::now();
+  std::string key = answerKey(env, session, storedName);
+  if (const std::optional<bool> known = answerCache().find(key, writes, now)) return *known;
+  const bool open = decideAfresh(env, session, storedName);
+  answerCache().put(std::move(key), open, writes, now);
+  return open;
+}
+
 bool uploadGuardIsQuick(Environment& env) {
   const Value text = env.application.get(kConnectStringKey);
-  return !text.isBlank() && db::ConnectionText::parse(text.toText()).driver == "sqlite";
+  if (text.isBlank()) return false;
+  // The text rarely changes; each page thread parses it once.
+  thread_local std::string lastText;
+  thread_local bool lastQuick = false;
+  const std::string current = text.toText();
+  if (current != lastText) {
+    lastQuick = db::ConnectionText::parse(current).driver == "sqlite";
+    lastText = current;
+  }
+  return lastQuick;
 }
 
 }  // namespace lumora::runtime::inline files

@@ -4,8 +4,10 @@
 // pages (PageRegistry::addFileListing, addFileRule): the file opens when one
 // of them opens it; the rows of all listings are found in one statement. A
 // file no record lists (a picture put into rich text through the editor)
-// opens to signed-in staff only. The decision is made afresh for every
-// request, so a change of a record's readers takes effect at once.
+// opens to signed-in staff only. A change of a record's readers takes
+// effect at once: on a server engine every request is decided afresh; on
+// the embedded one an answer is kept only while this process has written
+// nothing since (and two seconds at most, for writers outside it).
 #pragma once
 
 #include <string_view>

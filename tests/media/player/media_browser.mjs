@@ -52,6 +52,12 @@ try {
     await page.fill('input[name=OrderNumber]', value);
     check(await submit() === message, 'order "' + value + '" gives ' + message);
   }
+  // These pass the check as typed (the save refuses "2.5" on the server).
+  for (const value of ['0', '12', '2.5']) {
+    await page.fill('input[name=OrderNumber]', value);
+    alerts.length = 0;
+    check(await page.evaluate(() => check()) === true && alerts.length === 0, 'order "' + value + '" passes the check');
+  }
   await page.fill('input[name=OrderNumber]', '1');
   await page.check('input[name=BoFangType][value=m]');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('input[name=btnOK]')]);
@@ -85,7 +91,7 @@ try {
     controls: document.querySelector('#VideoDisplay video').controls,
   }));
   check(state.url === 'file/one.webm' && state.controls, 'the object holds the entry and shows the controls (' + JSON.stringify(state) + ')');
-  await player.evaluate(() => DisFullScreen());
+  await player.click('img[title=全屏显示]');
   check(await player.evaluate(() => document.fullscreenElement === null), 'full screen waits for playing');
 
   // The picker: nothing chosen asks, a chosen entry reaches the opener.
@@ -97,6 +103,15 @@ try {
   await picker.selectOption('#playList', 'file/two.webm');
   await Promise.all([picker.waitForEvent('close'), picker.click('input[value=播放] >> nth=0')]);
   check(await player.evaluate(() => document.VideoDisplay.URL) === 'file/two.webm', 'the chosen entry reaches the player');
+  // The setter applies the media rule again: pages of this site and other
+  // schemes leave the player empty.
+  for (const address of ['logout.asp', base + '/logout.asp', 'javascript:alert(1)', 'file/../logout.asp']) {
+    const left = await player.evaluate((a) => {
+      document.VideoDisplay.URL = a;
+      return { url: document.VideoDisplay.URL, src: document.querySelector('#VideoDisplay video').getAttribute('src') };
+    }, address);
+    check(left.url === '' && left.src === null, address + ' leaves the player empty (' + JSON.stringify(left) + ')');
+  }
   // A local file plays from an object address that lives as long as the player.
   const [again] = await Promise.all([context.waitForEvent('page'), player.evaluate(() => openWin('SA_SelectVideo.asp'))]);
   await again.waitForLoadState();
@@ -150,6 +165,11 @@ try {
   await sound.evaluate(() => { document.querySelector('#VideoDisplay video').muted = true; document.VideoDisplay.play(); });
   await sound.waitForFunction(() => document.VideoDisplay.playState === 3 && document.querySelector('#VideoDisplay video').currentTime > 0);
   check(true, 'the sound of the upload folder plays (muted) from /file/');
+  await sound.click('img[title=全屏显示]');
+  await sound.waitForFunction(() => document.fullscreenElement !== null);
+  check(true, 'the click shows it full screen while it plays');
+  await sound.evaluate(() => document.exitFullscreen());
+  await sound.waitForFunction(() => document.fullscreenElement === null);
   const ranged = sound.waitForResponse((r) => isSound(r) && r.status() === 206 &&
     /^bytes [1-9]\d*-/.test(r.headers()['content-range'] || ''));
   await sound.evaluate(() => { document.querySelector('#VideoDisplay video').currentTime = 1700; });

@@ -286,5 +286,31 @@ TEST_F(DbTest, EngineErrorsAreProviderErrorsWithoutTheConnectionText) {
   EXPECT_THROW(db().query("SELECT 1", {1}), DbError);  // too many
 }
 
+// The count that tells readers of the embedded database that something
+// they read may have changed: it moves only once a write is visible to a
+// second connection.
+TEST_F(DbTest, WriteCountMovesOnceAWriteIsCommitted) {
+  if (onPostgres()) GTEST_SKIP() << "the count is the embedded engine's";
+  db().createTable("Note", {col("Id", ColumnType::Identity), col("Body", ColumnType::Text)});
+  std::uint64_t before = embeddedWriteCount();
+  db().query("SELECT Id FROM Note");
+  EXPECT_EQ(embeddedWriteCount(), before) << "a read";
+  exec("INSERT INTO Note (Body) VALUES ('a')");
+  EXPECT_GT(embeddedWriteCount(), before) << "a write outside a transaction";
+
+  const std::unique_ptr<Connection> other = open();
+  {
+    Transaction t(db());
+    exec("UPDATE Note SET Body = 'b'");
+    before = embeddedWriteCount();
+    exec("INSERT INTO Note (Body) VALUES ('c')");
+    EXPECT_EQ(embeddedWriteCount(), before) << "inside the transaction";
+    EXPECT_EQ(other->query("SELECT Id FROM Note").recordCount(), 1) << "not yet visible";
+    t.commit();
+  }
+  EXPECT_GT(embeddedWriteCount(), before) << "at the commit";
+  EXPECT_EQ(other->query("SELECT Id FROM Note").recordCount(), 2);
+}
+
 }  // namespace
 }  // namespace lumora::db

@@ -131,5 +131,19 @@ TEST(MimeType, ByExtensionInAnyCase) {
   }
 }
 
+// A media element plays what the server names by a media type; a file of
+// these kinds sent as a download would not play.
+TEST(MimeType, MediaOfTheBrowsersOwnPlayers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.webm", "video/webm"}, {"a.ogv", "video/ogg"},  {"a.ogg", "audio/ogg"},  {"a.oga", "audio/ogg"},
+      {"a.opus", "audio/ogg"},  {"a.m4a", "audio/mp4"},  {"a.m4v", "video/mp4"},  {"a.FLAC", "audio/flac"},
+      {"a.mp4", "video/mp4"},   {"a.wav", "audio/wav"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(mimeTypeFor(in), out);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::http

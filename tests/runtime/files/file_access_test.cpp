@@ -1,11 +1,12 @@
 // The /file/ guard over the file rules of every module: which session may
-// fetch which stored file, decided afresh for each request.
+// fetch which stored file; a change of a record is seen by the next fetch.
 #include "runtime/files/file_access.h"
 
 #include <gmock/gmock.h>
 
 #include <string>
 
+#include "runtime/frame/startup.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -26,6 +27,9 @@ class FileAccess : public testkit::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
+    // As a server's first page leaves it: the guard then takes its quick
+    // path on the embedded engine, which keeps answers between writes.
+    env_.application.set(runtime::kConnectStringKey, connectString_);
     addUser("zhang", "pw", "1");
     addUser("li", "pw", "1");
     addUser("wang", "pw", "1");
@@ -114,6 +118,19 @@ TEST_F(FileAccess, DecidedAfreshWhenTheRecordChanges) {
   // No record lists it any more: an unlisted file, for active staff.
   EXPECT_TRUE(opens(Who::Li, "1-1.doc"));
   EXPECT_FALSE(opens(Who::Departed, "1-1.doc"));
+}
+
+TEST_F(FileAccess, AnAnswerGoesWithTheSignInKeysOfTheSession) {
+  EXPECT_TRUE(opens(Who::Li, "1-1.doc"));
+  // The same session signed in as another account, then signed out.
+  session().set("UserName", "wang");
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "1-1.doc"));
+  session().set("islongin", "");
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "new.doc"));
+  // The account's standing is the database's: departing closes at once.
+  EXPECT_TRUE(opens(Who::Li, "new.doc"));
+  exec("UPDATE ZQ_UserInfor SET AccountState = '3' WHERE UserName = 'li'");
+  EXPECT_FALSE(opens(Who::Li, "new.doc"));
 }
 
 TEST_F(FileAccess, ARuleThatOpensWinsOverOneThatCloses) {
