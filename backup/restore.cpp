@@ -77,12 +77,15 @@ class AsideJournal {
     syncPath(journalOf(where_));
   }
 
+  // Called once the run has removed its aside copies: one it could not
+  // remove stays listed.
   void dropMine() {
     if (mine_.empty()) return;
     std::string rest;
-    for (const std::string& line : journalLines(where_))
-      if (!mine_.count(line)) rest += line + "\n";
     std::error_code ec;
+    for (const std::string& line : journalLines(where_))
+      if (!mine_.count(line) || fs::symlink_status(line, ec).type() != fs::file_type::not_found)
+        rest += line + "\n";
     if (rest.empty()) {
       fs::remove(journalOf(where_), ec);
     } else {
@@ -224,7 +227,6 @@ class FileApply {
     fs::remove_all(aside_, ec);
   }
 
-
  private:
   struct Done {
     std::string rel;
@@ -267,8 +269,10 @@ class KeyApply {
     for (const Saved& s : saved_) store.write(s.path, newKey.protect(s.plain));
   }
 
+  // The old key comes back also when the new one never got in place:
+  // dropAside would otherwise remove the only copy of it.
   void putBack() {
-    if (!placed_) return;
+    if (!placed_ && !movedAside_) return;
     std::error_code ec;
     if (movedAside_) {
       fs::rename(aside_, where_.keyFile(), ec);
@@ -277,7 +281,7 @@ class KeyApply {
     }
     sys::RegistryStore store(where_.registryRoot);
     for (const Saved& s : saved_) store.write(s.path, s.raw);
-    placed_ = false;
+    placed_ = movedAside_ = false;
   }
 
   void dropAside() {

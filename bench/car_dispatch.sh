@@ -29,12 +29,10 @@ curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/car/Car_List.asp"
 DB=$(find "$WORK/fleet/data" -name '*.db' | head -1)
 python3 - "$DB" "$VEHICLES" "$USES" "$CURRENT" <<'PY'
 import datetime, random, sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
+sys.path.insert(0, "bench")
+from bench_db import connect
 vehicles, uses, current = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+c = connect(sys.argv[1])
 c.executemany("INSERT INTO OA_Car (CodeNumber, CarName, AllowMen) VALUES (?, ?, 5)",
               (("京A%06d" % i, "车辆%06d" % i) for i in range(vehicles)))
 c.execute("INSERT INTO ZQ_UserInfor (UserName, TureName, AccountState, DepartMentID) VALUES ('driver', '司机', '1', 0)")
@@ -73,8 +71,9 @@ compare_pages "Car_UseInfo.asp with $VEHICLES vehicles and $USES use records"
 echo "desk page query plan:"
 python3 - "$DB" <<'PY'
 import datetime, sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 today = datetime.date.today().strftime("%Y-%m-%d 00:00:00")
 for row in c.execute("EXPLAIN QUERY PLAN SELECT a.OAID FROM OA_Car_Apply a WHERE (a.WorkStag = 9998 AND a.EDateKey >= ?"
                      " AND a.SDateKey >= (SELECT MIN(b.SDateKey) FROM OA_Car_Apply b WHERE b.WorkStag = 9998"

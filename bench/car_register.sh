@@ -26,11 +26,9 @@ curl -s -o /dev/null -H "Cookie: $FULL_COOKIE" "$FULL/car/Car_List.asp"
 DB=$(find "$WORK/full/data" -name '*.db' | head -1)
 python3 - "$DB" "$ROWS" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 photo = b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 20
 c.executemany(
     "INSERT INTO OA_Car (CodeNumber, CarName, TRCode, AllowMen, FZDate, Remark, CarPicture) VALUES (?, ?, ?, 5, ?, ?, ?)",
@@ -72,8 +70,9 @@ python3 -c "print('full/empty %.2f' % ($f / $e))"
 echo "page query plan:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 for row in c.execute("EXPLAIN QUERY PLAN SELECT c.OAID FROM OA_Car c WHERE (c.OAID <> 0) AND (c.CodeNumber LIKE ? ESCAPE '\\')"
                      " ORDER BY c.OAID LIMIT 9 OFFSET 8991", ("%京A%",)):
     print(" | ".join(str(x) for x in row))

@@ -22,12 +22,10 @@ sa_server helpdesk "HelpDesk/QA_AcceptList.asp"
 fill() {
   python3 - "$DB" "$1" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
+sys.path.insert(0, "bench")
+from bench_db import connect
 db, n = sys.argv[1], int(sys.argv[2])
-c = sqlite3.connect(db)
-c.create_collation("OA", oa)
+c = connect(db)
 have = c.execute("SELECT COUNT(*) FROM QA_Manage WHERE QANumber LIKE 'B%'").fetchone()[0]
 c.execute("UPDATE QA_Sequence SET UserList = 'clerk' WHERE UserList = 'clerk*sa'")
 c.execute("DELETE FROM QA_PointHandler WHERE Account = 'sa'")

@@ -31,13 +31,10 @@ mkdir -p "$FILES"
 fill() {
   python3 - "$DB" "$1" "$FILES" <<'PY'
 import os, sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
+sys.path.insert(0, "bench")
+from bench_db import connect
 db, n, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-c = sqlite3.connect(db)
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")
+c = connect(db)
 c.execute("DELETE FROM ZQ_ReqType WHERE ReqTypeID IN (9001, 9002)")
 c.execute("INSERT INTO ZQ_ReqType (ReqTypeID, ReqTypeName, ParentID, OrderNumber) VALUES (9001, '压测', 0, 1)")
 c.execute("INSERT INTO ZQ_ReqType (ReqTypeID, ReqTypeName, ParentID, OrderNumber) VALUES (9002, '压测子', 9001, 1)")

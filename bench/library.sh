@@ -21,12 +21,9 @@ curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/OA_DocumentList.asp?CatNumber=0"
 DB=$(find "$WORK/library/data" -name '*.db' | head -1)
 python3 - "$DB" "$ROWS" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")  # the column default's function
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.execute("INSERT INTO ZQ_Catalog (ZQID, CatName, ParentID, OrderNumber) VALUES (9001, '压测', 0, 1)")
 c.executemany(
     "INSERT INTO OA_Document (CatNumber, DocNumber, DocSubject, DocContent, UserName, DocSource, LookedUser,"
@@ -45,8 +42,9 @@ compare_pages "OA_DocumentList.asp with $ROWS documents"
 echo "page query plan:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 for row in c.execute("EXPLAIN QUERY PLAN SELECT OAID FROM OA_Document WHERE (CatNumber = 9001)"
                      " ORDER BY UpdateDate DESC, OAID DESC LIMIT 9 OFFSET 8991"):
     print(" | ".join(str(x) for x in row))

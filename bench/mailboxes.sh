@@ -21,11 +21,9 @@ DB=$(find "$WORK/inbox/data" -name '*.db' | head -1)
 # and attachments), as a busy table holds them.
 python3 - "$DB" "$MAILS" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 n = int(sys.argv[2])
 def rows():
     i = 0
@@ -61,8 +59,9 @@ compare_pages "messagelist.asp, inbox of $MAILS mails"
 echo "count and page query plans:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 where = "FROM ZQ_EmailRecipient r WHERE r.Account = 'sa' AND r.Listed = '1' AND r.IsDeleted = '0'"
 for sql in ("SELECT COUNT(*) " + where, "SELECT r.RecipientID " + where + " ORDER BY r.EmailID DESC LIMIT 9 OFFSET 8991"):
     for row in c.execute("EXPLAIN QUERY PLAN " + sql):

@@ -24,12 +24,9 @@ curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/material/FinanceMaterialCheck.as
 DB=$(find "$WORK/bills/data" -name '*.db' | head -1)
 python3 - "$DB" "$BILLS" <<'PY'
 import sqlite3, sys, datetime
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 bills = int(sys.argv[2])
 c.execute("INSERT INTO CS_MaterialFirstClass (FirstClassID, CSName) VALUES ('01', '压测')")
 c.execute("INSERT INTO CS_MaterialSecondClass (SecondClassID, FirstClassID, CSName) VALUES ('0101', '01', '压测')")
@@ -100,8 +97,9 @@ run() {  # run big|small: checks the next five-line bill of that set
   if [ "$1" = big ]; then order=$((100000 + n)); else order=$((200000 + n)); fi
   keys=$(python3 - "$DB" "$order" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 rows = c.execute("SELECT CSID, CS_Number FROM CS_MaterialVar WHERE OrderCode = ? AND FinanceMan = '' ORDER BY CSID", (sys.argv[2],)).fetchall()
 print("&".join("CSID%d=%d&CS_Number%d=%s" % (i + 1, k, i + 1, n) for i, (k, n) in enumerate(rows)))
 PY
@@ -113,8 +111,9 @@ PY
 compare "finance check, materials of 10 checked lines against 100,000" small big
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 print("checked bills of the check bench:", c.execute(
     "SELECT COUNT(DISTINCT OrderCode) FROM CS_MaterialVar WHERE OrderCode >= '100000' AND FinanceMan = 'bench'").fetchone()[0])
 PY

@@ -21,12 +21,9 @@ curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/material/Material.asp"
 DB=$(find "$WORK/materials/data" -name '*.db' | head -1)
 python3 - "$DB" <<'PY'
 import sqlite3, sys, random
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.execute("INSERT INTO CS_MaterialFirstClass (FirstClassID, CSName) VALUES ('01', '压测')")
 seconds = ["01%02d" % s for s in range(1, 99)] + ["02%02d" % s for s in range(1, 4)]
 c.executemany("INSERT INTO CS_MaterialSecondClass (SecondClassID, FirstClassID, CSName) VALUES (?, ?, ?)",
@@ -72,8 +69,9 @@ python3 -c "print('page250/page1 %.2f' % ($l / $f))"
 echo "cost query plan:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 for row in c.execute(
     "EXPLAIN QUERY PLAN SELECT k.Code, v.SpareNumber, v.SpareMoney FROM (SELECT CAST('0101001' AS VARCHAR(7)) AS Code"
     " UNION ALL SELECT CAST('0101002' AS VARCHAR(7))) k JOIN CS_MaterialVar v ON v.CSID = (SELECT w.CSID FROM CS_MaterialVar w"

@@ -26,12 +26,9 @@ curl -s -o /dev/null -H "Cookie: $SA" "$URL/meetingroom/OA_MeetingRegList.asp"
 DB=$(find "$WORK/meetings/data" -name '*.db' | head -1)
 python3 - "$DB" "$ROWS" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
-c.create_function("oa_now", 0, lambda: "2025-01-01 00:00:00")
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 rows = int(sys.argv[2])
 # Two staff accounts with sa's password hash (the salt travels in it), the
 # first holding the search right of the all-meetings list.

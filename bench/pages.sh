@@ -3,7 +3,9 @@
 # a GET without parameters as sa and as an ordinary staff account, REQUESTS
 # times each after one warm-up, and prints the twenty slowest with their
 # median and the SQL statements the page ran (the server counts them when
-# LUMORA_COUNT_STATEMENTS is set), then every page that ran more than 50.
+# LUMORA_COUNT_STATEMENTS is set), then the other pages over the goal (50 ms
+# median, 100 ms with --postgresql) and every page that ran more than 50
+# statements.
 # Pages that end the session (logout) are signed in again and left out.
 #   bench/pages.sh [--rows N] [--staff N] [--departments N] [--requests N]
 #                  [--postgresql] [--account NAME] [--bin DIR]
@@ -65,7 +67,10 @@ start=$(date +%s.%N)
 echo "grown in $(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))") s"
 
 PORT=$(free_port)
-LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$REG \
+# The pages are asked for as another client (X-Real-IP from a trusted
+# balancer): the sign-in pages among them fail without a password, and
+# their failures must not pause the bench's own sign-ins.
+LUMORA_TRUSTED_PROXIES=127.0.0.1 LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$REG \
   "$SERVER_BIN" --port "$PORT" --data "$DATA" --web "$ROOT/web" >>"$WORK/pages.log" 2>&1 &
 PIDS+=("$!")
 for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
@@ -73,7 +78,10 @@ for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break;
 "$BIN/lumora-page-list" | grep -v ' media$' >"$WORK/addresses"
 echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$PORT" "$REQUESTS" "$WORK/addresses" sa "$SA_PW" "$ACCOUNT" "$SAMPLE_PW" <<'EOF'
+# The goal a page should meet: 50 ms on the embedded database, 100 ms on
+# a database server.
+GOAL_MS=$([ "$POSTGRESQL" = 1 ] && echo 100 || echo 50)
+python3 - "$PORT" "$REQUESTS" "$WORK/addresses" sa "$SA_PW" "$ACCOUNT" "$SAMPLE_PW" "$GOAL_MS" <<'EOF'
 import http.client, statistics, sys, time, urllib.parse
 
 port, requests, listing = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -83,6 +91,8 @@ SIGNED_OUT = b'top.location.href ="default.htm"'
 def ask(method, path, cookie=None, body=None):
     c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     headers = {"Cookie": cookie} if cookie else {}
+    if body is None:
+        headers["X-Real-IP"] = "127.0.0.2"
     if body is not None:
         headers["Content-Type"] = "application/x-www-form-urlencoded"
     t = time.perf_counter()
@@ -106,33 +116,41 @@ results, left_out = [], []
 for name, password in accounts:
     cookie = sign_in(name, password)
     for path in addresses:
-        times, statements, opened = [], 0, True
+        times, statements, why = [], 0, None
         for i in range(requests + 1):
             try:
                 r, data, elapsed = ask("GET", path, cookie)
             except (OSError, http.client.HTTPException) as e:
-                opened = False
+                why = "no answer"
                 break
             if SIGNED_OUT in data:
                 cookie = sign_in(name, password)
-                opened = False
+                why = "signed out"
                 break
             if r.status >= 400:
-                opened = False
+                why = "status %d" % r.status
                 break
             statements = int(r.getheader("X-Lumora-Statements") or 0)
             if i:
                 times.append(elapsed)
-        if opened and times:
+        if why is None and times:
             results.append((statistics.median(times) * 1000, statements, name, path))
         else:
-            left_out.append((name, path))
+            left_out.append((why or "no time", name, path))
 
 results.sort(reverse=True)
 print("%d page answers timed, %d left out (not opened without parameters, or signed out)"
       % (len(results), len(left_out)))
+reasons = [w for w, _, _ in left_out]
+for why in sorted(set(reasons)):
+    first = [n + " " + p for w, n, p in left_out if w == why][:3]
+    print("  left out, %s: %d (%s, ...)" % (why, reasons.count(why), ", ".join(first)))
 print("slowest twenty (median ms, statements, account, address):")
 for ms, n, name, path in results[:20]:
+    print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
+slow = [r for r in results if r[0] > float(sys.argv[8])]
+print("pages over %s ms median: %d" % (sys.argv[8], len(slow)))
+for ms, n, name, path in slow[20:]:
     print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
 many = sorted((r for r in results if r[1] > 50), key=lambda r: -r[1])
 print("pages over 50 statements: %d" % len(many))

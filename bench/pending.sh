@@ -25,17 +25,15 @@ URL=http://127.0.0.1:$PORT
 curl -s -o /dev/null "$URL/login.asp"
 DB=$(find "$WORK/pending/data" -name '*.db' | head -1)
 python3 - "$DB" "$MODULES" <<'PY'
-import sqlite3, sys, random
+import sys, random
+sys.path.insert(0, "bench")
+from bench_db import connect
 random.seed(7)
-c = sqlite3.connect(sys.argv[1])
+c = connect(sys.argv[1])
 if sys.argv[2]:
     # An empty list falls back to every module: "none" names none.
     c.execute("INSERT INTO Usr_Init (SysName, SystemModels) VALUES ('bench', ?)",
               ("NONE*" if sys.argv[2] == "none" else sys.argv[2],))
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c.create_collation("OA", oa)
 c.execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES ('bench', 1, 'CHKAPP02*')")
 pos = c.execute("SELECT MAX(ZQID) FROM ZQ_DutyPower").fetchone()[0]
 c.execute("UPDATE ZQ_UserInfor SET Duty = ? WHERE UserName = 'sa'", ("%d*1" % pos,))

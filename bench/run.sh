@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Measures, in one run on this machine, the requests per second of a
 # signed-in page (one indexed query, about 2 KB written; each connection in
-# a session of its own) against nginx serving a static 2 KB file, 64
-# connections each, and prints "ratio <a/b>". Then the server's resident
-# memory with 10,000 idle sessions, and the same page served from a
-# throw-away PostgreSQL server (a line of its own, not part of the ratio).
+# a session of its own) against nginx serving the same bytes as a static
+# file, 64 connections each, and prints "ratio <a/b>". Then the resident
+# memory of a fresh server with 10,000 idle sessions, and the same page
+# served from a throw-away PostgreSQL server (a line of its own, not part of
+# the ratio).
 #   bench/run.sh [--duration SECONDS] [--rounds N] [--page ADDRESS] [--no-postgresql]
+#                [--loaded] [--load-workers N] [--no-memory]
 # The page is the menu host: it reads the user's settings row by user name
 # (a unique index) and writes about 2.3 KB.
 # The two sides are measured in turns, ROUNDS times, so that a machine busy
 # with other work weighs on both alike; the ratio printed is the median of
 # the rounds' ratios, with their spread.
+# --loaded: the rounds are run twice, first as they are, then with a
+# neighbour load beside both sides (stress-ng --cpu on half the cores, or
+# N workers), and both ratios are printed ("ratio quiet", "ratio loaded").
+# SERVER_BIN names a built server (common.sh builds a Release one without it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 DURATION=5
 ROUNDS=3
 PAGE=/MenuMain.asp
@@ -21,50 +26,31 @@ CONNECTIONS=64
 THREADS=4
 SESSIONS=128  # more sessions than connections: two connections seldom meet in one
 POSTGRESQL=1
+LOADED=0
+LOAD_WORKERS=$(( $(nproc) / 2 ))
+MEMORY=1
+USAGE="bench/run.sh [--duration S] [--rounds N] [--page ADDRESS] [--no-postgresql] [--loaded] [--load-workers N] [--no-memory]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --duration) DURATION=$2; shift 2 ;;
     --rounds) ROUNDS=$2; shift 2 ;;
     --page) PAGE=$2; shift 2 ;;
     --no-postgresql) POSTGRESQL=0; shift ;;
-    *) echo "usage: bench/run.sh [--duration S] [--rounds N] [--page ADDRESS] [--no-postgresql]" >&2; exit 2 ;;
+    --loaded) LOADED=1; shift ;;
+    --load-workers) LOAD_WORKERS=$2; shift 2 ;;
+    --no-memory) MEMORY=0; shift ;;
+    *) echo "usage: $USAGE" >&2; exit 2 ;;
   esac
 done
 
-for p in wrk nginx curl; do
+for p in wrk nginx curl stress-ng; do
   command -v "$p" >/dev/null || { apt-get install -y -qq "$p" >/dev/null; }
 done
-bash scripts/deps.sh
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target lumora-server >/dev/null
+. bench/common.sh
 
-WORK=$(mktemp -d)
-PIDS=()
-PG_DIR=""
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -n "$PG_DIR" ] && bash scripts/pg-test-server.sh stop "$PG_DIR" >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
-median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
-
-# start_server NAME: a server on a free port with the registry store
-# $WORK/NAME/registry; sets PORT and SERVER_PID.
-SA_PW=bench_$RANDOM$RANDOM  # the login form allows letters, digits and "_"
-start_server() {
-  PORT=$(free_port)
-  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$1/registry \
-    build-bench/bin/lumora-server --port "$PORT" --data "$WORK/$1/data" --web "$ROOT/web" \
-    >"$WORK/$1.log" 2>&1 &
-  SERVER_PID=$!
-  PIDS+=("$SERVER_PID")
-  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.1; done
-  curl -s -o /dev/null "http://127.0.0.1:$PORT/" || { cat "$WORK/$1.log" >&2; exit 1; }
-}
+median_of() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
+load_now() { cut -d' ' -f1 /proc/loadavg; }
 
 # sessions_script PORT FILE: signs in SESSIONS times and writes a wrk script
 # in which each thread takes its own share of the cookies and walks them in
@@ -109,13 +95,13 @@ SQLITE_PORT=$PORT
 SQLITE_PID=$SERVER_PID
 sessions_script "$SQLITE_PORT" "$WORK/sessions.lua"
 FIRST_COOKIE=$(head -1 "$WORK/sessions.lua.cookies")
-BYTES=$(curl -s -H "Cookie: $FIRST_COOKIE" "http://127.0.0.1:$SQLITE_PORT$PAGE" | wc -c)
+mkdir -p "$WORK/nginx/html" "$WORK/nginx/logs"
+# nginx serves the very bytes the page writes.
+curl -s -H "Cookie: $FIRST_COOKIE" "http://127.0.0.1:$SQLITE_PORT$PAGE" >"$WORK/nginx/html/static.html"
+BYTES=$(wc -c <"$WORK/nginx/html/static.html")
 [ "$BYTES" -gt 200 ] || { echo "the page $PAGE did not answer signed in ($BYTES bytes)" >&2; exit 1; }
 
-# nginx with a static 2 KB file.
 NPORT=$(free_port)
-mkdir -p "$WORK/nginx/html" "$WORK/nginx/logs"
-head -c 2048 /dev/zero | tr '\0' 'x' >"$WORK/nginx/html/static.html"
 cat >"$WORK/nginx/nginx.conf" <<CONF
 worker_processes auto;
 pid $WORK/nginx/nginx.pid;
@@ -127,35 +113,69 @@ http {
 }
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -g 'daemon off;' &
-PIDS+=($!)
+NGINX_PID=$!
+# nginx's master ends its workers on TERM; killed outright it leaves them.
+stop_nginx() { kill -TERM "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null || true; }
+trap 'stop_nginx; bench_cleanup' EXIT
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$NPORT/static.html" && break; sleep 0.1; done
 
 page_wrk() { wrk -t"$THREADS" -c"$CONNECTIONS" -d"${1}s" -s "$2" "http://127.0.0.1:$3$PAGE" | rps; }
 nginx_wrk() { wrk -t"$THREADS" -c"$CONNECTIONS" -d"${1}s" "http://127.0.0.1:$NPORT/static.html" | rps; }
 
+# rounds LABEL: ROUNDS turns of page then nginx; prints each round and the
+# medians, and sets RATIO to the median ratio.
+rounds() {
+  local label=$1 as=() bs=() rs=() a b r
+  for i in $(seq "$ROUNDS"); do
+    a=$(page_wrk "$DURATION" "$WORK/sessions.lua" "$SQLITE_PORT")
+    b=$(nginx_wrk "$DURATION")
+    r=$(python3 -c "print('%.3f' % ($a / $b))")
+    as+=("$a") bs+=("$b") rs+=("$r")
+    echo "$label round $i: page $a, nginx $b, ratio $r (load $(load_now))"
+  done
+  echo "$label: page $PAGE ($BYTES bytes) $(median_of "${as[@]}") requests/s, nginx same bytes $(median_of "${bs[@]}") requests/s"
+  RATIO=$(python3 -c 'import sys, statistics; print("%.3f" % statistics.median(float(x) for x in sys.argv[1:]))' "${rs[@]}")
+  python3 - "$label" "${rs[@]}" <<'PY'
+import sys
+r = [float(x) for x in sys.argv[2:]]
+print("%s: ratio spread %.3f-%.3f over %d rounds" % (sys.argv[1], min(r), max(r), len(r)))
+PY
+}
+
 # A short warm-up of both, then the rounds.
 page_wrk 1 "$WORK/sessions.lua" "$SQLITE_PORT" >/dev/null
 nginx_wrk 1 >/dev/null
-AS=() BS=() RS=()
-for r in $(seq "$ROUNDS"); do
-  A=$(page_wrk "$DURATION" "$WORK/sessions.lua" "$SQLITE_PORT")
-  B=$(nginx_wrk "$DURATION")
-  R=$(python3 -c "print('%.3f' % ($A / $B))")
-  AS+=("$A") BS+=("$B") RS+=("$R")
-  echo "round $r: page $A, nginx $B, ratio $R (load $(cut -d' ' -f1 /proc/loadavg))"
-done
-echo "page $PAGE ($BYTES bytes): $(median "${AS[@]}") requests/s"
-echo "nginx static 2 KB: $(median "${BS[@]}") requests/s"
-python3 - "${RS[@]}" <<'PY'
-import statistics, sys
-r = [float(x) for x in sys.argv[1:]]
-print("ratio %.3f" % statistics.median(r))
-print("ratio spread %.3f-%.3f over %d rounds" % (min(r), max(r), len(r)))
-PY
+rounds quiet
+QUIET=$RATIO
+if [ "$LOADED" = 1 ]; then
+  # The neighbour: busy loops on LOAD_WORKERS cores, ended by its own
+  # timeout should this script be killed before it stops it.
+  stress-ng --cpu "$LOAD_WORKERS" --timeout $(( (DURATION * 2 + 5) * ROUNDS + 30 ))s --quiet &
+  STRESS_PID=$!
+  PIDS+=("$STRESS_PID")
+  sleep 2
+  rounds "loaded ($LOAD_WORKERS stress-ng cpu workers)"
+  LOADED_RATIO=$RATIO
+  kill -TERM "$STRESS_PID" 2>/dev/null || true
+  wait "$STRESS_PID" 2>/dev/null || true
+  echo "ratio quiet $QUIET"
+  echo "ratio loaded $LOADED_RATIO"
+else
+  echo "ratio $QUIET"
+fi
+
+echo "resident memory after the rounds: $(rss_mb "$SQLITE_PID") MB"
+kill "$SQLITE_PID"
 
 # Resident memory with 10,000 idle sessions (each request without a cookie
-# opens a new one).
-python3 - "$SQLITE_PORT" <<'PY'
+# opens a new one), on a server of its own: after the rounds the figure
+# would hold what the allocator kept from 64 busy connections.
+if [ "$MEMORY" = 1 ]; then
+  start_server idle
+  IDLE_PID=$SERVER_PID
+  curl -s -o /dev/null "http://127.0.0.1:$PORT/login.asp"
+  BEFORE_MB=$(rss_mb "$IDLE_PID")
+  python3 - "$PORT" <<'PY'
 import socket, sys
 port = int(sys.argv[1])
 req = b"GET /login.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
@@ -173,8 +193,9 @@ for _ in range(10000):
     f.read(length)
 s.close()
 PY
-echo "resident memory with 10,000 idle sessions: $(awk '/VmRSS/ {printf "%.1f MB", $2/1024}' /proc/$SQLITE_PID/status)"
-kill "$SQLITE_PID"
+  echo "resident memory with 10,000 idle sessions: $(rss_mb "$IDLE_PID") MB ($BEFORE_MB MB before them; load $(load_now))"
+  kill "$IDLE_PID"
+fi
 
 # The same page from a throw-away PostgreSQL server.
 if [ "$POSTGRESQL" = 1 ]; then

@@ -55,7 +55,7 @@ const std::vector<Grown>& grownTables() {
        {{"OA_MeetingParticipant", "MeetingID", ""}, {"OA_MeetingFeedback", "MeetingID", ""}}},
       {"QA_Manage", {"QANumber"},
        {{"QA_Sequence", "QANumber", "QANumber"}, {"QA_Accept", "QANumber", "QANumber"}}},
-      {"QA_Knowledge", {}, {}},
+      {"QA_Knowledge", {"QANumber"}, {}},  // entry numbers are unique
       {"ZQ_Customer", {"UserName"}, {}},
       {"Book_List", {}, {}},
       {"Book_BorrowInfor", {}, {}},

@@ -58,15 +58,13 @@ start_server one
 
 # 10,000 active accounts in 50 departments (the password column is no hash:
 # no one signs in as them). The tables compare text by the server's "OA"
-# collation; this one agrees with it on the ASCII names written here.
+# collation, which bench_db gives the connection.
 oa_sql() {  # oa_sql DB SQL: runs the statements, prints the rows
   python3 - "$1" "$2" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 for stmt in sys.argv[2].split(";\n"):
     if stmt.strip():
         for row in c.execute(stmt):

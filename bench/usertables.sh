@@ -27,11 +27,9 @@ done
 DB=$(find "$WORK/table/data" -name '*.db' | head -1)
 python3 - "$DB" "$ROWS" <<'PY'
 import sqlite3, sys
-def oa(a, b):
-    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-    return (a > b) - (a < b)
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", oa)
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 c.executemany('INSERT INTO OA_Lumora_1 ("PQ姓名", "PQ城市") VALUES (?, ?)',
               (("name%06d" % i, "city%d" % (i % 50)) for i in range(int(sys.argv[2]))))
 c.commit()
@@ -46,8 +44,9 @@ compare_pages "Usr_searchcust.asp with $ROWS rows"
 echo "page query plan:"
 python3 - "$DB" <<'PY'
 import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.create_collation("OA", lambda a, b: (a > b) - (a < b))
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
 for row in c.execute('EXPLAIN QUERY PLAN SELECT * FROM "OA_Lumora_1" WHERE (UsrID > 0) ORDER BY UsrID DESC LIMIT 9 OFFSET 8991'):
     print(" | ".join(str(x) for x in row))
 PY

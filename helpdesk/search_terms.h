@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <initializer_list>
+
 #include "platform/value/value.h"
+#include "runtime/frame/page.h"
 #include "runtime/output/search_bar.h"
 
 namespace lumora::helpdesk {
@@ -20,6 +23,20 @@ extern const std::string_view kRowTickScript;
 // The dialog's doSubmit(): a start or end date that is not empty must pass
 // isDate (type.js), the start first; then doSearch().
 extern const std::string_view kDialogDateCheck;
+
+// One condition row of a dialog: the orange caption and its control.
+std::string dialogRow(std::string_view caption, const std::string& control);
+// A text box of a dialog, named and id'd `name`.
+std::string dialogTextBox(std::string_view name, std::string_view cls = "middletext", std::string_view more = "");
+// Writes the dialog's type row: the select ReqTypeID with "----所有类型----"
+// and the whole request-type tree, nothing selected.
+void writeDialogTypes(runtime::PageContext& ctx, std::string_view caption);
+// The dialog's buttons 确定 (doSubmit) and 关闭 (pickerClose) in their row.
+extern const std::string_view kDialogButtons;
+
+// The hidden form `form1` that carries a dialog's values to the list
+// (`action`), one empty field a name, then the end of the page.
+std::string dialogValuesForm(std::string_view action, std::initializer_list<std::string_view> names);
 
 // The column contains the keyword, "%", "_" and "[" in it matching
 // themselves.

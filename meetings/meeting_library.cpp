@@ -218,6 +218,16 @@ std::set<long long> meetingsWithFiles(db::Connection& db, const std::vector<long
   return out;
 }
 
+std::set<long long> attendedMeetingsWithFiles(db::Connection& db, std::string_view account, long long endDay) {
+  std::set<long long> out;
+  for (const auto& row : db.query("SELECT DISTINCT a.MeetingID FROM OA_MeetingParticipant p"
+                                  " JOIN OA_MeetingRegAttachments a ON a.MeetingID = p.MeetingID"
+                                  " WHERE p.Account = ? AND p.EndDay >= ?",
+                                  {std::string(account), endDay}))
+    out.insert(row["MeetingID"].toInt64());
+  return out;
+}
+
 Answers Answers::of(db::Connection& db, const std::vector<long long>& meetings) {
   Answers a;
   inChunks(meetings, [&](const std::string& in, const std::vector<Value>& params) {
@@ -239,6 +249,17 @@ Answers Answers::ofAccount(db::Connection& db, const std::vector<long long>& mee
       a.rows_.emplace(std::pair{row["MeetingID"].toInt64(), runtime::accountKey(row["Username"].toText())},
                       std::pair{row["IsAgree"].toText(), row["FeedDis"].toText()});
   });
+  return a;
+}
+
+Answers Answers::ofAttendee(db::Connection& db, std::string_view account, long long endDay) {
+  Answers a;
+  for (const auto& row : db.query("SELECT f.MeetingID, f.Username, f.IsAgree, f.FeedDis FROM OA_MeetingParticipant p"
+                                  " JOIN OA_MeetingFeedback f ON f.MeetingID = p.MeetingID"
+                                  " WHERE p.Account = ? AND p.EndDay >= ? AND " + runtime::accountIsSql("f.Username"),
+                                  {std::string(account), endDay, std::string(account)}))
+    a.rows_.emplace(std::pair{row["MeetingID"].toInt64(), runtime::accountKey(row["Username"].toText())},
+                    std::pair{row["IsAgree"].toText(), row["FeedDis"].toText()});
   return a;
 }
 

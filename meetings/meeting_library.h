@@ -108,6 +108,10 @@ std::vector<long long> keysOf(const db::Recordset& rows);
 
 // Which of the meetings have a file of either kind.
 std::set<long long> meetingsWithFiles(db::Connection& db, const std::vector<long long>& meetings);
+// The same for every meeting whose participant row names the account and
+// ends on the day key `endDay` or later (the rows the list of meetings to
+// attend starts from): one statement however many there are.
+std::set<long long> attendedMeetingsWithFiles(db::Connection& db, std::string_view account, long long endDay);
 
 // The answers of the meetings (IsAgree, FeedDis), by meeting and account
 // (the database's account comparison); "" where there is none, as
@@ -117,6 +121,8 @@ class Answers {
   static Answers of(db::Connection& db, const std::vector<long long>& meetings);
   // Only the rows of one account.
   static Answers ofAccount(db::Connection& db, const std::vector<long long>& meetings, std::string_view account);
+  // The account's answers to the meetings of attendedMeetingsWithFiles' rows.
+  static Answers ofAttendee(db::Connection& db, std::string_view account, long long endDay);
   std::string isAgree(long long meeting, std::string_view account) const;
   std::string feedDis(long long meeting, std::string_view account) const;
 

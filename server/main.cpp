@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -248,9 +249,22 @@ int main(int argc, char** argv) {
     return runtime::mayFetchUpload(env, s, storedName);
   };
   hostOptions.uploadGuardIsQuick = [&env] { return runtime::uploadGuardIsQuick(env); };
+  // Pages run on the socket threads while the embedded database serves
+  // them: known once the first page has cached the connection text, and
+  // asked again after a restart.
+  std::atomic<int> embedded{-1};
+  hostOptions.pagesAreQuick = [&env, &embedded] {
+    if (const int known = embedded.load(std::memory_order_relaxed); known >= 0) return known == 1;
+    if (env.application.get(runtime::kConnectStringKey).isBlank()) return false;
+    const bool quick = runtime::uploadGuardIsQuick(env);
+    embedded.store(quick ? 1 : 0, std::memory_order_relaxed);
+    return quick;
+  };
+  // As many socket threads as page threads: quick pages run on them.
+  hostOptions.ioThreads = pageThreads;
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
-  std::thread([&host, &env, &component, factory, signals] {
+  std::thread([&host, &env, &component, &embedded, factory, signals] {
     for (;;) {
       int sig = 0;
       sigwait(&signals, &sig);
@@ -262,6 +276,7 @@ int main(int argc, char** argv) {
       }
       auto lock = env.application.lock();
       env.application.set(runtime::kConnectStringKey, Value());
+      embedded.store(-1, std::memory_order_relaxed);
       env.log->info("web application restarted: the connection text is read again");
     }
     host.stop();

@@ -10,6 +10,7 @@
 #include "runtime/access/scope.h"
 #include "runtime/output/trees.h"
 
+#include <map>
 #include <vector>
 
 namespace lumora::core::positions {
@@ -21,7 +22,9 @@ using rightcat::Offer;
 // One per-object tree: its rows, the element stem of its lines and its
 // boxes (prefix, value, label).
 struct RightsForm::Tree {
-  std::string_view rootsSql, childrenSql, nameColumn, routine, branchRoutine, stem;
+  // wholeSql gives every row with its ParentID, in the order each parent's
+  // children are drawn: the tree is read in one statement.
+  std::string_view rootsSql, wholeSql, nameColumn, routine, branchRoutine, stem;
   Value (*nameOf)(runtime::PageContext&, const Value&);
   struct BoxKind {
     std::string_view prefix, family, label;
@@ -36,7 +39,7 @@ constexpr std::string_view kBoxCell = "\t\t\t\t<td width=\"1\" align=\"right\" >
 
 const RightsForm::Tree kPlanTree{
     "SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = 0 ORDER BY ZQID",
-    "SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID DESC",
+    "SELECT ZQID, Name, ParentID FROM OA_Work_Plan ORDER BY ZQID DESC",
     "Name", "pmcumentfolder", "treepmcfolder", "Out", runtime::showprojectname,
     {{"CHKPMC", "PMC", "计划项目维护"}, {"CHKPMS", "PMS", "查阅"}}};
 
@@ -44,7 +47,7 @@ const RightsForm::Tree kPlanTree{
 // key each keep their own fold.
 const RightsForm::Tree kFolderTree{
     "SELECT ZQID, CatName FROM ZQ_Catalog WHERE ParentID = 0 ORDER BY OrderNumber, ZQID",
-    "SELECT ZQID, CatName FROM ZQ_Catalog WHERE ParentID = ? ORDER BY CreateDate DESC, ZQID DESC",
+    "SELECT ZQID, CatName, ParentID FROM ZQ_Catalog ORDER BY CreateDate DESC, ZQID DESC",
     "CatName", "documentfolder", "treedocfolder", "OutD", runtime::showcatlogname,
     {{"CHKDOC", "DOC", "目录维护"}, {"CHKDOP", "DOP", "发布"}, {"CHKDOS", "DOS", "查阅"}}};
 
@@ -70,6 +73,11 @@ bool isKey(const std::string& text) {
 }
 
 }  // namespace
+
+struct RightsForm::Branches {
+  db::Recordset rows;
+  std::map<long long, std::vector<const db::Row*>> byParent;
+};
 
 RightsForm::RightsForm(runtime::PageContext& ctx, std::string loaded, Drawing drawing)
     : ctx_(ctx), loaded_(std::move(loaded)), drawing_(drawing) {}
@@ -272,6 +280,12 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
       for (const std::string& key : authorKeys(walk.TopKeyList))
         if (isKey(key)) roots.emplace_back(key, tree.nameOf(ctx_, Value(std::stoll(key))));
     }
+    Branches branches;
+    if (!roots.empty()) {
+      branches.rows = ctx_.db().query(tree.wholeSql);
+      for (const db::Row& row : branches.rows)
+        if (!row["ParentID"].isNull()) branches.byParent[row["ParentID"].toInt64()].push_back(&row);
+    }
     for (const auto& [key, name] : roots) {
       bool held = false;
       for (const Tree::BoxKind& k : tree.boxes) held = held || has(std::string(k.prefix) + key);
@@ -284,19 +298,22 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
           html::text(name) + "</a>&nbsp;\r\n");
       out("</nobr><br> <div id=" + id + "s style='DISPLAY: '>\r\n");
       runtime::TreeWalk visited(std::stoll(key));
-      drawBranch(tree, visited, std::stoll(key), 0, 1);
+      drawBranch(tree, branches, visited, std::stoll(key), 0, 1);
       out("</div>\r\n");
     }
   });
   out("</font>\r\n</TD></TR></TABLE>\r\n");
 }
 
-void RightsForm::drawBranch(const Tree& tree, runtime::TreeWalk& walk, long long parent,
-                            long long level, int depth) {
+void RightsForm::drawBranch(const Tree& tree, const Branches& branches, runtime::TreeWalk& walk,
+                            long long parent, long long level, int depth) {
   runtime::guard(ctx_, tree.branchRoutine, [&] {
     walk.checkDepth(depth);
     const std::string indent = runtime::stringcount(ctx_, "<img src='images/blank.gif'>", level);
-    for (const auto& row : ctx_.db().query(tree.childrenSql, {parent})) {
+    const auto found = branches.byParent.find(parent);
+    if (found == branches.byParent.end()) return;
+    for (const db::Row* rowAt : found->second) {
+      const db::Row& row = *rowAt;
       const long long child = row["ZQID"].toInt64();
       if (!walk.reach(child)) continue;
       const std::string key = std::to_string(child);
@@ -308,7 +325,7 @@ void RightsForm::drawBranch(const Tree& tree, runtime::TreeWalk& walk, long long
       out("<A class=Outline style='cursor:hand;' id=" + id + "t target='detail'  title='" +
           html::attr(name) + "' >" + html::text(name) + "</a>\r\n");
       out("</nobr><br><div id=" + id + "s style='DISPLAY: '>\r\n");
-      drawBranch(tree, walk, child, level + 1, depth + 1);
+      drawBranch(tree, branches, walk, child, level + 1, depth + 1);
       out("</div>\r\n");
     }
   });

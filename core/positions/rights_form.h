@@ -57,8 +57,9 @@ class RightsForm {
   void treeFrameStart();
   void treeFrameEnd();
   void drawTree(const Tree& tree, const runtime::KeyWalk& walk);
-  void drawBranch(const Tree& tree, runtime::TreeWalk& walk, long long parent, long long level,
-                  int depth);
+  struct Branches;  // a tree's rows by parent, read in one statement
+  void drawBranch(const Tree& tree, const Branches& branches, runtime::TreeWalk& walk, long long parent,
+                  long long level, int depth);
   std::string objectBoxes(const Tree& tree, const std::string& key);
 
   runtime::PageContext& ctx_;

@@ -7,8 +7,6 @@
 #include "helpdesk/search_terms.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
-#include "runtime/output/trees.h"
-#include "runtime/text/html.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -52,16 +50,6 @@ function doSearch()
 // A date box leaves room for its hint inside the narrow dialog.
 constexpr std::string_view kDateWidth = " style=\"width:80px\"";
 
-std::string row(std::string_view caption, const std::string& control) {
-  return "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">" + std::string(caption) +
-         "&nbsp;</font></td><td nowrap>" + control + "</td></tr>\n";
-}
-
-std::string textBox(std::string_view name, std::string_view cls = "middletext", std::string_view more = "") {
-  return "<input type=\"text\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" class=\"" +
-         std::string(cls) + "\"" + std::string(more) + ">";
-}
-
 }  // namespace
 
 void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
@@ -74,23 +62,14 @@ void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write(runtime::pickerScriptTag(1));
   out.write(kLinks);
-  out.write(row("作者编号", textBox("UserName")));
-  out.write(row("KB主题包含", textBox("docName")));
-  out.write(row("KB编号", textBox("QANumber")));
-  out.write(row("解决方案包含", textBox("DocContent")));
-  out.write("<tr><td align=\"right\" nowrap><font color=\"#ff6000\">KB类型&nbsp;</font></td><td nowrap>"
-            "<select name=\"ReqTypeID\" id=\"ReqTypeID\"><option value=\"\">----所有类型----</option>\n");
-  for (const auto& t : ctx.db().query(
-           "SELECT ReqTypeID, ReqTypeName FROM ZQ_ReqType WHERE ParentID = 0 ORDER BY OrderNumber, ReqTypeID")) {
-    out.write("<option value=\"" + html::attr(t["ReqTypeID"]) + "\">" + html::text(t["ReqTypeName"]) + "</option>\n");
-    runtime::tabshowreqtypechild(ctx, t["ReqTypeID"], Value(0), Value());
-  }
-  out.write("</select></td></tr>\n");
-  out.write(row("更新日期介于", textBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
-  out.write(row("与", textBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
-  out.write("<tr><td colspan=\"2\" align=\"center\" height=\"30\"><input type=\"button\" name=\"button\" id=\"button\""
-            " value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\">&nbsp;&nbsp;<input type=\"button\""
-            " name=\"button9\" id=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n");
+  out.write(dialogRow("作者编号", dialogTextBox("UserName")));
+  out.write(dialogRow("KB主题包含", dialogTextBox("docName")));
+  out.write(dialogRow("KB编号", dialogTextBox("QANumber")));
+  out.write(dialogRow("解决方案包含", dialogTextBox("DocContent")));
+  writeDialogTypes(ctx, "KB类型");
+  out.write(dialogRow("更新日期介于", dialogTextBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(dialogRow("与", dialogTextBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(kDialogButtons);
   out.write("</table>\n</form>\n</td></tr></table>\n");
   out.write(kScript);
   out.write(kDialogDateCheck);

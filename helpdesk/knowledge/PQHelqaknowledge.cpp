@@ -68,19 +68,6 @@ function searchDoc()
 <input type="hidden" name="dellist" value="">
 )HTML";
 
-constexpr std::string_view kForm1 = R"HTML(<form name="form1" id="form1" method="post" action="QA_Knowledge.asp">
-<input type="hidden" name="ReqTypeID" value="">
-<input type="hidden" name="UserName" value="">
-<input type="hidden" name="QANumber" value="">
-<input type="hidden" name="DocName" value="">
-<input type="hidden" name="DocContent" value="">
-<input type="hidden" name="StartDate" value="">
-<input type="hidden" name="EndDate" value="">
-</form>
-</body>
-</html>
-)HTML";
-
 constexpr search::KindOption kKinds[] = {{"QANumber", "KB编号"}, {"ODSubject", "KB主题"}};
 constexpr std::string_view kDeleteButton =
     "<input type=\"button\" id=\"Clear\" name=\"Clear\" value=\"删除选中项\" class=\"buttons02\""
@@ -220,7 +207,8 @@ void PQHelqaknowledge::I_init(runtime::PageContext& ctx) {
     search::writeBar(ctx, search::BarState::of(result.paging, terms), bar);
   }
   ctx.response.write("</form>\n");
-  ctx.response.write(kForm1);
+  ctx.response.write(dialogValuesForm(
+      "QA_Knowledge.asp", {"ReqTypeID", "UserName", "QANumber", "DocName", "DocContent", "StartDate", "EndDate"}));
 }
 
 }  // namespace lumora::helpdesk

@@ -61,21 +61,6 @@ function searchDoc()
 <input type="hidden" name="dellist" value="">
 )HTML";
 
-constexpr std::string_view kForm1 = R"HTML(<form name="form1" id="form1" method="post" action="QA_Document.asp">
-<input type="hidden" name="ReqTypeID" value="">
-<input type="hidden" name="ReqStatus" value="">
-<input type="hidden" name="UserName" value="">
-<input type="hidden" name="TureName" value="">
-<input type="hidden" name="QANumber" value="">
-<input type="hidden" name="DocName" value="">
-<input type="hidden" name="DocContent" value="">
-<input type="hidden" name="StartDate" value="">
-<input type="hidden" name="EndDate" value="">
-</form>
-</body>
-</html>
-)HTML";
-
 constexpr search::KindOption kKinds[] = {{"QANumber", "请求编号"}, {"ODSubject", "主题"}};
 constexpr search::BarOptions kBar{
     .kinds = kKinds,
@@ -231,7 +216,8 @@ void PQHelqadocument::I_init(runtime::PageContext& ctx) {
     search::writeBar(ctx, search::BarState::of(result.paging, terms), kBar);
   }
   ctx.response.write("</form>\n");
-  ctx.response.write(kForm1);
+  ctx.response.write(dialogValuesForm("QA_Document.asp", {"ReqTypeID", "ReqStatus", "UserName", "TureName", "QANumber",
+                                                         "DocName", "DocContent", "StartDate", "EndDate"}));
 }
 
 }  // namespace lumora::helpdesk

@@ -5,9 +5,7 @@
 #include "helpdesk/query/pages.h"
 
 #include "helpdesk/search_terms.h"
-#include "runtime/output/trees.h"
 #include "runtime/frame/startup.h"
-#include "runtime/text/html.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -44,16 +42,6 @@ constexpr std::string_view kHeadEnd = R"HTML(</script>
 // A date box leaves room for its hint inside the narrow dialog.
 constexpr std::string_view kDateWidth = " style=\"width:90px\"";
 
-std::string row(std::string_view caption, const std::string& control) {
-  return "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">" + std::string(caption) +
-         "&nbsp;</font></td><td nowrap>" + control + "</td></tr>\n";
-}
-
-std::string textBox(std::string_view name, std::string_view cls = "middletext", std::string_view more = "") {
-  return "<input type=\"text\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" class=\"" +
-         std::string(cls) + "\"" + std::string(more) + ">";
-}
-
 }  // namespace
 
 void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
@@ -66,27 +54,18 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write(kDialogDateCheck);
   out.write(kHeadEnd);
-  out.write(row("客户编号", textBox("UserName")));
-  out.write(row("客户姓名", textBox("TureName")));
-  out.write(row("请求主题包含", textBox("docName")));
-  out.write(row("请求编号", textBox("QANumber")));
-  out.write(row("请求内容包含", textBox("DocContent")));
-  out.write("<tr><td align=\"right\" nowrap><font color=\"#ff6000\">请求类型&nbsp;</font></td><td nowrap>"
-            "<select name=\"ReqTypeID\" id=\"ReqTypeID\"><option value=\"\">----所有类型----</option>\n");
-  for (const auto& t : ctx.db().query(
-           "SELECT ReqTypeID, ReqTypeName FROM ZQ_ReqType WHERE ParentID = 0 ORDER BY OrderNumber, ReqTypeID")) {
-    out.write("<option value=\"" + html::attr(t["ReqTypeID"]) + "\">" + html::text(t["ReqTypeName"]) + "</option>\n");
-    runtime::tabshowreqtypechild(ctx, t["ReqTypeID"], Value(0), Value());
-  }
-  out.write("</select></td></tr>\n");
-  out.write(row("创建日期介于", textBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
-  out.write(row("与", textBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
-  out.write(row("处理状态", "<select name=\"ReqStatus\" id=\"ReqStatus\" size=\"1\" style=\"width:150px\">"
+  out.write(dialogRow("客户编号", dialogTextBox("UserName")));
+  out.write(dialogRow("客户姓名", dialogTextBox("TureName")));
+  out.write(dialogRow("请求主题包含", dialogTextBox("docName")));
+  out.write(dialogRow("请求编号", dialogTextBox("QANumber")));
+  out.write(dialogRow("请求内容包含", dialogTextBox("DocContent")));
+  writeDialogTypes(ctx, "请求类型");
+  out.write(dialogRow("创建日期介于", dialogTextBox("startDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(dialogRow("与", dialogTextBox("endDate", "txtinput", kDateWidth) + "(YYYY-MM-DD)"));
+  out.write(dialogRow("处理状态", "<select name=\"ReqStatus\" id=\"ReqStatus\" size=\"1\" style=\"width:150px\">"
                             "<option value=\"\">---全部---</option><option value=\"0\">进行</option>"
                             "<option value=\"1\">完成</option></select>"));
-  out.write("<tr><td colspan=\"2\" align=\"center\" height=\"30\"><input type=\"button\" name=\"button\" id=\"button\""
-            " value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\">&nbsp;&nbsp;<input type=\"button\" name=\"button9\""
-            " id=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n");
+  out.write(kDialogButtons);
   out.write("</table>\n</td></tr></table>\n</form>\n</body>\n</html>\n");
 }
 

@@ -44,11 +44,13 @@ void PQMeeoameetingent::I_init(runtime::PageContext& ctx) {
   const std::string user = ctx.session["UserName"].toText();
   const std::vector<db::Row> meetings = runtime::meetingsToAttend(
       ctx.db(), user, ctx.now(), [&](const std::string& what) { runtime::pending::logOnce(ctx, what); });
-  std::vector<long long> keys;
-  for (const db::Row& m : meetings) keys.push_back(m["OAID"].toInt64());
+  // File marks and answers over the same participant rows: a long list
+  // costs no statement per few hundred meetings.
+  const Date now = ctx.now();
+  const long long today = runtime::dayKey(Value(now.year), Value(now.month), Value(now.day)).value_or(0);
   runtime::guard(ctx, "showcontent", [&] {
-    const std::set<long long> withFiles = meetingsWithFiles(ctx.db(), keys);
-    const Answers answers = Answers::ofAccount(ctx.db(), keys, user);
+    const std::set<long long> withFiles = attendedMeetingsWithFiles(ctx.db(), user, today);
+    const Answers answers = Answers::ofAttendee(ctx.db(), user, today);
     auto& out = ctx.response;
     out.write(kTableTop);
     for (const db::Row& m : meetings) {

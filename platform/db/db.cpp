@@ -12,13 +12,7 @@
 namespace lumora::db {
 namespace {
 
-thread_local long long threadStatements = 0;
-
-// Every statement sent counts on its connection and on the thread.
-void counted(long long& onConnection) {
-  ++onConnection;
-  ++threadStatements;
-}
+thread_local long long tStatements = 0;
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -293,7 +287,8 @@ void Recordset::update() {
   if (!pending_) return;
   Row edit = std::move(*pending_);
   pending_.reset();
-  counted(conn_->statements_);
+  ++conn_->statements_;
+  ++tStatements;
   Driver& d = *conn_->driver_;
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -380,7 +375,8 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  counted(statements_);
+  ++statements_;
+  ++tStatements;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -391,14 +387,16 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
-  counted(statements_);
+  ++statements_;
+  ++tStatements;
   driver_->run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  counted(statements_);
+  ++statements_;
+  ++tStatements;
   return driver_->run(sql, params, nullptr, nullptr);
 }
 
@@ -413,7 +411,8 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   }
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  counted(statements_);
+  ++statements_;
+  ++tStatements;
   driver_->run(sql, params, &names, &rows);
   Recordset rs;
   names.erase(names.begin());
@@ -480,7 +479,8 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
     throw ReadOnlyRefused(kProviderError, "A stored statement is not run inside a transaction");
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  counted(statements_);
+  ++statements_;
+  ++tStatements;
   driver_->queryReadOnly(sql, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -559,6 +559,6 @@ void Transaction::rollback() {
   }
 }
 
-long long statementsOnThisThread() { return threadStatements; }
+long long statementsOnThisThread() { return tStatements; }
 
 }  // namespace lumora::db

@@ -1,6 +1,5 @@
-// The statements that every connection ran on the calling thread, for the
-// page benches: a page that closes its connection before it ends still
-// shows what it ran.
+// The statements this thread has run, on every connection it used: a
+// page's count holds even when the page closes its own connection.
 #pragma once
 
 namespace lumora::db {

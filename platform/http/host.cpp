@@ -1,7 +1,10 @@
 // The HTTP host. Each socket thread runs an io_context of its own, so the
-// handlers of one connection never run at once; pages run on the worker
-// pool, one request of a session at a time, and the worker writes the
-// response itself.
+// handlers of one connection never run at once. Pages run one request of a
+// session at a time: on the connection's own socket thread while the pages
+// answer without waiting on another server (the embedded database), else on
+// the worker pool, whose worker writes the response itself. A page that
+// runs long on a socket thread hands that thread's other connections to
+// another thread, so no connection waits behind it.
 // Beast speaks std::string_view, as the rest of the system does.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
@@ -208,8 +211,18 @@ struct Loop {
   asio::io_context ioc{1};
   asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
   asio::steady_timer ticker{ioc};
-  std::thread thread;
+  // Which thread runs the loop's handlers: the runner's generation, shifted
+  // left once, with the low bit set while that runner is inside a page.
+  // Only one runner at a time owns a generation; a newer one takes the loop
+  // over (by a compare-and-swap while the page runs) and the older leaves
+  // when its page is done.
+  std::atomic<std::uint64_t> owner{0};
+  std::atomic<SteadyClock::rep> pageSince{0};  // when the page inside began
 };
+
+// The socket thread running a loop, and the generation it owns.
+thread_local Loop* tLoop = nullptr;
+thread_local std::uint64_t tGeneration = 0;
 
 // A page request waiting for, or running on, the worker pool.
 struct PageJob {
@@ -375,6 +388,147 @@ class WorkerPool {
   std::size_t base_ = 0, live_ = 0, parked_ = 0;
 };
 
+// The socket threads. Each runs one loop while it owns the loop's
+// generation. A page that runs on a socket thread and waits (slow work, or
+// longer than kRescueAfter) is overtaken: the loop passes to a spare thread
+// and the waiting one leaves when its page is done, parking as a spare for
+// a while. A watcher looks at the loops every millisecond while pages run
+// on them, and every kWatchIdle when none has lately.
+class Runners;
+thread_local Runners* tRunners = nullptr;
+
+class Runners {
+ public:
+  static constexpr auto kRescueAfter = std::chrono::milliseconds(1);
+
+  void start(const std::vector<std::unique_ptr<Loop>>& loops, bool watch) {
+    loops_ = &loops;
+    for (const auto& l : loops) hand(*l, 0);
+    if (watch) watcher_ = std::thread([this] { watchLoops(); });
+  }
+
+  // Takes the loop from the runner of `expected` (generation << 1 | 1: the
+  // runner is inside a page) and hands it to another thread. False when the
+  // page ended or another took the loop first.
+  bool overtake(Loop& loop, std::uint64_t expected) {
+    const std::uint64_t next = ((expected >> 1) + 1) << 1;
+    if (!loop.owner.compare_exchange_strong(expected, next)) return false;
+    hand(loop, next >> 1);
+    return true;
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    watchCv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  void join() {
+    std::unique_lock lock(m_);
+    done_.wait(lock, [this] { return live_ == 0; });
+  }
+
+ private:
+  static constexpr auto kLinger = std::chrono::seconds(30);
+  static constexpr auto kWatchIdle = std::chrono::milliseconds(20);
+  static constexpr auto kWatchBusyFor = std::chrono::milliseconds(100);
+
+  struct Hand {
+    Loop* loop;
+    std::uint64_t generation;
+  };
+
+  // Gives the loop's generation to a spare thread, or to a new one.
+  void hand(Loop& loop, std::uint64_t generation) {
+    {
+      std::lock_guard lock(m_);
+      if (spares_ > 0) {
+        handed_.push_back({&loop, generation});
+        --spares_;
+        cv_.notify_one();
+        return;
+      }
+      ++live_;
+    }
+    try {
+      std::thread([this, h = Hand{&loop, generation}] { runner(h); }).detach();
+    } catch (const std::system_error& e) {
+      // The page that waits finishes all the same; its loop resumes then.
+      logError(std::string("no socket thread could be started: ") + e.what());
+      std::lock_guard lock(m_);
+      --live_;
+      done_.notify_all();
+    }
+  }
+
+  void runner(Hand h) {
+    for (;;) {
+      run(*h.loop, h.generation);
+      std::unique_lock lock(m_);
+      if (h.loop->ioc.stopped() || stopping_) break;
+      ++spares_;
+      const bool got = cv_.wait_for(lock, kLinger, [this] { return !handed_.empty() || stopping_; });
+      if (!got || handed_.empty()) {
+        --spares_;
+        break;
+      }
+      h = handed_.front();
+      handed_.pop_front();
+    }
+    std::lock_guard lock(m_);
+    --live_;
+    done_.notify_all();
+  }
+
+  void run(Loop& loop, std::uint64_t generation) {
+    tRunners = this;
+    tLoop = &loop;
+    tGeneration = generation;
+    while ((loop.owner.load(std::memory_order_acquire) >> 1) == generation && !loop.ioc.stopped()) {
+      try {
+        loop.ioc.run_one();
+      } catch (const std::exception& e) {
+        logError(std::string("socket thread: ") + e.what());
+      }
+    }
+    tLoop = nullptr;
+    // What the page started (the next read) may wait in the loop's queue
+    // without a wake-up, kept for the thread that left: wake the new one.
+    if (!loop.ioc.stopped()) asio::post(loop.ioc, [] {});
+  }
+
+  void watchLoops() {
+    std::unique_lock lock(m_);
+    while (!stopping_) {
+      const auto now = SteadyClock::now();
+      bool busy = false;
+      for (const auto& l : *loops_) {
+        const std::uint64_t w = l->owner.load(std::memory_order_acquire);
+        const auto since = SteadyClock::time_point(SteadyClock::duration(l->pageSince.load()));
+        if (now - since < kWatchBusyFor) busy = true;
+        if ((w & 1) && now - since > kRescueAfter) {
+          lock.unlock();
+          overtake(*l, w);
+          lock.lock();
+        }
+      }
+      watchCv_.wait_for(lock, busy ? kRescueAfter : kWatchIdle, [this] { return stopping_; });
+    }
+  }
+
+  const std::vector<std::unique_ptr<Loop>>* loops_ = nullptr;
+  std::mutex m_;
+  std::condition_variable cv_, done_, watchCv_;
+  std::deque<Hand> handed_;
+  std::size_t live_ = 0, spares_ = 0;
+  bool stopping_ = false;
+  std::thread watcher_;
+};
+
 struct HostCore {
   HostOptions opt;
   PageHandler& pages;
@@ -385,7 +539,8 @@ struct HostCore {
   std::optional<asio::steady_timer> sweepTimer;
   std::optional<asio::steady_timer> acceptRetry;
   WorkerPool pool;
-  // Sessions with a request on the pool; a session is present while one
+  Runners runners;
+  // Sessions with a request on the pool or a socket thread; a session is present while one
   // runs. Split by session so that workers seldom meet on one lock.
   struct LaneShard {
     std::mutex m;
@@ -408,6 +563,9 @@ struct HostCore {
   void tick(Loop& loop);
   void sweep();
   void submit(PageJob job);
+  void runNext(PageJob job);
+  bool runsHere(const PageJob& job) const;
+  void runHere(PageJob job);
   void runJob(PageJob job);
   void executePage(PageJob& job);
   std::string buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
@@ -892,7 +1050,30 @@ void HostCore::submit(PageJob job) {
       return;
     }
   }
+  runNext(std::move(job));
+}
+
+void HostCore::runNext(PageJob job) {
+  if (runsHere(job)) return runHere(std::move(job));
   pool.post(std::move(job));
+}
+
+// On the socket thread of the job's connection, while pages do not wait on
+// another server: there the hand-off to a page thread costs more than most
+// pages.
+bool HostCore::runsHere(const PageJob& job) const {
+  return tLoop == &job.conn->loop && opt.pagesAreQuick && opt.pagesAreQuick();
+}
+
+void HostCore::runHere(PageJob job) {
+  Loop& loop = *tLoop;
+  const std::uint64_t mine = tGeneration << 1;
+  loop.pageSince.store(SteadyClock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  loop.owner.store(mine | 1, std::memory_order_release);
+  runJob(std::move(job));
+  // Fails when the loop was taken over meanwhile: this thread then leaves it.
+  std::uint64_t inPage = mine | 1;
+  loop.owner.compare_exchange_strong(inPage, mine);
 }
 
 void HostCore::runJob(PageJob job) {
@@ -911,7 +1092,12 @@ void HostCore::runJob(PageJob job) {
       it->second.pop_front();
     }
   }
-  if (next) pool.post(std::move(*next));
+  if (!next) return;
+  // The next request of the session runs where its own connection lives.
+  Loop& home = next->conn->loop;
+  if (opt.pagesAreQuick && opt.pagesAreQuick())
+    return asio::post(home.ioc, [this, job = std::move(*next)]() mutable { runNext(std::move(job)); });
+  pool.post(std::move(*next));
 }
 
 namespace {
@@ -1096,19 +1282,9 @@ void HttpHost::start() {
 
   m.accept();
   m.sweep();
-  for (auto& loop : m.loops) {
-    m.tick(*loop);
-    loop->thread = std::thread([l = loop.get()] {
-      for (;;) {
-        try {
-          l->ioc.run();
-          return;
-        } catch (const std::exception& e) {
-          logError(std::string("socket thread: ") + e.what());
-        }
-      }
-    });
-  }
+  for (auto& loop : m.loops) m.tick(*loop);
+  // Pages that may run on the socket threads need the watcher.
+  m.runners.start(m.loops, static_cast<bool>(m.opt.pagesAreQuick));
 }
 
 unsigned short HttpHost::port() const { return impl_->boundPort; }
@@ -1117,6 +1293,9 @@ std::size_t HttpHost::pageThreads() const { return impl_->pageThreads; }
 
 SlowWork::SlowWork() : pool_(wire::tPool) {
   if (pool_) static_cast<wire::WorkerPool*>(pool_)->enterSlow();
+  // On a socket thread: its other connections go on without it at once.
+  else if (wire::tLoop && wire::tRunners)
+    wire::tRunners->overtake(*wire::tLoop, wire::tGeneration << 1 | 1);
 }
 
 SlowWork::~SlowWork() {
@@ -1129,8 +1308,7 @@ void HttpHost::wait() {
   if (!m.started || m.joined) return;
   m.joined = true;
   lock.unlock();
-  for (auto& loop : m.loops)
-    if (loop->thread.joinable()) loop->thread.join();
+  m.runners.join();
   m.pool.join();
 }
 
@@ -1144,6 +1322,7 @@ void HttpHost::stop() {
     loop->ioc.stop();
   }
   m.pool.stop();
+  m.runners.stop();
 }
 
 }  // namespace lumora::http

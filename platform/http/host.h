@@ -19,7 +19,7 @@ namespace lumora::http {
 struct HostOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;     // 0: any free port (see HttpHost::port)
-  int ioThreads = 4;              // socket threads
+  int ioThreads = 4;              // socket threads (pages may run on them: see pagesAreQuick)
   // Page threads; 0: one per core, at most 8 (more wake more threads than
   // they add work done when pages are short).
   int workerThreads = 0;
@@ -40,6 +40,12 @@ struct HostOptions {
   // reads the embedded database): then it runs on the connection's own
   // thread, which saves the hand-off to a page thread and back.
   std::function<bool()> uploadGuardIsQuick;
+  // Whether pages answer now without waiting on another server (the
+  // embedded database): then the page of a session with nothing else
+  // running runs on its connection's socket thread, which saves the hand-off
+  // to a page thread and back. Asked for every page: keep it cheap. Unset:
+  // pages run on the page threads.
+  std::function<bool()> pagesAreQuick;
   std::string cookieName = "LumoraSession";
   // A path prefix the site also answers under ("/quellin/": the page or
   // file at /quellin/x is the one at /x), matched in any letter case; empty
@@ -102,7 +108,8 @@ std::string mimeTypeFor(const std::filesystem::path& file);
 
 // Made on a page thread that is about to wait on slow work (a password
 // hash): while it lives, the host has another thread take page requests,
-// so that such waits cannot hold every page thread. Elsewhere it does
+// so that such waits cannot hold every page thread; on a socket thread,
+// another thread takes over its connections at once. Elsewhere it does
 // nothing.
 class SlowWork {
  public:

@@ -1,10 +1,10 @@
 // The page stub: creates the page class, calls I_init and OnEndPage.
 #include "runtime/frame/page_runner.h"
 
-#include "platform/db/statement_count.h"
-
 #include <cstdlib>
 #include <exception>
+
+#include "platform/db/statement_count.h"
 
 namespace lumora::runtime::inline frame {
 namespace {
@@ -16,9 +16,9 @@ std::string folderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// Set for the page benches only: each page answers with the number of SQL
+// Set for the page bench only: each page answers with the number of SQL
 // statements it ran, so a page that reads one row at a time shows, and
-// with how often its shared-value updates had to read again.
+// how often its shared-value updates had to read again.
 bool countsStatements() {
   static const bool on = [] {
     const char* v = std::getenv("LUMORA_COUNT_STATEMENTS");
@@ -31,13 +31,11 @@ bool countsStatements() {
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session) {
-  // Counted on the thread, which runs the whole page: a page may close its
-  // connection before it ends.
-  const long long statementsBefore = db::statementsOnThisThread();
   Server server(env.settings.webRoot, folderOf(request.path()), env.settings.uploadRoot);
   PageContext ctx{env, request, response, session, env.application, server,
                   entry.library, entry.className};
   std::unique_ptr<Page> page = entry.make();
+  const long long statementsBefore = db::statementsOnThisThread();
   try {
     page->I_init(ctx);
   } catch (const EndPage&) {

@@ -1,5 +1,5 @@
 // Department and request-type option lists, and the department and people
-// tree. Siblings come in the database's order.
+// tree. Siblings come in key order; each list reads its tree whole.
 #include "runtime/output/trees.h"
 
 #include <algorithm>
@@ -71,12 +71,34 @@ void writeDepartmentFolder(PageContext& ctx, const std::string& indent, const st
   ctx.response.write(outlineBlockStart(key));
 }
 
+// The people tree's rows, read once: departments by parent in key order,
+// acting staff by department in account order, each with whether a
+// presence row names them (one statement, not one per person).
+struct PeopleRows {
+  db::Recordset departments, users;
+  ChildRows children, usersOf;
+};
+
+PeopleRows readPeopleRows(PageContext& ctx) {
+  PeopleRows t;
+  t.departments = ctx.db().query(kDepartmentTree.wholeTreeSql);
+  t.users = ctx.db().query(
+      "SELECT u.UserName, u.TureName, u.IPAddress, u.DepartMentID,"
+      " CASE WHEN EXISTS (SELECT 1 FROM ZQ_PersonOnLine p WHERE p.UserName = u.UserName)"
+      " THEN 1 ELSE 0 END AS Online"
+      " FROM ZQ_UserInfor u"
+      " WHERE u.DepartMentID IS NOT NULL AND " + standingSql(Standing::Acts, "u.AccountState") +
+      " ORDER BY u.DepartMentID, u.UserName");
+  for (const db::Row& row : t.departments)
+    if (!row["ParentID"].isNull()) t.children[row["ParentID"].toInt64()].push_back(&row);
+  for (const db::Row& row : t.users) t.usersOf[row["DepartMentID"].toInt64()].push_back(&row);
+  return t;
+}
+
 void writePeopleUser(PageContext& ctx, const std::string& indent, const db::Row& user) {
   const Value& account = user["UserName"];
   const Value& name = user["TureName"];
-  const bool online = !ctx.db()
-                           .query("SELECT UserName FROM ZQ_PersonOnLine WHERE UserName = ?", {account})
-                           .eof();
+  const bool online = user["Online"].toInt64() != 0;
   // The address goes into an unquoted attribute and a script string:
   // URL-encoded it holds neither blanks nor quotes, and ShortMsg.asp
   // receives the names as stored.
@@ -93,22 +115,20 @@ void writePeopleUser(PageContext& ctx, const std::string& indent, const db::Row&
   ctx.response.write(line);
 }
 
-void writePeople(PageContext& ctx, TreeWalk& walk, long long department, long long level, int depth) {
+void writePeople(PageContext& ctx, const PeopleRows& rows, TreeWalk& walk, long long department,
+                 long long level, int depth) {
   guard(ctx, "tabshowdepartmentchildandusername", [&] {
     walk.checkDepth(depth);
     const std::string indent = stringcount(ctx, "<img src='images/blank.gif'>", level);
-    for (const auto& user : ctx.db().query(
-             "SELECT UserName, TureName, IPAddress FROM ZQ_UserInfor"
-             " WHERE DepartMentID = ? AND " + standingSql(Standing::Acts) + " ORDER BY UserName",
-             {department}))
-      writePeopleUser(ctx, indent, user);
-    for (const auto& row : ctx.db().query(
-             "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY DepartMentID",
-             {department})) {
-      const long long key = row["DepartMentID"].toInt64();
+    if (const auto users = rows.usersOf.find(department); users != rows.usersOf.end())
+      for (const db::Row* user : users->second) writePeopleUser(ctx, indent, *user);
+    const auto found = rows.children.find(department);
+    if (found == rows.children.end()) return;
+    for (const db::Row* row : found->second) {
+      const long long key = (*row)["DepartMentID"].toInt64();
       if (!walk.reach(key)) continue;
-      writeDepartmentFolder(ctx, indent, std::to_string(key), row["DepartName"]);
-      writePeople(ctx, walk, key, level + 1, depth + 1);
+      writeDepartmentFolder(ctx, indent, std::to_string(key), (*row)["DepartName"]);
+      writePeople(ctx, rows, walk, key, level + 1, depth + 1);
       ctx.response.write("</div>");
     }
   });
@@ -159,7 +179,8 @@ void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& lev
 
 void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level) {
   walkFrom(ctx, "tabshowdepartmentchildandusername", department, [&](TreeWalk& walk, long long from) {
-    writePeople(ctx, walk, from, wholeNumber(level), 1);
+    const PeopleRows rows = readPeopleRows(ctx);
+    writePeople(ctx, rows, walk, from, wholeNumber(level), 1);
   });
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "backup/cli.h"
@@ -126,6 +128,62 @@ INSTANTIATE_TEST_SUITE_P(Backup, BackupKills,
                          ::testing::Values(KillCase{"DuringTheDatabaseCopy", "copied:{0}", false},
                                            KillCase{"DuringTheArchive", "archive:registry/machine.key", true}),
                          [](const auto& info) { return info.param.name; });
+
+// Flag mode: the window's checks and texts, and an exit status that says
+// whether it worked (0), failed (1) or was asked wrongly (2).
+struct FlagCase {
+  std::string name;
+  enum class Before { Nothing, BackedUp, BrokenConnection, NoSysPath } before;
+  std::vector<std::string> args;  // "{archive}": the test's archive path
+  int exit;
+  std::string out, err;  // texts each must hold ("": anything)
+};
+class FlagMode : public BackupRun, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(FlagMode, AnswersWithTheWindowsTextsAndItsExitStatus) {
+  const FlagCase& c = GetParam();
+  fs::create_directories(archivePath().parent_path());
+  if (c.before == FlagCase::Before::BackedUp) ASSERT_TRUE(backup().ok);
+  if (c.before == FlagCase::Before::BrokenConnection)
+    config::quellin(where_.registryRoot).writeConnectString("driver={nosuch};server=x;database=LumoraOA;uid=;pwd=");
+  if (c.before == FlagCase::Before::NoSysPath)
+    sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "syspath");
+  const std::string rowsBefore = rowsOf(0);
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args)
+    if (a == "{archive}") a = archivePath().string();
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine(args, where_.registryRoot, out, err, options_), c.exit) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr(c.out));
+  EXPECT_THAT(err.str(), HasSubstr(c.err));
+  if (c.exit != kExitDone) {
+    EXPECT_THAT(out.str(), Not(HasSubstr("备份完成")));
+    EXPECT_THAT(out.str(), Not(HasSubstr("系统成功还原")));
+    EXPECT_EQ(rowsOf(0), rowsBefore);
+  }
+  if (c.before != FlagCase::Before::BackedUp && c.exit != kExitDone) EXPECT_FALSE(fs::exists(archivePath()));
+}
+
+using Before = FlagCase::Before;
+INSTANTIATE_TEST_SUITE_P(
+    Backup, FlagMode,
+    ::testing::Values(
+        FlagCase{"BackupDone", Before::Nothing, {"--backup", "{archive}"}, kExitDone, "备份完成", ""},
+        FlagCase{"BackupFailingDatabase", Before::BrokenConnection, {"--backup", "{archive}"}, kExitFailed, "",
+                 "Form1::cmdZip_Click"},
+        FlagCase{"BackupWithoutSysPath", Before::NoSysPath, {"--backup", "{archive}"}, kExitFailed, "",
+                 "Form1::cmdZip_Click"},
+        FlagCase{"RestoreDone", Before::BackedUp, {"--restore", "{archive}", "--yes"}, kExitDone,
+                 "  正在解压缩文件....", ""},
+        FlagCase{"RestoreSaysItsOutcome", Before::BackedUp, {"--restore", "{archive}", "--yes"}, kExitDone,
+                 "系统成功还原", ""},
+        FlagCase{"RestoreWithoutYes", Before::BackedUp, {"--restore", "{archive}"}, kExitUsage, "", "usage:"},
+        FlagCase{"RestoreWithoutArchive", Before::Nothing, {"--restore", "--yes"}, kExitFailed, "",
+                 "对不起，要还原的备份文件！"},
+        FlagCase{"RestoreOfAMissingArchive", Before::Nothing, {"--restore", "/nonexistent/x.tar.zst", "--yes"},
+                 kExitFailed, "", "还原失败！"},
+        FlagCase{"UnknownFlag", Before::Nothing, {"--everything"}, kExitUsage, "", "unknown flag --everything"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(BackupRun, AMissingConnectionTextIsTheRegistrysFailure) {
   sys::RegistryStore(where_.registryRoot).remove(std::string(config::kQuellinKey) + "ConnectString");
@@ -341,36 +399,55 @@ namespace {
 // pg_dump as the tool starts it: the password in a passfile of the child's
 // environment, never on its command line where any local user can read it;
 // a failing dump gives the failure form and a non-zero exit status.
-class PgDumpChild : public Installed {
+// Programs of our own put first on PATH for the tool's children.
+class PgChildren : public Installed {
  protected:
   void SetUp() override {
     Installed::SetUp();
     if (!onPostgres()) GTEST_SKIP() << "a PostgreSQL server is needed";
     fake_ = tmp_.path() / "bin";
     fs::create_directories(fake_);
-    const fs::path script = fake_ / "pg_dump";
-    writeFile(script,
-              "#!/bin/sh\n"
-              "if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 99'; exit 0; fi\n"
-              "echo \"$@\" >\"" + (tmp_.path() / "args").string() + "\"\n"
-              "stat -c %a \"$PGPASSFILE\" >\"" + (tmp_.path() / "mode").string() + "\"\n"
-              "cat \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile").string() + "\"\n"
-              "echo \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile-name").string() + "\"\n"
-              "echo 'pg_dump: error: connection to server failed' >&2\n"
-              "exit 1\n");
-    fs::permissions(script, fs::perms::owner_all);
     oldPath_ = std::getenv("PATH");
     ::setenv("PATH", (fake_.string() + ":" + oldPath_).c_str(), 1);
-    db::ConnectionText t = text_;
-    t.pwd = "s3cret:pw";
-    config::quellin(where_.registryRoot).writeConnectString(t.str());
   }
   void TearDown() override {
     if (!oldPath_.empty()) ::setenv("PATH", oldPath_.c_str(), 1);
     Installed::TearDown();
   }
+  void putFirst(const std::string& program, const std::string& script) {
+    writeFile(fake_ / program, "#!/bin/sh\n" + script);
+    fs::permissions(fake_ / program, fs::perms::owner_all);
+  }
+  // The program PATH named before ours came first.
+  std::string realProgram(const std::string& program) const {
+    std::stringstream dirs(oldPath_);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+      const fs::path p = fs::path(dir) / program;
+      if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return program;
+  }
   fs::path fake_;
   std::string oldPath_;
+};
+
+class PgDumpChild : public PgChildren {
+ protected:
+  void SetUp() override {
+    PgChildren::SetUp();
+    if (IsSkipped()) return;
+    putFirst("pg_dump",
+             "if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 99'; exit 0; fi\n"
+             "echo \"$@\" >\"" + (tmp_.path() / "args").string() + "\"\n"
+             "stat -c %a \"$PGPASSFILE\" >\"" + (tmp_.path() / "mode").string() + "\"\n"
+             "cat \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile").string() + "\"\n"
+             "echo \"$PGPASSFILE\" >\"" + (tmp_.path() / "passfile-name").string() + "\"\n"
+             "echo 'pg_dump: error: connection to server failed' >&2\n"
+             "exit 1\n");
+    db::ConnectionText t = text_;
+    t.pwd = "s3cret:pw";
+    config::quellin(where_.registryRoot).writeConnectString(t.str());
+  }
 };
 
 TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
@@ -402,12 +479,12 @@ TEST_F(PgDumpChild, GetsThePasswordByAPassfileAndItsFailureIsReported) {
 // The real pg_dump, pg_restore and psql against a role the test server signs
 // in only with its password (scripts/pg-test-server.sh): the passfile is
 // what lets them in, and a wrong password is a failure, not a success.
-class PgPasswordRole : public Installed {
+class PgPasswordRole : public PgChildren {
  protected:
   static constexpr const char* kRole = "lumora_password";
   void SetUp() override {
-    Installed::SetUp();
-    if (!onPostgres()) GTEST_SKIP() << "a PostgreSQL server is needed";
+    PgChildren::SetUp();
+    if (IsSkipped()) return;
 #ifdef LUMORA_WITH_POSTGRESQL
     // A superuser, so that it reads and restores the test user's databases.
     db::pg::runOnServer(*pg_,
@@ -415,6 +492,10 @@ class PgPasswordRole : public Installed {
                         " EXCEPTION WHEN duplicate_object THEN NULL; END $$");
     db::pg::runOnServer(*pg_, "ALTER ROLE lumora_password PASSWORD 'pw:of\\the role'");
 #endif
+    // The real programs, each start's arguments written down first.
+    for (const char* program : {"pg_dump", "pg_restore", "psql"})
+      putFirst(program, "echo \"$0 $*\" >>\"" + (tmp_.path() / "children").string() + "\"\nexec " +
+                            realProgram(program) + " \"$@\"\n");
   }
   void signInWith(const std::string& password) {
     db::ConnectionText t = text_;
@@ -441,6 +522,19 @@ TEST_F(PgPasswordRole, DumpsAndRestoresWithThePasswordAndFailsWithAWrongOne) {
   const Outcome back = restore();
   ASSERT_TRUE(back.ok) << ::testing::PrintToString(back.details);
   EXPECT_EQ(rowsOf(0), rows);
+  // pg_dump per database, and no password on any child's command line,
+  // where every local user can read it.
+  const std::string children = readFile(tmp_.path() / "children");
+  std::vector<std::string> dumps;
+  std::stringstream lines(children);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("/pg_dump --format=custom") != std::string::npos) dumps.push_back(line);
+  ASSERT_EQ(dumps.size(), 2u) << children;
+  EXPECT_THAT(dumps[0], HasSubstr("--dbname=" + dbName(0)));
+  EXPECT_THAT(dumps[1], HasSubstr("--dbname=" + dbName(1)));
+  EXPECT_THAT(children, HasSubstr("/psql --no-psqlrc"));
+  EXPECT_THAT(children, Not(HasSubstr("pw:of")));
+  EXPECT_THAT(children, Not(HasSubstr("the role")));
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FirstFile", "file:20260101120000.doc", true, true, "  还原样本数据库文件完成...."},
         FailureCase{"SecondFile", "file:zhangwei/17/附件.txt", true, true, "  还原样本数据库文件完成...."},
         FailureCase{"BeforeKey", "key", true, true, "  还原样本数据库文件完成...."},
+        FailureCase{"OldKeyAside", "key:aside", true, true, "  还原样本数据库文件完成...."},
         FailureCase{"AfterKeyPlaced", "key:placed", true, true, "  还原样本数据库文件完成...."}),
     [](const auto& info) { return info.param.name; });
 

@@ -37,6 +37,17 @@ export async function loadsAgain(page, action) {
   await page.waitForLoadState('load');
 }
 
+// Clicks a control that closes its own window and waits until it has
+// gone. The click may still be waiting on the window when it closes: that
+// is what the control does, not a failure.
+export async function clickToClose(win, target, selector) {
+  const closed = win.waitForEvent('close');
+  await target.click(selector, { noWaitAfter: true }).catch((e) => {
+    if (!win.isClosed()) throw e;
+  });
+  await closed;
+}
+
 // Headless Chromium with the given switches besides the usual ones.
 export async function launchBrowser(extraArgs = []) {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',

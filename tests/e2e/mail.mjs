@@ -5,7 +5,7 @@
 // another user gets neither the mail nor its file.
 // Usage: node mail.mjs <base> <password>   (the sample data, whose
 // accounts have the password LUMORA_SAMPLE_PASSWORD)
-import { base, password, check, launchBrowser, frameOf } from './browser.mjs';
+import { base, password, check, launchBrowser, frameOf, clickToClose } from './browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -72,7 +72,7 @@ try {
   const [dialog] = await Promise.all([page.waitForEvent('popup'), page.click('img[title=上传图片]')]);
   await dialog.waitForLoadState('load');
   await dialog.setInputFiles('input[name=file1]', join(dir, 'dot.gif'));
-  await Promise.all([dialog.waitForEvent('close'), dialog.click('input[name=Submit]')]);
+  await clickToClose(dialog, dialog, 'input[name=Submit]');
   const pictures = await page.evaluate(() => document.form1.ContentPicture.value);
   check(/^\*\d{14}sa\.gif$/.test(pictures), 'the picture list names the stored picture (' + pictures + ')');
   const picture = pictures.substring(1);

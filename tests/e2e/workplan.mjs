@@ -3,7 +3,7 @@
 // its attachment rows, and saves with a file; the progress list opens the
 // plan's detail row, and the stop pop-up saves, reloads the list and closes.
 // Usage: node workplan.mjs <base> <password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, launchBrowser, clickToClose } from './browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -69,7 +69,7 @@ try {
   for (let i = 0; i < 50 && !(frame() && await frame().locator('input[name=btnOK]').count()); i++)
     await popup.waitForTimeout(100);
   const reloaded = page.waitForEvent('load');
-  await Promise.all([popup.waitForEvent('close'), frame().click('input[name=btnOK]')]);
+  await clickToClose(popup, frame(), 'input[name=btnOK]');
   await reloaded;
   await page.click('#img' + key);
   check(await page.locator('#Status' + key).getByText('【取消中止】').count() === 1,

@@ -7,7 +7,7 @@
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -37,7 +37,7 @@ try {
   const list = await frameOf(popup, /Usr_searchcust\.asp/);
   await Promise.all([list.waitForNavigation(), list.click('#submit1')]);
   await list.check('input[name=RADIO1]');
-  await Promise.all([popup.waitForEvent('close'), list.click('input[value=" 选择 "]')]);
+  await clickToClose(popup, list, 'input[value=" 选择 "]');
   const customer = await page.inputValue('input[name=UserName]');
   check(/^kehu0[12]$/.test(customer), 'the picker wrote the customer into the form (' + customer + ')');
   check(await tryPost() === '请选择请求类型！', 'then the type');
@@ -69,7 +69,7 @@ try {
   const [dialog] = await Promise.all([page.waitForEvent('popup'), page.click('img[title=上传图片]')]);
   await dialog.waitForLoadState('load');
   await dialog.setInputFiles('input[name=file1]', join(dir, 'dot.gif'));
-  await Promise.all([dialog.waitForEvent('close'), dialog.click('input[name=Submit]')]);
+  await clickToClose(dialog, dialog, 'input[name=Submit]');
   check(await frame.evaluate(() => !!document.querySelector('img')), 'the picture is in the content');
 
   // One click sends once.
@@ -101,7 +101,7 @@ try {
   const mailList = await frameOf(mailPicker, /Usr_searchcust\.asp/);
   await Promise.all([mailList.waitForNavigation(), mailList.click('#submit1')]);
   await mailList.check('input[name=CHKS1]');
-  await Promise.all([mailPicker.waitForEvent('close'), mailList.click('input[value=" 选择 "]')]);
+  await clickToClose(mailPicker, mailList, 'input[value=" 选择 "]');
   const to = await page.inputValue('textarea[name=EmailTo]');
   check(/^first@example\.com\*[^*]+@[^*]+$/.test(to), 'the chosen address is appended after a star (' + to + ')');
   check(await page.locator('img[title=上传图片]').count() === 0, 'the mass mail offers no picture upload');

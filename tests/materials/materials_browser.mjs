@@ -1,7 +1,7 @@
 // What the materials browser tests share: a signed-in page whose script
 // errors and message boxes are collected (from its pop-ups too, once
 // watched), and a material chosen in the picker a button opens.
-import { signInAsSa } from '../e2e/browser.mjs';
+import { signInAsSa, clickToClose } from '../e2e/browser.mjs';
 
 // A page of a new context, signed in as sa; `watch(p)` collects a pop-up's
 // errors and accepts its message boxes as well.
@@ -31,5 +31,5 @@ export async function pickMaterial(page, watch, opener, nth = 0) {
   await content.selectOption('select[name=reqlevel1]', '01');
   await content.selectOption('select[name=reqlevel2]', '0101');
   await Promise.all([content.waitForNavigation(), content.click('#submit1')]);
-  await Promise.all([picker.waitForEvent('close'), content.click(`a:has-text("选择") >> nth=${nth}`)]);
+  await clickToClose(picker, content, `a:has-text("选择") >> nth=${nth}`);
 }

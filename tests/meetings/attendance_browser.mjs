@@ -4,7 +4,7 @@
 // organiser then seeing the answer; the condition dialog with the nested
 // one-person picker; the minutes editor's check, blocks and save.
 // Usage: node attendance_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAs } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAs, clickToClose } from '../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 
@@ -34,7 +34,7 @@ try {
   await display.fill('textarea[name=FeedDis]', '当天出差');
   await Promise.all([display.waitForURL(/MessageBoxClose\.asp/), display.click('input[value="提 交"]')]);
   check((await display.locator('body').innerText()).includes('会议通知回复成功'), 'the answer is stored');
-  await Promise.all([display.waitForEvent('close'), display.click('input[value=关闭此窗口]')]);
+  await clickToClose(display, display, 'input[value=关闭此窗口]');
   await zhouxin.reload();
   check((await zhouxin.locator('tr', { hasText: '项目评审会' }).first().innerText()).includes('不参加'),
         'the invited list shows the answer');

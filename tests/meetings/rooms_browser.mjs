@@ -3,7 +3,7 @@
 // usage dialog's date checks and hand-back, and the delete confirmation of
 // a name with an apostrophe and a backslash.
 // Usage: node rooms_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -43,7 +43,7 @@ try {
   await list.click('input[value=选择]');
   check(dialogs.pop() === '请选择会议室', 'choosing nothing is refused');
   await list.locator('input[name=RADIO]').nth(2).check();
-  await Promise.all([popup.waitForEvent('close'), list.click('input[value=选择]')]);
+  await clickToClose(popup, list, 'input[value=选择]');
   check(await page.inputValue('input[name=MeetingRoomDis]') === tricky, 'the room name comes back as stored');
   check(await page.inputValue('input[name=MeetingRoomID]') === '3', 'the room key comes back');
 

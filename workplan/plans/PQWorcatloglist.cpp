@@ -6,6 +6,7 @@
 #include "workplan/plans/pages.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,34 +73,50 @@ void writeRow(runtime::PageContext& ctx, long long width, const std::string& key
 }
 
 using Children = std::vector<std::pair<long long, Value>>;
+// Every plan by its parent, each parent's in key order (what the lookup by
+// parent gives): the whole tree is read in one statement.
+using PlanTree = std::map<long long, Children>;
 
-Children childrenOf(runtime::PageContext& ctx, long long parent) {
+PlanTree readPlanTree(runtime::PageContext& ctx) {
+  PlanTree tree;
+  for (const auto& row : ctx.db().query("SELECT ZQID, Name, ParentID FROM OA_Work_Plan ORDER BY ZQID"))
+    if (!row["ParentID"].isNull()) tree[row["ParentID"].toInt64()].emplace_back(row["ZQID"].toInt64(), row["Name"]);
+  return tree;
+}
+
+// The plans below `parent`: from the tree read whole when there is one,
+// else from the database (a maintainer's blocks are a small part of it).
+Children childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent) {
+  if (tree) {
+    const auto it = tree->find(parent);
+    return it == tree->end() ? Children{} : it->second;
+  }
   Children out;
   for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent}))
     out.emplace_back(row["ZQID"].toInt64(), row["Name"]);
   return out;
 }
 
-void mydocfolder(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long parent, long long level,
-                 int depth);
+void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long parent,
+                 long long level, int depth);
 
 // A row and its open block with everything below it.
-void writeBranch(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long key, const Value& name,
-                 long long width, Folder folder, Level level, long long below, int depth) {
+void writeBranch(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long key,
+                 const Value& name, long long width, Folder folder, Level level, long long below, int depth) {
   const std::string k = std::to_string(key);
   writeRow(ctx, width, k, name, folder, level);
   ctx.response.write("<div id=Out" + k + "s style='DISPLAY: '>");
-  mydocfolder(ctx, walk, key, below, depth + 1);
+  mydocfolder(ctx, tree, walk, key, below, depth + 1);
   ctx.response.write("</div>");
 }
 
-void mydocfolder(runtime::PageContext& ctx, runtime::TreeWalk& walk, long long parent, long long level,
-                 int depth) {
+void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long parent,
+                 long long level, int depth) {
   runtime::guard(ctx, "mydocfolder", [&] {
     walk.checkDepth(depth);
-    for (const auto& [key, name] : childrenOf(ctx, parent)) {
+    for (const auto& [key, name] : childrenOf(ctx, tree, parent)) {
       if (!walk.reach(key)) continue;
-      writeBranch(ctx, walk, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
+      writeBranch(ctx, tree, walk, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
     }
   });
 }
@@ -124,9 +141,10 @@ std::vector<long long> topPlans(runtime::PageContext& ctx) {
 void writeFullTree(runtime::PageContext& ctx) {
   runtime::guard(ctx, "documentfolder", [&] {
     runtime::TreeWalk walk(0);
-    for (const auto& [key, name] : childrenOf(ctx, 0)) {
+    const PlanTree tree = readPlanTree(ctx);
+    for (const auto& [key, name] : childrenOf(ctx, &tree, 0)) {
       if (!walk.reach(key)) continue;
-      writeBranch(ctx, walk, key, name, 30, Folder::Open, Level::First, 2, 1);
+      writeBranch(ctx, &tree, walk, key, name, 30, Folder::Open, Level::First, 2, 1);
     }
   });
 }
@@ -144,9 +162,9 @@ void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) 
           "</font> ︻<br>新<br>︼ </a></b></td></tr></table></td><td align=left valign=top><table cellpadding=3 "
           "height='100%'><tr><td valign=top>");
       runtime::TreeWalk walk(top);
-      for (const auto& [key, name] : childrenOf(ctx, top)) {
+      for (const auto& [key, name] : childrenOf(ctx, nullptr, top)) {
         if (!walk.reach(key)) continue;
-        writeBranch(ctx, walk, key, name, 30, Folder::Closed, Level::First, 2, 1);
+        writeBranch(ctx, nullptr, walk, key, name, 30, Folder::Closed, Level::First, 2, 1);
       }
       ctx.response.write("</td></tr></table></td></tr>\n");
     }

@@ -5,7 +5,7 @@
 // client checks of both bill pages as tables, and a store room added with
 // the keeper picker.
 // Usage: node bills_browser.mjs <base> <password>
-import { base, check, launchBrowser } from '../../e2e/browser.mjs';
+import { base, check, launchBrowser, clickToClose } from '../../e2e/browser.mjs';
 import { pickMaterial, signedInPage } from '../materials_browser.mjs';
 
 const browser = await launchBrowser();
@@ -138,7 +138,7 @@ try {
   watch(picker);
   await picker.waitForSelector('#SourceUser option');
   await picker.selectOption('#SourceUser', { label: '陈静' });
-  await Promise.all([picker.waitForEvent('close'), picker.click('input[value="确定"]')]);
+  await clickToClose(picker, picker, 'input[value="确定"]');
   check(await add.inputValue('#staff') === 'chenjing' && await add.inputValue('#staffDis') === '陈静',
     'the picker fills the keeper');
   alerts.length = 0;

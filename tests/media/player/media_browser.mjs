@@ -7,7 +7,7 @@
 // Usage: node media_browser.mjs <base> <password>
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { base, password, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
+import { base, password, check, launchBrowser, signInAsSa, clickToClose } from '../../e2e/browser.mjs';
 
 // A WAV of a quiet tone, 8 kHz 8-bit mono (8 KB a second): half an hour is
 // more than the browser reads ahead, so a seek near its end needs a range.
@@ -101,7 +101,7 @@ try {
   await picker.click('input[value=播放] >> nth=0');
   check(alerts.includes('请选择播放文件!'), 'the picker asks for a choice');
   await picker.selectOption('#playList', 'file/two.webm');
-  await Promise.all([picker.waitForEvent('close'), picker.click('input[value=播放] >> nth=0')]);
+  await clickToClose(picker, picker, 'input[value=播放] >> nth=0');
   check(await player.evaluate(() => document.VideoDisplay.URL) === 'file/two.webm', 'the chosen entry reaches the player');
   // The setter applies the media rule again: pages of this site and other
   // schemes leave the player empty.
@@ -116,7 +116,7 @@ try {
   const [again] = await Promise.all([context.waitForEvent('page'), player.evaluate(() => openWin('SA_SelectVideo.asp'))]);
   await again.waitForLoadState();
   await again.setInputFiles('#local', { name: 'local.wav', mimeType: 'audio/wav', buffer: wav(2) });
-  await Promise.all([again.waitForEvent('close'), again.click('input[value=播放] >> nth=1')]);
+  await clickToClose(again, again, 'input[value=播放] >> nth=1');
   check(/^blob:/.test(await player.evaluate(() => document.VideoDisplay.URL)), 'the local file reaches the player');
   await player.waitForFunction(() => document.querySelector('#VideoDisplay video').readyState >= 1);
   check(await player.evaluate(() => document.querySelector('#VideoDisplay video').duration) === 2,

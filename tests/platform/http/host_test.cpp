@@ -1,8 +1,12 @@
 // The host over loopback: keep-alive, the session cookie, one request of a
 // session at a time, body limits, malformed requests, failing pages, static
-// files and the fetch-destination guard.
+// files and the fetch-destination guard; each with pages on the page
+// threads, and with pages on one socket thread that every connection
+// shares (so a page that waits there shows whether the others go on).
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
+
+#include "testkit/cases.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -181,7 +185,16 @@ std::string bigFile() {
   return s;
 }
 
-class Host : public ::testing::Test {
+using lumora::testkit::PrintTo;
+
+// Where the host runs pages.
+struct Placement {
+  std::string name;
+  int ioThreads;
+  bool onSocketThreads;
+};
+
+class Host : public ::testing::TestWithParam<Placement> {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("lumora_host_" + std::to_string(::getpid()));
@@ -210,8 +223,9 @@ class Host : public ::testing::Test {
     std::ofstream(drawn_ / "file/drawn.doc") << "drawn";
     HostOptions opt;
     opt.port = 0;
-    opt.ioThreads = 2;
+    opt.ioThreads = GetParam().ioThreads;
     opt.workerThreads = 2;
+    if (GetParam().onSocketThreads) opt.pagesAreQuick = [] { return true; };
     opt.maxBodyBytes = 4096;
     opt.webRoot = root_;
     opt.staticRoots = {drawn_};
@@ -247,7 +261,7 @@ class Host : public ::testing::Test {
   std::unique_ptr<HttpHost> host_;
 };
 
-TEST_F(Host, KeepAliveCarriesTwoRequestsAndTheSessionCookie) {
+TEST_P(Host, KeepAliveCarriesTwoRequestsAndTheSessionCookie) {
   Client c = client();
   const Reply first = c.get("/echo.asp?name=%E4%B8%AD");
   ASSERT_EQ(first.status, 200);
@@ -267,14 +281,14 @@ TEST_F(Host, KeepAliveCarriesTwoRequestsAndTheSessionCookie) {
   EXPECT_TRUE(second.all("Set-Cookie").empty());
 }
 
-TEST_F(Host, PipelinedRequestsAnswerInOrder) {
+TEST_P(Host, PipelinedRequestsAnswerInOrder) {
   Client c = client();
   c.send("GET /echo.asp?name=1 HTTP/1.1\r\nHost: x\r\n\r\nGET /default.htm HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(c.read().body, "name=1 n=1 user=");
   EXPECT_EQ(c.read().body, "<html>home</html>");
 }
 
-TEST_F(Host, LoginIssuesANewIdWithTheKeysAndAbandonForgets) {
+TEST_P(Host, LoginIssuesANewIdWithTheKeysAndAbandonForgets) {
   Client c = client();
   const std::string oldId = cookieOf(c.get("/echo.asp"));
   const Reply login = c.get("/login.asp", "Cookie: LumoraSession=" + oldId + "\r\n");
@@ -291,7 +305,7 @@ TEST_F(Host, LoginIssuesANewIdWithTheKeysAndAbandonForgets) {
   EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + newId + "\r\n").body, "name= n=1 user=");
 }
 
-TEST_F(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {
+TEST_P(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {
   const std::string id = cookieOf(client().get("/echo.asp"));
   const std::string cookie = "Cookie: LumoraSession=" + id + "\r\n";
   std::vector<Client> frames;
@@ -310,7 +324,7 @@ TEST_F(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {
   EXPECT_EQ(pages_.maxActive(), 1);
 }
 
-TEST_F(Host, SlowWorkStandsAsideSoOtherPagesKeepTheirThreads) {
+TEST_P(Host, SlowWorkStandsAsideSoOtherPagesKeepTheirThreads) {
   // Two page threads, five sessions waiting on slow work: each wait hands
   // its thread on, so all five run and another page is still answered.
   std::vector<Client> waiting;
@@ -328,7 +342,7 @@ TEST_F(Host, SlowWorkStandsAsideSoOtherPagesKeepTheirThreads) {
   EXPECT_EQ(other.get("/echo.asp?name=again").status, 200);
 }
 
-TEST_F(Host, OversizeBodiesGet413) {
+TEST_P(Host, OversizeBodiesGet413) {
   {
     Client c = client();
     c.send("POST /echo.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n");
@@ -352,7 +366,7 @@ TEST_F(Host, OversizeBodiesGet413) {
   }
 }
 
-TEST_F(Host, MalformedRequestsGet400AndTheServerGoesOn) {
+TEST_P(Host, MalformedRequestsGet400AndTheServerGoesOn) {
   const char* cases[] = {
       "GARBAGE\r\n\r\n",
       "GET\r\n\r\n",
@@ -372,7 +386,7 @@ TEST_F(Host, MalformedRequestsGet400AndTheServerGoesOn) {
   EXPECT_EQ(client().get("/echo.asp").status, 200);
 }
 
-TEST_F(Host, AFailingPageGets500AndTheServerGoesOn) {
+TEST_P(Host, AFailingPageGets500AndTheServerGoesOn) {
   Client c = client();
   for (const char* page : {"/throw.asp", "/throwint.asp"}) {
     SCOPED_TRACE(page);
@@ -383,7 +397,7 @@ TEST_F(Host, AFailingPageGets500AndTheServerGoesOn) {
   EXPECT_EQ(c.get("/echo.asp").status, 200);
 }
 
-TEST_F(Host, RedirectAndResponseHeaders) {
+TEST_P(Host, RedirectAndResponseHeaders) {
   Client c = client();
   const Reply r = c.get("/redirect.asp");
   EXPECT_EQ(r.status, 302);
@@ -406,7 +420,7 @@ TEST_F(Host, RedirectAndResponseHeaders) {
   EXPECT_TRUE(lockCookie);
 }
 
-TEST_F(Host, StaticFilesWithValidators) {
+TEST_P(Host, StaticFilesWithValidators) {
   Client c = client();
   const Reply r = c.get("/IMAGES/logo.gif");
   ASSERT_EQ(r.status, 200);
@@ -438,7 +452,7 @@ TEST_F(Host, StaticFilesWithValidators) {
   EXPECT_EQ(c.get("/images/..%2f..%2fdefault.htm").status, 404);
 }
 
-TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
+TEST_P(Host, TheSitePrefixAnswersAsTheSiteItself) {
   Client c = client();
   EXPECT_EQ(c.get("/quellin/images/Logo.GIF").body, "GIF89a-logo");
   EXPECT_EQ(c.get("/QUELLIN/echo.asp?name=x").body, "name=x n=1 user=");
@@ -453,7 +467,7 @@ TEST_F(Host, TheSitePrefixAnswersAsTheSiteItself) {
 
 // The drawn set fills in what the web folder lacks, and never stands in for
 // the upload folder.
-TEST_F(Host, TheDrawnSetIsServedAfterTheWebFolder) {
+TEST_P(Host, TheDrawnSetIsServedAfterTheWebFolder) {
   Client c = client();
   const Reply first = c.get("/Images/First.GIF");
   EXPECT_EQ(first.status, 200);
@@ -465,7 +479,7 @@ TEST_F(Host, TheDrawnSetIsServedAfterTheWebFolder) {
   EXPECT_EQ(c.get("/file/drawn.doc", cookie).status, 404);
 }
 
-TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {
+TEST_P(Host, LargeResponsesArriveWholeOnAKeptConnection) {
   Client c = client();
   const Reply page = c.get("/big.asp");
   ASSERT_EQ(page.body.size(), 8u << 20);
@@ -477,7 +491,7 @@ TEST_F(Host, LargeResponsesArriveWholeOnAKeptConnection) {
   EXPECT_EQ(c.get("/echo.asp").status, 200);
 }
 
-TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
+TEST_P(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
   Client c = client();
   const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
   struct Case {
@@ -494,7 +508,7 @@ TEST_F(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
   }
 }
 
-TEST_F(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {
+TEST_P(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {
   Client c = client();
   // Refused, missing and outside the folder all read as not there.
   EXPECT_EQ(c.get("/file/report.doc").status, 404);
@@ -517,7 +531,7 @@ TEST_F(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {
   EXPECT_THAT(heard, ::testing::Not(::testing::Contains("../default.htm")));
 }
 
-TEST_F(Host, UploadsAnswerOneByteRange) {
+TEST_P(Host, UploadsAnswerOneByteRange) {
   Client c = client();
   const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
   struct Case {
@@ -556,7 +570,7 @@ TEST_F(Host, UploadsAnswerOneByteRange) {
   EXPECT_EQ(c.get("/echo.asp").status, 200);
 }
 
-TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {
+TEST_P(Host, PagesLoadedAsSubresourcesAreRefused) {
   Client c = client();
   struct Case {
     const char* path;
@@ -579,7 +593,7 @@ TEST_F(Host, PagesLoadedAsSubresourcesAreRefused) {
 
 // A script page answers <script src> of the site's own pages, and no other
 // site's; every other page stays refused as a script.
-TEST_F(Host, ScriptPagesLoadFromTheSiteOnly) {
+TEST_P(Host, ScriptPagesLoadFromTheSiteOnly) {
   Client c = client();
   struct Case {
     const char* path;
@@ -598,6 +612,11 @@ TEST_F(Host, ScriptPagesLoadFromTheSiteOnly) {
   // As an image it is refused like any page.
   EXPECT_EQ(c.get("/lib.asp", "Sec-Fetch-Dest: image\r\nSec-Fetch-Site: same-origin\r\n").status, 403);
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, Host,
+                         ::testing::Values(Placement{"PageThreads", 2, false},
+                                           Placement{"OneSocketThread", 1, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::http

@@ -69,6 +69,33 @@ TEST_F(PeopleTrees, DepartmentWithoutSubDepartmentsWritesItsUsersOnly) {
   EXPECT_THAT(r.body, Not(HasSubstr("<div")));
 }
 
+// A large organisation: the tree is read in two statements whatever its
+// size (no query per department or per person), and presence is matched as
+// accounts are, in any letter case.
+TEST_F(PeopleTrees, WholeTreeIsReadOnceWithEveryonesPresence) {
+  for (int k = 10; k < 70; ++k) {
+    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID) VALUES (?, ?, ?)",
+         {k, "d" + std::to_string(k), k < 40 ? 2 : k - 30});
+    addUser("p" + std::to_string(k), "pw", "1", "", k, "p" + std::to_string(k));
+  }
+  exec("INSERT INTO ZQ_PersonOnLine (UserName) VALUES ('P44'), ('s1')");
+  long long statements = 0;
+  const auto r = run([&](runtime::PageContext& ctx) {
+    const long long before = ctx.db().statements();
+    runtime::tabshowdepartmentchildandusername(ctx, 1, 0);
+    statements = ctx.db().statements() - before;
+  });
+  EXPECT_EQ(statements, 2);
+  EXPECT_THAT(r.body, HasSubstr("IP地址：' ><font color=blue>p44</font>"));
+  EXPECT_THAT(r.body, HasSubstr("IP地址：' ><font color=blue>s1</font>"));
+  EXPECT_THAT(r.body, HasSubstr("IP地址：'><font color=gray>p45</a>"));
+  // 44 hangs below 14, which hangs below Sales (2).
+  EXPECT_THAT(r.body, HasSubstr("id=Out14t>d14</a></nobr><br><div id=Out14s style='DISPLAY: '><nobr>" +
+                                kBlank + kBlank + kBlank + "<img align=middle src='images/tree_Dot.gif'>"
+                                "&nbsp;<A class=Topic id='Topp14'"));
+  EXPECT_THAT(r.body, Not(HasSubstr("Error")));
+}
+
 TEST_F(PeopleTrees, OptionListHoldsEveryStaffUserAddressOrNone) {
   const auto r = run([](runtime::PageContext& ctx) { runtime::listuser(ctx, 1, 0); });
   const std::string bar = "|&nbsp;&nbsp;";
