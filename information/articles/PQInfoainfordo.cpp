@@ -14,6 +14,7 @@
 #include "platform/value/vb.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/files/picture_type.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/startup.h"
@@ -94,13 +95,15 @@ std::vector<Value> tickedSerials(const runtime::UpLoadClass& up, long long artic
 }
 
 // The upload-folder pictures of the content: those it had and those the
-// editor put in this time, as far as the content still shows them.
+// editor put in for this account this time, as far as the content still
+// shows them. A recorded picture opens to every reader of the article, so
+// a posted name of someone else's file is not taken.
 void recordPictures(runtime::PageContext& ctx, long long article, const std::string& content,
                     const std::string& contentPicture) {
   std::set<std::string> names;
   for (const auto& row : ctx.db().query("SELECT FileName FROM OA_Infor_Picture WHERE ArticleID = ?", {article}))
     names.insert(row["FileName"].toText());
-  for (const std::string& name : vb::split(contentPicture, "*"))
+  for (const std::string& name : vb::split(runtime::ownPictures(ctx, contentPicture), "*"))
     if (!name.empty()) names.insert(name);
   ctx.db().execute("DELETE FROM OA_Infor_Picture WHERE ArticleID = ?", {article});
   for (const std::string& name : names) {

@@ -446,6 +446,9 @@ class Runners {
   void hand(Loop& loop, std::uint64_t generation) {
     {
       std::lock_guard lock(m_);
+      // Stopping: the loop ends anyway, and a thread started now could
+      // outlive the host.
+      if (stopping_) return;
       if (spares_ > 0) {
         handed_.push_back({&loop, generation});
         --spares_;
@@ -1255,6 +1258,9 @@ HttpHost::HttpHost(HostOptions options, PageHandler& pages, SessionStore& sessio
 HttpHost::~HttpHost() {
   stop();
   wait();
+  // wait() may have returned on another thread before stop() ended; once
+  // stop() has, no thread is handed a loop any more.
+  impl_->runners.join();
 }
 
 void HttpHost::start() {

@@ -6,7 +6,7 @@
 // itself and stops on a click, the hot box's links show their full title,
 // and the site answers under /quellin/.
 // Usage: node information_browser.mjs <base> <password>
-import { base, check, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -41,7 +41,7 @@ try {
   });
   check(JSON.stringify(folder) === JSON.stringify(['none', '', true, 'none', true]), 'ChangeDis shows and hides (' + folder + ')');
   await page.click('#img1');
-  check(await page.evaluate(() => document.getElementById('Status1').style.display === ''), 'a click on the folder opens it');
+  check(await becomes(page.locator('#Status1')), 'a click on the folder opens it');
 
   // The article form's checks, in their order.
   await page.goto(base + '/information/OA_Infor.asp?AddOrEdit=add');

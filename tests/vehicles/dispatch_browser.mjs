@@ -4,7 +4,7 @@
 // usage report's panels and its dialog's date checks and hand-back, and the
 // photo window fitted around the photo.
 // Usage: node dispatch_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, clickToClose, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -38,8 +38,9 @@ try {
   await frame.click('input[value=" 选择 "]');
   check(alerts.pop() === '请选择车辆' && !picker.isClosed(), 'choosing without a vehicle is refused');
   await frame.locator('tr', { hasText: '京B·62F19' }).locator('input[name=RADIO]').check();
-  await Promise.all([page.waitForEvent('load'), frame.click('input[value=" 选择 "]')]);
-  await picker.waitForEvent('close').catch(() => {});
+  const reloaded = page.waitForEvent('load');
+  await clickToClose(picker, frame, 'input[value=" 选择 "]');
+  await reloaded;
   check(picker.isClosed(), 'the picker closes after its choice');
   check((await row().innerText()).includes('京B·62F19'), 'the desk shows the dispatched vehicle');
 

@@ -273,16 +273,22 @@ TEST_F(ArticleSave, AFailureAfterTheArticleRowLeavesNothingStored) {
 TEST_F(ArticleSave, RecordsTheUploadedPicturesTheContentShows) {
   signIn("sa");
   exec("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (1, 'kept.png'), (1, 'dropped.png')");
+  // The editor's own picture of this account, another account's, and a
+  // mail attachment: only the first may become public with the article.
+  for (const char* name : {"20260305101010sa.gif", "20260305101010li.gif", "1-1.doc"})
+    std::ofstream(uploadDir_ / name) << "GIF89a";
   testkit::Fields f = form("1");
   for (auto& [k, v] : f) {
-    if (k == "content") v = "<img src=\"../file/kept.png\"><img src=\"../file/new.gif\">";
-    if (k == "ContentPicture") v = "*new.gif*unused.gif*../x.gif";
+    if (k == "content")
+      v = "<img src=\"../file/kept.png\"><img src=\"../file/20260305101010sa.gif\">"
+          "<img src=\"../file/20260305101010li.gif\"><a href=\"../file/1-1.doc\">a</a>";
+    if (k == "ContentPicture") v = "*20260305101010sa.gif*unused.gif*../x.gif*20260305101010li.gif*1-1.doc";
   }
   save(f);
   std::vector<std::string> names;
   for (const auto& r : query("SELECT FileName FROM OA_Infor_Picture WHERE ArticleID = 1 ORDER BY FileName"))
     names.push_back(r["FileName"].toText());
-  EXPECT_THAT(names, ElementsAre("kept.png", "new.gif"));
+  EXPECT_THAT(names, ElementsAre("20260305101010sa.gif", "kept.png"));
 }
 
 }  // namespace
