@@ -13,7 +13,9 @@ fi
 WORK=$(mktemp -d)
 PIDS=()
 PG_DIR=""
+SITES=()
 bench_cleanup() {
+  for s in "${SITES[@]}"; do bash deploy/hosts.sh stop "$s" >/dev/null 2>&1 || true; done
   for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   [ -n "$PG_DIR" ] && bash scripts/pg-test-server.sh stop "$PG_DIR" >/dev/null 2>&1 || true
   rm -rf "$WORK"
@@ -82,15 +84,22 @@ compare_pages() {
   local mark
   mark=$(printf "${PAGE_MARK:-第 %s / }" "$n")
   grep -qF "$mark" "$WORK/page.html" || { echo "page $n did not show" >&2; exit 1; }
+  in_turns "page 1" "page $n"
+  echo "$1, page 1: ${FIRST_MS} ms; page $n: ${LATER_MS} ms"
+  python3 -c "print('page$n/page1 %.2f' % ($LATER_MS / $FIRST_MS))"
+}
+
+# in_turns "A ARGS" "B ARGS": runs A and B (each prints one request's
+# time_total) REQUESTS times each in turns, ROUNDS times, so a busy machine
+# weighs on both alike; sets FIRST_MS and LATER_MS, their medians in ms.
+in_turns() {
   local first=() later=()
   for _ in $(seq "$ROUNDS"); do
-    for _ in $(seq "$REQUESTS"); do first+=("$(page 1)"); done
-    for _ in $(seq "$REQUESTS"); do later+=("$(page "$n")"); done
+    for _ in $(seq "$REQUESTS"); do first+=("$($1)"); done
+    for _ in $(seq "$REQUESTS"); do later+=("$($2)"); done
   done
-  local f l
-  f=$(median "${first[@]}"); l=$(median "${later[@]}")
-  echo "$1, page 1: ${f} ms; page $n: ${l} ms"
-  python3 -c "print('page$n/page1 %.2f' % ($l / $f))"
+  FIRST_MS=$(median "${first[@]}")
+  LATER_MS=$(median "${later[@]}")
 }
 
 # sa_server NAME PAGE: a server (start_server NAME) with sa signed in and
@@ -102,3 +111,29 @@ sa_server() {
   curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL/$2"
   DB=$(find "$WORK/$1/data" -name '*.db' | head -1)
 }
+
+# start_pg: a throw-away PostgreSQL server in $WORK/pg; sets PG (host=,
+# port=, user=).
+start_pg() {
+  PG_DIR=$WORK/pg
+  local env
+  env=$(bash scripts/pg-test-server.sh start "$PG_DIR")
+  PG=${env#LUMORA_TEST_PG=}
+}
+
+# start_site NAME HOSTS [env...]: HOSTS hosts behind nginx (deploy/hosts.sh)
+# in $WORK/NAME on the server of start_pg, database NAME, the hosts with
+# the environment given and sa's password; sets LB (the balancer's address).
+start_site() {
+  local name=$1 hosts=$2
+  shift 2
+  SITES+=("$WORK/$name")
+  env "$@" LUMORA_SA_PASSWORD=$SA_PW bash deploy/hosts.sh start "$WORK/$name" --hosts "$hosts" --pg "$PG" \
+    --database "$name" --server "$SERVER_BIN" --web "${WEB:-$ROOT/web}" >"$WORK/$name.log" 2>&1 ||
+    { cat "$WORK/$name.log" >&2; exit 1; }
+  LB=$(cat "$WORK/$name/address")
+}
+
+# site_sql NAME SQL: runs SQL in the database of the site NAME, prints the
+# rows (fields split by "|").
+site_sql() { psql -qtA "$PG dbname=$1 options=-csearch_path=lumora" -c "$2"; }

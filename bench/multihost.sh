@@ -27,17 +27,7 @@ for p in wrk nginx curl; do
   command -v "$p" >/dev/null || [ -x "/usr/sbin/$p" ] || { echo "$p is missing" >&2; exit 1; }
 done
 . bench/common.sh
-SITES=()
-multihost_cleanup() {
-  for s in "${SITES[@]}"; do bash deploy/hosts.sh stop "$s" >/dev/null 2>&1 || true; done
-  bench_cleanup
-}
-trap multihost_cleanup EXIT
-
-PG_DIR=$WORK/pg
-PG_ENV=$(bash scripts/pg-test-server.sh start "$PG_DIR")
-PG=${PG_ENV#LUMORA_TEST_PG=}
-export LUMORA_SA_PASSWORD=$SA_PW
+start_pg
 
 # sign_in_sessions LB FILE: signs in SESSIONS browsers through the balancer
 # and writes their Cookie headers to FILE.cookies.
@@ -55,21 +45,18 @@ sign_in_sessions() {
 # walk N SECONDS: wrk over the sessions of the site of N hosts.
 walk() {
   COOKIES="$WORK/sessions-$1.cookies" THREADS=$THREADS wrk -t"$THREADS" -c"$CONNECTIONS" -d"$2" \
-    -s bench/walk_sessions.lua "${LB[$1]}$PAGE"
+    -s bench/walk_sessions.lua "${BALANCER[$1]}$PAGE"
 }
 rps() { sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p'; }
 median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
 
-declare -A LB
+declare -A BALANCER
 for n in $HOSTS; do
-  site=$WORK/site-$n
-  SITES+=("$site")
-  bash deploy/hosts.sh start "$site" --hosts "$n" --pg "$PG" --database "bench_$n" \
-    --server "$SERVER_BIN" --web "$ROOT/web" >"$WORK/site-$n.log" 2>&1 || { cat "$WORK/site-$n.log" >&2; exit 1; }
-  LB[$n]=$(cat "$site/address")
-  sign_in_sessions "${LB[$n]}" "$WORK/sessions-$n"
+  start_site "bench_$n" "$n"
+  BALANCER[$n]=$LB
+  sign_in_sessions "${BALANCER[$n]}" "$WORK/sessions-$n"
   first=$(head -1 "$WORK/sessions-$n.cookies")
-  bytes=$(curl -s -H "Cookie: $first" "${LB[$n]}$PAGE" | wc -c)
+  bytes=$(curl -s -H "Cookie: $first" "${BALANCER[$n]}$PAGE" | wc -c)
   [ "$bytes" -gt 200 ] || { echo "the page $PAGE did not answer signed in on $n hosts" >&2; exit 1; }
   walk "$n" 1s >/dev/null
 done

@@ -125,7 +125,8 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   out.write("ChatList.innerHTML=\"" + js::str(peopleList(members)) + "\";\r\n");
   const Value login = ctx.session["Login"];
   if (!(login.kind() == Value::Kind::Bool && login.toBool())) out.write(kDataChanged);
-  if (const std::optional<std::string> removal = takeRemoval(values, *room, user)) {
+  const RoomReading read = readRoom(values, *room);
+  if (const std::optional<std::string> removal = takeRemoval(values, *room, user, read.lock)) {
     ctx.session.set("Login", Value(false));
     out.setCookie({"dozi_LOCK", "True", Date::fromDayNumber(ctx.now().dayNumber() + 1)});
     out.write("shake_xy(5);\r\nalert('" + js::str(*removal) + "');\r\nlocation.href ='login.asp';\r\n");
@@ -135,7 +136,7 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   // A longer text than the bar lets one type is not stored.
   const Board board = !body.empty() && vb::len(body) <= kLongestBody
                           ? storeLine(values, *room, {boardLine(ctx, body), ctx.request.queryString()["OnlyTo"].toText(), user})
-                          : unpackBoard(values.get(boardName(*room)));
+                          : unpackBoard(read.board);
   out.write("BlackBoard.innerHTML=\"" + js::str(boardText(board, user)) + "\";");
 }
 

@@ -129,9 +129,18 @@ Board storeLine(runtime::SharedValues& values, long long room, const BoardSlot& 
   return next;
 }
 
-std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user) {
+RoomReading readRoom(runtime::SharedValues& values, long long room) {
+  const runtime::SharedValues::Found found = values.getMany({lockName(room), boardName(room)});
+  RoomReading r;
+  if (const auto it = found.find(lockName(room)); it != found.end()) r.lock = it->second;
+  if (const auto it = found.find(boardName(room)); it != found.end()) r.board = it->second;
+  return r;
+}
+
+std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user,
+                                       const std::optional<std::string>& seen) {
   const std::string name = lockName(room);
-  if (unpackLock(values.get(name)).first != user) return std::nullopt;
+  if (unpackLock(seen).first != user) return std::nullopt;
   std::optional<std::string> text;
   values.update(name, [&](const std::optional<std::string>& cur) -> std::optional<std::string> {
     const auto [who, shown] = unpackLock(cur);

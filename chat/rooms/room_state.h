@@ -61,9 +61,18 @@ std::vector<Member> touchPresence(runtime::SharedValues& values, long long room,
 // returns the board it made.
 Board storeLine(runtime::SharedValues& values, long long room, const BoardSlot& slot);
 
+// What a call reads besides the presence, in one read: the removal waiting
+// and the board.
+struct RoomReading {
+  std::optional<std::string> lock, board;
+};
+RoomReading readRoom(runtime::SharedValues& values, long long room);
+
 // Takes the removal waiting for `user` in the room, once: the text he is
-// shown, or nothing.
-std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user);
+// shown, or nothing. `seen` is the lock as read; one for somebody else
+// costs nothing more.
+std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user,
+                                       const std::optional<std::string>& seen);
 
 // Removes the room's values (after the room's row is deleted).
 void removeRoomState(runtime::SharedValues& values, long long room);

@@ -257,10 +257,12 @@ void PQqqgroup::I_init(runtime::PageContext& ctx) {
       "<tr><td colspan=3><b><font color=\"#ff6000\">选择用户</font></b></td></tr>\n"
       "<tr><td colspan=3>用户部门 <select id=DepartMentID name=DepartMentID onchange=\"ChangeDepart()\">"
       "<option value=\"ALL\">----所有部门----</option>"));
+  // The tree is read once for all top departments, not once for each.
+  const runtime::DepartmentRows departments(ctx);
   for (const auto& row : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")) {
     out.write("<option value=\"" + row["DepartMentID"].toText() + "\">" + html::text(row["DepartName"]) + "</option>");
-    runtime::tabshowdepartmentchild(ctx, row["DepartMentID"], 0, Value());
+    runtime::tabshowdepartmentchild(ctx, departments, row["DepartMentID"], 0, Value());
   }
   out.write(runtime::crlf(
       "</select></td></tr>\n<tr><td>待选择用户</td><td></td><td>已选择用户</td></tr>\n"

@@ -17,7 +17,8 @@ std::string folderOf(std::string_view path) {
 }
 
 // Set for the page bench only: each page answers with the number of SQL
-// statements it ran, so a page that reads one row at a time shows.
+// statements it ran, so a page that reads one row at a time shows, and
+// how often its shared-value updates had to read again.
 bool countsStatements() {
   static const bool on = [] {
     const char* v = std::getenv("LUMORA_COUNT_STATEMENTS");
@@ -48,8 +49,10 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   } catch (const std::exception& e) {
     env.log->error(entry.progId + " OnEndPage: " + e.what());
   }
-  if (countsStatements())
+  if (countsStatements()) {
     response.addHeader("X-Lumora-Statements", std::to_string(db::statementsOnThisThread() - statementsBefore));
+    response.addHeader("X-Lumora-Shared-Retries", std::to_string(ctx.sharedOnDb ? ctx.sharedOnDb->retries() : 0));
+  }
 }
 
 bool Dispatcher::isPage(std::string_view path) const { return pages_.byAddress(path) != nullptr; }

@@ -66,14 +66,17 @@ std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
 SharedValues::Found DatabaseSharedValues::getMany(const std::vector<std::string>& names) {
   Found out;
   if (names.empty()) return out;
-  std::string sql = "SELECT ValueName, ValueText FROM OA_SharedValue WHERE ValueName IN (";
+  // A join with the names, not an IN list: the server engine compares text
+  // through functions, and an IN list of them scans the whole table, each
+  // row against every name; the join hashes or uses the index.
+  std::string sql = "SELECT v.ValueName, v.ValueText FROM OA_SharedValue v JOIN (VALUES ";
   std::vector<Value> params;
   params.reserve(names.size());
   for (const std::string& n : names) {
-    sql += params.empty() ? "?" : ", ?";
+    sql += params.empty() ? "(?)" : ", (?)";
     params.emplace_back(n);
   }
-  sql += ")";
+  sql += ") AS n ON v.ValueName = n.column1";
   for (const db::Row& row : conn_.query(sql, params))
     if (!row["ValueText"].isNull()) out.emplace(row["ValueName"].toText(), row["ValueText"].toText());
   return out;
@@ -89,7 +92,8 @@ void DatabaseSharedValues::remove(std::string_view name) {
 
 void DatabaseSharedValues::update(std::string_view name, const Change& change) {
   const std::string key(name);
-  for (;;) {
+  for (bool again = false;; again = true) {
+    if (again) ++retries_;
     const db::Recordset rs = conn_.query(
         "SELECT ValueText, Revision FROM OA_SharedValue WHERE ValueName = ?", {key});
     if (rs.eof()) {

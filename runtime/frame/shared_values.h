@@ -67,9 +67,13 @@ class DatabaseSharedValues final : public SharedValues {
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
   const db::Connection* connection() const { return &conn_; }
+  // How often an update read again because another writer came between,
+  // for the benches.
+  long long retries() const { return retries_; }
 
  private:
   db::Connection& conn_;
+  long long retries_ = 0;
 };
 
 }  // namespace lumora::runtime::inline frame

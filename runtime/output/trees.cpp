@@ -41,16 +41,25 @@ void writeOptions(PageContext& ctx, const StoredTree& tree, const ChildRows& chi
   });
 }
 
-void tabshowchild(PageContext& ctx, const StoredTree& tree, const Value& parent, const Value& level,
-                  const Value& selected) {
+ChildRows byParent(const db::Recordset& rows) {
+  ChildRows children;
+  for (const db::Row& row : rows)
+    if (!row["ParentID"].isNull()) children[row["ParentID"].toInt64()].push_back(&row);
+  return children;
+}
+
+// `children` null: the tree is read here, inside the routine's guard.
+void tabshowchild(PageContext& ctx, const StoredTree& tree, const ChildRows* children, const Value& parent,
+                  const Value& level, const Value& selected) {
   walkFrom(ctx, tree.writerName, parent, [&](TreeWalk& walk, long long from) {
     // A page without a current value may pass an empty request value.
     const std::int32_t chosen = selected.isBlank() ? 0 : selected.toInt32();
+    if (children) {
+      writeOptions(ctx, tree, *children, walk, from, wholeNumber(level), 1, chosen);
+      return;
+    }
     const db::Recordset rows = ctx.db().query(tree.wholeTreeSql);
-    ChildRows children;
-    for (const db::Row& row : rows)
-      if (!row["ParentID"].isNull()) children[row["ParentID"].toInt64()].push_back(&row);
-    writeOptions(ctx, tree, children, walk, from, wholeNumber(level), 1, chosen);
+    writeOptions(ctx, tree, byParent(rows), walk, from, wholeNumber(level), 1, chosen);
   });
 }
 
@@ -152,12 +161,20 @@ void writeUserOptions(PageContext& ctx, const UserOptionTree& tree, TreeWalk& wa
 
 void tabshowdepartmentchild(PageContext& ctx, const Value& parent, const Value& level,
                             const Value& selected) {
-  tabshowchild(ctx, kDepartmentTree, parent, level, selected);
+  tabshowchild(ctx, kDepartmentTree, nullptr, parent, level, selected);
+}
+
+DepartmentRows::DepartmentRows(PageContext& ctx)
+    : rows_(ctx.db().query(kDepartmentTree.wholeTreeSql)), children_(byParent(rows_)) {}
+
+void tabshowdepartmentchild(PageContext& ctx, const DepartmentRows& rows, const Value& parent,
+                            const Value& level, const Value& selected) {
+  tabshowchild(ctx, kDepartmentTree, &rows.children(), parent, level, selected);
 }
 
 void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& level,
                          const Value& selected) {
-  tabshowchild(ctx, kRequestTypeTree, parent, level, selected);
+  tabshowchild(ctx, kRequestTypeTree, nullptr, parent, level, selected);
 }
 
 void tabshowdepartmentchildandusername(PageContext& ctx, const Value& department, const Value& level) {

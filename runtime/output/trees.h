@@ -28,6 +28,23 @@ void PQtreeviewjsI_init(PageContext& ctx, std::string_view name = "PQtreeviewjsI
 // marked selected.
 void tabshowdepartmentchild(PageContext& ctx, const Value& parent, const Value& level,
                             const Value& selected);
+// Every department read in one statement, for a page that writes the
+// options below each of many departments: with the rows handed in, no call
+// reads again.
+class DepartmentRows {
+ public:
+  explicit DepartmentRows(PageContext& ctx);
+  DepartmentRows(const DepartmentRows&) = delete;
+  DepartmentRows& operator=(const DepartmentRows&) = delete;
+  // The rows below a key, in key order; they point into rows_.
+  const std::map<long long, std::vector<const db::Row*>>& children() const { return children_; }
+
+ private:
+  db::Recordset rows_;
+  std::map<long long, std::vector<const db::Row*>> children_;
+};
+void tabshowdepartmentchild(PageContext& ctx, const DepartmentRows& rows, const Value& parent,
+                            const Value& level, const Value& selected);
 // The same over the request types.
 void tabshowreqtypechild(PageContext& ctx, const Value& parent, const Value& level,
                          const Value& selected);

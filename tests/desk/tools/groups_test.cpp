@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/db/statement_count.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -162,6 +163,29 @@ TEST_F(Groups, UserWithoutDepartmentHasAnEmptyDepartmentPart) {
   exec("UPDATE ZQ_UserInfor SET DepartMentID = NULL WHERE UserName = 'c'");
   const Reply r = get("/QQGroup.asp");
   EXPECT_THAT(r.body, HasSubstr("addUser(2, \"c#\", \"丙\");"));
+}
+
+// The department select reads the tree once, however many top departments
+// there are, and writes each one's sub-departments below it.
+TEST_F(Groups, DepartmentSelectReadsTheTreeOnce) {
+  const auto statementsOfPage = [&](std::string* body) {
+    const long long before = db::statementsOnThisThread();
+    *body = get("/QQGroup.asp").body;
+    return db::statementsOnThisThread() - before;
+  };
+  const auto addTops = [&](int from, int to) {
+    for (int k = from; k < to; ++k)
+      exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (?, ?, 0, ?), (?, ?, ?, 0)",
+           {100 + k, "T" + std::to_string(k), k, 200 + k, "C" + std::to_string(k), 100 + k});
+  };
+  addTops(0, 2);
+  std::string few, many;
+  const long long fewStatements = statementsOfPage(&few);
+  addTops(2, 30);
+  const long long manyStatements = statementsOfPage(&many);
+  EXPECT_EQ(manyStatements, fewStatements);
+  EXPECT_THAT(few, HasSubstr("<option value=\"101\">T1</option><OPTION value=201>|--C1</OPTION>"));
+  EXPECT_THAT(many, HasSubstr("<option value=\"129\">T29</option><OPTION value=229>|--C29</OPTION>"));
 }
 
 struct SaveCase {

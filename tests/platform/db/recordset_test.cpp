@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/db/db.h"
+#include "platform/db/statement_count.h"
 #include "tests/platform/db/db_fixture.h"
 
 namespace lumora::db {
@@ -226,9 +228,26 @@ TEST_F(Items, StatementCountCountsEachStatementSent) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     const long long before = db().statements();
+    const long long onThread = statementsOnThisThread();
     s.run(db());
     EXPECT_EQ(db().statements() - before, s.statements);
+    EXPECT_EQ(statementsOnThisThread() - onThread, s.statements);
   }
+}
+
+// The benches count a page's statements on its thread: what another thread
+// sends is not counted here.
+TEST_F(Items, ThreadCountLeavesOtherThreadsOut) {
+  const long long before = statementsOnThisThread();
+  long long there = 0;
+  std::thread other([&] {
+    const long long start = statementsOnThisThread();
+    db().scalar("SELECT COUNT(*) FROM Item");
+    there = statementsOnThisThread() - start;
+  });
+  other.join();
+  EXPECT_EQ(there, 1);
+  EXPECT_EQ(statementsOnThisThread(), before);
 }
 
 TEST_F(Items, AddNewWhenNoRowHasTheKey) {

@@ -79,7 +79,7 @@ TEST_P(SharedValuesTest, GetManyGivesTheNamesThatHaveAValue) {
   EXPECT_TRUE(v.getMany({}).empty());
   v.set("Room_1_x", "一");
   v.set("room_3_X", "");
-  const SharedValues::Found found = v.getMany({"ROOM_1_X", "Room_2_x", "Room_3_x"});
+  const SharedValues::Found found = v.getMany({"ROOM_1_X", "Room_2_x", "Room_3_x", "room_1_x"});
   EXPECT_EQ(found.size(), 2u);
   EXPECT_EQ(found.at("room_1_x"), "一") << "names compare without letter case";
   EXPECT_EQ(found.at("Room_3_x"), "");
@@ -121,6 +121,31 @@ TEST_P(SharedValuesTest, UpdatesAtOnceAllCount) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(values_->get("count"), std::to_string(kWriters * kEach));
+}
+
+class SharedValuesRetryTest : public testkit::PageTest {};
+
+// The benches read how often a host's updates had to read again: only a
+// writer between the read and the write costs a retry, and the change is
+// then made on top of that writer's value.
+TEST_F(SharedValuesRetryTest, AWriterInBetweenCostsOneRetry) {
+  DatabaseSharedValues mine(db());
+  const auto otherConn = env_.dbFactory->open(connectString_);
+  DatabaseSharedValues theirs(*otherConn);
+  mine.set("n", "1");
+  mine.update("n", [](const std::optional<std::string>& c) { return std::to_string(std::stoi(*c) + 1); });
+  EXPECT_EQ(mine.retries(), 0);
+  bool first = true;
+  mine.update("n", [&](const std::optional<std::string>& c) {
+    if (first) {
+      first = false;
+      theirs.set("n", "10");
+    }
+    return std::to_string(std::stoi(*c) + 1);
+  });
+  EXPECT_EQ(mine.get("n"), "11");
+  EXPECT_EQ(mine.retries(), 1);
+  EXPECT_EQ(theirs.retries(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SharedValuesTest, ::testing::Values(false, true),

@@ -2,6 +2,9 @@
 // options for a small tree, the chosen key, and loops in stored data.
 #include <gmock/gmock.h>
 
+#include <utility>
+#include <vector>
+
 #include "runtime/frame/descendants.h"
 #include "runtime/output/trees.h"
 #include "tests/support/lookup_fixture.h"
@@ -82,6 +85,29 @@ TEST_F(OptionTrees, WholeTreeIsReadOnceAndKeepsTheWalksOrder) {
   EXPECT_THAT(r.body, HasSubstr("<OPTION value=20>|--d20</OPTION><OPTION value=50>|--|--d50</OPTION>"
                                 "<OPTION value=22>|--d22</OPTION>"));
   EXPECT_THAT(r.body, ::testing::Not(HasSubstr("Error")));
+}
+
+// A page writing the options below many top departments reads the tree
+// once for all of them; each call writes what it writes alone, a loop in
+// the rows stopped as alone.
+TEST_F(OptionTrees, RowsReadOnceServeEveryCallAlike) {
+  exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID) VALUES"
+       " (5, 'E', 0), (6, 'F', 5), (10, 'X', 11), (11, 'Y', 10)");
+  const std::vector<std::pair<Value, Value>> calls = {{1, 4}, {5, Value()}, {10, Value()}, {4, Value()}};
+  const auto alone = run([&](runtime::PageContext& ctx) {
+    for (const auto& [parent, selected] : calls) runtime::tabshowdepartmentchild(ctx, parent, 1, selected);
+  });
+  long long statements = 0;
+  const auto shared = run([&](runtime::PageContext& ctx) {
+    const long long before = ctx.db().statements();
+    const runtime::DepartmentRows rows(ctx);
+    for (const auto& [parent, selected] : calls) runtime::tabshowdepartmentchild(ctx, rows, parent, 1, selected);
+    statements = ctx.db().statements() - before;
+  });
+  EXPECT_EQ(statements, 1);
+  EXPECT_EQ(shared.body, alone.body);
+  EXPECT_THAT(shared.body, HasSubstr("<OPTION selected value=4>|--|--|--D</OPTION>"));
+  EXPECT_THAT(shared.body, HasSubstr("<OPTION value=6>|--|--F</OPTION><OPTION value=11>|--|--Y</OPTION>"));
 }
 
 TEST_F(OptionTrees, LoopInParentIdStopsTheWalk) {
