@@ -111,4 +111,26 @@ Date dialogDay(const std::string& text) {
   return {d->year, d->month, d->day, 0, 0, 0};
 }
 
+bool addSharedTerm(runtime::search::Condition& cond, const runtime::search::Criterion& term, std::string_view alias) {
+  const std::string a(alias);
+  const std::string& k = term.kind;
+  if (k == "UserName") {
+    addContains(cond, a + ".UserName", term.keyword);
+  } else if (k == "QANumber") {
+    addContains(cond, a + ".QANumber", term.keyword);
+  } else if (k == "DocName" || k == "ODSubject") {
+    addContains(cond, a + ".ODSubject", term.keyword);
+  } else if (k == "DocContent") {
+    addContains(cond, a + ".ODContent", term.keyword);
+  } else if (k == "StartDate") {
+    cond.add(a + ".ODDate >= ?", {Value(dialogDay(term.keyword))});
+  } else if (k == "EndDate") {
+    // The end day counts whole: up to the start of the next.
+    cond.add(a + ".ODDate < ?", {Value(Date::fromDayNumber(dialogDay(term.keyword).dayNumber() + 1))});
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace lumora::helpdesk

@@ -46,4 +46,9 @@ void addContains(runtime::search::Condition& cond, std::string_view column, cons
 // a type mismatch (the standard error report) before any statement runs.
 Date dialogDay(const std::string& text);
 
+// The condition of a term both dialogs have, on the columns of `alias`
+// (the compiler's account, the number, the subject, the content, the
+// first and the last day, that day counted whole); false for another kind.
+bool addSharedTerm(runtime::search::Condition& cond, const runtime::search::Criterion& term, std::string_view alias);
+
 }  // namespace lumora::helpdesk

@@ -105,19 +105,8 @@ search::Condition conditionOf(const search::Criteria& terms) {
   for (const search::Criterion& t : terms) {
     if (t.kind == "ReqTypeID") {
       cond.add("k.ReqTypeID = ?", {Value(wholeType(t.keyword))});
-    } else if (t.kind == "UserName") {
-      addContains(cond, "k.UserName", t.keyword);
-    } else if (t.kind == "QANumber") {
-      addContains(cond, "k.QANumber", t.keyword);
-    } else if (t.kind == "DocName" || t.kind == "ODSubject") {
-      addContains(cond, "k.ODSubject", t.keyword);
-    } else if (t.kind == "DocContent") {
-      addContains(cond, "k.ODContent", t.keyword);
-    } else if (t.kind == "StartDate") {
-      cond.add("k.ODDate >= ?", {Value(dialogDay(t.keyword))});
-    } else if (t.kind == "EndDate") {
-      // The end day counts whole: up to the start of the next.
-      cond.add("k.ODDate < ?", {Value(Date::fromDayNumber(dialogDay(t.keyword).dayNumber() + 1))});
+    } else {
+      addSharedTerm(cond, t, "k");
     }
   }
   return cond;

@@ -96,23 +96,12 @@ search::Condition conditionOf(const search::Criteria& terms) {
     } else if (t.kind == "ReqStatus") {
       if (t.keyword == "0") cond.add("m.CurrentStag <> -1");
       if (t.keyword == "1") cond.add("m.CurrentStag = -1");
-    } else if (t.kind == "UserName") {
-      addContains(cond, "m.UserName", t.keyword);
     } else if (t.kind == "TureName") {
       // The request holds its customer by account; the name is the customer's.
       cond.add("EXISTS (SELECT 1 FROM ZQ_Customer c WHERE c.UserName = m.UserName AND c.TureName LIKE ? ESCAPE '\\')",
                {Value("%" + search::escapeLike(t.keyword) + "%")});
-    } else if (t.kind == "QANumber") {
-      addContains(cond, "m.QANumber", t.keyword);
-    } else if (t.kind == "DocName" || t.kind == "ODSubject") {
-      addContains(cond, "m.ODSubject", t.keyword);
-    } else if (t.kind == "DocContent") {
-      addContains(cond, "m.ODContent", t.keyword);
-    } else if (t.kind == "StartDate") {
-      cond.add("m.ODDate >= ?", {Value(dialogDay(t.keyword))});
-    } else if (t.kind == "EndDate") {
-      // The end day counts whole: up to the start of the next.
-      cond.add("m.ODDate < ?", {Value(Date::fromDayNumber(dialogDay(t.keyword).dayNumber() + 1))});
+    } else {
+      addSharedTerm(cond, t, "m");
     }
   }
   return cond;
