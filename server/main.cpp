@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +32,38 @@ namespace fs = std::filesystem;
 using namespace lumora;
 
 namespace {
+
+// The system clock moved on by the seconds a file names (read at every
+// reading; no file, no shift): browser tests pass the chat rooms' idle
+// time with it instead of waiting on the wall clock.
+class ShiftedClock final : public sys::Clock {
+ public:
+  explicit ShiftedClock(std::string path) : path_(std::move(path)) {}
+  double seconds() const override { return base_.seconds() + shift(); }
+  double timer() const override {
+    const double t = std::fmod(seconds(), 86400.0);
+    return t < 0 ? t + 86400.0 : t;
+  }
+  Date now() const override {
+    const long long whole = static_cast<long long>(std::floor(seconds()));
+    const long long day = whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400);
+    const long long rest = whole - day * 86400;
+    Date d = Date::fromDayNumber(day);
+    d.hour = static_cast<int>(rest / 3600);
+    d.minute = static_cast<int>(rest % 3600 / 60);
+    d.second = static_cast<int>(rest % 60);
+    return d;
+  }
+
+ private:
+  double shift() const {
+    std::ifstream in(path_);
+    double s = 0;
+    return in >> s ? s : 0;
+  }
+  std::string path_;
+  sys::SystemClock base_;
+};
 
 struct Options {
   unsigned short port = 8080;
@@ -208,7 +243,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   sys::SyslogEventLog log("lumora");
-  sys::SystemClock clock;
+  sys::SystemClock systemClock;
+  std::optional<ShiftedClock> shiftedClock;
+  if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
+  sys::Clock& clock = shiftedClock ? static_cast<sys::Clock&>(*shiftedClock) : systemClock;
   runtime::PageRegistry pages;
   libs::registerAllPages(pages);
 

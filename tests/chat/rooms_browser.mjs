@@ -3,9 +3,14 @@
 // talk. The window timers run on the browser's installed clock, so each
 // poll is one step of virtual time, never a wait on the wall clock.
 // Usage: node rooms_browser.mjs <base> <password> (CHAT_SHOTS: a folder for pictures)
+import { writeFileSync } from 'node:fs';
 import { base, becomes, check, launchBrowser, password, signInAs } from '../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
+// The server's clock runs this many seconds ahead of the wall clock.
+const shiftFile = process.env.LUMORA_TEST_CLOCK_SHIFT_FILE;
+const shiftServerClock = (seconds) => writeFileSync(shiftFile, String(seconds));
+shiftServerClock(0);
 const shots = process.env.CHAT_SHOTS;
 const browser = await launchBrowser();
 try {
@@ -83,6 +88,15 @@ try {
       await view.close();
     }
   }
+
+  // 王芳 stops calling (her window's polls go nowhere); once the service's
+  // clock has passed 20 s, the next poll of the others no longer lists her.
+  await c.context.route('**/chatout.asp*', (route) => route.abort());
+  shiftServerClock(21);
+  await b.context.clock.runFor(6000);
+  await a.context.clock.runFor(6000);
+  check(await becomes(a.chat.locator('#ChatList', { hasText: '王芳' }), 'hidden'), 'a member silent for 20 s is gone');
+  check(await becomes(a.chat.locator('#ChatList', { hasText: '李娜' })), 'one who called since stays');
 
   check(errors.length === 0, 'no script errors: ' + errors.join('; '));
 } finally {
