@@ -9,12 +9,18 @@
 # Pages that end the session (logout) are signed in again and left out.
 #   bench/pages.sh [--rows N] [--staff N] [--departments N] [--requests N]
 #                  [--postgresql] [--account NAME] [--bin DIR]
+#                  [--keep DIR] [--only REGEX]
 # --rows is the size of each main table (1,000 by default; 100,000 on a
 # quiet machine). --bin takes the programs from a build's bin/ folder
-# instead of a Release build of its own.
+# instead of a Release build of its own. --keep grows the embedded data
+# once into DIR and reuses it on later runs (a quick look after a fix);
+# --only times the addresses that match REGEX.
+# Each page is asked for again at page 1,000 (the list pagers' parameters
+# set to 1000; a shorter list shows its last page) and the pages whose late
+# page costs more than 1.5 times the first are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROWS=1000 STAFF=2000 DEPARTMENTS=60 REQUESTS=3 POSTGRESQL=0 ACCOUNT=sunhao BIN=""
+ROWS=1000 STAFF=2000 DEPARTMENTS=60 REQUESTS=3 POSTGRESQL=0 ACCOUNT=sunhao BIN="" KEEP="" ONLY=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --rows) ROWS=$2; shift 2 ;;
@@ -24,7 +30,9 @@ while [ $# -gt 0 ]; do
     --postgresql) POSTGRESQL=1; shift ;;
     --account) ACCOUNT=$2; shift 2 ;;
     --bin) BIN=$(cd "$2" && pwd); shift 2 ;;
-    *) sed -n 7,8p "$0" >&2; exit 2 ;;
+    --keep) KEEP=$2; shift 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    *) sed -n 10,12p "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -40,6 +48,20 @@ source bench/common.sh
 SAMPLE_PW=sample$RANDOM$RANDOM
 DATA=$WORK/pages/data
 REG=$WORK/pages/registry
+GROWN=0
+if [ -n "$KEEP" ]; then
+  [ "$POSTGRESQL" = 1 ] && { echo "--keep is for the embedded database" >&2; exit 2; }
+  mkdir -p "$KEEP"
+  KEEP=$(cd "$KEEP" && pwd)
+  DATA=$KEEP/data REG=$KEEP/registry
+  if [ -f "$KEEP/grown" ]; then
+    read -r SA_PW SAMPLE_PW kept_rows <"$KEEP/grown"
+    [ "$kept_rows" = "$ROWS" ] || { echo "$KEEP holds $kept_rows rows a table, not $ROWS" >&2; exit 2; }
+    GROWN=1
+  else
+    rm -rf "$DATA" "$REG"
+  fi
+fi
 mkdir -p "$DATA" "$REG"
 if [ "$POSTGRESQL" = 1 ]; then
   PG_DIR=$WORK/pg
@@ -59,12 +81,15 @@ else
 fi
 
 # The sample organisation, then grown.
+if [ "$GROWN" = 0 ]; then
 LUMORA_SA_PASSWORD=$SA_PW LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW LUMORA_REGISTRY_ROOT=$REG \
   "$SERVER_BIN" --data "$DATA" --web "$ROOT/web" --sample --prepare-only >/dev/null
 start=$(date +%s.%N)
 "$BIN/lumora-scale-sample" --connect "$CONNECT" --rows "$ROWS" --staff "$STAFF" --departments "$DEPARTMENTS" \
   | sed 's/^/  /'
 echo "grown in $(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))") s"
+[ -n "$KEEP" ] && ( umask 077; echo "$SA_PW $SAMPLE_PW $ROWS" >"$KEEP/grown" )
+fi
 
 PORT=$(free_port)
 # The pages are asked for as another client (X-Real-IP from a trusted
@@ -75,7 +100,7 @@ LUMORA_TRUSTED_PROXIES=127.0.0.1 LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$S
 PIDS+=("$!")
 for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
 
-"$BIN/lumora-page-list" | grep -v ' media$' >"$WORK/addresses"
+"$BIN/lumora-page-list" | grep -v ' media$' | { if [ -n "$ONLY" ]; then grep -E -- "$ONLY" || true; else cat; fi; } >"$WORK/addresses"
 echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The goal a page should meet: 50 ms on the embedded database, 100 ms on
@@ -112,7 +137,10 @@ def sign_in(name, password):
     return cookies[-1]
 
 addresses = [line.split()[0] for line in open(listing) if line.strip()]
-results, left_out = [], []
+results, left_out, late = [], [], []
+# The pagers' parameters: the requested page number under each name a list
+# reads it by.
+LATE = "start=1000&PageNo=1000&CurrentPage=1000&WhatPage=1000&page=1000&currentPg=1000"
 for name, password in accounts:
     cookie = sign_in(name, password)
     for path in addresses:
@@ -134,7 +162,24 @@ for name, password in accounts:
             if i:
                 times.append(elapsed)
         if why is None and times:
-            results.append((statistics.median(times) * 1000, statements, name, path))
+            first = statistics.median(times) * 1000
+            results.append((first, statements, name, path))
+            late_path = path + ("&" if "?" in path else "?") + LATE
+            late_times = []
+            for i in range(requests + 1):
+                try:
+                    r, data, elapsed = ask("GET", late_path, cookie)
+                except (OSError, http.client.HTTPException):
+                    break
+                if SIGNED_OUT in data:
+                    cookie = sign_in(name, password)
+                    break
+                if r.status >= 400:
+                    break
+                if i:
+                    late_times.append(elapsed)
+            if len(late_times) == requests:
+                late.append((statistics.median(late_times) * 1000, first, name, path))
         else:
             left_out.append((why or "no time", name, path))
 
@@ -156,4 +201,11 @@ many = sorted((r for r in results if r[1] > 50), key=lambda r: -r[1])
 print("pages over 50 statements: %d" % len(many))
 for ms, n, name, path in many:
     print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
+# A late page counts only where it costs a millisecond more than the first:
+# below that the ratio is the machine's noise.
+slower = sorted((l for l in late if l[0] > 1.5 * l[1] and l[0] - l[1] > 1.0),
+                key=lambda l: -(l[0] / l[1]))
+print("page 1,000 over 1.5 x page 1: %d (of %d asked)" % (len(slower), len(late)))
+for ms, first, name, path in slower:
+    print("  %8.2f %8.2f  %5.2f x  %-8s %s" % (ms, first, ms / first, name, path))
 EOF
