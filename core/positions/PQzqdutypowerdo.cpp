@@ -32,6 +32,7 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
     if (!department || !positions::mayManageDepartment(ctx, Value(*department))) runtime::endPage();
     ctx.db().execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES (?, ?, ?)",
                      {name, *department, positions::mergeCodes("", posted, form.offered())});
+    runtime::forgetPositionRights(ctx);
     ctx.response.redirect("MessageBoxURL.asp?msg=新建部门职能成功&url=DepartmentList.asp");
   }
 
@@ -48,6 +49,7 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   row.set("DutyName", name);
   row.set("FunList", positions::mergeCodes(row["FunList"].toText(), posted, form.offered()));
   row.update();  // fails when another save changed the row since it was read
+  runtime::forgetPositionRights(ctx);
   ctx.response.redirect("MessageBoxURL.asp?msg=更新部门职能成功&url=DepartmentList.asp");
 }
 
