@@ -120,7 +120,8 @@ TEST_F(Query, PagesFollowTheDepartmentOrderWithoutRepeats) {
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
 }
 
-// Records of accounts sharing departments, in every page size: the pages
+// Records of accounts sharing departments, over every page size (pages
+// that begin or end inside an account's records among them): the pages
 // run through the departments' display order (ties by department), the
 // accounts in name order (a record under another letter case of the
 // account among its own) and the keys, each record once.
@@ -136,7 +137,7 @@ class QueryOrder : public Query {
     staff("z3", second);
     for (const auto& [owner, state] : std::vector<std::pair<std::string, std::string>>{
              {"a2", "4"}, {"z3", "5"}, {"c2", "4"}, {"A2", "5"}, {"b1", "4"}, {"a2", "1"}, {"a2", "5"},
-             {"c2", "5"}, {"z3", "4"}})
+             {"c2", "5"}, {"z3", "4"}, {"a2", "4"}, {"a2", "5"}})
       keys.push_back(record(owner, state));
     const long long gone = material("旧", 1, 0);
     record("c2", "4", gone);
@@ -181,16 +182,16 @@ TEST_P(QueryOrderCases, EveryPageSizeListsTheSameRecordsInOrder) {
   const OrderCase& c = GetParam();
   std::vector<long long> expected;
   for (const int i : c.order) expected.push_back(keys[i]);
-  for (const int perPage : {1, 2, 3, 5, 8, 20}) {
+  for (const int perPage : {1, 2, 3, 4, 5, 8, 20}) {
     SCOPED_TRACE(perPage);
     EXPECT_EQ(walk({{"UserName", c.users}, {"Status", c.status}}, perPage), expected);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, QueryOrderCases,
-                         ::testing::Values(OrderCase{"Everyone", "", "", {0, 3, 6, 2, 7, 1, 8, 4}},
-                                           OrderCase{"Returned", "", "5", {3, 6, 7, 1}},
-                                           OrderCase{"ChosenAccounts", "'z3','A2'", "", {0, 3, 6, 1, 8}},
+                         ::testing::Values(OrderCase{"Everyone", "", "", {0, 3, 6, 9, 10, 2, 7, 1, 8, 4}},
+                                           OrderCase{"Returned", "", "5", {3, 6, 10, 7, 1}},
+                                           OrderCase{"ChosenAccounts", "'z3','A2'", "", {0, 3, 6, 9, 10, 1, 8}},
                                            OrderCase{"ChosenAndLent", "'c2','b1'", "4", {2, 4}}),
                          [](const auto& info) { return info.param.name; });
 
