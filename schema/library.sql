@@ -53,3 +53,6 @@ CREATE INDEX IX_Book_BorrowInfor_Book ON Book_BorrowInfor (BookID);
 -- desks' lists by state, newest first.
 CREATE INDEX IX_Book_BorrowInfor_UserKey ON Book_BorrowInfor (SUser, BOID);
 CREATE INDEX IX_Book_BorrowInfor_StagKey ON Book_BorrowInfor (Stag, BOID);
+-- One applicant's records in one state, with the material they name: the
+-- monitor's count of agreed requests reads the index alone.
+CREATE INDEX IX_Book_BorrowInfor_UserStagKey ON Book_BorrowInfor (SUser, Stag, BOID, BookID);

@@ -71,3 +71,5 @@ CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
 -- among them read from the index alone, and its pages walked in start order.
 CREATE INDEX IX_OA_Car_Apply_StagEndStart ON OA_Car_Apply (WorkStag, EDateKey, SDateKey);
 CREATE INDEX IX_OA_Car_Apply_StagStart ON OA_Car_Apply (WorkStag, SDateKey, OAID);
+-- The monitor's count of applications waiting for a vehicle, from the index.
+CREATE INDEX IX_OA_Car_Apply_StagCarStart ON OA_Car_Apply (WorkStag, CarID, SDateKey);

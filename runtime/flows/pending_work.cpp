@@ -394,9 +394,11 @@ long long vehiclesToDispatch(db::Connection& db, const Date& now) {
   // The start's date key, the canonical text of the typed SDate: compared
   // as a date-time, never as the typed text. A row without a vehicle holds
   // 0 (NULL in rows written before CarID had its default).
-  return db.scalar("SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND (CarID = 0 OR CarID IS NULL)"
-                   " AND SDateKey >= ?",
-                   {Value(midnight(now).iso())})
+  // The two kinds of row counted apart, each on the index alone.
+  const Value from(midnight(now).iso());
+  return db.scalar("SELECT (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID = 0 AND SDateKey >= ?)"
+                   " + (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID IS NULL AND SDateKey >= ?)",
+                   {from, from})
       .toInt64();
 }
 
