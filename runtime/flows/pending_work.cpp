@@ -386,8 +386,7 @@ long long approvedBorrows(db::Connection& db, std::string_view account) {
 }
 
 long long meetingsToAttend(PageContext& ctx, std::string_view account, const Date& now) {
-  return static_cast<long long>(
-      runtime::meetingsToAttend(ctx.db(), account, now, [&](const std::string& what) { logOnce(ctx, what); }).size());
+  return countMeetingsToAttend(ctx.db(), account, now);
 }
 
 long long vehiclesToDispatch(db::Connection& db, const Date& now) {
