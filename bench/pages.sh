@@ -164,22 +164,29 @@ for name, password in accounts:
         if why is None and times:
             first = statistics.median(times) * 1000
             results.append((first, statements, name, path))
+            # Page 1 and page 1,000 in turns, so that the machine's load
+            # weighs on both alike.
             late_path = path + ("&" if "?" in path else "?") + LATE
-            late_times = []
-            for i in range(requests + 1):
-                try:
-                    r, data, elapsed = ask("GET", late_path, cookie)
-                except (OSError, http.client.HTTPException):
-                    break
-                if SIGNED_OUT in data:
-                    cookie = sign_in(name, password)
-                    break
-                if r.status >= 400:
-                    break
-                if i:
-                    late_times.append(elapsed)
-            if len(late_times) == requests:
-                late.append((statistics.median(late_times) * 1000, first, name, path))
+            pair = {path: [], late_path: []}
+            try:
+                for i in range(requests + 1):
+                    for p in (path, late_path):
+                        r, data, elapsed = ask("GET", p, cookie)
+                        if SIGNED_OUT in data:
+                            cookie = sign_in(name, password)
+                            raise OSError("signed out")
+                        if r.status >= 400:
+                            raise OSError("status %d" % r.status)
+                        if i:
+                            pair[p].append(elapsed)
+                        if p == path:
+                            first_page = data
+                # Only lists: their first page names its pages ("第 1 / 9 页").
+                if "页".encode() in first_page:
+                    late.append((statistics.median(pair[late_path]) * 1000,
+                                 statistics.median(pair[path]) * 1000, name, path))
+            except (OSError, http.client.HTTPException):
+                pass
         else:
             left_out.append((why or "no time", name, path))
 
