@@ -47,9 +47,17 @@ CREATE INDEX IX_OA_ForumDetail_User ON OA_ForumDetail (UserName);
 -- the rankings by hits, replies and date; the delete walk by parent.
 CREATE INDEX IX_OA_ForumDetail_BoardTopics ON OA_ForumDetail (fdTypeNo, fdreplylevel, fddate);
 CREATE INDEX IX_OA_ForumDetail_ThreadDate ON OA_ForumDetail (fdthread, fddate);
+-- A thread's newest post, ties by key, read from the index end.
+CREATE INDEX IX_OA_ForumDetail_ThreadNewest ON OA_ForumDetail (fdthread, fddate, fdid);
 CREATE INDEX IX_OA_ForumDetail_Hits ON OA_ForumDetail (fdreplylevel, fdhittime);
 CREATE INDEX IX_OA_ForumDetail_Replies ON OA_ForumDetail (fdreplylevel, fdReplyCount);
 CREATE INDEX IX_OA_ForumDetail_Newest ON OA_ForumDetail (fdreplylevel, fddate);
 CREATE INDEX IX_OA_ForumDetail_Parent ON OA_ForumDetail (fdparent);
+-- The rankings' orders as they read: the count or date down, equal ones
+-- by key, so that a ranking reads its 25 rows and sorts nothing.
+CREATE INDEX IX_OA_ForumDetail_HitsRank ON OA_ForumDetail (fdreplylevel, fdhittime DESC, fdid);
+CREATE INDEX IX_OA_ForumDetail_RepliesRank ON OA_ForumDetail (fdreplylevel, fdReplyCount DESC, fdid);
+CREATE INDEX IX_OA_ForumDetail_NewestRank ON OA_ForumDetail (fdreplylevel, fddate DESC, fdid);
+CREATE INDEX IX_OA_ForumDetail_BoardHitsRank ON OA_ForumDetail (fdTypeNo, fdreplylevel, fdhittime DESC, fdid);
 -- The top posters.
 CREATE INDEX IX_ZQ_UserInfor_ForumDocs ON ZQ_UserInfor (fdForumDocCount);

@@ -41,6 +41,10 @@ CREATE INDEX IX_OA_Car_Type ON OA_Car (CarType);
 CREATE INDEX IX_OA_Car_Status ON OA_Car (CarStatus);
 -- The save's duplicate test and the dispatch's search find a plate by it.
 CREATE INDEX IX_OA_Car_Code ON OA_Car (CodeNumber);
+-- The register's lists skip to a late page along the keys alone: the rows
+-- themselves are wide (the photo), and walking them costs a page read each
+-- few rows.
+CREATE INDEX IX_OA_Car_Key ON OA_Car (OAID);
 
 -- Vehicle applications go through the approval process -1 (WorkStag as for
 -- the other applications); CarID is the dispatched vehicle, 0 while none

@@ -88,11 +88,16 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
     pageParams.push_back(Value(kPageSize));
     pageParams.push_back(Value(pos.offset));
     const std::string direction = descending ? " DESC" : " ASC";
+    const std::string order = " ORDER BY " + std::string(column) + direction + ", d.fdid" + direction;
+    // The page's keys are found first, joining the names only where the
+    // search or the order needs them, so a late page skips index entries
+    // and not joined rows.
+    const bool byName = column == "u.TureName";
+    const std::string page = "SELECT d.fdid FROM OA_ForumDetail d" +
+                             (author.empty() && !byName ? std::string() : join) + where + order + " LIMIT ? OFFSET ?";
     std::vector<db::Row> rows;
     for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + " FROM OA_ForumDetail d" + join +
-                                               where + " ORDER BY " +
-                                               std::string(column) + direction + ", d.fdid" + direction +
-                                               " LIMIT ? OFFSET ?",
+                                               " WHERE d.fdid IN (" + page + ")" + order,
                                            pageParams))
       rows.push_back(r);
     out.write(topicTable(ctx.db(), rows, {.board = ""}));
