@@ -99,6 +99,9 @@ if [ -n "$KEEP" ]; then
 fi
 fi
 
+# The statistics a server's autovacuum would have gathered by now.
+[ "$POSTGRESQL" = 1 ] && psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=LumoraOASample" -c ANALYZE
+
 PORT=$(free_port)
 # The pages are asked for as another client (X-Real-IP from a trusted
 # balancer): the sign-in pages among them fail without a password, and
