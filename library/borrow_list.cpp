@@ -161,8 +161,13 @@ void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list) {
   if (list.ownRecords) {
     q.where = "b.SUser = ?";
     q.params.push_back(ctx.session.get("UserName").toText());
-  } else if (!list.states.empty()) {
+  } else if (list.states.size() == 1) {
     q.where = "b." + statesSql(list.states, q.params);
+  } else if (!list.states.empty()) {
+    // Several states would send the engine through the state index, sorting
+    // every record they hold; as a CASE the states only filter, and the
+    // pages are read in key order, stopping at the page on show.
+    q.where = "(CASE WHEN b." + statesSql(list.states, q.params) + " THEN 1 ELSE 0 END) = 1";
   }
   const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
   showcontent(ctx, list, r.rows, r.paging.rowsPerPage, filter);
