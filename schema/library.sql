@@ -56,3 +56,6 @@ CREATE INDEX IX_Book_BorrowInfor_Book ON Book_BorrowInfor (BookID);
 CREATE INDEX IX_Book_BorrowInfor_UserCover ON Book_BorrowInfor (SUser, BOID, Stag, BookID);
 CREATE INDEX IX_Book_BorrowInfor_StagCover ON Book_BorrowInfor (Stag, BOID, BookID, SUser);
 CREATE INDEX IX_Book_BorrowInfor_KeyCover ON Book_BorrowInfor (BOID, Stag, BookID);
+-- One applicant's records in one state, with the material they name: the
+-- monitor's count of agreed requests reads the index alone.
+CREATE INDEX IX_Book_BorrowInfor_UserStagKey ON Book_BorrowInfor (SUser, Stag, BOID, BookID);

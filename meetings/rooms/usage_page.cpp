@@ -182,25 +182,10 @@ Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const
 
 void writeBooking(std::string& out, const Variant& v, const runtime::StaffNames& names, const db::Row& b) {
   const bool approved = !b[kStage].isBlank() && b[kStage].toInt64() == 9998;
-  out += "<tr height=\"20\" bgcolor=\"";
-  out += approved ? v.approved : "LightGoldenrodYellow";
-  out += "\"><td nowrap>&nbsp;";
-  out += html::text(names.name(b[kUser]));
-  out += "【";
-  out += html::text(b[kUser]);
-  out += "】</td><td nowrap>&nbsp;";
-  out += html::text(names.department(b[kUser]));
-  out += "</td>";
-  out += v.reasonCell;
-  out += "&nbsp;";
-  out += html::text(b[kReason]);
-  out += "</td><td nowrap>&nbsp;";
-  out += html::text(b[kStart]);
-  out += "</td><td nowrap>&nbsp;";
-  out += html::text(b[kEnd]);
-  out += "</td><td nowrap>&nbsp;";
-  out += approved ? "审批同意" : "正在审批";
-  out += "</td></tr>\n";
+  const Value& account = b[kUser];
+  runtime::appendUseRow(out, {v.approved, v.reasonCell, "\n"},
+                        {approved, names.name(account), account, names.department(account), b[kReason], b[kStart],
+                         b[kEnd]});
 }
 
 void writeRoom(runtime::PageContext& ctx, const Variant& v, const db::Row& room, const Bookings& all) {

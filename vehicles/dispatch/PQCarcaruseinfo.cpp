@@ -8,6 +8,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
@@ -110,23 +111,10 @@ UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& c
 
 void writeUseRow(std::string& out, const runtime::StaffNames& names, const db::Row& r) {
   const bool approved = !r[kStage].isNull() && r[kStage].toInt64() == 9998;
-  out += "<tr height=\"20\" bgcolor=\"";
-  out += approved ? "#C2D4E9" : "LightGoldenrodYellow";
-  out += "\"><td nowrap>&nbsp;";
-  out += html::text(names.name(r[kUser]));
-  out += "【";
-  out += html::text(r[kUser]);
-  out += "】</td><td nowrap>&nbsp;";
-  out += html::text(names.department(r[kUser]));
-  out += "</td><td width=\"100%\">&nbsp;";
-  out += html::text(r[kReason]);
-  out += "</td><td nowrap>&nbsp;";
-  out += html::text(r[kStart]);
-  out += "</td><td nowrap>&nbsp;";
-  out += html::text(r[kEnd]);
-  out += "</td><td nowrap>&nbsp;";
-  out += approved ? "审批同意" : "正在审批";
-  out += "</td></tr>\r\n";
+  const Value& account = r[kUser];
+  runtime::appendUseRow(out, {"#C2D4E9", "<td width=\"100%\">", "\r\n"},
+                        {approved, names.name(account), account, names.department(account), r[kReason], r[kStart],
+                         r[kEnd]});
 }
 
 void showcontent(runtime::PageContext& ctx, const search::Result& r, const Period& period) {
