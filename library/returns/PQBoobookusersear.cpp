@@ -174,7 +174,8 @@ std::vector<Borrower> borrowersOf(db::Connection& db, const search::Condition& r
 
 // The records of the page on show. An account the page shows in part (the
 // first and the last) is read alone, in key order from its offset, which
-// an index serves; the accounts it shows whole are read together.
+// an index serves (within one account the list's order is the key order);
+// the accounts it shows whole are read together.
 std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Borrower>& borrowers,
                                        const search::Paging& paging, const search::Condition& recordTerms) {
   const std::string records = std::string(kRecords) + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql);
@@ -201,9 +202,17 @@ std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Bor
       continue;
     }
     readWhole();
+    // The keys alone are counted off, from the index, without joining each
+    // skipped record to its account and department.
     std::vector<Value> params = recordTerms.params;
     params.insert(params.end(), {who.account, Value(to - from), Value(from)});
-    parts.push_back(db.query(records + " AND u.UserName = ? ORDER BY b.BOID LIMIT ? OFFSET ?", params));
+    parts.push_back(db.query(std::string(kRecords) +
+                                 " AND b.BOID IN (SELECT b.BOID"
+                                 " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+                                 " WHERE (b.Stag = '4' OR b.Stag = '5')" +
+                                 (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+                                 " AND b.SUser = ? ORDER BY b.BOID LIMIT ? OFFSET ?) ORDER BY b.BOID",
+                             params));
   }
   readWhole();
   return parts;
