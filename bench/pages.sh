@@ -12,8 +12,9 @@
 #                  [--keep DIR] [--only REGEX]
 # --rows is the size of each main table (1,000 by default; 100,000 on a
 # quiet machine). --bin takes the programs from a build's bin/ folder
-# instead of a Release build of its own. --keep grows the embedded data
-# once into DIR and reuses it on later runs (a quick look after a fix);
+# instead of a Release build of its own. --keep grows the data once into
+# DIR and reuses it on later runs (a quick look after a fix; on PostgreSQL
+# it keeps a dump and restores it);
 # --only times the addresses that match REGEX.
 # Each page is asked for again at page 1,000 (the list pagers' parameters
 # set to 1000; a shorter list shows its last page) and the pages whose late
@@ -50,13 +51,13 @@ DATA=$WORK/pages/data
 REG=$WORK/pages/registry
 GROWN=0
 if [ -n "$KEEP" ]; then
-  [ "$POSTGRESQL" = 1 ] && { echo "--keep is for the embedded database" >&2; exit 2; }
   mkdir -p "$KEEP"
   KEEP=$(cd "$KEEP" && pwd)
   DATA=$KEEP/data REG=$KEEP/registry
   if [ -f "$KEEP/grown" ]; then
-    read -r SA_PW SAMPLE_PW kept_rows <"$KEEP/grown"
+    read -r SA_PW SAMPLE_PW kept_rows kept_engine <"$KEEP/grown"
     [ "$kept_rows" = "$ROWS" ] || { echo "$KEEP holds $kept_rows rows a table, not $ROWS" >&2; exit 2; }
+    [ "${kept_engine:-0}" = "$POSTGRESQL" ] || { echo "$KEEP holds the other database engine's data" >&2; exit 2; }
     GROWN=1
   else
     rm -rf "$DATA" "$REG"
@@ -72,6 +73,10 @@ if [ "$POSTGRESQL" = 1 ]; then
   pg_user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG")
   psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=postgres" \
     -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
+  # Kept data comes back from the dump the first run left (a server of
+  # its own is thrown away with each run).
+  [ "$GROWN" = 1 ] && pg_restore --no-owner -h "$pg_host" -p "$pg_port" -U "$pg_user" \
+    -d LumoraOASample "$KEEP/pg.dump"
   CONNECT="driver={postgresql};server=$pg_host:$pg_port;database=LumoraOASample;uid=$pg_user;pwd="
   # The registry store: path, a tab, the text; backslashes doubled.
   ( umask 077
@@ -88,8 +93,14 @@ start=$(date +%s.%N)
 "$BIN/lumora-scale-sample" --connect "$CONNECT" --rows "$ROWS" --staff "$STAFF" --departments "$DEPARTMENTS" \
   | sed 's/^/  /'
 echo "grown in $(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))") s"
-[ -n "$KEEP" ] && ( umask 077; echo "$SA_PW $SAMPLE_PW $ROWS" >"$KEEP/grown" )
+if [ -n "$KEEP" ]; then
+  [ "$POSTGRESQL" = 1 ] && pg_dump -Fc -h "$pg_host" -p "$pg_port" -U "$pg_user" -f "$KEEP/pg.dump" LumoraOASample
+  ( umask 077; echo "$SA_PW $SAMPLE_PW $ROWS $POSTGRESQL" >"$KEEP/grown" )
 fi
+fi
+
+# The statistics a server's autovacuum would have gathered by now.
+[ "$POSTGRESQL" = 1 ] && psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=LumoraOASample" -c ANALYZE
 
 PORT=$(free_port)
 # The pages are asked for as another client (X-Real-IP from a trusted
@@ -97,8 +108,14 @@ PORT=$(free_port)
 # their failures must not pause the bench's own sign-ins.
 LUMORA_TRUSTED_PROXIES=127.0.0.1 LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$REG \
   "$SERVER_BIN" --port "$PORT" --data "$DATA" --web "$ROOT/web" >>"$WORK/pages.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
+SERVER_PID=$!
+PIDS+=("$SERVER_PID")
+# Kept data of an older schema is brought up to date first, which takes a
+# while on large tables.
+until curl -s -o /dev/null "http://127.0.0.1:$PORT/"; do
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$WORK/pages.log" >&2; exit 1; }
+  sleep 0.1
+done
 
 "$BIN/lumora-page-list" | grep -v ' media$' | { if [ -n "$ONLY" ]; then grep -E -- "$ONLY" || true; else cat; fi; } >"$WORK/addresses"
 echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -164,22 +181,29 @@ for name, password in accounts:
         if why is None and times:
             first = statistics.median(times) * 1000
             results.append((first, statements, name, path))
+            # Page 1 and page 1,000 in turns, so that the machine's load
+            # weighs on both alike.
             late_path = path + ("&" if "?" in path else "?") + LATE
-            late_times = []
-            for i in range(requests + 1):
-                try:
-                    r, data, elapsed = ask("GET", late_path, cookie)
-                except (OSError, http.client.HTTPException):
-                    break
-                if SIGNED_OUT in data:
-                    cookie = sign_in(name, password)
-                    break
-                if r.status >= 400:
-                    break
-                if i:
-                    late_times.append(elapsed)
-            if len(late_times) == requests:
-                late.append((statistics.median(late_times) * 1000, first, name, path))
+            pair = {path: [], late_path: []}
+            try:
+                for i in range(requests + 1):
+                    for p in (path, late_path):
+                        r, data, elapsed = ask("GET", p, cookie)
+                        if SIGNED_OUT in data:
+                            cookie = sign_in(name, password)
+                            raise OSError("signed out")
+                        if r.status >= 400:
+                            raise OSError("status %d" % r.status)
+                        if i:
+                            pair[p].append(elapsed)
+                        if p == path:
+                            first_page = data
+                # Only lists: their first page names its pages ("第 1 / 9 页").
+                if "页".encode() in first_page:
+                    late.append((statistics.median(pair[late_path]) * 1000,
+                                 statistics.median(pair[path]) * 1000, name, path))
+            except (OSError, http.client.HTTPException):
+                pass
         else:
             left_out.append((why or "no time", name, path))
 

@@ -16,7 +16,9 @@ struct LastPost {
   Value account, name;
 };
 
-// The newest post of each thread, by one query over the shown threads.
+// The newest post of each thread, by one query over the shown threads:
+// each thread's last post is found at the end of its index range, so a
+// long thread costs what a short one does.
 std::map<long long, LastPost> lastPosts(db::Connection& db, const std::vector<db::Row>& topics) {
   std::map<long long, LastPost> out;
   if (topics.empty()) return out;
@@ -24,14 +26,13 @@ std::map<long long, LastPost> lastPosts(db::Connection& db, const std::vector<db
   std::vector<Value> params;
   for (const db::Row& r : topics) {
     marks += marks.empty() ? "?" : ", ?";
-    params.push_back(r["fdthread"]);
+    params.push_back(r["fdid"]);
   }
   const auto rows = db.query(
-      "SELECT t.fdthread, t.fddate, t.UserName, t.turename FROM ("
-      "SELECT d.fdthread, d.fddate, d.UserName, u.TureName AS turename,"
-      " ROW_NUMBER() OVER (PARTITION BY d.fdthread ORDER BY d.fddate DESC, d.fdid DESC) AS rn"
+      "SELECT d.fdthread, d.fddate, d.UserName, u.TureName AS turename"
       " FROM OA_ForumDetail d LEFT JOIN ZQ_UserInfor u ON u.UserName = d.UserName"
-      " WHERE d.fdthread IN (" + marks + ")) t WHERE t.rn = 1",
+      " WHERE d.fdid IN (SELECT (SELECT l.fdid FROM OA_ForumDetail l WHERE l.fdthread = t.fdthread"
+      " ORDER BY l.fddate DESC, l.fdid DESC LIMIT 1) FROM OA_ForumDetail t WHERE t.fdid IN (" + marks + "))",
       params);
   for (const db::Row& r : rows) {
     const Value& d = r["fddate"];

@@ -13,7 +13,7 @@
 
 namespace lumora::forum {
 
-// The columns a topic row brings: fdthread, fdsubject, fdsize, fdhittime,
+// The columns a topic row brings: fdid, fdthread, fdsubject, fdsize, fdhittime,
 // fdReplyCount, fdFace, UserName, turename (and fdforumname for the
 // board column); the select list that gives them from d and u.
 inline constexpr std::string_view kTopicColumns =

@@ -16,7 +16,18 @@ namespace {
 namespace search = runtime::search;
 
 std::string joined(const db::Row& m, const char* y, const char* mo, const char* d, const char* h, const char* mi) {
-  return m[y].toText() + "." + m[mo].toText() + "." + m[d].toText() + " " + m[h].toText() + ":" + m[mi].toText();
+  std::string out;
+  out.reserve(24);  // a list writes one per row, so the text is built in place
+  out += m[y].toText();
+  out += '.';
+  out += m[mo].toText();
+  out += '.';
+  out += m[d].toText();
+  out += ' ';
+  out += m[h].toText();
+  out += ':';
+  out += m[mi].toText();
+  return out;
 }
 
 // "IN (?, ?, ...)" over the keys, in chunks the engines bind comfortably.
@@ -128,7 +139,12 @@ std::optional<long long> meetingKey(const Value& v) {
 
 std::string startText(const db::Row& m) { return joined(m, "SYear", "SMonth", "SDay", "SHour", "SMinute"); }
 std::string endText(const db::Row& m) { return joined(m, "EYear", "EMonth", "EDay", "EHour", "EMinute"); }
-std::string listTime(const db::Row& m) { return startText(m) + "—" + endText(m); }
+std::string listTime(const db::Row& m) {
+  std::string out = startText(m);
+  out += "—";
+  out += endText(m);
+  return out;
+}
 std::string displayTime(const db::Row& m) { return startText(m) + " — " + endText(m); }
 
 std::string priorityImage(std::string_view degree, PriorityTexts texts) {

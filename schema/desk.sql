@@ -32,6 +32,10 @@ CREATE INDEX IX_ZQ_Calendar_Start ON ZQ_Calendar (Year, Month, Day);
 CREATE INDEX IX_ZQ_Calendar_End ON ZQ_Calendar (EYear, EMonth, EDay);
 -- One user's events that have not ended, for the monitor's due count.
 CREATE INDEX IX_ZQ_Calendar_UserEnd ON ZQ_Calendar (UserName, EYear, EMonth, EDay);
+-- One user's events by start, with the parts the panel's tabs and the
+-- monitor test held in the index, so that a long schedule is filtered
+-- without reading its rows.
+CREATE INDEX IX_ZQ_Calendar_UserStart ON ZQ_Calendar (UserName, Year, Month, Day, EYear, EMonth, EDay, AwareTime);
 
 -- The users on an event's list who have silenced its reminder for
 -- themselves; the owner's own choice stays in ZQ_Calendar.AwareAgain.

@@ -49,7 +49,13 @@ CREATE TABLE Book_BorrowInfor (
   IsStatus VARCHAR(1)
 );
 CREATE INDEX IX_Book_BorrowInfor_Book ON Book_BorrowInfor (BookID);
--- The lists of borrow records: one applicant's, newest first, and the
--- desks' lists by state, newest first.
-CREATE INDEX IX_Book_BorrowInfor_UserKey ON Book_BorrowInfor (SUser, BOID);
-CREATE INDEX IX_Book_BorrowInfor_StagKey ON Book_BorrowInfor (Stag, BOID);
+-- The lists of borrow records read their keys, material and applicant from
+-- these alone: one applicant's, newest first; the desks' lists by state,
+-- newest first, and the employee query by state; the desks of several
+-- states in key order.
+CREATE INDEX IX_Book_BorrowInfor_UserCover ON Book_BorrowInfor (SUser, BOID, Stag, BookID);
+CREATE INDEX IX_Book_BorrowInfor_StagCover ON Book_BorrowInfor (Stag, BOID, BookID, SUser);
+CREATE INDEX IX_Book_BorrowInfor_KeyCover ON Book_BorrowInfor (BOID, Stag, BookID);
+-- One applicant's records in one state, with the material they name: the
+-- monitor's count of agreed requests reads the index alone.
+CREATE INDEX IX_Book_BorrowInfor_UserStagKey ON Book_BorrowInfor (SUser, Stag, BOID, BookID);

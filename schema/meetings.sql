@@ -1,6 +1,6 @@
 -- Meeting rooms, room applications, meeting notices with their files,
 -- minutes and the participants' answers.
--- version 9
+-- version 14
 
 CREATE TABLE OA_MeetingRoom_Infor (
   OAID IDENTITY,
@@ -73,15 +73,21 @@ CREATE INDEX IX_OA_MeetingReg_End ON OA_MeetingReg (EYear, EMonth, EDay);
 -- One row per account on a meeting's CanYuRen, kept equal to it by the
 -- notice save and the meeting delete; EndDay is the meeting's end day
 -- (year * 10000 + month * 100 + day), so that an account's meetings not yet
--- ended are read by index.
+-- ended are read by index. EndMinute is the end as year * 10^8 + month *
+-- 10^6 + day * 10^4 + hour * 100 + minute (NULL when the parts name no
+-- moment) and Attends "1" when the account's item holds the read and
+-- answered flags: the monitor counts the meetings to attend on the index.
 CREATE TABLE OA_MeetingParticipant (
   MeetingID INT,
   Account VARCHAR(50),
-  EndDay INT
+  EndDay INT,
+  EndMinute BIGINT,
+  Attends VARCHAR(1)
 );
 CREATE UNIQUE INDEX UX_OA_MeetingParticipant ON OA_MeetingParticipant (MeetingID, Account);
 CREATE INDEX IX_OA_MeetingParticipant_Open ON OA_MeetingParticipant (Account, EndDay, MeetingID);
 CREATE INDEX IX_OA_MeetingParticipant_Account ON OA_MeetingParticipant (Account, MeetingID);
+CREATE INDEX IX_OA_MeetingParticipant_Attends ON OA_MeetingParticipant (Account, Attends, EndMinute);
 
 -- Files of a notice (Type "1") and of its minutes (Type "2").
 CREATE TABLE OA_MeetingRegAttachments (

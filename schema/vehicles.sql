@@ -41,6 +41,10 @@ CREATE INDEX IX_OA_Car_Type ON OA_Car (CarType);
 CREATE INDEX IX_OA_Car_Status ON OA_Car (CarStatus);
 -- The save's duplicate test and the dispatch's search find a plate by it.
 CREATE INDEX IX_OA_Car_Code ON OA_Car (CodeNumber);
+-- The register's lists skip to a late page along the keys alone: the rows
+-- themselves are wide (the photo), and walking them costs a page read each
+-- few rows.
+CREATE INDEX IX_OA_Car_Key ON OA_Car (OAID);
 
 -- Vehicle applications go through the approval process -1 (WorkStag as for
 -- the other applications); CarID is the dispatched vehicle, 0 while none
@@ -71,3 +75,5 @@ CREATE INDEX IX_OA_Car_Apply_CarEnd ON OA_Car_Apply (CarID, EDateKey);
 -- among them read from the index alone, and its pages walked in start order.
 CREATE INDEX IX_OA_Car_Apply_StagEndStart ON OA_Car_Apply (WorkStag, EDateKey, SDateKey);
 CREATE INDEX IX_OA_Car_Apply_StagStart ON OA_Car_Apply (WorkStag, SDateKey, OAID);
+-- The monitor's count of applications waiting for a vehicle, from the index.
+CREATE INDEX IX_OA_Car_Apply_StagCarStart ON OA_Car_Apply (WorkStag, CarID, SDateKey);

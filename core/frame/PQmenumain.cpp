@@ -36,6 +36,17 @@ document.onkeydown = function (e) {
 </script>
 )~";
 
+std::string scriptWith(const char* pressed) {
+  std::string s = crlf(kHostScript);
+  return s.replace(s.find("%PRESSED%"), 9, pressed);
+}
+
+// Made once: the host loads with every sign-in view.
+const std::string& hostScript(bool classic) {
+  static const std::string scripts[2] = {scriptWith("1"), scriptWith("2")};
+  return scripts[classic ? 1 : 0];
+}
+
 }  // namespace
 
 void PQmenumain::I_init(runtime::PageContext& ctx) {
@@ -46,8 +57,7 @@ void PQmenumain::I_init(runtime::PageContext& ctx) {
   ctx.conn.reset();
 
   const std::string menu = classic ? "Leftmenu.asp" : "treemenu.asp";
-  std::string script = crlf(kHostScript);
-  script.replace(script.find("%PRESSED%"), 9, classic ? "2" : "1");
+  const std::string& script = hostScript(classic);
 
   auto& out = ctx.response;
   out.write("<html>\r\n<head>\r\n");

@@ -83,20 +83,23 @@ std::string dayCell(const Date& shown, int day, const Date& today, const std::ve
 void PQcalendar::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
-  const std::vector<db::Row> rows = events::visibleEvents(ctx.db(), viewer(ctx));
   const auto [shown, named] = shownDate(ctx);
   auto& out = ctx.response;
   if (!named && !ctx.request.queryString().empty())
     out.write("您选择的日期不合法，系统将使用今天的日期。<BR><BR>");
-  // Each row's days are worked out once; a row whose parts name no date
-  // is left out of every cell instead of stopping the page.
+  const int days = daysInMonth(shown.month, shown.year);
+  // Only the events that may meet the month are read. Each row's days are
+  // worked out once; a row whose parts name no date is left out of every
+  // cell instead of stopping the page.
+  const std::vector<db::Row> rows = events::visibleEventsMeeting(
+      ctx.db(), viewer(ctx), Date{shown.year, shown.month, 1, 0, 0, 0}, Date{shown.year, shown.month, days, 0, 0, 0});
   std::vector<Listed> listed;
   for (const db::Row& r : rows) {
-    const events::Times t = events::timesOf(r);
-    if (!t.start || !t.end) continue;
-    listed.push_back({t.start->dayNumber(), t.end->dayNumber(), &r});
+    const auto start = events::moment(r["Year"], r["Month"], r["Day"], r["Hour"], r["Minute"], 0);
+    const auto end = events::moment(r["EYear"], r["EMonth"], r["EDay"], r["EHour"], r["EMinute"], 59);
+    if (!start || !end) continue;
+    listed.push_back({start->dayNumber(), end->dayNumber(), &r});
   }
-  const int days = daysInMonth(shown.month, shown.year);
   const int first = weekdayOfFirst(shown.month, shown.year);
   out.write(R"(<html>
 <link rel="stylesheet" href="style.css" type="text/css">

@@ -96,7 +96,11 @@ void writeList(runtime::PageContext& ctx, Tab tab, const std::vector<db::Row>& r
 void writeTabPage(runtime::PageContext& ctx, Tab tab) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
-  const std::vector<db::Row> rows = events::visibleEvents(ctx.db(), viewer(ctx));
+  const events::Narrowed test = tab == Tab::Current    ? events::Narrowed::Due
+                                : tab == Tab::Upcoming ? events::Narrowed::Later
+                                                       : events::Narrowed::Started;
+  const std::vector<db::Row> rows =
+      events::visibleEvents(ctx.db(), viewer(ctx), events::narrowingFor(test, ctx.now()));
   ctx.response.write(R"(<html>
 <head>
 <title></title>

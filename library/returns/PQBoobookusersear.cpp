@@ -4,7 +4,10 @@
 // are parsed and bound, never put into the statement's text.
 #include "library/returns/pages.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "library/borrow_records.h"
 #include "library/selection_script.h"
@@ -95,15 +98,16 @@ std::string queryRow(const db::Row& r) {
          cell(std::string(stateName(StateNames::Query, r["Stag"].toText())), "center") + "</tr>\n";
 }
 
-void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, long long perPage) {
+void showcontent(runtime::PageContext& ctx, const std::vector<db::Recordset>& parts, long long perPage) {
   runtime::guard(ctx, "showcontent", [&] {
     ctx.response.write(kTableTop);
     long long written = 0;
-    for (const auto& r : rows) {
-      if (written >= perPage) break;
-      ctx.response.write(queryRow(r));
-      ++written;
-    }
+    for (const db::Recordset& rows : parts)
+      for (const auto& r : rows) {
+        if (written >= perPage) break;
+        ctx.response.write(queryRow(r));
+        ++written;
+      }
     for (; written < perPage; ++written) {
       std::string o(kRow);
       for (int c = 0; c < 7; ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
@@ -128,6 +132,92 @@ constexpr std::string_view kForm1 = R"HTML(</form>
 </html>
 )HTML";
 
+// The records the query lists, in the display order of their departments,
+// then by account and key. The two states are equalities, not an IN list,
+// which a database server compares by a function call a row.
+constexpr std::string_view kRecords =
+    "SELECT d.DepartName AS DepartmentName, u.UserName, u.TureName AS Truename, l.BookName, l.BookCode, b.Stag,"
+    " b.BOID, l.BOID AS BookID, b.JDate"
+    " FROM Book_BorrowInfor b INNER JOIN ZQ_UserInfor u ON u.UserName = b.SUser"
+    " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
+    " INNER JOIN Book_List l ON l.BOID = b.BookID"
+    " WHERE (b.Stag = '4' OR b.Stag = '5')";
+
+// One account of the result and how many of its records the result holds.
+struct Borrower {
+  Value account;
+  long long records = 0;
+};
+
+// The result's accounts in the list's order. The records are counted per
+// account before the accounts are joined, so the whole result is neither
+// joined row by row nor sorted; only the page's records are read in full.
+std::vector<Borrower> borrowersOf(db::Connection& db, const search::Condition& recordTerms,
+                                  const search::Condition& accountTerms) {
+  std::vector<Value> params = recordTerms.params;
+  params.insert(params.end(), accountTerms.params.begin(), accountTerms.params.end());
+  std::vector<Borrower> borrowers;
+  for (const auto& r : db.query(
+           "SELECT u.UserName, g.Records"
+           " FROM (SELECT b.SUser, COUNT(*) AS Records"
+           " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+           " WHERE (b.Stag = '4' OR b.Stag = '5')" + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+           " GROUP BY b.SUser) g"
+           " INNER JOIN ZQ_UserInfor u ON u.UserName = g.SUser"
+           " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID" +
+           (accountTerms.sql.empty() ? "" : " WHERE " + accountTerms.sql) +
+           " ORDER BY d.OrderNumber, d.DepartMentID, u.UserName",
+           params))
+    borrowers.push_back({r["UserName"], r["Records"].toInt64()});
+  return borrowers;
+}
+
+// The records of the page on show. An account the page shows in part (the
+// first and the last) is read alone, in key order from its offset, which
+// an index serves (within one account the list's order is the key order);
+// the accounts it shows whole are read together.
+std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Borrower>& borrowers,
+                                       const search::Paging& paging, const search::Condition& recordTerms) {
+  const std::string records = std::string(kRecords) + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql);
+  const long long first = paging.offset(), end = first + paging.rowsPerPage;
+  std::vector<db::Recordset> parts;
+  std::vector<Value> whole;
+  const auto readWhole = [&] {
+    if (whole.empty()) return;
+    std::vector<Value> params = recordTerms.params;
+    params.insert(params.end(), whole.begin(), whole.end());
+    parts.push_back(db.query(records + " AND " + runtime::accountInSql("u.UserName", whole.size()) +
+                                 " ORDER BY d.OrderNumber, d.DepartMentID, u.UserName, b.BOID",
+                             params));
+    whole.clear();
+  };
+  long long before = 0;
+  for (const Borrower& who : borrowers) {
+    const long long from = std::max(first - before, 0LL), to = std::min(end - before, who.records);
+    before += who.records;
+    if (to <= 0) break;
+    if (from >= who.records) continue;
+    if (from == 0 && to == who.records) {
+      whole.push_back(who.account);
+      continue;
+    }
+    readWhole();
+    // The keys alone are counted off, from the index, without joining each
+    // skipped record to its account and department.
+    std::vector<Value> params = recordTerms.params;
+    params.insert(params.end(), {who.account, Value(to - from), Value(from)});
+    parts.push_back(db.query(std::string(kRecords) +
+                                 " AND b.BOID IN (SELECT b.BOID"
+                                 " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+                                 " WHERE (b.Stag = '4' OR b.Stag = '5')" +
+                                 (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+                                 " AND b.SUser = ? ORDER BY b.BOID LIMIT ? OFFSET ?) ORDER BY b.BOID",
+                             params));
+  }
+  readWhole();
+  return parts;
+}
+
 }  // namespace
 
 void PQBoobookusersear::I_init(runtime::PageContext& ctx) {
@@ -149,29 +239,22 @@ void PQBoobookusersear::I_init(runtime::PageContext& ctx) {
     out.write(kForm1);
     return;
   }
-  search::ListQuery q;
-  q.columns = "d.DepartName AS DepartmentName, d.OrderNumber, u.UserName, u.TureName AS Truename, l.BookName,"
-              " l.BookCode, b.Stag, b.BOID, l.BOID AS BookID, b.JDate";
-  q.from = "Book_BorrowInfor b INNER JOIN ZQ_UserInfor u ON u.UserName = b.SUser"
-           " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
-           " INNER JOIN Book_List l ON l.BOID = b.BookID";
-  // The page's keys are sorted alone; only their rows are read in full.
-  q.key = "b.BOID";
-  q.where = "b.Stag IN ('4', '5')";
-  q.orderBy = "d.OrderNumber, d.DepartMentID, u.UserName, b.BOID";
-  search::Condition condition;
-  if (!users.isBlank()) {
-    const std::vector<std::string> accounts = chosenAccounts(users.toText());
-    condition.add(runtime::accountInSql("u.UserName", accounts.size()),
-                  std::vector<Value>(accounts.begin(), accounts.end()));
-  }
   // Only the two states the query lists; any other lists nothing.
   const std::string state = status.toText();
-  if (!state.empty()) condition.add(state == "4" || state == "5" ? "b.Stag = ?" : "1 = 0",
-                                    state == "4" || state == "5" ? std::vector<Value>{state} : std::vector<Value>{});
-  const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
-  showcontent(ctx, r.rows, r.paging.rowsPerPage);
-  footer(ctx, search::BarState::of(r.paging, {}), users, status);
+  search::Condition recordTerms, accountTerms;
+  if (!state.empty()) recordTerms.add(state == "4" || state == "5" ? "b.Stag = ?" : "1 = 0",
+                                      state == "4" || state == "5" ? std::vector<Value>{state} : std::vector<Value>{});
+  if (!users.isBlank()) {
+    const std::vector<std::string> accounts = chosenAccounts(users.toText());
+    accountTerms.add(runtime::accountInSql("u.UserName", accounts.size()),
+                     std::vector<Value>(accounts.begin(), accounts.end()));
+  }
+  const std::vector<Borrower> borrowers = borrowersOf(ctx.db(), recordTerms, accountTerms);
+  long long total = 0;
+  for (const Borrower& who : borrowers) total += who.records;
+  const search::Paging paging = search::Paging::of(rq["start"], total, search::rowsPerPage(ctx));
+  showcontent(ctx, pageRecords(ctx.db(), borrowers, paging, recordTerms), paging.rowsPerPage);
+  footer(ctx, search::BarState::of(paging, {}), users, status);
   out.write(kForm1);
 }
 

@@ -161,12 +161,12 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   q.columns = "OAID, Title, ZhuChiRen, SYear, SMonth, SDay, SHour, SMinute, EYear, EMonth, EDay, EHour, EMinute";
   q.from = "OA_MeetingReg";
   q.key = "OAID";
-  // What the user may look up, each part by index: the participant rows,
-  // the recorder, the minutes open to all.
-  q.where = "OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?"
-            " UNION SELECT OAID FROM OA_MeetingReg WHERE ShuJiYuan = ?"
-            " UNION SELECT OAID FROM OA_MeetingReg WHERE SearchScope = ?)";
-  q.params = {user, user, "0"};
+  // What the user may look up, each part by index: the minutes open to
+  // all, the recorder, the participant rows. One OR over the three lets the
+  // engine merge the index hits instead of sorting a union twice a page.
+  q.where = "(SearchScope = ? OR ShuJiYuan = ?"
+            " OR OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?))";
+  q.params = {"0", user, user};
   q.orderBy = "OAID";
   const search::Result r = search::run(ctx.db(), q, filter, ctx.request["start"], search::rowsPerPage(ctx));
   auto& out = ctx.response;

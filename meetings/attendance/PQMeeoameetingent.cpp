@@ -24,7 +24,7 @@ constexpr std::string_view kTableTop = R"HTML(<table class="ISSUETBL" width="100
 <tr bgcolor="#f2f8ff" height="23"><td align="center" width="50" nowrap><b><font color="#ff6000">优先级</font></b></td><td align="left" nowrap><b><font color="#ff6000">&nbsp;会议主题</font></b></td><td align="center" nowrap><b><font color="#ff6000">时间</font></b></td><td align="center" nowrap><b><font color="#ff6000">附件</font></b></td><td align="center" nowrap><b><font color="#ff6000">状态</font></b></td></tr>
 )HTML";
 
-std::string answerText(const std::string& answer) {
+std::string_view answerText(const std::string& answer) {
   if (answer == "1") return "已经同意";
   if (answer == "0") return "不参加";
   if (answer.empty()) return "没有回复";
@@ -53,21 +53,31 @@ void PQMeeoameetingent::I_init(runtime::PageContext& ctx) {
     const Answers answers = Answers::ofAttendee(ctx.db(), user, today);
     auto& out = ctx.response;
     out.write(kTableTop);
+    // One text per row, written once: the list holds every open invitation.
+    std::string row;
     for (const db::Row& m : meetings) {
       const long long key = m["OAID"].toInt64();
       const std::string k = std::to_string(key);
-      out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
-                " onmouseout=\"this.bgColor='#ffffff'\"><td align=\"center\">" +
-                priorityImage(m["ImpDegree"].toText(), PriorityTexts::List) +
-                "</td><td align=\"left\" nowrap>&nbsp;<a style=\"cursor:pointer; color: blue; text-decoration: none\""
-                " onclick=\"window.open('meetingInfoDis.asp?OAID=" + k +
-                "','','resizable=yes,top=0,left=0, width=500, height=545, scrollbars=yes, toolbar=no')\">" +
-                html::text(m["Title"]) + "</a></td><td align=\"center\" width=\"200\" nowrap>" + html::text(listTime(m)) +
-                "</td><td align=\"center\">&nbsp;" + (withFiles.count(key) ? "<img src=\"../images/attach.GIF\">" : "") +
-                "</td><td width=\"80\">" + answerText(answers.isAgree(key, user)) +
-                "<a style=\"cursor:pointer; color: blue; text-decoration: none\" onclick=\"window.open('MeetingFeedback.asp?OAID=" +
-                k + "&amp;FanHui=No','','resizable=yes,top=120,left=190, width=500, height=330, scrollbars=yes,"
-                " toolbar=no')\"><img src=\"../images/Feedback.GIF\" border=\"0\" alt=\"回复\"></a></td></tr>\n");
+      row.clear();
+      row += "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
+             " onmouseout=\"this.bgColor='#ffffff'\"><td align=\"center\">";
+      row += priorityImage(m["ImpDegree"].toText(), PriorityTexts::List);
+      row += "</td><td align=\"left\" nowrap>&nbsp;<a style=\"cursor:pointer; color: blue; text-decoration: none\""
+             " onclick=\"window.open('meetingInfoDis.asp?OAID=";
+      row += k;
+      row += "','','resizable=yes,top=0,left=0, width=500, height=545, scrollbars=yes, toolbar=no')\">";
+      row += html::text(m["Title"]);
+      row += "</a></td><td align=\"center\" width=\"200\" nowrap>";
+      row += html::text(listTime(m));
+      row += "</td><td align=\"center\">&nbsp;";
+      if (withFiles.count(key)) row += "<img src=\"../images/attach.GIF\">";
+      row += "</td><td width=\"80\">";
+      row += answerText(answers.isAgree(key, user));
+      row += "<a style=\"cursor:pointer; color: blue; text-decoration: none\" onclick=\"window.open('MeetingFeedback.asp?OAID=";
+      row += k;
+      row += "&amp;FanHui=No','','resizable=yes,top=120,left=190, width=500, height=330, scrollbars=yes,"
+             " toolbar=no')\"><img src=\"../images/Feedback.GIF\" border=\"0\" alt=\"回复\"></a></td></tr>\n";
+      out.write(row);
     }
     const long long perPage = runtime::search::rowsPerPage(ctx);
     const long long n = static_cast<long long>(meetings.size());

@@ -127,7 +127,9 @@ class NoticeSave {
     sendMessages(user);
     if (!key_) insert(user);
     runtime::setParticipants(ctx_.db(), *key_, list_.text(),
-                             times_.parts[5] * 10000 + times_.parts[6] * 100 + times_.parts[7]);
+                             times_.parts[5] * 10000 + times_.parts[6] * 100 + times_.parts[7],
+                             runtime::minuteKey(Value(times_.parts[5]), Value(times_.parts[6]), Value(times_.parts[7]),
+                                                Value(times_.parts[8]), Value(times_.parts[9])));
     runtime::appendPictures(ctx_.db(), Value(*key_), kPictureSource,
                             runtime::ownPictures(ctx_, up_.Form("ContentPicture").toText()));
     // A ticked stored file is named by its serial number alone, under this

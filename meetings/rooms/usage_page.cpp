@@ -1,7 +1,7 @@
 // The usage report and the picker's list: rooms in key order, page by
 // page, each with the bookings that overlap the period, compared as
 // date-times on the bookings' date keys. One bookings query serves the
-// page's rooms, with the applicants' names and departments joined.
+// page's rooms, one more the names and departments of their applicants.
 #include "meetings/rooms/usage_page.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/search_bar.h"
+#include "runtime/people/staff_names.h"
 #include "runtime/text/html.h"
 
 namespace lumora::meetings {
@@ -137,7 +138,17 @@ Period periodOf(runtime::PageContext& ctx, const Variant& v) {
           "自 " + green(shortDate(before)) + " 至 " + green(shortDate(after)) + " 的会议室使用记录"};
 }
 
-using Bookings = std::map<long long, std::vector<db::Row>>;
+// The bookings of the page's rooms: the rows as read, per room its rows in
+// key order, and the applicants' names.
+struct Bookings {
+  db::Recordset rows;
+  std::map<long long, std::vector<const db::Row*>> byRoom;
+  runtime::StaffNames names;
+};
+
+// The columns of the bookings query, by position: a long report reads them
+// a few hundred thousand times.
+enum BookingColumn { kKey, kRoom, kUser, kReason, kStart, kEnd, kStage };
 
 Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const Period& p) {
   Bookings out;
@@ -149,35 +160,35 @@ Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const
     params.push_back(room["OAID"]);
   }
   params.insert(params.end(), {Value(p.start), Value(p.end)});
-  for (const auto& row : ctx.db().query(
-           "SELECT a.OAID, a.MeetingRoomID, a.UserName, a.ApplyReason, a.Sdate, a.Edate, a.WorkStag, u.TureName, d.DepartName"
-           " FROM OA_MeetingRoom_Apply a"
-           " LEFT JOIN ZQ_UserInfor u ON u.UserName = a.UserName"
-           " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
-           " WHERE a.MeetingRoomID IN (" + in + ") AND (a.WorkStag IS NULL OR a.WorkStag <> 9999)"
-           " AND a.EDateKey > ? AND a.SDateKey < ?",
-           params))
-    out[row["MeetingRoomID"].toInt64()].push_back(row);
-  // In key order within a room; sorted here, so that the room and end-key
-  // index serves the query.
-  for (auto& [room, rows] : out)
-    std::sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
-      return a["OAID"].toInt64() < b["OAID"].toInt64();
-    });
+  out.rows = ctx.db().query(
+      "SELECT a.OAID, a.MeetingRoomID, a.UserName, a.ApplyReason, a.Sdate, a.Edate, a.WorkStag"
+      " FROM OA_MeetingRoom_Apply a"
+      " WHERE a.MeetingRoomID IN (" + in + ") AND (a.WorkStag IS NULL OR a.WorkStag <> 9999)"
+      " AND a.EDateKey > ? AND a.SDateKey < ?",
+      params);
+  // In key order within a room; sorted here on keys read once, so that the
+  // room and end-key index serves the query.
+  std::map<long long, std::vector<std::pair<long long, const db::Row*>>> byRoom;
+  for (const db::Row& row : out.rows) byRoom[row[kRoom].toInt64()].emplace_back(row[kKey].toInt64(), &row);
+  for (auto& [room, rows] : byRoom) {
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const db::Row*>& sorted = out.byRoom[room];
+    sorted.reserve(rows.size());
+    for (const auto& [key, row] : rows) sorted.push_back(row);
+  }
+  out.names = runtime::StaffNames::of(ctx.db(), out.rows, kUser);
   return out;
 }
 
-void writeBooking(runtime::PageContext& ctx, const Variant& v, const db::Row& b) {
-  const bool approved = !b["WorkStag"].isBlank() && b["WorkStag"].toInt64() == 9998;
-  ctx.response.write("<tr height=\"20\" bgcolor=\"" + std::string(approved ? v.approved : "LightGoldenrodYellow") +
-                     "\"><td nowrap>&nbsp;" + html::text(b["TureName"]) + "【" + html::text(b["UserName"]) +
-                     "】</td><td nowrap>&nbsp;" + html::text(b["DepartName"]) + "</td>" + std::string(v.reasonCell) +
-                     "&nbsp;" + html::text(b["ApplyReason"]) + "</td><td nowrap>&nbsp;" + html::text(b["Sdate"]) +
-                     "</td><td nowrap>&nbsp;" + html::text(b["Edate"]) + "</td><td nowrap>&nbsp;" +
-                     (approved ? "审批同意" : "正在审批") + "</td></tr>\n");
+void writeBooking(std::string& out, const Variant& v, const runtime::StaffNames& names, const db::Row& b) {
+  const bool approved = !b[kStage].isBlank() && b[kStage].toInt64() == 9998;
+  const Value& account = b[kUser];
+  runtime::appendUseRow(out, {v.approved, v.reasonCell, "\n"},
+                        {approved, names.name(account), account, names.department(account), b[kReason], b[kStart],
+                         b[kEnd]});
 }
 
-void writeRoom(runtime::PageContext& ctx, const Variant& v, const db::Row& room, const std::vector<db::Row>* bookings) {
+void writeRoom(runtime::PageContext& ctx, const Variant& v, const db::Row& room, const Bookings& all) {
   const std::string key = room["OAID"].toText();
   auto& out = ctx.response;
   out.write("<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#f2f8ff'\""
@@ -198,8 +209,11 @@ void writeRoom(runtime::PageContext& ctx, const Variant& v, const db::Row& room,
             "\"><td nowrap><font color=\"#ff6000\">申请人</font></td><td nowrap><font color=\"#ff6000\">所在部门</font></td>"
             "<td nowrap><font color=\"#ff6000\">事由</font></td><td nowrap><font color=\"#ff6000\">起始时间</font></td>"
             "<td nowrap><font color=\"#ff6000\">结束时间</font></td><td nowrap><font color=\"#ff6000\">状态</font></td></tr>\n");
-  if (bookings)
-    for (const db::Row& b : *bookings) writeBooking(ctx, v, b);
+  if (const auto it = all.byRoom.find(room["OAID"].toInt64()); it != all.byRoom.end()) {
+    std::string rows;
+    for (const db::Row* b : it->second) writeBooking(rows, v, all.names, *b);
+    out.write(rows);
+  }
   out.write("</table></td></tr>\n");
 }
 
@@ -221,8 +235,7 @@ void writeGrid(runtime::PageContext& ctx, const Variant& v, const search::Result
   const Bookings bookings = bookingsOf(ctx, rooms.rows, period);
   long long written = 0;
   for (const auto& room : rooms.rows) {
-    const auto it = bookings.find(room["OAID"].toInt64());
-    writeRoom(ctx, v, room, it == bookings.end() ? nullptr : &it->second);
+    writeRoom(ctx, v, room, bookings);
     ++written;
   }
   const int cells = v.choice ? 5 : 4;

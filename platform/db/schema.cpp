@@ -298,6 +298,9 @@ void Parser::createIndex(const std::vector<Token>& t, std::size_t& i, bool uniqu
                      [&](const ColumnDef& c) { return iequals(c.name, col); }))
       fail(colLine, "table " + ix.table + " has no column " + col);
     ix.columns.push_back(std::move(col));
+    const bool down = isWord(t, i, "DESC");
+    if (down || isWord(t, i, "ASC")) ++i;
+    ix.descending.push_back(down);
     if (at(t, i).text == ",") {
       ++i;
       continue;
@@ -379,7 +382,9 @@ void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Mi
   Driver& d = conn.driver();
   for (const IndexDef& ix : schema.indexes) {
     std::string cols;
-    for (const auto& c : ix.columns) cols += (cols.empty() ? "" : ", ") + d.indexColumnSql(ix.table, c);
+    for (std::size_t c = 0; c < ix.columns.size(); ++c)
+      cols += (cols.empty() ? "" : ", ") + d.indexColumnSql(ix.table, ix.columns[c]) +
+              (c < ix.descending.size() && ix.descending[c] ? " DESC" : "");
     conn.execute(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
                  d.quoteIdent(ix.name) + " ON " + d.quoteIdent(ix.table) + " (" + cols + ")");
   }

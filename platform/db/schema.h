@@ -18,6 +18,9 @@ struct IndexDef {
   std::string name;
   std::string table;
   std::vector<std::string> columns;
+  // The columns written DESC, by position; a list that orders one column
+  // down and its tie-break up needs the index in that same order.
+  std::vector<bool> descending;
   bool unique = false;
 };
 

@@ -940,6 +940,9 @@ std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
 
 // Idle handles of every file, oldest first. A handle whose file was replaced
 // or removed (a restore, a test's folder) is dropped instead of reused.
+// Each thread first keeps the last handle it gave back for itself: a page
+// served on a socket thread takes and returns a handle without the shared
+// lock, which every page of every thread would otherwise queue on.
 class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
  public:
   std::unique_ptr<Connection> open(const std::string& path);
@@ -953,9 +956,20 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   std::deque<std::unique_ptr<SqliteDriver>> idle_;
 };
 
+// The calling thread's own idle handle (closed when the thread ends).
+std::unique_ptr<SqliteDriver>& threadIdle() {
+  thread_local std::unique_ptr<SqliteDriver> handle;
+  return handle;
+}
+
 std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
     const std::string& path, const std::optional<std::pair<dev_t, ino_t>>& id) {
   std::unique_ptr<SqliteDriver> found;
+  std::unique_ptr<SqliteDriver>& own = threadIdle();
+  if (own && own->path() == path) {
+    if (id && own->fileId == *id) return std::move(own);
+    own.reset();
+  }
   std::vector<std::unique_ptr<SqliteDriver>> stale;  // closed outside the lock
   {
     std::lock_guard lock(m_);
@@ -1002,6 +1016,11 @@ void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
   if (sd == nullptr || !sd->resetForPool()) return;
   d.release();
   std::unique_ptr<SqliteDriver> handle(sd);
+  std::unique_ptr<SqliteDriver>& own = threadIdle();
+  if (!own) {
+    own = std::move(handle);
+    return;
+  }
   std::unique_ptr<SqliteDriver> evicted;
   std::lock_guard lock(m_);
   idle_.push_back(std::move(handle));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/text/html.h"
 
 namespace lumora::runtime::inline calendar {
 
@@ -27,6 +28,29 @@ void rebuildApplyTimeKeys(db::Connection& conn) {
                        " = ? WHERE OAID = ?",
                    {applyTimeKey(row["Sdate"].toText()), applyTimeKey(row["Edate"].toText()), row["OAID"]});
   }
+}
+
+void appendUseRow(std::string& out, const UseRowStyle& style, const UseRow& row) {
+  out += "<tr height=\"20\" bgcolor=\"";
+  out += row.approved ? style.approvedColour : "LightGoldenrodYellow";
+  out += "\"><td nowrap>&nbsp;";
+  out += html::text(row.name);
+  out += "【";
+  out += html::text(row.account);
+  out += "】</td><td nowrap>&nbsp;";
+  out += html::text(row.department);
+  out += "</td>";
+  out += style.reasonCell;
+  out += "&nbsp;";
+  out += html::text(row.reason);
+  out += "</td><td nowrap>&nbsp;";
+  out += html::text(row.start);
+  out += "</td><td nowrap>&nbsp;";
+  out += html::text(row.end);
+  out += "</td><td nowrap>&nbsp;";
+  out += row.approved ? "审批同意" : "正在审批";
+  out += "</td></tr>";
+  out += style.lineEnd;
 }
 
 }  // namespace lumora::runtime::inline calendar

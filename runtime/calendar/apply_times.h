@@ -3,9 +3,11 @@
 // typed text, which the pages show as typed, each row keeps the canonical
 // date-time text of it, so that lists compare, filter and order the times
 // as date-times by index. The record save writes them, a migration fills
-// them for stored rows.
+// them for stored rows. The usage reports of rooms and vehicles show the
+// applications of a period in one row form.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/db/db.h"
@@ -28,5 +30,28 @@ void writeApplyTimes(db::Recordset& record, std::string_view start, std::string_
 
 // Sets the keys of every stored room and vehicle application from its text.
 void rebuildApplyTimeKeys(db::Connection& conn);
+
+// Where the usage reports' rows differ.
+struct UseRowStyle {
+  std::string_view approvedColour;  // the background of an approved application
+  std::string_view reasonCell;      // the opening tag of the reason's cell
+  std::string_view lineEnd;
+};
+
+// One application in a usage report: the applicant as name【account】, the
+// department, the reason and the typed times (each HTML-encoded), and the
+// state, 审批同意 when approved, else 正在审批.
+struct UseRow {
+  bool approved;
+  const Value& name;
+  const Value& account;
+  const Value& department;
+  const Value& reason;
+  const Value& start;
+  const Value& end;
+};
+
+// Appends the row to out.
+void appendUseRow(std::string& out, const UseRowStyle& style, const UseRow& row);
 
 }  // namespace lumora::runtime::inline calendar

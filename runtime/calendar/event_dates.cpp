@@ -1,6 +1,7 @@
 // The date grammar of schedule events; see event_dates.h.
 #include "runtime/calendar/event_dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -220,13 +221,23 @@ std::vector<db::Row> seenBy(db::Connection& db, const std::string& user, const s
   all.insert(all.end(), params.begin(), params.end());
   all.emplace_back(user);
   all.insert(all.end(), params.begin(), params.end());
-  std::vector<db::Row> rows;
+  std::vector<std::pair<long long, db::Row>> seen;
   for (const auto& row : db.query("SELECT " + columns + " FROM ZQ_Calendar c WHERE c.UserName = ?" + where +
-                                      " UNION SELECT " + columns +
+                                      " UNION ALL SELECT " + columns +
                                       " FROM ZQ_CalendarShare s JOIN ZQ_Calendar c ON c.ZQID = s.ZQID"
-                                      " WHERE s.UserName = ?" + where + " ORDER BY ZQID",
+                                      " WHERE s.UserName = ?" + where,
                                   all))
-    if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user)) rows.push_back(row);
+    if (isOwner(row["UserName"], user) || isSharedWith(row["UserLists"].toText(), user))
+      seen.emplace_back(row["ZQID"].toInt64(), row);
+  // Sorted and made distinct here (an event both owned and shared comes
+  // twice): an ORDER BY of the union would lead the engine to read the
+  // whole schedule in key order rather than the narrowed part of it, and a
+  // distinct union sorts every row it reads.
+  std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<db::Row> rows;
+  rows.reserve(seen.size());
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (i == 0 || seen[i].first != seen[i - 1].first) rows.push_back(std::move(seen[i].second));
   return rows;
 }
 
@@ -234,6 +245,32 @@ std::vector<db::Row> seenBy(db::Connection& db, const std::string& user, const s
 
 std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account) {
   return seenBy(db, std::string(account), "c.*", "", {});
+}
+
+Narrowing narrowingFor(Narrowed test, const Date& now) {
+  const std::vector<Value> today = {Value(static_cast<long long>(now.year)), Value(static_cast<long long>(now.month)),
+                                    Value(static_cast<long long>(now.day))};
+  auto times = [&](int n) {
+    std::vector<Value> out;
+    for (int i = 0; i < n; ++i) out.insert(out.end(), today.begin(), today.end());
+    return out;
+  };
+  const std::string started = "(c.Year, c.Month, c.Day) <= (?, ?, ?)";
+  const std::string notStarted = "(c.Year, c.Month, c.Day) >= (?, ?, ?)";
+  // A lead is reached only before the start, whatever the stored end says.
+  switch (test) {
+    case Narrowed::Due:
+      return {" AND ((" + started + " AND (c.EYear, c.EMonth, c.EDay) >= (?, ?, ?))"
+              " OR (c.AwareTime IS NOT NULL AND " + notStarted + "))",
+              times(3)};
+    case Narrowed::Later: return {" AND c.AwareTime IS NOT NULL AND " + notStarted, times(1)};
+    case Narrowed::Started: return {" AND " + started, times(1)};
+  }
+  return {"", {}};
+}
+
+std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account, const Narrowing& narrowing) {
+  return seenBy(db, std::string(account), "c.*", narrowing.where, narrowing.params);
 }
 
 std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view account, const Date& first,

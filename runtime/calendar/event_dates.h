@@ -109,6 +109,19 @@ std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account)
 // without an end year is not read); the caller decides with the grammar.
 std::vector<db::Row> visibleEventsMeeting(db::Connection& db, std::string_view account, const Date& first,
                                           const Date& last);
+// The tests a read of events can be narrowed for: due (the current tab and
+// the monitor), later (the upcoming tab), started before now (the past tab).
+enum class Narrowed { Due, Later, Started };
+// Conditions on the ZQ_Calendar row `c` that every valid event passing the
+// test at now meets, as " AND ..." with its parameters: the stored day parts
+// only narrow the read, the grammar still decides.
+struct Narrowing {
+  std::string where;
+  std::vector<Value> params;
+};
+Narrowing narrowingFor(Narrowed test, const Date& now);
+// The rows the account sees, all columns, in key order, narrowed for the test.
+std::vector<db::Row> visibleEvents(db::Connection& db, std::string_view account, const Narrowing& narrowing);
 // The row of the key when the account sees it.
 std::optional<db::Row> visibleEvent(db::Connection& db, long long key, std::string_view account);
 

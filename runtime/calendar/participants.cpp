@@ -26,12 +26,41 @@ Value endDayOfRow(const db::Row& row) {
   return day ? Value(*day) : Value::null();
 }
 
+Value endMinuteOfRow(const db::Row& row) {
+  const auto minute = minuteKey(row["EYear"], row["EMonth"], row["EDay"], row["EHour"], row["EMinute"]);
+  return minute ? Value(*minute) : Value::null();
+}
+
+Value orNull(std::optional<long long> n) { return n ? Value(*n) : Value::null(); }
+
+// "1" when the account's item holds at least the read and answered flags,
+// the test meetingsToAttend makes; the flag writers never change it.
+Value attends(std::string_view list, const std::string& account) {
+  const auto item = statusItem(list, account, EmptyItem::Skipped);
+  return Value(item && item->size() >= 3 ? "1" : "0");
+}
+
+void insertRows(db::Connection& db, const Value& meeting, std::string_view list, const Value& endDay,
+                const Value& endMinute) {
+  for (const std::string& account : participantAccounts(list))
+    db.execute("INSERT INTO OA_MeetingParticipant (MeetingID, Account, EndDay, EndMinute, Attends)"
+               " VALUES (?, ?, ?, ?, ?)",
+               {meeting, Value(account), endDay, endMinute, attends(list, account)});
+}
+
 }  // namespace
 
 std::optional<long long> dayKey(const Value& year, const Value& month, const Value& day) {
   const auto y = whole(year), m = whole(month), d = whole(day);
   if (!y || !m || !d) return std::nullopt;
   return *y * 10000 + *m * 100 + *d;
+}
+
+std::optional<long long> minuteKey(const Value& year, const Value& month, const Value& day, const Value& hour,
+                                   const Value& minute) {
+  const auto end = events::moment(year, month, day, hour, minute, 0);
+  if (!end) return std::nullopt;
+  return ((((end->year * 100LL + end->month) * 100 + end->day) * 100 + end->hour) * 100) + end->minute;
 }
 
 std::vector<std::string> participantAccounts(std::string_view list) {
@@ -45,13 +74,11 @@ std::vector<std::string> participantAccounts(std::string_view list) {
   return out;
 }
 
-void setParticipants(db::Connection& db, long long meeting, std::string_view list, std::optional<long long> endDay) {
+void setParticipants(db::Connection& db, long long meeting, std::string_view list, std::optional<long long> endDay,
+                     std::optional<long long> endMinute) {
   auto tx = db.begin();
   db.execute("DELETE FROM OA_MeetingParticipant WHERE MeetingID = ?", {Value(meeting)});
-  const Value end = endDay ? Value(*endDay) : Value::null();
-  for (const std::string& account : participantAccounts(list))
-    db.execute("INSERT INTO OA_MeetingParticipant (MeetingID, Account, EndDay) VALUES (?, ?, ?)",
-               {Value(meeting), Value(account), end});
+  insertRows(db, Value(meeting), list, orNull(endDay), orNull(endMinute));
   tx.commit();
 }
 
@@ -62,12 +89,9 @@ void removeParticipants(db::Connection& db, long long meeting) {
 void rebuildParticipants(db::Connection& db) {
   auto tx = db.begin();
   db.execute("DELETE FROM OA_MeetingParticipant");
-  for (const auto& row : db.query("SELECT OAID, CanYuRen, EYear, EMonth, EDay FROM OA_MeetingReg ORDER BY OAID")) {
-    const Value end = endDayOfRow(row);
-    for (const std::string& account : participantAccounts(row["CanYuRen"].toText()))
-      db.execute("INSERT INTO OA_MeetingParticipant (MeetingID, Account, EndDay) VALUES (?, ?, ?)",
-                 {row["OAID"], Value(account), end});
-  }
+  for (const auto& row :
+       db.query("SELECT OAID, CanYuRen, EYear, EMonth, EDay, EHour, EMinute FROM OA_MeetingReg ORDER BY OAID"))
+    insertRows(db, row["OAID"], row["CanYuRen"].toText(), endDayOfRow(row), endMinuteOfRow(row));
   tx.commit();
 }
 
@@ -94,6 +118,16 @@ std::vector<db::Row> meetingsToAttend(db::Connection& db, std::string_view accou
     if (meetingNotEnded(*end, now)) out.push_back(row);
   }
   return out;
+}
+
+long long countMeetingsToAttend(db::Connection& db, std::string_view account, const Date& now) {
+  // A meeting ending at minute m (second 0) is still to attend at now when
+  // m is after now's minute, or is now's minute at its second 0.
+  const long long nowMinute =
+      ((((now.year * 100LL + now.month) * 100 + now.day) * 100 + now.hour) * 100) + now.minute;
+  return db.scalar("SELECT COUNT(*) FROM OA_MeetingParticipant WHERE Account = ? AND Attends = '1' AND EndMinute >= ?",
+                   {Value(std::string(account)), Value(nowMinute + (now.second > 0 ? 1 : 0))})
+      .toInt64();
 }
 
 }  // namespace lumora::runtime::inline calendar

@@ -1,6 +1,6 @@
 // The participant rows of meetings: one OA_MeetingParticipant row per
 // account on a meeting's list (OA_MeetingReg.CanYuRen), with the meeting's
-// end day, so that the meetings of an account are found by index. CanYuRen
+// end day and end minute and whether the account's item takes part, so that the meetings of an account are found by index. CanYuRen
 // stays the stored truth; every writer that changes who is on a list (the
 // notice save, the meeting delete) keeps the rows equal to it in its own
 // transaction, and the flag writers leave them alone. The monitor's count
@@ -31,8 +31,14 @@ std::optional<long long> dayKey(const Value& year, const Value& month, const Val
 // item, once by the database's comparison, in list order.
 std::vector<std::string> participantAccounts(std::string_view list);
 
-// Sets the rows of a meeting from its list and end day.
-void setParticipants(db::Connection& db, long long meeting, std::string_view list, std::optional<long long> endDay);
+// The minute key of stored end parts, year × 10^8 + month × 10^6 + day ×
+// 10^4 + hour × 100 + minute, when they name a moment; nullopt otherwise.
+std::optional<long long> minuteKey(const Value& year, const Value& month, const Value& day, const Value& hour,
+                                   const Value& minute);
+
+// Sets the rows of a meeting from its list, end day and end minute key.
+void setParticipants(db::Connection& db, long long meeting, std::string_view list, std::optional<long long> endDay,
+                     std::optional<long long> endMinute);
 
 // Removes the rows of a meeting.
 void removeParticipants(db::Connection& db, long long meeting);
@@ -48,5 +54,9 @@ void rebuildParticipants(db::Connection& db);
 // to `badEnd` with a text saying so.
 std::vector<db::Row> meetingsToAttend(db::Connection& db, std::string_view account, const Date& now,
                                       const std::function<void(const std::string&)>& badEnd);
+// How many meetings meetingsToAttend gives, counted on the participant rows
+// alone: each row keeps whether its item holds the two flags and the end
+// minute, so that a long list of meetings is counted on the index.
+long long countMeetingsToAttend(db::Connection& db, std::string_view account, const Date& now);
 
 }  // namespace lumora::runtime::inline calendar

@@ -255,9 +255,17 @@ DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now)
   const std::string notEnded = " (c.EYear, c.EMonth, c.EDay) >= (?, ?, ?)";
   const Value y(static_cast<long long>(now.year)), m(static_cast<long long>(now.month)),
       d(static_cast<long long>(now.day));
-  for (const auto& row : ctx.db().query(columns + "ZQ_Calendar c WHERE" + notEnded + " AND c.UserName = ?",
-                                        {y, m, d, user}))
-    take(row);
+  // Of the own events, only those that have started or carry a lead can be
+  // due, so the future of a full schedule is not read either; that read has
+  // an index of its own, and the end day is then tested here.
+  const events::Narrowing due = events::narrowingFor(events::Narrowed::Due, now);
+  std::vector<Value> own = {user};
+  own.insert(own.end(), due.params.begin(), due.params.end());
+  const long long today = now.year * 10000LL + now.month * 100 + now.day;
+  for (const auto& row : ctx.db().query(columns + "ZQ_Calendar c WHERE c.UserName = ?" + due.where, own)) {
+    const auto endDay = dayKey(row["EYear"], row["EMonth"], row["EDay"]);
+    if (endDay && *endDay >= today) take(row);
+  }
   // The share rows name the events shared with the account; the list
   // itself still decides.
   for (const auto& row : ctx.db().query(columns +
@@ -378,17 +386,18 @@ long long approvedBorrows(db::Connection& db, std::string_view account) {
 }
 
 long long meetingsToAttend(PageContext& ctx, std::string_view account, const Date& now) {
-  return static_cast<long long>(
-      runtime::meetingsToAttend(ctx.db(), account, now, [&](const std::string& what) { logOnce(ctx, what); }).size());
+  return countMeetingsToAttend(ctx.db(), account, now);
 }
 
 long long vehiclesToDispatch(db::Connection& db, const Date& now) {
   // The start's date key, the canonical text of the typed SDate: compared
   // as a date-time, never as the typed text. A row without a vehicle holds
   // 0 (NULL in rows written before CarID had its default).
-  return db.scalar("SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND (CarID = 0 OR CarID IS NULL)"
-                   " AND SDateKey >= ?",
-                   {Value(midnight(now).iso())})
+  // The two kinds of row counted apart, each on the index alone.
+  const Value from(midnight(now).iso());
+  return db.scalar("SELECT (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID = 0 AND SDateKey >= ?)"
+                   " + (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID IS NULL AND SDateKey >= ?)",
+                   {from, from})
       .toInt64();
 }
 

@@ -129,11 +129,13 @@ void prepareDatabase(db::Connection& conn) {
   // version 10 the forum's counters, never empty since pages add to them;
   // version 11 the vehicle applications' CarID 0 in place of NULL;
   // version 12 the hashes of the room passwords;
-  // version 13 the unique knowledge-base numbers and file serials.
+  // version 13 the unique knowledge-base numbers and file serials;
+  // version 14 the participant rows' end minute and attendance.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
-      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys}};
+      {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
+      {14, rebuildParticipants}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -123,7 +123,7 @@ const std::vector<TableColumns> kExpected = {
       "ShuJiYuan", "CanYuRen", "InOrOut", "Address", "HeaderTitle", "HeaderContent",
       "SearchScope"}},
     {"OA_MeetingParticipant",
-     {"MeetingID", "Account", "EndDay"}},
+     {"MeetingID", "Account", "EndDay", "EndMinute", "Attends"}},
     {"OA_MeetingRegAttachments",
      {"MeetingID", "Type", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_MeetingRoom_Apply",
@@ -322,7 +322,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 13);
+  EXPECT_EQ(schema_.version, 14);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -1,15 +1,18 @@
 // The usage report: the vehicles of the register page by page, each with a
 // panel of its use in a period (the applications dispatched to it that are
-// approved or still in approval), read for the whole page in one query.
+// approved or still in approval), read for the whole page in one query,
+// with one more for the applicants' names.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
+#include "runtime/people/staff_names.h"
 #include "runtime/text/html.h"
 #include "vehicles/car_scripts.h"
 #include "vehicles/condition_dialog.h"
@@ -69,10 +72,20 @@ Period reportPeriod(runtime::PageContext& ctx) {
           "自 " + green(vb::formatDateYMD(from)) + " 至 " + green(vb::formatDateYMD(to)) + " 的用车记录"};
 }
 
-// The use records of the page's vehicles, by vehicle, in key order.
-std::map<long long, std::vector<db::Row>> useRecords(runtime::PageContext& ctx, const std::vector<long long>& cars,
-                                                     const Period& period) {
-  std::map<long long, std::vector<db::Row>> out;
+// The use records of the page's vehicles: the rows as read, per vehicle
+// its rows in key order, and the applicants' names.
+struct UseRecords {
+  db::Recordset rows;
+  std::map<long long, std::vector<const db::Row*>> byCar;
+  runtime::StaffNames names;
+};
+
+// The columns of the records query, by position: a long report reads them
+// a few hundred thousand times.
+enum UseColumn { kKey, kCar, kUser, kReason, kStart, kEnd, kStage };
+
+UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& cars, const Period& period) {
+  UseRecords out;
   if (cars.empty()) return out;
   std::string marks;
   std::vector<Value> params;
@@ -84,27 +97,24 @@ std::map<long long, std::vector<db::Row>> useRecords(runtime::PageContext& ctx, 
   params.emplace_back(period.to);
   // A refused application is never listed; the use overlaps the period,
   // strictly at both ends.
-  for (const auto& r : ctx.db().query(
-           "SELECT a.OAID, a.CarID, a.UserName, a.ApplyReason, a.SDate, a.EDate, a.WorkStag, u.TureName, d.DepartName"
-           " FROM OA_Car_Apply a LEFT JOIN ZQ_UserInfor u ON u.UserName = a.UserName"
-           " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
-           " WHERE a.CarID IN (" + marks + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
-           " AND a.EDateKey > ? AND a.SDateKey < ?"
-           " ORDER BY a.CarID, a.OAID",
-           params))
-    out[r["CarID"].toInt64()].push_back(r);
+  out.rows = ctx.db().query(
+      "SELECT a.OAID, a.CarID, a.UserName, a.ApplyReason, a.SDate, a.EDate, a.WorkStag"
+      " FROM OA_Car_Apply a"
+      " WHERE a.CarID IN (" + marks + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
+      " AND a.EDateKey > ? AND a.SDateKey < ?"
+      " ORDER BY a.CarID, a.OAID",
+      params);
+  for (const db::Row& r : out.rows) out.byCar[r[kCar].toInt64()].push_back(&r);
+  out.names = runtime::StaffNames::of(ctx.db(), out.rows, kUser);
   return out;
 }
 
-std::string useRow(const db::Row& r) {
-  const bool approved = !r["WorkStag"].isNull() && r["WorkStag"].toInt64() == 9998;
-  auto cell = [](const std::string& v, bool wraps = false) {
-    return std::string(wraps ? "<td width=\"100%\">" : "<td nowrap>") + "&nbsp;" + v + "</td>";
-  };
-  return std::string("<tr height=\"20\" bgcolor=\"") + (approved ? "#C2D4E9" : "LightGoldenrodYellow") + "\">" +
-         cell(html::text(r["TureName"]) + "【" + html::text(r["UserName"]) + "】") + cell(html::text(r["DepartName"])) +
-         cell(html::text(r["ApplyReason"]), true) + cell(html::text(r["SDate"])) + cell(html::text(r["EDate"])) +
-         cell(approved ? "审批同意" : "正在审批") + "</tr>\r\n";
+void writeUseRow(std::string& out, const runtime::StaffNames& names, const db::Row& r) {
+  const bool approved = !r[kStage].isNull() && r[kStage].toInt64() == 9998;
+  const Value& account = r[kUser];
+  runtime::appendUseRow(out, {"#C2D4E9", "<td width=\"100%\">", "\r\n"},
+                        {approved, names.name(account), account, names.department(account), r[kReason], r[kStart],
+                         r[kEnd]});
 }
 
 void showcontent(runtime::PageContext& ctx, const search::Result& r, const Period& period) {
@@ -145,8 +155,11 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r, const Perio
       for (const char* h : {"申请人", "所在部门", "事由", "起始时间", "结束时间", "状态"})
         out.write("<td nowrap>&nbsp;<font color=\"#ff6000\">" + std::string(h) + "</font></td>");
       out.write("</tr>\r\n");
-      if (const auto it = uses.find(car); it != uses.end())
-        for (const db::Row& use : it->second) out.write(useRow(use));
+      if (const auto it = uses.byCar.find(car); it != uses.byCar.end()) {
+        std::string rows;
+        for (const db::Row* use : it->second) writeUseRow(rows, uses.names, *use);
+        out.write(rows);
+      }
       out.write("</table></td></tr>\r\n");
       ++written;
     }

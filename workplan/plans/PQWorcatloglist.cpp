@@ -55,21 +55,37 @@ enum class Folder { Open, Closed };
 enum class Level { First, Deeper };
 
 // One plan row: the indent, the folder picture tied to the plan's block,
-// the name and the four links.
+// the name and the four links. A full tree writes a row for every plan, so
+// the row goes out in pieces, without a string built for it first.
 void writeRow(runtime::PageContext& ctx, long long width, const std::string& key, const Value& name,
               Folder folder, Level level) {
-  const std::string picture = folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif";
-  const std::string deleteLink = "DelCatlog.asp?ZQID=" + key + "&Name=" + url::param(name);
-  ctx.response.write(
-      "<table border=0 cellpadding=0 cellspacing=0><tr><td width=" + std::to_string(width) +
-      " nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
-      "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/" + picture + "' id=Out" + key +
-      "i style='CURSOR: hand' class=Outline>&nbsp;" + html::text(name) +
-      "</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=" + key +
-      "' title='新建子计划列表'> 新建子计划" + (level == Level::First ? " " : "") +
-      "</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=" + key + "' title='修改该计划列表'> 修改 </a>&nbsp;<a href='" +
-      html::attr(deleteLink) + "' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
-      "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=" + key + "')\"> 权限管理 </a></td></tr></table></td></tr></table>\n");
+  auto& out = ctx.response;
+  const std::string nameText = name.toText();
+  out.write("<table border=0 cellpadding=0 cellspacing=0><tr><td width=");
+  out.write(std::to_string(width));
+  out.write(" nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
+            "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/");
+  out.write(folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif");
+  out.write("' id=Out");
+  out.write(key);
+  out.write("i style='CURSOR: hand' class=Outline>&nbsp;");
+  out.write(html::text(nameText));
+  out.write("</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=");
+  out.write(key);
+  out.write(level == Level::First ? "' title='新建子计划列表'> 新建子计划 " : "' title='新建子计划列表'> 新建子计划");
+  out.write("</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=");
+  out.write(key);
+  out.write("' title='修改该计划列表'> 修改 </a>&nbsp;<a href='");
+  // The attribute form of the address: what url::param writes needs no
+  // encoding in an attribute, only the "&" before it does.
+  out.write("DelCatlog.asp?ZQID=");
+  out.write(key);
+  out.write("&amp;Name=");
+  out.write(url::param(nameText));
+  out.write("' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
+            "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=");
+  out.write(key);
+  out.write("')\"> 权限管理 </a></td></tr></table></td></tr></table>\n");
 }
 
 using Children = std::vector<std::pair<long long, Value>>;
@@ -84,17 +100,18 @@ PlanTree readPlanTree(runtime::PageContext& ctx) {
   return tree;
 }
 
-// The plans below `parent`: from the tree read whole when there is one,
-// else from the database (a maintainer's blocks are a small part of it).
-Children childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent) {
+// The plans below `parent`: from the tree read whole when there is one
+// (handed out in place), else from the database into `read` (a
+// maintainer's blocks are a small part of it).
+const Children& childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent, Children& read) {
+  static const Children kNone;
   if (tree) {
     const auto it = tree->find(parent);
-    return it == tree->end() ? Children{} : it->second;
+    return it == tree->end() ? kNone : it->second;
   }
-  Children out;
   for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent}))
-    out.emplace_back(row["ZQID"].toInt64(), row["Name"]);
-  return out;
+    read.emplace_back(row["ZQID"].toInt64(), row["Name"]);
+  return read;
 }
 
 void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long parent,
@@ -114,7 +131,8 @@ void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeW
                  long long level, int depth) {
   runtime::guard(ctx, "mydocfolder", [&] {
     walk.checkDepth(depth);
-    for (const auto& [key, name] : childrenOf(ctx, tree, parent)) {
+    Children read;
+    for (const auto& [key, name] : childrenOf(ctx, tree, parent, read)) {
       if (!walk.reach(key)) continue;
       writeBranch(ctx, tree, walk, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
     }
@@ -142,7 +160,8 @@ void writeFullTree(runtime::PageContext& ctx) {
   runtime::guard(ctx, "documentfolder", [&] {
     runtime::TreeWalk walk(0);
     const PlanTree tree = readPlanTree(ctx);
-    for (const auto& [key, name] : childrenOf(ctx, &tree, 0)) {
+    Children none;
+    for (const auto& [key, name] : childrenOf(ctx, &tree, 0, none)) {
       if (!walk.reach(key)) continue;
       writeBranch(ctx, &tree, walk, key, name, 30, Folder::Open, Level::First, 2, 1);
     }
@@ -162,7 +181,8 @@ void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) 
           "</font> ︻<br>新<br>︼ </a></b></td></tr></table></td><td align=left valign=top><table cellpadding=3 "
           "height='100%'><tr><td valign=top>");
       runtime::TreeWalk walk(top);
-      for (const auto& [key, name] : childrenOf(ctx, nullptr, top)) {
+      Children read;
+      for (const auto& [key, name] : childrenOf(ctx, nullptr, top, read)) {
         if (!walk.reach(key)) continue;
         writeBranch(ctx, nullptr, walk, key, name, 30, Folder::Closed, Level::First, 2, 1);
       }

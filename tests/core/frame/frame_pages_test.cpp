@@ -83,6 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Host, MenuHost, ::testing::Values(
     HostCase{"OtherValue", "2", false}, HostCase{"Empty", "", false}, HostCase{"Null", "null", false}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(FramePages, MenuHostFollowsAChangeOfMenuBetweenRequests) {
+  signIn("u1");
+  exec("INSERT INTO SA_SysPersonal (UserName, MenuType) VALUES ('u1', '0')");
+  EXPECT_THAT(get("/MenuMain.asp").body, HasSubstr("var pressedButton = 2;"));
+  exec("UPDATE SA_SysPersonal SET MenuType = '1'");
+  EXPECT_THAT(get("/MenuMain.asp").body, HasSubstr("var pressedButton = 1;"));
+  exec("UPDATE SA_SysPersonal SET MenuType = '0'");
+  EXPECT_THAT(get("/MenuMain.asp").body, HasSubstr("var pressedButton = 2;"));
+}
+
 TEST_F(FramePages, MenuHostNeedsASignedInSession) {
   EXPECT_THAT(get("/MenuMain.asp").body, Not(HasSubstr("iframe")));
 }

@@ -2,6 +2,10 @@
 // which tab an event is on, shared events, rows whose dates cannot be read.
 #include "schedule_fixture.h"
 
+#include <regex>
+#include <string>
+#include <vector>
+
 namespace lumora::desk::schedule {
 namespace {
 
@@ -91,6 +95,67 @@ TEST_F(Schedule, MonthCalendarListsEachDayAnEventCovers) {
   EXPECT_THAT(today.body, Not(HasSubstr("您选择的日期不合法")));
   EXPECT_THAT(today.body, HasSubstr(" 今天"));
   EXPECT_THAT(today.body, HasSubstr("CalendarEvent.asp?year=2026&month=1&day=31"));
+}
+
+// The subjects a tab lists, in the order listed.
+std::vector<std::string> listedSubjects(const std::string& body) {
+  static const std::regex kSubject("<td nowrap align=\"left\">&nbsp;([^<]*)&nbsp;</td>");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), kSubject); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+// Each tab over one schedule, in key order: events that started days ago,
+// end before they start, remind months ahead, or have no reminder.
+TEST_F(Schedule, EachTabListsExactlyItsEventsInKeyOrder) {
+  using Subjects = std::vector<std::string>;
+  addEvent({.subject = "跑", .h = 9, .eh = 11});                                    // running
+  addEvent({.subject = "昨跨", .d = 4, .h = 8, .ed = 6, .eh = 8, .lead = Value::null()});
+  addEvent({.subject = "提前", .d = 7, .h = 9, .ed = 7, .eh = 10, .lead = 3, .unit = "d"});
+  addEvent({.subject = "远", .d = 20, .ed = 20, .lead = 1, .unit = "d"});
+  addEvent({.subject = "无提醒", .d = 20, .ed = 20, .lead = Value::null()});
+  addEvent({.subject = "倒置", .d = 6, .h = 9, .ed = 3, .lead = 2, .unit = "d"});  // ends before it starts
+  addEvent({.subject = "已过", .d = 2, .ed = 3});
+  addEvent({.subject = "今晚", .h = 20, .eh = 21, .lead = 30, .unit = "n"});
+  addEvent({.subject = "今晚无", .h = 20, .eh = 21, .lead = Value::null()});
+  addEvent({.subject = "下月", .mo = 3, .d = 1, .emo = 3, .ed = 1, .lead = 2, .unit = "m"});
+  addEvent({.subject = "去年", .y = 2025, .mo = 12, .d = 30, .ey = 2027, .emo = 1, .ed = 1, .lead = Value::null()});
+  addEvent({.owner = "carl", .subject = "共享", .h = 10, .eh = 12, .lists = ";me;"});
+  signIn("me");
+  clock_.set(Date{2026, 1, 5, 10, 30, 0});
+  EXPECT_EQ(listedSubjects(get("/CalendarBottom1.asp").body),
+            (Subjects{"跑", "昨跨", "提前", "倒置", "下月", "去年", "共享"}));
+  EXPECT_EQ(listedSubjects(get("/CalendarBottom2.asp").body), (Subjects{"远", "今晚"}));
+  EXPECT_EQ(listedSubjects(get("/CalendarBottom3.asp").body), (Subjects{"跑", "昨跨", "已过", "去年", "共享"}));
+}
+
+// A month shows the events that meet it and no other, each in key order
+// within a day; one that spans the month is in every day of it.
+TEST_F(Schedule, MonthCalendarShowsOnlyTheEventsThatMeetItsDays) {
+  addEvent({.subject = "乙", .mo = 3, .d = 9, .emo = 3, .ed = 9});
+  addEvent({.subject = "全月", .mo = 2, .d = 20, .emo = 4, .ed = 10});
+  addEvent({.subject = "四月", .mo = 4, .d = 1, .emo = 4, .ed = 2});
+  addEvent({.subject = "二月", .mo = 2, .d = 1, .emo = 2, .ed = 28});
+  addEvent({.owner = "carl", .subject = "甲", .mo = 3, .d = 9, .emo = 3, .ed = 9, .lists = ";me;"});
+  addEvent({.subject = "明年", .y = 2027, .mo = 3, .d = 9, .ey = 2027, .emo = 3, .ed = 9});
+  signIn("me");
+  const std::string march = get("/Calendar.asp", {{"date", "2026-3-1"}}).body;
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = 0; (p = march.find(what, p)) != std::string::npos; ++p) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("全月"), 31u);
+  EXPECT_EQ(count("四月"), 0u);
+  EXPECT_EQ(count("二月"), 0u);
+  EXPECT_EQ(count("明年"), 0u);
+  const std::size_t ninth = march.find("<b>9</b>");
+  ASSERT_NE(ninth, std::string::npos);
+  const std::size_t b = march.find("乙", ninth), all = march.find("全月", ninth), a = march.find("甲", ninth);
+  EXPECT_LT(b, all);
+  EXPECT_LT(all, a);
+  EXPECT_LT(a, march.find("<b>10</b>"));
 }
 
 }  // namespace

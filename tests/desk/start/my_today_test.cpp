@@ -276,9 +276,11 @@ TEST_F(MyToday, VehiclesToDispatchFromTheStartOfToday) {
   signIn("li", {"CHKCAR03"});
   exec("INSERT INTO OA_Car_Apply (WorkStag, CarID, SDate) VALUES"
        " (9998, 0, '2026-1-5 0:00:00'), (9998, 0, '2026-1-5 23:00:00'), (9998, 0, '2026-1-4 23:59:00'),"
-       " (9998, 3, '2026-1-6 9:00:00'), (1, 0, '2026-1-6 9:00:00')");
+       " (9998, 3, '2026-1-6 9:00:00'), (1, 0, '2026-1-6 9:00:00'), (9998, NULL, '2026-1-7 9:00:00'),"
+       " (9998, NULL, '2026-1-4 9:00:00'), (1, NULL, '2026-1-7 9:00:00')");
   runtime::rebuildApplyTimeKeys(db());  // the keys the record save writes beside the text
-  EXPECT_THAT(pendingBox(), HasSubstr("需要调度的车辆：<font color=red>2</font>辆</a>"));
+  // A row written before CarID had its default holds NULL: no vehicle either.
+  EXPECT_THAT(pendingBox(), HasSubstr("需要调度的车辆：<font color=red>3</font>辆</a>"));
 }
 
 // ---- Right column ----------------------------------------------------------

@@ -67,8 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Rankings, EqualCountsComeInKeyOrder) {
   for (int i = 1; i <= 3; ++i) topic({.board = board_, .subject = "E" + std::to_string(i), .hits = 4, .replies = 4});
-  for (const std::string page : {"/forum/Show_hot.asp", "/forum/Show_pop.asp", "/forum/Hot.asp"}) {
-    const auto r = get(page);
+  const std::pair<std::string, testkit::Fields> pages[] = {{"/forum/Show_hot.asp", {}},
+                                                           {"/forum/Show_pop.asp", {}},
+                                                           {"/forum/Show_newly.asp", {}},
+                                                           {"/forum/Hot.asp", {}},
+                                                           {"/forum/Hot.asp", {{"typeno", std::to_string(board_)}}}};
+  for (const auto& [page, query] : pages) {
+    const auto r = get(page, query);
     EXPECT_LT(r.body.find(">E1<"), r.body.find(">E2<")) << page;
     EXPECT_LT(r.body.find(">E2<"), r.body.find(">E3<")) << page;
   }

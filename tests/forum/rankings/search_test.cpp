@@ -67,6 +67,38 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"UnofferedKeyIsDate", {{"order_field", "fdid"}, {"order_method", "desc"}}, {"100% sure", "a_b [a] it's", "plain"}}),
     [](const auto& info) { return info.param.name; });
 
+// A later page holds the rows that follow the earlier ones in the order
+// asked, equal values in key order (down when the order is down).
+class LaterPages : public Search, public ::testing::WithParamInterface<SearchCase> {
+ protected:
+  void SetUp() override {
+    Search::SetUp();
+    for (int i = 0; i < 23; ++i)
+      topic({.board = board_, .user = i % 2 ? "lisi" : "li", .subject = "q" + std::to_string(i), .hits = i % 3});
+  }
+};
+
+TEST_P(LaterPages, FollowTheOrder) { EXPECT_EQ(subjects(GetParam().fields), GetParam().shown); }
+
+const testkit::Fields kPageTwo = {{"Subject", "q"}, {"CurrentPage", "2"}, {"WhatPage", "Go"}};
+testkit::Fields pageTwo(testkit::Fields more) {
+  more.insert(more.end(), kPageTwo.begin(), kPageTwo.end());
+  return more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forum, LaterPages,
+    ::testing::Values(SearchCase{"DateUp", pageTwo({}), {"q20", "q21", "q22"}},
+                      SearchCase{"DateDown", pageTwo({{"order_method", "desc"}}), {"q2", "q1", "q0"}},
+                      SearchCase{"AuthorUp", pageTwo({{"order_field", "turename"}}), {"q17", "q19", "q21"}},
+                      SearchCase{"AuthorDown", pageTwo({{"order_field", "turename"}, {"order_method", "desc"}}),
+                                 {"q4", "q2", "q0"}},
+                      SearchCase{"HitsDown", pageTwo({{"order_field", "fdHitTime"}, {"order_method", "desc"}}),
+                                 {"q6", "q3", "q0"}},
+                      SearchCase{"NextOfAllTopics", {{"CurrentPage", "2"}, {"WhatPage", "Next"}},
+                                 {"q19", "q20", "q21", "q22", "a_b [a] it's", "100% sure"}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(Search, AgeThatIsNoNumberIsTheErrorReport) {
   EXPECT_THAT(post("/forum/Search_Result.asp", {{"fromdays", "x"}}).body, HasSubstr(" Error "));
 }

@@ -190,6 +190,29 @@ TEST_F(BoardList, TopicRowsShowLastPostAndEncodedText) {
   EXPECT_THAT(r.body, HasSubstr(">李四</a>"));
 }
 
+// The last post of a thread is its newest; of two posted in the same
+// second, the later one. A thread without replies shows its topic.
+TEST_F(BoardList, LastPostIsTheNewestOfItsThread) {
+  person("zhao", "赵六");
+  person("qian", "钱七");
+  const long long busy = topic({.board = board_, .subject = "Busy", .date = "2026-01-02 08:00:00"});
+  reply(busy, {.board = board_, .user = "qian", .date = "2026-01-05 09:00:00"});
+  reply(busy, {.board = board_, .user = "zhao", .date = "2026-01-05 09:00:00"});
+  reply(busy, {.board = board_, .user = "li", .date = "2026-01-03 09:00:00"});
+  topic({.board = board_, .user = "qian", .subject = "Quiet", .date = "2026-01-01 07:00:00"});
+  const std::string body = list({}).body;
+  const auto busyRow = body.find(">Busy<"), quietRow = body.find(">Quiet<");
+  ASSERT_NE(busyRow, std::string::npos);
+  ASSERT_NE(quietRow, std::string::npos);
+  const std::string busyTail = body.substr(busyRow, body.find("</tr>", busyRow) - busyRow);
+  EXPECT_THAT(busyTail, HasSubstr("2026-01-05 09:00:00"));
+  EXPECT_THAT(busyTail, HasSubstr(">赵六</a>"));
+  EXPECT_THAT(busyTail, Not(HasSubstr(">钱七</a>")));
+  const std::string quietTail = body.substr(quietRow, body.find("</tr>", quietRow) - quietRow);
+  EXPECT_THAT(quietTail, HasSubstr("2026-01-01 07:00:00"));
+  EXPECT_THAT(quietTail, HasSubstr(">钱七</a>"));
+}
+
 TEST_F(BoardList, QuickJumpListsCategoriesAndBoards) {
   const auto r = list({});
   EXPECT_THAT(r.body, HasSubstr("<option value=\"luntan.asp\">类</option><option value=\"List.asp?TypeNo=" +

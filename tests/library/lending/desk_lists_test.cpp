@@ -1,8 +1,11 @@
 // The librarians' three lists (reply, lend, return): their frame values,
-// the states each shows, the state filter and the carried states.
+// the states each shows, the state filter, the carried states and the
+// order of their records over every page size.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "runtime/text/html.h"
 #include "testkit/cases.h"
@@ -103,6 +106,37 @@ TEST_P(DeskLists, FilterAndCarriedStatesNarrowTheFixedStates) {
     const Reply r = get(c.address, {{"action", action}});
     EXPECT_THAT(r.body, Not(HasSubstr(c.title)));
     EXPECT_THAT(r.body, HasSubstr("没有记录"));
+  }
+}
+
+// Every page size runs through the list's records newest first, each once:
+// the states mixed, a record of another state between them, and one whose
+// material has gone left out.
+TEST_P(DeskLists, EveryPageSizeListsTheRecordsNewestFirst) {
+  const DeskList& c = GetParam();
+  for (const char* s : {"5", "3", "1", "4", "2", "3", "5", "1"}) keys[std::string(s) + "+" + std::to_string(keys.size())] = record("u1", s);
+  const long long gone = material("旧", 1, 0);
+  record("u1", "3", gone);
+  record("u1", "4", gone);
+  exec("DELETE FROM Book_List WHERE BOID = ?", {gone});
+  std::vector<long long> expected;
+  for (const auto& [state, key] : keys)
+    if (c.states.find(state.substr(0, 1)) != std::string::npos) expected.push_back(key);
+  std::sort(expected.rbegin(), expected.rend());
+  signIn("lib", {c.right});
+  const std::string link = "openWin('Book_BorrowInfor.asp?BOID=";
+  for (const int perPage : {1, 2, 3, 4, 7, 20}) {
+    SCOPED_TRACE(perPage);
+    exec("DELETE FROM SA_SysPersonal WHERE UserName = 'lib'");
+    exec("INSERT INTO SA_SysPersonal (UserName, MaxRowPerPage) VALUES ('lib', ?)", {perPage});
+    std::vector<long long> seen;
+    for (int page = 1; page <= 20; ++page) {
+      const Reply r = get(c.address, {{"start", std::to_string(page)}});
+      for (std::size_t at = r.body.find(link); at != std::string::npos; at = r.body.find(link, at + 1))
+        seen.push_back(std::stoll(r.body.substr(at + link.size())));
+      if (r.body.find("第 " + std::to_string(page) + " / " + std::to_string(page) + " 页") != std::string::npos) break;
+    }
+    EXPECT_EQ(seen, expected);
   }
 }
 

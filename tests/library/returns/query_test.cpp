@@ -1,9 +1,13 @@
 // The employee borrowing query: which records it lists, the chosen
 // accounts parsed and bound, the state, the department order across pages,
-// and the footer carrying the selection.
+// the full order of records over every page size, and the footer carrying
+// the selection.
 #include <gmock/gmock.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/text/html.h"
 #include "testkit/cases.h"
@@ -115,6 +119,81 @@ TEST_F(Query, PagesFollowTheDepartmentOrderWithoutRepeats) {
   EXPECT_EQ(seen.size(), 5u);
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size());
 }
+
+// Records of accounts sharing departments, over every page size (pages
+// that begin or end inside an account's records among them): the pages
+// run through the departments' display order (ties by department), the
+// accounts in name order (a record under another letter case of the
+// account among its own) and the keys, each record once.
+class QueryOrder : public Query {
+ protected:
+  void SetUp() override {
+    Query::SetUp();
+    exec("DELETE FROM Book_BorrowInfor");
+    const long long late = department(2), first = department(1), second = department(1);
+    staff("b1", late);
+    staff("c2", first);
+    staff("a2", first);
+    staff("z3", second);
+    for (const auto& [owner, state] : std::vector<std::pair<std::string, std::string>>{
+             {"a2", "4"}, {"z3", "5"}, {"c2", "4"}, {"A2", "5"}, {"b1", "4"}, {"a2", "1"}, {"a2", "5"},
+             {"c2", "5"}, {"z3", "4"}, {"a2", "4"}, {"a2", "5"}})
+      keys.push_back(record(owner, state));
+    const long long gone = material("旧", 1, 0);
+    record("c2", "4", gone);
+    exec("DELETE FROM Book_List WHERE BOID = ?", {gone});
+  }
+  long long department(int order) {
+    exec("INSERT INTO ZQ_Department (DepartName, ParentID, OrderNumber) VALUES ('部', 0, ?)", {order});
+    return db().lastInsertId("ZQ_Department").toInt64();
+  }
+  void staff(const std::string& account, long long dept) {
+    exec("INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, DepartMentID, TureName)"
+         " VALUES (?, 'x', '1', ?, ?)",
+         {account, dept, account});
+  }
+  // The records every page of the result shows, page after page.
+  std::vector<long long> walk(const Fields& selection, int perPage) {
+    exec("DELETE FROM SA_SysPersonal WHERE UserName = 'q'");
+    rowsPerPage(perPage);
+    std::vector<long long> seen;
+    const std::string link = "openWinOne('Book_BorrowInfor.asp?BOID=";
+    for (int page = 1; page <= 10; ++page) {
+      Fields f = selection;
+      f.emplace_back("start", std::to_string(page));
+      const Reply r = run(f);
+      for (std::size_t at = r.body.find(link); at != std::string::npos; at = r.body.find(link, at + 1))
+        seen.push_back(std::stoll(r.body.substr(at + link.size())));
+      if (r.body.find("第 " + std::to_string(page) + " / " + std::to_string(page) + " 页") != std::string::npos) break;
+    }
+    return seen;
+  }
+  std::vector<long long> keys;  // in the order made
+};
+
+struct OrderCase {
+  std::string name, users, status;
+  std::vector<int> order;  // the records, by the index of their making
+};
+
+class QueryOrderCases : public QueryOrder, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(QueryOrderCases, EveryPageSizeListsTheSameRecordsInOrder) {
+  const OrderCase& c = GetParam();
+  std::vector<long long> expected;
+  for (const int i : c.order) expected.push_back(keys[i]);
+  for (const int perPage : {1, 2, 3, 4, 5, 8, 20}) {
+    SCOPED_TRACE(perPage);
+    EXPECT_EQ(walk({{"UserName", c.users}, {"Status", c.status}}, perPage), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, QueryOrderCases,
+                         ::testing::Values(OrderCase{"Everyone", "", "", {0, 3, 6, 9, 10, 2, 7, 1, 8, 4}},
+                                           OrderCase{"Returned", "", "5", {3, 6, 10, 7, 1}},
+                                           OrderCase{"ChosenAccounts", "'z3','A2'", "", {0, 3, 6, 9, 10, 1, 8}},
+                                           OrderCase{"ChosenAndLent", "'c2','b1'", "4", {2, 4}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Query, ThousandsOfChosenAccountsAreBound) {
   std::string users;

@@ -277,5 +277,39 @@ TEST_F(RoomLists, TheSearchDialogStartsOnTodayAndAMonthOn) {
   EXPECT_THAT(get("/meetingroom/MeetingRoom_ListShortMain.asp").body, HasSubstr("您的浏览器不支持Frame格式，请下载新版本。"));
 }
 
+// Each room's panel holds its own bookings in key order, whatever order
+// their times or rooms were typed in, with the applicant's name and
+// department where the account has them.
+TEST_F(RoomLists, EachPanelHoldsItsRoomsBookingsInKeyOrder) {
+  const long long one = room("一号"), two = room("二号");
+  addUser("li", "pw", "1", "", 1, "李四");
+  exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '行政部', 0, 1)");
+  booking(one, "li", "2026-1-8 9:00", "2026-1-8 10:00", Value(9998LL), "一甲");
+  booking(two, "LI", "2026-1-5 9:00", "2026-1-5 10:00", Value(0LL), "二甲");
+  booking(one, "gone", "2026-1-3 9:00", "2026-1-3 10:00", Value(3LL), "一乙");
+  booking(two, "li", "2026-1-9 9:00", "2026-1-9 10:00", Value::null(), "二乙");
+  booking(one, "li", "2026-1-4 9:00", "2026-1-4 10:00", Value(9998LL), "一丙");
+  signIn("admin", {"CHKHYS02"});
+  const std::string body = get("/meetingroom/MeetingRoom_UseInfo.asp").body;
+  // The booking rows of a room's panel, one line each.
+  const auto panel = [&](long long r) {
+    const std::size_t at = body.find("<tr id=\"Status" + std::to_string(r) + "\"");
+    if (at == std::string::npos) return std::string("?");
+    const std::size_t rows = body.find("<tr height=\"20\"", at), end = body.find("</table></td></tr>", at);
+    return rows < end ? body.substr(rows, end - rows) : std::string();
+  };
+  const auto row = [](const std::string& colour, const std::string& who, const std::string& dept,
+                      const std::string& reason, const std::string& day, const std::string& state) {
+    return "<tr height=\"20\" bgcolor=\"" + colour + "\"><td nowrap>&nbsp;" + who + "</td><td nowrap>&nbsp;" + dept +
+           "</td><td>&nbsp;" + reason + "</td><td nowrap>&nbsp;" + day + " 9:00</td><td nowrap>&nbsp;" + day +
+           " 10:00</td><td nowrap>&nbsp;" + state + "</td></tr>\n";
+  };
+  EXPECT_EQ(panel(one), row("#C2D4E9", "李四【li】", "行政部", "一甲", "2026-1-8", "审批同意") +
+                            row("LightGoldenrodYellow", "【gone】", "", "一乙", "2026-1-3", "正在审批") +
+                            row("#C2D4E9", "李四【li】", "行政部", "一丙", "2026-1-4", "审批同意"));
+  EXPECT_EQ(panel(two), row("LightGoldenrodYellow", "李四【LI】", "行政部", "二甲", "2026-1-5", "正在审批") +
+                            row("LightGoldenrodYellow", "李四【li】", "行政部", "二乙", "2026-1-9", "正在审批"));
+}
+
 }  // namespace
 }  // namespace lumora::testkit

@@ -29,7 +29,8 @@ long long MeetingTest::meeting(const Meeting& m) {
        {m.title, m.regMan, m.degree, s[0], s[1], s[2], s[3], s[4], e[0], e[1], e[2], e[3], e[4], m.host, m.recorder,
         m.list, m.inOrOut, m.address, m.scope});
   const long long key = db().lastInsertId("OA_MeetingReg").toInt64();
-  runtime::setParticipants(db(), key, m.list, runtime::dayKey(e[0], e[1], e[2]));
+  runtime::setParticipants(db(), key, m.list, runtime::dayKey(e[0], e[1], e[2]),
+                           runtime::minuteKey(e[0], e[1], e[2], e[3], e[4]));
   return key;
 }
 

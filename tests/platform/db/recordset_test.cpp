@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <future>
 #include <thread>
 
 #include "platform/db/db.h"
@@ -334,11 +335,22 @@ TEST_F(RunTime, PoolHandsBackCleanHandles) {
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM P").toInt64(), 0);
   }
   if (onPostgres()) return;
-  // A database file replaced under the pool (a restore) is opened afresh.
+  // A database file replaced under the pool (a restore) is opened afresh,
+  // also by a thread that gave back a handle of the old file.
+  std::promise<void> gaveBack, replaced;
+  std::future<bool> seenAfter = std::async(std::launch::async, [&] {
+    open()->execute("INSERT INTO P VALUES (2)");
+    gaveBack.set_value();
+    replaced.get_future().wait();
+    return open()->tableExists("P");
+  });
+  gaveBack.get_future().wait();
   conn_.reset();
   std::filesystem::remove_all(dir_);
   conn_ = open();
   EXPECT_FALSE(db().tableExists("P"));
+  replaced.set_value();
+  EXPECT_FALSE(seenAfter.get());
 }
 
 }  // namespace

@@ -65,6 +65,16 @@ TEST(SchemaParse, ReadsNamesInChinese) {
   EXPECT_EQ(s.indexes[0].columns, (std::vector<std::string>{"PQ请假类别"}));
 }
 
+// An index column may say its direction; one that says none goes up.
+TEST(SchemaParse, ReadsIndexDirections) {
+  const SchemaDef s = parseSchema("CREATE TABLE A (Id IDENTITY, Hits INT, Made DATETIME);\n"
+                                  "CREATE INDEX IX_A ON A (Hits desc, Id ASC, Made);\n");
+  ASSERT_EQ(s.indexes.size(), 1u);
+  EXPECT_EQ(s.indexes[0].columns, (std::vector<std::string>{"Hits", "Id", "Made"}));
+  EXPECT_EQ(s.indexes[0].descending, (std::vector<bool>{true, false, false}));
+  EXPECT_THROW(parseSchema("CREATE TABLE A (x INT);\nCREATE INDEX I ON A (x DOWN);"), DbError);
+}
+
 TEST(SchemaParse, ErrorsNameFileAndLine) {
   struct Case {
     const char* name;
@@ -180,6 +190,20 @@ TEST_F(ApplySchema, WidensKeysNowDeclaredBigInt) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Plan WHERE ParentID = 7"), 1);
   EXPECT_EQ(db().scalar("SELECT ParentID FROM Plan WHERE ParentID > 7").toInt64(), 5000000000LL);
   EXPECT_TRUE(indexExists("IX_Plan_Parent"));
+}
+
+// A column written DESC is made descending, text columns too (they are
+// indexed through an expression on PostgreSQL), and only that column.
+TEST_F(ApplySchema, MakesDescendingIndexColumns) {
+  applySchema(db(), parseSchema("CREATE TABLE Post (PostID IDENTITY, Hits INT, Title VARCHAR(20));\n"
+                                "CREATE INDEX IX_Post_Hits ON Post (Hits DESC, PostID);\n"
+                                "CREATE INDEX IX_Post_Title ON Post (Title DESC);"));
+  const std::string sql = onPostgres() ? "SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)"
+                                       : "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?";
+  const std::string hits = db().scalar(sql, {"IX_Post_Hits"}).toText();
+  EXPECT_NE(hits.find("DESC"), std::string::npos) << hits;
+  EXPECT_EQ(hits.find("DESC"), hits.rfind("DESC")) << hits;
+  EXPECT_NE(db().scalar(sql, {"IX_Post_Title"}).toText().find("DESC"), std::string::npos);
 }
 
 TEST_F(ApplySchema, FailedMigrationLeavesTheDatabaseAsItWas) {

@@ -106,6 +106,19 @@ TEST_F(Usage, ARefusedApplicationIsNeverListedAndTheStatesShowTheirColours) {
   EXPECT_THAT(r.body, HasSubstr("<a href=\"javascript:ChangeDis('" + k + "')\"><img id=\"img" + k + "\""));
 }
 
+// The applicant's name and department as the account is compared: in any
+// letter case, and empty for an account without a user row.
+TEST_F(Usage, TheApplicantIsNamedWhateverTheSpellingOfTheAccount) {
+  exec("INSERT INTO OA_Car_Apply (UserName, WorkStag, SDate, EDate, ApplyReason, CarID) VALUES"
+       " ('ALICE ', 3, '2026-1-6 8:00', '2026-1-6 9:00', '大写', ?), ('nobody', 3, '2026-1-6 8:00', '2026-1-6 9:00', '无人', ?)",
+       {car_, car_});
+  runtime::rebuildApplyTimeKeys(db());
+  const Reply r = get(kUsage);
+  EXPECT_THAT(r.body, HasSubstr("<td nowrap>&nbsp;李爱丽【ALICE 】</td><td nowrap>&nbsp;行政部</td><td width=\"100%\">&nbsp;大写</td>"));
+  EXPECT_THAT(r.body, HasSubstr("<td nowrap>&nbsp;【nobody】</td><td nowrap>&nbsp;</td><td width=\"100%\">&nbsp;无人</td>"));
+  EXPECT_LT(r.body.find("大写"), r.body.find("无人"));
+}
+
 TEST_F(Usage, TheDefaultPeriodClampsTheDay) {
   clock_.set(Date{2024, 1, 31, 10, 0, 0});
   EXPECT_THAT(get(kUsage).body, HasSubstr("自 <font color=green>2023-12-31</font> 至 <font color=green>2024-2-29</font> 的用车记录"));
