@@ -108,8 +108,14 @@ PORT=$(free_port)
 # their failures must not pause the bench's own sign-ins.
 LUMORA_TRUSTED_PROXIES=127.0.0.1 LUMORA_COUNT_STATEMENTS=1 LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$REG \
   "$SERVER_BIN" --port "$PORT" --data "$DATA" --web "$ROOT/web" >>"$WORK/pages.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
+SERVER_PID=$!
+PIDS+=("$SERVER_PID")
+# Kept data of an older schema is brought up to date first, which takes a
+# while on large tables.
+until curl -s -o /dev/null "http://127.0.0.1:$PORT/"; do
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$WORK/pages.log" >&2; exit 1; }
+  sleep 0.1
+done
 
 "$BIN/lumora-page-list" | grep -v ' media$' | { if [ -n "$ONLY" ]; then grep -E -- "$ONLY" || true; else cat; fi; } >"$WORK/addresses"
 echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/loadavg)"

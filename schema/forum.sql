@@ -41,17 +41,16 @@ CREATE TABLE OA_ForumDetail (
   fdIsSign INT DEFAULT 0
 );
 CREATE INDEX IX_OA_ForumDetail_Board ON OA_ForumDetail (fdTypeNo, fdparent);
-CREATE INDEX IX_OA_ForumDetail_Thread ON OA_ForumDetail (fdthread);
-CREATE INDEX IX_OA_ForumDetail_User ON OA_ForumDetail (UserName);
+-- An author's posts, and the search of one author's topics by date.
+CREATE INDEX IX_OA_ForumDetail_UserTopics ON OA_ForumDetail (UserName, fdreplylevel, fddate, fdid);
 -- The board list pages a board's topics by date; the thread's newest post;
--- the rankings by hits, replies and date; the delete walk by parent.
-CREATE INDEX IX_OA_ForumDetail_BoardTopics ON OA_ForumDetail (fdTypeNo, fdreplylevel, fddate);
-CREATE INDEX IX_OA_ForumDetail_ThreadDate ON OA_ForumDetail (fdthread, fddate);
--- A thread's newest post, ties by key, read from the index end.
+-- the search by hits, replies and date; the delete walk by parent. Each
+-- ends in the key, the tie-break of every order.
+CREATE INDEX IX_OA_ForumDetail_BoardDate ON OA_ForumDetail (fdTypeNo, fdreplylevel, fddate, fdid);
 CREATE INDEX IX_OA_ForumDetail_ThreadNewest ON OA_ForumDetail (fdthread, fddate, fdid);
-CREATE INDEX IX_OA_ForumDetail_Hits ON OA_ForumDetail (fdreplylevel, fdhittime);
-CREATE INDEX IX_OA_ForumDetail_Replies ON OA_ForumDetail (fdreplylevel, fdReplyCount);
-CREATE INDEX IX_OA_ForumDetail_Newest ON OA_ForumDetail (fdreplylevel, fddate);
+CREATE INDEX IX_OA_ForumDetail_HitsKey ON OA_ForumDetail (fdreplylevel, fdhittime, fdid);
+CREATE INDEX IX_OA_ForumDetail_RepliesKey ON OA_ForumDetail (fdreplylevel, fdReplyCount, fdid);
+CREATE INDEX IX_OA_ForumDetail_DateKey ON OA_ForumDetail (fdreplylevel, fddate, fdid);
 CREATE INDEX IX_OA_ForumDetail_Parent ON OA_ForumDetail (fdparent);
 -- The rankings' orders as they read: the count or date down, equal ones
 -- by key, so that a ranking reads its 25 rows and sorts nothing.

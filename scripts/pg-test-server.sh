@@ -56,15 +56,25 @@ case "$cmd" in
     # paths meet real authentication (the first matching line decides).
     as_owner sh -c 'printf "%s\n" "host all lumora_password 127.0.0.1/32 scram-sha-256" \
       "local all lumora_password scram-sha-256" | cat - "$1" >"$1.new" && mv "$1.new" "$1"' _ "$data/data/pg_hba.conf"
-    port=""
-    for _ in $(seq 1 20); do
-      p=$(( 20000 + RANDOM % 40000 ))
-      if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+    # A port below the kernel's range for outgoing connections (from
+    # 32768), so that no client's socket holds it; tried again on a clash
+    # with another server started meanwhile.
+    started=""
+    for _ in $(seq 1 5); do
+      port=""
+      for _ in $(seq 1 20); do
+        p=$(( 20000 + RANDOM % 12000 ))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+      done
+      [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
+      if as_owner "$bin/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 30 start -o \
+        "-p $port -k $data/sock -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB" \
+        >/dev/null; then
+        started=1
+        break
+      fi
     done
-    [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
-    as_owner "$bin/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 30 start -o \
-      "-p $port -k $data/sock -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB" \
-      >/dev/null || { cat "$data/server.log" >&2; exit 1; }
+    [ -n "$started" ] || { cat "$data/server.log" >&2; exit 1; }
     echo "LUMORA_TEST_PG=host=127.0.0.1 port=$port user=$user" >"$dir/env"
     cat "$dir/env"
     ;;

@@ -57,18 +57,18 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
     where += " AND " + runtime::accountIsSql("d.UserName");
     params.push_back(account);
   }
+  // An author is searched among the staff first, so that only their posts
+  // are read (account names are unique: a post has one author row).
   if (!author.empty()) {
     if (exact == "yes") {
-      where += " AND u.TureName = ?";
+      where += " AND d.UserName IN (SELECT UserName FROM ZQ_UserInfor WHERE TureName = ?)";
       params.push_back(author);
     } else {
-      where += " AND u.TureName LIKE ? ESCAPE '\\'";
+      where += " AND d.UserName IN (SELECT UserName FROM ZQ_UserInfor WHERE TureName LIKE ? ESCAPE '\\')";
       params.push_back("%" + like::literal(author) + "%");
     }
   }
-  // The count joins the names only when it searches them.
-  const std::string countFrom = " FROM OA_ForumDetail d" + (author.empty() ? std::string() : join);
-  const long long total = ctx.db().scalar("SELECT COUNT(*)" + countFrom + where, params).toInt64();
+  const long long total = ctx.db().scalar("SELECT COUNT(*) FROM OA_ForumDetail d" + where, params).toInt64();
   out.write("<div align=\"center\">\n");
   if (total == 0) {
     out.write(emptyBox(kNoTopics));
@@ -90,11 +90,10 @@ void PQForsearchresult::I_init(runtime::PageContext& ctx) {
     const std::string direction = descending ? " DESC" : " ASC";
     const std::string order = " ORDER BY " + std::string(column) + direction + ", d.fdid" + direction;
     // The page's keys are found first, joining the names only where the
-    // search or the order needs them, so a late page skips index entries
-    // and not joined rows.
-    const bool byName = column == "u.TureName";
+    // order needs them, so a late page skips index entries and not joined
+    // rows.
     const std::string page = "SELECT d.fdid FROM OA_ForumDetail d" +
-                             (author.empty() && !byName ? std::string() : join) + where + order + " LIMIT ? OFFSET ?";
+                             (column == "u.TureName" ? join : std::string()) + where + order + " LIMIT ? OFFSET ?";
     std::vector<db::Row> rows;
     for (const db::Row& r : ctx.db().query("SELECT " + std::string(kTopicColumns) + " FROM OA_ForumDetail d" + join +
                                                " WHERE d.fdid IN (" + page + ")" + order,

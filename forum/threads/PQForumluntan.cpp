@@ -1,7 +1,7 @@
 // The forum home: the totals, then every board under its category with
-// its post and topic counts, newest topic and moderator. The counts of all
-// boards come from one grouped query and the newest topics from one more,
-// whatever the number of boards.
+// its post and topic counts, newest topic and moderator. The totals and
+// the counts of all boards come from one grouped query and the newest
+// topics from one more, whatever the number of boards.
 #include "forum/threads/pages.h"
 
 #include <algorithm>
@@ -49,22 +49,26 @@ void PQForumluntan::I_init(runtime::PageContext& ctx) {
   out.write(navigation("97%", "<td></td>"));
   out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">" + functionBar() + "</table>\n");
 
-  // Topic rows always carry their thread number, so counting rows counts
-  // the same and needs no table read.
-  const Value topics = db.scalar("SELECT COUNT(*) AS fdThreadCount FROM OA_ForumDetail WHERE fdReplyLevel = 0");
-  const Value posts = db.scalar("SELECT COUNT(fdid) AS fdForumDocCount FROM OA_ForumDetail");
-  out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>" + searchBox() +
-            "</td><td align=\"left\">主题总数：<b>" + topics.toText() + "</b></td><td align=\"right\">文章总数：<b>" +
-            posts.toText() + "</b></td></tr></table>\n");
-
+  // The totals and every board's counts come from one pass over the
+  // board index: a topic is a post of level 0, and posts of no board count
+  // in the totals alone.
   std::map<long long, Counts> counts;
+  Counts total;
   for (const db::Row& r : db.query(
            "SELECT fdTypeNo, fdreplylevel, COUNT(*) AS posts FROM OA_ForumDetail GROUP BY fdTypeNo, fdreplylevel")) {
+    const long long n = r["posts"].toInt64();
+    const bool topic = !r["fdreplylevel"].isNull() && r["fdreplylevel"].toInt64() == 0;
+    total.posts += n;
+    if (topic) total.topics += n;
     if (r["fdTypeNo"].isNull()) continue;
     Counts& c = counts[r["fdTypeNo"].toInt64()];
-    c.posts += r["posts"].toInt64();
-    if (!r["fdreplylevel"].isNull() && r["fdreplylevel"].toInt64() == 0) c.topics += r["posts"].toInt64();
+    c.posts += n;
+    if (topic) c.topics += n;
   }
+  out.write("<table width=\"97%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>" + searchBox() +
+            "</td><td align=\"left\">主题总数：<b>" + std::to_string(total.topics) +
+            "</b></td><td align=\"right\">文章总数：<b>" + std::to_string(total.posts) + "</b></td></tr></table>\n");
+
   // Each board's newest topic: its key from the board's index (one seek a
   // board, in one statement), then those rows alone with their authors.
   std::map<long long, Newest> newest;

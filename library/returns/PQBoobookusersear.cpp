@@ -133,14 +133,15 @@ constexpr std::string_view kForm1 = R"HTML(</form>
 )HTML";
 
 // The records the query lists, in the display order of their departments,
-// then by account and key.
+// then by account and key. The two states are equalities, not an IN list,
+// which a database server compares by a function call a row.
 constexpr std::string_view kRecords =
     "SELECT d.DepartName AS DepartmentName, u.UserName, u.TureName AS Truename, l.BookName, l.BookCode, b.Stag,"
     " b.BOID, l.BOID AS BookID, b.JDate"
     " FROM Book_BorrowInfor b INNER JOIN ZQ_UserInfor u ON u.UserName = b.SUser"
     " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
     " INNER JOIN Book_List l ON l.BOID = b.BookID"
-    " WHERE b.Stag IN ('4', '5')";
+    " WHERE (b.Stag = '4' OR b.Stag = '5')";
 
 // One account of the result and how many of its records the result holds.
 struct Borrower {
@@ -160,7 +161,7 @@ std::vector<Borrower> borrowersOf(db::Connection& db, const search::Condition& r
            "SELECT u.UserName, g.Records"
            " FROM (SELECT b.SUser, COUNT(*) AS Records"
            " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
-           " WHERE b.Stag IN ('4', '5')" + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+           " WHERE (b.Stag = '4' OR b.Stag = '5')" + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
            " GROUP BY b.SUser) g"
            " INNER JOIN ZQ_UserInfor u ON u.UserName = g.SUser"
            " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID" +
@@ -173,7 +174,8 @@ std::vector<Borrower> borrowersOf(db::Connection& db, const search::Condition& r
 
 // The records of the page on show. An account the page shows in part (the
 // first and the last) is read alone, in key order from its offset, which
-// an index serves; the accounts it shows whole are read together.
+// an index serves (within one account the list's order is the key order);
+// the accounts it shows whole are read together.
 std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Borrower>& borrowers,
                                        const search::Paging& paging, const search::Condition& recordTerms) {
   const std::string records = std::string(kRecords) + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql);
@@ -200,9 +202,17 @@ std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Bor
       continue;
     }
     readWhole();
+    // The keys alone are counted off, from the index, without joining each
+    // skipped record to its account and department.
     std::vector<Value> params = recordTerms.params;
     params.insert(params.end(), {who.account, Value(to - from), Value(from)});
-    parts.push_back(db.query(records + " AND u.UserName = ? ORDER BY b.BOID LIMIT ? OFFSET ?", params));
+    parts.push_back(db.query(std::string(kRecords) +
+                                 " AND b.BOID IN (SELECT b.BOID"
+                                 " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
+                                 " WHERE (b.Stag = '4' OR b.Stag = '5')" +
+                                 (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+                                 " AND b.SUser = ? ORDER BY b.BOID LIMIT ? OFFSET ?) ORDER BY b.BOID",
+                             params));
   }
   readWhole();
   return parts;

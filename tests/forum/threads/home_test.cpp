@@ -37,6 +37,18 @@ TEST_F(Home, TotalsCountEveryBoardTheOrphanIncluded) {
   EXPECT_THAT(r.body, HasSubstr("[论坛功能区]"));
 }
 
+// The totals count every post: one of no board, and one of no level
+// (a post, not a topic), as well.
+TEST_F(Home, TotalsCountPostsOfNoBoardAndNoLevel) {
+  exec("INSERT INTO OA_ForumDetail (fdparent, fdthread, fdreplylevel, fdTypeNo, UserName, fdsubject)"
+       " VALUES (0, 0, 0, NULL, 'li', 'x')");
+  exec("INSERT INTO OA_ForumDetail (fdparent, fdthread, fdreplylevel, fdTypeNo, UserName, fdsubject)"
+       " VALUES (0, 0, NULL, ?, 'li', 'y')", {work_});
+  const auto r = get("/forum/LunTan.asp");
+  EXPECT_THAT(r.body, HasSubstr("主题总数：<b>4</b>"));
+  EXPECT_THAT(r.body, HasSubstr("文章总数：<b>6</b>"));
+}
+
 TEST_F(Home, BoardRowsShowCountsNewestTopicAndModerator) {
   const auto r = get("/forum/LunTan.asp");
   const std::string work = "List.asp?TypeNo=" + std::to_string(work_) + "&amp;fdforumname=%E5%B7%A5%E4%BD%9C";
