@@ -46,7 +46,7 @@ const std::vector<Grown>& grownTables() {
       {"ZQ_Email", {}, {{"ZQ_EmailRecipient", "EmailID", ""}}},
       {"ZQ_Calendar", {}, {}},
       {"OA_Document", {}, {}},
-      {"OA_Work_Plan", {}, {}},
+      {"OA_Work_Plan", {}, {{"OA_Work_PlanUser", "PlanID", ""}}},
       {"OA_WorkLog", {}, {}},
       {"OA_WorkPlan_Report", {}, {}},
       {"OA_Car_Apply", {}, {}},

@@ -1,4 +1,5 @@
 -- Work plans, their reports and attachments, and personal work logs.
+-- version 15
 
 -- The plan tree; ParentID 0 marks a top plan. IsCheck: "0" running (the
 -- state of a new plan) to "3". Plan dates are kept as posted.
@@ -22,6 +23,16 @@ CREATE TABLE OA_Work_Plan (
 CREATE INDEX IX_OA_Work_Plan_Parent ON OA_Work_Plan (ParentID);
 CREATE INDEX IX_OA_Work_Plan_Sponsor ON OA_Work_Plan (Sponsor);
 CREATE INDEX IX_OA_Work_Plan_State ON OA_Work_Plan (IsCheck);
+
+-- One row per account on a plan's UserList, kept with it (the stored
+-- truth) by the plan save and the plan deletes, so that the plans of an
+-- account are found by index.
+CREATE TABLE OA_Work_PlanUser (
+  PlanID BIGINT,
+  UserName VARCHAR(50)
+);
+CREATE UNIQUE INDEX UX_OA_Work_PlanUser ON OA_Work_PlanUser (UserName, PlanID);
+CREATE INDEX IX_OA_Work_PlanUser_Plan ON OA_Work_PlanUser (PlanID);
 
 -- Attachments of plans (type "1") and of reports (type "2").
 CREATE TABLE OA_ProAttachments (

@@ -9,6 +9,7 @@
 
 #include "runtime/files/fs_helpers.h"
 #include "runtime/access/funlist.h"
+#include "runtime/access/plan_users.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 
@@ -52,6 +53,7 @@ void deleteAttachments(PageContext& ctx, long long owner, std::string_view type,
 
 void deletePlanRows(PageContext& ctx, long long plan, std::vector<std::string>& files) {
   ctx.db().execute("DELETE FROM OA_Work_Plan WHERE ZQID = ?", {plan});
+  removePlanUsers(ctx.db(), plan);
   deleteAttachments(ctx, plan, "1", files);
   for (const auto& report : ctx.db().query(
            "SELECT ZQID FROM OA_WorkPlan_Report WHERE CatNumber = ?", {plan})) {

@@ -16,6 +16,7 @@
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/access/account_names.h"
+#include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
 
 namespace lumora::runtime::inline setup {
@@ -130,12 +131,13 @@ void prepareDatabase(db::Connection& conn) {
   // version 11 the vehicle applications' CarID 0 in place of NULL;
   // version 12 the hashes of the room passwords;
   // version 13 the unique knowledge-base numbers and file serials;
-  // version 14 the participant rows' end minute and attendance.
+  // version 14 the participant rows' end minute and attendance;
+  // version 15 the responsible rows of the work plans, from UserList.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
-      {14, rebuildParticipants}};
+      {14, rebuildParticipants}, {15, rebuildPlanUsers}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -278,14 +280,15 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
     }
     makeTables();
   }
-  // The sample mails, events and applications are plain rows: their
+  // The sample mails, events, applications and plans are plain rows: their
   // recipient rows, share rows, waiting counts, time keys, participant rows,
-  // picture rows and bill date keys follow from them.
+  // plan responsible rows, picture rows and bill date keys follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
   rebuildApplyTimeKeys(conn);
   rebuildParticipants(conn);
+  rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
   rebuildBillDateKeys(conn);
   tx.commit();

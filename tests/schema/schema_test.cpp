@@ -161,6 +161,7 @@ const std::vector<TableColumns> kExpected = {
     {"OA_Work_Plan",
      {"ZQID", "ParentID", "Name", "TypeID", "Content", "SDate", "EDate", "Fdate",
       "NumberTime", "UserList", "Sponsor", "IsCheck", "Ousername", "ODate", "DDate"}},
+    {"OA_Work_PlanUser", {"PlanID", "UserName"}},
     {"OA_WorkLog",
      {"OAID", "UserName", "LogDate", "ProID", "STime", "ETime", "Content", "FileName",
       "FileTitle"}},
@@ -322,7 +323,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 14);
+  EXPECT_EQ(schema_.version, 15);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/access/plan_users.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -145,6 +146,7 @@ void PQWorcatlogdo::I_init(runtime::PageContext& ctx) {
                        columns);
       plan = ctx.db().lastInsertId("OA_Work_Plan").toInt64();
     }
+    runtime::setPlanUsers(ctx.db(), plan, up.Form("UserList").toText());
     removeTicked(ctx, up, plan, work);
     storeNew(ctx, up, plan, work);
     tx.commit();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "runtime/access/plan_users.h"
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/participants.h"
 #include "runtime/calendar/event_dates.h"
@@ -361,6 +362,7 @@ TEST_F(MyTodayColumn, WorkPlansOpenAndNamingTheAccountAsAWholeItem) {
   exec("INSERT INTO OA_Work_Plan (Name, IsCheck, UserList) VALUES"
        " ('进行<b>', '0', 'wang;li'), ('申请完成', '1', 'li'), ('已批准', '2', 'li'), ('中止', '3', 'li'),"
        " ('没有状态', NULL, 'li'), ('别人', '0', 'lin;ali')");
+  runtime::rebuildPlanUsers(db());
   const std::string work = box("工 作 安 排 ");
   EXPECT_THAT(work, HasSubstr("<font face=\"Wingdings 2\" color=#66cc00>8</font>&nbsp;<a href=\""
                               "workplan/OA_Projectlist.asp?CatNumber=1\">进行&lt;b&gt;</a><BR>\r\n"

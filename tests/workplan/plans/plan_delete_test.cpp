@@ -19,10 +19,10 @@ class PlanDeleteChain : public PlanTest {
   // 12 is on plan 20, so its attachment shares the deleted plan's key.
   void SetUp() override {
     PlanTest::SetUp();
-    plan(12, 0, "十二");
-    plan(13, 12, "十三");
-    plan(14, 13, "十四");
-    plan(20, 0, "二十");
+    plan(12, 0, "十二", "boss", ";a;");
+    plan(13, 12, "十三", "boss", ";a;b;");
+    plan(14, 13, "十四", "boss", ";b;");
+    plan(20, 0, "二十", "boss", ";a;");
     report(40, 14, 1);
     report(12, 20, 1);
     attachment(12, "1", 1, "12-1-1.doc");
@@ -47,6 +47,7 @@ TEST_F(PlanDeleteChain, TheSubTreeGoesWithReportsAttachmentsFilesAndTokens) {
   EXPECT_THAT(column("SELECT FileName FROM OA_ProAttachments"), ElementsAre("12-2-1.doc"));
   EXPECT_THAT(files(), ElementsAre("12-2-1.doc"));
   EXPECT_THAT(lists(), ElementsAre("CHKPMM07*", "CHKPMC120*CHKPMS20*", ""));
+  EXPECT_THAT(planUsers(), ElementsAre("20|a"));
 }
 
 TEST_F(PlanDeleteChain, KeysThatNameNoPlanDeleteNothing) {

@@ -52,6 +52,8 @@ TEST_F(PlanSave, CreatesARunningPlanUnderTheParentWithTheSaverAsSponsor) {
   EXPECT_EQ(rs["NumberTime"].toText(), "60.5");
   EXPECT_EQ(rs["Sponsor"].toText(), "editor");
   EXPECT_EQ(rs["IsCheck"].toText(), "0");
+  const std::string key = column("SELECT ZQID FROM OA_Work_Plan WHERE ZQID NOT IN (12, 20)").at(0);
+  EXPECT_THAT(planUsers(), ElementsAre(key + "|a", key + "|b"));
 }
 
 TEST_F(PlanSave, UpdateKeepsTheParentAndStateAndMakesTheSaverSponsor) {
@@ -61,6 +63,12 @@ TEST_F(PlanSave, UpdateKeepsTheParentAndStateAndMakesTheSaverSponsor) {
   EXPECT_THAT(*r.location, HasSubstr("msg=%E6%9B%B4%E6%96%B0%E8%AE%A1%E5%88%92%E6%88%90%E5%8A%9F"));
   EXPECT_THAT(column("SELECT ParentID || Sponsor || IsCheck || Name FROM OA_Work_Plan WHERE ZQID = 12"),
               ElementsAre("20editor2名\"称<"));
+  EXPECT_THAT(planUsers(), ElementsAre("12|a", "12|b"));
+  Fields relisted = form("12", "0");
+  for (auto& field : relisted)
+    if (field.first == "UserList") field.second = ";b;C;c; d ;";
+  postMultipart("/workplan/CatlogDo.asp", relisted, {});
+  EXPECT_THAT(planUsers(), ElementsAre("12|b", "12|C", "12|d"));
 }
 
 TEST_F(PlanSave, APlanThatHasGoneIsReportedNotSavedAgain) {

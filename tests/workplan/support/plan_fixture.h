@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/plan_users.h"
 #include "testkit/page_test.h"
 
 namespace lumora::testkit {
@@ -20,6 +21,11 @@ class PlanTest : public PageTest {
          " UserList, Sponsor, IsCheck) VALUES (?, ?, ?, 1, '<p>c</p>', '2026-1-1', '2026-1-10', '2025-12-30', 10,"
          " ?, ?, ?)",
          {key, parent, name, userList, sponsor, state});
+    runtime::setPlanUsers(db(), key, userList);
+  }
+  // The responsible rows, "plan|account", in order.
+  std::vector<std::string> planUsers() {
+    return column("SELECT PlanID || '|' || UserName FROM OA_Work_PlanUser ORDER BY PlanID, UserName");
   }
   void report(long long key, long long plan, const Value& manDays, const std::string& author = "clerk",
               const std::string& date = "2026-01-02 00:00:00") {
