@@ -77,7 +77,11 @@ void PQclerkaddress::I_init(runtime::PageContext& ctx) {
     const search::Criteria terms = search::requestCriteria(ctx.request, kFields);
     search::ListQuery q;
     q.columns = "u.UserName, u.TureName, u.Sex, u.Telphone, u.Email, d.DepartName";
-    q.from = "ZQ_UserInfor u LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.from = "ZQ_UserInfor u";
+    // The page's accounts are found on the account index alone; a late
+    // page is counted from the end.
+    q.joins = "LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID";
+    q.key = "u.UserName";
     q.where = runtime::standingSql(runtime::Standing::Staff, "u.AccountState");
     q.orderBy = "u.DepartMentID, u.UserName";
     const search::Result r = search::run(ctx.db(), q, search::conditionOf(terms, kFields, "u.UserName <> ''"),

@@ -3,6 +3,9 @@
 // before a business card is deleted.
 #include <gmock/gmock.h>
 
+#include <regex>
+
+#include "runtime/text/html.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -93,6 +96,32 @@ TEST_F(Directory, TableShowsDepartmentLinksAndPagesOfNine) {
   const Reply only = get("/ClerkAddress.asp", {{"action", "other"}});
   EXPECT_THAT(only.body, HasSubstr("没有记录"));
   EXPECT_THAT(only.body, Not(HasSubstr("zhangsan")));
+}
+
+// Every page, the late ones too, holds the rows the whole ordered list
+// holds there: by department (several accounts share one; one has none),
+// then account.
+TEST_F(Directory, PagesFollowTheWholeListInOrder) {
+  exec("INSERT INTO ZQ_Department (DepartName) VALUES ('二部')");
+  const long long second = db().lastInsertId("ZQ_Department").toInt64();
+  for (int i = 0; i < 23; ++i) {
+    const std::string account = "s" + std::to_string((i * 7) % 23);
+    exec("INSERT INTO ZQ_UserInfor (UserName, TureName, Sex, AccountState, DepartMentID) VALUES (?, 'S', '男', ?, ?)",
+         {account, i % 2 ? "1" : "2", i % 3 == 0 ? Value(second) : i % 5 == 0 ? Value::null() : Value(dept_)});
+  }
+  std::vector<std::string> whole;
+  for (const auto& row : query("SELECT UserName FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')"
+                               " AND UserName <> '' ORDER BY DepartMentID, UserName"))
+    whole.push_back(html::text(row["UserName"].toText()));
+  ASSERT_EQ(whole.size(), 29u);
+  std::vector<std::string> paged;
+  static const std::regex account(R"re(PeopleInforDis\.asp\?UserName=[^"]*">([^<]*)</a>)re");
+  for (int page = 1; page <= 4; ++page) {
+    const std::string body = search({{"start", std::to_string(page)}}).body;
+    for (std::sregex_iterator it(body.begin(), body.end(), account), end; it != end; ++it)
+      paged.push_back((*it)[1]);
+  }
+  EXPECT_EQ(paged, whole);
 }
 
 TEST_F(Directory, CardDeleteConfirmHandsTheKeyOn) {
