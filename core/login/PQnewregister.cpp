@@ -98,6 +98,7 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "
             "class=\"longtext\"><option value=\"\">----选择部门----</option>");
+  const runtime::DepartmentRows departments(ctx);  // one read for every root's options
   for (const auto& dept : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department"
            " WHERE ParentID = ?"
@@ -105,7 +106,7 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
            {0})) {
     out.write("<option value=\"" + html::attr(dept["DepartMentID"]) + "\">" +
               html::text(dept["DepartName"]) + "</option>");
-    runtime::tabshowdepartmentchild(ctx, dept["DepartMentID"], 0, Value());
+    runtime::tabshowdepartmentchild(ctx, departments, dept["DepartMentID"], 0, Value());
   }
   out.write("</select></td>\r\n</tr>\r\n");
 

@@ -45,13 +45,14 @@ void PQpeopleselect::I_init(runtime::PageContext& ctx) {
             "<link rel=\"stylesheet\" type=\"text/css\" href=\"table.css\">\n" +
             runtime::pickerScriptTag() + "\n</HEAD>\n");
   out.write(kBody);
+  const runtime::DepartmentRows departments(ctx);  // one read for every root's options
   for (const auto& root : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ?"
            " ORDER BY OrderNumber, DepartMentID",
            {0})) {
     out.write("<option value=\"" + root["DepartMentID"].toText() + "\">" + html::text(root["DepartName"]) +
               "</option>");
-    runtime::tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
+    runtime::tabshowdepartmentchild(ctx, departments, root["DepartMentID"], 0, Value());
   }
   out.write(kBodyEnd);
 

@@ -53,12 +53,13 @@ void writeDepartmentOptions(runtime::PageContext& ctx, bool all, const Value& se
           : ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ?",
                            {postedDepartment(ctx.session.get("DepartMentID")).value_or(-1)});
   const std::optional<long long> chosen = postedDepartment(selected);
+  const runtime::DepartmentRows departments(ctx);  // one read for every root's options
   for (const auto& root : roots) {
     const bool marked = chosen && root["DepartMentID"].toInt64() == *chosen;
     ctx.response.write(std::string(marked ? "<option selected value=\"" : "<option value=\"") +
                        root["DepartMentID"].toText() + "\">" + html::text(root["DepartName"]) +
                        "</option>");
-    runtime::tabshowdepartmentchild(ctx, root["DepartMentID"], 0, chosen ? Value(*chosen) : Value());
+    runtime::tabshowdepartmentchild(ctx, departments, root["DepartMentID"], 0, chosen ? Value(*chosen) : Value());
   }
 }
 

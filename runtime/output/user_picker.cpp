@@ -253,11 +253,12 @@ std::string userPickerData(PageContext& ctx, std::span<const long long> departme
 }
 
 void writeDepartmentOptions(PageContext& ctx) {
+  const DepartmentRows departments(ctx);  // one read for every root's options
   for (const auto& root : ctx.db().query(
            "SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID", {0})) {
     ctx.response.write("<option value=\"" + html::attr(root["DepartMentID"]) + "\">" +
                        html::text(root["DepartName"]) + "</option>");
-    tabshowdepartmentchild(ctx, root["DepartMentID"], 0, Value());
+    tabshowdepartmentchild(ctx, departments, root["DepartMentID"], 0, Value());
   }
 }
 
