@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/people/user_removal.h"
 
@@ -27,6 +28,7 @@ CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long departme
         accounts.push_back(row["UserName"].toText());
       for (const std::string& account : accounts) runtime::removeAccount(ctx, account, freed);
       ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE Department = ?", {key});
+      runtime::forgetPositionRights(ctx);
       ctx.db().execute("DELETE FROM ZQ_Department WHERE DepartMentID = ?", {key});
     }
     tx.commit();

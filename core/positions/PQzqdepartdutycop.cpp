@@ -181,6 +181,7 @@ void copyInto(runtime::PageContext& ctx, long long sourceKey, const Source& sour
     ctx.db().execute("INSERT INTO ZQ_DutyPower (Department, DutyName, FunList) VALUES (?, ?, ?)",
                      {department, name, funList});
   }
+  runtime::forgetPositionRights(ctx);
   tx.commit();
 }
 

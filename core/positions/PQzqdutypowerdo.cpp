@@ -30,8 +30,10 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   if (adding) {
     const std::optional<long long> department = ctx.request.number("Department");
     if (!department || !positions::mayManageDepartment(ctx, Value(*department))) runtime::endPage();
+    form.offerTreeCodes({posted});
     ctx.db().execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES (?, ?, ?)",
                      {name, *department, positions::mergeCodes("", posted, form.offered())});
+    runtime::forgetPositionRights(ctx);
     ctx.response.redirect("MessageBoxURL.asp?msg=新建部门职能成功&url=DepartmentList.asp");
   }
 
@@ -45,9 +47,12 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
                           "&url=DepartmentList.asp");
   // The position stays in its department: a post cannot move it.
   if (!positions::mayManageDepartment(ctx, row["Department"])) runtime::endPage();
+  const std::string stored = row["FunList"].toText();
+  form.offerTreeCodes({posted, stored});
   row.set("DutyName", name);
-  row.set("FunList", positions::mergeCodes(row["FunList"].toText(), posted, form.offered()));
+  row.set("FunList", positions::mergeCodes(stored, posted, form.offered()));
   row.update();  // fails when another save changed the row since it was read
+  runtime::forgetPositionRights(ctx);
   ctx.response.redirect("MessageBoxURL.asp?msg=更新部门职能成功&url=DepartmentList.asp");
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/positions/rights_form.h"
 #include "runtime/access/funlist.h"
+#include "runtime/access/rights.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
@@ -210,6 +211,7 @@ void PQrolelistdo::I_init(runtime::PageContext& ctx) {
       ctx.db().execute("UPDATE ZQ_DutyPower SET FunList = ? WHERE ZQID = ? AND FunList = ?",
                        {list, position, stored});
     }
+    runtime::forgetPositionRights(ctx);
     tx.commit();
   }
   ctx.response.write(

@@ -30,7 +30,9 @@ void PQzqdutypowerdel::I_init(runtime::PageContext& ctx) {
   // An administrator of its own departments deletes only their positions.
   const db::Recordset row = ctx.db().query("SELECT Department FROM ZQ_DutyPower WHERE ZQID = ?", {*id});
   if (!row.eof() && !positions::mayManageDepartment(ctx, row["Department"])) runtime::endPage();
-  if (row.eof() || ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE ZQID = ?", {*id}) == 0)
+  const bool deleted = !row.eof() && ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE ZQID = ?", {*id}) > 0;
+  runtime::forgetPositionRights(ctx);
+  if (!deleted)
     ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的职位已经不存在。") +
                           "&url=DepartMentlist.asp");
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除操作成功完成！") + "&url=DepartMentlist.asp");

@@ -11,6 +11,7 @@
 #include "runtime/output/trees.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace lumora::core::positions {
@@ -24,7 +25,7 @@ using rightcat::Offer;
 struct RightsForm::Tree {
   // wholeSql gives every row with its ParentID, in the order each parent's
   // children are drawn: the tree is read in one statement.
-  std::string_view rootsSql, wholeSql, nameColumn, routine, branchRoutine, stem;
+  std::string_view table, rootsSql, wholeSql, nameColumn, routine, branchRoutine, stem;
   Value (*nameOf)(runtime::PageContext&, const Value&);
   struct BoxKind {
     std::string_view prefix, family, label;
@@ -38,6 +39,7 @@ constexpr std::string_view kIndentCell = "\t\t\t\t<td width=\"50\">&nbsp;</td>\r
 constexpr std::string_view kBoxCell = "\t\t\t\t<td width=\"1\" align=\"right\" >";
 
 const RightsForm::Tree kPlanTree{
+    "OA_Work_Plan",
     "SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = 0 ORDER BY ZQID",
     "SELECT ZQID, Name, ParentID FROM OA_Work_Plan ORDER BY ZQID DESC",
     "Name", "pmcumentfolder", "treepmcfolder", "Out", runtime::showprojectname,
@@ -46,6 +48,7 @@ const RightsForm::Tree kPlanTree{
 // The folder lines' ids carry a "D", so that a folder and a plan with one
 // key each keep their own fold.
 const RightsForm::Tree kFolderTree{
+    "ZQ_Catalog",
     "SELECT ZQID, CatName FROM ZQ_Catalog WHERE ParentID = 0 ORDER BY OrderNumber, ZQID",
     "SELECT ZQID, CatName, ParentID FROM ZQ_Catalog ORDER BY CreateDate DESC, ZQID DESC",
     "CatName", "documentfolder", "treedocfolder", "OutD", runtime::showcatlogname,
@@ -71,6 +74,18 @@ std::vector<std::string> authorKeys(const std::string& list) {
 bool isKey(const std::string& text) {
   return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// The key of a node below a root as its boxes name it: the decimal form of
+// its ZQID, nothing else.
+std::optional<long long> canonicalKey(std::string_view text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos ||
+      (text.size() > 1 && text.front() == '0'))
+    return std::nullopt;
+  return std::stoll(std::string(text));
+}
+
+// The parent chains of up to this many nodes are read in one statement.
+constexpr std::size_t kChainBatch = 500;
 
 }  // namespace
 
@@ -267,6 +282,16 @@ std::string RightsForm::objectBoxes(const Tree& tree, const std::string& key) {
 // else the records of the author list; each only when the editor holds one
 // of its codes. Everything below a root is drawn.
 void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
+  if (drawing_ == Drawing::Silent) {
+    // Nothing is written: only which roots are drawn matters, and the
+    // nodes below them are found from the codes a save asks about.
+    PendingTree pending{&tree, isSa() || has("CHKHRS03"), {}};
+    if (!pending.fromTops)
+      for (const std::string& key : authorKeys(walk.TopKeyList))
+        if (isKey(key) && heldNode(tree, key)) pending.roots.insert(key);
+    pendingTrees_.push_back(std::move(pending));
+    return;
+  }
   out("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=100% >\r\n<tr >\r\n"
       "<TD width=100% align=left nowrap>\r\n"
       "<font style=\"font-family: 宋体,arial,helvetica; font-size: 12\">\r\n");
@@ -303,6 +328,88 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
     }
   });
   out("</font>\r\n</TD></TR></TABLE>\r\n");
+}
+
+bool RightsForm::heldNode(const Tree& tree, const std::string& key) {
+  for (const Tree::BoxKind& k : tree.boxes)
+    if (has(std::string(k.prefix) + key)) return true;
+  return false;
+}
+
+void RightsForm::offerTreeCodes(std::initializer_list<std::string_view> lists) {
+  for (const PendingTree& pending : pendingTrees_) {
+    // The codes of this tree's families by the node key they name.
+    std::map<long long, std::vector<std::string>> wanted;
+    for (const std::string_view list : lists) {
+      for (const std::string& code : runtime::funlist::codes(list)) {
+        for (const Tree::BoxKind& k : pending.tree->boxes) {
+          if (!code.starts_with(k.prefix)) continue;
+          const std::string key = code.substr(k.prefix.size());
+          if (pending.roots.contains(key)) {
+            offered_.insert(code);
+          } else if (const std::optional<long long> id = canonicalKey(key)) {
+            wanted[*id].push_back(code);
+          }
+        }
+      }
+    }
+    offerNodes(pending, wanted);
+  }
+}
+
+// A node is drawn when its parent chain reaches a drawn root within the
+// depth the drawing goes, before the chain meets a node twice: the walk
+// from each root reaches every node of that root's subtree once.
+void RightsForm::offerNodes(const PendingTree& pending,
+                            const std::map<long long, std::vector<std::string>>& wanted) {
+  std::set<long long> rootIds;
+  for (const std::string& key : pending.roots) rootIds.insert(std::stoll(key));
+  auto batchStart = wanted.begin();
+  while (batchStart != wanted.end()) {
+    std::vector<Value> ids;
+    std::string marks;
+    auto batchEnd = batchStart;
+    for (; batchEnd != wanted.end() && ids.size() < kChainBatch; ++batchEnd) {
+      ids.emplace_back(batchEnd->first);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    ids.emplace_back(static_cast<long long>(runtime::kMaxTreeDepth));
+    const std::string table(pending.tree->table);
+    const db::Recordset chains = ctx_.db().query(
+        "WITH RECURSIVE chain (origin, node, parent, steps) AS ("
+        " SELECT ZQID, ZQID, ParentID, 0 FROM " + table + " WHERE ZQID IN (" + marks + ")"
+        " UNION ALL"
+        " SELECT chain.origin, t.ZQID, t.ParentID, chain.steps + 1"
+        " FROM chain JOIN " + table + " t ON t.ZQID = chain.parent"
+        " WHERE chain.steps < ?)"
+        " SELECT origin, node, parent, steps FROM chain ORDER BY origin, steps",
+        ids);
+    std::set<long long> drawn, met;
+    long long origin = -1;
+    bool stopped = false;
+    for (const db::Row& row : chains) {
+      if (row["origin"].toInt64() != origin) {
+        origin = row["origin"].toInt64();
+        met.clear();
+        stopped = false;
+      }
+      if (stopped) continue;
+      const long long node = row["node"].toInt64();
+      if (!met.insert(node).second) {
+        stopped = true;  // a loop: the chain reaches nothing new
+        continue;
+      }
+      const bool root = pending.fromTops ? !row["parent"].isNull() && row["parent"].toInt64() == 0
+                                         : row["steps"].toInt64() > 0 && rootIds.contains(node);
+      if (root && (!pending.fromTops || heldNode(*pending.tree, std::to_string(node)))) {
+        drawn.insert(origin);
+        stopped = true;
+      }
+    }
+    for (; batchStart != batchEnd; ++batchStart)
+      if (drawn.contains(batchStart->first))
+        for (const std::string& code : batchStart->second) offered_.insert(code);
+  }
 }
 
 void RightsForm::drawBranch(const Tree& tree, const Branches& branches, runtime::TreeWalk& walk,

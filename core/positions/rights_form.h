@@ -6,10 +6,12 @@
 // folder scope tests that the position pages share.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/access/menu_rights.h"
 #include "runtime/frame/page.h"
@@ -33,7 +35,14 @@ class RightsForm {
   void drawSections();
 
   // The names of the boxes the editor was shown (hidden boxes not included).
+  // A silent drawing does not walk the plan and folder trees, which may be
+  // large: it holds their boxes only once offerTreeCodes() has added them.
   const std::set<std::string>& offered() const { return offered_; }
+
+  // Silent drawing only: adds to offered() the per-object codes of the
+  // lists that name a node the drawing would have shown, reading only the
+  // parent chains of those nodes.
+  void offerTreeCodes(std::initializer_list<std::string_view> lists);
 
  private:
   using Section = runtime::rightcat::Section;
@@ -62,7 +71,18 @@ class RightsForm {
                   long long level, int depth);
   std::string objectBoxes(const Tree& tree, const std::string& key);
 
+  // A tree a silent drawing would have drawn: from the top records, or
+  // from the author keys (as written) the editor holds a code of.
+  struct PendingTree {
+    const Tree* tree;
+    bool fromTops;
+    std::set<std::string> roots;
+  };
+  bool heldNode(const Tree& tree, const std::string& key);
+  void offerNodes(const PendingTree& pending, const std::map<long long, std::vector<std::string>>& wanted);
+
   runtime::PageContext& ctx_;
+  std::vector<PendingTree> pendingTrees_;
   std::string loaded_;
   Drawing drawing_;
   std::set<std::string> offered_;

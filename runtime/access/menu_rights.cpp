@@ -1,9 +1,12 @@
 // The folder and plan right walks.
 #include "runtime/access/menu_rights.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/access/funlist.h"
+#include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 
 namespace lumora::runtime::inline access {
@@ -94,10 +97,10 @@ std::vector<std::string> collectKeys(PageContext& ctx, const Family& f) {
     if (item.empty()) throw VbError(5, "Invalid procedure call or argument");
     const std::string key = item.substr(0, item.find('*'));
     if (key.empty()) continue;
-    const db::Recordset rs = ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?",
-                                            {Value(key).toInt32()});
-    if (rs.eof()) continue;
-    for (std::string& k : funlist::keysOf(rs["FunList"].toText(), f.prefix)) keys.push_back(std::move(k));
+    // The lists the rights test has read in this request serve here too.
+    const std::optional<std::string> list = positionFunList(ctx, Value(key).toInt32());
+    if (!list) continue;
+    for (std::string& k : funlist::keysOf(*list, f.prefix)) keys.push_back(std::move(k));
   }
   return keys;
 }

@@ -29,11 +29,21 @@ bool haspowerdetail(PageContext& ctx, const Value& code, const Value& item) {
     const std::string positionId = text.substr(0, text.find('*'));
     if (positionId.empty()) return false;
     const long long id = Value(positionId).toInt32();  // not a number: type mismatch
-    const db::Recordset rs =
-        ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {id});
-    if (rs.eof() || rs["FunList"].isNull()) return false;
-    return funlist::contains(rs["FunList"].toText(), code.toText());
+    const std::optional<std::string> list = positionFunList(ctx, id);
+    return list && funlist::contains(*list, code.toText());
   });
 }
+
+std::optional<std::string> positionFunList(PageContext& ctx, long long id) {
+  if (const auto known = ctx.positionRights.find(id); known != ctx.positionRights.end())
+    return known->second;
+  const db::Recordset rs = ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {id});
+  std::optional<std::string> list;
+  if (!rs.eof() && !rs["FunList"].isNull()) list = rs["FunList"].toText();
+  if (!ctx.db().inTransaction()) ctx.positionRights.emplace(id, list);
+  return list;
+}
+
+void forgetPositionRights(PageContext& ctx) { ctx.positionRights.clear(); }
 
 }  // namespace lumora::runtime::inline access

@@ -1,7 +1,11 @@
 // The rights test of the shared function library: whether the signed-in
 // user holds a right code through one of the positions of the session's
-// position list. Every call reads the position rows again.
+// position list. A request reads each position's code list once; the pages
+// that write positions' rights forget what it read.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "runtime/frame/page.h"
 
@@ -17,5 +21,16 @@ bool haspower(PageContext& ctx, const Value& code);
 // is no number, a database error) is reported under "haspowerdetail" and
 // answers false.
 bool haspowerdetail(PageContext& ctx, const Value& code, const Value& item);
+
+// The FunList of position `id` as this request has read it; nullopt when
+// the position is gone or its list is Null. Read once per request, except
+// inside a transaction, whose writes may still be rolled back. Throws what
+// the query throws.
+std::optional<std::string> positionFunList(PageContext& ctx, long long id);
+
+// Forgets the code lists read so far in this request: called by every page
+// that writes, adds or deletes positions' rights, after the write, so that
+// a later test in the same request sees the change.
+void forgetPositionRights(PageContext& ctx);
 
 }  // namespace lumora::runtime::inline access

@@ -10,6 +10,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/access/funlist.h"
 #include "runtime/access/plan_users.h"
+#include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 
 namespace lumora::runtime::inline files {
@@ -38,6 +39,7 @@ void removeRightCodes(PageContext& ctx, std::initializer_list<std::string_view> 
     positions.set("FunList", list);
     positions.update();
   }
+  forgetPositionRights(ctx);
 }
 
 // Deletes the attachment rows of one owner, keeping their file names.

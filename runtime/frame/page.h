@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,6 +124,10 @@ struct PageContext {
   SiteConfig sys;
   // The two descendant lists of the shared functions (departments, request types).
   std::string departmentChildList, reqTypeChildList;
+  // The right-code lists of the positions the rights test has read in this
+  // request, by position key (nullopt: no row, or a Null list). The pages
+  // that write positions' rights empty it (runtime::forgetPositionRights).
+  std::map<long long, std::optional<std::string>> positionRights;
 
   Date now() const { return env.clock->now(); }
   sys::EventLog& log() const { return *env.log; }

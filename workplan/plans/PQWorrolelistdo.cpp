@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/access/funlist.h"
+#include "runtime/access/rights.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
@@ -58,6 +59,7 @@ void PQWorrolelistdo::I_init(runtime::PageContext& ctx) {
       positions.set("FunList", list);
       positions.update();
     }
+    runtime::forgetPositionRights(ctx);
     tx.commit();
   }
   ctx.response.write("<script language=\"javascript\">\nwindow.moveTo(screen.availWidth / 2 - 200, 100);\n"

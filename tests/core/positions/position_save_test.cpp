@@ -2,6 +2,7 @@
 // gone positions, the department a position stays in, and the refusals.
 #include <gmock/gmock.h>
 
+#include "core/positions/rights_form.h"
 #include "tests/core/positions/rights_fixture.h"
 #include "testkit/cases.h"
 
@@ -63,6 +64,77 @@ INSTANTIATE_TEST_SUITE_P(Positions, SaveMerge, ::testing::Values(
               "CHKODC03*CHKINF00*CHKIFM01*CHKHRS05*CHKSYS09*"},
     MergeCase{"RestrictedEditorCannotAddOrDropHiddenCodes", {"CHKHRS02"}, kAll, "CHKSYS09*",
               "*CHKFOU01*CHKHRS01*CHKODC02*CHKSYS12*CHKDOC1*", "CHKFOU01*CHKSYS09*"}),
+    [](const auto& info) { return info.param.name; });
+
+// The per-object codes a save may change are those of the tree nodes the
+// editor page draws for the same editor: nested nodes, loops, missing and
+// Null parents, an author key with a leading zero and a chain deeper than
+// a drawn tree goes.
+struct TreeSaveCase {
+  std::string name;
+  Rights editorRights;  // empty: "sa"
+};
+void PrintTo(const TreeSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class TreeSave : public PositionSave, public ::testing::WithParamInterface<TreeSaveCase> {
+ protected:
+  void addTrees() {
+    // Plans: 1 > 2 > 3 > 10, 4 > 11, 4 > 100 > 101 > ... > 169, a loop 5 <> 6,
+    // 7 under a plan that is gone, 8 without a parent, 12 > 13.
+    for (const auto& [key, parent] : std::vector<std::pair<long long, Value>>{
+             {1, 0}, {2, 1}, {3, 2}, {10, 3}, {4, 0}, {11, 4}, {5, 6}, {6, 5}, {7, 99}, {8, Value::null()},
+             {12, 0}, {13, 12}})
+      exec("INSERT INTO OA_Work_Plan (ZQID, Name, ParentID) VALUES (?, ?, ?)",
+           {key, "计划" + std::to_string(key), parent});
+    for (long long key = 100; key < 170; ++key)
+      exec("INSERT INTO OA_Work_Plan (ZQID, Name, ParentID) VALUES (?, ?, ?)",
+           {key, "层" + std::to_string(key), key == 100 ? 4 : key - 1});
+    // Folders: 1 > 2 > 3, 4, a loop 5 <> 6, 7 under a folder that is gone.
+    for (const auto& [key, parent] : std::vector<std::pair<long long, long long>>{
+             {1, 0}, {2, 1}, {3, 2}, {4, 0}, {5, 6}, {6, 5}, {7, 99}})
+      exec("INSERT INTO ZQ_Catalog (ZQID, CatName, ParentID, OrderNumber) VALUES (?, ?, ?, 0)",
+           {key, "目录" + std::to_string(key), parent});
+  }
+
+  // Every per-object code of the five families on the keys above and a few
+  // that name nothing or are no canonical key, and two fixed codes.
+  static std::vector<std::string> candidates() {
+    std::vector<std::string> codes{"CHKFOU01", "CHKPMM01"};
+    for (const char* prefix : {"CHKPMC", "CHKPMS", "CHKDOC", "CHKDOP", "CHKDOS"})
+      for (const char* key : {"1", "2", "3", "4", "5", "6", "7", "8", "10", "11", "12", "012", "13", "99",
+                              "100", "162", "163", "164", "169", "01", "x", ""})
+        codes.push_back(std::string(prefix) + key);
+    return codes;
+  }
+};
+
+TEST_P(TreeSave, ChangesTheCodesOfTheNodesTheEditorDraws) {
+  const TreeSaveCase& c = GetParam();
+  setModules(kAll);
+  addTrees();
+  signIn(c.editorRights.empty() ? "sa" : "u1", c.editorRights, head_);
+  const std::vector<std::string> codes = candidates();
+  std::string stored, posted;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i % 2 == 0 || i % 5 == 0) posted += "*" + codes[i];
+    if (i % 2 == 1 || i % 5 == 0) stored += codes[i] + "*";
+  }
+  const long long p = addPosition(branch_, "职员", stored);
+  const std::string page = editor("edit", branch_, std::to_string(p)).body;
+  std::set<std::string> offered;
+  for (const std::string& name : namesOf(boxesOf(page), false)) offered.insert(name);
+  ASSERT_FALSE(offered.empty());
+
+  save(std::to_string(p), branch_, "职员", posted + "*");
+  EXPECT_EQ(funListOf(p), core::positions::mergeCodes(stored, posted + "*", offered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, TreeSave, ::testing::Values(
+    TreeSaveCase{"Sa", {}},
+    TreeSaveCase{"AllDepartmentsHoldingSomeTops", {"CHKHRS01", "CHKHRS03", "CHKPMS1", "CHKPMC12", "CHKDOS4"}},
+    TreeSaveCase{"AuthorOfSomeNodes",
+                 {"CHKHRS01", "CHKPMC2", "CHKPMC5", "CHKPMS012", "CHKPMC100", "CHKDOC2", "CHKDOP6"}},
+    TreeSaveCase{"NoTreeRights", {"CHKHRS01", "CHKPMM07"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PositionSave, NewPositionGetsOnlyOfferedCodes) {
