@@ -84,11 +84,12 @@ void writeWorkBox(runtime::PageContext& ctx, const std::string& account) {
   out.write("<TABLE align=center border=0 cellPadding=0 cellSpacing=6 width=\"95%\"> <TR> <TD>\r\n");
   int listed = 0;
   // Plans in the states "0" and "1": neither approved as done nor stopped.
-  // The responsible rows find the account's plans; the list still decides.
+  // The responsible rows find the account's plans, in the order of their
+  // index (PlanID is the plan's key); the list still decides.
   for (const auto& row : ctx.db().query("SELECT p.ZQID, p.Name, p.UserList"
                                         " FROM OA_Work_PlanUser u JOIN OA_Work_Plan p ON p.ZQID = u.PlanID"
                                         " WHERE u.UserName = ? AND p.IsCheck IN ('0', '1')"
-                                        " ORDER BY p.ZQID",
+                                        " ORDER BY u.PlanID",
                                         {account})) {
     if (!runtime::listHolds(row["UserList"].toText(), runtime::ListForm::Semicolon, account)) continue;
     ++listed;
