@@ -16,9 +16,10 @@
 # DIR and reuses it on later runs (a quick look after a fix; on PostgreSQL
 # it keeps a dump and restores it);
 # --only times the addresses that match REGEX.
-# Each page is asked for again at page 1,000 (the list pagers' parameters
-# set to 1000; a shorter list shows its last page) and the pages whose late
-# page costs more than 1.5 times the first are printed.
+# Each list is asked for at page 1 and page 1,000 in turns (the list pagers'
+# parameters set to 1000; a shorter list shows its last page), at least nine
+# times each, and the lists whose late page costs more than 1.5 times the
+# first are printed; with --only, every list's two figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROWS=1000 STAFF=2000 DEPARTMENTS=60 REQUESTS=3 POSTGRESQL=0 ACCOUNT=sunhao BIN="" KEEP="" ONLY=""
@@ -182,11 +183,12 @@ for name, password in accounts:
             first = statistics.median(times) * 1000
             results.append((first, statements, name, path))
             # Page 1 and page 1,000 in turns, so that the machine's load
-            # weighs on both alike.
+            # weighs on both alike; a ratio of two medians of a few
+            # milliseconds needs more than three answers each.
             late_path = path + ("&" if "?" in path else "?") + LATE
             pair = {path: [], late_path: []}
             try:
-                for i in range(requests + 1):
+                for i in range(max(requests, 9) + 1):
                     for p in (path, late_path):
                         r, data, elapsed = ask("GET", p, cookie)
                         if SIGNED_OUT in data:
