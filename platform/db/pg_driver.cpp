@@ -713,6 +713,8 @@ class PgDriver final : public Driver {
   }
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns) override;
   std::string indexColumnSql(std::string_view table, std::string_view column) override;
+  std::string indexIncludeSql(const std::vector<ColumnDef>& columns) override;
+  bool indexLacks(std::string_view name, std::string_view include) override;
   void widenColumn(std::string_view table, const ColumnDef& c) override;
   void lockUntilCommit(long long key) override {
     run("SELECT pg_advisory_xact_lock(?)", {Value(key)}, nullptr, nullptr);
@@ -1287,6 +1289,25 @@ std::string PgDriver::indexColumnSql(std::string_view table, std::string_view co
   const bool text = PQntuples(r.r) > 0 && std::string(PQgetvalue(r.r, 0, 0)).find("citext") !=
                                               std::string::npos;
   return text ? "(rtrim(lower(" + quoteName(column) + "::text)))" : quoteName(column);
+}
+
+// A text column is indexed as its folded text, which the planner cannot
+// turn back into the column: carried beside the keys, a query that reads
+// and compares only indexed columns skips the table (a late page counted
+// off the index). Long text stays out: an index entry has a size limit.
+std::string PgDriver::indexIncludeSql(const std::vector<ColumnDef>& columns) {
+  constexpr int kWidestCarried = 255;
+  std::string names;
+  for (const ColumnDef& c : columns)
+    if (c.type == ColumnType::VarChar && c.width > 0 && c.width <= kWidestCarried)
+      names += (names.empty() ? "" : ", ") + quoteName(c.name);
+  return names.empty() ? std::string() : " INCLUDE (" + names + ")";
+}
+
+bool PgDriver::indexLacks(std::string_view name, std::string_view include) {
+  ResultPtr r = query("SELECT pg_get_indexdef(to_regclass($1))", {quoteName(name)});
+  if (PQntuples(r.r) == 0 || PQgetisnull(r.r, 0, 0)) return false;
+  return std::string_view(PQgetvalue(r.r, 0, 0)).find(" INCLUDE (") == std::string_view::npos && !include.empty();
 }
 
 // ---------------------------------------------------------------- pool
