@@ -123,7 +123,7 @@ echo "$(wc -l <"$WORK/addresses") pages; machine load $(cut -d' ' -f1-3 /proc/lo
 # The goal a page should meet: 50 ms on the embedded database, 100 ms on
 # a database server.
 GOAL_MS=$([ "$POSTGRESQL" = 1 ] && echo 100 || echo 50)
-python3 - "$PORT" "$REQUESTS" "$WORK/addresses" sa "$SA_PW" "$ACCOUNT" "$SAMPLE_PW" "$GOAL_MS" <<'EOF'
+python3 - "$PORT" "$REQUESTS" "$WORK/addresses" sa "$SA_PW" "$ACCOUNT" "$SAMPLE_PW" "$GOAL_MS" "$ONLY" <<'EOF'
 import http.client, statistics, sys, time, urllib.parse
 
 port, requests, listing = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -232,4 +232,9 @@ slower = sorted((l for l in late if l[0] > 1.5 * l[1] and l[0] - l[1] > 1.0),
 print("page 1,000 over 1.5 x page 1: %d (of %d asked)" % (len(slower), len(late)))
 for ms, first, name, path in slower:
     print("  %8.2f %8.2f  %5.2f x  %-8s %s" % (ms, first, ms / first, name, path))
+# A chosen few (--only): every list's pair, for a look after a fix.
+if sys.argv[9]:
+    print("page 1,000 against page 1 of each list:")
+    for ms, first, name, path in sorted(late, key=lambda l: -(l[0] / l[1])):
+        print("  %8.2f %8.2f  %5.2f x  %-8s %s" % (ms, first, ms / first, name, path))
 EOF

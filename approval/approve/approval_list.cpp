@@ -1,6 +1,6 @@
-// The approvers' lists. Built from set-based reads: the pending rows of each
-// table, the user's passed-on decisions, the nodes of the processes and the
-// applicants of the page shown, each read once.
+// The approvers' lists. Built from set-based reads: the user's passed-on
+// decisions, the nodes of the processes, the keys of the rows waiting at the
+// user's nodes, and the applicants and dates of the page shown.
 #include "approval/approve/approval_list.h"
 
 #include <map>
@@ -22,33 +22,40 @@ namespace {
 
 struct Entry {
   long long table = 0, key = 0;
-  std::string applicant, typeName;
-  Value applyDate;
+  std::size_t source = 0;  // into the list's sources: the type name and the table
 };
 using EntryKey = std::pair<long long, long long>;
 
 struct Source {
   long long table, process;
   std::string typeName;
+  std::optional<ApplicationTable> app;  // set once the list has read the table
 };
 
 // The tables the list visits: its fixed table, or the form of every
 // process set whose application type exists.
 std::vector<Source> sourcesOf(db::Connection& db, const ListKind& kind) {
-  if (kind.table != 0) return {{kind.table, kind.table, ""}};
+  if (kind.table != 0) return {{kind.table, kind.table, "", std::nullopt}};
   std::vector<Source> out;
   for (const db::Row& r : db.query("SELECT s.OAID, s.CurrentUsrID, t.TypeName FROM OA_CheckProSet s"
                                    " JOIN OA_ApplyType t ON t.OAID = s.ApplyType"
                                    " WHERE s.CurrentUsrID <> 0 ORDER BY s.OAID"))
-    out.push_back({r["CurrentUsrID"].toInt64(), r["OAID"].toInt64(), r["TypeName"].toText()});
+    out.push_back({r["CurrentUsrID"].toInt64(), r["OAID"].toInt64(), r["TypeName"].toText(), std::nullopt});
   return out;
 }
 
-// Every application the user may decide now, in list order.
-std::vector<Entry> pendingForUser(runtime::PageContext& ctx, const ListKind& kind) {
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
+  return out;
+}
+
+// Every application the user may decide now, in list order. Only the rows
+// at the user's own nodes are read, and only their keys: the list carries
+// them all, but shows one page.
+std::vector<Entry> pendingForUser(runtime::PageContext& ctx, std::vector<Source>& sources) {
   auto& db = ctx.db();
   const std::string user = ctx.session["UserName"].toText();
-  const std::vector<Source> sources = sourcesOf(db, kind);
   std::vector<Entry> out;
   if (sources.empty()) return out;
   const Value duty = db.scalar("SELECT Duty FROM ZQ_UserInfor WHERE UserName = ?", {user});
@@ -57,28 +64,31 @@ std::vector<Entry> pendingForUser(runtime::PageContext& ctx, const ListKind& kin
                                    " WHERE Checker = ? AND ContinueNext = ?",
                                    {user, "1"}))
     passed.insert({r["CurrentUsrID"].toInt64(), r["UsrID"].toInt64(), r["CurrentStag"].toInt64()});
-  std::string in;
   std::vector<Value> processes;
-  for (const Source& s : sources) {
-    in += in.empty() ? "?" : ", ?";
-    processes.emplace_back(s.process);
-  }
-  std::set<std::pair<long long, long long>> mine;  // (process, node) where the user decides
+  for (const Source& s : sources) processes.emplace_back(s.process);
+  std::map<long long, std::set<long long>> mine;  // process -> the nodes where the user decides
   for (const db::Row& r : db.query("SELECT CheckProcessID, NodeNumber, AuthorDuty FROM OA_ProcessNode"
-                                   " WHERE CheckProcessID IN (" + in + ")",
+                                   " WHERE CheckProcessID IN (" + placeholders(processes.size()) + ")",
                                    processes))
     if (holdsNodePosition(duty.toText(), r["AuthorDuty"].toText()))
-      mine.insert({r["CheckProcessID"].toInt64(), r["NodeNumber"].toInt64()});
-  for (const Source& s : sources) {
-    const std::optional<ApplicationTable> app = applicationTable(db, Value(s.table));
-    if (!app || !db.tableExists(app->table)) continue;
-    const std::string key = app->keyColumn;
-    for (const db::Row& r : db.query("SELECT " + key + " AS k, WorkStag, UserName, ApplyDate FROM " +
-                                     db.driver().quoteIdent(app->table) +
-                                     " WHERE WorkStag NOT IN (0, 9998, 9999) ORDER BY " + key + " DESC")) {
-      const long long k = r["k"].toInt64(), stag = r["WorkStag"].toInt64();
-      if (passed.count({s.table, k, stag}) || !mine.count({s.process, stag})) continue;
-      out.push_back({s.table, k, r["UserName"].toText(), s.typeName, r["ApplyDate"]});
+      mine[r["CheckProcessID"].toInt64()].insert(r["NodeNumber"].toInt64());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    Source& s = sources[i];
+    // Before approval and after its end an application waits for no one.
+    std::vector<Value> nodes;
+    for (long long n : mine[s.process])
+      if (n != 0 && n != 9998 && n != 9999) nodes.emplace_back(n);
+    if (nodes.empty()) continue;
+    s.app = applicationTable(db, Value(s.table));
+    if (!s.app || !db.tableExists(s.app->table)) continue;
+    const std::string key = s.app->keyColumn;
+    for (const db::Row& r : db.query("SELECT " + key + " AS k, WorkStag FROM " + db.driver().quoteIdent(s.app->table) +
+                                         " WHERE WorkStag IN (" + placeholders(nodes.size()) + ") ORDER BY " + key +
+                                         " DESC",
+                                     nodes)) {
+      const long long k = r["k"].toInt64();
+      if (passed.count({s.table, k, r["WorkStag"].toInt64()})) continue;
+      out.push_back({s.table, k, i});
     }
   }
   return out;
@@ -107,18 +117,30 @@ struct Person {
   std::string name, department;
 };
 
-std::map<std::string, Person> applicantsOf(db::Connection& db, const std::vector<const Entry*>& rows) {
-  std::map<std::string, Person> out;
-  if (rows.empty()) return out;
-  std::string in;
-  std::vector<Value> accounts;
-  for (const Entry* e : rows) {
-    in += in.empty() ? "?" : ", ?";
-    accounts.emplace_back(e->applicant);
+// The applicant and the date of each shown row, one statement a table.
+std::map<EntryKey, std::pair<std::string, Value>> detailsOf(db::Connection& db, const std::vector<Source>& sources,
+                                                             const std::vector<const Entry*>& rows) {
+  std::map<std::size_t, std::vector<Value>> keys;
+  for (const Entry* e : rows) keys[e->source].emplace_back(e->key);
+  std::map<EntryKey, std::pair<std::string, Value>> out;
+  for (const auto& [i, ks] : keys) {
+    const Source& s = sources[i];
+    for (const db::Row& r : db.query("SELECT " + s.app->keyColumn + " AS k, UserName, ApplyDate FROM " +
+                                         db.driver().quoteIdent(s.app->table) + " WHERE " + s.app->keyColumn +
+                                         " IN (" + placeholders(ks.size()) + ")",
+                                     ks))
+      out[{s.table, r["k"].toInt64()}] = {r["UserName"].toText(), r["ApplyDate"]};
   }
+  return out;
+}
+
+std::map<std::string, Person> applicantsOf(db::Connection& db, const std::vector<std::string>& applicants) {
+  std::map<std::string, Person> out;
+  if (applicants.empty()) return out;
+  std::vector<Value> accounts(applicants.begin(), applicants.end());
   for (const db::Row& r : db.query("SELECT u.UserName, u.TureName, d.DepartName FROM ZQ_UserInfor u"
                                    " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
-                                   " WHERE u.UserName IN (" + in + ")",
+                                   " WHERE u.UserName IN (" + placeholders(accounts.size()) + ")",
                                    accounts))
     out[r["UserName"].toText()] = {r["TureName"].toText(), r["DepartName"].toText()};
   return out;
@@ -126,9 +148,10 @@ std::map<std::string, Person> applicantsOf(db::Connection& db, const std::vector
 
 std::string kindText(long long t) { return t == -1 ? "CAR" : t == -2 ? "MeetingRoom" : "A"; }
 
-void writeRow(runtime::PageContext& ctx, const Entry& e, const Person& p) {
+void writeRow(runtime::PageContext& ctx, const Entry& e, std::string_view typeName, const std::string& applicant,
+              const Value& applyDate, const Person& p) {
   const std::string t = std::to_string(e.table), k = std::to_string(e.key);
-  const std::string type = e.table == -1 ? "用车申请" : e.table == -2 ? "会议室申请" : html::text(e.typeName);
+  const std::string type = e.table == -1 ? "用车申请" : e.table == -2 ? "会议室申请" : html::text(typeName);
   const std::string features = e.table < 0
                                    ? "resizable=yes,top=110,left=180, width=350, height=380, scrollbars=yes, toolbar=no"
                                    : "resizable=yes,top=0,left=0, width=500, height=545, scrollbars=yes, toolbar=no";
@@ -137,9 +160,9 @@ void writeRow(runtime::PageContext& ctx, const Entry& e, const Person& p) {
   ctx.response.write(
       "<tr height=\"23\" bgcolor=\"#ffffff\" onmouseover=\"this.bgColor='#F8F8F8'\" onmouseout=\"this.bgColor='#ffffff'\">"
       "<td>" + type + "</td>"
-      "<td><a href=\"PeopleInforDis.asp?UserName=" + url::param(e.applicant) + "\">" + html::text(p.name) + "</a></td>"
+      "<td><a href=\"PeopleInforDis.asp?UserName=" + url::param(applicant) + "\">" + html::text(p.name) + "</a></td>"
       "<td>" + html::text(p.department) + "</td>"
-      "<td align=\"center\">" + html::text(e.applyDate) + "</td>"
+      "<td align=\"center\">" + html::text(applyDate) + "</td>"
       "<td align=\"center\"><a style=\"color:blue; text-decoration:none; cursor:pointer\" onclick=\"window.open('" +
       view + "', '', '" + features + "')\"><img src=\"images/Apply_Info.gif\" border=\"0\"></a></td>"
       "<td align=\"center\"><a href=\"javascript:void(0)\" onclick=\"location.href='" + check +
@@ -173,7 +196,8 @@ void writeApprovalList(runtime::PageContext& ctx, const ListKind& kind) {
             "<form name=\"info\" method=\"POST\">\n");
   out.setExpires(-1);
 
-  const std::vector<Entry> pending = pendingForUser(ctx, kind);
+  std::vector<Source> sources = sourcesOf(ctx.db(), kind);
+  const std::vector<Entry> pending = pendingForUser(ctx, sources);
   const std::string posted = ctx.request.form()["ValueList"].toText();
   const std::vector<Entry> list = posted.empty() ? pending : takeOver(posted, pending);
   const long long perPage = runtime::search::rowsPerPage(ctx);
@@ -196,10 +220,16 @@ void writeApprovalList(runtime::PageContext& ctx, const ListKind& kind) {
   std::vector<const Entry*> shown;
   for (long long i = page.offset(); i < page.offset() + page.rowsPerPage && i < static_cast<long long>(list.size()); ++i)
     shown.push_back(&list[static_cast<std::size_t>(i)]);
-  const std::map<std::string, Person> people = applicantsOf(ctx.db(), shown);
+  const auto details = detailsOf(ctx.db(), sources, shown);
+  std::vector<std::string> applicants;
+  for (const auto& [key, d] : details) applicants.push_back(d.first);
+  const std::map<std::string, Person> people = applicantsOf(ctx.db(), applicants);
   for (const Entry* e : shown) {
-    const auto p = people.find(e->applicant);
-    writeRow(ctx, *e, p == people.end() ? Person{} : p->second);
+    const auto d = details.find({e->table, e->key});
+    const std::string applicant = d == details.end() ? "" : d->second.first;
+    const Value applyDate = d == details.end() ? Value() : d->second.second;
+    const auto p = people.find(applicant);
+    writeRow(ctx, *e, sources[e->source].typeName, applicant, applyDate, p == people.end() ? Person{} : p->second);
   }
   runtime::writeBlankRows(ctx, page.rowsPerPage - static_cast<long long>(shown.size()), 6);
   out.write("</table>\n");

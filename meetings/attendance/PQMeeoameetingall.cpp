@@ -163,11 +163,12 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   q.key = "OAID";
   // What the user may look up, each part by index: the minutes open to
   // all, the recorder, the participant rows. One OR over the three lets the
-  // engine merge the index hits instead of sorting a union twice a page.
+  // engine merge the index hits; their keys are ordered once, here.
   q.where = "(SearchScope = ? OR ShuJiYuan = ?"
             " OR OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?))";
   q.params = {"0", user, user};
   q.orderBy = "OAID";
+  q.keysInMemory = true;
   const search::Result r = search::run(ctx.db(), q, filter, ctx.request["start"], search::rowsPerPage(ctx));
   auto& out = ctx.response;
   out.write(kHead);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
@@ -155,6 +156,39 @@ long long rowsPerPage(const PageContext& ctx) {
   return n > 10000 ? 10000 : static_cast<long long>(n);
 }
 
+namespace {
+
+// The page of a list ordered by its integer key: all keys in one read,
+// sorted here, then the page's rows by their keys.
+Result runOnKeys(db::Connection& db, const ListQuery& q, const std::string& from, const Condition& where,
+                 const Value& requestedPage, long long perPage) {
+  const std::string upper = toUpperAscii(vb::trim(q.orderBy));
+  const bool descending = upper.size() > 5 && upper.compare(upper.size() - 5, 5, " DESC") == 0;
+  std::vector<long long> keys;
+  for (const db::Row& row : db.query("SELECT " + q.key + from, where.params)) keys.push_back(row[0].toInt64());
+  if (descending)
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+  else
+    std::sort(keys.begin(), keys.end());
+  Result r;
+  r.paging = Paging::of(requestedPage, static_cast<long long>(keys.size()), perPage);
+  if (keys.empty()) return r;
+  const auto first = keys.begin() + r.paging.offset();
+  const auto last = first + std::min<long long>(r.paging.rowsPerPage, keys.end() - first);
+  std::string marks;
+  std::vector<Value> params;
+  for (auto it = first; it != last; ++it) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.emplace_back(*it);
+  }
+  r.rows = db.query("SELECT " + q.columns + " FROM " + q.from + (q.joins.empty() ? "" : " " + q.joins) + " WHERE " +
+                        q.key + " IN (" + marks + ") ORDER BY " + q.orderBy,
+                    params);
+  return r;
+}
+
+}  // namespace
+
 Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
            const Value& requestedPage, long long perPage) {
   Condition where;
@@ -164,6 +198,7 @@ Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
   if (!where.sql.empty()) from += " WHERE " + where.sql;
 
   Result r;
+  if (q.keysInMemory) return runOnKeys(db, q, from, where, requestedPage, perPage);
   const long long total = db.scalar("SELECT COUNT(*)" + from, where.params).toInt64();
   r.paging = Paging::of(requestedPage, total, perPage);
   if (total == 0) return r;

@@ -140,6 +140,12 @@ struct ListQuery {
   std::string where;    // the list's own restriction ("" for none)
   std::vector<Value> params;  // the values of `where`
   std::string orderBy;  // should end in a unique key, so pages never overlap
+  // For a list ordered by its integer key alone (orderBy is the key, or
+  // the key DESC) whose restriction no index serves in that order (an OR
+  // of indexed tests): every key of the result is read once and the page
+  // is cut from them here, so the count and the sort of all keys are paid
+  // once and a late page costs what the first does.
+  bool keysInMemory = false;
 };
 
 struct Result {

@@ -2,6 +2,7 @@
 // panel of its use in a period (the applications dispatched to it that are
 // approved or still in approval), read for the whole page in one query,
 // with one more for the applicants' names.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,15 +97,20 @@ UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& c
   params.emplace_back(period.from);
   params.emplace_back(period.to);
   // A refused application is never listed; the use overlaps the period,
-  // strictly at both ends.
+  // strictly at both ends. Each vehicle's rows are put in key order here:
+  // asked of the database, that order would make SQLite read every
+  // application of the vehicles instead of those ending after the period's
+  // start.
   out.rows = ctx.db().query(
       "SELECT a.OAID, a.CarID, a.UserName, a.ApplyReason, a.SDate, a.EDate, a.WorkStag"
       " FROM OA_Car_Apply a"
       " WHERE a.CarID IN (" + marks + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
-      " AND a.EDateKey > ? AND a.SDateKey < ?"
-      " ORDER BY a.CarID, a.OAID",
+      " AND a.EDateKey > ? AND a.SDateKey < ?",
       params);
   for (const db::Row& r : out.rows) out.byCar[r[kCar].toInt64()].push_back(&r);
+  for (auto& [car, rows] : out.byCar)
+    std::sort(rows.begin(), rows.end(),
+              [](const db::Row* a, const db::Row* b) { return (*a)[kKey].toInt64() < (*b)[kKey].toInt64(); });
   out.names = runtime::StaffNames::of(ctx.db(), out.rows, kUser);
   return out;
 }

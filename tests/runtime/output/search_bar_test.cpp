@@ -259,6 +259,55 @@ TEST_F(SearchList, KeyedPagesMatchTheWholeOrderFromEitherEnd) {
   }
 }
 
+// A list cut from its keys read whole gives what the paged query gives:
+// the same rows in the same order, the same count and page, whichever page
+// is asked for, in both directions, with terms, and for an empty result.
+TEST_F(SearchList, KeysReadWholeGiveThePagesThePagedQueryGives) {
+  for (int i = 1; i <= 10; ++i)
+    exec("INSERT INTO ZQ_Department (DepartName, ParentID, OrderNumber) VALUES (?, ?, ?)",
+         {"部门" + std::to_string(i), i % 3, i});
+  struct Case {
+    const char* name;
+    const char* orderBy;
+    Condition terms;
+  };
+  Condition some;
+  some.add("DepartName <> ?", {"部门4"});
+  Condition none;
+  none.add("DepartName = ?", {"没有"});
+  const Case cases[] = {{"ascending", "DepartMentID", {}},
+                        {"descending", "DepartMentID DESC", {}},
+                        {"with terms", "DepartMentID DESC", some},
+                        {"empty", "DepartMentID", none}};
+  for (const Case& c : cases) {
+    for (const char* page : {"", "1", "2", "3", "4", "9", "x"}) {
+      SCOPED_TRACE(std::string(c.name) + " page " + page);
+      const auto list = [&](bool inMemory) {
+        std::string out;
+        run([&](PageContext& ctx) {
+          PQdbconnI_init(ctx);
+          ListQuery q;
+          q.columns = "DepartMentID, DepartName";
+          q.from = "ZQ_Department";
+          q.key = "DepartMentID";
+          q.where = "ParentID = ? OR DepartName LIKE ?";
+          q.params = {1, "%0"};
+          q.orderBy = c.orderBy;
+          q.keysInMemory = inMemory;
+          const Result r = search::run(ctx.db(), q, c.terms, Value(std::string(page)), 3);
+          out = std::to_string(r.paging.page) + "/" + std::to_string(r.paging.pages) + "/" +
+                std::to_string(r.paging.total) + ":";
+          for (const auto& row : r.rows) out += row["DepartName"].toText() + ",";
+        });
+        return out;
+      };
+      const std::string paged = list(false);
+      EXPECT_EQ(list(true), paged);
+      if (std::string(c.name) != "empty") EXPECT_THAT(paged, HasSubstr("部门"));
+    }
+  }
+}
+
 TEST_F(SearchList, BarWithoutAResult) {
   const auto r = run([](PageContext& ctx) {
     static constexpr KindOption kKinds[] = {{"EmailSubject", "主题"}};

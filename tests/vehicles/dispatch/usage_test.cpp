@@ -106,6 +106,17 @@ TEST_F(Usage, ARefusedApplicationIsNeverListedAndTheStatesShowTheirColours) {
   EXPECT_THAT(r.body, HasSubstr("<a href=\"javascript:ChangeDis('" + k + "')\"><img id=\"img" + k + "\""));
 }
 
+// Key order, not the order of the ends that the period is searched by.
+TEST_F(Usage, APanelListsItsRecordsInKeyOrderWhateverTheirEnds) {
+  use("最晚结束", 9998, "2026-1-6 8:00", "2026-1-20 9:00");
+  use("最早结束", 9998, "2026-1-6 8:00", "2026-1-7 9:00");
+  use("居中结束", 3, "2026-1-6 8:00", "2026-1-10 9:00");
+  const std::string body = get(kUsage).body;
+  ASSERT_NE(body.find("最晚结束"), std::string::npos);
+  EXPECT_LT(body.find("最晚结束"), body.find("最早结束"));
+  EXPECT_LT(body.find("最早结束"), body.find("居中结束"));
+}
+
 // The applicant's name and department as the account is compared: in any
 // letter case, and empty for an account without a user row.
 TEST_F(Usage, TheApplicantIsNamedWhateverTheSpellingOfTheAccount) {
