@@ -1294,13 +1294,18 @@ std::string PgDriver::indexColumnSql(std::string_view table, std::string_view co
 // A text column is indexed as its folded text, which the planner cannot
 // turn back into the column: carried beside the keys, a query that reads
 // and compares only indexed columns skips the table (a late page counted
-// off the index). Long text stays out: an index entry has a size limit.
+// off the index). Only short text is carried: an index entry holds at
+// most about 2,700 bytes, and a carried column counts twice (key and copy).
 std::string PgDriver::indexIncludeSql(const std::vector<ColumnDef>& columns) {
-  constexpr int kWidestCarried = 255;
+  constexpr int kMostCarriedCharacters = 300;  // 2 x 300 x 4 bytes of UTF-8 at most
   std::string names;
-  for (const ColumnDef& c : columns)
-    if (c.type == ColumnType::VarChar && c.width > 0 && c.width <= kWidestCarried)
-      names += (names.empty() ? "" : ", ") + quoteName(c.name);
+  int width = 0;
+  for (const ColumnDef& c : columns) {
+    if (c.type == ColumnType::Text) return {};
+    if (c.type != ColumnType::VarChar) continue;
+    if (c.width <= 0 || (width += c.width) > kMostCarriedCharacters) return {};
+    names += (names.empty() ? "" : ", ") + quoteName(c.name);
+  }
   return names.empty() ? std::string() : " INCLUDE (" + names + ")";
 }
 

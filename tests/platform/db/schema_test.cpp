@@ -209,19 +209,24 @@ TEST_F(ApplySchema, MakesDescendingIndexColumns) {
 // On PostgreSQL a text column is indexed as its folded text; the index
 // carries the column too, so that a list counted off such an index never
 // reads the table. An index of the older form is built again, once; long
-// text is not carried.
+// text (one long column, or several that are long together) is not carried.
 TEST_F(ApplySchema, TextIndexesCarryTheirColumns) {
   if (!onPostgres()) GTEST_SKIP() << "the embedded engine indexes text columns as they are";
   const SchemaDef schema = parseSchema(
-      "CREATE TABLE Reg (RegID IDENTITY, RegMan VARCHAR(50), Title VARCHAR(1000), Note TEXT);\n"
+      "CREATE TABLE Reg (RegID IDENTITY, RegMan VARCHAR(50), Title VARCHAR(1000), Note TEXT, Kind VARCHAR(255));\n"
       "CREATE INDEX IX_Reg_Man ON Reg (RegMan, RegID);\n"
-      "CREATE INDEX IX_Reg_Title ON Reg (Title, Note);");
+      "CREATE INDEX IX_Reg_Title ON Reg (Title);\n"
+      "CREATE INDEX IX_Reg_Note ON Reg (Note, RegMan);\n"
+      "CREATE INDEX IX_Reg_Kinds ON Reg (Kind, RegMan);\n"
+      "CREATE INDEX IX_Reg_Kind ON Reg (Kind, RegID);");
   applySchema(db(), schema);
   auto definition = [&](const char* name) {
     return db().scalar("SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)", {name}).toText();
   };
   EXPECT_NE(definition("IX_Reg_Man").find("INCLUDE (regman)"), std::string::npos) << definition("IX_Reg_Man");
-  EXPECT_EQ(definition("IX_Reg_Title").find("INCLUDE"), std::string::npos) << definition("IX_Reg_Title");
+  EXPECT_NE(definition("IX_Reg_Kind").find("INCLUDE (kind)"), std::string::npos) << definition("IX_Reg_Kind");
+  for (const char* longText : {"IX_Reg_Title", "IX_Reg_Note", "IX_Reg_Kinds"})
+    EXPECT_EQ(definition(longText).find("INCLUDE"), std::string::npos) << definition(longText);
 
   exec("DROP INDEX IX_Reg_Man");
   exec("CREATE INDEX IX_Reg_Man ON Reg ((rtrim(lower(RegMan::text))), RegID)");
