@@ -101,7 +101,9 @@ fi
 fi
 
 # The statistics a server's autovacuum would have gathered by now.
-[ "$POSTGRESQL" = 1 ] && psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=LumoraOASample" -c ANALYZE
+# Autovacuum also marks the pages of loaded tables all-visible, which lets
+# a list be counted off an index without reading the table.
+[ "$POSTGRESQL" = 1 ] && psql -q "host=$pg_host port=$pg_port user=$pg_user dbname=LumoraOASample" -c 'VACUUM ANALYZE'
 
 PORT=$(free_port)
 # The pages are asked for as another client (X-Real-IP from a trusted

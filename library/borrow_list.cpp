@@ -29,16 +29,6 @@ std::string statesSql(std::span<const std::string_view> states, std::vector<Valu
   return "Stag IN (" + marks + ")";
 }
 
-// "b.Stag = ? OR ..." over the states, with their values appended to `params`.
-std::string anyStateSql(std::span<const std::string_view> states, std::vector<Value>& params) {
-  std::string sql;
-  for (const std::string_view s : states) {
-    sql += sql.empty() ? "b.Stag = ?" : " OR b.Stag = ?";
-    params.emplace_back(s);
-  }
-  return sql;
-}
-
 // The carried state list travels as the states joined by "*".
 std::string joinStates(const search::Criteria& terms) {
   std::string s;
@@ -177,10 +167,9 @@ void writeBorrowList(runtime::PageContext& ctx, const BorrowList& list) {
     // Several states would send the engine through the state index, sorting
     // every record they hold; as a CASE the states only filter, and the
     // pages are read in key order, stopping at the page on show. Written as
-    // equalities (an IN list of text is compared by a function call a row on
-    // a database server) and as "<> 0" (which a planner takes to hold for
-    // most rows, so that it walks the key order there too).
-    q.where = "(CASE WHEN " + anyStateSql(list.states, q.params) + " THEN 1 ELSE 0 END) <> 0";
+    // "<> 0", which a planner takes to hold for most rows, so that it walks
+    // the key order there too.
+    q.where = "(CASE WHEN b." + statesSql(list.states, q.params) + " THEN 1 ELSE 0 END) <> 0";
   }
   const search::Result r = search::run(ctx.db(), q, condition, rq["start"], search::rowsPerPage(ctx));
   showcontent(ctx, list, r.rows, r.paging.rowsPerPage, filter);

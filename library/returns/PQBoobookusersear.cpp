@@ -133,15 +133,14 @@ constexpr std::string_view kForm1 = R"HTML(</form>
 )HTML";
 
 // The records the query lists, in the display order of their departments,
-// then by account and key. The two states are equalities, not an IN list,
-// which a database server compares by a function call a row.
+// then by account and key.
 constexpr std::string_view kRecords =
     "SELECT d.DepartName AS DepartmentName, u.UserName, u.TureName AS Truename, l.BookName, l.BookCode, b.Stag,"
     " b.BOID, l.BOID AS BookID, b.JDate"
     " FROM Book_BorrowInfor b INNER JOIN ZQ_UserInfor u ON u.UserName = b.SUser"
     " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
     " INNER JOIN Book_List l ON l.BOID = b.BookID"
-    " WHERE (b.Stag = '4' OR b.Stag = '5')";
+    " WHERE b.Stag IN ('4', '5')";
 
 // One account of the result and how many of its records the result holds.
 struct Borrower {
@@ -161,7 +160,7 @@ std::vector<Borrower> borrowersOf(db::Connection& db, const search::Condition& r
            "SELECT u.UserName, g.Records"
            " FROM (SELECT b.SUser, COUNT(*) AS Records"
            " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
-           " WHERE (b.Stag = '4' OR b.Stag = '5')" + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
+           " WHERE b.Stag IN ('4', '5')" + (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
            " GROUP BY b.SUser) g"
            " INNER JOIN ZQ_UserInfor u ON u.UserName = g.SUser"
            " INNER JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID" +
@@ -209,7 +208,7 @@ std::vector<db::Recordset> pageRecords(db::Connection& db, const std::vector<Bor
     parts.push_back(db.query(std::string(kRecords) +
                                  " AND b.BOID IN (SELECT b.BOID"
                                  " FROM Book_BorrowInfor b INNER JOIN Book_List l ON l.BOID = b.BookID"
-                                 " WHERE (b.Stag = '4' OR b.Stag = '5')" +
+                                 " WHERE b.Stag IN ('4', '5')" +
                                  (recordTerms.sql.empty() ? "" : " AND " + recordTerms.sql) +
                                  " AND b.SUser = ? ORDER BY b.BOID LIMIT ? OFFSET ?) ORDER BY b.BOID",
                              params));

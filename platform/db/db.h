@@ -198,6 +198,13 @@ class Driver {
   virtual std::string indexColumnSql(std::string_view table, std::string_view column) {
     return quoteIdent(column);
   }
+  // What a schema index over the declared `columns` carries beside its
+  // keys (" INCLUDE (...)"), so that a query reading only them can answer
+  // from the index alone; "" for nothing.
+  virtual std::string indexIncludeSql(const std::vector<ColumnDef>& columns) { return {}; }
+  // Whether the index `name` exists, built without the `include` that the
+  // engine now gives it: an older form, to be built again.
+  virtual bool indexLacks(std::string_view name, std::string_view include) { return false; }
   // Holds the lock `key` until the open transaction ends; another
   // transaction that asks for the same key waits. An engine whose writing
   // transaction already keeps every other writer out (SQLite) needs none.

@@ -331,12 +331,124 @@ struct Rewritten {
   std::vector<std::string> insertColumns;
 };
 
-Rewritten rewrite(std::string_view in) {
-  struct Tok {
-    std::string text;
-    bool word = false;
-    int depth = 0;
+struct Tok {
+  std::string text;
+  bool word = false;
+  int depth = 0;
+};
+
+bool isBlank(const Tok& t) {
+  return !t.word && (t.text == " " || t.text == "\n" || t.text == "\t" || t.text == "\r");
+}
+
+// Words after which a column starts an operand of its own: nothing that
+// binds tighter than IN (. :: + - * || ...) can stand before it.
+bool opensOperand(const Tok& t) {
+  if (!t.word) return t.text == "(" || t.text == ",";
+  static constexpr std::string_view kWords[] = {"where", "and", "or", "not", "when", "then", "else", "on", "having"};
+  return std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view w) { return iequals(t.text, w); });
+}
+
+// One item of a list the rewrite takes: a parameter, a text literal, a
+// number with an optional sign, or NULL. Sets `end` past it.
+std::optional<std::string> listItem(const std::vector<Tok>& toks, std::size_t at, std::size_t& end) {
+  if (at >= toks.size()) return std::nullopt;
+  const Tok& t = toks[at];
+  end = at + 1;
+  if (t.word) {
+    if (iequals(t.text, "null")) return std::string("NULL");
+    return std::nullopt;
+  }
+  if (t.text.size() >= 2 && (t.text[0] == '$' || t.text[0] == '\'')) return t.text;
+  std::string number;
+  std::size_t k = at;
+  if (toks[k].text == "-" || toks[k].text == "+") number += toks[k++].text;
+  bool digits = false, point = false;
+  for (; k < toks.size() && !toks[k].word && toks[k].text.size() == 1; ++k) {
+    const char c = toks[k].text[0];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    number += c;
+  }
+  // 1e5, 0x1f and the like are left to the server.
+  if (!digits || (k < toks.size() && toks[k].word)) return std::nullopt;
+  end = k;
+  return number;
+}
+
+// "col IN (a, b)" of a plain column and a list of parameters and literals
+// becomes "(col = a OR col = b)", "col NOT IN (...)" "(col <> a AND col <>
+// b)": the same three-valued result, NULLs included. The server would send
+// an IN list of text to the comparison function once a row, past the index;
+// an equality inlines into the index's own expression. Anything else (a
+// subquery, an expression, what this cannot read with certainty) is left.
+void rewriteInLists(std::vector<Tok>& toks) {
+  auto skipBlanks = [&](std::size_t k) {
+    while (k < toks.size() && isBlank(toks[k])) ++k;
+    return k;
   };
+  auto blankBefore = [&](std::size_t k) {  // the last token before k that is not blank
+    while (k-- > 0)
+      if (!isBlank(toks[k])) return k;
+    return std::string::npos;
+  };
+  for (std::size_t in = 0; in < toks.size(); ++in) {
+    if (!toks[in].word || !iequals(toks[in].text, "IN")) continue;
+    std::size_t col = blankBefore(in);
+    const bool negated = col != std::string::npos && toks[col].word && iequals(toks[col].text, "NOT");
+    if (negated) col = blankBefore(col);
+    if (col == std::string::npos || !toks[col].word) continue;
+    static constexpr std::string_view kNotColumns[] = {"null", "true", "false", "end", "not",  "and", "or",
+                                                      "where", "when",  "then", "else", "on", "having"};
+    if (std::any_of(std::begin(kNotColumns), std::end(kNotColumns),
+                    [&](std::string_view w) { return iequals(toks[col].text, w); }))
+      continue;
+    std::size_t first = col;  // a qualifier: "b.Stag" (no blanks around the point)
+    if (first >= 2 && toks[first - 1].text == "." && toks[first - 2].word) first -= 2;
+    const std::size_t before = blankBefore(first);
+    if (before == std::string::npos || !opensOperand(toks[before])) continue;
+    std::size_t open = skipBlanks(in + 1);
+    if (open >= toks.size() || toks[open].text != "(") continue;
+    std::vector<std::string> items;
+    std::size_t k = open + 1;
+    bool closed = false;
+    for (;;) {
+      std::size_t end = 0;
+      const auto item = listItem(toks, skipBlanks(k), end);
+      if (!item) break;
+      items.push_back(*item);
+      k = skipBlanks(end);
+      if (k >= toks.size()) break;
+      if (toks[k].text == ")") {
+        closed = true;
+        break;
+      }
+      if (toks[k].text != ",") break;
+      ++k;
+    }
+    if (!closed) continue;
+    // Nothing that binds tighter may follow: "(...)::text", "(...)[1]".
+    const std::size_t after = skipBlanks(k + 1);
+    if (after < toks.size() && (toks[after].text == ":" || toks[after].text == "[" || toks[after].text == "."))
+      continue;
+    std::string column;
+    for (std::size_t c = first; c <= col; ++c) column += toks[c].text;
+    std::string sql = "(";
+    for (std::size_t i = 0; i < items.size(); ++i)
+      sql += (i ? (negated ? " AND " : " OR ") : "") + column + (negated ? " <> " : " = ") + items[i];
+    sql += ")";
+    toks[first].text = std::move(sql);
+    for (std::size_t c = first + 1; c <= k; ++c) toks[c].text.clear();
+    in = k;
+  }
+}
+
+Rewritten rewrite(std::string_view in) {
   std::vector<Tok> toks;
   Rewritten out;
   int depth = 0;
@@ -412,6 +524,7 @@ Rewritten rewrite(std::string_view in) {
     toks[k].text = "), ";
     toks[next].text += ")";
   }
+  rewriteInLists(toks);
   // The column list of an INSERT: the first '(' after the third word.
   int wordsSeen = 0;
   for (std::size_t k = 0; k < toks.size(); ++k) {
@@ -600,6 +713,8 @@ class PgDriver final : public Driver {
   }
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns) override;
   std::string indexColumnSql(std::string_view table, std::string_view column) override;
+  std::string indexIncludeSql(const std::vector<ColumnDef>& columns) override;
+  bool indexLacks(std::string_view name, std::string_view include) override;
   void widenColumn(std::string_view table, const ColumnDef& c) override;
   void lockUntilCommit(long long key) override {
     run("SELECT pg_advisory_xact_lock(?)", {Value(key)}, nullptr, nullptr);
@@ -1176,6 +1291,30 @@ std::string PgDriver::indexColumnSql(std::string_view table, std::string_view co
   return text ? "(rtrim(lower(" + quoteName(column) + "::text)))" : quoteName(column);
 }
 
+// A text column is indexed as its folded text, which the planner cannot
+// turn back into the column: carried beside the keys, a query that reads
+// and compares only indexed columns skips the table (a late page counted
+// off the index). Only short text is carried: an index entry holds at
+// most about 2,700 bytes, and a carried column counts twice (key and copy).
+std::string PgDriver::indexIncludeSql(const std::vector<ColumnDef>& columns) {
+  constexpr int kMostCarriedCharacters = 300;  // 2 x 300 x 4 bytes of UTF-8 at most
+  std::string names;
+  int width = 0;
+  for (const ColumnDef& c : columns) {
+    if (c.type == ColumnType::Text) return {};
+    if (c.type != ColumnType::VarChar) continue;
+    if (c.width <= 0 || (width += c.width) > kMostCarriedCharacters) return {};
+    names += (names.empty() ? "" : ", ") + quoteName(c.name);
+  }
+  return names.empty() ? std::string() : " INCLUDE (" + names + ")";
+}
+
+bool PgDriver::indexLacks(std::string_view name, std::string_view include) {
+  ResultPtr r = query("SELECT pg_get_indexdef(to_regclass($1))", {quoteName(name)});
+  if (PQntuples(r.r) == 0 || PQgetisnull(r.r, 0, 0)) return false;
+  return std::string_view(PQgetvalue(r.r, 0, 0)).find(" INCLUDE (") == std::string_view::npos && !include.empty();
+}
+
 // ---------------------------------------------------------------- pool
 
 class PgPool : public std::enable_shared_from_this<PgPool> {
@@ -1386,6 +1525,8 @@ std::string ensureTemplate(const ConnectionText& server, const std::string& name
 }
 
 int setupVersion() { return kSetupVersion; }
+
+std::string rewriteSql(std::string_view sql) { return rewrite(sql).sql; }
 
 std::optional<ConnectionText> testServerFromEnvironment() {
   const char* engine = std::getenv("LUMORA_TEST_DB");

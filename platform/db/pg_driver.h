@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -48,6 +49,11 @@ void closeIdle(const std::string& database);
 // either no template or a complete one. Returns name.
 std::string ensureTemplate(const ConnectionText& server, const std::string& name,
                            const std::function<void(Connection&)>& fill);
+
+// A page statement as the server is sent it: '?' numbered $1, $2, ...,
+// IN lists of a column spelled out as equalities, LIKE ... ESCAPE through
+// the pattern function.
+std::string rewriteSql(std::string_view sql);
 
 // Changes whenever the functions, operators or rendered types change.
 int setupVersion();

@@ -385,8 +385,16 @@ void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Mi
     for (std::size_t c = 0; c < ix.columns.size(); ++c)
       cols += (cols.empty() ? "" : ", ") + d.indexColumnSql(ix.table, ix.columns[c]) +
               (c < ix.descending.size() && ix.descending[c] ? " DESC" : "");
+    std::vector<ColumnDef> declared;
+    for (const TableDef& table : schema.tables)
+      if (iequals(table.name, ix.table))
+        for (const std::string& name : ix.columns)
+          for (const ColumnDef& c : table.columns)
+            if (iequals(c.name, name)) declared.push_back(c);
+    const std::string include = d.indexIncludeSql(declared);
+    if (!include.empty() && d.indexLacks(ix.name, include)) conn.execute("DROP INDEX " + d.quoteIdent(ix.name));
     conn.execute(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
-                 d.quoteIdent(ix.name) + " ON " + d.quoteIdent(ix.table) + " (" + cols + ")");
+                 d.quoteIdent(ix.name) + " ON " + d.quoteIdent(ix.table) + " (" + cols + ")" + include);
   }
   for (const Migration& m : migrations)
     if (storedVersion < m.version) m.run(conn);

@@ -1,9 +1,12 @@
 // What only the server engine has to get right: lost connections, keys given
-// by a statement, connection failures. Runs with LUMORA_TEST_DB=postgresql.
+// by a statement, connection failures, the statements as the server is sent
+// them. Runs with LUMORA_TEST_DB=postgresql; the IN lists' results are
+// checked on both engines alike.
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
 #include "platform/db/pg_driver.h"
+#include "testkit/cases.h"
 #include "tests/platform/db/db_fixture.h"
 
 namespace lumora::db {
@@ -104,6 +107,112 @@ TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   }
   EXPECT_THROW(defaultFactory()->open("driver={postgresql};server=127.0.0.1:1;database="), DbError);
 }
+
+struct RewriteCase {
+  std::string name, sql, sent;
+};
+using lumora::testkit::PrintTo;
+
+class Rewrites : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewrites, AsTheServerIsSentIt) { EXPECT_EQ(pg::rewriteSql(GetParam().sql), GetParam().sent); }
+
+INSTANTIATE_TEST_SUITE_P(
+    InLists, Rewrites,
+    ::testing::Values(
+        RewriteCase{"Parameters", "SELECT a FROM t WHERE b IN (?, ?)", "SELECT a FROM t WHERE (b = $1 OR b = $2)"},
+        RewriteCase{"QualifiedColumn", "SELECT a FROM t x WHERE x.b IN (?,?)",
+                    "SELECT a FROM t x WHERE (x.b = $1 OR x.b = $2)"},
+        RewriteCase{"QuotedColumn", "SELECT a FROM t WHERE \"B\" IN ('a')", "SELECT a FROM t WHERE (\"B\" = 'a')"},
+        RewriteCase{"NotIn", "DELETE FROM t WHERE k = ? AND b NOT IN (?, ?)",
+                    "DELETE FROM t WHERE k = $1 AND (b <> $2 AND b <> $3)"},
+        RewriteCase{"TextLiterals", "SELECT a FROM t b WHERE b.Stag IN ('4', 'it''s')",
+                    "SELECT a FROM t b WHERE (b.Stag = '4' OR b.Stag = 'it''s')"},
+        RewriteCase{"NumbersAndNull", "SELECT a FROM t WHERE n IN (1, -2, 3.5, NULL)",
+                    "SELECT a FROM t WHERE (n = 1 OR n = -2 OR n = 3.5 OR n = NULL)"},
+        RewriteCase{"OneItem", "SELECT a FROM t WHERE b IN (?)", "SELECT a FROM t WHERE (b = $1)"},
+        RewriteCase{"AnyLetterCaseAndLayout", "select a from t where b in(?)or c not in\n( ? )",
+                    "select a from t where (b = $1)or (c <> $2)"},
+        RewriteCase{"InsideCase", "SELECT a FROM t WHERE (CASE WHEN b.Stag IN (?, ?) THEN 1 ELSE 0 END) <> 0",
+                    "SELECT a FROM t WHERE (CASE WHEN (b.Stag = $1 OR b.Stag = $2) THEN 1 ELSE 0 END) <> 0"},
+        RewriteCase{"ParametersNumberedOn", "SELECT a FROM t WHERE a = ? AND b IN (?, ?) AND c LIKE ? ESCAPE '\\'",
+                    "SELECT a FROM t WHERE a = $1 AND (b = $2 OR b = $3) AND c LIKE lumora.oa_like_escape(( $4 ),  '\\')"},
+        RewriteCase{"AfterNot", "SELECT a FROM t WHERE NOT b IN (?)", "SELECT a FROM t WHERE NOT (b = $1)"},
+        RewriteCase{"OnJoin", "SELECT a FROM t JOIN u ON u.k = t.k AND u.s IN ('1')",
+                    "SELECT a FROM t JOIN u ON u.k = t.k AND (u.s = '1')"},
+        // Left as they are:
+        RewriteCase{"Subquery", "SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE d IN (?))",
+                    "SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE (d = $1))"},
+        RewriteCase{"FunctionOfColumn", "SELECT a FROM t WHERE lower(b) IN (?, ?)",
+                    "SELECT a FROM t WHERE lower(b) IN ($1, $2)"},
+        RewriteCase{"Sum", "SELECT a FROM t WHERE a + b IN (1, 2)", "SELECT a FROM t WHERE a + b IN (1, 2)"},
+        RewriteCase{"Concatenation", "SELECT a FROM t WHERE 'x' || b IN (?)", "SELECT a FROM t WHERE 'x' || b IN ($1)"},
+        RewriteCase{"CastColumn", "SELECT a FROM t WHERE b::text IN (?)", "SELECT a FROM t WHERE b::text IN ($1)"},
+        RewriteCase{"ThreePartName", "SELECT a FROM t WHERE s.t.b IN (?)", "SELECT a FROM t WHERE s.t.b IN ($1)"},
+        RewriteCase{"ColumnsInList", "SELECT a FROM t WHERE b IN (c, ?)", "SELECT a FROM t WHERE b IN (c, $1)"},
+        RewriteCase{"ExpressionInList", "SELECT a FROM t WHERE b IN (? || 'x')", "SELECT a FROM t WHERE b IN ($1 || 'x')"},
+        RewriteCase{"ParameterOnTheLeft", "SELECT a FROM t WHERE ? IN (a, b)", "SELECT a FROM t WHERE $1 IN (a, b)"},
+        RewriteCase{"SelectList", "SELECT b IN (1, 2) FROM t", "SELECT b IN (1, 2) FROM t"},
+        RewriteCase{"CommentInList", "SELECT a FROM t WHERE b IN (?, /* x */ ?)",
+                    "SELECT a FROM t WHERE b IN ($1, /* x */ $2)"},
+        RewriteCase{"ExponentNumber", "SELECT a FROM t WHERE n IN (1e3)", "SELECT a FROM t WHERE n IN (1e3)"},
+        RewriteCase{"InsideLiteral", "SELECT a FROM t WHERE b = 'c IN (1)'", "SELECT a FROM t WHERE b = 'c IN (1)'"},
+        RewriteCase{"EmptyList", "SELECT a FROM t WHERE b IN ()", "SELECT a FROM t WHERE b IN ()"},
+        RewriteCase{"Unclosed", "SELECT a FROM t WHERE b IN (?, ?", "SELECT a FROM t WHERE b IN ($1, $2"}),
+    [](const auto& info) { return info.param.name; });
+
+// The spelled-out lists answer as the IN lists do on the embedded engine:
+// text compared blind to letter case and trailing blanks, NULL neither in
+// nor out of a list.
+struct InCase {
+  std::string name, where;
+  std::vector<Value> params;
+  std::vector<long long> ids;
+};
+
+class InResults : public testing::DbTest, public ::testing::WithParamInterface<InCase> {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    db().createTable("Acct", {col("Id", ColumnType::Identity), col("UserName", ColumnType::VarChar, 20),
+                              col("N", ColumnType::Int)});
+    db().execute("CREATE INDEX IX_Acct_User ON Acct (" + db().driver().indexColumnSql("Acct", "UserName") + ")");
+    exec("INSERT INTO Acct (UserName, N) VALUES ('Abc', 1)");
+    exec("INSERT INTO Acct (UserName, N) VALUES ('abd ', 2)");
+    exec("INSERT INTO Acct (UserName, N) VALUES (NULL, NULL)");
+    exec("INSERT INTO Acct (UserName, N) VALUES ('x', 3)");
+  }
+};
+
+TEST_P(InResults, SameRowsAsAnInList) {
+  const InCase& c = GetParam();
+  std::vector<long long> ids;
+  for (const auto& row : db().query("SELECT a.Id FROM Acct a WHERE " + c.where + " ORDER BY a.Id", c.params))
+    ids.push_back(row["Id"].toInt64());
+  EXPECT_EQ(ids, c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InLists, InResults,
+    ::testing::Values(
+        InCase{"CaseBlind", "a.UserName IN (?, ?)", {"ABC", "zz"}, {1}},
+        InCase{"TrailingBlankBlind", "UserName IN (?, ?)", {"abc  ", "ABD"}, {1, 2}},
+        InCase{"Literals", "a.UserName IN ('ABC ', 'X')", {}, {1, 4}},
+        InCase{"OneItem", "UserName IN (?)", {"ABD"}, {2}},
+        InCase{"NullInTheList", "UserName IN (?, NULL)", {"x"}, {4}},
+        InCase{"NullParameter", "UserName IN (?, ?)", {Value::null(), "abd"}, {2}},
+        InCase{"NotIn", "a.UserName NOT IN (?, ?)", {"ABC", "X "}, {2}},
+        InCase{"NotInAListHoldingNull", "UserName NOT IN (?, NULL)", {"x"}, {}},
+        InCase{"NullColumnNeitherInNorOut", "N IN (1, 2, 3) OR N NOT IN (1, 2, 3)", {}, {1, 2, 4}},
+        InCase{"Numbers", "a.N IN (2, 3.0, -1)", {}, {2, 4}},
+        InCase{"NumberParameters", "N NOT IN (?)", {Value(1LL)}, {2, 4}},
+        InCase{"InsideALargerExpression", "(CASE WHEN a.UserName IN (?, ?) THEN 1 ELSE 0 END) <> 0 AND a.N > ?",
+               {"abc", "ABD", Value(1LL)}, {2}},
+        InCase{"ParametersNumberedAfterwards", "N IN (?, ?) AND UserName = ? AND N < ?",
+               {Value(1LL), Value(2LL), "abd", Value(5LL)}, {2}},
+        InCase{"AfterNot", "NOT a.UserName IN (?)", {"abc"}, {2, 4}},
+        InCase{"SubqueryLeftAsItIs", "a.Id IN (SELECT Id FROM Acct WHERE UserName IN (?))", {"X"}, {4}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::db

@@ -206,6 +206,51 @@ TEST_F(ApplySchema, MakesDescendingIndexColumns) {
   EXPECT_NE(db().scalar(sql, {"IX_Post_Title"}).toText().find("DESC"), std::string::npos);
 }
 
+// On PostgreSQL a text column is indexed as its folded text; the index
+// carries the column too, so that a list counted off such an index never
+// reads the table. An index of the older form is built again, once; long
+// text (one long column, or several that are long together) is not carried.
+TEST_F(ApplySchema, TextIndexesCarryTheirColumns) {
+  if (!onPostgres()) GTEST_SKIP() << "the embedded engine indexes text columns as they are";
+  const SchemaDef schema = parseSchema(
+      "CREATE TABLE Reg (RegID IDENTITY, RegMan VARCHAR(50), Title VARCHAR(1000), Note TEXT, Kind VARCHAR(255));\n"
+      "CREATE INDEX IX_Reg_Man ON Reg (RegMan, RegID);\n"
+      "CREATE INDEX IX_Reg_Title ON Reg (Title);\n"
+      "CREATE INDEX IX_Reg_Note ON Reg (Note, RegMan);\n"
+      "CREATE INDEX IX_Reg_Kinds ON Reg (Kind, RegMan);\n"
+      "CREATE INDEX IX_Reg_Kind ON Reg (Kind, RegID);");
+  applySchema(db(), schema);
+  auto definition = [&](const char* name) {
+    return db().scalar("SELECT indexdef FROM pg_indexes WHERE indexname = lower(?)", {name}).toText();
+  };
+  EXPECT_NE(definition("IX_Reg_Man").find("INCLUDE (regman)"), std::string::npos) << definition("IX_Reg_Man");
+  EXPECT_NE(definition("IX_Reg_Kind").find("INCLUDE (kind)"), std::string::npos) << definition("IX_Reg_Kind");
+  for (const char* longText : {"IX_Reg_Title", "IX_Reg_Note", "IX_Reg_Kinds"})
+    EXPECT_EQ(definition(longText).find("INCLUDE"), std::string::npos) << definition(longText);
+
+  exec("DROP INDEX IX_Reg_Man");
+  exec("CREATE INDEX IX_Reg_Man ON Reg ((rtrim(lower(RegMan::text))), RegID)");
+  applySchema(db(), schema);
+  EXPECT_NE(definition("IX_Reg_Man").find("INCLUDE (regman)"), std::string::npos) << definition("IX_Reg_Man");
+  auto oid = [&] { return db().scalar("SELECT oid FROM pg_class WHERE relname = 'ix_reg_man'").toInt64(); };
+  const long long built = oid();
+  applySchema(db(), schema);  // a second start-up builds nothing
+  EXPECT_EQ(oid(), built);
+
+  for (int i = 0; i < 50; ++i) exec("INSERT INTO Reg (RegMan) VALUES (?)", {i % 2 ? "Sunhao" : "lina"});
+  exec("SET enable_seqscan = off");
+  exec("SET enable_bitmapscan = off");
+  std::string plan;
+  for (const auto& row : db().query("EXPLAIN SELECT RegID FROM Reg WHERE RegMan = ? ORDER BY RegID LIMIT 5 OFFSET 10",
+                                    {"SUNHAO "}))
+    plan += row[0].toText() + "\n";
+  EXPECT_NE(plan.find("Index Only Scan using ix_reg_man"), std::string::npos) << plan;
+  std::vector<long long> ids;
+  for (const auto& row : db().query("SELECT RegID FROM Reg WHERE RegMan = ? ORDER BY RegID LIMIT 3 OFFSET 10", {"SUNHAO "}))
+    ids.push_back(row["RegID"].toInt64());
+  EXPECT_EQ(ids, (std::vector<long long>{22, 24, 26}));
+}
+
 TEST_F(ApplySchema, FailedMigrationLeavesTheDatabaseAsItWas) {
   applySchema(db(), parseSchema(kV1));
   exec("INSERT INTO Dept (Name) VALUES ('Sales')");
