@@ -11,13 +11,13 @@
 // on SQLite and PostgreSQL alike.
 //
 //   lumora-scale-sample --connect TEXT [--rows N] [--staff N] [--departments N]
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,7 +231,8 @@ std::optional<std::pair<Date, std::string>> leadingDate(const std::string& text)
   return std::pair{Date{date->year, date->month, date->day, 0, 0, 0}, text.substr(end)};
 }
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+// "yyyy-MM-dd" of a date.
+std::string isoDay(const Date& d) { return d.iso().substr(0, 10); }
 
 // Copy n's changes of a row: accounts spread over the staff (when
 // `people`) and every date `back` days earlier.
@@ -252,15 +253,14 @@ class Spread {
       const std::string text = v.toText();
       if (g && isDigitDay(*g, names[i]) && text.size() == 8 && allDigits(text)) {
         if (const auto d = Date::parse(text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2))) {
-          const Date e = lumora::vb::dateAdd("d", -back_, *d);
-          changes[static_cast<int>(i)] = Value(std::to_string(e.year) + twoDigits(e.month) + twoDigits(e.day));
+          std::string day = isoDay(lumora::vb::dateAdd("d", -back_, *d));
+          day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
+          changes[static_cast<int>(i)] = Value(std::move(day));
         }
         continue;
       }
       if (const auto d = leadingDate(text)) {
-        const Date e = lumora::vb::dateAdd("d", -back_, d->first);
-        changes[static_cast<int>(i)] =
-            Value(std::to_string(e.year) + "-" + twoDigits(e.month) + "-" + twoDigits(e.day) + d->second);
+        changes[static_cast<int>(i)] = Value(isoDay(lumora::vb::dateAdd("d", -back_, d->first)) + d->second);
         continue;
       }
       if (people_) {

@@ -44,12 +44,6 @@ std::vector<Source> sourcesOf(db::Connection& db, const ListKind& kind) {
   return out;
 }
 
-std::string placeholders(std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
-  return out;
-}
-
 // Every application the user may decide now, in list order. Only the rows
 // at the user's own nodes are read, and only their keys: the list carries
 // them all, but shows one page.
@@ -68,7 +62,7 @@ std::vector<Entry> pendingForUser(runtime::PageContext& ctx, std::vector<Source>
   for (const Source& s : sources) processes.emplace_back(s.process);
   std::map<long long, std::set<long long>> mine;  // process -> the nodes where the user decides
   for (const db::Row& r : db.query("SELECT CheckProcessID, NodeNumber, AuthorDuty FROM OA_ProcessNode"
-                                   " WHERE CheckProcessID IN (" + placeholders(processes.size()) + ")",
+                                   " WHERE CheckProcessID IN (" + db::placeholders(processes.size()) + ")",
                                    processes))
     if (holdsNodePosition(duty.toText(), r["AuthorDuty"].toText()))
       mine[r["CheckProcessID"].toInt64()].insert(r["NodeNumber"].toInt64());
@@ -83,7 +77,7 @@ std::vector<Entry> pendingForUser(runtime::PageContext& ctx, std::vector<Source>
     if (!s.app || !db.tableExists(s.app->table)) continue;
     const std::string key = s.app->keyColumn;
     for (const db::Row& r : db.query("SELECT " + key + " AS k, WorkStag FROM " + db.driver().quoteIdent(s.app->table) +
-                                         " WHERE WorkStag IN (" + placeholders(nodes.size()) + ") ORDER BY " + key +
+                                         " WHERE WorkStag IN (" + db::placeholders(nodes.size()) + ") ORDER BY " + key +
                                          " DESC",
                                      nodes)) {
       const long long k = r["k"].toInt64();
@@ -127,7 +121,7 @@ std::map<EntryKey, std::pair<std::string, Value>> detailsOf(db::Connection& db, 
     const Source& s = sources[i];
     for (const db::Row& r : db.query("SELECT " + s.app->keyColumn + " AS k, UserName, ApplyDate FROM " +
                                          db.driver().quoteIdent(s.app->table) + " WHERE " + s.app->keyColumn +
-                                         " IN (" + placeholders(ks.size()) + ")",
+                                         " IN (" + db::placeholders(ks.size()) + ")",
                                      ks))
       out[{s.table, r["k"].toInt64()}] = {r["UserName"].toText(), r["ApplyDate"]};
   }
@@ -140,7 +134,7 @@ std::map<std::string, Person> applicantsOf(db::Connection& db, const std::vector
   std::vector<Value> accounts(applicants.begin(), applicants.end());
   for (const db::Row& r : db.query("SELECT u.UserName, u.TureName, d.DepartName FROM ZQ_UserInfor u"
                                    " LEFT JOIN ZQ_Department d ON d.DepartMentID = u.DepartMentID"
-                                   " WHERE u.UserName IN (" + placeholders(accounts.size()) + ")",
+                                   " WHERE u.UserName IN (" + db::placeholders(accounts.size()) + ")",
                                    accounts))
     out[r["UserName"].toText()] = {r["TureName"].toText(), r["DepartName"].toText()};
   return out;

@@ -143,6 +143,13 @@ std::string sqlitePathFor(const ConnectionText& t) {
 
 std::string userTableName(long long n) { return "OA_Lumora_" + std::to_string(n); }
 
+std::string placeholders(std::size_t n) {
+  std::string s;
+  s.reserve(n * 3);
+  for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
+  return s;
+}
+
 void setDatabaseClock(std::function<Date()> now) {
   auto source = now ? std::make_shared<const std::function<Date()>>(std::move(now)) : nullptr;
   std::lock_guard lock(clockMutex);

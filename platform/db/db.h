@@ -317,6 +317,9 @@ std::shared_ptr<ConnectionFactory> defaultFactory();
 // The file of an embedded database: <server folder>/<database>.db
 std::string sqlitePathFor(const ConnectionText& t);
 
+// "?, ?, ?": the marks of an IN list of n bound values.
+std::string placeholders(std::size_t n);
+
 // Grows after every write that this process commits to an embedded
 // database (a write statement outside a transaction, or the end of a
 // transaction that wrote), once the change is visible to other

@@ -20,6 +20,8 @@
 namespace lumora::runtime::inline flows::pending {
 namespace {
 
+using db::placeholders;
+
 std::optional<long long> number(const Value& v) {
   if (v.isNull() || v.isEmpty()) return std::nullopt;
   const std::string text = vb::trim(v.toText());
@@ -54,12 +56,6 @@ bool decides(const std::string& authorDuty, const std::vector<long long>& positi
       if (held == *n) return true;
   }
   return false;
-}
-
-std::string placeholders(std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-  return s;
 }
 
 // One queue of decisions: rows of `table` (keyed by `key`) waiting at one

@@ -25,6 +25,11 @@ std::string knownKind(std::span<const Field> fields, std::string_view kind) {
 
 std::string number(long long n) { return std::to_string(n); }
 
+// Whether an upper-cased order item ends in the word w (" DESC", " ASC").
+bool endsIn(std::string_view upper, std::string_view w) {
+  return upper.size() > w.size() && upper.compare(upper.size() - w.size(), w.size(), w) == 0;
+}
+
 // "a, b DESC" read backwards: "a DESC, b ASC". Both engines put Nulls at
 // opposite ends for the two directions, so the reversed order is exactly
 // the original one backwards.
@@ -33,12 +38,9 @@ std::string reversed(std::string_view orderBy) {
   for (const std::string& part : vb::split(orderBy, ",")) {
     std::string item = vb::trim(part);
     const std::string upper = toUpperAscii(item);
-    auto ends = [&](std::string_view w) {
-      return upper.size() > w.size() && upper.compare(upper.size() - w.size(), w.size(), w) == 0;
-    };
-    if (ends(" DESC"))
+    if (endsIn(upper, " DESC"))
       item = item.substr(0, item.size() - 5) + " ASC";
-    else if (ends(" ASC"))
+    else if (endsIn(upper, " ASC"))
       item = item.substr(0, item.size() - 4) + " DESC";
     else
       item += " DESC";
@@ -162,8 +164,7 @@ namespace {
 // sorted here, then the page's rows by their keys.
 Result runOnKeys(db::Connection& db, const ListQuery& q, const std::string& from, const Condition& where,
                  const Value& requestedPage, long long perPage) {
-  const std::string upper = toUpperAscii(vb::trim(q.orderBy));
-  const bool descending = upper.size() > 5 && upper.compare(upper.size() - 5, 5, " DESC") == 0;
+  const bool descending = endsIn(toUpperAscii(vb::trim(q.orderBy)), " DESC");
   std::vector<long long> keys;
   for (const db::Row& row : db.query("SELECT " + q.key + from, where.params)) keys.push_back(row[0].toInt64());
   if (descending)
@@ -175,14 +176,9 @@ Result runOnKeys(db::Connection& db, const ListQuery& q, const std::string& from
   if (keys.empty()) return r;
   const auto first = keys.begin() + r.paging.offset();
   const auto last = first + std::min<long long>(r.paging.rowsPerPage, keys.end() - first);
-  std::string marks;
-  std::vector<Value> params;
-  for (auto it = first; it != last; ++it) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.emplace_back(*it);
-  }
+  const std::vector<Value> params(first, last);
   r.rows = db.query("SELECT " + q.columns + " FROM " + q.from + (q.joins.empty() ? "" : " " + q.joins) + " WHERE " +
-                        q.key + " IN (" + marks + ") ORDER BY " + q.orderBy,
+                        q.key + " IN (" + db::placeholders(params.size()) + ") ORDER BY " + q.orderBy,
                     params);
   return r;
 }

@@ -88,12 +88,7 @@ enum UseColumn { kKey, kCar, kUser, kReason, kStart, kEnd, kStage };
 UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& cars, const Period& period) {
   UseRecords out;
   if (cars.empty()) return out;
-  std::string marks;
-  std::vector<Value> params;
-  for (const long long c : cars) {
-    marks += marks.empty() ? "?" : ", ?";
-    params.emplace_back(c);
-  }
+  std::vector<Value> params(cars.begin(), cars.end());
   params.emplace_back(period.from);
   params.emplace_back(period.to);
   // A refused application is never listed; the use overlaps the period,
@@ -104,7 +99,7 @@ UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& c
   out.rows = ctx.db().query(
       "SELECT a.OAID, a.CarID, a.UserName, a.ApplyReason, a.SDate, a.EDate, a.WorkStag"
       " FROM OA_Car_Apply a"
-      " WHERE a.CarID IN (" + marks + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
+      " WHERE a.CarID IN (" + db::placeholders(cars.size()) + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
       " AND a.EDateKey > ? AND a.SDateKey < ?",
       params);
   for (const db::Row& r : out.rows) out.byCar[r[kCar].toInt64()].push_back(&r);
