@@ -1,26 +1,57 @@
 #!/usr/bin/env bash
-# The two tests that once failed under load, run again and again while
-# stress-ng loads every core: the two-host test (on a throw-away PostgreSQL
-# server) and the upload-folder test. Prints the failures of each; any
-# failure ends the script with status 1 and leaves the failing output.
-#   bench/flaky.sh [--rounds N] [--load PERCENT]
+# Runs a set of tests round after round while stress-ng loads every core,
+# and prints how many rounds of each failed. The set is given as CTest
+# names (-R REGEX) and labels (-L LABEL), any number of each; without
+# either it is every browser test and the two-host tests. Browser tests
+# run on the embedded database, as the suite runs them; every other test
+# runs on a throw-away PostgreSQL server (the two-host tests need one).
+# A failing round's output is kept as build/flaky-<test>-<round>.log; any
+# failure ends the script with status 1.
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [-R REGEX]... [-L LABEL]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROUNDS=20
+ROUNDS=10
 LOAD=90
+JOBS=1
+names=()
+labels=()
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
     --load) LOAD=$2; shift 2 ;;
-    *) echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT]" >&2; exit 2 ;;
+    --jobs) JOBS=$2; shift 2 ;;
+    -R) names+=("$2"); shift 2 ;;
+    -L) labels+=("$2"); shift 2 ;;
+    *) usage ;;
   esac
 done
+if [ "${#names[@]}" -eq 0 ] && [ "${#labels[@]}" -eq 0 ]; then
+  labels=(e2e deploy)
+fi
 command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
-# The tests run the debug build the suite uses; make it when missing.
+# The tests run the build the suite uses; make it when missing.
 if [ ! -x build/bin/lumora-server ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$(nproc)" --target lumora-server >/dev/null
+  cmake --build build -j"$(nproc)" >/dev/null
 fi
+
+# The chosen tests and whether each is a browser test, from CTest itself.
+selection=$(cd build && ctest --show-only=json-v1 | python3 -c '
+import json, re, sys
+names, labels = sys.argv[1].split("\n"), sys.argv[2].split("\n")
+names = [n for n in names if n]
+labels = [l for l in labels if l]
+for t in json.load(sys.stdin)["tests"]:
+    props = {p["name"]: p["value"] for p in t.get("properties", [])}
+    own = props.get("LABELS", [])
+    if any(re.search(n, t["name"]) for n in names) or any(re.search(l, x) for l in labels for x in own):
+        print(("browser" if "e2e" in own else "other") + " " + t["name"])
+' "$(printf '%s\n' "${names[@]}")" "$(printf '%s\n' "${labels[@]}")")
+[ -n "$selection" ] || { echo "flaky: no test matches" >&2; exit 2; }
+browser=$(awk '$1 == "browser" { print $2 }' <<<"$selection")
+other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
+
 WORK=$(mktemp -d)
 STRESS=""
 cleanup() {
@@ -30,21 +61,42 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg")
+PG_ENV=""
+if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg"); fi
 stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
 STRESS=$!
 
-failed=0
-for t in deploy.two_hosts server.uploads; do
-  bad=0
-  for i in $(seq 1 "$ROUNDS"); do
-    if ! (cd build && env LUMORA_TEST_DB=postgresql "$PG_ENV" \
-          ctest -R "^$t\$" --output-on-failure >"$WORK/$t.$i.log" 2>&1); then
-      bad=$((bad + 1))
-      cp "$WORK/$t.$i.log" "build/flaky-$t-$i.log"
+# One CTest run a round for each engine's part of the set; a test's result
+# is read from CTest's own list of failures.
+regex() { printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[.[\]*+?(){}|^$\\]/\\&/g' | paste -sd'|')"; }
+declare -A bad=()
+for t in $browser $other; do bad[$t]=0; done
+for i in $(seq 1 "$ROUNDS"); do
+  for part in browser other; do
+    tests=${!part}
+    [ -n "$tests" ] || continue
+    # shellcheck disable=SC2086
+    re=$(regex $tests)
+    log="$WORK/$part.$i.log"
+    if [ "$part" = browser ]; then
+      (cd build && ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true
+    else
+      (cd build && env LUMORA_TEST_DB=postgresql "$PG_ENV" \
+        ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true
     fi
+    for t in $(awk '/^The following tests FAILED:/ { on = 1; next } on && / - / { print $3 }' "$log"); do
+      [ -n "${bad[$t]+x}" ] || continue
+      bad[$t]=$((bad[$t] + 1))
+      cp "$log" "build/flaky-$t-$i.log"
+    done
+    grep -q "tests passed" "$log" || { echo "flaky: round $i of the $part tests gave no summary" >&2; cat "$log" >&2; exit 2; }
   done
-  echo "$t: $bad of $ROUNDS rounds failed under load"
-  [ "$bad" -eq 0 ] || failed=1
+  echo "round $i of $ROUNDS done ($(cut -d' ' -f1-3 /proc/loadavg))"
+done
+
+failed=0
+for t in $browser $other; do
+  echo "$t: ${bad[$t]} of $ROUNDS rounds failed under load"
+  [ "${bad[$t]}" -eq 0 ] || failed=1
 done
 exit "$failed"

@@ -3,7 +3,7 @@
 // notices, the keyboard rules, one poll chain per window on the browser's
 // installed clock, and the path and shake effects.
 // Usage: node lib_browser.mjs <base> <password>
-import { base, check, launchBrowser, password, signInAs } from '../e2e/browser.mjs';
+import { base, check, launchBrowser, loadsAgain, password, signInAs } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -20,7 +20,7 @@ try {
   await page.goto(base + '/ChatMeeting/OA_RoomList.asp');
   await page.fill('input[name=txt_Name]', '脚本室');
   await page.check('input[name=ISPublic]');
-  await Promise.all([page.waitForLoadState('load'), page.click('input[name=cmd_Save]')]);
+  await loadsAgain(page, () => page.click('input[name=cmd_Save]'));
   const key = await page.locator('input[name=chk_Del]').first().getAttribute('value');
   await page.goto(base + '/ChatMeeting/ISPassword.asp?OAID=' + key);
 

@@ -1,10 +1,12 @@
 // Drives headless Chromium through a meeting room on the sample data: sa
 // makes a public room in the settings, three signed-in users enter it and
 // talk. The window timers run on the browser's installed clock, so each
-// poll is one step of virtual time, never a wait on the wall clock.
+// poll is one step of virtual time, never a wait on the wall clock; a step
+// is taken only once what it races has been answered, and the poll's own
+// answer is waited for before its effect is checked.
 // Usage: node rooms_browser.mjs <base> <password> (CHAT_SHOTS: a folder for pictures)
 import { writeFileSync } from 'node:fs';
-import { base, becomes, check, launchBrowser, password, signInAs } from '../e2e/browser.mjs';
+import { answered, base, becomes, check, launchBrowser, loadsAgain, password, signInAs } from '../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 // The server's clock runs this many seconds ahead of the wall clock.
@@ -24,7 +26,7 @@ try {
   await admin.fill('input[name=txt_Subject]', '每周例会');
   await admin.check('input[name=ISPublic]');
   check(await becomes(admin.locator('#trA'), 'hidden'), 'a public room asks for no password');
-  await Promise.all([admin.waitForLoadState('load'), admin.click('input[name=cmd_Save]')]);
+  await loadsAgain(admin, () => admin.click('input[name=cmd_Save]'));
   await admin.waitForSelector('input[name=button1]');
   check((await admin.locator('body').innerText()).includes('周会"室\'</script>'), 'the new room is listed as typed');
   if (shots) await admin.screenshot({ path: shots + '/room_list.png' });
@@ -41,25 +43,34 @@ try {
     const [chat] = await Promise.all([page.waitForEvent('popup'), page.click('input[name=button1]')]);
     chat.on('pageerror', (e) => errors.push(user + ' chat: ' + e.message));
     chat.on('dialog', (d) => d.accept());
+    // The window's entry notice is answered before anyone's clock moves.
+    const entered = context.waitForEvent('response', {
+      predicate: (r) => /\/chatout\.asp\?txt=/.test(r.url()), timeout: 30000,
+    });
     await chat.waitForURL(/\/ChatMeeting\/chat\.asp$/);
     await chat.waitForLoadState('load');
+    await (await entered).finished();
     return { context, chat };
   };
+  // One step of a window's clock: its poll, answered.
+  const poll = (who) => answered(who.context, /\/chatout\.asp\?t=/, () => who.context.clock.runFor(6000));
+  // A line sent with the keyboard or the button, answered.
+  const send = (who, action) => answered(who.context, /\/chatout\.asp\?onlyto=/, action);
   const a = await enter('zhangwei', samplePassword);
   check(await becomes(a.chat.locator('#ChatList', { hasText: '张伟' })), 'the entry notice lists the one who entered');
   check(await becomes(a.chat.locator('#BlackBoard', { hasText: '进入会议室了....' })), 'the board shows the entry notice');
   const b = await enter('lina', samplePassword);
   const c = await enter('wangfang', samplePassword);
   check(await becomes(c.chat.locator('#ChatList', { hasText: '李娜' })), 'a later comer sees who is in');
-  await a.context.clock.runFor(6000);
+  await poll(a);
   check(await becomes(a.chat.locator('#ChatList', { hasText: '王芳' })), 'one poll later the first sees the others');
 
   // A public line, typed with what could break a script or a page.
   const tricky = 'it\'s "ok" \\ </script><img src=x onerror=alert(1)>';
   await a.chat.fill('input[name=BoardTxt]', tricky);
-  await a.chat.press('input[name=BoardTxt]', 'Enter');
+  await send(a, () => a.chat.press('input[name=BoardTxt]', 'Enter'));
   check(await becomes(a.chat.locator('#BlackBoard', { hasText: tricky })), 'the sender sees the line as typed');
-  await b.context.clock.runFor(6000);
+  await poll(b);
   check(await becomes(b.chat.locator('#BlackBoard', { hasText: tricky })), 'another member sees it after one poll');
   check(await b.chat.locator('#BlackBoard [onerror], #BlackBoard script').count() === 0, 'no element of the board carries a handler');
 
@@ -68,11 +79,11 @@ try {
   check(await becomes(a.chat.locator('#who', { hasText: '李娜' })), 'choosing a member makes the addressee');
   await a.chat.check('input[name=only]');
   await a.chat.fill('input[name=BoardTxt]', '只给你看');
-  await a.chat.click('input[name=Enter]');
+  await send(a, () => a.chat.click('input[name=Enter]'));
   check(await becomes(a.chat.locator('#BlackBoard', { hasText: '只给你看' })), 'the sender sees his private line');
   check(await becomes(a.chat.locator('#BlackBoard', { hasText: '悄悄' })), 'marked as private');
-  await b.context.clock.runFor(6000);
-  await c.context.clock.runFor(6000);
+  await poll(b);
+  await poll(c);
   check(await becomes(b.chat.locator('#BlackBoard', { hasText: '只给你看' })), 'the addressee sees it');
   check(await becomes(c.chat.locator('#BlackBoard', { hasText: tricky })), 'the third member polled');
   check(!(await c.chat.locator('#BlackBoard').innerText()).includes('只给你看'), 'the third member does not see it');
@@ -93,8 +104,9 @@ try {
   // clock has passed 20 s, the next poll of the others no longer lists her.
   await c.context.route('**/chatout.asp*', (route) => route.abort());
   shiftServerClock(21);
-  await b.context.clock.runFor(6000);
-  await a.context.clock.runFor(6000);
+  // 李娜's call is answered before the first asks who is in.
+  await poll(b);
+  await poll(a);
   check(await becomes(a.chat.locator('#ChatList', { hasText: '王芳' }), 'hidden'), 'a member silent for 20 s is gone');
   check(await becomes(a.chat.locator('#ChatList', { hasText: '李娜' })), 'one who called since stays');
 

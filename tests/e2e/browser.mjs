@@ -22,8 +22,10 @@ export function check(cond, what) {
 
 // Whether the element comes into (or, with 'hidden', goes out of) view
 // within a few seconds: a javascript: link runs after its click returns,
-// so a loaded machine shows the change a moment later.
-export async function becomes(locator, state = 'visible', timeout = 5000) {
+// so a loaded machine shows the change a moment later. It waits for what
+// follows from an answer already received, never for the answer itself
+// (see answered).
+export async function becomes(locator, state = 'visible', timeout = 15000) {
   return locator.waitFor({ state, timeout }).then(() => true, () => false);
 }
 
@@ -35,6 +37,21 @@ export async function loadsAgain(page, action) {
   await action();
   await navigated;
   await page.waitForLoadState('load');
+}
+
+// Runs the action and waits until the answer to the first request whose
+// address matches the pattern (and method, when given) has been read
+// whole: what the action asked of the server has happened by then. The
+// target is a page or a browser context (for requests of its pop-ups).
+export async function answered(target, pattern, action, method) {
+  const response = target.waitForEvent('response', {
+    predicate: (r) => pattern.test(r.url()) && (!method || r.request().method() === method),
+    timeout: 30000,
+  });
+  await action();
+  const r = await response;
+  await r.finished();
+  return r;
 }
 
 // Clicks a control that closes its own window and waits until it has
