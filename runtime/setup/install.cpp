@@ -306,7 +306,8 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   }
   // The sample mails, events, applications and plans are plain rows: their
   // recipient rows, share rows, waiting counts, time keys, participant rows,
-  // plan responsible rows, picture rows and bill date keys follow from them.
+  // plan responsible rows, picture rows, bill date keys and the bills'
+  // check order follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
@@ -315,6 +316,7 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
   rebuildBillDateKeys(conn);
+  numberStoredChecks(conn);
   tx.commit();
 }
 
