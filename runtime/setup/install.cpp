@@ -119,22 +119,38 @@ void uniqueKnowledgeKeys(db::Connection& conn) {
 // The check order of stored bill lines: each material's checked stock-in
 // and stock-out lines numbered from 1 by check time and then key, the
 // order in which the balances were stamped as far as the stored times
-// tell (lines checked without a time first). The balances themselves stay
-// as they were checked and shown.
+// tell (lines checked without a time first). None has a place yet; the
+// balances themselves stay as they were checked and shown.
 void numberStoredChecks(db::Connection& conn) {
   const db::Recordset rs = conn.query(
       "SELECT CSID, CS_Number FROM CS_MaterialVar WHERE OutOrIn IN ('0', '1') AND FinanceMan <> ''"
       " ORDER BY CS_Number, CASE WHEN HSDate IS NULL THEN 0 ELSE 1 END, HSDate, CSID");
+  std::vector<std::pair<Value, long long>> places;  // CSID, CheckSeq
   std::string material;
   long long seq = 0;
   for (const db::Row& r : rs) {
     // Codes as the database compares them.
     const std::string code = toLowerAscii(vb::rtrim(r["CS_Number"].toText()));
-    if (seq == 0 || code != material) {
+    if (places.empty() || code != material) {
       material = code;
       seq = 0;
     }
-    conn.execute("UPDATE CS_MaterialVar SET CheckSeq = ? WHERE CSID = ?", {++seq, r["CSID"]});
+    places.emplace_back(r["CSID"], ++seq);
+  }
+  // Some lines a statement: a database server answers each one over the
+  // wire, and each row looks its place up in the statement's list.
+  constexpr std::size_t kLinesAStatement = 64;
+  for (std::size_t at = 0; at < places.size(); at += kLinesAStatement) {
+    const std::size_t n = std::min(kLinesAStatement, places.size() - at);
+    std::string sql = "UPDATE CS_MaterialVar SET CheckSeq = CASE CSID";
+    std::vector<Value> params;
+    for (std::size_t i = at; i < at + n; ++i) {
+      sql += " WHEN ? THEN CAST(? AS BIGINT)";
+      params.push_back(places[i].first);
+      params.emplace_back(places[i].second);
+    }
+    for (std::size_t i = at; i < at + n; ++i) params.push_back(places[i].first);
+    conn.execute(sql + " END WHERE CSID IN (" + db::placeholders(n) + ")", params);
   }
   conn.execute("DROP INDEX IF EXISTS " + conn.driver().quoteIdent("IX_CS_MaterialVar_Checked"));
 }
