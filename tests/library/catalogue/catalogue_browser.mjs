@@ -120,8 +120,10 @@ try {
   await page.reload();
   await page.click('input[name=btnSearch]');
   let dialog = await frameOf(page, /BOOK_SearCondition\.asp/i);
+  // The dialog goes within the click, which returns only once a page it
+  // started has begun to load.
   await dialog.click('input[value="关闭"]');
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => !document.querySelector('iframe'));
   check(/Book_List\.asp$/i.test(page.url()) && page.frames().length === 1, 'closing the dialog posts nothing');
   await page.click('input[name=btnSearch]');
   dialog = await frameOf(page, /BOOK_SearCondition\.asp/i);

@@ -22,7 +22,8 @@ try {
   boxes.dismissNext();
   await page.click('input[value="同意"]');
   check(boxes.messages.pop() === '确实同意借阅申请吗？', '同意 asks first');
-  await page.waitForTimeout(300);
+  // The confirm is answered inside the click, which returns only once a
+  // page it started has begun to load: a post would be listed by now.
   check(/Book_Reply\.asp/i.test(page.url()) && !posts.some((p) => /BOOK_ReplyDo/i.test(p)), 'declining posts nothing');
   check(await page.inputValue('input[name=OPR]') === '', 'and leaves OPR empty');
   await page.fill('textarea[name=HContent]', '资料暂缺');
