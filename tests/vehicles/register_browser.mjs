@@ -75,8 +75,9 @@ try {
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURL\.asp/);
   check((await page.locator('body').innerText()).includes('新建车辆信息成功'), 'the save answers in the message box');
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/car\/Car_List\.asp/i);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/car\/Car_List\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('京E·00001'), 'the list shows the new vehicle');
 
   // The same plate again: the notice, and back to the form.

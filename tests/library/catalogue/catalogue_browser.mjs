@@ -60,7 +60,9 @@ try {
   await page.fill('input[name=Number]', '3');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/i), page.click('input[name=btnOK]')]);
   check((await page.locator('body').innerText()).includes('新建资料信息成功'), 'the save answers in the message box');
-  await Promise.all([page.waitForURL(/Book_List\.asp/i), page.locator('input[value="确定"]').click()]);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/Book_List\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('浏览器<测试>'), 'the box leads back to the list');
 
   // Materials 2 to 30 through the save, then all but 1, 7, 12 and 30 deleted.
