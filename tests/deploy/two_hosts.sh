@@ -91,13 +91,15 @@ curl -s -D "$tmp/h" -o /dev/null -b "LumoraRoute=../../x" "$lb/login.asp"
 grep -qi '^Set-Cookie: LumoraRoute=[0-9a-f]\{32\};' "$tmp/h" || fail "a made-up route was kept"
 
 # Own information saved on host 1 shows on host 2.
-code=$(curl -s -o /dev/null -w '%{http_code}' -b "$a" \
+saved=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -b "$a" \
   --data-urlencode "UserName=sa" --data-urlencode "TureName=管理员二" --data-urlencode "UserPassWord=" \
   --data-urlencode "UserPassWordOK=" --data-urlencode "sex=男" --data-urlencode "birthday=" \
   --data-urlencode "Telphone=010-5550123" --data-urlencode "Email=" --data-urlencode "Zip=" \
   "$lb/MyInforDo.asp")
-[ "$code" = 302 ] || fail "own information was not saved ($code)"
-curl -s -b "$b" "$lb/MyInfor.asp" | grep -q '010-5550123' || fail "host 2 does not show what host 1 saved"
+[[ "$saved" == "302 "*/MessageBoxURL.asp* ]] || fail "own information was not saved ($saved)"
+curl -s -b "$b" "$lb/MyInfor.asp" >"$tmp/mine"
+grep -q '010-5550123' "$tmp/mine" ||
+  fail "host 2 does not show what host 1 saved (b on host $(host_of "$b")): $(head -c 400 "$tmp/mine")"
 
 # A registration through one host is in the other host's list.
 reg="$tmp/reg"
