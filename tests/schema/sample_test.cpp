@@ -352,9 +352,7 @@ TEST_F(Sample, StaffRecordsSaveUnchangedFromTheirForm) {
       if (n == "Duty") duties.push_back(v);
     EXPECT_EQ(vb::join(duties, ","), before["Duty"].toText());  // the check asks for a chosen position
     const testkit::Reply saved = postMultipart("/PepoleInforDo.asp", fields, {});
-    std::string posted;
-    for (const auto& [n, v] : fields) posted += n + "=" + v + "&";
-    ASSERT_TRUE(saved.location.has_value()) << posted;
+    ASSERT_TRUE(saved.location.has_value()) << testkit::encodeFields(fields);
     EXPECT_NE(saved.location->find(urlEncode("更新用户信息成功")), std::string::npos) << *saved.location;
     const db::Recordset after = query(select, {account});
     for (const std::string& column : columns) EXPECT_EQ(after[column].toText(), before[column].toText()) << column;
