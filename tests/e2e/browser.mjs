@@ -97,9 +97,9 @@ export async function frameOf(page, pattern, timeout = 15000) {
   }
 }
 
-// The main window's menu, once it has loaded. The main window loads it
-// from a wait page after its own load; building it marks the session as
-// a folder or plan maintainer, which those pages ask for.
+// The main window's menu, once it has loaded (the main window's load
+// waits for it: its wait page refreshes at once). Building the menu marks
+// the session as a folder or plan maintainer, which those pages ask for.
 export async function menuOf(page) {
   return frameOf(page, /\/(treemenu|Leftmenu)\.asp$/i);
 }
