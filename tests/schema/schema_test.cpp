@@ -52,7 +52,7 @@ const std::vector<TableColumns> kExpected = {
     {"CS_MaterialVar",
      {"CSID", "CS_Number", "OrderCode", "OutOrIn", "CSDate", "StoreRoom", "DestRoom",
       "Number", "Price", "CostPrice", "TotalMoney", "SpareNumber", "SpareMoney", "OutReason",
-      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate", "CSDateKey"}},
+      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate", "CSDateKey", "CheckSeq"}},
     {"CS_NamedCounter",
      {"CounterName", "LastNumber"}},
     {"HR_Dictionary",
