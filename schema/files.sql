@@ -2,8 +2,8 @@
 -- the upload folder: the row commits with its save, and the save's end, or
 -- else the next start of a host, renames the file to its stored name and
 -- removes the row. Names are relative to the upload folder.
--- version 16
--- (16 added the file moves.)
+-- version 17
+-- (17 added the file moves.)
 
 CREATE TABLE OA_FileMove (
   MoveID IDENTITY,
