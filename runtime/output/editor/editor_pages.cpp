@@ -110,6 +110,26 @@ std::string storeNew(PageContext& ctx, const std::string& stem, const std::strin
   return {};
 }
 
+// The posted picture stored under a new name of the time and the account;
+// a file of another kind, or one the reader refused (too large, empty), is
+// answered with the format error, so the opener never gets a picture that
+// was not stored.
+std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account) {
+  const Value data = up.GetData("file1");
+  const std::string name = !isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
+                               ? std::string()
+                               : storeNew(ctx, nameStem(ctx.now(), account), ext, data.rawBytes());
+  if (name.empty()) {
+    ctx.response.write(kFormatError);
+    endPage();
+  }
+  return name;
+}
+
+// The start of the answer to the dialog's opener, which may have gone.
+constexpr std::string_view kOpenerScript =
+    "<script language=\"javascript\">\r\nvar w = window.opener;\r\nif (w && !w.closed) {\r\n";
+
 // The dialog's input: a file and its button, posted to the page itself with
 // the name of the opener's input.
 void writePanoramaForm(Response& out, std::string_view input) {
@@ -214,26 +234,9 @@ void UpfilePage::I_init(PageContext& ctx) {
   std::string ext = up.Form("file1_Ext").toText();
   if (folder_ == Folder::Module)
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!isPictureExtension(ext)) {
-    out.write(kFormatError);
-    endPage();
-  }
-  // A file the reader refuses (too large, empty) is reported like a wrong
-  // one, so the opener never gets a picture that was not stored.
-  const Value data = up.GetData("file1");
-  const std::string name =
-      data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
-          ? std::string()
-          : storeNew(ctx, nameStem(ctx.now(), ctx.session["UserName"].toText()), ext,
-                     data.rawBytes());
-  if (name.empty()) {
-    out.write(kFormatError);
-    endPage();
-  }
+  const std::string name = storedPicture(ctx, up, ext, ctx.session["UserName"].toText());
   pictureStored(ctx, name);
-  out.write("<script language=\"javascript\">\r\n");
-  out.write("var w = window.opener;\r\n");
-  out.write("if (w && !w.closed) {\r\n");
+  out.write(kOpenerScript);
   out.write("\tw.frames.message.focus();\r\n");
   out.write("\tw.form1.ContentPicture.value += \"*" + js::str(name) + "\";\r\n");
   out.write("\tif (w.EditorInsertPicture) w.EditorInsertPicture(\"" + js::str(prefix + name) +
@@ -270,23 +273,13 @@ void PanoramaUploadPage::I_init(PageContext& ctx) {
   up.UpLoadDo();
   std::string ext = up.Form("file1_Ext").toText();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const Value data = up.GetData("file1");
   // The account's first twenty characters keep the address within the
   // field's column; a customer's names carry "c-", which no staff account
   // holds, so that none reads as a staff member's own picture.
   const std::string account = staff ? ctx.session["UserName"].toText() : "c-" + customer;
-  const std::string name =
-      !isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
-          ? std::string()
-          : storeNew(ctx, nameStem(ctx.now(), account.substr(0, 20)), ext, data.rawBytes());
-  if (name.empty()) {
-    out.write(kFormatError);
-    endPage();
-  }
+  const std::string name = storedPicture(ctx, up, ext, account.substr(0, 20));
   pictureStored(ctx, name);
-  out.write("<script language=\"javascript\">\r\n");
-  out.write("var w = window.opener;\r\n");
-  out.write("if (w && !w.closed) {\r\n");
+  out.write(kOpenerScript);
   out.write("\tvar e = w.document.getElementById(\"" + js::str(input) + "\");\r\n");
   out.write("\tif (e) e.value = \"" + js::str("file/" + name) + "\";\r\n");
   out.write("}\r\nwindow.close();\r\n</script>\r\n</body>\r\n</html>\r\n");
