@@ -119,3 +119,11 @@ export function answerDialogs(page) {
   });
   return boxes;
 }
+
+// Installs the browser's clock in a new context, before its first page,
+// and holds it still: its timers then fire only when the test moves it
+// (runFor). Installed alone, the clock goes on with the wall clock.
+export async function stillClock(context) {
+  await context.clock.install();
+  await context.clock.pauseAt(Date.now() + 1000);
+}

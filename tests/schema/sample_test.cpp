@@ -146,6 +146,12 @@ TEST_F(Sample, HoldsTogether) {
     EXPECT_TRUE(folders.count(row["CatNumber"].toInt64()));
     EXPECT_TRUE(accounts.count(row["UserName"].toText()));
   }
+  // The checked bill lines have their place in the check order, which the
+  // stock and the ledgers follow.
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM CS_MaterialVar WHERE CheckSeq IS NOT NULL").toInt64(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM CS_MaterialVar WHERE OutOrIn IN ('0', '1') AND FinanceMan <> ''"
+                   " AND CheckSeq IS NULL").toInt64(),
+            0);
 }
 
 // The sample loads as a whole or not at all: a second load fails on the

@@ -4,7 +4,7 @@
 // one step and opens its maintenance window; the user groups are added and
 // filled through their windows; the video call refuses a "NONE" entry.
 // Usage: node tools_browser.mjs <base> <password>
-import { base, password, check, becomes, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
+import { base, password, check, becomes, clickToClose, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -94,7 +94,8 @@ try {
   await form.waitForLoadState();
   await form.fill('input[name=GroupName]', '测试组');
   await form.fill('input[name=OrderNumber]', '1');
-  await Promise.all([groups.waitForEvent('load'), form.click('input[name=btnAdd]')]);
+  // The answer alerts, closes the window and reloads the group page.
+  await Promise.all([groups.waitForEvent('load'), clickToClose(form, form, 'input[name=btnAdd]')]);
   check(alerts.includes('添加组成功'), 'the add alerts its success');
   check(await becomes(groups.locator('td.mouse', { hasText: '测试组' })), 'the group page shows the new group');
   await groups.click('#bSone');
