@@ -15,6 +15,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
+#include "runtime/messages/short_message.h"
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
@@ -270,6 +271,10 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.day));
     } else if (name == "date") {
       params.emplace_back(day.iso().substr(0, 10));
+    } else if (name == "stamp") {  // a short message's time, "2026-1-5 9：07"
+      params.emplace_back(shortmsg::stamp(day));
+    } else if (name == "cr") {  // the line end of a short message's layout
+      params.emplace_back(std::string("\r"));
     } else if (name == "day") {
       std::string digits = day.iso().substr(0, 10);
       digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());

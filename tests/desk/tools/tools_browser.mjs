@@ -71,7 +71,8 @@ try {
   await links.waitForFunction(() => typeof menubarsum !== 'undefined' && menubarsum === 1);
   const before = await links.evaluate(() => ({
     down: document.getElementById('downlayer0Div').offsetLeft, top: document.getElementById('iconlayer0Div').offsetTop,
-    count: document.querySelectorAll('#iconlayer0Div a').length,
+    // The anchors of the links added here; the sample's company links stand beside them.
+    count: [...document.querySelectorAll('#iconlayer0Div a')].filter((a) => /example\.com\/\d$/.test(a.href)).length,
   }));
   check(before.count === 16, 'each link has its icon and caption anchors (' + before.count + ')');
   check(before.down > 0 && before.top === 22, 'a tall column shows the down arrow (' + JSON.stringify(before) + ')');
