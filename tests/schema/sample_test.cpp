@@ -438,9 +438,11 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   const std::set<std::string> reportWithoutKey = {
       "/HelpDesk/QA_DocumentInforDo.asp",
       "/HelpDesk/QA_KnowledgeInforDis.asp",
+      "/HelpDesk/QA_ModelDis.asp",
       "/HomeNewCustomerDO.asp",
       "/InforForWeb/OA_InforDis.asp",
       "/InforForWeb/list.asp",
+      "/OD_ModelDis.asp",
       "/VideoDel.asp",
       "/VideoDetect.asp",
       "/VideoPlayRM.asp",
@@ -459,6 +461,7 @@ TEST_F(Sample, EveryPageRunsOnIt) {
       "/material/MaterialAccountTJ.asp",
       "/material/MaterialCostTJ.asp",
       "/material/MaterialStockTJ.asp",
+      "/meetingroom/MeetingHeaderInfor.asp",
   };
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {

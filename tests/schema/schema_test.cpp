@@ -226,6 +226,8 @@ const std::vector<TableColumns> kExpected = {
     {"Usr_Init",
      {"IncName", "IncURL", "IncICON", "TopBgImg", "LoginImg", "LoginBgImg", "SysName",
       "SystemModels"}},
+    {"Usr_Panorama",
+     {"PictureName", "Uploader"}},
     {"Usr_Table",
      {"UsrID", "Name", "TableType"}},
     {"ZQ_AddressList",
