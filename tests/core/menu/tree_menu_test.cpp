@@ -1,11 +1,17 @@
-// The tree menu page: the settings row it stores, its head, and the tree
-// document of one group, to the character.
+// The tree menu page: the settings row it stores (written only when it
+// changes), its head, and the tree document of one group, to the character.
 #include <gmock/gmock.h>
+
+#include <cstdlib>
 
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {
+
+// The page runner answers with the statements and writes of each page;
+// read once, before the first page runs.
+const bool kCountsStatements = setenv("LUMORA_COUNT_STATEMENTS", "1", 1) == 0;
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -78,6 +84,43 @@ TEST_F(TreeMenu, StoresTheTreeAsTheUsersMenu) {
   EXPECT_EQ(row["SysConfig"].toText(), "12345");
   EXPECT_EQ(row["RefreshTime"].toInt32(), 5);
   EXPECT_EQ(row["Sound"].toText(), "0");
+}
+
+// Each menu stores itself as the user's menu; a view that finds its own
+// kind stored under the session's spelling writes nothing.
+TEST_F(TreeMenu, AViewOfTheStoredMenuWritesNothing) {
+  ASSERT_TRUE(kCountsStatements);
+  signIn("u1");
+  struct View {
+    std::string page;
+    bool writes;
+    std::string storedType;
+  };
+  const View views[] = {
+      {"/treemenu.asp", true, "1"},   // adds the row
+      {"/treemenu.asp", false, "1"},
+      {"/Leftmenu.asp", true, "0"},   // the other menu
+      {"/Leftmenu.asp", false, "0"},
+      {"/treemenu.asp", true, "1"},
+      {"/treemenu.asp", false, "1"},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.page);
+    const Reply r = get(v.page);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_THAT(r.logLines, ::testing::IsEmpty());
+    const long long writes = std::stoll(r.header("X-Lumora-Writes"));
+    if (v.writes)
+      EXPECT_GT(writes, 0);
+    else
+      EXPECT_EQ(writes, 0);
+    EXPECT_EQ(scalar("SELECT MenuType FROM SA_SysPersonal WHERE UserName = 'u1'").toText(), v.storedType);
+  }
+  // A row under another spelling of the account takes the session's.
+  exec("UPDATE SA_SysPersonal SET UserName = 'U1'");
+  EXPECT_GT(std::stoll(get("/treemenu.asp").header("X-Lumora-Writes")), 0);
+  EXPECT_EQ(scalar("SELECT UserName FROM SA_SysPersonal").toText(), "u1");
+  EXPECT_EQ(std::stoll(get("/treemenu.asp").header("X-Lumora-Writes")), 0);
 }
 
 TEST_F(TreeMenu, SignedOutVisitorGetsOnlyTheEntryPageScript) {
