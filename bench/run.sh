@@ -82,7 +82,7 @@ checked_wrk() {
     echo "$label: $(grep '^ *Non-2xx or 3xx responses' <<<"$out" | tr -s ' ') in $(sed -n 's/^ *\([0-9]* requests\) in.*/\1/p' <<<"$out"): no ratio" >&2
     exit 1
   fi
-  grep '^ *Socket errors' <<<"$out" | sed "s/^ */$label: /" >&2 || true
+  grep '^ *Socket errors' <<<"$out" | while read -r line; do echo "$label: $line" >&2; done || true
   sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out"
 }
 
@@ -122,13 +122,16 @@ stop_nginx() { kill -TERM "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/n
 trap 'stop_nginx; rm -rf "$STATIC"; bench_cleanup' EXIT
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$NPORT/" && break; sleep 0.1; done
 
-# copy_page PAGE: nginx's copy of what the page writes now (a menu writes
-# what the next views find, so the copy is taken after one view), then
-# both sides must answer 200 with those bytes, the page in two sessions.
+# copy_page PAGE: nginx's copy of what the page writes now, then both
+# sides must answer 200 with those bytes, the page in two sessions. The
+# copy is taken after one view in each (a menu stores what the next views
+# find, the monitor shows its banner once a session).
 copy_page() {
   local page=$1 name=page.html status
   BYTES=0
-  fetch "http://127.0.0.1:$PAGE_PORT$page" "$WORK/check.html" "$FIRST_COOKIE" >/dev/null
+  for cookie in "$FIRST_COOKIE" "$LAST_COOKIE"; do
+    fetch "http://127.0.0.1:$PAGE_PORT$page" "$WORK/check.html" "$cookie" >/dev/null
+  done
   status=$(fetch "http://127.0.0.1:$PAGE_PORT$page" "$STATIC/$name" "$FIRST_COOKIE")
   chmod 644 "$STATIC/$name"
   BYTES=$(wc -c <"$STATIC/$name")

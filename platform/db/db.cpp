@@ -390,9 +390,14 @@ Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(drive
 
 Driver& Connection::engineHandle() {
   if (check_) {
-    const CheckHook check = std::move(check_);
+    CheckHook check = std::move(check_);
     check_ = nullptr;
-    check(driver_);
+    try {
+      check(driver_);
+    } catch (const DbError&) {
+      check_ = std::move(check);  // the next statement checks again
+      throw;
+    }
     assert(driver_ && "the check leaves an engine connection");
   }
   return *driver_;

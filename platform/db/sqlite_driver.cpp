@@ -1020,10 +1020,8 @@ void SqlitePool::recheck(std::unique_ptr<Driver>& d) {
   auto* sd = static_cast<SqliteDriver*>(d.get());
   const auto id = fileIdOf(sd->path());
   if (id && sd->fileId == *id) return;
-  const std::string path = sd->path();
-  d.reset();
   noteReplacedFile();
-  d = checkedHandle(path);
+  d = checkedHandle(sd->path());  // the old handle goes once the new one stands
 }
 
 std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDriver> d, bool checked) {

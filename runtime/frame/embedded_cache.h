@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "platform/db/db.h"
+#include "runtime/frame/page.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::runtime::inline frame {
 
@@ -54,5 +56,25 @@ class EmbeddedCache {
   mutable std::shared_mutex m_;
   std::unordered_map<std::string, Entry> entries_;
 };
+
+// The answer read(keep) gives from the page's open connection, kept in
+// `cache` under `key` (within the installation's database) on the embedded
+// engine; on a database server read runs every time. read sets keep to
+// false for an answer not to be kept (one whose reading reported a
+// failure).
+template <class V, class Read>
+V keptOnEmbedded(PageContext& ctx, EmbeddedCache<V>& cache, std::string_view key, Read&& read) {
+  bool keep = true;
+  if (ctx.db().engine() != "sqlite") return read(keep);
+  std::string full = ctx.application.get(kConnectStringKey).toText();
+  full += '\0';
+  full += key;
+  const std::uint64_t writes = db::embeddedWriteCount();
+  const auto now = EmbeddedCache<V>::Clock::now();
+  if (std::optional<V> known = cache.find(full, writes, now)) return std::move(*known);
+  V value = read(keep);
+  if (keep) cache.put(std::move(full), value, writes, now);
+  return value;
+}
 
 }  // namespace lumora::runtime::inline frame

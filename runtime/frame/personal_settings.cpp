@@ -2,7 +2,6 @@
 #include "runtime/frame/personal_settings.h"
 
 #include "runtime/frame/embedded_cache.h"
-#include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::inline frame {
@@ -88,20 +87,11 @@ MenuKind menuTypeOf(const std::optional<PersonalRow>& row) {
 }
 
 MenuKind storedMenuType(PageContext& ctx) {
-  const Value user = ctx.session.get("UserName");
-  db::Connection& conn = ctx.db();
-  if (conn.engine() != "sqlite") return menuTypeOf(loadPersonalRow(conn, user));
   static EmbeddedCache<MenuKind> kept(std::chrono::seconds(2), 4096);
-  // The installation's database and the account as the database compares it.
-  std::string key = ctx.application.get(kConnectStringKey).toText();
-  key += '\0';
-  key += accountKey(user.toText());
-  const std::uint64_t writes = db::embeddedWriteCount();
-  const auto now = EmbeddedCache<MenuKind>::Clock::now();
-  if (const std::optional<MenuKind> known = kept.find(key, writes, now)) return *known;
-  const MenuKind kind = menuTypeOf(loadPersonalRow(conn, user));
-  kept.put(std::move(key), kind, writes, now);
-  return kind;
+  const Value user = ctx.session.get("UserName");
+  // The account as the database compares it.
+  return keptOnEmbedded(ctx, kept, accountKey(user.toText()),
+                        [&](bool&) { return menuTypeOf(loadPersonalRow(ctx.db(), user)); });
 }
 
 std::string writableSysConfig(const std::optional<PersonalRow>& row) {

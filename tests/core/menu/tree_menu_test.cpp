@@ -123,6 +123,31 @@ TEST_F(TreeMenu, AViewOfTheStoredMenuWritesNothing) {
   EXPECT_EQ(std::stoll(get("/treemenu.asp").header("X-Lumora-Writes")), 0);
 }
 
+// The tree drawn once serves later views while nothing is written; other
+// positions in the session or a change of rights are drawn afresh, and
+// every view sets the author keys.
+TEST_F(TreeMenu, AKeptTreeFollowsTheDatabaseAndTheSession) {
+  setModules("CHKSSS15*CHKSSS14*");
+  signInPositions("u1", {"CHKSYS10*CHKDOO01*"});
+  auto tree = [this] { return treeMenuOf(get("/treemenu.asp").body); };
+  const MenuLines both = {"文档资源:目录维护", "在线论坛:论坛类别,版主管理"};
+  EXPECT_EQ(tree(), both);
+  session().remove("CatalogAuthor");
+  EXPECT_EQ(tree(), both);
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "yes");
+
+  const Value duty = session().get("OADuty");
+  session().set("OADuty", "");
+  EXPECT_THAT(tree(), ::testing::IsEmpty());
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "");
+  session().set("OADuty", duty);
+  EXPECT_EQ(tree(), both);
+
+  exec("UPDATE ZQ_DutyPower SET FunList = 'CHKSYS10*'");
+  EXPECT_EQ(tree(), MenuLines{"在线论坛:论坛类别,版主管理"});
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "");
+}
+
 TEST_F(TreeMenu, SignedOutVisitorGetsOnlyTheEntryPageScript) {
   const Reply r = get("/treemenu.asp");
   EXPECT_THAT(r.body, HasSubstr("top.location.href =\"default.htm\""));
