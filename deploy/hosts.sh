@@ -23,15 +23,34 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
+# A start (a host preparing its database, nginx writing its pid) takes
+# long on a loaded machine: each wait lasts as long as the process lives,
+# within this many seconds.
+patience=120
+
 # wait_for URL LOG PID: until the address answers.
 wait_for() {
-  for _ in $(seq 1 300); do
+  local deadline=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     curl -s -o /dev/null "$1" && return 0
     kill -0 "$3" 2>/dev/null || { cat "$2" >&2; return 1; }
     sleep 0.05
   done
   echo "no answer from $1" >&2
   cat "$2" >&2
+  return 1
+}
+
+# port_of LOG PID: the port the host took, from its first line.
+port_of() {
+  local deadline=$((SECONDS + patience)) port
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    port=$(sed -n 's#^Lumora serving http://[^/]*:\([0-9]*\)/.*#\1#p' "$1")
+    [ -n "$port" ] && { echo "$port"; return 0; }
+    kill -0 "$2" 2>/dev/null || { cat "$1" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "the host of $1 did not start" >&2
   return 1
 }
 
@@ -119,26 +138,34 @@ export LUMORA_TRUSTED_PROXIES=127.0.0.1
   { cat "$dir/prepare.log" >&2; exit 1; }
 cat "$dir/prepare.log"
 
+# Each host takes a port of its own choosing (a port found free and then
+# handed on could be taken by another process meanwhile) and names it.
 upstreams=""
 : >"$dir/registry/hosts"
 for i in $(seq 1 "$hosts"); do
-  port=$(free_port)
-  "$server" --port "$port" --data "$dir/host-$i" --web "$web" >"$dir/host-$i.log" 2>&1 &
+  : >"$dir/host-$i.log"
+  "$server" --port 0 --data "$dir/host-$i" --web "$web" >>"$dir/host-$i.log" 2>&1 &
   echo $! >"$dir/host-$i.pid"
-  echo "$port" >"$dir/host-$i.port"
   echo $! >>"$dir/registry/hosts"
-  upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
 done
 for i in $(seq 1 "$hosts"); do
-  wait_for "http://127.0.0.1:$(cat "$dir/host-$i.port")/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
+  port=$(port_of "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")")
+  echo "$port" >"$dir/host-$i.port"
+  upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
+  wait_for "http://127.0.0.1:$port/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
 done
 
-[ -n "$listen" ] || listen=$(free_port)
 user_line=""
 # As root nginx would hand its workers to nobody, who cannot reach FOLDER.
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
-UPSTREAMS="$upstreams" python3 - "$here/nginx.conf.in" "$dir/nginx/nginx.conf" \
-  "$dir/nginx" "127.0.0.1:$listen" "$user_line" <<'PY'
+# nginx is told its port: one found free here may be taken before nginx
+# binds it, and is then found again.
+picked=""
+[ -n "$listen" ] || picked=yes
+for attempt in 1 2 3 4 5; do
+  [ -z "$picked" ] || listen=$(free_port)
+  UPSTREAMS="$upstreams" python3 - "$here/nginx.conf.in" "$dir/nginx/nginx.conf" \
+    "$dir/nginx" "127.0.0.1:$listen" "$user_line" <<'PY'
 import os, sys
 src, out, prefix, listen, user = sys.argv[1:]
 text = open(src).read()
@@ -147,9 +174,18 @@ for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user),
     text = text.replace(k, v)
 open(out, "w").write(text)
 PY
-"$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
-  >"$dir/nginx/start.log" 2>&1 || { cat "$dir/nginx/start.log" >&2; exit 1; }
-for _ in $(seq 1 100); do [ -s "$dir/nginx/nginx.pid" ] && break; sleep 0.05; done
+  "$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
+    >"$dir/nginx/start.log" 2>&1 && break
+  [ -n "$picked" ] && [ "$attempt" -lt 5 ] && grep -q 'Address already in use' "$dir/nginx/start.log" && continue
+  cat "$dir/nginx/start.log" >&2
+  exit 1
+done
+# The master writes its pid once it has left the shell.
+deadline=$((SECONDS + patience))
+until [ -s "$dir/nginx/nginx.pid" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "nginx wrote no pid" >&2; cat "$dir/nginx/error.log" >&2; exit 1; }
+  sleep 0.05
+done
 wait_for "http://127.0.0.1:$listen/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
 echo "http://127.0.0.1:$listen" >"$dir/address"
 echo "Lumora on $hosts hosts: http://127.0.0.1:$listen/"

@@ -67,7 +67,8 @@ try {
   await page.fill('#PassWord', 'Pw_e2e1');
   check(await tryPost() === '请填写正确的邮件地址！', 'then the address');
   await page.fill('#EmailAddress', 'e2e@kehu.cn');
-  await Promise.all([page.waitForURL(/MessageBoxNone\.asp/), page.click('#submit1')]);
+  // A stored registration shows its text in the box that leads on to sign-in.
+  await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('#submit1')]);
   check(await page.isVisible('text=恭喜你，注册成功！'), 'the registration is stored');
 
   // Signed in, the profile takes a picture that shows to its customer.
