@@ -4,8 +4,9 @@
 # times each after one warm-up, and prints the twenty slowest with their
 # median and the SQL statements the page ran (the server counts them when
 # LUMORA_COUNT_STATEMENTS is set), then the other pages over the goal (50 ms
-# median, 100 ms with --postgresql) and every page that ran more than 50
-# statements.
+# median, 100 ms with --postgresql), every page that ran more than 50
+# statements, and every page that wrote on each of its views (the server
+# counts the statements that may write beside the others).
 # Pages that end the session (logout) are signed in again and left out.
 #   bench/pages.sh [--rows N] [--staff N] [--departments N] [--requests N]
 #                  [--postgresql] [--account NAME] [--bin DIR]
@@ -157,14 +158,14 @@ def sign_in(name, password):
     return cookies[-1]
 
 addresses = [line.split()[0] for line in open(listing) if line.strip()]
-results, left_out, late = [], [], []
+results, left_out, late, writers = [], [], [], []
 # The pagers' parameters: the requested page number under each name a list
 # reads it by.
 LATE = "start=1000&PageNo=1000&CurrentPage=1000&WhatPage=1000&page=1000&currentPg=1000"
 for name, password in accounts:
     cookie = sign_in(name, password)
     for path in addresses:
-        times, statements, why = [], 0, None
+        times, statements, why, writes = [], 0, None, []
         for i in range(requests + 1):
             try:
                 r, data, elapsed = ask("GET", path, cookie)
@@ -179,11 +180,16 @@ for name, password in accounts:
                 why = "status %d" % r.status
                 break
             statements = int(r.getheader("X-Lumora-Statements") or 0)
+            writes.append(int(r.getheader("X-Lumora-Writes") or 0))
             if i:
                 times.append(elapsed)
         if why is None and times:
             first = statistics.median(times) * 1000
             results.append((first, statements, name, path))
+            # The first view may make what later ones find (a settings
+            # row); a page that writes on every later view too is listed.
+            if min(writes[1:] or writes) > 0:
+                writers.append((first, min(writes[1:] or writes), name, path))
             # Page 1 and page 1,000 in turns, so that the machine's load
             # weighs on both alike; a ratio of two medians of a few
             # milliseconds needs more than three answers each.
@@ -228,6 +234,9 @@ for ms, n, name, path in slow[20:]:
 many = sorted((r for r in results if r[1] > 50), key=lambda r: -r[1])
 print("pages over 50 statements: %d" % len(many))
 for ms, n, name, path in many:
+    print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
+print("pages that wrote on every view: %d (median ms, writes, account, address)" % len(writers))
+for ms, n, name, path in sorted(writers, key=lambda w: w[3]):
     print("  %8.2f %5d  %-8s %s" % (ms, n, name, path))
 # A late page counts only where it costs a millisecond more than the first:
 # below that the ratio is the machine's noise.

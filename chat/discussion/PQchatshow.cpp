@@ -5,6 +5,7 @@
 
 #include "chat/discussion/store.h"
 #include "runtime/frame/startup.h"
+#include "runtime/people/presence.h"
 
 namespace lumora::chat {
 
@@ -13,8 +14,7 @@ void PQchatshow::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   ctx.response.setExpires(0);
   // Only an existing presence row is stamped; the poller makes none.
-  ctx.db().execute("UPDATE ZQ_PersonOnLine SET MeetingTime = ? WHERE UserName = ?",
-                   {ctx.now(), ctx.session["UserName"]});
+  runtime::presence::stampMeeting(ctx.db(), ctx.session["UserName"].toText(), ctx.now());
   // A store not made yet reads as empty, and the poll goes on.
   const auto value = runtime::sharedValues(ctx).get(kStoreName);
   const Store store = unpackStore(value);

@@ -52,8 +52,7 @@ const std::string& hostScript(bool classic) {
 void PQmenumain::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
-  const auto row = runtime::loadPersonalRow(ctx.db(), ctx.session.get("UserName"));
-  const bool classic = runtime::menuTypeOf(row) == runtime::MenuKind::Classic;
+  const bool classic = runtime::storedMenuType(ctx) == runtime::MenuKind::Classic;
   ctx.conn.reset();
 
   const std::string menu = classic ? "Leftmenu.asp" : "treemenu.asp";

@@ -48,20 +48,21 @@ generateTree()
 </HTML>
 )~";
 
-void writeTree(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
-  auto& out = ctx.response;
-  out.write(crlf(kTreeHead));
-  out.write("\tfoldersTree = folderNode('" + js::str(ctx.sys.SysName) + "')\r\n");
+// The tree document of the user's groups.
+std::string treeOf(runtime::PageContext& ctx, const runtime::menu::Model& menu) {
+  std::string out = crlf(kTreeHead);
+  out += "\tfoldersTree = folderNode('" + js::str(ctx.sys.SysName) + "')\r\n";
   std::size_t item = 0;
   for (const runtime::menu::GroupOut& group : menu.groups) {
-    out.write("\taux1 = appendChild(foldersTree, leafNode(\"" + js::str(std::string_view(group.label)) + "\"))\r\n");
+    out += "\taux1 = appendChild(foldersTree, leafNode(\"" + js::str(std::string_view(group.label)) + "\"))\r\n";
     for (int j = 0; j < group.items; ++j) {
       const runtime::menu::Item& e = menu.items.at(item++);
-      out.write("\taux2 = appendChild(aux1, generateDocEntry(0, \"" + js::str(std::string_view(e.label)) + "\", \"" +
-                js::str(std::string_view(e.url)) + "\", \"" + (e.target == "detail" ? "" : "FF") + "\"))\r\n");
+      out += "\taux2 = appendChild(aux1, generateDocEntry(0, \"" + js::str(std::string_view(e.label)) + "\", \"" +
+             js::str(std::string_view(e.url)) + "\", \"" + (e.target == "detail" ? "" : "FF") + "\"))\r\n";
     }
   }
-  out.write(crlf(kTreeTail));
+  out += crlf(kTreeTail);
+  return out;
 }
 
 }  // namespace
@@ -79,9 +80,13 @@ void PQtreemenu::I_init(runtime::PageContext& ctx) {
   out.write(crlf(kMenuHeadStyle));
   out.write("</HEAD>\r\n");
 
-  const runtime::menu::Model menu = runtime::menu::buildMenu(ctx);
+  // The menu host loads the tree at every sign-in view.
+  static runtime::menu::DrawnCache kept(std::chrono::seconds(2), 4096);
+  const auto tree = runtime::menu::drawnMenu(ctx, kept, [&](const runtime::menu::Model& menu) {
+    return treeOf(ctx, menu);
+  });
   ctx.conn.reset();
-  writeTree(ctx, menu);
+  out.write(tree->text);
 }
 
 }  // namespace lumora::core

@@ -161,12 +161,13 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   q.columns = "OAID, Title, ZhuChiRen, SYear, SMonth, SDay, SHour, SMinute, EYear, EMonth, EDay, EHour, EMinute";
   q.from = "OA_MeetingReg";
   q.key = "OAID";
-  // What the user may look up, each part by index: the minutes open to
-  // all, the recorder, the participant rows. One OR over the three lets the
-  // engine merge the index hits; their keys are ordered once, here.
-  q.where = "(SearchScope = ? OR ShuJiYuan = ?"
-            " OR OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?))";
-  q.params = {"0", user, user};
+  // What the user may look up, each part by its index: the minutes open to
+  // all, the recorder, the participant rows. Their keys are merged and
+  // ordered once, here.
+  q.anyOf.resize(3);
+  q.anyOf[0].add("SearchScope = ?", {"0"});
+  q.anyOf[1].add("ShuJiYuan = ?", {user});
+  q.anyOf[2].add("OAID IN (SELECT MeetingID FROM OA_MeetingParticipant WHERE Account = ?)", {user});
   q.orderBy = "OAID";
   q.keysInMemory = true;
   const search::Result r = search::run(ctx.db(), q, filter, ctx.request["start"], search::rowsPerPage(ctx));

@@ -12,9 +12,11 @@
 #include "runtime/messages/mail_password.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
+#include "runtime/text/account_lists.h"
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 
 namespace lumora::messaging::extmail {
@@ -32,19 +34,22 @@ struct Report {
   std::string stop;  // why the mailbox was not gone through, if it was not
 };
 
-// One fetch of an account at a time, across threads and hosts: a claim in
-// the shared values that lapses by itself should its fetch die.
-class AccountClaim {
+// One fetch of a user's accounts at a time, across threads and hosts (an
+// account belongs to one user, whose fetch alone reads it): a claim in the
+// shared values that lapses by itself should its fetch die. One claim for
+// them all keeps a fetch to a few statements whatever the number of
+// accounts.
+class FetchClaim {
  public:
-  AccountClaim(runtime::PageContext& ctx, long long oaid, std::chrono::seconds span)
-      : ctx_(ctx), name_("PopMailFetch." + std::to_string(oaid)) {
+  FetchClaim(runtime::PageContext& ctx, const Value& user, std::chrono::seconds span)
+      : ctx_(ctx), name_("PopMailFetch." + runtime::accountKey(user.toText())) {
     const long long now = epochSeconds();
     runtime::sharedValues(ctx_).update(name_, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
       held_ = !v || std::atoll(v->c_str()) < now;
       return held_ ? std::to_string(now + span.count()) : v;
     });
   }
-  ~AccountClaim() {
+  ~FetchClaim() {
     if (!held_) return;
     try {
       runtime::sharedValues(ctx_).remove(name_);
@@ -52,8 +57,8 @@ class AccountClaim {
       // Left to lapse at its time.
     }
   }
-  AccountClaim(const AccountClaim&) = delete;
-  AccountClaim& operator=(const AccountClaim&) = delete;
+  FetchClaim(const FetchClaim&) = delete;
+  FetchClaim& operator=(const FetchClaim&) = delete;
   bool held() const { return held_; }
 
  private:
@@ -77,19 +82,23 @@ std::vector<Account> accountsOf(runtime::PageContext& ctx, const Value& user) {
   return out;
 }
 
-// The UIDs already filed for the account, compared exactly: the database
-// would match "AbC" with "abc", and servers tell those apart.
-std::set<std::string> storedUids(runtime::PageContext& ctx, long long oaid) {
-  std::set<std::string> out;
-  for (const auto& row : ctx.db().query("SELECT MSGID FROM ZQ_Email WHERE EOAID = ?", {oaid}))
-    out.insert(row["MSGID"].toText());
+// The UIDs already filed for each account, in one read, compared exactly:
+// the database would match "AbC" with "abc", and servers tell those apart.
+using KnownUids = std::map<long long, std::set<std::string>>;
+KnownUids storedUids(runtime::PageContext& ctx, const std::vector<Account>& accounts) {
+  KnownUids out;
+  if (accounts.empty()) return out;
+  std::vector<Value> keys;
+  for (const Account& a : accounts) keys.emplace_back(a.oaid);
+  for (const auto& row : ctx.db().query(
+           "SELECT EOAID, MSGID FROM ZQ_Email WHERE EOAID IN (" + db::placeholders(keys.size()) + ")", keys))
+    out[row["EOAID"].toInt64()].insert(row["MSGID"].toText());
   return out;
 }
 
-void fetchMailbox(runtime::PageContext& ctx, const Account& a, mail::Pop3Session& session,
-                  const std::vector<mail::Pop3Message>& list, Report& r) {
+void fetchMailbox(runtime::PageContext& ctx, const Account& a, const std::set<std::string>& known,
+                  mail::Pop3Session& session, const std::vector<mail::Pop3Message>& list, Report& r) {
   const runtime::Settings& s = ctx.env.settings;
-  const std::set<std::string> known = storedUids(ctx, a.oaid);
   long long bytes = 0;
   for (const mail::Pop3Message& m : list) {
     if (known.contains(m.uid)) {
@@ -131,7 +140,8 @@ void fetchMailbox(runtime::PageContext& ctx, const Account& a, mail::Pop3Session
   }
 }
 
-Report fetchAccount(runtime::PageContext& ctx, const Account& a, std::chrono::steady_clock::time_point deadline) {
+Report fetchAccount(runtime::PageContext& ctx, const Account& a, const std::set<std::string>& known,
+                    std::chrono::steady_clock::time_point deadline) {
   Report r;
   mail::Pop3Options options;
   options.policy.allowPrivate = ctx.env.settings.mailAllowPrivateHosts;
@@ -148,7 +158,7 @@ Report fetchAccount(runtime::PageContext& ctx, const Account& a, std::chrono::st
     r.stop = session.error();
     return r;
   }
-  fetchMailbox(ctx, a, session, *list, r);
+  fetchMailbox(ctx, a, known, session, *list, r);
   if (r.complete && a.keep == "0") {
     bool marked = true;
     for (const mail::Pop3Message& m : *list) marked = marked && session.markDeleted(m.number);
@@ -168,6 +178,30 @@ void logReport(runtime::PageContext& ctx, const Value& user, long long oaid, con
   line += r.deleted ? ", mailbox emptied" : ", mailbox kept";
   if (!r.stop.empty()) line += "; stopped: " + r.stop;
   ctx.log().info(line);
+}
+
+void fetchAll(runtime::PageContext& ctx, const Value& user, const std::vector<Account>& accounts,
+              std::chrono::seconds span, std::chrono::steady_clock::time_point deadline) {
+  if (accounts.empty()) return;
+  try {
+    FetchClaim claim(ctx, user, span + std::chrono::seconds(60));
+    if (!claim.held()) {
+      ctx.log().info("POP3 fetch of " + user.toText() + " passed over: already running");
+      return;
+    }
+    const KnownUids known = storedUids(ctx, accounts);
+    static const std::set<std::string> kNone;
+    for (const Account& a : accounts) {
+      try {
+        const auto it = known.find(a.oaid);
+        logReport(ctx, user, a.oaid, fetchAccount(ctx, a, it == known.end() ? kNone : it->second, deadline));
+      } catch (const std::exception& e) {
+        ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " failed: " + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    ctx.log().info("POP3 fetch of " + user.toText() + " failed: " + e.what());
+  }
 }
 
 }  // namespace
@@ -194,18 +228,7 @@ void PQOutpopmail::I_init(runtime::PageContext& ctx) {
 
   const auto span = std::chrono::seconds(std::max(1, ctx.env.settings.mailFetchSeconds));
   const auto deadline = std::chrono::steady_clock::now() + span;
-  for (const Account& a : accounts) {
-    try {
-      AccountClaim claim(ctx, a.oaid, span + std::chrono::seconds(60));
-      if (!claim.held()) {
-        ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " passed over: already running");
-        continue;
-      }
-      logReport(ctx, user, a.oaid, fetchAccount(ctx, a, deadline));
-    } catch (const std::exception& e) {
-      ctx.log().info("POP3 fetch of account " + std::to_string(a.oaid) + " failed: " + e.what());
-    }
-  }
+  fetchAll(ctx, user, accounts, span, deadline);
   ctx.conn.reset();
   out.redirect("../messagelist.asp");
 }

@@ -13,6 +13,25 @@ namespace lumora::db {
 namespace {
 
 thread_local long long tStatements = 0;
+thread_local long long tWrites = 0;
+
+// Whether a statement's text only reads: it starts with SELECT (or an
+// opening parenthesis before one).
+bool onlyReads(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '(' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n')) ++i;
+  constexpr std::string_view kSelect = "select";
+  if (sql.size() - i < kSelect.size()) return false;
+  for (std::size_t k = 0; k < kSelect.size(); ++k)
+    if ((sql[i + k] | 0x20) != kSelect[k]) return false;
+  return true;
+}
+
+void countStatement(long long& perConnection, std::string_view sql) {
+  ++perConnection;
+  ++tStatements;
+  if (!onlyReads(sql)) ++tWrites;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -296,7 +315,8 @@ void Recordset::update() {
   pending_.reset();
   ++conn_->statements_;
   ++tStatements;
-  Driver& d = *conn_->driver_;
+  ++tWrites;
+  Driver& d = conn_->engineHandle();
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
   std::string sql;
@@ -368,6 +388,21 @@ Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(drive
   assert(driver_ && "a connection needs an engine");
 }
 
+Driver& Connection::engineHandle() {
+  if (check_) {
+    CheckHook check = std::move(check_);
+    check_ = nullptr;
+    try {
+      check(driver_);
+    } catch (const DbError&) {
+      check_ = std::move(check);  // the next statement checks again
+      throw;
+    }
+    assert(driver_ && "the check leaves an engine connection");
+  }
+  return *driver_;
+}
+
 Connection::~Connection() {
   if (txDepth_ > 0) {
     try {
@@ -382,9 +417,8 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  ++statements_;
-  ++tStatements;
-  driver_->run(sql, params, &names, &rows);
+  countStatement(statements_, sql);
+  engineHandle().run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
   rs.rows_.reserve(rows.size());
@@ -394,23 +428,22 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
-  ++statements_;
-  ++tStatements;
-  driver_->run(sql, params, nullptr, &rows);
+  countStatement(statements_, sql);
+  engineHandle().run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  ++statements_;
-  ++tStatements;
-  return driver_->run(sql, params, nullptr, nullptr);
+  countStatement(statements_, sql);
+  return engineHandle().run(sql, params, nullptr, nullptr);
 }
 
 Recordset Connection::openForUpdate(std::string_view table, std::string_view where,
                                     const std::vector<Value>& params) {
-  const std::string locator = driver_->rowLocatorSql(table);
-  std::string sql = "SELECT " + locator + ", * FROM " + driver_->quoteIdent(table);
+  Driver& d = engineHandle();
+  const std::string locator = d.rowLocatorSql(table);
+  std::string sql = "SELECT " + locator + ", * FROM " + d.quoteIdent(table);
   where = trimBlanks(where);
   if (!where.empty()) {
     sql += startsWithOrderBy(where) ? " " : " WHERE ";
@@ -420,7 +453,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   std::vector<std::vector<Value>> rows;
   ++statements_;
   ++tStatements;
-  driver_->run(sql, params, &names, &rows);
+  d.run(sql, params, &names, &rows);
   Recordset rs;
   names.erase(names.begin());
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -437,7 +470,7 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   return rs;
 }
 
-Value Connection::lastInsertId(std::string_view table) { return driver_->lastInsertId(table); }
+Value Connection::lastInsertId(std::string_view table) { return engineHandle().lastInsertId(table); }
 
 Transaction Connection::begin() { return Transaction(*this); }
 
@@ -450,7 +483,7 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
   std::uint64_t h = 1469598103934665603ULL;
   for (const char c : std::string(scope) + '\0' + toLowerAscii(kept))
     h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-  driver_->lockUntilCommit(static_cast<long long>(h));
+  engineHandle().lockUntilCommit(static_cast<long long>(h));
 }
 
 void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
@@ -460,25 +493,29 @@ void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& c
 }
 
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
-  driver_->createTable(table, columns);
+  ++tWrites;
+  engineHandle().createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {
-  driver_->addColumn(table, column);
+  ++tWrites;
+  engineHandle().addColumn(table, column);
 }
 
 void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
-  driver_->alterColumnType(table, column);
+  ++tWrites;
+  engineHandle().alterColumnType(table, column);
 }
 
 void Connection::dropColumn(std::string_view table, std::string_view column) {
-  execute("ALTER TABLE " + driver_->quoteIdent(table) + " DROP COLUMN " +
-          driver_->quoteIdent(column));
+  Driver& d = engineHandle();
+  execute("ALTER TABLE " + d.quoteIdent(table) + " DROP COLUMN " + d.quoteIdent(column));
 }
 
 void Connection::renameColumn(std::string_view table, std::string_view from,
                               std::string_view to) {
-  driver_->renameColumn(table, from, to);
+  ++tWrites;
+  engineHandle().renameColumn(table, from, to);
 }
 
 Recordset Connection::queryReadOnly(std::string_view sql) {
@@ -488,7 +525,7 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
   std::vector<std::vector<Value>> rows;
   ++statements_;
   ++tStatements;
-  driver_->queryReadOnly(sql, &names, &rows);
+  engineHandle().queryReadOnly(sql, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
   rs.rows_.reserve(rows.size());
@@ -497,20 +534,20 @@ Recordset Connection::queryReadOnly(std::string_view sql) {
 }
 
 void Connection::dropTable(std::string_view table) {
-  execute("DROP TABLE " + driver_->quoteIdent(table));
+  execute("DROP TABLE " + engineHandle().quoteIdent(table));
 }
 
 bool Connection::tableExists(std::string_view table) { return !columnsOf(table).empty(); }
 
 std::vector<std::string> Connection::columnsOf(std::string_view table) {
-  return driver_->columnsOf(table);
+  return engineHandle().columnsOf(table);
 }
 
 // ---------------------------------------------------------------- transaction
 
 Transaction::Transaction(Connection& c) : c_(&c) {
   if (c.txDepth_ == 0) {
-    c.driver_->begin();
+    c.engineHandle().begin();
     c.txAborted_ = false;
   }
   ++c.txDepth_;
@@ -567,5 +604,7 @@ void Transaction::rollback() {
 }
 
 long long statementsOnThisThread() { return tStatements; }
+
+long long writesOnThisThread() { return tWrites; }
 
 }  // namespace lumora::db

@@ -257,7 +257,7 @@ class Connection {
   bool tableExists(std::string_view table);
   std::vector<std::string> columnsOf(std::string_view table);
 
-  Driver& driver() { return *driver_; }
+  Driver& driver() { return engineHandle(); }
   std::string engine() const { return driver_->name(); }
   // Whether a transaction is open on this connection.
   bool inTransaction() const { return txDepth_ > 0; }
@@ -270,12 +270,20 @@ class Connection {
   // whose rollback failed is not handed on.
   using ReleaseHook = std::function<void(std::unique_ptr<Driver>)>;
   void setReleaseHook(ReleaseHook hook) { release_ = std::move(hook); }
+  // Called once, before the first statement, with the engine connection,
+  // which it may replace: a pool hands out a kept handle unchecked, so
+  // that a page that runs no statement pays for no check.
+  using CheckHook = std::function<void(std::unique_ptr<Driver>&)>;
+  void setCheckHook(CheckHook hook) { check_ = std::move(hook); }
 
  private:
   friend class Transaction;
   friend class Recordset;
+  // The engine connection, checked by the pool's hook on first use.
+  Driver& engineHandle();
   std::unique_ptr<Driver> driver_;
   ReleaseHook release_;
+  CheckHook check_;
   int txDepth_ = 0;
   long long statements_ = 0;
   // An inner Transaction rolled back: the whole transaction is lost, and the
@@ -323,8 +331,10 @@ std::string placeholders(std::size_t n);
 // Grows after every write that this process commits to an embedded
 // database (a write statement outside a transaction, or the end of a
 // transaction that wrote), once the change is visible to other
-// connections: an answer read before a change stays valid while the count
-// stands where it was when the reading began.
+// connections, and when this process finds a database file replaced: an
+// answer read before a change stays valid while the count stands where it
+// was when the reading began. Writers outside this process (a restore
+// tool) are not counted.
 std::uint64_t embeddedWriteCount();
 
 // The clock behind oa_now() and the NOW column defaults (the server's local

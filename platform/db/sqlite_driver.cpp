@@ -942,7 +942,9 @@ std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
 // or removed (a restore, a test's folder) is dropped instead of reused.
 // Each thread first keeps the last handle it gave back for itself: a page
 // served on a socket thread takes and returns a handle without the shared
-// lock, which every page of every thread would otherwise queue on.
+// lock, which every page of every thread would otherwise queue on. That
+// handle is handed out unchecked and its file looked at before its first
+// statement, so a page that answers without the database costs no stat().
 class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
  public:
   std::unique_ptr<Connection> open(const std::string& path);
@@ -952,6 +954,12 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   static constexpr std::size_t kMaxIdle = 32;
   std::unique_ptr<SqliteDriver> takeIdle(const std::string& path,
                                          const std::optional<std::pair<dev_t, ino_t>>& id);
+  // A handle on the file as it is now: an idle one, or a new one.
+  std::unique_ptr<SqliteDriver> checkedHandle(const std::string& path);
+  // Before the first statement on a thread's own handle: the handle again
+  // when its file is still the one it opened, else a handle on the new one.
+  void recheck(std::unique_ptr<Driver>& d);
+  std::unique_ptr<Connection> connectionOn(std::unique_ptr<SqliteDriver> d, bool checked);
   std::mutex m_;
   std::deque<std::unique_ptr<SqliteDriver>> idle_;
 };
@@ -962,6 +970,9 @@ std::unique_ptr<SqliteDriver>& threadIdle() {
   return handle;
 }
 
+// The data this process reads changed without a write of its own.
+void noteReplacedFile() { gWrites.fetch_add(1, std::memory_order_acq_rel); }
+
 std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
     const std::string& path, const std::optional<std::pair<dev_t, ino_t>>& id) {
   std::unique_ptr<SqliteDriver> found;
@@ -969,6 +980,7 @@ std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
   if (own && own->path() == path) {
     if (id && own->fileId == *id) return std::move(own);
     own.reset();
+    noteReplacedFile();
   }
   std::vector<std::unique_ptr<SqliteDriver>> stale;  // closed outside the lock
   {
@@ -986,28 +998,49 @@ std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
       it = idle_.erase(it);
     }
   }
+  if (!stale.empty()) noteReplacedFile();
   return found;
 }
 
-std::unique_ptr<Connection> SqlitePool::open(const std::string& path) {
+std::unique_ptr<SqliteDriver> SqlitePool::checkedHandle(const std::string& path) {
   const auto id = fileIdOf(path);
-  std::unique_ptr<SqliteDriver> d = takeIdle(path, id);
-  if (!d) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!id && !folder.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(folder, ec);
-      if (ec) throw DbError(kProviderError, "The database folder could not be made: " + ec.message());
-    }
-    d = openHandle(path);
-    if (const auto now = fileIdOf(path)) d->fileId = *now;
+  if (std::unique_ptr<SqliteDriver> d = takeIdle(path, id)) return d;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!id && !folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw DbError(kProviderError, "The database folder could not be made: " + ec.message());
   }
+  std::unique_ptr<SqliteDriver> d = openHandle(path);
+  if (const auto now = fileIdOf(path)) d->fileId = *now;
+  return d;
+}
+
+void SqlitePool::recheck(std::unique_ptr<Driver>& d) {
+  auto* sd = static_cast<SqliteDriver*>(d.get());
+  const auto id = fileIdOf(sd->path());
+  if (id && sd->fileId == *id) return;
+  noteReplacedFile();
+  d = checkedHandle(sd->path());  // the old handle goes once the new one stands
+}
+
+std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDriver> d, bool checked) {
   auto conn = std::make_unique<Connection>(std::move(d));
   std::weak_ptr<SqlitePool> self = weak_from_this();
   conn->setReleaseHook([self](std::unique_ptr<Driver> driver) {
     if (auto pool = self.lock()) pool->giveBack(std::move(driver));
   });
+  if (!checked)
+    conn->setCheckHook([self](std::unique_ptr<Driver>& driver) {
+      if (auto pool = self.lock()) pool->recheck(driver);
+    });
   return conn;
+}
+
+std::unique_ptr<Connection> SqlitePool::open(const std::string& path) {
+  std::unique_ptr<SqliteDriver>& own = threadIdle();
+  if (own && own->path() == path) return connectionOn(std::move(own), false);
+  return connectionOn(checkedHandle(path), true);
 }
 
 void SqlitePool::giveBack(std::unique_ptr<Driver> d) {

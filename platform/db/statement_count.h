@@ -6,4 +6,8 @@ namespace lumora::db {
 
 long long statementsOnThisThread();
 
+// The statements and schema changes this thread has run that may change
+// data: every statement but a SELECT, recordset updates included.
+long long writesOnThisThread();
+
 }  // namespace lumora::db

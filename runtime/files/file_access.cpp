@@ -3,14 +3,13 @@
 #include "runtime/files/file_access.h"
 
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::inline files {
@@ -74,44 +73,9 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
   return !listed && ctx.session.get("islongin").toText() == "true";
 }
 
-// Answers read from the embedded database, kept while this process has
-// committed no write since their reading began, and a few seconds at most
-// (for a writer outside this process, or a rule that reads the clock): a
-// picture that a page shows many times is decided once.
-class AnswerCache {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr auto kLifetime = std::chrono::seconds(2);
-  static constexpr std::size_t kMaxEntries = 8192;
-
-  std::optional<bool> find(const std::string& key, std::uint64_t writes, Clock::time_point now) {
-    std::lock_guard lock(m_);
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) return std::nullopt;
-    if (it->second.writes != writes || now - it->second.at > kLifetime) {
-      entries_.erase(it);
-      return std::nullopt;
-    }
-    return it->second.open;
-  }
-  void put(std::string key, bool open, std::uint64_t writes, Clock::time_point now) {
-    std::lock_guard lock(m_);
-    if (entries_.size() >= kMaxEntries) entries_.clear();
-    entries_[std::move(key)] = {open, writes, now};
-  }
-
- private:
-  struct Entry {
-    bool open;
-    std::uint64_t writes;
-    Clock::time_point at;
-  };
-  std::mutex m_;
-  std::unordered_map<std::string, Entry> entries_;
-};
-
-AnswerCache& answerCache() {
-  static AnswerCache cache;
+// A picture that a page shows many times is decided once.
+EmbeddedCache<bool>& answerCache() {
+  static EmbeddedCache<bool> cache(std::chrono::seconds(2), 8192);
   return cache;
 }
 
@@ -153,7 +117,7 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
   // process does not see: its answers are read every time.
   if (!uploadGuardIsQuick(env)) return decideAfresh(env, session, storedName);
   const std::uint64_t writes = db::embeddedWriteCount();
-  const auto now = AnswerCache::Clock::now();
+  const auto now = EmbeddedCache<bool>::Clock::now();
   std::string key = answerKey(env, session, storedName);
   if (const std::optional<bool> known = answerCache().find(key, writes, now)) return *known;
   const bool open = decideAfresh(env, session, storedName);

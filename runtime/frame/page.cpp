@@ -37,6 +37,7 @@ FailureInfo describeFailure(std::exception_ptr e) {
 
 void reportError(PageContext& ctx, std::string_view method, long number,
                  std::string_view description, int line) {
+  ++ctx.failuresReported;
   const std::string routine = " Routine : " + ctx.pageClass + "." + std::string(method);
   // The log line first, then the page text; the page text is encoded so a
   // description carrying markup cannot run in the reader's browser.

@@ -143,6 +143,8 @@ struct PageContext {
 
   // The database form of the shared values on `conn`, made on first use.
   std::unique_ptr<DatabaseSharedValues> sharedOnDb;
+  // How many failures the standard error report has shown in this request.
+  int failuresReported = 0;
 };
 
 // The values all hosts of the installation share, in the form the page

@@ -1,6 +1,9 @@
 // The personal settings row and its readers' rules.
 #include "runtime/frame/personal_settings.h"
 
+#include "runtime/frame/embedded_cache.h"
+#include "runtime/text/account_lists.h"
+
 namespace lumora::runtime::inline frame {
 namespace {
 
@@ -42,12 +45,12 @@ void insertRow(db::Connection& conn, const Value& user, const PersonalColumns& a
 
 std::optional<PersonalRow> loadPersonalRow(db::Connection& conn, const Value& user) {
   const db::Recordset rs = conn.query(
-      "SELECT RefreshTime, MaxRowPerPage, Sound, SysConfig, MenuType FROM SA_SysPersonal"
+      "SELECT RefreshTime, MaxRowPerPage, Sound, SysConfig, MenuType, UserName FROM SA_SysPersonal"
       " WHERE UserName = ?",
       {user});
   if (rs.eof()) return std::nullopt;
   return PersonalRow{rs["RefreshTime"], rs["MaxRowPerPage"], rs["Sound"], rs["SysConfig"],
-                     rs["MenuType"]};
+                     rs["MenuType"], rs["UserName"]};
 }
 
 void savePersonalRow(db::Connection& conn, const Value& user, const PersonalColumns& always,
@@ -63,6 +66,12 @@ void savePersonalRow(db::Connection& conn, const Value& user, const PersonalColu
 }
 
 void storeMenuType(db::Connection& conn, const Value& user, MenuKind kind) {
+  // Every view of a menu would otherwise write, and sync, the database.
+  const std::string_view type = kind == MenuKind::Classic ? "0" : "1";
+  if (const auto row = loadPersonalRow(conn, user);
+      row && row->MenuType.isText() && row->MenuType.text() == type && row->UserName.isText() &&
+      user.isText() && row->UserName.text() == user.text())
+    return;
   if (kind == MenuKind::Classic) {
     savePersonalRow(conn, user, {{"MenuType", "0"}});
     return;
@@ -75,6 +84,14 @@ void storeMenuType(db::Connection& conn, const Value& user, MenuKind kind) {
 MenuKind menuTypeOf(const std::optional<PersonalRow>& row) {
   if (row && row->MenuType.isText() && row->MenuType.text() == "0") return MenuKind::Classic;
   return MenuKind::Tree;
+}
+
+MenuKind storedMenuType(PageContext& ctx) {
+  static EmbeddedCache<MenuKind> kept(std::chrono::seconds(2), 4096);
+  const Value user = ctx.session.get("UserName");
+  // The account as the database compares it.
+  return keptOnEmbedded(ctx, kept, accountKey(user.toText()),
+                        [&](bool&) { return menuTypeOf(loadPersonalRow(ctx.db(), user)); });
 }
 
 std::string writableSysConfig(const std::optional<PersonalRow>& row) {

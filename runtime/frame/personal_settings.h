@@ -12,6 +12,7 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline frame {
 
@@ -20,6 +21,7 @@ inline constexpr std::string_view kDefaultSysConfig = "00000000000000000000";
 // The stored columns, as stored (Null and empty included).
 struct PersonalRow {
   Value RefreshTime, MaxRowPerPage, Sound, SysConfig, MenuType;
+  Value UserName;  // the spelling the row holds
 };
 
 // The user's row, found by the database's own comparison of names.
@@ -38,11 +40,18 @@ void savePersonalRow(db::Connection& conn, const Value& user, const PersonalColu
 enum class MenuKind { Classic, Tree };
 
 // What a menu page stores on every load: MenuType "1" (tree; a new row gets
-// 20, 9, "1" and twenty "0") or "0" (classic; a new row gets nothing more).
+// 20, 9, "1" and twenty "0") or "0" (classic; a new row gets nothing more),
+// with the user's spelling. A row that holds both already is not written.
 void storeMenuType(db::Connection& conn, const Value& user, MenuKind kind);
 
 // The menu host: "0" is the classic menu; anything else, or no row, the tree.
 MenuKind menuTypeOf(const std::optional<PersonalRow>& row);
+
+// The signed-in user's menu (menuTypeOf the row) on the open page
+// connection. The menu host loads with every sign-in view: on the embedded
+// engine the answer is kept until this process writes the database (see
+// EmbeddedCache); a database server is read every time.
+MenuKind storedMenuType(PageContext& ctx);
 
 // The starting point of the writers that change one switch: the stored
 // SysConfig when it is exactly 20 characters long, else twenty "0".

@@ -229,6 +229,19 @@ std::vector<Group> makeCatalogue() {
   return g;
 }
 
+// The keys the menu grants are "yes"; a key it did not grant this time is
+// taken back.
+void setAuthorKeys(PageContext& ctx, bool workPlanAuthor, bool catalogAuthor) {
+  const std::pair<std::string_view, bool> keys[] = {{"WorkPlanAuthor", workPlanAuthor},
+                                                    {"CatalogAuthor", catalogAuthor}};
+  for (const auto& [key, granted] : keys) {
+    if (granted)
+      ctx.session.set(key, "yes");
+    else
+      ctx.session.remove(key);
+  }
+}
+
 struct InfoTable {
   Value key;
   std::string name;
@@ -241,8 +254,9 @@ class Builder {
   Model run() {
     Model m;
     for (const Group& group : catalogue()) addGroup(group, m);
-    grant(Grant::WorkPlanAuthor, "WorkPlanAuthor");
-    grant(Grant::CatalogAuthor, "CatalogAuthor");
+    m.workPlanAuthor = granted_[static_cast<int>(Grant::WorkPlanAuthor)];
+    m.catalogAuthor = granted_[static_cast<int>(Grant::CatalogAuthor)];
+    setAuthorKeys(ctx_, m.workPlanAuthor, m.catalogAuthor);
     return m;
   }
 
@@ -340,11 +354,6 @@ class Builder {
     for (Item& i : items) m.items.push_back(std::move(i));
   }
 
-  // A key the menu did not grant this time is taken back.
-  void grant(Grant g, std::string_view key) {
-    if (!granted_[static_cast<int>(g)]) ctx_.session.remove(key);
-  }
-
   PageContext& ctx_;
   const Value user_;
   std::map<std::string, bool> rights_;
@@ -361,6 +370,24 @@ const std::vector<Group>& catalogue() {
 }
 
 Model buildMenu(PageContext& ctx) { return Builder(ctx).run(); }
+
+std::shared_ptr<const Drawn> drawnMenu(PageContext& ctx, DrawnCache& cache,
+                                       const std::function<std::string(const Model&)>& draw) {
+  const Value duty = ctx.session.get("OADuty");
+  std::string key = ctx.session.get("UserName").toText();
+  for (const std::string& part : {duty.isNull() ? std::string("\1") : duty.toText(), ctx.sys.SysName.toText(),
+                                  ctx.sys.SystemModels.toText()})
+    key += '\0' + part;
+  std::shared_ptr<const Drawn> drawn = keptOnEmbedded(ctx, cache, key, [&](bool& keep) {
+    // The include functions that the groups call report a failure and go on.
+    const int failures = ctx.failuresReported;
+    const Model menu = buildMenu(ctx);
+    keep = ctx.failuresReported == failures;
+    return std::make_shared<const Drawn>(Drawn{draw(menu), menu.workPlanAuthor, menu.catalogAuthor});
+  });
+  setAuthorKeys(ctx, drawn->workPlanAuthor, drawn->catalogAuthor);
+  return drawn;
+}
 
 Value gettabledisname(PageContext& ctx, const Value& typeKey) {
   return guard(ctx, "gettabledisname", [&]() -> Value {

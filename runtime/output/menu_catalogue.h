@@ -3,10 +3,13 @@
 // draw from, and the builder that turns it into one user's menu.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline output::menu {
@@ -72,6 +75,8 @@ struct GroupOut {
 struct Model {
   std::vector<GroupOut> groups;
   std::vector<Item> items;
+  // Whether the menu offers "计划管理" and "目录维护".
+  bool workPlanAuthor = false, catalogAuthor = false;
 };
 
 // Builds the signed-in user's menu from the site's module list (ctx.sys,
@@ -79,6 +84,21 @@ struct Model {
 // keys WorkPlanAuthor and CatalogAuthor to "yes" when the menu offers
 // "计划管理" or "目录维护", and removes them when it no longer does.
 Model buildMenu(PageContext& ctx);
+
+// A menu page's drawing of the user's menu, with the two author keys.
+struct Drawn {
+  std::string text;
+  bool workPlanAuthor = false, catalogAuthor = false;
+};
+using DrawnCache = EmbeddedCache<std::shared_ptr<const Drawn>>;
+
+// What draw makes of buildMenu's menu, kept in the page's own cache while
+// the embedded database is unchanged (keptOnEmbedded): a menu depends on
+// the database, the site's product name and module list, and the session's
+// account and positions alone. The author keys are set as buildMenu sets
+// them, kept or not. A menu whose building reported a failure is not kept.
+std::shared_ptr<const Drawn> drawnMenu(PageContext& ctx, DrawnCache& cache,
+                                       const std::function<std::string(const Model&)>& draw);
 
 // The CurrentUsrID of the application type's process set (the first by
 // key), or Empty when the type has none. Reported as "gettabledisname".

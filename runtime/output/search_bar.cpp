@@ -160,17 +160,35 @@ long long rowsPerPage(const PageContext& ctx) {
 
 namespace {
 
+// Every key of the result, in one read: one part of a UNION ALL for each
+// of the alternatives, which may name one key more than once.
+std::vector<long long> keysOf(db::Connection& db, const ListQuery& q, const Condition& where) {
+  std::string sql;
+  std::vector<Value> params;
+  const std::vector<Condition> parts = q.anyOf.empty() ? std::vector<Condition>{Condition{}} : q.anyOf;
+  for (const Condition& part : parts) {
+    Condition c = where;
+    c.add(part.sql, part.params);
+    sql += (sql.empty() ? "" : " UNION ALL ") + ("SELECT " + q.key + " FROM " + q.from) +
+           (c.sql.empty() ? "" : " WHERE " + c.sql);
+    params.insert(params.end(), c.params.begin(), c.params.end());
+  }
+  std::vector<long long> keys;
+  for (const db::Row& row : db.query(sql, params)) keys.push_back(row[0].toInt64());
+  return keys;
+}
+
 // The page of a list ordered by its integer key: all keys in one read,
 // sorted here, then the page's rows by their keys.
-Result runOnKeys(db::Connection& db, const ListQuery& q, const std::string& from, const Condition& where,
-                 const Value& requestedPage, long long perPage) {
+Result runOnKeys(db::Connection& db, const ListQuery& q, const Condition& where, const Value& requestedPage,
+                 long long perPage) {
   const bool descending = endsIn(toUpperAscii(vb::trim(q.orderBy)), " DESC");
-  std::vector<long long> keys;
-  for (const db::Row& row : db.query("SELECT " + q.key + from, where.params)) keys.push_back(row[0].toInt64());
+  std::vector<long long> keys = keysOf(db, q, where);
   if (descending)
     std::sort(keys.begin(), keys.end(), std::greater<>());
   else
     std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   Result r;
   r.paging = Paging::of(requestedPage, static_cast<long long>(keys.size()), perPage);
   if (keys.empty()) return r;
@@ -190,11 +208,19 @@ Result run(db::Connection& db, const ListQuery& q, const Condition& terms,
   Condition where;
   where.add(q.where, q.params);
   where.add(terms.sql, terms.params);
+  if (q.keysInMemory) return runOnKeys(db, q, where, requestedPage, perPage);
+  if (!q.anyOf.empty()) {
+    Condition any;
+    for (const Condition& part : q.anyOf) {
+      any.sql += (any.sql.empty() ? "(" : " OR (") + part.sql + ")";
+      any.params.insert(any.params.end(), part.params.begin(), part.params.end());
+    }
+    where.add(any.sql, any.params);
+  }
   std::string from = " FROM " + q.from;
   if (!where.sql.empty()) from += " WHERE " + where.sql;
 
   Result r;
-  if (q.keysInMemory) return runOnKeys(db, q, from, where, requestedPage, perPage);
   const long long total = db.scalar("SELECT COUNT(*)" + from, where.params).toInt64();
   r.paging = Paging::of(requestedPage, total, perPage);
   if (total == 0) return r;

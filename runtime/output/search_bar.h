@@ -146,6 +146,12 @@ struct ListQuery {
   // is cut from them here, so the count and the sort of all keys are paid
   // once and a late page costs what the first does.
   bool keysInMemory = false;
+  // A restriction that is an OR of tests, each served by an index of its
+  // own: a row is listed when it passes `where` and any of them. With
+  // keysInMemory each test's keys are read by a part of one UNION ALL and
+  // the keys made unique here (an engine that cannot split an OR that holds
+  // a subquery scans the whole table); otherwise they are ORed into where.
+  std::vector<Condition> anyOf;
 };
 
 struct Result {

@@ -39,13 +39,22 @@ void stamp(db::Connection& db, std::string_view account, const Date& now) {
   }
 }
 
+void stampMeeting(db::Connection& db, std::string_view account, const Date& now) {
+  const std::string user(account);
+  const db::Recordset rs = db.query("SELECT MeetingTime FROM ZQ_PersonOnLine WHERE UserName = ?", {user});
+  if (rs.eof()) return;
+  if (rs["MeetingTime"].kind() == Value::Kind::Date && isSameMinute(rs["MeetingTime"].toDate(), now)) return;
+  db.execute("UPDATE ZQ_PersonOnLine SET MeetingTime = ? WHERE UserName = ?", {now, user});
+}
+
 void prune(db::Connection& db, const Date& now) {
   // The rows that survive lie from the start of the minute before now's to
   // the end of the minute after it.
   const Date first = vb::dateAdd("n", -1, minuteOf(now));
   const Date beyond = vb::dateAdd("n", 2, minuteOf(now));
-  db.execute("DELETE FROM ZQ_PersonOnLine WHERE LineTime IS NULL OR LineTime < ? OR LineTime >= ?",
-             {first, beyond});
+  static constexpr std::string_view kStale = " FROM ZQ_PersonOnLine WHERE LineTime IS NULL OR LineTime < ? OR LineTime >= ?";
+  if (db.query("SELECT UserName" + std::string(kStale) + " LIMIT 1", {first, beyond}).eof()) return;
+  db.execute("DELETE" + std::string(kStale), {first, beyond});
 }
 
 bool isOnline(db::Connection& db, std::string_view account) {

@@ -1,6 +1,8 @@
 // Presence in ZQ_PersonOnLine: the one rule that makes a stamp stale, the
-// stamp the polling pages write and the prune that removes stale rows. The
-// online pages only ask whether an account has a row.
+// stamps the polling pages write and the prune that removes stale rows. The
+// online pages only ask whether an account has a row. A poll writes only
+// when its stamp leaves the minute it holds: a user's row is written once a
+// minute at most, whatever the number of his polls.
 #pragma once
 
 #include <optional>
@@ -26,7 +28,14 @@ bool isSameMinute(const Date& a, const Date& b);
 // minute, and a poll need not write.
 void stamp(db::Connection& db, std::string_view account, const Date& now);
 
-// Deletes every row that isStale() at now, in one statement.
+// The discussion room's stamp: sets MeetingTime of the account's existing
+// row to now (never adds a row). A stamp already in now's minute is left
+// as it is, as the room's readers go by the minute.
+void stampMeeting(db::Connection& db, std::string_view account, const Date& now);
+
+// Deletes every row that isStale() at now, in one statement, when there is
+// one: the pages that prune are polls, and a delete of nothing would still
+// take the database's write lock.
 void prune(db::Connection& db, const Date& now);
 
 // Whether the account has a presence row, whatever its age.

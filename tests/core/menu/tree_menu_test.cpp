@@ -1,11 +1,17 @@
-// The tree menu page: the settings row it stores, its head, and the tree
-// document of one group, to the character.
+// The tree menu page: the settings row it stores (written only when it
+// changes), its head, and the tree document of one group, to the character.
 #include <gmock/gmock.h>
+
+#include <cstdlib>
 
 #include "tests/core/support/menu_fixture.h"
 
 namespace lumora::testkit {
 namespace {
+
+// The page runner answers with the statements and writes of each page;
+// read once, before the first page runs.
+const bool kCountsStatements = setenv("LUMORA_COUNT_STATEMENTS", "1", 1) == 0;
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -78,6 +84,68 @@ TEST_F(TreeMenu, StoresTheTreeAsTheUsersMenu) {
   EXPECT_EQ(row["SysConfig"].toText(), "12345");
   EXPECT_EQ(row["RefreshTime"].toInt32(), 5);
   EXPECT_EQ(row["Sound"].toText(), "0");
+}
+
+// Each menu stores itself as the user's menu; a view that finds its own
+// kind stored under the session's spelling writes nothing.
+TEST_F(TreeMenu, AViewOfTheStoredMenuWritesNothing) {
+  ASSERT_TRUE(kCountsStatements);
+  signIn("u1");
+  struct View {
+    std::string page;
+    bool writes;
+    std::string storedType;
+  };
+  const View views[] = {
+      {"/treemenu.asp", true, "1"},   // adds the row
+      {"/treemenu.asp", false, "1"},
+      {"/Leftmenu.asp", true, "0"},   // the other menu
+      {"/Leftmenu.asp", false, "0"},
+      {"/treemenu.asp", true, "1"},
+      {"/treemenu.asp", false, "1"},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.page);
+    const Reply r = get(v.page);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_THAT(r.logLines, ::testing::IsEmpty());
+    const long long writes = std::stoll(r.header("X-Lumora-Writes"));
+    if (v.writes)
+      EXPECT_GT(writes, 0);
+    else
+      EXPECT_EQ(writes, 0);
+    EXPECT_EQ(scalar("SELECT MenuType FROM SA_SysPersonal WHERE UserName = 'u1'").toText(), v.storedType);
+  }
+  // A row under another spelling of the account takes the session's.
+  exec("UPDATE SA_SysPersonal SET UserName = 'U1'");
+  EXPECT_GT(std::stoll(get("/treemenu.asp").header("X-Lumora-Writes")), 0);
+  EXPECT_EQ(scalar("SELECT UserName FROM SA_SysPersonal").toText(), "u1");
+  EXPECT_EQ(std::stoll(get("/treemenu.asp").header("X-Lumora-Writes")), 0);
+}
+
+// The tree drawn once serves later views while nothing is written; other
+// positions in the session or a change of rights are drawn afresh, and
+// every view sets the author keys.
+TEST_F(TreeMenu, AKeptTreeFollowsTheDatabaseAndTheSession) {
+  setModules("CHKSSS15*CHKSSS14*");
+  signInPositions("u1", {"CHKSYS10*CHKDOO01*"});
+  auto tree = [this] { return treeMenuOf(get("/treemenu.asp").body); };
+  const MenuLines both = {"文档资源:目录维护", "在线论坛:论坛类别,版主管理"};
+  EXPECT_EQ(tree(), both);
+  session().remove("CatalogAuthor");
+  EXPECT_EQ(tree(), both);
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "yes");
+
+  const Value duty = session().get("OADuty");
+  session().set("OADuty", "");
+  EXPECT_THAT(tree(), ::testing::IsEmpty());
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "");
+  session().set("OADuty", duty);
+  EXPECT_EQ(tree(), both);
+
+  exec("UPDATE ZQ_DutyPower SET FunList = 'CHKSYS10*'");
+  EXPECT_EQ(tree(), MenuLines{"在线论坛:论坛类别,版主管理"});
+  EXPECT_EQ(session().get("CatalogAuthor").toText(), "");
 }
 
 TEST_F(TreeMenu, SignedOutVisitorGetsOnlyTheEntryPageScript) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "config/quellin.h"
+#include "platform/db/statement_count.h"
 #include "platform/sys/registry.h"
 #include "runtime/frame/shared_values.h"
 #include "testkit/mail_rows.h"
@@ -241,6 +242,25 @@ TEST_F(ReceiveMail, KeptMailIsStoredOnceAndAgainWhenRemoved) {
   EXPECT_THAT(storedUids(account), ElementsAre("u2", "u1"));
 }
 
+// A fetch of kept mail reads the accounts, their claim and their stored
+// mail set-wise: one account more costs no statement more.
+TEST_F(ReceiveMail, KnownMailOfMoreAccountsTakesNoMoreStatements) {
+  peer_->put("box1", "k1", simple("one"));
+  peer_->put("box2", "k2", simple("two"));
+  auto statementsOfAFetch = [this] {
+    fetch();  // stores what is new
+    const long long before = db::statementsOnThisThread();
+    fetch();  // finds it all known
+    return db::statementsOnThisThread() - before;
+  };
+  addAccount("li", "box1", "pw-one", "1");
+  const long long one = statementsOfAFetch();
+  addAccount("li", "box2", "pw-two", "1");
+  addAccount("li", "box1", "pw-one", "1");
+  EXPECT_EQ(statementsOfAFetch(), one);
+  EXPECT_EQ(mails(), 3);  // each account its own copy of its mailbox
+}
+
 TEST_F(ReceiveMail, UidsDifferingInCaseAreTwoMessages) {
   const long long account = addAccount("li", "box1", "pw-one", "1");
   peer_->put("box1", "AbC", simple("upper"));
@@ -388,10 +408,12 @@ TEST_F(ReceiveMail, BoundsLeaveTheRestForTheNextFetch) {
   EXPECT_THAT(peer_->uids("box1"), ElementsAre("x1", "x2"));
 }
 
-TEST_F(ReceiveMail, AccountInFetchIsPassedOver) {
-  const long long account = addAccount("li", "box1", "pw-one", "0");
+TEST_F(ReceiveMail, AccountsInFetchArePassedOver) {
+  addAccount("li", "box1", "pw-one", "0");
   peer_->put("box1", "f1", simple("one"));
-  const std::string claim = "PopMailFetch." + std::to_string(account);
+  // The claim of a fetch that runs for the user's accounts, named as the
+  // database compares accounts.
+  const std::string claim = "PopMailFetch.li";
   const long long now = std::time(nullptr);
   shared().set(claim, std::to_string(now + 600));
   fetch();

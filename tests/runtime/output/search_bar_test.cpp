@@ -261,7 +261,8 @@ TEST_F(SearchList, KeyedPagesMatchTheWholeOrderFromEitherEnd) {
 
 // A list cut from its keys read whole gives what the paged query gives:
 // the same rows in the same order, the same count and page, whichever page
-// is asked for, in both directions, with terms, and for an empty result.
+// is asked for, in both directions, with terms, and for an empty result;
+// so does a restriction given as alternatives whose rows overlap.
 TEST_F(SearchList, KeysReadWholeGiveThePagesThePagedQueryGives) {
   for (int i = 1; i <= 10; ++i)
     exec("INSERT INTO ZQ_Department (DepartName, ParentID, OrderNumber) VALUES (?, ?, ?)",
@@ -282,7 +283,9 @@ TEST_F(SearchList, KeysReadWholeGiveThePagesThePagedQueryGives) {
   for (const Case& c : cases) {
     for (const char* page : {"", "1", "2", "3", "4", "9", "x"}) {
       SCOPED_TRACE(std::string(c.name) + " page " + page);
-      const auto list = [&](bool inMemory) {
+      // The restriction as one OR, or as alternatives that name one row
+      // (部门10) twice.
+      const auto list = [&](bool inMemory, bool alternatives = false) {
         std::string out;
         run([&](PageContext& ctx) {
           PQdbconnI_init(ctx);
@@ -290,8 +293,14 @@ TEST_F(SearchList, KeysReadWholeGiveThePagesThePagedQueryGives) {
           q.columns = "DepartMentID, DepartName";
           q.from = "ZQ_Department";
           q.key = "DepartMentID";
-          q.where = "ParentID = ? OR DepartName LIKE ?";
-          q.params = {1, "%0"};
+          if (alternatives) {
+            q.anyOf.resize(2);
+            q.anyOf[0].add("ParentID = ?", {1});
+            q.anyOf[1].add("DepartName LIKE ?", {"%0"});
+          } else {
+            q.where = "ParentID = ? OR DepartName LIKE ?";
+            q.params = {1, "%0"};
+          }
           q.orderBy = c.orderBy;
           q.keysInMemory = inMemory;
           const Result r = search::run(ctx.db(), q, c.terms, Value(std::string(page)), 3);
@@ -303,6 +312,8 @@ TEST_F(SearchList, KeysReadWholeGiveThePagesThePagedQueryGives) {
       };
       const std::string paged = list(false);
       EXPECT_EQ(list(true), paged);
+      EXPECT_EQ(list(true, true), paged);
+      EXPECT_EQ(list(false, true), paged);
       if (std::string(c.name) != "empty") EXPECT_THAT(paged, HasSubstr("部门"));
     }
   }
