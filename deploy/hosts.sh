@@ -3,19 +3,24 @@
 # server and one upload folder; runs as a normal user, everything in FOLDER.
 #   deploy/hosts.sh start FOLDER --pg "host=H port=P user=U" [--hosts N]
 #                   [--database NAME] [--port LISTEN] [--server BIN] [--web DIR]
+#                   [--tls-cert PEM --tls-key PEM [--tls-port PORT]]
 #   deploy/hosts.sh stop FOLDER
 # FOLDER holds: registry/ (the one registry store of the installation, so
 # the set-up tool and its restart reach every host), file/ (the shared
 # upload folder), host-I/ (each host's own data), host-I.pid, host-I.port,
 # host-I.log, nginx/ and "address" (the balancer's address). A password for
 # the database comes from LUMORA_PG_PASSWORD. The hosts get the rest of the
-# environment (LUMORA_SA_PASSWORD for the first account and so on).
+# environment (LUMORA_SA_PASSWORD for the first account and so on), and
+# LUMORA_SITE_URL, unless given, is the balancer's address. With a
+# certificate and its key the balancer answers over TLS on the TLS port
+# (a free one unless given) and sends plain requests to the LISTEN port
+# there, with HSTS; the address is then the TLS one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 
 usage() {
-  sed -n '4,6p' "$0" | sed 's/^# *//' >&2
+  sed -n '4,7p' "$0" | sed 's/^# *//' >&2
   exit 2
 }
 
@@ -23,10 +28,10 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-# wait_for URL LOG PID: until the address answers.
+# wait_for URL LOG PID: until the address answers (any certificate will do).
 wait_for() {
   for _ in $(seq 1 300); do
-    curl -s -o /dev/null "$1" && return 0
+    curl -sk -o /dev/null "$1" && return 0
     kill -0 "$3" 2>/dev/null || { cat "$2" >&2; return 1; }
     sleep 0.05
   done
@@ -62,10 +67,13 @@ case "$cmd" in
   *) usage ;;
 esac
 
-hosts=2 pg="" database=LumoraOA listen="" server="" web="$root/web"
+hosts=2 pg="" database=LumoraOA listen="" server="" web="$root/web" tls_cert="" tls_key="" tls_port=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --hosts) hosts=$2; shift 2 ;;
+    --tls-cert) tls_cert=$2; shift 2 ;;
+    --tls-key) tls_key=$2; shift 2 ;;
+    --tls-port) tls_port=$2; shift 2 ;;
     --pg) pg=$2; shift 2 ;;
     --database) database=$2; shift 2 ;;
     --port) listen=$2; shift 2 ;;
@@ -75,6 +83,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$pg" ] || usage
+{ [ -n "$tls_cert" ] && [ -n "$tls_key" ]; } || { [ -z "$tls_cert" ] && [ -z "$tls_key" ]; } ||
+  { echo "--tls-cert and --tls-key go together" >&2; exit 2; }
+if [ -n "$tls_cert" ]; then
+  for f in "$tls_cert" "$tls_key"; do [ -r "$f" ] || { echo "cannot read $f" >&2; exit 1; }; done
+  tls_cert="$(cd "$(dirname "$tls_cert")" && pwd)/$(basename "$tls_cert")"
+  tls_key="$(cd "$(dirname "$tls_key")" && pwd)/$(basename "$tls_key")"
+fi
 [[ "$database" =~ ^[A-Za-z0-9_]+$ ]] || { echo "a database name of letters, digits and _ only" >&2; exit 2; }
 if [ -z "$server" ]; then
   for s in "$root/build/bin/lumora-server" "$(command -v lumora-server || true)"; do
@@ -111,9 +126,19 @@ pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
     "driver={postgresql};server=$pg_host:$pg_port;database=$database;uid=$pg_user;pwd=$pwd_part" \
     >"$dir/registry/registry" )
 
+# The balancer's ports, known before the hosts start: mailed links name it.
+[ -n "$listen" ] || listen=$(free_port)
+if [ -n "$tls_cert" ]; then
+  [ -n "$tls_port" ] || tls_port=$(free_port)
+  address="https://127.0.0.1:$tls_port"
+else
+  address="http://127.0.0.1:$listen"
+fi
+
 export LUMORA_REGISTRY_ROOT="$dir/registry"
 export LUMORA_UPLOAD_DIR="$dir/file"
 export LUMORA_TRUSTED_PROXIES=127.0.0.1
+export LUMORA_SITE_URL="${LUMORA_SITE_URL:-$address/}"
 # The schema and the first account, made once before the hosts start at once.
 "$server" --data "$dir/host-1" --web "$web" --prepare-only >"$dir/prepare.log" 2>&1 ||
   { cat "$dir/prepare.log" >&2; exit 1; }
@@ -133,23 +158,37 @@ for i in $(seq 1 "$hosts"); do
   wait_for "http://127.0.0.1:$(cat "$dir/host-$i.port")/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
 done
 
-[ -n "$listen" ] || listen=$(free_port)
 user_line=""
 # As root nginx would hand its workers to nobody, who cannot reach FOLDER.
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
-UPSTREAMS="$upstreams" python3 - "$here/nginx.conf.in" "$dir/nginx/nginx.conf" \
-  "$dir/nginx" "127.0.0.1:$listen" "$user_line" <<'PY'
+if [ -n "$tls_cert" ]; then
+  site_listen="127.0.0.1:$tls_port ssl"
+  tls_lines="    ssl_certificate $tls_cert;
+    ssl_certificate_key $tls_key;
+    ssl_protocols TLSv1.2 TLSv1.3;"
+  hsts='      add_header Strict-Transport-Security "max-age=31536000" always;'
+  redirect="  server {
+    listen 127.0.0.1:$listen;
+    return 301 https://\$host:$tls_port\$request_uri;
+  }"
+  secure="; Secure"
+else
+  site_listen="127.0.0.1:$listen" tls_lines="" hsts="" redirect="" secure=""
+fi
+UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" python3 - "$here/nginx.conf.in" \
+  "$dir/nginx/nginx.conf" "$dir/nginx" "$site_listen" "$user_line" "$secure" <<'PY'
 import os, sys
-src, out, prefix, listen, user = sys.argv[1:]
+src, out, prefix, listen, user, secure = sys.argv[1:]
 text = open(src).read()
-for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user),
-             ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n"))):
+for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user), ("@SECURE@", secure),
+             ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n")), ("@TLS@", os.environ["TLS"]),
+             ("@HSTS@", os.environ["HSTS"]), ("@REDIRECT@", os.environ["REDIRECT"])):
     text = text.replace(k, v)
 open(out, "w").write(text)
 PY
 "$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
   >"$dir/nginx/start.log" 2>&1 || { cat "$dir/nginx/start.log" >&2; exit 1; }
 for _ in $(seq 1 100); do [ -s "$dir/nginx/nginx.pid" ] && break; sleep 0.05; done
-wait_for "http://127.0.0.1:$listen/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
-echo "http://127.0.0.1:$listen" >"$dir/address"
-echo "Lumora on $hosts hosts: http://127.0.0.1:$listen/"
+wait_for "$address/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
+echo "$address" >"$dir/address"
+echo "Lumora on $hosts hosts: $address/"

@@ -204,6 +204,8 @@ void PQWorcatloglist::I_init(runtime::PageContext& ctx) {
   const bool full = isPlanAdministrator(ctx);
   const std::vector<long long> tops = full ? std::vector<long long>{} : topPlans(ctx);
   if (!full && tops.empty()) refuseNoRight(ctx);
+  // Past its checks: a tree of every plan is long, and goes out as written.
+  ctx.response.streamPast();
   ctx.response.write(kHead);
   if (full) ctx.response.write(kRootCell);
   ctx.response.write("<td align=left valign=top>\n");
