@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: bench/big_page.sh [--plans N] [--requests N] [--at-once N] [--postgresql]" >&2; exit 2 ;;
   esac
 done
-for p in nginx curl sqlite3; do
+for p in nginx curl; do
   command -v "$p" >/dev/null || [ -x "/usr/sbin/$p" ] || { echo "$p is missing" >&2; exit 1; }
 done
 . bench/common.sh
@@ -89,10 +89,12 @@ measure() {
   local idle
   idle=$(rss_mb "$SERVER_PID")
   echo 5 >"/proc/$SERVER_PID/clear_refs"  # the peak starts again from here
+  local at_once=()
   for _ in $(seq "$AT_ONCE"); do
     curl -s -o /dev/null -H "Cookie: $COOKIE" "$URL$PAGE" &
+    at_once+=($!)
   done
-  wait
+  wait "${at_once[@]}"
   echo "  peak resident memory with $AT_ONCE at once: $(awk '/VmHWM/ {printf "%.0f", $2/1024}' \
     "/proc/$SERVER_PID/status") MB (idle $idle MB; load $(load_now))"
 
@@ -113,9 +115,18 @@ measure() {
 start_server bigpage
 DB=$(find "$WORK/bigpage/data" -name '*.db' | head -1)
 # Top plans and plans below them, as a tree of real plans stands.
-sqlite3 "$DB" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $PLANS)
-  INSERT INTO OA_Work_Plan (ParentID, Name, IsCheck)
-  SELECT CASE WHEN i <= 100 THEN 0 ELSE i % 100 + 1 END, '工作计划 ' || i, '0' FROM n"
+python3 - "$DB" "$PLANS" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], timeout=30)
+# The database's text comparison: blind to letter case and trailing blanks.
+def oa(a, b):
+    a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
+    return (a > b) - (a < b)
+db.create_collation("OA", oa)
+db.executemany("INSERT INTO OA_Work_Plan (ParentID, Name, IsCheck) VALUES (?, ?, '0')",
+               ((0 if i <= 100 else i % 100 + 1, "工作计划 %d" % i) for i in range(1, int(sys.argv[2]) + 1)))
+db.commit()
+PY
 measure SQLite
 kill "$SERVER_PID"
 

@@ -1213,48 +1213,114 @@ bool overTls(const HostOptions& opt, const std::string& peer, const bh::request<
   return iequals(req["X-Forwarded-Proto"], "https");
 }
 
-// A streamed answer, written by the page's own thread as the page goes:
-// until the page ends nothing else touches the connection.
+// A streamed answer. A thread of its own writes the pieces while the page
+// goes on writing the next ones, a few pieces ahead at most; until the
+// page ends nothing else touches the connection.
 class StreamSink final : public ResponseSink {
  public:
   StreamSink(HostCore& host, PageJob& job, bool secure) : host_(host), job_(job), secure_(secure) {}
+  ~StreamSink() override { stop(); }
 
-  void send(const Response& response, std::string_view bytes) override {
+  void send(const Response& response, std::string& bytes) override {
     Conn& conn = *job_.conn;
-    if (failed) return;
     if (!begun) {
       begun = true;
       const std::string newId = host_.settleSession(job_);
       // Without chunks the answer ends with the connection.
       if (conn.http10) conn.keepAlive = false;
-      const std::string head = host_.buildHead(response, newId.empty() ? nullptr : &newId, conn.keepAlive,
-                                               conn.http10, std::nullopt, secure_);
-      if (!writeAll({head})) return;
+      Piece head{host_.buildHead(response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
+                                 std::nullopt, secure_),
+                 false};
+      try {
+        writer_ = std::thread([this] { writePieces(); });
+      } catch (const std::system_error&) {
+        // No thread to spare: the page writes its pieces itself.
+      }
+      put(std::move(head));
     }
-    if (bytes.empty()) return;
-    if (conn.http10) {
-      writeAll({bytes});
-      return;
-    }
-    char size[24];
-    const int n = std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
-    writeAll({std::string_view(size, static_cast<std::size_t>(n)), bytes, "\r\n"});
+    if (bytes.empty() || failed_) return;
+    Piece piece{std::string(), !conn.http10};
+    piece.bytes.swap(bytes);
+    bytes = spare();
+    put(std::move(piece));
   }
 
-  // The rest and the end of the answer.
-  void finish(const Response& response) {
-    send(response, response.body());
-    if (!job_.conn->http10) writeAll({"0\r\n\r\n"});
+  // After the page's last piece: the end of the answer, and every piece
+  // written (or given up). False when the client did not take it all.
+  bool finish() {
+    if (!job_.conn->http10) put(Piece{"0\r\n\r\n", false});
+    stop();
+    return !failed_;
+  }
+
+  // Writes what is given so far, and no more.
+  void stop() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard lock(m_);
+      closing_ = true;
+    }
+    ready_.notify_one();
+    writer_.join();
   }
 
   bool begun = false;
-  bool failed = false;
 
  private:
-  // Blocks this thread while the client takes the bytes; a client that
-  // takes none for the idle limit is given up.
-  bool writeAll(std::initializer_list<std::string_view> parts) {
-    if (failed) return false;
+  struct Piece {
+    std::string bytes;
+    bool chunk;  // framed as a chunk
+  };
+  static constexpr std::size_t kAhead = 4;
+
+  void put(Piece piece) {
+    if (!writer_.joinable()) {
+      if (!failed_) write(piece);
+      return;
+    }
+    std::unique_lock lock(m_);
+    room_.wait(lock, [this] { return queue_.size() < kAhead || failed_; });
+    queue_.push_back(std::move(piece));
+    ready_.notify_one();
+  }
+
+  std::string spare() {
+    std::lock_guard lock(m_);
+    if (spares_.empty()) return {};
+    std::string s = std::move(spares_.back());
+    spares_.pop_back();
+    return s;
+  }
+
+  void writePieces() {
+    for (;;) {
+      std::unique_lock lock(m_);
+      ready_.wait(lock, [this] { return !queue_.empty() || closing_; });
+      if (queue_.empty()) return;
+      Piece piece = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      if (!failed_) write(piece);
+      piece.bytes.clear();
+      lock.lock();
+      if (spares_.size() < kAhead) spares_.push_back(std::move(piece.bytes));
+      room_.notify_one();
+    }
+  }
+
+  void write(const Piece& piece) {
+    if (!piece.chunk) {
+      writeAll({piece.bytes});
+      return;
+    }
+    char size[24];
+    const int n = std::snprintf(size, sizeof size, "%zx\r\n", piece.bytes.size());
+    writeAll({std::string_view(size, static_cast<std::size_t>(n)), piece.bytes, "\r\n"});
+  }
+
+  // Blocks while the client takes the bytes; a client that takes none for
+  // the idle limit is given up.
+  void writeAll(std::initializer_list<std::string_view> parts) {
     std::array<asio::const_buffer, 3> bufs{};
     std::size_t i = 0;
     for (const auto p : parts) bufs[i++] = asio::buffer(p.data(), p.size());
@@ -1269,17 +1335,24 @@ class StreamSink final : public ResponseSink {
         ec = asio::error::timed_out;
       }
       if (ec) {
-        failed = true;
-        return false;
+        failed_ = true;
+        room_.notify_all();
+        return;
       }
       rest.consume(n);
     }
-    return true;
   }
 
   HostCore& host_;
   PageJob& job_;
   const bool secure_;
+  std::thread writer_;
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<Piece> queue_;
+  std::vector<std::string> spares_;
+  bool closing_ = false;
+  std::atomic<bool> failed_{false};
 };
 }  // namespace
 
@@ -1343,16 +1416,17 @@ void HostCore::executePage(PageJob& job) {
     logError(std::string("page ") + std::string(req.target()) + ": unknown failure");
     failed = true;
   }
-  ex->response.setSink(nullptr);
-
   if (sink.begun) {
     // The head is out: a failure can only cut the answer short.
+    if (!failed) ex->response.flush();
+    ex->response.setSink(nullptr);
     if (session.abandoned() && !job.newSession) store.remove(session.sessionId());
     session.touch(SteadyClock::now());
-    if (!failed) sink.finish(ex->response);
-    if (failed || sink.failed || !conn.keepAlive) return conn.close();
+    const bool whole = failed ? (sink.stop(), false) : sink.finish();
+    if (!whole || !conn.keepAlive) return conn.close();
     return conn.startRead();
   }
+  ex->response.setSink(nullptr);
   if (failed) {
     ex->response = Response();
     ex->response.setStatus(500, "Internal Server Error");

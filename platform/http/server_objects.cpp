@@ -293,6 +293,7 @@ void Response::flush() {
   streamed_ = true;
   sink_->send(*this, body_);
   body_.clear();
+  if (body_.capacity() < streamAt_) body_.reserve(streamAt_ + kBodyReserve);
 }
 
 void Response::redirect(std::string_view url) {

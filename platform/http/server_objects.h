@@ -129,8 +129,9 @@ class ResponseSink {
  public:
   virtual ~ResponseSink() = default;
   // The first call sends the head of the response as it stands; every call
-  // sends the bytes given.
-  virtual void send(const Response& response, std::string_view bytes) = 0;
+  // sends the bytes given, taking them (it may leave an empty buffer of its
+  // own in their place).
+  virtual void send(const Response& response, std::string& bytes) = 0;
 };
 
 class Response {
