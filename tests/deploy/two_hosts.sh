@@ -67,16 +67,16 @@ if [ "$tls" = --tls ]; then
   curl -s -D "$tmp/h" -o /dev/null "http://127.0.0.1:$plain_port/login.asp?a=1"
   grep -q '^HTTP/1.1 301' "$tmp/h" || fail "plain HTTP was not redirected: $(head -1 "$tmp/h")"
   grep -qi "^Location: $lb/login.asp?a=1"$'\r'"\?$" "$tmp/h" || fail "the redirect goes elsewhere: $(grep -i '^Location' "$tmp/h")"
-  curl -s -D "$tmp/h" -o /dev/null "$lb/login.asp"
+  curl -s -D "$tmp/h" -o /dev/null "$lb/login.asp?UrlFrom=default"
   grep -qi '^Strict-Transport-Security: max-age=' "$tmp/h" || fail "no HSTS over TLS"
   grep -qi '^Set-Cookie: LumoraRoute=.*; Secure' "$tmp/h" || fail "the route cookie is not Secure over TLS"
   grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "the session cookie is not Secure over TLS"
   # Asked directly over plain HTTP, a host sends its cookie as it is.
-  curl -s -D "$tmp/h" -o /dev/null "$(host_url 1)/login.asp"
+  curl -s -D "$tmp/h" -o /dev/null "$(host_url 1)/login.asp?UrlFrom=default"
   grep -qi '^Set-Cookie: LumoraSession=' "$tmp/h" || fail "a host sent no session cookie"
   ! grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "a plain request got a Secure cookie"
   # A client cannot claim TLS past the balancer.
-  curl -s -D "$tmp/h" -o /dev/null -H "X-Forwarded-Proto: http" "$lb/login.asp"
+  curl -s -D "$tmp/h" -o /dev/null -H "X-Forwarded-Proto: http" "$lb/login.asp?UrlFrom=default"
   grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "a client's X-Forwarded-Proto was believed"
 fi
 
