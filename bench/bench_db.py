@@ -31,3 +31,13 @@ def start_at_a_point(c, numbers, handler="clerk"):
                       " VALUES (?, 1, ?, '0', '1', 1)", (n, handler)).lastrowid
         c.execute("INSERT INTO QA_PointHandler (PointID, Account) VALUES (?, ?)", (p, handler))
         c.execute("UPDATE QA_Manage SET CurrentStag = ? WHERE QANumber = ?", (p, n))
+
+
+def number_checks(c):
+    """Gives the checked stock-in and stock-out lines of bill lines written
+    directly their place in each material's check order, by check time and
+    key, as the server's upgrade numbers stored lines."""
+    c.execute("UPDATE CS_MaterialVar SET CheckSeq = o.n FROM (SELECT CSID, ROW_NUMBER() OVER"
+              " (PARTITION BY CS_Number ORDER BY CASE WHEN HSDate IS NULL THEN 0 ELSE 1 END, HSDate, CSID) AS n"
+              " FROM CS_MaterialVar WHERE OutOrIn IN ('0', '1') AND FinanceMan <> '') o"
+              " WHERE o.CSID = CS_MaterialVar.CSID")

@@ -7,8 +7,8 @@
 #   page costs at most 1.5 times page 1;
 # - the finance check of a five-line bill whose materials have 100,000
 #   checked lines each against one whose materials have ten: the previous
-#   balance is read by the (CS_Number, HSDate, CSID) index, never a scan,
-#   so the two stay within 1.5 times.
+#   balance is read by the (CS_Number, CheckSeq) index, never a scan, so
+#   the two stay within 1.5 times.
 # Prints the medians and their ratios.
 #   bench/materials_bills.sh [--requests N] [--rounds N]
 set -euo pipefail
@@ -25,7 +25,7 @@ DB=$(find "$WORK/bills/data" -name '*.db' | head -1)
 python3 - "$DB" "$BILLS" <<'PY'
 import sqlite3, sys, datetime
 sys.path.insert(0, "bench")
-from bench_db import connect
+from bench_db import connect, number_checks
 c = connect(sys.argv[1])
 bills = int(sys.argv[2])
 c.execute("INSERT INTO CS_MaterialFirstClass (FirstClassID, CSName) VALUES ('01', '压测')")
@@ -50,6 +50,7 @@ def checked():
 c.executemany("INSERT INTO CS_MaterialVar (CS_Number, OutOrIn, OrderCode, CSDate, CSDateKey, StoreRoom, Number, Price,"
               " TotalMoney, FinanceMan, HSDate, SpareNumber, SpareMoney) VALUES (?, ?, ?, ?, ?, 1, 1, 1, 1, ?, ?, ?, ?)",
               checked())
+number_checks(c)
 def unchecked():
     for b in range(1, 5001):  # 5,000 bills of four lines on 0101011-0101020
         text, key = date(b)

@@ -6,7 +6,7 @@
 # - the picker's material list for a second class of 999 materials with
 #   500,000 checked bill lines: page 1 against page 250 (4 a page); the
 #   page's four cost prices come from one query over the (CS_Number,
-#   HSDate, CSID) index, so the two pages stay within 1.5 times.
+#   CheckSeq) index, so the two pages stay within 1.5 times.
 # Prints the medians, their ratios and the SQLite plan of the cost query.
 #   bench/materials_catalogue.sh [--requests N] [--rounds N]
 set -euo pipefail
@@ -22,7 +22,7 @@ DB=$(find "$WORK/materials/data" -name '*.db' | head -1)
 python3 - "$DB" <<'PY'
 import sqlite3, sys, random
 sys.path.insert(0, "bench")
-from bench_db import connect
+from bench_db import connect, number_checks
 c = connect(sys.argv[1])
 c.execute("INSERT INTO CS_MaterialFirstClass (FirstClassID, CSName) VALUES ('01', '压测')")
 seconds = ["01%02d" % s for s in range(1, 99)] + ["02%02d" % s for s in range(1, 4)]
@@ -40,6 +40,7 @@ def lines():
                (1 + i % 12, 1 + i % 28, i % 24, i % 60, rnd.randrange(60)), i % 50 + 1, (i % 50 + 1) * 2.5)
 c.executemany("INSERT INTO CS_MaterialVar (CS_Number, OrderCode, OutOrIn, FinanceMan, HSDate, SpareNumber, SpareMoney)"
               " VALUES (?, ?, ?, ?, ?, ?, ?)", lines())
+number_checks(c)
 c.commit()
 print("materials:", c.execute("SELECT COUNT(*) FROM CS_Material").fetchone()[0],
       "lines of class 0101:", c.execute("SELECT COUNT(*) FROM CS_MaterialVar").fetchone()[0])
@@ -74,8 +75,8 @@ from bench_db import connect
 c = connect(sys.argv[1])
 for row in c.execute(
     "EXPLAIN QUERY PLAN SELECT k.Code, v.SpareNumber, v.SpareMoney FROM (SELECT CAST('0101001' AS VARCHAR(7)) AS Code"
-    " UNION ALL SELECT CAST('0101002' AS VARCHAR(7))) k JOIN CS_MaterialVar v ON v.CSID = (SELECT w.CSID FROM CS_MaterialVar w"
-    " WHERE w.CS_Number = k.Code AND w.OutOrIn IN ('0', '1') AND w.FinanceMan <> ''"
-    " ORDER BY w.HSDate DESC, w.CSID DESC LIMIT 1)"):
+    " UNION ALL SELECT CAST('0101002' AS VARCHAR(7))) k JOIN CS_MaterialVar v ON v.CSID = (SELECT nw.CSID"
+    " FROM CS_MaterialVar nw WHERE nw.CS_Number = k.Code AND nw.CheckSeq IS NOT NULL"
+    " ORDER BY nw.CheckSeq DESC LIMIT 1)"):
     print(" | ".join(str(x) for x in row))
 PY

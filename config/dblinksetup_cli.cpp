@@ -10,7 +10,8 @@ namespace lumora::config::dblink {
 namespace {
 
 struct Flags {
-  std::optional<std::string> server, user, password, confirm;
+  std::optional<std::string> folder, server, port, user, password, confirm;
+  std::optional<Engine> engine;
   std::optional<Database> database;
   bool restart = false;
   bool help = false;
@@ -35,8 +36,16 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
       slot = args[++i];
       return true;
     };
-    if (a == "--server") {
+    if (a == "--embedded") {
+      f.engine = Engine::Embedded;
+    } else if (a == "--postgresql") {
+      f.engine = Engine::Server;
+    } else if (a == "--folder") {
+      if (!value(f.folder)) return false;
+    } else if (a == "--server" || a == "--host") {
       if (!value(f.server)) return false;
+    } else if (a == "--port") {
+      if (!value(f.port)) return false;
     } else if (a == "--uid") {
       if (!value(f.user)) return false;
     } else if (a == "--pwd") {
@@ -62,6 +71,18 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
       return false;
     }
   }
+  // A folder names the embedded database, a host or port a server.
+  const bool serverFlags = f.server || f.port || f.user || f.password || f.confirm;
+  if (f.folder && (serverFlags || f.engine == Engine::Server)) {
+    problem = "--folder is for the embedded database only";
+    return false;
+  }
+  if ((f.server || f.port) && f.engine == Engine::Embedded) {
+    problem = "--server and --port are for a PostgreSQL server only";
+    return false;
+  }
+  if (!f.engine && f.folder) f.engine = Engine::Embedded;
+  if (!f.engine && (f.server || f.port)) f.engine = Engine::Server;
   return true;
 }
 
@@ -69,10 +90,14 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
 
 std::string usageText() {
   return "usage: DbLinkSetup                 (the set-up window)\n"
-         "       DbLinkSetup [--server S] [--uid U] [--pwd P [--confirm P]]\n"
+         "       DbLinkSetup --embedded [--folder DIR] [--sample | --production] [--restart yes|no]\n"
+         "       DbLinkSetup --postgresql --server HOST [--port N] --uid U [--pwd P [--confirm P]]\n"
          "                   [--sample | --production] [--restart yes|no]\n"
-         "Flags left out keep the stored values; --confirm defaults to --pwd.\n"
-         "The restart script Resetweb.sh is the one beside this program.\n";
+         "Flags left out keep the stored values (a stored password is kept when\n"
+         "--pwd is left out); --confirm defaults to --pwd. The embedded database\n"
+         "lies in the data folder unless --folder names another; a relative folder\n"
+         "is taken from the data folder. The restart script Resetweb.sh is the one\n"
+         "beside this program.\n";
 }
 
 int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
@@ -95,11 +120,21 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     err << e.what() << "\n";
     return kExitCheckFailed;
   }
+  // Another engine starts from its own empty fields.
+  if (flags.engine && *flags.engine != form.engine) {
+    Form fresh;
+    fresh.engine = *flags.engine;
+    fresh.database = form.database;
+    form = fresh;
+  }
+  if (flags.folder) form.folder = *flags.folder;
   if (flags.server) form.server = *flags.server;
+  if (flags.port) form.port = *flags.port;
   if (flags.user) form.user = *flags.user;
   if (flags.password) form.password = form.confirm = *flags.password;
   if (flags.confirm) form.confirm = *flags.confirm;
   if (flags.database) form.database = *flags.database;
+  form.keepPassword = !flags.password && !flags.confirm;
 
   try {
     if (const auto failure = core.save(form)) {

@@ -38,22 +38,38 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The driver to keep when the text is rewritten, so that a store set up for
-// another engine stays on it.
-std::string driverOf(std::string_view text) {
-  if (text.empty()) return std::string(kDefaultDriver);
-  try {
-    const db::ConnectionText t = db::ConnectionText::parse(text);
-    return t.driver.empty() ? std::string(kDefaultDriver) : t.driver;
-  } catch (const db::DbError&) {
-    return std::string(kDefaultDriver);
+// A port the form takes: empty, or a whole number from 1 to 65535.
+bool isPort(std::string_view port) {
+  if (port.empty()) return true;
+  if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int n = std::stoi(std::string(port));
+  return n >= 1 && n <= 65535;
+}
+
+// A server's part of the text as the form shows it: "[::1]:5432",
+// "db:5432" and "db" give the host and the port the driver reads.
+void splitServer(const std::string& server, Form& form) {
+  if (!server.empty() && server[0] == '[') {
+    const std::size_t close = server.find(']');
+    if (close != std::string::npos) {
+      form.server = server.substr(1, close - 1);
+      if (close + 2 <= server.size() && server[close + 1] == ':') form.port = server.substr(close + 2);
+      return;
+    }
   }
+  const std::size_t colon = server.rfind(':');
+  const bool hasPort = colon != std::string::npos && server.find(':') == colon && colon + 1 < server.size() &&
+                       server.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+  form.server = hasPort ? server.substr(0, colon) : server;
+  if (hasPort) form.port = server.substr(colon + 1);
 }
 
 }  // namespace
 
 std::optional<CheckFailure> checkForm(const Form& form) {
+  if (form.engine == Engine::Embedded) return std::nullopt;
   if (form.server.empty()) return CheckFailure{kServerEmpty, Field::Server};
+  if (!isPort(trimBlanks(form.port))) return CheckFailure{kPortInvalid, Field::Port};
   if (form.user.empty()) return CheckFailure{kUserEmpty, Field::User};
   if (form.password != form.confirm) return CheckFailure{kPasswordsDiffer, Field::Password, true};
   return std::nullopt;
@@ -68,25 +84,42 @@ Form formFromText(std::string_view text) {
   } catch (const db::DbError&) {
     return form;  // a text this tool cannot read is replaced on OK
   }
-  form.server = t.server;
-  form.user = t.uid;
-  form.password = t.pwd;
-  form.confirm = t.pwd;
   form.database = equalsNoCase(t.database, kProductionDatabase) ? Database::Production : Database::Sample;
+  if (t.driver == "sqlite") {
+    form.folder = t.server;
+    return form;
+  }
+  form.engine = Engine::Server;
+  splitServer(t.server, form);
+  form.user = t.uid;
   return form;
 }
 
-std::string buildText(const Form& form, std::string_view driver) {
+std::string buildText(const Form& form, const fs::path& dataFolder) {
   db::ConnectionText t;
-  t.driver = std::string(driver);
-  t.server = trimBlanks(form.server);
   t.database = std::string(form.database == Database::Production ? kProductionDatabase : kSampleDatabase);
+  if (form.engine == Engine::Embedded) {
+    // Absolute, so that every reader opens the same file whatever its
+    // working folder.
+    t.driver = "sqlite";
+    const fs::path folder = (dataFolder / trimBlanks(form.folder)).lexically_normal();
+    std::string s = folder.string();
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
+    t.server = s;
+    return t.str();
+  }
+  t.driver = "postgresql";
+  std::string host = trimBlanks(form.server);
+  const std::string port = trimBlanks(form.port);
+  if (!port.empty() && host.find(':') != std::string::npos) host = "[" + host + "]";
+  t.server = port.empty() ? host : host + ":" + port;
   t.uid = trimBlanks(form.user);
   t.pwd = trimBlanks(form.password);
   return t.str();
 }
 
-SetupCore::SetupCore(fs::path registryRoot) : component_(std::move(registryRoot)) {}
+SetupCore::SetupCore(fs::path registryRoot)
+    : component_(std::move(registryRoot)), dataFolder_(component_.dataFolder()) {}
 
 Form SetupCore::load() {
   try {
@@ -106,7 +139,17 @@ std::optional<CheckFailure> SetupCore::save(Form& form) {
     }
     return failure;
   }
-  const std::string text = buildText(form, driverOf(current_));
+  Form stored = form;
+  // The password left empty is the one the stored text holds for a server.
+  if (form.keepPassword && form.engine == Engine::Server && !current_.empty()) {
+    try {
+      const db::ConnectionText t = db::ConnectionText::parse(current_);
+      if (t.driver != "sqlite") stored.password = t.pwd;
+    } catch (const db::DbError&) {
+      // an unreadable stored text holds no password to keep
+    }
+  }
+  const std::string text = buildText(stored, dataFolder_);
   component_.writeConnectString(text);
   current_ = text;
   return std::nullopt;

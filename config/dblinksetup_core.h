@@ -1,7 +1,10 @@
 // The logic of the connection set-up tool DbLinkSetup, apart from its screen:
 // the window's texts, reading the stored connection text into the form, the
 // checks of OK, building and storing the text, and running the web-service
-// restart script. The screen and the command-line mode both drive this.
+// restart script. The screen and the command-line mode both drive this. The
+// form chooses the engine: the embedded database, a file in a folder (the
+// data folder unless another is named), or a PostgreSQL server with its
+// host, port, user and password.
 #pragma once
 
 #include <sys/types.h>
@@ -18,7 +21,12 @@ namespace lumora::config::dblink {
 // Texts of the set-up window, its wait window and its messages.
 inline constexpr std::string_view kWindowCaption = "Lumora移动办公系统数据库配置";
 inline constexpr std::string_view kFrameCaption = "数据库连接参数";
+inline constexpr std::string_view kLabelEngine = "数据库类型";
+inline constexpr std::string_view kOptionEmbedded = "嵌入式数据库";
+inline constexpr std::string_view kOptionServer = "PostgreSQL服务器";
+inline constexpr std::string_view kLabelFolder = "数据库位置";
 inline constexpr std::string_view kLabelServer = "数据库服务器";
+inline constexpr std::string_view kLabelPort = "数据库端口";
 inline constexpr std::string_view kLabelUser = "数据库用户名";
 inline constexpr std::string_view kLabelPassword = "数据库密码";
 inline constexpr std::string_view kLabelConfirm = "密码确认";
@@ -33,6 +41,7 @@ inline constexpr std::string_view kWaitLine = "正在重新启动Web服务，请
 inline constexpr std::string_view kMessageTitle = "系统提示";
 inline constexpr std::string_view kServerEmpty = "数据库服务器不能为空.";
 inline constexpr std::string_view kUserEmpty = "数据库用户名不能为空.";
+inline constexpr std::string_view kPortInvalid = "数据库端口必须是1到65535之间的数字.";
 inline constexpr std::string_view kPasswordsDiffer = "两次输入的密码不一致，请重新输入.";
 // "\r" breaks the line, as in the message boxes of the desktop.
 inline constexpr std::string_view kRestartQuestion =
@@ -42,20 +51,25 @@ inline constexpr std::string_view kDoneNotRestarted = "数据库配置成功，�
 
 inline constexpr std::string_view kProductionDatabase = "LumoraOA";
 inline constexpr std::string_view kSampleDatabase = "LumoraOASample";
-// The driver written when the stored text names none.
-inline constexpr std::string_view kDefaultDriver = "sqlite";
 inline constexpr std::string_view kRestartScriptName = "Resetweb.sh";
 
+enum class Engine { Embedded, Server };
 enum class Database { Sample, Production };
-enum class Field { Server, User, Password, Confirm };
+enum class Field { Server, Port, User, Password, Confirm };
 
-// The window's fields as typed (untrimmed) and the chosen database.
+// The window's fields as typed (untrimmed), the chosen engine and database.
+// The stored password is never shown: both password fields left empty keep
+// it (keepPassword), as an edit form's empty password means "unchanged".
 struct Form {
-  std::string server;
+  Engine engine = Engine::Embedded;
+  std::string folder;  // the embedded database's folder; empty: the data folder
+  std::string server;  // the PostgreSQL server's host
+  std::string port;    // its port; empty: the client's default
   std::string user;
   std::string password;
   std::string confirm;
   Database database = Database::Sample;
+  bool keepPassword = false;
 };
 
 // A check of OK that failed: its message, where the focus goes and whether
@@ -66,20 +80,25 @@ struct CheckFailure {
   bool clearPasswords = false;
 };
 
-// The first check of OK that fails, or nullopt. A server of blanks passes.
+// The first check of OK that fails, or nullopt. The embedded database
+// needs none; a server of blanks passes.
 std::optional<CheckFailure> checkForm(const Form& form);
 
-// The form a stored text shows. An empty or unreadable text gives empty
-// fields with the sample database chosen.
+// The form a stored text shows, without its password. An empty or
+// unreadable text gives empty fields with the embedded engine and the
+// sample database chosen.
 Form formFromText(std::string_view text);
 
-// The five-part text: "driver={<driver>};server=...;database=LumoraOA or
-// LumoraOASample;uid=...;pwd=...", fields trimmed of blanks. A value holding
-// ";", "=", braces or edge blanks is written in braces ("pwd={a;b}").
-std::string buildText(const Form& form, std::string_view driver);
+// The five-part text, fields trimmed of blanks: "driver={sqlite};server=
+// <folder>;database=LumoraOA or LumoraOASample;uid=;pwd=" with the folder
+// resolved against the data folder, or "driver={postgresql};server=host[:
+// port];database=...;uid=...;pwd=...". A value holding ";", "=", braces or
+// edge blanks is written in braces ("pwd={a;b}").
+std::string buildText(const Form& form, const std::filesystem::path& dataFolder);
 
 class SetupCore {
  public:
+  // The data folder is the installation's (quellin::dataFolder()).
   explicit SetupCore(std::filesystem::path registryRoot);
 
   // Reads the stored text (the first run has none: empty) and returns the
@@ -88,6 +107,9 @@ class SetupCore {
   // The text read at start, later the text written.
   const std::string& currentText() const { return current_; }
 
+  // The folder a relative or empty embedded location is taken from.
+  const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
   // OK up to the question: the checks, then the text built and stored
   // protected. A failed check changes nothing stored, and empties both
   // passwords where it says so. Throws when the store cannot be written.
@@ -95,6 +117,7 @@ class SetupCore {
 
  private:
   quellin component_;
+  std::filesystem::path dataFolder_;
   std::string current_;
 };
 

@@ -1,6 +1,8 @@
-// The set-up window on a terminal: one frame with the four fields, the two
-// database options, OK and Cancel, the vendor lines; message boxes titled
-// "系统提示" and the wait window while the restart script runs.
+// The set-up window on a terminal: one frame with the engine options (the
+// embedded database or a PostgreSQL server), the folder or the server's
+// five fields, the two database options, OK and Cancel, the vendor lines;
+// message boxes titled "系统提示" and the wait window while the restart
+// script runs.
 // Keys: Tab/Shift-Tab or Down/Up move between controls, Enter or Space
 // presses, Left/Right move in a field or between the options, Alt-O and
 // Alt-C are the buttons' access keys.
@@ -45,12 +47,21 @@ attr_t pair(Pair p) { return has_colors() ? COLOR_PAIR(p) : A_NORMAL; }
 
 // ---------------------------------------------------------------- window
 
-constexpr int kWidth = 49;
-constexpr int kHeight = 21;
+constexpr int kWidth = 57;
+constexpr int kHeight = 24;
 constexpr int kFieldCol = 16;
-constexpr int kFieldWidth = 26;
+constexpr int kFieldWidth = 34;
 
-enum Control { kServer, kUser, kPassword, kConfirm, kOptSample, kOptProduction, kOk, kCancel, kUrl, kEmail, kControls };
+enum Control {
+  kOptEmbedded, kOptServer, kServer, kPort, kUser, kPassword, kConfirm,
+  kOptSample, kOptProduction, kOk, kCancel, kUrl, kEmail, kControls
+};
+
+// The rows of the engine choice, the five fields and the database choice.
+constexpr int kEngineRow = 3;
+constexpr int kFieldRows[] = {5, 7, 9, 11, 13};  // server (or folder), port, user, password, confirm
+constexpr int kDatabaseRow = 15;
+constexpr int kButtonRow = 17;
 
 struct TextField {
   std::wstring text;
@@ -68,7 +79,7 @@ class SetupWindow {
  public:
   SetupWindow(const fs::path& registryRoot, fs::path script, const Vendor& vendor)
       : core_(registryRoot), script_(std::move(script)), vendor_(vendor) {
-    fields_[2].secret = fields_[3].secret = true;
+    fields_[3].secret = fields_[4].secret = true;
   }
   ~SetupWindow() {
     if (win_) delwin(win_);
@@ -80,7 +91,7 @@ class SetupWindow {
   void place();
   void draw();
   void drawField(int i);
-  void drawOption(int i, std::string_view text, bool chosen);
+  void drawOption(int control, int row, int col, std::string_view text, bool chosen);
   void drawButton(int i, int col, std::string_view caption);
   void showCursor();
   void editField(TextField& f, const Key& k);
@@ -92,32 +103,59 @@ class SetupWindow {
   void restart();
   Form form() const;
   void show(const Form& f);
+  // The embedded database takes the folder alone.
+  bool inUse(int control) const { return engine_ == Engine::Server || control < kPort || control > kConfirm; }
+  bool isField(int control) const { return control >= kServer && control <= kConfirm; }
+  // The field a control edits: the server row edits the folder or the host.
+  TextField& fieldOf(int control) {
+    return control == kServer && engine_ == Engine::Embedded ? folder_ : fields_[control - kServer];
+  }
+  const TextField& fieldOf(int control) const {
+    return control == kServer && engine_ == Engine::Embedded ? folder_ : fields_[control - kServer];
+  }
+  void move(int step);
 
   SetupCore core_;
   fs::path script_;
   Vendor vendor_;
   WINDOW* win_ = nullptr;
-  TextField fields_[4];
+  TextField folder_;
+  TextField fields_[5];  // host, port, user, password, confirm
+  Engine engine_ = Engine::Embedded;
   Database database_ = Database::Sample;
   int focus_ = kServer;
 };
 
 Form SetupWindow::form() const {
   Form f;
+  f.engine = engine_;
+  f.folder = narrow(folder_.text);
   f.server = narrow(fields_[0].text);
-  f.user = narrow(fields_[1].text);
-  f.password = narrow(fields_[2].text);
-  f.confirm = narrow(fields_[3].text);
+  f.port = narrow(fields_[1].text);
+  f.user = narrow(fields_[2].text);
+  f.password = narrow(fields_[3].text);
+  f.confirm = narrow(fields_[4].text);
   f.database = database_;
+  // The stored password is never shown; fields left empty keep it.
+  f.keepPassword = f.password.empty() && f.confirm.empty();
   return f;
 }
 
 void SetupWindow::show(const Form& f) {
+  engine_ = f.engine;
+  folder_.set(f.folder);
   fields_[0].set(f.server);
-  fields_[1].set(f.user);
-  fields_[2].set(f.password);
-  fields_[3].set(f.confirm);
+  fields_[1].set(f.port);
+  fields_[2].set(f.user);
+  fields_[3].set(f.password);
+  fields_[4].set(f.confirm);
   database_ = f.database;
+}
+
+// The next control in the direction that the engine uses.
+void SetupWindow::move(int step) {
+  do focus_ = (focus_ + step + kControls) % kControls;
+  while (!inUse(focus_));
 }
 
 // Centred on the screen; a terminal smaller than the window shows its top left.
@@ -129,9 +167,13 @@ void SetupWindow::place() {
   keypad(win_, TRUE);
 }
 
-void SetupWindow::drawField(int i) {
-  TextField& f = fields_[i];
-  const int row = 3 + 2 * i;
+void SetupWindow::drawField(int control) {
+  const int row = kFieldRows[control - kServer];
+  if (!inUse(control)) {
+    put(win_, row, kFieldCol, std::wstring(kFieldWidth, L' '), pair(kFrame));
+    return;
+  }
+  TextField& f = fieldOf(control);
   if (f.cursor < f.scroll) f.scroll = f.cursor;
   auto widthOf = [&](std::size_t from, std::size_t to) {
     int w = 0;
@@ -151,17 +193,16 @@ void SetupWindow::drawField(int i) {
   put(win_, row, kFieldCol, visible, pair(kField));
 }
 
-void SetupWindow::drawOption(int i, std::string_view text, bool chosen) {
-  const int col = i == kOptSample ? kFieldCol : kFieldCol + 15;
-  put(win_, 11, col, std::string(chosen ? "(*) " : "( ) "), pair(kOption) | A_BOLD);
-  put(win_, 11, col + 4, text, pair(kOption) | A_BOLD | (focus_ == i ? A_REVERSE : A_NORMAL));
+void SetupWindow::drawOption(int control, int row, int col, std::string_view text, bool chosen) {
+  put(win_, row, col, std::string(chosen ? "(*) " : "( ) "), pair(kOption) | A_BOLD);
+  put(win_, row, col + 4, text, pair(kOption) | A_BOLD | (focus_ == control ? A_REVERSE : A_NORMAL));
 }
 
 void SetupWindow::drawButton(int i, int col, std::string_view caption) {
   const attr_t a = pair(kButton) | (focus_ == i ? A_REVERSE : A_NORMAL);
-  put(win_, 13, col, std::string("[ "), a);
-  putCaption(win_, 13, col + 2, caption, a);
-  put(win_, 13, col + 2 + captionWidth(caption), std::string(" ]"), a);
+  put(win_, kButtonRow, col, std::string("[ "), a);
+  putCaption(win_, kButtonRow, col + 2, caption, a);
+  put(win_, kButtonRow, col + 2 + captionWidth(caption), std::string(" ]"), a);
 }
 
 void SetupWindow::draw() {
@@ -182,33 +223,38 @@ void SetupWindow::draw() {
   mvwaddch(win_, kHeight - 2, kWidth - 2, ACS_LRCORNER);
   put(win_, 1, 3, kFrameCaption, frame | A_BOLD);
 
-  put(win_, 3, 3, kLabelServer, frame);
-  put(win_, 5, 3, kLabelUser, frame);
-  put(win_, 7, 4, kLabelPassword, frame);
-  put(win_, 9, 4, kLabelConfirm, frame);
-  put(win_, 11, 4, kLabelDatabase, frame);
-  for (int i = 0; i < 4; ++i) drawField(i);
-  drawOption(kOptSample, kOptionSample, database_ == Database::Sample);
-  drawOption(kOptProduction, kOptionProduction, database_ == Database::Production);
-  drawButton(kOk, 13, kButtonOk);
-  drawButton(kCancel, 28, kButtonCancel);
+  put(win_, kEngineRow, 3, kLabelEngine, frame);
+  drawOption(kOptEmbedded, kEngineRow, kFieldCol, kOptionEmbedded, engine_ == Engine::Embedded);
+  drawOption(kOptServer, kEngineRow, kFieldCol + 18, kOptionServer, engine_ == Engine::Server);
+  put(win_, kFieldRows[0], 3, engine_ == Engine::Embedded ? kLabelFolder : kLabelServer, frame);
+  const attr_t serverOnly = engine_ == Engine::Server ? frame : frame | A_DIM;
+  put(win_, kFieldRows[1], 3, kLabelPort, serverOnly);
+  put(win_, kFieldRows[2], 3, kLabelUser, serverOnly);
+  put(win_, kFieldRows[3], 4, kLabelPassword, serverOnly);
+  put(win_, kFieldRows[4], 4, kLabelConfirm, serverOnly);
+  put(win_, kDatabaseRow, 4, kLabelDatabase, frame);
+  for (int c = kServer; c <= kConfirm; ++c) drawField(c);
+  drawOption(kOptSample, kDatabaseRow, kFieldCol, kOptionSample, database_ == Database::Sample);
+  drawOption(kOptProduction, kDatabaseRow, kFieldCol + 18, kOptionProduction, database_ == Database::Production);
+  drawButton(kOk, 15, kButtonOk);
+  drawButton(kCancel, 31, kButtonCancel);
   wattrset(win_, frame);
-  mvwhline(win_, 15, 2, ACS_HLINE, kWidth - 4);
-  put(win_, 16, 4, vendor_.company, frame);
-  put(win_, 17, 3, kLabelUrl, pair(kGreenLabel));
-  put(win_, 17, 18, vendor_.url, pair(kLink) | A_BOLD | (focus_ == kUrl ? A_UNDERLINE : A_NORMAL));
-  put(win_, 18, 3, kLabelEmail, pair(kGreenLabel));
-  put(win_, 18, 18, vendor_.email, pair(kLink) | A_BOLD | (focus_ == kEmail ? A_UNDERLINE : A_NORMAL));
+  mvwhline(win_, kButtonRow + 1, 2, ACS_HLINE, kWidth - 4);
+  put(win_, kButtonRow + 2, 4, vendor_.company, frame);
+  put(win_, kButtonRow + 3, 3, kLabelUrl, pair(kGreenLabel));
+  put(win_, kButtonRow + 3, 18, vendor_.url, pair(kLink) | A_BOLD | (focus_ == kUrl ? A_UNDERLINE : A_NORMAL));
+  put(win_, kButtonRow + 4, 3, kLabelEmail, pair(kGreenLabel));
+  put(win_, kButtonRow + 4, 18, vendor_.email, pair(kLink) | A_BOLD | (focus_ == kEmail ? A_UNDERLINE : A_NORMAL));
   showCursor();
   wnoutrefresh(win_);
 }
 
 void SetupWindow::showCursor() {
-  if (focus_ <= kConfirm) {
-    const TextField& f = fields_[focus_];
+  if (isField(focus_)) {
+    const TextField& f = fieldOf(focus_);
     int w = 0;
     for (std::size_t k = f.scroll; k < f.cursor; ++k) w += f.secret ? 1 : charWidth(f.text[k]);
-    wmove(win_, 3 + 2 * focus_, kFieldCol + w);
+    wmove(win_, kFieldRows[focus_ - kServer], kFieldCol + w);
     curs_set(1);
     return;
   }
@@ -290,7 +336,7 @@ void SetupWindow::pressOk() {
   if (failure) {
     show(f);
     message(failure->message);
-    focus_ = static_cast<int>(failure->focus);
+    focus_ = kServer + static_cast<int>(failure->focus);
     return;
   }
   if (ask(kRestartQuestion)) {
@@ -342,25 +388,33 @@ int SetupWindow::run() {
       continue;
     }
     if (k.isAlt(L'c')) return 0;
-    if (k.isChar(L'\t') || k.isCode(KEY_DOWN) || (k.isEnter() && focus_ <= kConfirm)) {
-      focus_ = (focus_ + 1) % kControls;
+    if (k.isChar(L'\t') || k.isCode(KEY_DOWN) || (k.isEnter() && isField(focus_))) {
+      move(1);
       continue;
     }
     if (k.isCode(KEY_BTAB) || k.isCode(KEY_UP)) {
-      focus_ = (focus_ + kControls - 1) % kControls;
+      move(-1);
       continue;
     }
-    if (focus_ <= kConfirm) {
-      editField(fields_[focus_], k);
+    if (isField(focus_)) {
+      editField(fieldOf(focus_), k);
       continue;
     }
-    if ((focus_ == kOptSample || focus_ == kOptProduction) && (k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT))) {
+    const bool arrow = k.isCode(KEY_LEFT) || k.isCode(KEY_RIGHT);
+    if ((focus_ == kOptEmbedded || focus_ == kOptServer) && arrow) {
+      focus_ = focus_ == kOptEmbedded ? kOptServer : kOptEmbedded;
+      engine_ = focus_ == kOptEmbedded ? Engine::Embedded : Engine::Server;
+      continue;
+    }
+    if ((focus_ == kOptSample || focus_ == kOptProduction) && arrow) {
       focus_ = focus_ == kOptSample ? kOptProduction : kOptSample;
       database_ = focus_ == kOptSample ? Database::Sample : Database::Production;
       continue;
     }
     if (!(k.isEnter() || k.isChar(L' '))) continue;
     switch (focus_) {
+      case kOptEmbedded: engine_ = Engine::Embedded; break;
+      case kOptServer: engine_ = Engine::Server; break;
       case kOptSample: database_ = Database::Sample; break;
       case kOptProduction: database_ = Database::Production; break;
       case kOk: pressOk(); break;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/db/db.h"
 #include "platform/sys/registry.h"
 
 #ifndef LUMORA_QUELLIN_AUTHOR
@@ -36,7 +37,45 @@ std::string quellin::readValue(const char* name) const {
   }
 }
 
-std::string quellin::ConnectString() const { return readValue("ConnectString"); }
+namespace {
+
+// The embedded database's folder, when relative or empty, under the data
+// folder; any other text as it stands.
+std::string resolvedAgainst(const std::string& text, const std::filesystem::path& dataFolder) {
+  db::ConnectionText t;
+  try {
+    t = db::ConnectionText::parse(text);
+  } catch (const db::DbError&) {
+    return text;  // the reader reports what it cannot open
+  }
+  if (t.driver != "sqlite" || std::filesystem::path(t.server).is_absolute()) return text;
+  std::string folder = (dataFolder / t.server).lexically_normal().string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  t.server = folder;
+  return t.str();
+}
+
+}  // namespace
+
+std::string quellin::ConnectString() const { return resolvedAgainst(readValue("ConnectString"), dataFolder()); }
+
+std::filesystem::path quellin::dataFolder() const {
+  // The value the server records (backup/paths.cpp); blanks and a final
+  // "/" as the backup tool reads it.
+  std::string folder;
+  try {
+    folder = sys::RegistryStore(root_).read(std::string(kQuellinKey) + "syspath").value_or("");
+  } catch (const std::runtime_error&) {
+    folder.clear();  // an unreadable value names no folder: the store's own stands
+  }
+  while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+  while (!folder.empty() && folder.front() == ' ') folder.erase(folder.begin());
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!folder.empty() && std::filesystem::path(folder).is_absolute()) return folder;
+  std::filesystem::path store = std::filesystem::absolute(root_).lexically_normal();
+  if (!store.has_filename()) store = store.parent_path();
+  return store.parent_path();
+}
 std::string quellin::DataSource() const { return readValue("DataSource"); }
 std::string quellin::UserName() const { return readValue("UserName"); }
 std::string quellin::PassWord() const { return readValue("PassWord"); }

@@ -28,6 +28,9 @@ class quellin {
 
   // Each reads its value; a protected value is returned unprotected, a plain
   // one unchanged. A missing value fails with VbError (the caller reports it).
+  // The embedded database's folder in the connection text, when relative or
+  // empty, is returned resolved against dataFolder(), so that every reader
+  // opens the same file whatever its working folder.
   // Virtual so that tests can watch the reads.
   virtual std::string ConnectString() const;
   virtual std::string DataSource() const;
@@ -38,6 +41,11 @@ class quellin {
 
   // Used by the set-up tool: stores the connection text protected.
   void writeConnectString(const std::string& text) const;
+
+  // The installation's data folder: the store's value `syspath`, which the
+  // server records at its first start, or else the folder that holds the
+  // store (a data folder's own store is its "registry" folder).
+  std::filesystem::path dataFolder() const;
 
   const std::filesystem::path& root() const { return root_; }
 

@@ -28,15 +28,34 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
+# A start (a host preparing its database, nginx writing its pid) takes
+# long on a loaded machine: each wait lasts as long as the process lives,
+# within this many seconds.
+patience=120
+
 # wait_for URL LOG PID: until the address answers (any certificate will do).
 wait_for() {
-  for _ in $(seq 1 300); do
+  local deadline=$((SECONDS + patience))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     curl -sk -o /dev/null "$1" && return 0
     kill -0 "$3" 2>/dev/null || { cat "$2" >&2; return 1; }
     sleep 0.05
   done
   echo "no answer from $1" >&2
   cat "$2" >&2
+  return 1
+}
+
+# port_of LOG PID: the port the host took, from its first line.
+port_of() {
+  local deadline=$((SECONDS + patience)) port
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    port=$(sed -n 's#^Lumora serving http://[^/]*:\([0-9]*\)/.*#\1#p' "$1")
+    [ -n "$port" ] && { echo "$port"; return 0; }
+    kill -0 "$2" 2>/dev/null || { cat "$1" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "the host of $1 did not start" >&2
   return 1
 }
 
@@ -126,57 +145,72 @@ pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
     "driver={postgresql};server=$pg_host:$pg_port;database=$database;uid=$pg_user;pwd=$pwd_part" \
     >"$dir/registry/registry" )
 
-# The balancer's ports, known before the hosts start: mailed links name it.
-[ -n "$listen" ] || listen=$(free_port)
-if [ -n "$tls_cert" ]; then
-  [ -n "$tls_port" ] || tls_port=$(free_port)
-  address="https://127.0.0.1:$tls_port"
-else
-  address="http://127.0.0.1:$listen"
-fi
-
 export LUMORA_REGISTRY_ROOT="$dir/registry"
 export LUMORA_UPLOAD_DIR="$dir/file"
 export LUMORA_TRUSTED_PROXIES=127.0.0.1
-export LUMORA_SITE_URL="${LUMORA_SITE_URL:-$address/}"
+site_url_given="${LUMORA_SITE_URL:-}"
 # The schema and the first account, made once before the hosts start at once.
 "$server" --data "$dir/host-1" --web "$web" --prepare-only >"$dir/prepare.log" 2>&1 ||
   { cat "$dir/prepare.log" >&2; exit 1; }
 cat "$dir/prepare.log"
 
-upstreams=""
-: >"$dir/registry/hosts"
-for i in $(seq 1 "$hosts"); do
-  port=$(free_port)
-  "$server" --port "$port" --data "$dir/host-$i" --web "$web" >"$dir/host-$i.log" 2>&1 &
-  echo $! >"$dir/host-$i.pid"
-  echo "$port" >"$dir/host-$i.port"
-  echo $! >>"$dir/registry/hosts"
-  upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
-done
-for i in $(seq 1 "$hosts"); do
-  wait_for "http://127.0.0.1:$(cat "$dir/host-$i.port")/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
-done
+# start_hosts: the hosts, each on a port of its own choosing (a port found
+# free and then handed on could be taken by another process meanwhile),
+# named in host-I.port and in the upstreams.
+start_hosts() {
+  upstreams=""
+  : >"$dir/registry/hosts"
+  for i in $(seq 1 "$hosts"); do
+    : >"$dir/host-$i.log"
+    "$server" --port 0 --data "$dir/host-$i" --web "$web" >>"$dir/host-$i.log" 2>&1 &
+    echo $! >"$dir/host-$i.pid"
+    echo $! >>"$dir/registry/hosts"
+  done
+  for i in $(seq 1 "$hosts"); do
+    port=$(port_of "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")")
+    echo "$port" >"$dir/host-$i.port"
+    upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
+    wait_for "http://127.0.0.1:$port/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
+  done
+}
 
 user_line=""
 # As root nginx would hand its workers to nobody, who cannot reach FOLDER.
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
-if [ -n "$tls_cert" ]; then
-  site_listen="127.0.0.1:$tls_port ssl"
-  tls_lines="    ssl_certificate $tls_cert;
+# nginx is told its ports, known before the hosts start: mailed links name
+# the balancer. A port found free here may be taken before nginx binds it,
+# and is then found again (the hosts learn the new address).
+pick_listen="" pick_tls=""
+[ -n "$listen" ] || pick_listen=yes
+[ -n "$tls_cert" ] && [ -z "$tls_port" ] && pick_tls=yes
+started=""
+for attempt in 1 2 3 4 5; do
+  [ -z "$pick_listen" ] || listen=$(free_port)
+  [ -z "$pick_tls" ] || tls_port=$(free_port)
+  if [ -n "$tls_cert" ]; then
+    address="https://127.0.0.1:$tls_port"
+    site_listen="127.0.0.1:$tls_port ssl"
+    tls_lines="    ssl_certificate $tls_cert;
     ssl_certificate_key $tls_key;
     ssl_protocols TLSv1.2 TLSv1.3;"
-  hsts='      add_header Strict-Transport-Security "max-age=31536000" always;'
-  redirect="  server {
+    hsts='      add_header Strict-Transport-Security "max-age=31536000" always;'
+    redirect="  server {
     listen 127.0.0.1:$listen;
     return 301 https://\$host:$tls_port\$request_uri;
   }"
-  secure="; Secure"
-else
-  site_listen="127.0.0.1:$listen" tls_lines="" hsts="" redirect="" secure=""
-fi
-UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" python3 - "$here/nginx.conf.in" \
-  "$dir/nginx/nginx.conf" "$dir/nginx" "$site_listen" "$user_line" "$secure" <<'PY'
+    secure="; Secure"
+  else
+    address="http://127.0.0.1:$listen"
+    site_listen="127.0.0.1:$listen" tls_lines="" hsts="" redirect="" secure=""
+  fi
+  if [ -z "$started" ] || [ -z "$site_url_given" ]; then
+    [ -z "$started" ] || stop "$dir"
+    export LUMORA_SITE_URL="${site_url_given:-$address/}"
+    start_hosts
+    started=yes
+  fi
+  UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" python3 - "$here/nginx.conf.in" \
+    "$dir/nginx/nginx.conf" "$dir/nginx" "$site_listen" "$user_line" "$secure" <<'PY'
 import os, sys
 src, out, prefix, listen, user, secure = sys.argv[1:]
 text = open(src).read()
@@ -186,9 +220,19 @@ for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user), ("@SE
     text = text.replace(k, v)
 open(out, "w").write(text)
 PY
-"$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
-  >"$dir/nginx/start.log" 2>&1 || { cat "$dir/nginx/start.log" >&2; exit 1; }
-for _ in $(seq 1 100); do [ -s "$dir/nginx/nginx.pid" ] && break; sleep 0.05; done
+  "$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
+    >"$dir/nginx/start.log" 2>&1 && break
+  { [ -n "$pick_listen" ] || [ -n "$pick_tls" ]; } && [ "$attempt" -lt 5 ] &&
+    grep -q 'Address already in use' "$dir/nginx/start.log" && continue
+  cat "$dir/nginx/start.log" >&2
+  exit 1
+done
+# The master writes its pid once it has left the shell.
+deadline=$((SECONDS + patience))
+until [ -s "$dir/nginx/nginx.pid" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "nginx wrote no pid" >&2; cat "$dir/nginx/error.log" >&2; exit 1; }
+  sleep 0.05
+done
 wait_for "$address/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
 echo "$address" >"$dir/address"
 echo "Lumora on $hosts hosts: $address/"

@@ -123,7 +123,8 @@ SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Re
     key = db.lastInsertId("QA_Manage");
   } else {
     const db::Recordset rs = db.query("SELECT QAID, Author, CurrentStag FROM QA_Manage WHERE QANumber = ?", {p.number});
-    if (rs.eof() || !w.mayChange(rs["Author"].toText())) return {RequestSave::Gone, {}};
+    if (rs.eof()) return {RequestSave::Gone, {}};
+    if (!w.mayChange(rs["Author"].toText())) return {RequestSave::Others, {}};
     key = rs["QAID"];
     // The state is tested by the update itself, which also takes the row:
     // a flow started meanwhile keeps the request as it is.

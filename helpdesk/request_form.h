@@ -55,7 +55,9 @@ struct RequestPost {
 };
 RequestPost readRequestPost(runtime::PageContext& ctx, runtime::UpLoadClass& up);
 
-enum class RequestSave { Saved, Duplicate, Gone, Started };
+// Gone: no request has the number; Others: the request of the number is
+// one the user may not change.
+enum class RequestSave { Saved, Duplicate, Gone, Others, Started };
 
 struct RequestWrite {
   bool edit = false;

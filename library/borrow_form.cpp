@@ -1,10 +1,18 @@
 // The frame of the forms over one borrow record.
 #include "library/borrow_form.h"
 
+#include "library/borrow_records.h"
 #include "library/return_address.h"
 #include "runtime/text/html.h"
 
 namespace lumora::library {
+
+void answerStep(runtime::PageContext& ctx, bool changed, long long key, std::string_view msg,
+                std::string_view ownList) {
+  if (changed) answerSave(ctx, msg, ownList);
+  if (!borrowRecordExists(ctx.db(), key)) runtime::endPage();
+  answerSave(ctx, kRecordHandled, ownList);
+}
 
 void writeFormTop(runtime::PageContext& ctx, const BorrowForm& form) {
   ctx.response.write(

@@ -36,8 +36,14 @@ inline constexpr std::string_view kConfirmButtons =
 // the library list the session kept (or `ownList`, "book/Book_ReplyList.asp").
 [[noreturn]] void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_view ownList);
 
-// What the desks' saves answer for a record that has gone or moved on.
+// What the desks' saves answer for a record that has moved on.
 inline constexpr std::string_view kRecordHandled = "该借阅记录不存在或已被处理，操作未执行！";
+
+// The answer of a desk's save over the record `key`: the box with `msg`
+// when the step changed it; an empty answer when the record has gone; the
+// box with kRecordHandled when it has moved on to another state.
+[[noreturn]] void answerStep(runtime::PageContext& ctx, bool changed, long long key, std::string_view msg,
+                             std::string_view ownList);
 
 // check(): refuses a count that isNumber of type.js rejects, with `message`
 // and the focus on the field `field` of form1.

@@ -81,6 +81,10 @@ bool changeApplication(db::Connection& db, long long key, std::string_view user,
   return changed > 0;
 }
 
+bool borrowRecordExists(db::Connection& db, long long key) {
+  return !db.query("SELECT BOID FROM Book_BorrowInfor WHERE BOID = ?", {key}).eof();
+}
+
 bool replyToApplication(db::Connection& db, long long key, std::string_view user, std::string_view decision,
                         const Value& content, const Date& now) {
   auto tx = db.begin();

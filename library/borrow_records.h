@@ -33,6 +33,9 @@ std::string_view stateName(StateNames names, std::string_view stag);
 // digits, without sign (blanks around it allowed).
 std::optional<long long> copyCount(const Value& posted);
 
+// Whether a borrow record has the key.
+bool borrowRecordExists(db::Connection& db, long long key);
+
 // A new application in state "1"; answers its key.
 long long applyToBorrow(db::Connection& db, std::string_view user, long long bookId, long long number,
                         const Value& content, const Date& now);

@@ -3,6 +3,14 @@
 
 namespace lumora::materials {
 
+std::string newestCheckedLineSql(std::string_view code, bool datedUpTo) {
+  // Only the check gives a line its place, and only to a checked stock-in
+  // or stock-out line: transfers and unchecked lines have none.
+  return "(SELECT nw.CSID FROM CS_MaterialVar nw WHERE nw.CS_Number = " + std::string(code) +
+         " AND nw.CheckSeq IS NOT NULL" + (datedUpTo ? " AND nw.CSDateKey <= ?" : "") +
+         " ORDER BY nw.CheckSeq DESC LIMIT 1)";
+}
+
 std::map<std::string, Balance> newestBalances(db::Connection& conn, const std::vector<std::string>& codes) {
   std::map<std::string, Balance> out;
   if (codes.empty()) return out;
@@ -13,15 +21,13 @@ std::map<std::string, Balance> newestBalances(db::Connection& conn, const std::v
     params.emplace_back(code);
   }
   const db::Recordset rs = conn.query(
-      "SELECT k.Code, v.SpareNumber, v.SpareMoney"
+      "SELECT k.Code, v.SpareNumber, v.SpareMoney, v.CheckSeq"
       " FROM (" + list + ") k"
-      " JOIN CS_MaterialVar v ON v.CSID ="
-      " (SELECT w.CSID FROM CS_MaterialVar w"
-      " WHERE w.CS_Number = k.Code AND w.OutOrIn IN ('0', '1') AND w.FinanceMan <> ''"
-      " ORDER BY w.HSDate DESC, w.CSID DESC LIMIT 1)",
+      " JOIN CS_MaterialVar v ON v.CSID = " + newestCheckedLineSql("k.Code"),
       params);
   for (const db::Row& row : rs)
-    out[row["Code"].toText()] = {Decimal::readOrZero(row["SpareNumber"]), Decimal::readOrZero(row["SpareMoney"])};
+    out[row["Code"].toText()] = {Decimal::readOrZero(row["SpareNumber"]), Decimal::readOrZero(row["SpareMoney"]),
+                                 row["CheckSeq"].toInt64()};
   return out;
 }
 

@@ -1,7 +1,8 @@
 -- Materials: the two-level class catalogue, the materials, store rooms and
 -- the bill lines of stock-in, stock-out and transfer.
--- version 8
--- (8 added the bills' date key CSDateKey and the empty checker of unchecked lines.)
+-- version 16
+-- (8 added the bills' date key CSDateKey and the empty checker of unchecked
+-- lines; 16 the check order CheckSeq.)
 
 -- Class keys: two digits for a first class, the first class and two more
 -- digits for a second class; the material code adds a three-digit number.
@@ -42,7 +43,10 @@ CREATE TABLE CS_MaterialRoom (
 -- the bill date as entered (month/day/year), CSDateKey the same date as a
 -- date, which lists and reports order and filter on. FinanceMan is the
 -- empty text while a line is unchecked. SpareNumber and SpareMoney are the
--- running stock after a checked line.
+-- running stock after a checked line. CheckSeq is a checked stock-in or
+-- stock-out line's place in its material's chain of checks (1 for the
+-- first), which the balances follow; HSDate, the check time, holds whole
+-- seconds and cannot order two checks of one second.
 CREATE TABLE CS_MaterialVar (
   CSID IDENTITY,
   CS_Number VARCHAR(7),
@@ -63,7 +67,8 @@ CREATE TABLE CS_MaterialVar (
   FinanceMan VARCHAR(50) NOT NULL DEFAULT '',
   destman VARCHAR(50),
   HSDate DATETIME,
-  CSDateKey DATETIME
+  CSDateKey DATETIME,
+  CheckSeq BIGINT
 );
 CREATE INDEX IX_CS_MaterialVar_Material ON CS_MaterialVar (CS_Number, StoreRoom);
 CREATE INDEX IX_CS_MaterialVar_Bill ON CS_MaterialVar (OutOrIn, OrderCode);
@@ -74,8 +79,9 @@ CREATE INDEX IX_CS_MaterialVar_DestDate ON CS_MaterialVar (DestRoom, CSDateKey);
 CREATE INDEX IX_CS_MaterialVar_KindDate ON CS_MaterialVar (OutOrIn, CSDateKey);
 -- The unchecked bills of the finance lists, newest first.
 CREATE INDEX IX_CS_MaterialVar_Unchecked ON CS_MaterialVar (FinanceMan, OutOrIn, CSDateKey);
--- A material's newest checked line: its lines by check time, then key.
-CREATE INDEX IX_CS_MaterialVar_Checked ON CS_MaterialVar (CS_Number, HSDate, CSID);
+-- A material's checked lines in the order of their checks, the newest
+-- last; no two share a place.
+CREATE UNIQUE INDEX UX_CS_MaterialVar_CheckSeq ON CS_MaterialVar (CS_Number, CheckSeq);
 
 -- The last number handed out under each name: material codes per second
 -- class, class ids, bill numbers per kind. The row '' is the lock under

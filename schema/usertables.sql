@@ -51,3 +51,11 @@ CREATE TABLE OA_FormWaiting (
   Waiting INT NOT NULL
 );
 CREATE UNIQUE INDEX IX_OA_FormWaiting_Stag ON OA_FormWaiting (CurrentUsrID, WorkStag);
+
+-- Panorama pictures that customers of the portal stored through the
+-- panorama field's dialog: each opens to its uploader as to staff.
+CREATE TABLE Usr_Panorama (
+  PictureName VARCHAR(255),
+  Uploader VARCHAR(50)
+);
+CREATE INDEX IX_Usr_Panorama_Name ON Usr_Panorama (PictureName);

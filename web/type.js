@@ -153,3 +153,29 @@ if (typeof window.DeleteItem !== "function") {
   if (document.readyState == "loading") document.addEventListener("DOMContentLoaded", start);
   else start();
 })();
+
+// The portal's registration: its save answers a stored registration with a
+// box that has no button, where a new customer would stop. This script
+// posts the registration itself; when it is stored, the same text shows in
+// the box whose button opens the portal's sign-in, and any other answer (a
+// refusal, an error) shows as the post would have shown it.
+(function () {
+  var signIn = "customerhome/systemfile/login.asp";
+  document.addEventListener("submit", function (event) {
+    var form = event.target;
+    if (event.defaultPrevented || !/\/HomeNewCustomerDO\.asp$/i.test(form.action || "") ||
+        !form.addoreditinfo || form.addoreditinfo.value != "add" || !window.fetch || !window.FormData)
+      return;
+    event.preventDefault();
+    fetch(form.action, { method: "POST", body: new FormData(form), credentials: "same-origin" }).then(function (r) {
+      if (!r.redirected) {
+        form.submit();
+      } else if (/\/MessageBoxNone\.asp$/i.test(new URL(r.url).pathname)) {
+        location.href = "MessageBoxURL.asp?msg=" + encodeURIComponent(new URL(r.url).searchParams.get("msg") || "") +
+            "&url=" + encodeURIComponent(signIn);
+      } else {
+        location.href = r.url;
+      }
+    }, function () { form.submit(); });
+  });
+})();

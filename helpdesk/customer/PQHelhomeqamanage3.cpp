@@ -57,7 +57,9 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
       .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
       .alongside = [&](const Value& key) { tieContentPictures(ctx.db(), key, customer, post.content); }};
   switch (saveRequest(ctx, up, post, write).outcome) {
-    case RequestSave::Duplicate: answerBox(ctx, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp");
+    // Another customer's number reads as a number in use.
+    case RequestSave::Duplicate:
+    case RequestSave::Others: answerBox(ctx, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp");
     case RequestSave::Gone: answerBox(ctx, kRequestGone, kList);
     case RequestSave::Started: answerBox(ctx, kRequestStarted, kList);
     case RequestSave::Saved: break;

@@ -23,7 +23,7 @@ runtime::FileAnswer openPicture(runtime::PageContext& ctx, const std::vector<run
 
 }  // namespace
 
-void PQHelupfile::pictureStored(runtime::PageContext& ctx, const std::string& storedName) {
+void PQHelpdeskupfile::pictureStored(runtime::PageContext& ctx, const std::string& storedName) {
   // Staff pictures open to staff as every editor picture does.
   if (isStaffSession(ctx)) return;
   // The editor's pages carry no start-up; this record needs the database.

@@ -18,9 +18,10 @@ namespace lumora::helpdesk::customer {
 // HelpDesk/upfile.asp: the editor's picture receiver of the help desk,
 // which staff and signed-in customers use; a customer's picture is
 // recorded with him.
-class PQHelupfile final : public runtime::editor::UpfilePage {
+class PQHelpdeskupfile final : public runtime::editor::UpfilePage {
  public:
-  PQHelupfile() : UpfilePage(runtime::editor::Folder::Module, runtime::editor::Uploaders::StaffAndCustomers) {}
+  PQHelpdeskupfile()
+      : UpfilePage(runtime::editor::Folder::Module, runtime::editor::Uploaders::StaffAndCustomers) {}
 
  protected:
   void pictureStored(runtime::PageContext& ctx, const std::string& storedName) override;

@@ -13,7 +13,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelhomeqamanage3>("QuellinSystemOne.PQHelhomeqamanage3", "/HelpDesk/HomeQA_ManageDo.asp");
   pages.add<PQHelhomeqadispla>("QuellinSystemOne.PQHelhomeqadispla", "/HelpDesk/HomeQA_DisplayOnly.asp");
   pages.add<PQHelhomeqafeeddi>("QuellinSystemOne.PQHelhomeqafeeddi", "/HelpDesk/HomeQA_FeedDis.asp");
-  pages.add<PQHelupfile>("QuellinSystemOne.PQHelupfile", "/HelpDesk/upfile.asp");
+  pages.add<PQHelpdeskupfile>("QuellinSystemOne.PQHelpdeskupfile", "/HelpDesk/upfile.asp");
   pages.add<PQHelhomeqamanage2>("QuellinSystemOne.PQHelhomeqamanage2", "/HelpDesk/HomeQA_ManageDel.asp");
   pages.add<PQHelqamanagedel>("QuellinSystemOne.PQHelqamanagedel", "/HelpDesk/QA_ManageDel.asp");
   pages.add<PQHelhomeqamanage4>("QuellinSystemOne.PQHelhomeqamanage4", "/HelpDesk/HomeQA_ManageList.asp");

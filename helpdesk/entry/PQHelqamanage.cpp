@@ -12,6 +12,7 @@
 #include "helpdesk/request_access.h"
 #include "helpdesk/request_form.h"
 #include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
 namespace lumora::helpdesk {
@@ -33,12 +34,12 @@ std::string defaultNumber(runtime::PageContext& ctx) {
 // page ends in the box that says why.
 RequestFormValues editedRequest(runtime::PageContext& ctx) {
   constexpr std::string_view kList = "HelpDesk/QA_ManageList.asp";
-  const std::optional<long long> key = ctx.request.number("QAID");
-  if (!key) answerBox(ctx, kRequestGone, kList);
+  // A key that is no number fails as the read would, before the form.
+  const long long key = runtime::wholeNumber(ctx.request["QAID"]);
   const db::Recordset rs = ctx.db().query(
       "SELECT QAID, QANumber, UserName, ReqTypeID, ImpDegree, ODSubject, ODContent, Author, CurrentStag"
       " FROM QA_Manage WHERE QAID = ?",
-      {*key});
+      {key});
   // A request the user may not change reads as one that is not there.
   if (rs.eof() || !mayChangeRequest(ctx, rs["Author"].toText()))
     answerBox(ctx, kRequestGone, kList);

@@ -33,7 +33,8 @@ void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
                            .alongside = {}};
   switch (saveRequest(ctx, up, post, write).outcome) {
     case RequestSave::Duplicate: answerBox(ctx, kDuplicateNumber, "HelpDesk/QA_Manage.asp");
-    case RequestSave::Gone: answerBox(ctx, kRequestGone, "HelpDesk/QA_ManageList.asp");
+    case RequestSave::Gone:
+    case RequestSave::Others: answerBox(ctx, kRequestGone, "HelpDesk/QA_ManageList.asp");
     case RequestSave::Started: answerBox(ctx, kRequestStarted, "HelpDesk/QA_ManageList.asp");
     case RequestSave::Saved: break;
   }

@@ -2,12 +2,12 @@
 // parent 0), or the stored values of one type.
 #include "helpdesk/settings/pages.h"
 
-#include <optional>
 #include <string>
 
 #include "helpdesk/settings/request_types.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
 namespace lumora::helpdesk {
@@ -27,16 +27,14 @@ void PQHelreqtype::I_init(runtime::PageContext& ctx) {
   values.hiddenFields = "<input type=\"hidden\" name=\"ParentID\" value=\"" + html::attr(in["ParentID"]) + "\">";
   std::string caption;
   if (mode == "add") {
-    // A key that is no whole number names no type: nothing is read.
-    const std::optional<long long> parent = in.number("ParentID");
-    if (!parent) runtime::endPage();
-    const Value name = ctx.db().scalar("SELECT ReqTypeName FROM ZQ_ReqType WHERE ReqTypeID = ?", {*parent});
+    // A key that is no whole number fails as its look-up would.
+    const long long parent = runtime::wholeNumber(in["ParentID"]);
+    const Value name = ctx.db().scalar("SELECT ReqTypeName FROM ZQ_ReqType WHERE ReqTypeID = ?", {parent});
     caption = "新建" + (name.isEmpty() ? std::string() : "(" + html::text(name) + ")") + "子请求类型";
   } else {
-    const std::optional<long long> key = in.number("ReqTypeID");
-    if (!key) runtime::endPage();
+    const long long key = runtime::wholeNumber(in["ReqTypeID"]);
     const db::Recordset rs =
-        ctx.db().query("SELECT ReqTypeName, OrderNumber, Remark FROM ZQ_ReqType WHERE ReqTypeID = ?", {*key});
+        ctx.db().query("SELECT ReqTypeName, OrderNumber, Remark FROM ZQ_ReqType WHERE ReqTypeID = ?", {key});
     if (!rs.eof()) {
       values.name = rs["ReqTypeName"];
       values.order = rs["OrderNumber"];

@@ -24,8 +24,6 @@ void PQHelqamodeldis::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  // A key that is no number names no template: nothing is read.
-  if (!ctx.request.number("QAID")) runtime::endPage();
   namespace steps = runtime::template_steps;
   const steps::TemplateChart chart{.tables = steps::kHelpDeskTemplates,
                                    .head = kHead,

@@ -1,6 +1,7 @@
 // The reply save: agreement ("3") or refusal ("2") of an application the
 // reply list shows (states "1" to "3"), in one guarded statement; a record
-// that has gone or been lent meanwhile is reported and not changed.
+// lent meanwhile is reported and not changed, one that has gone gets an
+// empty answer.
 #include "library/lending/pages.h"
 
 #include "library/borrow_form.h"
@@ -21,7 +22,7 @@ void PQBoobookreplydo::I_init(runtime::PageContext& ctx) {
   if (!key || (decision != "3" && decision != "2")) runtime::endPage();
   const bool changed = replyToApplication(ctx.db(), *key, ctx.session.get("UserName").toText(), decision,
                                           Value(rq["HContent"].toText()), ctx.now());
-  answerSave(ctx, changed ? "借阅申请回复成功" : kRecordHandled, "book/Book_ReplyList.asp");
+  answerStep(ctx, changed, *key, "借阅申请回复成功", "book/Book_ReplyList.asp");
 }
 
 }  // namespace lumora::library::lending

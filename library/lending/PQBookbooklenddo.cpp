@@ -22,7 +22,7 @@ void PQBookbooklenddo::I_init(runtime::PageContext& ctx) {
   if (!number) throw VbError(vberr::kTypeMismatch, "借出数量必须是 0 到 999999 的整数");
   const bool changed = lendCopies(ctx.db(), *key, ctx.session.get("UserName").toText(), *number,
                                   Value(rq["JContent"].toText()), ctx.now());
-  answerSave(ctx, changed ? "借阅操作成功" : kRecordHandled, "book/Book_LendList.asp");
+  answerStep(ctx, changed, *key, "借阅操作成功", "book/Book_LendList.asp");
 }
 
 }  // namespace lumora::library::lending

@@ -26,7 +26,7 @@ void PQBoobookreturndo::I_init(runtime::PageContext& ctx) {
     throw VbError(vberr::kTypeMismatch, "归还状态必须是 1、2 或 3");
   const bool changed = returnCopies(ctx.db(), *key, ctx.session.get("UserName").toText(), *number, condition,
                                     Value(rq["GContent"].toText()), ctx.now());
-  answerSave(ctx, changed ? "资料归还操作成功" : kRecordHandled, "book/BOOK_ReturnList.asp");
+  answerStep(ctx, changed, *key, "资料归还操作成功", "book/BOOK_ReturnList.asp");
 }
 
 }  // namespace lumora::library::returns

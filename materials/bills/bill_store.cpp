@@ -1,7 +1,7 @@
 // Bills in CS_MaterialVar. Every write runs in one transaction after the
 // whole post has been checked; numbers come from the per-kind counter, and
 // the finance check holds each material's name while it reads and extends
-// the material's running balance.
+// the material's running balance and its check order.
 #include "materials/bills/bill_store.h"
 
 #include <algorithm>
@@ -213,10 +213,13 @@ long long checkBill(runtime::PageContext& ctx, const std::string& orderCode, con
       b.number -= number;
       b.money -= money;
     }
+    // The line takes the next place in its material's chain: two checks in
+    // one second keep the order in which they were made.
+    ++b.seq;
     stamped += db.execute(
-        "UPDATE CS_MaterialVar SET SpareNumber = ?, SpareMoney = ?, FinanceMan = ?, HSDate = ?"
+        "UPDATE CS_MaterialVar SET SpareNumber = ?, SpareMoney = ?, FinanceMan = ?, HSDate = ?, CheckSeq = ?"
         " WHERE CSID = ? AND FinanceMan = ''",
-        {b.number.stored(), b.money.stored(), checker, ctx.now(), row["CSID"]});
+        {b.number.stored(), b.money.stored(), checker, ctx.now(), b.seq, row["CSID"]});
     open.erase(it);
   }
   tx.commit();

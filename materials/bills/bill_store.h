@@ -64,8 +64,9 @@ long long correctBill(runtime::PageContext& ctx, const BillKind& kind, const std
 // The finance check of the posted keys: each an unchecked stock-in or
 // stock-out line of bill `orderCode`, checked in the order posted; its
 // balance continues the material's newest checked line (the same request's
-// lines included) and the line is stamped with the accountant and the
-// check time. The materials' checks run one after another. The number of
+// lines included) and the line is stamped with the accountant, the check
+// time and the next place in the material's check order. The materials'
+// checks run one after another. The number of
 // lines stamped (0 for a blank accountant).
 long long checkBill(runtime::PageContext& ctx, const std::string& orderCode, const std::string& accountant,
                     const PostedBill& bill);

@@ -1,6 +1,6 @@
 // The ledgers' two queries. Both select on the bill date key; the
-// stock-goods ledger walks the material's lines by check time through the
-// index on (CS_Number, HSDate, CSID), the flows the key of the kind or the
+// stock-goods ledger walks the material's lines in check order through the
+// index on (CS_Number, CheckSeq), the flows the key of the kind or the
 // room with the date.
 #include "materials/ledgers/ledger_lines.h"
 
@@ -13,9 +13,9 @@ std::vector<LedgerLine> ledgerLines(db::Connection& conn, const std::string& cod
            "SELECT v.CSID, v.OutOrIn, v.CSDateKey, v.OrderCode, v.Number, v.Price, v.TotalMoney, v.SpareNumber,"
            " v.SpareMoney, r.CSID AS RoomKey, r.StoreRoom AS RoomName"
            " FROM CS_MaterialVar v LEFT JOIN CS_MaterialRoom r ON r.CSID = v.StoreRoom"
-           " WHERE v.CS_Number = ? AND v.FinanceMan <> '' AND v.OutOrIn IN ('0', '1')"
+           " WHERE v.CS_Number = ? AND v.CheckSeq IS NOT NULL"
            " AND v.CSDateKey >= ? AND v.CSDateKey <= ?"
-           " ORDER BY v.HSDate, v.CSID",
+           " ORDER BY v.CheckSeq",
            {code, start, end})) {
     LedgerLine l;
     l.csid = r["CSID"].toInt64();

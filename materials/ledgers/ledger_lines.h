@@ -23,7 +23,7 @@ struct LedgerLine {
 };
 
 // The material's checked stock-in and stock-out lines dated from `start` to
-// `end` (both days included), by check time and then key.
+// `end` (both days included), in the order of their checks.
 std::vector<LedgerLine> ledgerLines(db::Connection& conn, const std::string& code, const Date& start,
                                     const Date& end);
 

@@ -2,6 +2,8 @@
 // ten-thousandths, so the sums are exact on every engine.
 #include "materials/statistics/statistics_lines.h"
 
+#include "materials/balances.h"
+
 namespace lumora::materials {
 
 std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_view kind, const Date& start,
@@ -33,32 +35,31 @@ std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_vi
 std::vector<RoomStock> roomStocks(db::Connection& conn, const Date& cutoff) {
   // Each line counts once for each room it names: a receipt adds, an issue
   // takes away, a transfer between two rooms moves from one to the other.
-  // Every line carries its material's total stock, the balance of the
-  // material's newest checked receipt or issue, from one window over the
-  // lines: no look-up per material or row.
-  constexpr std::string_view kSql =
+  // Each room's material then carries the material's total stock, the
+  // balance of its newest checked receipt or issue dated up to the
+  // cut-off: one look-up by index per row, none per line.
+  const std::string sql =
       "WITH lines AS ("
-      " SELECT CS_Number, OutOrIn, StoreRoom, DestRoom, CAST(ROUND(Number * 10000) AS BIGINT) AS Units,"
-      " FIRST_VALUE(CASE WHEN OutOrIn IN ('0', '1') THEN SpareNumber END) OVER (PARTITION BY CS_Number"
-      " ORDER BY CASE WHEN OutOrIn IN ('0', '1') THEN 0 ELSE 1 END, HSDate DESC, CSID DESC) AS Total"
+      " SELECT CS_Number, OutOrIn, StoreRoom, DestRoom, CAST(ROUND(Number * 10000) AS BIGINT) AS Units"
       " FROM CS_MaterialVar WHERE FinanceMan <> '' AND CSDateKey <= ?),"
       " sides AS ("
-      " SELECT StoreRoom AS Room, CS_Number, Total, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
+      " SELECT StoreRoom AS Room, CS_Number, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
       " WHEN OutOrIn = '3' AND DestRoom IS NOT NULL AND DestRoom <> StoreRoom THEN -Units ELSE 0 END AS Delta"
       " FROM lines WHERE StoreRoom IS NOT NULL"
       " UNION ALL"
-      " SELECT DestRoom, CS_Number, Total, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
+      " SELECT DestRoom, CS_Number, CASE WHEN OutOrIn = '1' THEN Units WHEN OutOrIn = '0' THEN -Units"
       " WHEN OutOrIn = '3' AND StoreRoom IS NOT NULL THEN Units ELSE 0 END"
       " FROM lines WHERE DestRoom IS NOT NULL AND (StoreRoom IS NULL OR DestRoom <> StoreRoom)),"
       " stocks AS ("
-      " SELECT Room, CS_Number, SUM(Delta) AS Units, MAX(Total) AS SpareNumber FROM sides GROUP BY Room, CS_Number)"
+      " SELECT Room, CS_Number, SUM(Delta) AS Units FROM sides GROUP BY Room, CS_Number)"
       " SELECT r.CSID AS Room, r.StoreRoom AS RoomName, s.CS_Number, m.CS_Number AS Known, m.CSName, s.Units,"
-      " s.SpareNumber"
+      " t.SpareNumber"
       " FROM stocks s JOIN CS_MaterialRoom r ON r.CSID = s.Room"
       " LEFT JOIN CS_Material m ON m.CS_Number = s.CS_Number"
+      " LEFT JOIN CS_MaterialVar t ON t.CSID = " + newestCheckedLineSql("s.CS_Number", true) +
       " ORDER BY r.CSID, s.CS_Number";
   std::vector<RoomStock> out;
-  for (const db::Row& r : conn.query(kSql, {cutoff})) {
+  for (const db::Row& r : conn.query(sql, {cutoff, cutoff})) {
     RoomStock s;
     s.room = r["Room"].toInt64();
     s.roomName = r["RoomName"];
@@ -79,10 +80,7 @@ std::vector<AlertMaterial> alertMaterials(db::Connection& conn, long long offset
   for (const db::Row& r : conn.query(
            "SELECT c.CS_Number, c.CSName, c.CSStandard, c.CSModel, c.MaxNumber, c.MiniNumber, v.SpareNumber"
            " FROM CS_Material c"
-           " LEFT JOIN CS_MaterialVar v ON v.CSID ="
-           " (SELECT w.CSID FROM CS_MaterialVar w"
-           " WHERE w.CS_Number = c.CS_Number AND w.OutOrIn IN ('0', '1') AND w.FinanceMan <> ''"
-           " ORDER BY w.HSDate DESC, w.CSID DESC LIMIT 1)"
+           " LEFT JOIN CS_MaterialVar v ON v.CSID = " + newestCheckedLineSql("c.CS_Number") +
            " WHERE c.CS_Number >= (SELECT CS_Number FROM CS_Material ORDER BY CS_Number LIMIT 1 OFFSET ?)"
            " AND ((c.MiniNumber IS NOT NULL AND COALESCE(v.SpareNumber, 0) < c.MiniNumber)"
            " OR (c.MaxNumber IS NOT NULL AND COALESCE(v.SpareNumber, 0) > c.MaxNumber))"

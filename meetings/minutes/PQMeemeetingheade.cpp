@@ -41,8 +41,9 @@ void PQMeemeetingheade::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.setExpires(-1);
-  const std::optional<long long> posted = requestKey(ctx.request["OAID"]);
-  const long long key = posted.value_or(0);
+  // A missing key or one that is no number fails before anything is
+  // written: an editor without its meeting would lose what is typed.
+  const long long key = runtime::wholeNumber(ctx.request["OAID"]);
   const db::Recordset rs = ctx.db().query(
       "SELECT Title, HeaderTitle, HeaderContent, SearchScope FROM OA_MeetingReg WHERE OAID = ? AND RegMan = ?",
       {key, ctx.session["UserName"]});
@@ -57,7 +58,7 @@ void PQMeemeetingheade::I_init(runtime::PageContext& ctx) {
   out.write(kWaitLayer);
   out.write("<div id=\"a1\" name=\"a1\" align=\"center\">\n<form id=\"form1\" name=\"form1\" method=\"post\""
             " enctype=\"multipart/form-data\" action=\"MeetingHeaderInforDo.asp\">\n<input type=\"hidden\" name=\"OAID\""
-            " value=\"" + (posted ? std::to_string(key) : std::string()) + "\">\n"
+            " value=\"" + std::to_string(key) + "\">\n"
             "<table border=\"0\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"100%\" bgcolor=\"#F5F5F5\">\n"
             "<table border=\"1\" width=\"100%\" bordercolorlight=\"#808080\" bordercolordark=\"#FFFFFF\" cellspacing=\"0\""
             " cellpadding=\"0\">\n<tr><td height=\"23\" bgcolor=\"#336699\"><font color=\"#ffffff\">&nbsp;&nbsp;" +

@@ -259,7 +259,9 @@ void writeUsagePage(runtime::PageContext& ctx, UsageVariant variant) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  if (!runtime::haspower(ctx, "CHKHYS02")) runtime::endPage();
+  // The picker serves every staff member's room application; only the
+  // report needs the usage right.
+  if (variant == UsageVariant::Report && !runtime::haspower(ctx, "CHKHYS02")) runtime::endPage();
   ctx.response.setExpires(-1);
   ctx.session.set("PQCUrrentURL", "MeetingRoom/" + std::string(v.page));
   ctx.session.set("CurrentURL", std::string(v.page));

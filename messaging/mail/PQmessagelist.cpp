@@ -79,7 +79,7 @@ std::string row(const db::Row& mail, const std::string& me) {
          "<td align=\"center\" nowrap>" + ml::priorityImage(mail["ImpDegree"], ml::Digits::Yes) + "</td>\r\n"
          "<td align=\"left\" nowrap>&nbsp;" + source + "</td>\r\n"
          "<td align=\"left\" nowrap>&nbsp;<a href=\"MessageInfoDis.asp?ZQID=" + id + "\">" +
-         html::text(mail["EmailSubject"]) + "</a></td>\r\n"
+         ml::subjectHtml(mail["EmailSubject"]) + "</a></td>\r\n"
          "<td align=\"left\" nowrap>&nbsp;" + sender + "</td>\r\n"
          "<td align=\"center\" nowrap>&nbsp;" + repliedMark + "</td>\r\n"
          "<td align=\"center\" nowrap>&nbsp;" + (read == "0" ? "<img src=\"images/new.GIF\" alt=\"新邮件\">" : "") +

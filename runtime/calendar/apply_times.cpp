@@ -13,6 +13,11 @@ Value applyTimeKey(std::string_view typed) {
   return d ? Value(d->iso()) : Value::null();
 }
 
+std::string applyTimeShown(std::string_view typed) {
+  const std::optional<Date> d = Date::parse(vb::trim(typed));
+  return d ? vb::formatGeneral(*d) : std::string(typed);
+}
+
 void writeApplyTimes(db::Recordset& record, std::string_view start, std::string_view end) {
   record.set("Sdate", std::string(start));
   record.set("Edate", std::string(end));

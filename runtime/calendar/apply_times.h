@@ -24,6 +24,11 @@ inline constexpr std::string_view kEndKey = "EDateKey";
 // read as a date and time.
 Value applyTimeKey(std::string_view typed);
 
+// The typed time in the default text form of a date and time, as lists
+// write dates ("2005-3-7 9:05:00", a midnight as the date alone); a text
+// that reads as no date and time as typed.
+std::string applyTimeShown(std::string_view typed);
+
 // Writes the typed start and end into the application row of the open
 // recordset (columns Sdate and Edate) together with their keys.
 void writeApplyTimes(db::Recordset& record, std::string_view start, std::string_view end);

@@ -5,6 +5,7 @@
 
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "runtime/frame/tree_walk.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
@@ -50,7 +51,8 @@ void writeTemplateChart(PageContext& ctx, const TemplateChart& chart, const Valu
   out.write(box("Table2", chart.startText));
 
   // The stage names come with the steps, and every handler's name in one
-  // query, so the chart costs the same for any number of steps.
+  // query, so the chart costs the same for any number of steps. A template
+  // key that is no whole number fails here, below the start box.
   const db::Recordset steps = ctx.db().query(
       "SELECT p." + key + " AS StepID, p.ModelID, p.UserList, p.IsInsert, p.ContinueType, p.OrderNumber,"
       " s." + std::string(t.stages.key) + " AS StagID, s.StagName"
@@ -58,7 +60,7 @@ void writeTemplateChart(PageContext& ctx, const TemplateChart& chart, const Valu
           std::string(t.stages.key) + " = p.WorkStag"
       " WHERE p.ModelID = ?"
       " ORDER BY p.OrderNumber, p." + key,
-      {templateKey.toInt64()});
+      {wholeNumber(templateKey)});
   std::vector<std::string> everyone;
   for (const db::Row& p : steps)
     for (std::string& a : work_point::splitHandlers(p["UserList"].toText())) everyone.push_back(std::move(a));

@@ -108,6 +108,14 @@ std::string priorityImage(const Value& impDegree, Digits digits) {
   return "";
 }
 
+std::string subjectHtml(const Value& subject) {
+  const std::string text = subject.toText();
+  for (std::string_view prefix : kNoticePrefixes)
+    if (std::string_view(text).starts_with(prefix))
+      return std::string(prefix) + html::text(std::string_view(text).substr(prefix.size()));
+  return html::text(text);
+}
+
 bool wantsList(const PageContext& ctx) {
   const Value& action = ctx.request["action"];
   return action.isEmpty() || action.toText() == "search";

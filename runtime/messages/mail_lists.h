@@ -39,6 +39,18 @@ enum class Digits { No, Yes };
 // Digits::Yes also "1", "2" and "3" to "5"); "" for any other value.
 std::string priorityImage(const Value& impDegree, Digits digits);
 
+// The coloured prefixes that the approval and dispatch notices put in
+// front of their subjects, exactly as those writers store them.
+inline constexpr std::string_view kNoticePrefixes[] = {
+    "<font color=green>系统信息--</font>",
+    "<font color=red>系统信息--</font>",
+};
+
+// A subject for a list cell: one of kNoticePrefixes at its very start is
+// the system's own markup and stays; the rest, and any subject a user
+// typed, is HTML-encoded.
+std::string subjectHtml(const Value& subject);
+
 // The page's rows, the terms they were found by, and whether a search ran.
 struct BoxResult {
   search::Criteria terms;

@@ -13,6 +13,8 @@ namespace lumora::runtime::inline messages::shortmsg {
 namespace {
 
 constexpr std::string_view kFullColon = "\xEF\xBC\x9A";  // ：
+// The end of a notice's header line: what follows it is the system's text.
+constexpr std::string_view kNoticeMark = "<font color=red>【系统信息】</font>";
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -153,7 +155,7 @@ std::string header(Header kind, const Date& when, std::string_view senderName,
     case Header::ForumReply:
       return "(" + replaceAll(stamp(when), kFullColon, ":") + ") " + names;
     case Header::Notice:
-      return "（" + stamp(when) + "） " + names + "<font color=red>【系统信息】</font>";
+      return "（" + stamp(when) + "） " + names + std::string(kNoticeMark);
   }
   return {};
 }
@@ -191,9 +193,10 @@ Value store(db::Connection& db, const Message& m) {
 }
 
 std::string changeimg(std::string_view stored, const MediaPolicy& media) {
-  // The header line names the time and the two sides: never converted.
+  // The header line names the time and the two sides: never converted; nor
+  // is the text of a notice, which the system wrote (a meeting's "14:0").
   const std::size_t cr = stored.find('\r');
-  if (cr == std::string_view::npos) return std::string(stored);
+  if (cr == std::string_view::npos || stored.substr(0, cr).ends_with(kNoticeMark)) return std::string(stored);
   std::string out(stored.substr(0, cr + 1));
   std::size_t at = cr + 1;
   while (at < stored.size()) {

@@ -58,7 +58,8 @@ struct MediaPolicy {
 };
 
 // The reader's conversion of a stored content: in the message text after
-// the header line, the 29 emoticon codes become pictures in their fixed
+// the header line (none in a notice, whose text is the system's own, not
+// typed), the 29 emoticon codes become pictures in their fixed
 // order, and "[mu]address[/mu]" becomes an embedded player when the
 // address may be played (isMediaAddress). Tags and character
 // entities are never matched, so markup and escaped text stay whole; a

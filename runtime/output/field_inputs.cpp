@@ -8,6 +8,7 @@
 #include "runtime/files/picture_type.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
+#include "runtime/text/link_address.h"
 
 namespace lumora::runtime::inline output {
 namespace {
@@ -123,9 +124,12 @@ void writeFieldCell(const Cell& c) {
               "\"toolbar=no,directories=no,status=no,location=no,resizable=no,scrollbars=no,menubar=no,width=500,"
               "height=200\"); w.creator = self; w.focus(); }</script><input type=\"button\" id=\"button3\" "
               "name=\"button3\" value=\"上传\" onclick=\"openWinUpload('TWup.asp?zd=zd" + n + "')\">");
-    if (c.rows.edit && !value.empty())
-      out.write("<br><applet name=\"ptviewer\" archive=\"ptx.jar\" code=\"ptviewer.class\" width=\"380\" "
-                "height=\"310\" id=\"Applet1\"><param name=\"num\" value=\"" + html::attr(value) + "\"></applet>");
+    // The stored picture in the viewer's place: no current browser runs
+    // the viewer applet. Only an address of the site or of another host.
+    const std::string address = vb::trim(value);
+    if (c.rows.edit && !address.empty() && isLinkAddress(address))
+      out.write("<br><img name=\"ptviewer\" id=\"Applet1\" src=\"" + html::attr(address) +
+                "\" style=\"max-width:380px; max-height:310px\" alt=\"环视影像\">");
   } else if (type == "备注型") {
     out.write("<textarea name=\"zd" + n + "\" id=\"zd" + n + "\" rows=\"5\" cols=\"50\">" + html::text(value) +
               "</textarea>");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/value/vb.h"
+#include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
 namespace lumora::runtime::inline output {
@@ -42,6 +43,15 @@ std::optional<double> numberOf(const Value& v) {
   if (list.refusal == Refusal::ErrorReport) throw VbError(vberr::kTypeMismatch, std::string(why));
   ctx.response.redirect(std::string(list.folderPrefix) + "MessageBoxReturn.asp?msg=" + url::param(why));
   endPage();
+}
+
+// The key a request value names: nullopt for one that is no whole number,
+// which a list answering with the error report reports as its statement
+// would; an empty value names no row.
+std::optional<long long> keyOf(const Request& rq, const OrderedList& list, const std::string& name) {
+  if (list.refusal == Refusal::ErrorReport)
+    return rq[name].toText().empty() ? 0 : wholeNumber(rq[name]);
+  return rq.number(name);
 }
 
 }  // namespace
@@ -85,7 +95,7 @@ std::string runOrderedEdits(PageContext& ctx, const OrderedList& list) {
       ctx.db().execute("INSERT INTO " + table + " (" + name + ", OrderNumber) VALUES (?, ?)", {n, orderNumberOf(order)});
   }
   if (submit == "改") {
-    if (const auto k = rq.number(key)) {
+    if (const auto k = keyOf(rq, list, key)) {
       const Value n = rq[name], order = rq["OrderNumber"];
       refuseIf(n, order);
       ctx.db().execute("UPDATE " + table + " SET " + name + " = ?, OrderNumber = ? WHERE " + key + " = ?" + inScope,
@@ -94,7 +104,7 @@ std::string runOrderedEdits(PageContext& ctx, const OrderedList& list) {
     editKey = "0";
   }
   if (!rq[deleteKey].toText().empty()) {
-    if (const auto k = rq.number(deleteKey))
+    if (const auto k = keyOf(rq, list, deleteKey))
       ctx.db().execute("DELETE FROM " + table + " WHERE " + key + " = ?" + inScope, withScope({*k}));
   }
   return editKey;

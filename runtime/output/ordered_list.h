@@ -60,8 +60,9 @@ struct OrderedList {
 // Runs the add, change and delete a request asks for, each within the
 // scope: the add on the posted `submit` equal to the add caption, the change
 // on "改", the delete on a non-empty Delete<key>. A key that is not a whole
-// number changes nothing and never reaches SQL; a refused value is
-// answered as the list says and ends the page. Answers the edit key for the
+// number never reaches SQL: it changes nothing, or where refusals get the
+// error report it is reported so; a refused value is answered as the list
+// says and ends the page. Answers the edit key for the
 // list: the requested key as sent, "0" when empty and after a change.
 std::string runOrderedEdits(PageContext& ctx, const OrderedList& list);
 

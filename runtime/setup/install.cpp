@@ -15,6 +15,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
+#include "runtime/messages/short_message.h"
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
@@ -116,6 +117,45 @@ void uniqueKnowledgeKeys(db::Connection& conn) {
                d.indexColumnSql("QA_DocAttachments", "SerialNumber") + ")");
 }
 
+// The check order of stored bill lines: each material's checked stock-in
+// and stock-out lines numbered from 1 by check time and then key, the
+// order in which the balances were stamped as far as the stored times
+// tell (lines checked without a time first). None has a place yet; the
+// balances themselves stay as they were checked and shown.
+void numberStoredChecks(db::Connection& conn) {
+  const db::Recordset rs = conn.query(
+      "SELECT CSID, CS_Number FROM CS_MaterialVar WHERE OutOrIn IN ('0', '1') AND FinanceMan <> ''"
+      " ORDER BY CS_Number, CASE WHEN HSDate IS NULL THEN 0 ELSE 1 END, HSDate, CSID");
+  std::vector<std::pair<Value, long long>> places;  // CSID, CheckSeq
+  std::string material;
+  long long seq = 0;
+  for (const db::Row& r : rs) {
+    // Codes as the database compares them.
+    const std::string code = toLowerAscii(vb::rtrim(r["CS_Number"].toText()));
+    if (places.empty() || code != material) {
+      material = code;
+      seq = 0;
+    }
+    places.emplace_back(r["CSID"], ++seq);
+  }
+  // Some lines a statement: a database server answers each one over the
+  // wire, and each row looks its place up in the statement's list.
+  constexpr std::size_t kLinesAStatement = 64;
+  for (std::size_t at = 0; at < places.size(); at += kLinesAStatement) {
+    const std::size_t n = std::min(kLinesAStatement, places.size() - at);
+    std::string sql = "UPDATE CS_MaterialVar SET CheckSeq = CASE CSID";
+    std::vector<Value> params;
+    for (std::size_t i = at; i < at + n; ++i) {
+      sql += " WHEN ? THEN CAST(? AS BIGINT)";
+      params.push_back(places[i].first);
+      params.emplace_back(places[i].second);
+    }
+    for (std::size_t i = at; i < at + n; ++i) params.push_back(places[i].first);
+    conn.execute(sql + " END WHERE CSID IN (" + db::placeholders(n) + ")", params);
+  }
+  conn.execute("DROP INDEX IF EXISTS " + conn.driver().quoteIdent("IX_CS_MaterialVar_Checked"));
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn) {
@@ -132,12 +172,13 @@ void prepareDatabase(db::Connection& conn) {
   // version 12 the hashes of the room passwords;
   // version 13 the unique knowledge-base numbers and file serials;
   // version 14 the participant rows' end minute and attendance;
-  // version 15 the responsible rows of the work plans, from UserList.
+  // version 15 the responsible rows of the work plans, from UserList;
+  // version 16 the check order of the material bill lines.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
-      {14, rebuildParticipants}, {15, rebuildPlanUsers}};
+      {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -230,6 +271,10 @@ std::string bindTokens(const std::string& sql, const std::string& password, cons
       params.emplace_back(static_cast<long long>(day.day));
     } else if (name == "date") {
       params.emplace_back(day.iso().substr(0, 10));
+    } else if (name == "stamp") {  // a short message's time, "2026-1-5 9：07"
+      params.emplace_back(shortmsg::stamp(day));
+    } else if (name == "cr") {  // the line end of a short message's layout
+      params.emplace_back(std::string("\r"));
     } else if (name == "day") {
       std::string digits = day.iso().substr(0, 10);
       digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
@@ -282,7 +327,8 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   }
   // The sample mails, events, applications and plans are plain rows: their
   // recipient rows, share rows, waiting counts, time keys, participant rows,
-  // plan responsible rows, picture rows and bill date keys follow from them.
+  // plan responsible rows, picture rows, bill date keys and the bills'
+  // check order follow from them.
   rebuildRecipients(conn);
   events::rebuildShares(conn);
   waiting::rebuild(conn);
@@ -291,6 +337,7 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
   rebuildBillDateKeys(conn);
+  numberStoredChecks(conn);
   tx.commit();
 }
 

@@ -42,7 +42,8 @@ std::filesystem::path sampleDataDir();
 // {{now}} and {{now+N}}/{{now-N}} the database clock's time N days on,
 // {{midnight+N}} that day at midnight, {{y+N}}, {{m+N}}, {{d+N}} the year,
 // month and day of that day, and {{date+N}} that day as the text
-// "2026-01-05" and {{day+N}} as "20260105".
+// "2026-01-05" and {{day+N}} as "20260105", {{stamp+N}} that time as a short
+// message writes it ("2026-1-5 9：07"), and {{cr}} a carriage return.
 // Throws db::DbError (nothing kept) when a statement fails.
 void loadSampleData(db::Connection& conn, const std::string& password);
 

@@ -12,6 +12,7 @@ INSERT INTO OA_Dictionary (ZDType, TypeName, OrderNumber) VALUES ('3', '月报',
 INSERT INTO OA_Dictionary (ZDType, TypeName, OrderNumber) VALUES ('4', '公司计划', 1);
 INSERT INTO OA_Dictionary (ZDType, TypeName, OrderNumber) VALUES ('4', '部门计划', 2);
 INSERT INTO OA_Dictionary (ZDType, TypeName, OrderNumber) VALUES ('5', '培训视频', 1);
+INSERT INTO OA_Dictionary (ZDType, TypeName, OrderNumber) VALUES ('5', '企业宣传', 2);
 
 INSERT INTO OA_MeetingRoom_Infor (Name, Address, Contain, Assets, Remark) VALUES ('第一会议室', '办公楼三层301', 20, '投影仪、白板、视频会议终端', '');
 INSERT INTO OA_MeetingRoom_Infor (Name, Address, Contain, Assets, Remark) VALUES ('小会议室', '办公楼三层305', 8, '白板', '');

@@ -46,3 +46,11 @@ INSERT INTO OA_Lumora_1 (UserName, WorkStag, ApplyDate, PQ请假类别, PQ开始
 INSERT INTO OA_Lumora_1 (UserName, WorkStag, ApplyDate, PQ请假类别, PQ开始日期, PQ结束日期, PQ请假天数, PQ事由) VALUES ('zhouxin', 0, {{now}}, '调休', {{date+10}} || ' ', {{date+10}} || ' ', '1', '');
 INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag, Checker, ContinueNext, ISAgree, OAIdea, OADate) VALUES (1, 2, 1, 'zhaolei', '1', '1', '同意，注意休息。', {{now-7}});
 INSERT INTO OA_CheckProcess (CurrentUsrID, UsrID, CurrentStag, Checker, ContinueNext, ISAgree, OAIdea, OADate) VALUES (1, 2, 2, 'zhangwei', '1', '1', '同意。', {{now-6}});
+
+-- The fixed processes of vehicle (-1) and meeting-room (-2) applications:
+-- one node each, which every applicant's position enters, decided by the
+-- keeper of the vehicles and rooms, 行政主管; either decision ends it.
+INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, NodeName, AgreeNode, NotAgreeNode, EnterCondition, EnterConditionDis, AuthorDuty, ProcessType, AgreeFinished, DisAgreeFinished) VALUES (-1, 1, '行政部派车审批', 0, 0, ' zqid<>0 ', '申请者职位 是 所有职位', '*2*', '1', '1', '1');
+INSERT INTO OA_ProcessNodeSeq (CheckProcessID, LastNumber) VALUES (-1, 1);
+INSERT INTO OA_ProcessNode (CheckProcessID, NodeNumber, NodeName, AgreeNode, NotAgreeNode, EnterCondition, EnterConditionDis, AuthorDuty, ProcessType, AgreeFinished, DisAgreeFinished) VALUES (-2, 1, '行政部会议室审批', 0, 0, ' zqid<>0 ', '申请者职位 是 所有职位', '*2*', '1', '1', '1');
+INSERT INTO OA_ProcessNodeSeq (CheckProcessID, LastNumber) VALUES (-2, 1);

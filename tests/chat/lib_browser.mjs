@@ -3,12 +3,12 @@
 // notices, the keyboard rules, one poll chain per window on the browser's
 // installed clock, and the path and shake effects.
 // Usage: node lib_browser.mjs <base> <password>
-import { base, check, launchBrowser, loadsAgain, password, signInAs } from '../e2e/browser.mjs';
+import { base, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
-  await context.clock.install();
+  await stillClock(context);
   const page = await context.newPage();
   page.setDefaultTimeout(15000);
   const errors = [];

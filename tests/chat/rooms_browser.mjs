@@ -6,7 +6,7 @@
 // answer is waited for before its effect is checked.
 // Usage: node rooms_browser.mjs <base> <password> (CHAT_SHOTS: a folder for pictures)
 import { writeFileSync } from 'node:fs';
-import { answered, base, becomes, check, launchBrowser, loadsAgain, password, signInAs } from '../e2e/browser.mjs';
+import { answered, base, becomes, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 // The server's clock runs this many seconds ahead of the wall clock.
@@ -34,7 +34,7 @@ try {
   // Each user enters from the list: the pop-up becomes the chat window.
   const enter = async (user, pw) => {
     const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
-    await context.clock.install();
+    await stillClock(context);
     const page = await context.newPage();
     page.setDefaultTimeout(15000);
     page.on('pageerror', (e) => errors.push(user + ': ' + e.message));

@@ -46,12 +46,19 @@ struct FlagCase {
 
 TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
   const std::string done = std::string(kDoneNotRestarted) + "\n";
+  const std::string data = dir_.path().string();
   const FlagCase cases[] = {
-      {"Production", {"--server", "db", "--uid", "sa", "--pwd", "a;b", "--production"}, kExitDone, done, "",
-       "driver={sqlite};server=db;database=LumoraOA;uid=sa;pwd={a;b}"},
-      {"SampleChosenByDefault", {"--server", "db", "--uid", "sa", "--restart", "no"}, kExitDone, done, "",
-       "driver={sqlite};server=db;database=LumoraOASample;uid=sa;pwd="},
-      {"NoServer", {"--uid", "sa"}, kExitCheckFailed, "", std::string(kServerEmpty) + "\n", "<none>"},
+      {"EmbeddedByDefault", {"--restart", "no"}, kExitDone, done, "",
+       "driver={sqlite};server=" + data + ";database=LumoraOASample;uid=;pwd="},
+      {"EmbeddedFolder", {"--folder", "db", "--production"}, kExitDone, done, "",
+       "driver={sqlite};server=" + data + "/db;database=LumoraOA;uid=;pwd="},
+      {"Server", {"--postgresql", "--server", "db", "--port", "5433", "--uid", "sa", "--pwd", "a;b", "--production"},
+       kExitDone, done, "", "driver={postgresql};server=db:5433;database=LumoraOA;uid=sa;pwd={a;b}"},
+      {"HostNamesAServer", {"--host", "db", "--uid", "sa"}, kExitDone, done, "",
+       "driver={postgresql};server=db;database=LumoraOASample;uid=sa;pwd="},
+      {"NoServer", {"--postgresql", "--uid", "sa"}, kExitCheckFailed, "", std::string(kServerEmpty) + "\n", "<none>"},
+      {"BadPort", {"--server", "db", "--port", "http", "--uid", "sa"}, kExitCheckFailed, "",
+       std::string(kPortInvalid) + "\n", "<none>"},
       {"NoUser", {"--server", "db"}, kExitCheckFailed, "", std::string(kUserEmpty) + "\n", "<none>"},
       {"PasswordsDiffer", {"--server", "db", "--uid", "sa", "--pwd", "a", "--confirm", "b"}, kExitCheckFailed,
        "", std::string(kPasswordsDiffer) + "\n", "<none>"},
@@ -68,18 +75,26 @@ TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
 
 TEST_F(DbLinkCommandLine, BadFlagsChangeNothing) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--server"}, {"--restart", "maybe"}, {"--server", "db", "--uid", "u", "--bogus"}}) {
+           {"--server"}, {"--restart", "maybe"}, {"--server", "db", "--uid", "u", "--bogus"},
+           {"--folder", "x", "--postgresql"}, {"--embedded", "--server", "db"}, {"--folder", "x", "--uid", "u"}}) {
     EXPECT_EQ(run(args), kExitUsage);
     EXPECT_NE(err_.str().find("usage:"), std::string::npos);
   }
   EXPECT_EQ(stored(), "<none>");
 }
 
-// What the flags leave out is what the window would show.
+// What the flags leave out is what the window would show, the stored
+// password included; another engine starts from empty fields.
 TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
-  quellin(root()).writeConnectString("driver={sqlite};server=/data;database=LumoraOA;uid=sa;pwd={p=w}");
+  quellin(root()).writeConnectString("driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}");
   EXPECT_EQ(run({"--sample"}), kExitDone);
-  EXPECT_EQ(stored(), "driver={sqlite};server=/data;database=LumoraOASample;uid=sa;pwd={p=w}");
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}");
+  EXPECT_EQ(run({"--pwd", ""}), kExitDone);
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd=");
+  EXPECT_EQ(run({"--embedded"}), kExitDone);
+  EXPECT_EQ(stored(), "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=");
+  EXPECT_EQ(run({"--postgresql"}), kExitCheckFailed);
+  EXPECT_EQ(err_.str(), std::string(kServerEmpty) + "\n");
 }
 
 TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
@@ -92,7 +107,7 @@ TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
   EXPECT_NE(err_.str().find("退出码为 5"), std::string::npos);
   EXPECT_EQ(out_.str().find(kDoneRestarted), std::string::npos);
   // The text was stored before the restart was asked for.
-  EXPECT_EQ(stored(), "driver={sqlite};server=db2;database=LumoraOASample;uid=sa;pwd=");
+  EXPECT_EQ(stored(), "driver={postgresql};server=db2;database=LumoraOASample;uid=sa;pwd=");
 }
 
 // The installed program: its restart script is the one beside it, never
@@ -126,7 +141,7 @@ TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
   EXPECT_FALSE(fs::exists(dir_.path() / "decoy-ran"));
   EXPECT_NE(readFile(dir_.path() / "err").find("退出码为 4"), std::string::npos);
   EXPECT_EQ(quellin(dir_.path() / "registry").ConnectString(),
-            "driver={sqlite};server=db;database=LumoraOA;uid=sa;pwd={x;y}");
+            "driver={postgresql};server=db;database=LumoraOA;uid=sa;pwd={x;y}");
 
   writeFile(bin() / "Resetweb.sh", "#!/bin/sh\nexit 0\n", 0755);
   EXPECT_EQ(run("--restart yes"), kExitDone);

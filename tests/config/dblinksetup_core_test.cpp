@@ -15,67 +15,105 @@ namespace fs = std::filesystem;
 using testing_config::TempFolder;
 using testing_config::writeFile;
 
+Form embedded(std::string folder, Database database = Database::Sample) {
+  Form f;
+  f.folder = std::move(folder);
+  f.database = database;
+  return f;
+}
+Form server(std::string host, std::string port, std::string user, std::string password,
+            Database database = Database::Production) {
+  Form f;
+  f.engine = Engine::Server;
+  f.server = std::move(host);
+  f.port = std::move(port);
+  f.user = std::move(user);
+  f.password = f.confirm = std::move(password);
+  f.database = database;
+  return f;
+}
+// The embedded engine chosen over a server's filled fields.
+Form embeddedOverServer() {
+  Form f = server("pg", "", "u", "p", Database::Sample);
+  f.engine = Engine::Embedded;
+  return f;
+}
+
 struct BuildCase {
   std::string name;
   Form form;
-  std::string driver, text;
+  std::string text;
 };
 
 TEST(DbLinkText, BuildsTheFivePartForm) {
   const BuildCase cases[] = {
-      {"Sample", {"db1", "sa", "pw", "pw", Database::Sample}, "sqlite",
-       "driver={sqlite};server=db1;database=LumoraOASample;uid=sa;pwd=pw"},
-      {"Production", {"db1", "sa", "pw", "pw", Database::Production}, "sqlite",
-       "driver={sqlite};server=db1;database=LumoraOA;uid=sa;pwd=pw"},
-      {"FieldsTrimmedOfBlanks", {"  db1 ", " sa", "pw  ", "pw  ", Database::Production}, "sqlite",
-       "driver={sqlite};server=db1;database=LumoraOA;uid=sa;pwd=pw"},
-      {"BlankServerIsTheEmptyServer", {"   ", "sa", "", "", Database::Sample}, "sqlite",
-       "driver={sqlite};server=;database=LumoraOASample;uid=sa;pwd="},
-      {"PasswordWithSeparatorsIsBraced", {"db1", "sa", "a;b=c", "a;b=c", Database::Production}, "sqlite",
-       "driver={sqlite};server=db1;database=LumoraOA;uid=sa;pwd={a;b=c}"},
-      {"ClosingBraceDoubled", {"db1", "sa", "x}y", "x}y", Database::Production}, "sqlite",
-       "driver={sqlite};server=db1;database=LumoraOA;uid=sa;pwd={x}}y}"},
-      {"OtherDriverKept", {"db1", "sa", "pw", "pw", Database::Production}, "postgresql",
-       "driver={postgresql};server=db1;database=LumoraOA;uid=sa;pwd=pw"},
+      {"EmbeddedInTheDataFolder", embedded(""), "driver={sqlite};server=/srv/data;database=LumoraOASample;uid=;pwd="},
+      {"EmbeddedProduction", embedded(" ", Database::Production),
+       "driver={sqlite};server=/srv/data;database=LumoraOA;uid=;pwd="},
+      {"RelativeFolderUnderTheDataFolder", embedded("db/../old/"),
+       "driver={sqlite};server=/srv/data/old;database=LumoraOASample;uid=;pwd="},
+      {"AbsoluteFolderAsTyped", embedded("/mnt/oa/"), "driver={sqlite};server=/mnt/oa;database=LumoraOASample;uid=;pwd="},
+      // The server's fields stand aside while the embedded engine is chosen.
+      {"EmbeddedTakesNoAccount", embeddedOverServer(),
+       "driver={sqlite};server=/srv/data;database=LumoraOASample;uid=;pwd="},
+      {"Server", server("db1", "", "sa", "pw"), "driver={postgresql};server=db1;database=LumoraOA;uid=sa;pwd=pw"},
+      {"ServerWithPort", server("db1", "5433", "sa", "pw", Database::Sample),
+       "driver={postgresql};server=db1:5433;database=LumoraOASample;uid=sa;pwd=pw"},
+      {"Ipv6WithPort", server("::1", "5433", "sa", ""), "driver={postgresql};server=[::1]:5433;database=LumoraOA;uid=sa;pwd="},
+      {"FieldsTrimmedOfBlanks", server("  db1 ", " 5432 ", " sa", "pw  "),
+       "driver={postgresql};server=db1:5432;database=LumoraOA;uid=sa;pwd=pw"},
+      {"PasswordWithSeparatorsIsBraced", server("db1", "", "sa", "a;b=c"),
+       "driver={postgresql};server=db1;database=LumoraOA;uid=sa;pwd={a;b=c}"},
+      {"ClosingBraceDoubled", server("db1", "", "sa", "x}y"),
+       "driver={postgresql};server=db1;database=LumoraOA;uid=sa;pwd={x}}y}"},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = buildText(c.form, c.driver);
+    const std::string text = buildText(c.form, "/srv/data");
     EXPECT_EQ(text, c.text);
     // What the tool writes, the database layer reads as typed (trimmed).
     const db::ConnectionText t = db::ConnectionText::parse(text);
-    EXPECT_EQ(t.pwd, c.form.password.substr(0, c.form.password.find_last_not_of(' ') + 1));
+    if (c.form.engine == Engine::Server) {
+      EXPECT_EQ(t.pwd, c.form.password.substr(0, c.form.password.find_last_not_of(' ') + 1));
+    }
   }
 }
 
 struct ShowCase {
   std::string name, text;
-  std::string server, user, password;
+  Engine engine;
+  std::string folder, server, port, user;
   Database database;
 };
 
+// The stored password is never shown back.
 TEST(DbLinkText, StoredTextFillsTheForm) {
   const ShowCase cases[] = {
-      {"NoText", "", "", "", "", Database::Sample},
-      {"Production", "driver={sql server};server=(local);database=LumoraOA;uid=sa;pwd=x", "(local)", "sa", "x",
+      {"NoText", "", Engine::Embedded, "", "", "", "", Database::Sample},
+      {"Embedded", "driver={sqlite};server=/d;DATABASE=lumoraoa;uid=;pwd=", Engine::Embedded, "/d", "", "", "",
        Database::Production},
-      {"ProductionAnyCase", "driver={sqlite};server=/d;DATABASE=lumoraoa;uid=u;pwd=", "/d", "u", "",
-       Database::Production},
-      {"Sample", "driver={sqlite};server=/d;database=LumoraOASample;uid=u;pwd=p", "/d", "u", "p",
-       Database::Sample},
-      {"OtherDatabaseShowsSample", "driver={sqlite};server=/d;database=Other;uid=u;pwd=p", "/d", "u", "p",
-       Database::Sample},
-      {"BracedPassword", "driver={sqlite};server=/d;database=LumoraOA;uid=u;pwd={a;b=c}", "/d", "u", "a;b=c",
-       Database::Production},
-      {"UnreadableText", "driver={sqlite;server", "", "", "", Database::Sample},
+      {"Server", "driver={postgresql};server=pg:5433;database=LumoraOASample;uid=u;pwd={a;b=c}", Engine::Server,
+       "", "pg", "5433", "u", Database::Sample},
+      {"ServerWithoutPort", "driver={postgresql};server=pg;database=LumoraOA;uid=u;pwd=p", Engine::Server, "", "pg",
+       "", "u", Database::Production},
+      {"Ipv6", "driver={postgresql};server=[::1]:5432;database=LumoraOA;uid=u;pwd=p", Engine::Server, "", "::1",
+       "5432", "u", Database::Production},
+      {"OtherDriverIsAServer", "driver={sql server};server=(local);database=LumoraOA;uid=sa;pwd=x", Engine::Server,
+       "", "(local)", "", "sa", Database::Production},
+      {"OtherDatabaseShowsSample", "driver={sqlite};server=/d;database=Other;uid=u;pwd=p", Engine::Embedded, "/d",
+       "", "", "", Database::Sample},
+      {"UnreadableText", "driver={sqlite;server", Engine::Embedded, "", "", "", "", Database::Sample},
   };
   for (const ShowCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Form f = formFromText(c.text);
+    EXPECT_EQ(f.engine, c.engine);
+    EXPECT_EQ(f.folder, c.folder);
     EXPECT_EQ(f.server, c.server);
+    EXPECT_EQ(f.port, c.port);
     EXPECT_EQ(f.user, c.user);
-    EXPECT_EQ(f.password, c.password);
-    EXPECT_EQ(f.confirm, c.password);
+    EXPECT_EQ(f.password, "");
+    EXPECT_EQ(f.confirm, "");
     EXPECT_EQ(f.database, c.database);
   }
 }
@@ -89,13 +127,21 @@ struct CheckCase {
 };
 
 TEST(DbLinkChecks, FirstFailingCheckReports) {
+  Form differ = server("db", "", "sa", "a");
+  differ.confirm = "b";
+  Form inCase = server("db", "", "sa", "Pw");
+  inCase.confirm = "pw";
   const CheckCase cases[] = {
-      {"NoServer", {"", "sa", "a", "b"}, kServerEmpty, Field::Server, false},
-      {"NoUser", {"db", "", "a", "b"}, kUserEmpty, Field::User, false},
-      {"PasswordsDiffer", {"db", "sa", "a", "b"}, kPasswordsDiffer, Field::Password, true},
-      {"PasswordsDifferInCase", {"db", "sa", "Pw", "pw"}, kPasswordsDiffer, Field::Password, true},
-      {"EmptyPasswordsAccepted", {"db", "sa", "", ""}, std::nullopt, Field::Server, false},
-      {"BlankServerAccepted", {"  ", "sa", "p", "p"}, std::nullopt, Field::Server, false},
+      {"NoServer", server("", "", "sa", "a"), kServerEmpty, Field::Server, false},
+      {"PortNoNumber", server("db", "x", "sa", "a"), kPortInvalid, Field::Port, false},
+      {"PortZero", server("db", "0", "sa", "a"), kPortInvalid, Field::Port, false},
+      {"PortBeyondTheRange", server("db", "65536", "sa", "a"), kPortInvalid, Field::Port, false},
+      {"NoUser", server("db", "5432", "", "a"), kUserEmpty, Field::User, false},
+      {"PasswordsDiffer", differ, kPasswordsDiffer, Field::Password, true},
+      {"PasswordsDifferInCase", inCase, kPasswordsDiffer, Field::Password, true},
+      {"EmptyPasswordsAccepted", server("db", "65535", "sa", ""), std::nullopt, Field::Server, false},
+      {"BlankServerAccepted", server("  ", "", "sa", "p"), std::nullopt, Field::Server, false},
+      {"EmbeddedNeedsNothing", embedded(""), std::nullopt, Field::Server, false},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,55 +167,67 @@ class DbLinkSave : public ::testing::Test {
   TempFolder dir_;
 };
 
-TEST_F(DbLinkSave, FirstRunShowsEmptyFieldsAndWritesTheSampleText) {
+TEST_F(DbLinkSave, FirstRunShowsEmptyFieldsAndWritesTheEmbeddedSampleText) {
   SetupCore core(root());
+  EXPECT_EQ(core.dataFolder(), dir_.path());
   Form f = core.load();
-  EXPECT_EQ(f.server, "");
+  EXPECT_EQ(f.engine, Engine::Embedded);
+  EXPECT_EQ(f.folder, "");
   EXPECT_EQ(f.database, Database::Sample);
-  f.server = "srv";
-  f.user = "sa";
-  f.password = f.confirm = "pw";
   EXPECT_FALSE(core.save(f));
-  EXPECT_EQ(storedText(), "driver={sqlite};server=srv;database=LumoraOASample;uid=sa;pwd=pw");
+  EXPECT_EQ(storedText(), "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=");
   EXPECT_EQ(core.currentText(), storedText());
 }
 
-// The password's ";" and "=" come back as typed when the tool opens again.
-TEST_F(DbLinkSave, PasswordWithSeparatorsSurvivesSaveAndReopen) {
+// The password's ";" and "=" are stored as typed; the reopened form shows
+// no password, and OK with both fields empty keeps it.
+TEST_F(DbLinkSave, PasswordIsKeptUnshownAcrossSaveAndReopen) {
   for (const std::string pw : {"a;b=c", "{x}", "=;=", "p}w;"}) {
     SCOPED_TRACE(pw);
     SetupCore core(root());
-    Form f = core.load();
-    f.server = "srv";
-    f.user = "u;=";
-    f.password = f.confirm = pw;
-    f.database = Database::Production;
+    Form f = server("srv", "5432", "u;=", pw);
     ASSERT_FALSE(core.save(f));
-    const Form reopened = SetupCore(root()).load();
-    EXPECT_EQ(reopened.password, pw);
-    EXPECT_EQ(reopened.confirm, pw);
+    SetupCore again(root());
+    Form reopened = again.load();
+    EXPECT_EQ(reopened.password, "");
     EXPECT_EQ(reopened.user, "u;=");
     EXPECT_EQ(reopened.server, "srv");
+    EXPECT_EQ(reopened.port, "5432");
     EXPECT_EQ(reopened.database, Database::Production);
+    reopened.database = Database::Sample;
+    reopened.keepPassword = true;
+    ASSERT_FALSE(again.save(reopened));
+    EXPECT_EQ(db::ConnectionText::parse(*storedText()).pwd, pw);
+    EXPECT_EQ(db::ConnectionText::parse(*storedText()).database, "LumoraOASample");
   }
 }
 
-TEST_F(DbLinkSave, ChangedPasswordRewritesTheProductionText) {
-  quellin(root()).writeConnectString("driver={sqlite};server=/data;database=LumoraOA;uid=sa;pwd=old");
+// The engine is the form's choice: a server's text becomes the embedded
+// one and back, and a relative folder is the data folder's.
+TEST_F(DbLinkSave, TheEngineIsChosenBothWays) {
+  sys::RegistryStore(root()).write(std::string(kQuellinKey) + "syspath", "/srv/lumora/");
+  quellin(root()).writeConnectString("driver={postgresql};server=pg;database=LumoraOA;uid=a;pwd=b");
   SetupCore core(root());
+  EXPECT_EQ(core.dataFolder(), "/srv/lumora");
   Form f = core.load();
-  EXPECT_EQ(f.database, Database::Production);
-  f.password = f.confirm = "new";
+  ASSERT_EQ(f.engine, Engine::Server);
+  f.engine = Engine::Embedded;
+  f.folder = "db";
   ASSERT_FALSE(core.save(f));
-  EXPECT_EQ(storedText(), "driver={sqlite};server=/data;database=LumoraOA;uid=sa;pwd=new");
-  f.database = Database::Sample;
+  EXPECT_EQ(storedText(), "driver={sqlite};server=/srv/lumora/db;database=LumoraOA;uid=;pwd=");
+  f = core.load();
+  f.engine = Engine::Server;
+  f.server = "pg2";
+  f.user = "c";
+  f.password = f.confirm = "d";
   ASSERT_FALSE(core.save(f));
-  EXPECT_EQ(storedText(), "driver={sqlite};server=/data;database=LumoraOASample;uid=sa;pwd=new");
+  EXPECT_EQ(storedText(), "driver={postgresql};server=pg2;database=LumoraOA;uid=c;pwd=d");
 }
 
 TEST_F(DbLinkSave, FailedCheckWritesNothingAndEmptiesPasswords) {
   SetupCore core(root());
   Form f = core.load();
+  f.engine = Engine::Server;
   f.server = "srv";
   f.user = "sa";
   f.password = "one";
@@ -181,17 +239,6 @@ TEST_F(DbLinkSave, FailedCheckWritesNothingAndEmptiesPasswords) {
   EXPECT_EQ(f.confirm, "");
   EXPECT_EQ(f.server, "srv");
   EXPECT_EQ(storedText(), std::nullopt);
-}
-
-// A store set up for another engine stays on it.
-TEST_F(DbLinkSave, StoredDriverIsKept) {
-  sys::RegistryStore(root()).write(std::string(kQuellinKey) + "ConnectString",
-                                   "driver={postgresql};server=pg;database=LumoraOA;uid=a;pwd=b");
-  SetupCore core(root());
-  Form f = core.load();
-  f.server = "pg2";
-  ASSERT_FALSE(core.save(f));
-  EXPECT_EQ(storedText(), "driver={postgresql};server=pg2;database=LumoraOA;uid=a;pwd=b");
 }
 
 TEST_F(DbLinkSave, UnreadableStoreIsReportedNotTakenForAFirstRun) {

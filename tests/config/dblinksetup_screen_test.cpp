@@ -52,17 +52,24 @@ class DbLinkScreen : public ::testing::Test {
   std::string socket_;
 };
 
-// Typed fields, a refused pair of passwords, then OK with the production
-// database: the stored text is what was typed.
+// The server engine chosen, typed fields, a refused pair of passwords, then
+// OK with the production database: the stored text is what was typed.
 TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
-  ASSERT_TRUE(waitFor(std::string(kLabelServer))) << screen();
+  ASSERT_TRUE(waitFor(std::string(kLabelFolder))) << screen();
   const std::string first = screen();
-  for (const std::string_view text : {kWindowCaption, kFrameCaption, kLabelUser, kLabelPassword, kLabelConfirm,
-                                      kLabelDatabase, kOptionSample, kOptionProduction,
-                                      std::string_view("确定(O)"), std::string_view("取消(C)"), kLabelEmail})
+  for (const std::string_view text : {kWindowCaption, kFrameCaption, kLabelEngine, kOptionEmbedded, kOptionServer,
+                                      kLabelPort, kLabelUser, kLabelPassword, kLabelConfirm, kLabelDatabase,
+                                      kOptionSample, kOptionProduction, std::string_view("确定(O)"),
+                                      std::string_view("取消(C)"), kLabelEmail})
     EXPECT_NE(first.find(text), std::string::npos) << text;
 
+  key("Up");     // the server option
+  key("Enter");  // chosen
+  ASSERT_TRUE(waitFor(std::string(kLabelServer))) << screen();
+  key("Tab");
   type("srv1");
+  key("Tab");
+  type("5433");
   key("Tab");
   type("admin");
   key("Tab");
@@ -94,7 +101,16 @@ TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
   for (int i = 0; i < 100 && tmux("has-session -t w") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(tmux("has-session -t w"), 0) << "the window did not close";
-  EXPECT_EQ(quellin(root()).ConnectString(), "driver={sqlite};server=srv1;database=LumoraOA;uid=admin;pwd={a;b=c}");
+  EXPECT_EQ(quellin(root()).ConnectString(),
+            "driver={postgresql};server=srv1:5433;database=LumoraOA;uid=admin;pwd={a;b=c}");
+
+  // Opened again, the window shows the server but never its password.
+  const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 LUMORA_REGISTRY_ROOT=" + quoted(root().string()) +
+                              " " + quoted(DBLINKSETUP_PATH);
+  ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 24 " + quoted(command)), 0);
+  ASSERT_TRUE(waitFor("srv1")) << screen();
+  EXPECT_NE(screen().find("5433"), std::string::npos);
+  EXPECT_EQ(screen().find("**"), std::string::npos) << screen();
 }
 
 }  // namespace

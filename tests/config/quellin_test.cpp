@@ -57,6 +57,35 @@ TEST_F(Quellin, PlainConnectStringIsReturnedUnchanged) {
   EXPECT_EQ(quellin(root()).ConnectString(), legacy);
 }
 
+// A relative or empty folder of the embedded database is the data folder's,
+// whatever the reader's working folder: the folder the server recorded, or
+// else the one that holds the store.
+TEST_F(Quellin, RelativeEmbeddedFolderIsTakenFromTheDataFolder) {
+  const std::string data = dir_.path().string();
+  const struct {
+    std::string stored, read;
+  } cases[] = {
+      {"driver={sqlite};server=;database=LumoraOA;uid=;pwd=",
+       "driver={sqlite};server=" + data + ";database=LumoraOA;uid=;pwd="},
+      {"driver={sqlite};server=db/./x/;database=LumoraOA;uid=;pwd=",
+       "driver={sqlite};server=" + data + "/db/x;database=LumoraOA;uid=;pwd="},
+      {"driver={sqlite};server=/abs;database=LumoraOA;uid=;pwd=", "driver={sqlite};server=/abs;database=LumoraOA;uid=;pwd="},
+      {"driver={postgresql};server=db;database=LumoraOA;uid=u;pwd=p",
+       "driver={postgresql};server=db;database=LumoraOA;uid=u;pwd=p"},
+  };
+  quellin q(root());
+  EXPECT_EQ(q.dataFolder(), dir_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    q.writeConnectString(c.stored);
+    EXPECT_EQ(q.ConnectString(), c.read);
+  }
+  store("syspath", " /srv/lumora/ ");
+  EXPECT_EQ(q.dataFolder(), "/srv/lumora");
+  q.writeConnectString("driver={sqlite};server=.;database=LumoraOA;uid=;pwd=");
+  EXPECT_EQ(q.ConnectString(), "driver={sqlite};server=/srv/lumora;database=LumoraOA;uid=;pwd=");
+}
+
 TEST_F(Quellin, TwoReadsAgreeUntilTheValueIsRewritten) {
   const quellin q(root());
   q.writeConnectString(kText);

@@ -37,6 +37,16 @@ fail() {
   for f in "$tmp"/site/host-*.log "$tmp/site/nginx/error.log"; do [ -f "$f" ] && tail -5 "$f"; done
   exit 1
 }
+# within SECONDS COMMAND...: until the command succeeds, for as long as the
+# seconds last; a loaded machine takes its time, a fault takes them all.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
 
 export LUMORA_SA_PASSWORD=Mh_test1
 tls_args=()
@@ -58,8 +68,8 @@ host_url() { echo "http://127.0.0.1:$(cat "$tmp/site/host-$1.port")"; }
 # HTTP, where a jar would hold back a Secure cookie.
 jar_cookies() { awk -F'\t' 'NF == 7 { printf "%s%s=%s", sep, $6, $7; sep = "; " }' "$1"; }
 # Mailed links name the balancer.
-tr '\0' '\n' <"/proc/$(cat "$tmp/site/host-1.pid")/environ" | grep -qx "LUMORA_SITE_URL=$lb/" ||
-  fail "the hosts were not given the balancer's address as LUMORA_SITE_URL"
+tr '\0' '\n' <"/proc/$(cat "$tmp/site/host-1.pid")/environ" >"$tmp/environ"
+grep -qx "LUMORA_SITE_URL=$lb/" "$tmp/environ" || fail "the hosts were not given the balancer's address as LUMORA_SITE_URL"
 
 if [ "$tls" = --tls ]; then
   [[ "$lb" == https://127.0.0.1:* ]] || fail "the balancer's address is not its TLS one: $lb"
@@ -120,13 +130,15 @@ curl -s -D "$tmp/h" -o /dev/null -b "LumoraRoute=../../x" "$lb/login.asp"
 grep -qi '^Set-Cookie: LumoraRoute=[0-9a-f]\{32\};' "$tmp/h" || fail "a made-up route was kept"
 
 # Own information saved on host 1 shows on host 2.
-code=$(curl -s -o /dev/null -w '%{http_code}' -b "$a" \
+saved=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -b "$a" \
   --data-urlencode "UserName=sa" --data-urlencode "TureName=管理员二" --data-urlencode "UserPassWord=" \
   --data-urlencode "UserPassWordOK=" --data-urlencode "sex=男" --data-urlencode "birthday=" \
   --data-urlencode "Telphone=010-5550123" --data-urlencode "Email=" --data-urlencode "Zip=" \
   "$lb/MyInforDo.asp")
-[ "$code" = 302 ] || fail "own information was not saved ($code)"
-curl -s -b "$b" "$lb/MyInfor.asp" | grep -q '010-5550123' || fail "host 2 does not show what host 1 saved"
+[[ "$saved" == "302 "*/MessageBoxURL.asp* ]] || fail "own information was not saved ($saved)"
+curl -s -b "$b" "$lb/MyInfor.asp" >"$tmp/mine"
+grep -q '010-5550123' "$tmp/mine" ||
+  fail "host 2 does not show what host 1 saved (b on host $(host_of "$b")): $(head -c 400 "$tmp/mine")"
 
 # A registration through one host is in the other host's list.
 reg="$tmp/reg"
@@ -171,18 +183,17 @@ curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&p
 # the connection text switched to another database (made beforehand, as an
 # installation would), both hosts serve from it, and from the first again
 # after the switch back.
+# A host restarts after it has prepared the database anew, which takes a
+# while on a loaded machine: each is asked until it serves what it should.
 shows_phone() { curl -s -H "Cookie: $(jar_cookies "$1")" "$(host_url "$2")/MyInfor.asp" | grep -q '010-5550123'; }
+serves() {  # jar host
+  if shows_phone "$1" "$2"; then [ "$want" = yes ]; else [ "$want" = no ]; fi
+}
 switch_to() {  # database expected-on-both
   sed -i "s/;database=[A-Za-z0-9_]*;/;database=$1;/" "$tmp/site/registry/registry"
   LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
-  for pair in "$a 1" "$b 2"; do
-    set -- $pair
-    for _ in $(seq 1 100); do
-      if shows_phone "$1" "$2"; then [ "$want" = yes ] && continue 2; else [ "$want" = no ] && continue 2; fi
-      sleep 0.05
-    done
-    fail "host $2 did not serve the database $database_now after the restart"
-  done
+  within 60 serves "$a" 1 || fail "host 1 did not serve the database $database_now after the restart"
+  within 60 serves "$b" 2 || fail "host 2 did not serve the database $database_now after the restart"
 }
 psql -q "$pg dbname=postgres" -c "CREATE DATABASE \"$other\" TEMPLATE template0" >/dev/null
 sed "s/;database=$database;/;database=$other;/" "$tmp/site/registry/registry" >"$tmp/other-registry"
@@ -204,24 +215,29 @@ writer() {  # jar tag
     [ "$code" = 302 ] && echo "$2-$n" >>"$tmp/acked-$2"
   done
 }
+acked() { cat "$tmp/acked-$1" 2>/dev/null | wc -l; }
+has_acked() { [ "$(acked "$1")" -ge "$2" ]; }
 writer "$a" one & w1=$!
 writer "$b" two & w2=$!
-for _ in $(seq 1 100); do [ "$(wc -l <"$tmp/acked-one" 2>/dev/null || echo 0)" -ge 5 ] && break; sleep 0.05; done
+# Host 1 dies once it has acknowledged some saves; host 2's user goes on
+# past that, by saves counted, not by time.
+within 60 has_acked one 5 || { touch "$tmp/stop"; fail "host 1's user could not save before it died"; }
 kill -9 "$(cat "$tmp/site/host-1.pid")"
-for _ in $(seq 1 100); do [ "$(wc -l <"$tmp/acked-two")" -ge 20 ] && break; sleep 0.05; done
+before=$(acked two)
+went_on=$((before + 10 > 20 ? before + 10 : 20))
+within 60 has_acked two "$went_on" || true
 touch "$tmp/stop"
 wait "$w1" "$w2"
 
 ! signed_in "$a" "$lb" || fail "host 1's user is still signed in after host 1 died"
 curl -s -b "$a" "$lb/MenuMain.asp" | grep -q 'top.location.href ="default.htm"' || fail "host 1's user did not get the sign-in page"
 signed_in "$b" "$lb" || fail "host 2's user lost the session when host 1 died"
-for tag in one two; do
-  while read -r subject; do
-    [ "$(sql "SELECT COUNT(*) FROM zq_email WHERE emailsubject = '$subject'")" = 1 ] ||
-      fail "the acknowledged write $subject is lost"
-  done <"$tmp/acked-$tag"
-done
-[ "$(wc -l <"$tmp/acked-two")" -ge 20 ] || fail "host 2's user did not go on ($(wc -l <"$tmp/acked-two") saves)"
+# Every acknowledged note is stored once: one query for all of them.
+sql "SELECT emailsubject FROM zq_email WHERE emailsubject LIKE 'one-%' OR emailsubject LIKE 'two-%'" >"$tmp/stored"
+lost=$(awk 'FILENAME == ARGV[1] { n[$0]++; next } n[$0] != 1 { print; exit }' \
+  "$tmp/stored" "$tmp/acked-one" "$tmp/acked-two")
+[ -z "$lost" ] || fail "the acknowledged write $lost is lost"
+has_acked two "$went_on" || fail "host 2's user did not go on ($(acked two) saves, $before before host 1 died)"
 # The user of the dead host signs in again and goes on, on host 2.
 sign_in "$a" sa "$LUMORA_SA_PASSWORD"
 signed_in "$a" "$lb" || fail "host 1's user could not sign in again"

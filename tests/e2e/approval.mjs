@@ -3,7 +3,7 @@
 // approver positions and entry condition come from the two dialogs of the
 // node form, and the chart's delete script.
 // Usage: node approval.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -21,8 +21,8 @@ try {
   await page.click('input[name=submit][value=增加]');
   check(lastAlert() === '申请名称不能为空！', 'a type needs a name');
   await page.fill('#TypeNameA', '请假');
-  await page.click('input[name=submit][value=增加]');
-  await page.waitForLoadState('load');
+  // The list answers the post at its own address.
+  await loadsAgain(page, () => page.click('input[name=submit][value=增加]'));
   check((await page.content()).includes('<td>请假</td>'), 'the new type is listed');
 
   // A process set for it; the form's checks run before the post.
@@ -108,7 +108,8 @@ try {
   await page.click('#bSC');
   check(lastAlert() === '请选择需要删除的流程节点！', 'a delete needs a ticked node');
   await page.check('input[name=checkdel]');
-  await Promise.all([page.waitForURL(chartAddress), page.click('#bSC')]);
+  await loadsAgain(page, () => page.click('#bSC'));
+  await page.waitForURL(chartAddress);
   check((await page.content()).includes('审批流程没有定义'), 'the ticked node is deleted');
 
   // The set's delete: the confirm page posts to the wait page, which posts on.
@@ -121,7 +122,7 @@ try {
   // The type's delete asks, then posts.
   await page.goto(base + '/sysadmin/OA_ApplyType.asp');
   const typeRow = page.locator('tr', { has: page.locator('td', { hasText: /^请假$/ }) }).last();
-  await Promise.all([page.waitForLoadState('load'), typeRow.locator('img[title=删除]').click()]);
+  await loadsAgain(page, () => typeRow.locator('img[title=删除]').click());
   await page.waitForFunction(() => !document.body.innerHTML.includes('<td>请假</td>'));
   check(alerts.some((a) => a.startsWith('删除该条记录同时删除以下信息：')), 'the type delete asks first');
 

@@ -54,6 +54,16 @@ export async function answered(target, pattern, action, method) {
   return r;
 }
 
+// Runs the action and gives the text of the alert or confirm box it
+// raises, or '' when none comes. The page must have a dialog handler of
+// its own, which answers the box: the action waits for that answer.
+export async function raises(page, action) {
+  const box = page.waitForEvent('dialog').catch(() => null);
+  await action();
+  const raised = await box;
+  return raised ? raised.message() : '';
+}
+
 // Clicks a control that closes its own window and waits until it has
 // gone. The click may still be waiting on the window when it closes: that
 // is what the control does, not a failure.
@@ -87,6 +97,19 @@ export async function frameOf(page, pattern, timeout = 15000) {
   }
 }
 
+// The main window's menu, once it has loaded (the main window's load
+// waits for it: its wait page refreshes at once). Building the menu marks
+// the session as a folder or plan maintainer, which those pages ask for.
+export async function menuOf(page) {
+  return frameOf(page, /\/(treemenu|Leftmenu)\.asp$/i);
+}
+
+// Waits until the bars of the layer library's menu in the target have
+// stopped sliding.
+export async function barsAtRest(target) {
+  await target.waitForFunction(() => Array.prototype.every.call(menulayer, (l) => !l.slideActive));
+}
+
 // Signs in as sa through the login form; the main window opens.
 export async function signInAsSa(page) {
   await signInAs(page, 'sa', password);
@@ -118,4 +141,12 @@ export function answerDialogs(page) {
     }
   });
   return boxes;
+}
+
+// Installs the browser's clock in a new context, before its first page,
+// and holds it still: its timers then fire only when the test moves it
+// (runFor). Installed alone, the clock goes on with the wall clock.
+export async function stillClock(context) {
+  await context.clock.install();
+  await context.clock.pauseAt(Date.now() + 1000);
 }

@@ -3,7 +3,7 @@
 // added through their forms, the tree script draws them as typed, the
 // collapse and expand buttons and a folder's toggle work, and the delete
 // links hand the whole name on. Usage: node departments.mjs <base> <password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, launchBrowser, menuOf, raises } from './browser.mjs';
 
 const oddName = 'R&D "<b>\'';
 
@@ -38,10 +38,8 @@ try {
   // The browser check refuses a negative order number.
   await page.fill('input[name=DepartName]', '下级');
   await page.fill('input[name=OrderNumber]', '-3');
-  let alerted = '';
-  page.once('dialog', async (d) => { alerted = d.message(); await d.dismiss(); });
-  await page.click('input[name=btnOK]');
-  await page.waitForTimeout(200);
+  page.once('dialog', (d) => d.dismiss());
+  const alerted = await raises(page, () => page.click('input[name=btnOK]'));
   check(alerted === '请输入合法部门序号，部门序号不能为负数。', 'a negative order number is refused in the browser');
   await page.fill('input[name=OrderNumber]', '0');
   await page.click('input[name=btnOK]');
@@ -66,7 +64,7 @@ try {
 
   // The menus mark sa as a catalogue administrator.
   await page.goto(base + '/main.asp');
-  await page.waitForTimeout(500);
+  await menuOf(page);
   await page.goto(base + '/CatLog.asp?AddOrEdit=add&ParentID=0');
   await page.fill('input[name=CatName]', oddName);
   await page.fill('input[name=OrderNumber]', '1');
@@ -79,6 +77,7 @@ try {
   const picture = page.locator('img.Outline').first();
   const id = await picture.getAttribute('id');
   await page.locator(`a[href^="CatLog.asp?AddOrEdit=add&ParentID=${id.slice(3, -1)}"]`).first().click();
+  await page.waitForURL(/CatLog\.asp\?AddOrEdit=add/);
   await page.fill('input[name=CatName]', '子目录一');
   await page.fill('input[name=OrderNumber]', '1');
   await page.click('input[name=btnOK]');

@@ -7,6 +7,10 @@
 // (the sample data, whose general manager holds the handler right).
 import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
 
+// The flow page. The message box's own address names it in its query, so
+// only the path tells the two apart.
+const flowPage = (u) => /\/OD_ManageSequenceDis\.asp$/.test(u.pathname);
+
 const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
@@ -40,8 +44,7 @@ try {
   await editor.locator('body').pressSequentially('请各部门按时提交。');
   await page.click('input[name=btnOK]');
   await page.waitForURL(/OD_ManageDoNext\.asp/);
-  await page.click('input[value="定制公文流程"]');
-  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  await Promise.all([page.waitForURL(flowPage), page.click('input[value="定制公文流程"]')]);
   check((await page.locator('body').innerText()).includes('【公文编号：' + typed + '】流程'), 'the flow page of the new document');
 
   // The first work point through the form.
@@ -65,8 +68,7 @@ try {
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURL\.asp/i);
   check((await page.locator('body').innerText()).includes('新建工作点成功'), 'the point is saved');
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  await Promise.all([page.waitForURL(flowPage), page.locator('input[value="确定"]').click()]);
   const flow = await page.locator('body').innerText();
   check(flow.includes('工作点：部门审核') && flow.includes('张伟'), 'the flow page draws the point with its handler');
 
@@ -78,8 +80,7 @@ try {
   await page.selectOption('select[name=WorkStag]', { label: '部门审核' });  // the sample has stages of its own
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURL\.asp/i);
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  await Promise.all([page.waitForURL(flowPage), page.locator('input[value="确定"]').click()]);
   check(await page.locator('img[alt="删除"]').count() === 2, 'the flow has two points');
   await page.locator('img[alt="删除"]').last().click();
   await page.waitForURL(/OD_ManageSequenceDelAlert\.asp/);
@@ -87,8 +88,7 @@ try {
   await page.click('input[value="删除"]');
   await page.waitForURL(/MessageBoxURL\.asp/i);
   check((await page.locator('body').innerText()).includes('删除工作点成功'), 'the point is deleted');
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/OD_ManageSequenceDis\.asp/);
+  await Promise.all([page.waitForURL(flowPage), page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('【公文编号：' + typed + '】流程'), 'the box leads back to the same flow');
   check(await page.locator('img[alt="删除"]').count() === 1, 'one point is left');
 

@@ -6,7 +6,7 @@
 // page answers 404) are listed apart.
 // Usage: node every_entry.mjs <base url> <sa password>; the sample's
 // password comes from LUMORA_SAMPLE_PASSWORD.
-import { base, check, frameOf, launchBrowser, password } from './browser.mjs';
+import { base, check, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const accounts = [['sa', password], ['wangfang', samplePassword], ['lina', samplePassword]];
@@ -29,6 +29,18 @@ async function entriesOf(page) {
     as.map((a) => ({ href: a.href, text: a.innerText.trim() })).filter((e) => e.text && !e.href.startsWith('javascript')));
   const seen = new Set();
   return links.filter((e) => !seen.has(e.href) && seen.add(e.href));
+}
+
+// Opens the address in the work area and waits until it has loaded. A wait
+// page, whose refresh of 0 s leads on at once, has led to the page it
+// stands for, and that has loaded.
+async function openIn(detail, address) {
+  const answer = await detail.goto(address, { waitUntil: 'load' });
+  const refresh = /<meta\s+http-equiv="?refresh"?\s+content="0;\s*url=([^"]+)"/i.exec(await answer.text());
+  if (refresh) {
+    const next = new URL(refresh[1], answer.url()).href;
+    await detail.waitForURL((u) => u.href === next);
+  }
 }
 
 // A tab frame whose shown body is smaller than half the work area.
@@ -79,7 +91,7 @@ try {
 
     await signIn(page, user, pw);
     await frameOf(page, /\/OA_MyToday\.asp$/i);
-    await page.waitForTimeout(800);
+    await menuOf(page);
     const entries = await entriesOf(page);
     check(entries.length > 0, user + ' has ' + entries.length + ' menu entries');
     for (const e of entries) {
@@ -87,12 +99,11 @@ try {
       entryUrl = e.href;
       const detail = page.frame({ name: 'detail' });
       try {
-        await detail.goto(entryUrl, { waitUntil: 'load' });
+        await openIn(detail, entryUrl);
       } catch (err) {
         faults.push(where + ': did not load: ' + err.message.split('\n')[0]);
         continue;
       }
-      await page.waitForTimeout(300);
       if (notBuilt.has(new URL(entryUrl).pathname)) continue;
       for (const s of await smallTabFrames(page.frame({ name: 'detail' })).catch(() => []))
         faults.push(where + ': a tab frame smaller than half the work area: ' + s);
@@ -104,15 +115,12 @@ try {
     // list (the head has the clerk's application waiting).
     const detail = page.frame({ name: 'detail' });
     where = user + ': the schedule panel';
-    await detail.goto(base + '/CalendarBottom.asp?TypeNumber=0', { waitUntil: 'load' });
-    await page.waitForTimeout(300);
+    await openIn(detail, base + '/CalendarBottom.asp?TypeNumber=0');
     for (const s of await smallTabFrames(detail)) faults.push(where + ': a tab frame smaller than half the work area: ' + s);
     if (user === 'lina') {
       where = user + ': the approval frame';
-      await detail.goto(base + '/OA_Checklist.asp?TableType=I', { waitUntil: 'load' });
+      await openIn(detail, base + '/OA_Checklist.asp?TableType=I');
       await Promise.all([detail.waitForURL(/OA_CheckMain\.asp/), detail.click('img[src="images/ApplyEdit.gif"]')]);
-      await detail.waitForLoadState('load');
-      await page.waitForTimeout(300);
       const small = await smallTabFrames(detail);
       for (const s of small) faults.push(where + ': a tab frame smaller than half the work area: ' + s);
       check(small.length === 0, 'the approval frame fills the work area');

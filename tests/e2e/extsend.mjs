@@ -4,7 +4,7 @@
 // attachment rows numbered without reuse, the client check's messages in
 // order, and the contact address picker's value.
 // Usage: node extsend.mjs <base> <password>
-import { base, password, check, launchBrowser, frameOf, signInAsSa } from './browser.mjs';
+import { base, password, becomes, check, launchBrowser, frameOf, signInAsSa } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -71,7 +71,7 @@ try {
   await picker.selectOption('#SourcePosition', { index: 0 });
   await picker.click('#bSone');
   await picker.click('#btnCancle');
-  await page.waitForTimeout(300);
+  await becomes(page.locator('iframe[src*="source=cc"]'), 'detached');
   check(await page.evaluate(() => document.form1.emailcc.value === '' && document.form1.emailccDis.value === ''),
     'a cancelled picker leaves Cc empty');
 

@@ -1,7 +1,7 @@
 // Drives headless Chromium along the sign-in road: the entry page, the
 // login form with its client check, the sign-in as sa, the main window and
 // the logout. Usage: node login.mjs <base url> <sa password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, launchBrowser, raises } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -16,11 +16,9 @@ try {
   check((await page.title()).endsWith('登录'), 'the form carries the product name in its title');
 
   // The client check refuses an account with a character outside the allowed set.
-  let alerted = '';
-  page.once('dialog', async (d) => { alerted = d.message(); await d.dismiss(); });
+  page.once('dialog', (d) => d.dismiss());
   await page.fill('input[name=username]', 'a-b');
-  await page.click('input[name=btnlogin]');
-  await page.waitForTimeout(200);
+  const alerted = await raises(page, () => page.click('input[name=btnlogin]'));
   check(alerted.startsWith('用户账号含有非法字符！'), 'an illegal account name is refused in the browser');
   check(loginForm.test(page.url()), 'the refused form stays on the page');
 

@@ -95,8 +95,9 @@ try {
   await full.keyboard.type('（全屏）');
   await page.waitForFunction(() => frames.message.document.body.innerHTML.includes('（全屏）'));
   check(true, 'text typed full screen reaches the host');
+  const fullClosed = full.waitForEvent('close');
   await full.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { keyCode: 27, bubbles: true })));
-  await full.waitForEvent('close');
+  await fullClosed;
   check(true, 'Esc closes the full-screen window');
 
   await page.click('input[value=" 发送 "]');

@@ -2,7 +2,7 @@
 // see the tree menu, switch to the classic menu and back (each choice is
 // remembered when the main window opens again), and open an entry in the
 // work area. Usage: node menus.mjs <base url> <sa password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+import { barsAtRest, base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
 
 async function openMain(page) {
   await page.goto(base + '/main.asp');
@@ -41,7 +41,7 @@ try {
     'the classic button is the pressed one');
   const opened = await classic.evaluate(() => document.getElementById('barlayer3Div').getBoundingClientRect().top);
   await classic.click('#barlayer3Div table');
-  await page.waitForTimeout(600);
+  await barsAtRest(classic);
   const moved = await classic.evaluate(() => document.getElementById('barlayer3Div').getBoundingClientRect().top);
   check(moved < opened, 'a bar click slides the bars with the layer library');
 

@@ -2,7 +2,7 @@
 // header boxes and submit check, the position copy tree, the settings
 // form's checks and the module boxes of the site customisation.
 // Usage: node positions.mjs <base> <password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, launchBrowser, menuOf, raises } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -10,8 +10,7 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  let alerted = '';
-  page.on('dialog', async (d) => { alerted = d.message(); await d.dismiss(); });
+  page.on('dialog', (d) => d.dismiss());
 
   await page.goto(base + '/login.asp');
   await page.fill('input[name=username]', 'sa');
@@ -45,10 +44,8 @@ try {
   check(!(await page.isChecked('input[name=CHKASS01]')), 'other families stay as they were');
   await page.click('input[name=MENUCHECKIFM]');
   check((await states(ifm)).every((s) => !s), 'clicking it again clears them');
-  alerted = '';
-  await page.click('input[name=btnOK]');
-  await page.waitForTimeout(200);
-  check(alerted === '请填写职位名称', 'a position needs a name');
+  const unnamed = await raises(page, () => page.click('input[name=btnOK]'));
+  check(unnamed === '请填写职位名称', 'a position needs a name');
   await page.fill('input[name=DutyName]', '文员');
   await page.check('input[name=CHKIFM02]');
   await page.check('input[name=CHKFOU01]');
@@ -77,8 +74,8 @@ try {
   check(true, 'the copy ends in its success box');
 
   // The folder access window: "全选" of one right, then the save.
-  await page.goto(base + '/main.asp');  // the menus mark sa as a folder administrator
-  await page.waitForTimeout(500);
+  await page.goto(base + '/main.asp');
+  await menuOf(page);  // the menus mark sa as a folder administrator
   await page.goto(base + '/CatLog.asp?AddOrEdit=add&ParentID=0');
   await page.fill('input[name=CatName]', '合同');
   await page.fill('input[name=OrderNumber]', '1');
@@ -109,16 +106,12 @@ try {
   // The settings form corrects the refresh time and refuses rows below 1.
   await page.goto(base + '/SA_SysPersonal.asp');
   await page.fill('input[name=RefreshTime]', '19');
-  alerted = '';
-  await page.click('input[type=submit][name=btnOK]');
-  await page.waitForTimeout(200);
-  check(alerted === '系统刷新频率最小值是20', 'a refresh time below 20 is refused');
+  const refresh = await raises(page, () => page.click('input[type=submit][name=btnOK]'));
+  check(refresh === '系统刷新频率最小值是20', 'a refresh time below 20 is refused');
   check(await page.inputValue('input[name=RefreshTime]') === '20', 'and set to 20');
   await page.fill('input[name=MaxRowPerPage]', '0');
-  alerted = '';
-  await page.click('input[type=submit][name=btnOK]');
-  await page.waitForTimeout(200);
-  check(alerted === '系统每页显示行数最小值是1', 'rows per page below 1 are refused');
+  const rows = await raises(page, () => page.click('input[type=submit][name=btnOK]'));
+  check(rows === '系统每页显示行数最小值是1', 'rows per page below 1 are refused');
   await page.click('td.but');
   await page.click('#Zhong img >> nth=36');
   check(await page.inputValue('input[name=faceimg]') === '37', 'picking a face sets the hidden field');

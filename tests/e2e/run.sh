@@ -53,7 +53,9 @@ LUMORA_SA_PASSWORD="$password" LUMORA_REGISTRY_ROOT="$tmp/registry" \
 pid=$!
 
 base=""
-for _ in $(seq 1 300); do
+# A loaded machine may take long to prepare the sample: wait while the
+# server lives, up to two minutes.
+for _ in $(seq 1 1200); do
   base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$tmp/server.log")"
   [ -n "$base" ] && break
   kill -0 "$pid" 2>/dev/null || { cat "$tmp/server.log"; exit 1; }

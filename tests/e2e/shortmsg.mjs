@@ -5,7 +5,7 @@
 // unread, with its picture; at the next opening it is read.
 // Usage: node shortmsg.mjs <base> <sa password> (the sample data's accounts
 // sign in with LUMORA_SAMPLE_PASSWORD).
-import { base, check, launchBrowser } from './browser.mjs';
+import { barsAtRest, base, check, launchBrowser, raises } from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 
@@ -37,10 +37,8 @@ try {
   check((await win.title()) === '信息发送', 'the one-to-one window opens');
   check((await win.locator('form[name=form1]').innerText()).includes('用户：李娜'), 'it names the other side');
 
-  let alerted = '';
-  win.once('dialog', async (d) => { alerted = d.message(); await d.dismiss(); });
-  await win.click('input[name=Button]');
-  await win.waitForTimeout(200);
+  win.once('dialog', (d) => d.dismiss());
+  const alerted = await raises(win, () => win.click('input[name=Button]'));
   check(alerted === '不能发送空信息', 'an empty message is refused in the browser');
 
   await win.fill('textarea[name=MsgContent]', '下午开会 ');
@@ -65,7 +63,7 @@ try {
   // Open his department's bar, then his name.
   const bar = await name.evaluate((a) => a.closest('div[id^=iconlayer]').id.match(/\d+/)[0]);
   await readerPage.evaluate((n) => menubarpush(Number(n)), bar);
-  await readerPage.waitForTimeout(300);
+  await barsAtRest(readerPage);
   const windowOpened = reader.waitForEvent('page');
   await name.dispatchEvent('click');
   const readWin = await windowOpened;

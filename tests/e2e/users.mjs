@@ -3,7 +3,7 @@
 // a search, a new account through the user form (the department list
 // filling the position list), and the one-user picker's return value.
 // Usage: node users.mjs <base url> <sa password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { base, password, check, frameOf, launchBrowser } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -72,13 +72,7 @@ try {
       window.__picked = null;
       window.pickerOpen('PeopleSelect.asp', { width: 260, height: 320 }, (v) => { window.__picked = v; });
     });
-    let frame = null;
-    for (let i = 0; i < 100 && !frame; i++) {
-      frame = page.frames().find((f) => /PeopleSelect\.asp/.test(f.url()));
-      if (!frame) await page.waitForTimeout(100);
-    }
-    await frame.waitForLoadState('load');
-    await choose(frame);
+    await choose(await frameOf(page, /PeopleSelect\.asp/));
     await page.waitForFunction(() => window.__picked !== null);
     return page.evaluate(() => window.__picked);
   };

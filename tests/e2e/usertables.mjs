@@ -3,7 +3,7 @@
 // field form's checks and list editor, and the record form's checks by
 // field type down to a saved record.
 // Usage: node usertables.mjs <base> <password>
-import { base, password, check, launchBrowser } from './browser.mjs';
+import { answered, base, password, check, launchBrowser } from './browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -33,7 +33,13 @@ try {
   // The field form.
   const form = base + '/Usr_FieldCreate.asp?addoredit=add&TableType=I&CurrentUsrID=1';
   await page.goto(form);
-  const submitField = async () => { alerted = ''; await page.click('input[name=submit1]'); await page.waitForTimeout(150); };
+  // The form's checks answer within the click; a field that passes them is
+  // posted, and its save is answered before the next page opens.
+  const submitField = async () => { alerted = ''; await page.click('input[name=submit1]'); };
+  const saveField = async () => {
+    alerted = '';
+    await answered(page, /\/Usr_FieldCreateUpdate\.asp$/, () => page.click('input[name=submit1]'), 'POST');
+  };
   await submitField();
   check(alerted === '显示名称不能为空', 'a field needs a display name');
   await page.fill('input[name=xsmc]', '两 字');
@@ -62,7 +68,7 @@ try {
   await page.check('input[name=xdcd]');
   await page.fill('input[name=xsmc]', '编号');
   await page.check('input[name=bnwk]');
-  await submitField();
+  await saveField();
   check(alerted === '', 'a permitted-length rule passes: ' + alerted);
 
   // A date field and a number field through the form's post as well.
@@ -70,7 +76,7 @@ try {
     await page.goto(form);
     await page.fill('input[name=xsmc]', name);
     await page.selectOption('select[name=zdlx]', type);
-    await submitField();
+    await saveField();
   }
   await page.goto(base + '/Usr_Table.asp?TableType=I&CurrentUsrID=1');
   const listed = await page.content();
@@ -93,7 +99,7 @@ try {
         'IsValidEmail follows the e-mail rule: ' + vb.email);
 
   // The record form's checks, the first failing one only.
-  const submitRecord = async () => { alerted = ''; await page.click('input[name=submit1]'); await page.waitForTimeout(150); };
+  const submitRecord = async () => { alerted = ''; await page.click('input[name=submit1]'); };
   await submitRecord();
   check(alerted === '对不起,“编号”不能为空！', 'a required field is asked for');
   await page.fill('input[name=zd1]', '1234567');

@@ -5,7 +5,7 @@
 // written on a plan is found through the condition dialog of the progress
 // list and shown by the results page.
 // Usage: node worklog.mjs <base> <password>
-import { base, password, check, launchBrowser, frameOf } from './browser.mjs';
+import { base, password, check, launchBrowser, frameOf, menuOf } from './browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,6 +27,7 @@ try {
   await page.fill('input[name=password]', password);
   await page.click('input[name=btnlogin]');
   await page.waitForURL(/\/main\.asp$/);
+  await menuOf(page);  // the menu marks sa as a plan maintainer
 
   const now = new Date();
   const today = now.getFullYear() + '-' + (now.getMonth() + 1) + '-' + now.getDate();
@@ -55,7 +56,7 @@ try {
   const detail = page.locator('#Status6');
   check(!(await detail.isVisible()), 'the items start hidden');
   await page.click('#img6');
-  await detail.waitFor({ state: 'visible', timeout: 5000 });
+  await detail.waitFor({ state: 'visible' });
   check(await detail.getByText('附件说明').count() === 1, 'the item shows its attachment');
   check(await detail.getByText('第1项 <b>').count() === 1, 'the text is shown as text');
 

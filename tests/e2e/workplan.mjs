@@ -3,7 +3,7 @@
 // its attachment rows, and saves with a file; the progress list opens the
 // plan's detail row, and the stop pop-up saves, reloads the list and closes.
 // Usage: node workplan.mjs <base> <password>
-import { base, password, check, launchBrowser, clickToClose } from './browser.mjs';
+import { base, password, becomes, check, launchBrowser, clickToClose, menuOf } from './browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -22,14 +22,13 @@ try {
   await page.fill('input[name=password]', password);
   await page.click('input[name=btnlogin]');
   await page.waitForURL(/\/main\.asp$/);
-  await page.waitForTimeout(500);  // the menu marks sa as a plan maintainer
+  await menuOf(page);  // the menu marks sa as a plan maintainer
 
   await page.goto(base + '/workplan/CatLog.asp?AddOrEdit=add&ParentID=0');
   check(await page.getByText('新建计划子计划').count() === 1, 'the form for a new top plan opens');
   await page.fill('input[name=Name]', '年度 "计划"');
   await page.fill('input[name=NumberTime]', '60.5');
   await page.click('input[name=btnOK]');
-  await page.waitForTimeout(200);
   check(alerts.pop() === '计划内容不能为空！', 'an empty content is refused in the browser');
 
   await page.frame('message').evaluate(() => { document.body.innerHTML = '<p>内容</p>'; });
@@ -44,7 +43,6 @@ try {
   await page.setInputFiles('input[name=Attach1]', join(dir, 'brief.txt'));
   await page.fill('input[name=AttachTitle1]', '说明');
   await page.click('input[name=btnOK]');
-  await page.waitForTimeout(200);
   check(alerts.pop() === '请选择附件！', 'an attachment row without a file is refused');
   await page.locator('#div_3 input[value=删除本条]').click();
   await page.click('input[name=btnOK]');
@@ -58,18 +56,15 @@ try {
   const detail = page.locator('#Status' + key);
   check(!(await detail.isVisible()), 'the detail row starts hidden');
   await page.click('#img' + key);
-  // A loaded machine may draw the row a moment after the click.
-  const shown = await detail.waitFor({ state: 'visible', timeout: 5000 }).then(() => true, () => false);
-  check(shown, 'the folder picture opens the detail row');
+  check(await becomes(detail), 'the folder picture opens the detail row');
   check(await detail.getByText('说明').count() === 1, 'the detail row lists the attachment');
 
   const [popup] = await Promise.all([page.waitForEvent('popup'), detail.getByText('【中止计划】').click()]);
-  const frame = () => popup.frame('mainFrame');
+  // The frameset's load is that of its frames as well.
   await popup.waitForLoadState('load');
-  for (let i = 0; i < 50 && !(frame() && await frame().locator('input[name=btnOK]').count()); i++)
-    await popup.waitForTimeout(100);
+  const frame = popup.frame('mainFrame');
   const reloaded = page.waitForEvent('load');
-  await clickToClose(popup, frame(), 'input[name=btnOK]');
+  await clickToClose(popup, frame, 'input[name=btnOK]');
   await reloaded;
   await page.click('#img' + key);
   check(await page.locator('#Status' + key).getByText('【取消中止】').count() === 1,

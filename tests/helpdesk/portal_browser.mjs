@@ -67,7 +67,8 @@ try {
   await page.fill('#PassWord', 'Pw_e2e1');
   check(await tryPost() === '请填写正确的邮件地址！', 'then the address');
   await page.fill('#EmailAddress', 'e2e@kehu.cn');
-  await Promise.all([page.waitForURL(/MessageBoxNone\.asp/), page.click('#submit1')]);
+  // A stored registration shows its text in the box that leads on to sign-in.
+  await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('#submit1')]);
   check(await page.isVisible('text=恭喜你，注册成功！'), 'the registration is stored');
 
   // Signed in, the profile takes a picture that shows to its customer.
@@ -98,22 +99,22 @@ try {
   await page.fill('input[name=username]', 'e2ekehu');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/), page.click('input[name=sb]')]);
   check(await page.isVisible('text=密码发送到邮箱中。'), 'the mail is sent');
+  // The page answers only once the sink has taken the mail, and the sink
+  // writes it before it says so: the mail is in the folder by now.
   const mailDir = process.env.LUMORA_E2E_MAIL_DIR;
   let token = '';
-  for (let i = 0; i < 100 && !token; i++) {
-    for (const f of readdirSync(mailDir)) {
-      const raw = readFileSync(join(mailDir, f), 'latin1');
-      let text = raw.replace(/=\r\n/g, '').replace(/=([0-9A-F]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
-      for (const block of raw.match(/(?:^[A-Za-z0-9+/=]{16,}\r?\n)+/gm) || [])
-        text += Buffer.from(block.replace(/\s/g, ''), 'base64').toString('latin1');
-      const m = /ResetPassword\.asp\?token=([A-Za-z0-9]{32})/.exec(text);
-      if (m) token = m[1];
-    }
-    if (!token) await page.waitForTimeout(100);
+  for (const f of readdirSync(mailDir)) {
+    const raw = readFileSync(join(mailDir, f), 'latin1');
+    let text = raw.replace(/=\r\n/g, '').replace(/=([0-9A-F]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
+    for (const block of raw.match(/(?:^[A-Za-z0-9+/=]{16,}\r?\n)+/gm) || [])
+      text += Buffer.from(block.replace(/\s/g, ''), 'base64').toString('latin1');
+    const m = /ResetPassword\.asp\?token=([A-Za-z0-9]{32})/.exec(text);
+    if (m) token = m[1];
   }
   check(token !== '', 'the mail holds the link');
   await page.goto(base + '/customerhome/systemfile/ResetPassword.asp?token=' + token);
-  await Promise.all([page.waitForLoadState('load'), page.waitForURL(/ResetPassword\.asp$/), page.click('input[name=Submit2]')]);
+  // The form posts to its address without the token: another address.
+  await Promise.all([page.waitForURL(/ResetPassword\.asp$/), page.click('input[name=Submit2]')]);
   const shown = /您的新密码：([A-Za-z0-9]{8})/.exec(await page.content());
   check(shown !== null, 'its button shows the new password');
   await page.goto(login);

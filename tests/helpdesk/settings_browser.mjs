@@ -107,8 +107,9 @@ try {
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURl\.asp/i);
   check((await page.locator('body').innerText()).includes('新建工作点成功'), 'the step is saved');
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/QA_ModelDis\.asp/);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/QA_ModelDis\.asp$/.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('故障流程定义'), 'the step list opens under the name');
   check((await page.locator('body').innerText()).includes('李娜'), 'the chart shows the handler');
 

@@ -10,20 +10,20 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const said = [];
-  page.on('dialog', async (d) => { said.push(d.message()); await d.accept(); });
+  page.on('dialog', (d) => d.accept());
   await signInAsSa(page);
 
   await page.goto(base + '/hr/hr_DMain.asp');
   const places = await frameOf(page, /HR_DictionaryEdit\.asp\?CurrentType=1$/);
+  // The browser's check answers with a box before anything is sent; a
+  // form it lets through would leave the page instead.
   const refused = async (frame, form, button) => {
-    said.length = 0;
+    const box = page.waitForEvent('dialog').then((d) => d.message(), () => undefined);
     // The forms stand inside the table, so their fields are theirs by
     // association rather than by nesting.
     await frame.evaluate(([f, b]) => Array.from(document.forms[f].elements)
       .find((e) => e.type === 'submit' && e.value === b).click(), [form, button]);
-    await page.waitForTimeout(300);
-    return said[0];
+    return box;
   };
   check(await refused(places, 'frmAdd', '增加') === '请填写名称', 'the add row asks for a name');
   await places.fill('#TypeNameA', '广东');

@@ -6,7 +6,7 @@
 // itself and stops on a click, the hot box's links show their full title,
 // and the site answers under /quellin/.
 // Usage: node information_browser.mjs <base> <password>
-import { base, becomes, check, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, clickToClose, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -25,7 +25,8 @@ try {
   popup.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
   await popup.fill('input[name=newTitle]', '浏览器类');
   await popup.fill('input[name=OrderNumber]', '9');
-  await Promise.all([page.waitForNavigation(), popup.click('#btnAdd')]);
+  // The answer alerts, closes the pop-up and reloads the list.
+  await Promise.all([page.waitForNavigation(), clickToClose(popup, popup, '#btnAdd')]);
   check(alerts.includes('添加类别成功'), 'the pop-up tells the result (' + alerts + ')');
   check((await page.content()).includes('(9)浏览器类'), 'the list reloads with the new class');
 
@@ -113,28 +114,33 @@ try {
   const hot = visitor.locator('a[alt]').first();
   const full = await hot.getAttribute('alt');
   await hot.hover();
-  await visitor.waitForTimeout(200);
-  const tip = await visitor.evaluate((text) => Array.from(document.body.querySelectorAll('div'))
-    .some((d) => d.textContent === text && getComputedStyle(d).display !== 'none' && getComputedStyle(d).position === 'absolute'), full);
+  const tip = await visitor.waitForFunction((text) => Array.from(document.body.querySelectorAll('div'))
+    .some((d) => d.textContent === text && getComputedStyle(d).display !== 'none' && getComputedStyle(d).position === 'absolute'),
+  full, { timeout: 15000 }).then(() => true, () => false);
   check(tip, 'the hot box link shows its full title (' + full + ')');
 
-  // The article view scrolls on a double-click and stops on a click.
+  // The article view scrolls on a double-click and stops on a click. Its
+  // timer runs on the installed clock, held still but for the steps taken
+  // here, so the ticks counted do not hang on the machine's load.
   const id = await (async () => {
     await visitor.goto(base + '/InforForWeb/ru_query.asp?action=title&keyword=' + encodeURIComponent('翻页文章10'));
     const href = await visitor.locator('a[href*="list.asp?id="]').first().getAttribute('href');
     return /id=(\d+)/.exec(href)[1];
   })();
   await visitor.setViewportSize({ width: 500, height: 400 });
+  const clock = visitor.context().clock;
+  await clock.install();
   await visitor.goto(base + '/InforForWeb/list.asp?id=' + id);
+  await clock.pauseAt(Date.now() + 1000);
   await visitor.dblclick('body', { position: { x: 10, y: 10 } });
   await visitor.evaluate(() => initialize());  // a second start while it runs
-  await visitor.waitForTimeout(1000);
+  await clock.runFor(1000);
   const moved = await visitor.evaluate(() => document.scrollingElement.scrollTop);
   check(moved > 5 && moved < 35, 'a double-click scrolls one pixel a tick, once (' + moved + ')');
   await visitor.mouse.down();
   await visitor.mouse.up();
   const stopped = await visitor.evaluate(() => document.scrollingElement.scrollTop);
-  await visitor.waitForTimeout(500);
+  await clock.runFor(500);
   check(await visitor.evaluate(() => document.scrollingElement.scrollTop) === stopped, 'a click stops it');
 
   // The site under its prefix.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testkit/page_test.h"
+#include "tests/materials/check_place.h"
 
 namespace lumora::materials::testing {
 
@@ -24,6 +25,7 @@ struct Line {
   std::string finance = "会计";              // "" for an unchecked line
   Value checked = Date{2024, 3, 7, 9, 0, 0};  // HSDate
   Value spareNumber = Value::null(), spareMoney = Value::null();
+  Value seq = Value::null();  // CheckSeq; a checked stock line's next place when not given
 };
 
 class ReportTest : public testkit::PageTest {
@@ -51,12 +53,12 @@ class ReportTest : public testkit::PageTest {
   }
   long long line(const Line& l) {
     exec("INSERT INTO CS_MaterialVar (CS_Number, OutOrIn, OrderCode, CSDate, CSDateKey, StoreRoom, DestRoom, Number,"
-         " Price, CostPrice, TotalMoney, FinanceMan, HSDate, SpareNumber, SpareMoney)"
-         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         " Price, CostPrice, TotalMoney, FinanceMan, HSDate, SpareNumber, SpareMoney, CheckSeq)"
+         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {l.code, l.kind, l.order,
           std::to_string(l.date.month) + "/" + std::to_string(l.date.day) + "/" + std::to_string(l.date.year),
           l.date, l.room, l.dest, l.number, l.price, l.cost, l.total, l.finance, l.checked, l.spareNumber,
-          l.spareMoney});
+          l.spareMoney, checkPlace(db(), l.code, l.kind, l.finance, l.seq)});
     return db().lastInsertId("CS_MaterialVar").toInt64();
   }
 };

@@ -52,6 +52,9 @@ try {
   check((await lina.locator('body').innerText()).includes('技术分享会'), 'open minutes are listed to everyone');
   await lina.click('input[value=" 查 询 "]');
   const conditions = await frameOf(lina, /OA_Condition\.asp/);
+  // The picker's button ends it within the click; the next picker is
+  // looked for once this one has left the page.
+  const pickerGone = () => conditions.waitForFunction(() => !document.querySelector('iframe[src*="PeopleSelect"]'));
   const pick = async (label) => {
     await conditions.click('input[value=会议登记者]');
     const picker = await frameOf(lina, /meetingroom\/PeopleSelect\.asp/);
@@ -61,7 +64,7 @@ try {
     } else {
       await picker.click('input[value=取消]');
     }
-    await lina.waitForTimeout(300);
+    await pickerGone();
   };
   // The picker's department filter: a sub-department's user only under it.
   await conditions.click('input[value=会议登记者]');
@@ -73,7 +76,7 @@ try {
   const sub = await filter.evaluate(() => Array.from(document.getElementById('SourceUser').options).map((o) => o.text));
   check(sub.join() === '不设置发布者,孙浩,郑凯', 'a sub-department lists its staff (' + sub + ')');
   await filter.click('input[value=取消]');
-  await lina.waitForTimeout(300);
+  await pickerGone();
   await pick('孙浩');
   check(await conditions.inputValue('input[name=RegMan]') === 'sunhao', 'the picked account goes to the hidden field');
   check(await conditions.inputValue('input[name=ProUserNameDis]') === '孙浩', 'and the name is shown');

@@ -52,7 +52,7 @@ try {
   await page.click('input[name=button1]');
   people = await frameOf(page, /\/PeopleSelect\.asp/);
   await people.click('input[value=取消]');
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => !document.querySelector('iframe[src*="PeopleSelect"]'));
   check(await page.inputValue('input[name=ShuJiYuan]') === '0', 'a cancelled picker keeps the earlier pick');
 
   // Blocks 1 to 3, the second removed, one more: 1, 3 and 4.

@@ -70,8 +70,10 @@ try {
         'the report reposts with the date as typed');
   dialog = await openDialog();
   await dialog.fill('input[name=SDate]', '2001-1-1');
+  // The dialog goes within the click, which returns only once a page it
+  // started has begun to load.
   await dialog.click('input[value=关闭]');
-  await page.waitForTimeout(500);
+  await page.waitForFunction(() => !document.querySelector('iframe[src*="MeetingRoom_UseCondition"]'));
   check((await page.locator('body').innerText()).includes('自 2005/3/7 开始的会议室使用记录'),
         'closing the dialog changes nothing');
   check(errors.length === 0, 'no script error: ' + errors.join('; '));

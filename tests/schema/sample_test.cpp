@@ -3,11 +3,14 @@
 // password, and the pages run on it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
+#include <tuple>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/http/server_objects.h"
 #include "platform/value/vb.h"
 #include "runtime/setup/install.h"
 #include "runtime/access/password.h"
@@ -27,6 +30,12 @@ class Sample : public testkit::PageTest {
     runtime::loadSampleData(db(), kPassword);
   }
   long long count(const std::string& sql) { return scalar(sql).toInt64(); }
+  // Signs the account in through the login form, in a new session.
+  void as(const std::string& account) {
+    newSession();
+    post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
+    ASSERT_EQ(session().get("islongin").toText(), "true") << account;
+  }
 };
 
 TEST_F(Sample, LoadsAnOrganisation) {
@@ -113,13 +122,14 @@ TEST_F(Sample, HoldsTogether) {
     EXPECT_TRUE(departments.count(row["DepartMentID"].toInt64()));
     const std::string duty = row["Duty"].toText();
     if (duty.empty()) continue;
+    // Each item as the user form writes it: position "*" department "*".
     for (const std::string& item : vb::split(duty, ",")) {
       const auto star = item.find('*');
       ASSERT_NE(star, std::string::npos) << item;
       const auto dept = query("SELECT Department FROM ZQ_DutyPower WHERE ZQID = ?",
                               {std::stoll(item.substr(0, star))});
       ASSERT_FALSE(dept.eof()) << item;
-      EXPECT_EQ(dept["Department"].toInt64(), std::stoll(item.substr(star + 1)));
+      EXPECT_EQ(item, item.substr(0, star) + "*" + dept["Department"].toText() + "*");
     }
   }
   // The sample mails are found through their recipient rows.
@@ -146,6 +156,39 @@ TEST_F(Sample, HoldsTogether) {
     EXPECT_TRUE(folders.count(row["CatNumber"].toInt64()));
     EXPECT_TRUE(accounts.count(row["UserName"].toText()));
   }
+  // The checked bill lines have their place in the check order, which the
+  // stock and the ledgers follow.
+  EXPECT_GT(scalar("SELECT COUNT(*) FROM CS_MaterialVar WHERE CheckSeq IS NOT NULL").toInt64(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM CS_MaterialVar WHERE OutOrIn IN ('0', '1') AND FinanceMan <> ''"
+                   " AND CheckSeq IS NULL").toInt64(),
+            0);
+  for (const auto& row : query("SELECT g.UserName AS Owner, m.UserName AS Member FROM OA_QQGroupUser m"
+                               " JOIN OA_QQGroup g ON g.OAID = m.GroupID")) {
+    EXPECT_TRUE(accounts.count(row["Owner"].toText()));
+    EXPECT_TRUE(accounts.count(row["Member"].toText()));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_QQGroupUser WHERE GroupID NOT IN (SELECT OAID FROM OA_QQGroup)"), 0);
+  for (const auto& row : query("SELECT a.TagTitle, o.OwnerType, o.OwnerValue FROM Assets a"
+                               " LEFT JOIN AssetAssignment o ON o.AssetID = a.OAID")) {
+    SCOPED_TRACE(row["TagTitle"].toText());
+    const std::string kind = row["OwnerType"].toText(), owner = row["OwnerValue"].toText();
+    if (kind == "1") EXPECT_TRUE(accounts.count(owner));
+    else if (kind == "2") EXPECT_TRUE(departments.count(std::stoll(owner)));
+    else EXPECT_EQ(scalar("SELECT COUNT(*) FROM Assets WHERE TagTitle = ?", {owner}).toInt64(), 1) << kind;
+  }
+  // Short messages in the layout the message window stores: the header
+  // line with the send time and both names, CR, the text, CR.
+  for (const auto& row : query("SELECT m.MsgContent, m.SendDate, s.TureName AS SenderName, r.TureName AS ReceiverName"
+                               " FROM OA_ShortMsg m JOIN ZQ_UserInfor s ON s.UserName = m.Sender"
+                               " JOIN ZQ_UserInfor r ON r.UserName = m.Receiver")) {
+    const std::string head = "（" + row["SendDate"].toText() + "） " + row["SenderName"].toText() + " 对 " +
+                             row["ReceiverName"].toText() + " 说：\r<font >";
+    const std::string content = row["MsgContent"].toText();
+    EXPECT_EQ(content.substr(0, head.size()), head);
+    EXPECT_EQ(content.substr(content.size() - 8), "</font>\r");
+    EXPECT_TRUE(std::regex_match(row["SendDate"].toText(), std::regex("2026-1-[0-9]+ 8：03")));
+  }
+  EXPECT_GT(count("SELECT COUNT(*) FROM OA_ShortMsg"), 0);
 }
 
 // The sample loads as a whole or not at all: a second load fails on the
@@ -173,16 +216,160 @@ TEST_F(Sample, EveryStaffAccountAppliesAndKeepsALog) {
   }
 }
 
+// Every module a new user opens has sample rows to open: each page, asked
+// for as the account, shows the row.
+TEST_F(Sample, EveryModuleShowsItsRows) {
+  const struct {
+    std::string account, address;
+    testkit::Fields query;
+    std::string shown;
+  } pages[] = {
+      {"lina", "/VideoList.asp", {}, "新员工入职培训"},
+      {"zhaolei", "/VideoGroupList.asp", {}, "公司宣传片"},
+      {"zhaolei", "/ChatMeeting/OA_RoomList.asp", {}, "研发讨论室"},
+      {"zhaolei", "/QQGroup.asp", {}, "研发组"},
+      {"wangfang", "/WebLink.asp", {}, "客户服务中心"},
+      {"wangfang", "/OA_WebLinkedit.asp", {}, "快递查询"},
+      {"lina", "/Usr_searchcust.asp", {{"action", "dosearch"}, {"CurrentUsrID", "Assets"}, {"TableType", "S"}},
+       "ZC-2024-001"},
+      {"lina", "/Usr_NewRow.asp", {{"addoreditinfo", "edit"}, {"TableType", "S"}, {"CurrentUsrID", "Assets"}, {"UsrID", "1"}},
+       "name=\"UserNameDis\" maxlength=\"20\" class=\"longtext\" value=\"孙浩\""},
+      {"lina", "/ShortMsg.asp", {{"UserName", "zhangwei"}, {"TrueName", "张伟"}}, "下午的部门经理例会改在第一会议室。"},
+      {"sunhao", "/forum/List.asp", {{"TypeNo", "2"}}, "周末羽毛球活动报名"},
+      {"lina", "/sysadmin/OA_ProcessNodesDis.asp", {{"OAID", "-1"}}, "行政部派车审批"},
+      {"lina", "/sysadmin/OA_ProcessNodesDis.asp", {{"OAID", "-2"}}, "行政部会议室审批"},
+      {"lina", "/OA_ChecklistCAR.asp", {{"TableType", "I"}}, "张伟"},
+      {"lina", "/car/Car_DisPatch.asp", {{"action", "dosearch"}}, "王芳"},
+      {"wangfang", "/OA_CheckDis.asp", {{"CurrentUsrID", "-2"}, {"UsrID", "3"}}, "该时段小会议室已有安排"},
+      {"wangfang", "/messagelist.asp", {}, ">" + std::string("<font color=green>系统信息--</font>【车辆申请】通过审批</a>")},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.account + " " + p.address);
+    as(p.account);
+    const testkit::Reply reply = get(p.address, p.query);
+    EXPECT_NE(reply.body.find(p.shown), std::string::npos) << reply.body.substr(0, 2000);
+    EXPECT_EQ(reply.body.find("审批流程没有定义"), std::string::npos);
+    EXPECT_TRUE(reply.logLines.empty()) << reply.logLines.front();
+  }
+}
+
+// Room and vehicle applications reach their approver: a clerk hands one in,
+// it waits at the keeper's node, the keeper agrees, and the clerk reads the
+// notice in her inbox.
+class SampleApplications : public Sample,
+                           public ::testing::WithParamInterface<std::tuple<std::string, std::string, std::string>> {};
+
+TEST_P(SampleApplications, AClerkAppliesAndTheKeeperApproves) {
+  const auto& [type, process, list] = GetParam();
+  const std::string table = type == "CAR" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
+  as("wangfang");
+  const testkit::Reply saved = postMultipart(
+      "/Usr_NewRowDo.asp",
+      {{"TableType", type}, {"CurrentUsrID", process}, {"addoreditinfo", "add"}, {"Workstag", "1"}, {"myzdsm", "0"},
+       {"ApplyReason", "新员工入职培训"}, {"Sdate", "2026-01-08 9:00"}, {"Edate", "2026-01-08 11:00"}, {"Remark", ""},
+       {"MeetingRoomID", "1"}, {"RouteLine", "公司—机场"}, {"Persons", "2"}},
+      {});
+  EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
+  const long long key =
+      scalar("SELECT MAX(OAID) FROM " + table + " WHERE UserName = 'wangfang' AND ApplyReason = '新员工入职培训'").toInt64();
+  EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 1);
+
+  as("lina");
+  EXPECT_NE(get(list, {{"TableType", "I"}}).body.find("UsrID=" + std::to_string(key)), std::string::npos);
+  post("/OA_CheckDo.asp", {{"CurrentUsrID", process}, {"UsrID", std::to_string(key)}, {"CurrentStag", "1"},
+                           {"agree", "1"}, {"OAIdea", "同意。"}, {"operate", "1"}});
+  EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 9998);
+
+  as("wangfang");
+  const std::string kind = type == "CAR" ? "车辆申请" : "会议室申请";
+  EXPECT_NE(get("/messagelist.asp").body.find("<font color=green>系统信息--</font>【" + kind + "】通过审批"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, SampleApplications,
+                         ::testing::Values(std::make_tuple("MeetingRoom", "-2", "/OA_ChecklistMeeting.asp"),
+                                           std::make_tuple("CAR", "-1", "/OA_ChecklistCAR.asp")),
+                         [](const auto& info) { return std::get<0>(info.param) == "CAR" ? "Vehicle" : "Room"; });
+
+// Attribute and element text back to what the browser reads.
+std::string unescaped(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : entities)
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::strlen(entity), plain);
+  return text;
+}
+
+// The values a browser posts for a form: its fields in page order, the
+// checked radios and boxes and the chosen options; file fields stay empty.
+testkit::Fields postedFields(const std::string& page, const std::string& formName) {
+  const std::size_t start = page.find("name=\"" + formName + "\"");
+  const std::string form = page.substr(start, page.find("</form>", start) - start);
+  static const std::regex control(R"re(<(input|select|textarea)\b([^>]*)>)re", std::regex::icase);
+  static const std::regex option(R"re(<option\b([^>]*)>)re", std::regex::icase);
+  // An attribute's value, quoted either way or bare, as the browser reads it.
+  const auto attr = [](const std::string& attrs, const std::string& attribute) {
+    const std::regex re("\\b" + attribute + R"re(=("([^"]*)"|'([^']*)'|([^\s>]*)))re", std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(attrs, m, re)) return std::string();
+    return unescaped(m[2].matched ? m[2].str() : m[3].matched ? m[3].str() : m[4].str());
+  };
+  testkit::Fields fields;
+  for (std::sregex_iterator it(form.begin(), form.end(), control), end; it != end; ++it) {
+    const std::string tag = toLowerAscii((*it)[1].str()), attrs = (*it)[2];
+    const std::string n = attr(attrs, "name"), t = toLowerAscii(attr(attrs, "type"));
+    if (n.empty() || t == "file" || t == "button" || t == "submit" || t == "reset") continue;
+    const bool checked = std::regex_search(attrs, std::regex(R"(\bchecked\b)", std::regex::icase));
+    if ((t == "radio" || t == "checkbox") && !checked) continue;
+    if (tag == "textarea") {
+      const std::size_t from = it->position() + it->length();
+      fields.emplace_back(n, unescaped(form.substr(from, form.find("</textarea>", from) - from)));
+    } else if (tag == "select") {
+      const std::size_t from = it->position() + it->length();
+      const std::string options = form.substr(from, toLowerAscii(form).find("</select>", from) - from);
+      for (std::sregex_iterator o(options.begin(), options.end(), option); o != end; ++o)
+        if (std::regex_search((*o)[1].str(), std::regex(R"(\bselected\b)", std::regex::icase)))
+          fields.emplace_back(n, attr((*o)[1], "value"));
+    } else {
+      fields.emplace_back(n, attr(attrs, "value"));
+    }
+  }
+  return fields;
+}
+
+// The sample's staff are stored the way the user form stores them: each
+// account's form shows its positions chosen, and saving the form unchanged
+// answers as a save does and leaves the stored account as it was.
+TEST_F(Sample, StaffRecordsSaveUnchangedFromTheirForm) {
+  signIn("sa");
+  const std::vector<std::string> columns = {"TureName", "birthday", "DepartMentID", "Duty", "Sex", "Telphone",
+                                             "Mobile", "Email", "Address", "ZIP", "SpeTech", "UserRemark",
+                                             "AccountState", "UserPassWord"};
+  const std::string select = "SELECT " + vb::join(columns, ", ") + " FROM ZQ_UserInfor WHERE UserName = ?";
+  for (const auto& row : query("SELECT UserName FROM ZQ_UserInfor WHERE AccountState IN ('1', '2')")) {
+    const std::string account = row["UserName"].toText();
+    SCOPED_TRACE(account);
+    const db::Recordset before = query(select, {account});
+    const std::string page = get("/PeopleInfor.asp", {{"AddOrEdit", "edit"}, {"UserName", account}}).body;
+    const testkit::Fields fields = postedFields(page, "form1");
+    std::vector<std::string> duties;
+    for (const auto& [n, v] : fields)
+      if (n == "Duty") duties.push_back(v);
+    EXPECT_EQ(vb::join(duties, ","), before["Duty"].toText());  // the check asks for a chosen position
+    const testkit::Reply saved = postMultipart("/PepoleInforDo.asp", fields, {});
+    ASSERT_TRUE(saved.location.has_value()) << testkit::encodeFields(fields);
+    EXPECT_NE(saved.location->find(urlEncode("更新用户信息成功")), std::string::npos) << *saved.location;
+    const db::Recordset after = query(select, {account});
+    for (const std::string& column : columns) EXPECT_EQ(after[column].toText(), before[column].toText()) << column;
+  }
+}
+
 // The leave process as a new user walks it: a clerk applies, her
 // department head approves at the first node, the general manager at the
 // second, and the clerk sees each decision and the outcome.
 class SampleLeave : public Sample {
  protected:
-  void as(const std::string& account) {
-    newSession();
-    post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
-    ASSERT_EQ(session().get("islongin").toText(), "true");
-  }
   testkit::Reply apply() {
     testkit::Fields f{{"TableType", "A"}, {"CurrentUsrID", "1"}, {"addoreditinfo", "add"},
                       {"Workstag", "1"},  {"myzdsm", "5"}};
@@ -251,9 +438,11 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   const std::set<std::string> reportWithoutKey = {
       "/HelpDesk/QA_DocumentInforDo.asp",
       "/HelpDesk/QA_KnowledgeInforDis.asp",
+      "/HelpDesk/QA_ModelDis.asp",
       "/HomeNewCustomerDO.asp",
       "/InforForWeb/OA_InforDis.asp",
       "/InforForWeb/list.asp",
+      "/OD_ModelDis.asp",
       "/VideoDel.asp",
       "/VideoDetect.asp",
       "/VideoPlayRM.asp",
@@ -272,6 +461,7 @@ TEST_F(Sample, EveryPageRunsOnIt) {
       "/material/MaterialAccountTJ.asp",
       "/material/MaterialCostTJ.asp",
       "/material/MaterialStockTJ.asp",
+      "/meetingroom/MeetingHeaderInfor.asp",
   };
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {

@@ -52,7 +52,7 @@ const std::vector<TableColumns> kExpected = {
     {"CS_MaterialVar",
      {"CSID", "CS_Number", "OrderCode", "OutOrIn", "CSDate", "StoreRoom", "DestRoom",
       "Number", "Price", "CostPrice", "TotalMoney", "SpareNumber", "SpareMoney", "OutReason",
-      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate", "CSDateKey"}},
+      "HandleMan", "MaterialMan", "FinanceMan", "destman", "HSDate", "CSDateKey", "CheckSeq"}},
     {"CS_NamedCounter",
      {"CounterName", "LastNumber"}},
     {"HR_Dictionary",
@@ -224,6 +224,8 @@ const std::vector<TableColumns> kExpected = {
     {"Usr_Init",
      {"IncName", "IncURL", "IncICON", "TopBgImg", "LoginImg", "LoginBgImg", "SysName",
       "SystemModels"}},
+    {"Usr_Panorama",
+     {"PictureName", "Uploader"}},
     {"Usr_Table",
      {"UsrID", "Name", "TableType"}},
     {"ZQ_AddressList",
@@ -323,7 +325,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 15);
+  EXPECT_EQ(schema_.version, 16);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -4,7 +4,7 @@
 // usage report's panels and its dialog's date checks and hand-back, and the
 // photo window fitted around the photo.
 // Usage: node dispatch_browser.mjs <base> <password>
-import { base, becomes, check, clickToClose, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, clickToClose, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -57,7 +57,8 @@ try {
   check(alerts.pop() === '取消申请会删除申请审批记录\n\n确实要取消申请吗？', 'cancelling asks first');
   check(await row().count() === 1 && /Car_DisPatch\.asp\?action=dosearch/i.test(page.url()), 'declining keeps the application');
   answer = true;
-  await Promise.all([page.waitForURL(/Car_DisPatch\.asp\?action=dosearch/i), row().locator('input[value="删除申请"]').click()]);
+  // The delete sends the desk back to its own address.
+  await loadsAgain(page, () => row().locator('input[value="删除申请"]').click());
   check(await row().count() === 0, 'agreeing cancels the application and returns to the desk');
 
   // The usage report: a vehicle's panel opens and closes.

@@ -30,8 +30,8 @@ try {
     await page.goto(base + '/car/OA_Dictionary.asp?CurrentType=' + type);
     await page.fill('input[name=TypeNameA]', name);
     await page.fill('input[name=OrderNumberA]', '1');
-    await page.click('input[value="增加"]');
-    await page.waitForLoadState('load');
+    // The editor posts to its own address.
+    await loadsAgain(page, () => page.click('input[value="增加"]'));
   }
   await page.goto(base + '/car/OA_Dictionary.asp?CurrentType=1');
   await page.fill('input[name=TypeNameA]', '货车');
@@ -75,15 +75,15 @@ try {
   await page.click('input[name=btnOK]');
   await page.waitForURL(/MessageBoxURL\.asp/);
   check((await page.locator('body').innerText()).includes('新建车辆信息成功'), 'the save answers in the message box');
-  await page.locator('input[value="确定"]').click();
-  await page.waitForURL(/car\/Car_List\.asp/i);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/car\/Car_List\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('京E·00001'), 'the list shows the new vehicle');
 
   // The same plate again: the notice, and back to the form.
   await page.goto(base + '/car/car_Infor.asp?AddOrEdit=add');
   await page.evaluate((v) => { for (const k in v) document.form1[k].value = v[k]; }, { ...good, CodeNumber: '京e·00001' });
-  await page.click('input[name=btnOK]');
-  await page.waitForLoadState('load');
+  await loadsAgain(page, () => page.click('input[name=btnOK]'));
   check((await page.locator('body').innerText()).includes('库中存在相同车牌号码的车辆记录，请返回修改。'), 'a registered plate gets the notice');
   await page.click('input[value="返回"]');
   await page.waitForURL(/car_Infor\.asp/);
@@ -109,9 +109,8 @@ try {
   dialog = await frameOf(page, /car_SearchCondition\.asp/);
   await dialog.fill('input[name=CodeNumber]', '沪F');
   await dialog.fill('input[name=CarName]', '班车二');
-  await dialog.click('input[name=button]');
-  await page.waitForLoadState('load');
-  await page.waitForFunction(() => !document.querySelector('iframe'));
+  // The dialog leaves the page before its search reloads the list.
+  await loadsAgain(page, () => dialog.click('input[name=button]'));
   const found = await page.locator('body').innerText();
   check(found.includes('沪F·10002') && !found.includes('沪F·10001') && !found.includes('京E·00001'), 'the dialog search lists its match alone');
 

@@ -9,6 +9,8 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQusrnewrow>("QuellinSystemThree.PQusrnewrow", "/Usr_NewRow.asp");
   pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp");
   pages.add<PQusrnewrowdo>("QuellinSystemThree.PQusrnewrowdo", "/Usr_NewRowDo.asp");
+  pages.add<PQtwup>("QuellinSystemThree.PQtwup", "/TWup.asp");
+  registerPanoramaPictures(pages);
 }
 
 }  // namespace lumora::usertables::entry

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
+#include "runtime/output/editor/pages.h"
 
 namespace lumora::usertables {
 
@@ -21,5 +23,15 @@ class PQusrnewrowmain final : public runtime::Page {
 class PQusrnewrowdo final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
+
+// TWup.asp: the picture dialog of a panorama field, for staff and signed-in
+// customers; a customer's picture is recorded with him.
+class PQtwup final : public runtime::editor::PanoramaUploadPage {
+ protected:
+  void pictureStored(runtime::PageContext& ctx, const std::string& storedName) override;
+};
+
+// The /file/ guard's listing of the customers' panoramas.
+void registerPanoramaPictures(runtime::PageRegistry& pages);
 
 }  // namespace lumora::usertables

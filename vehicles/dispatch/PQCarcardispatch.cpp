@@ -5,6 +5,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/calendar/apply_times.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
@@ -141,7 +142,8 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r) {
                 cell("<a style=\"cursor:pointer; color:#0000ff; text-decoration:none\" onclick=\"" + html::attr(detail) + "\">SQ:" +
                      key + "</a>") +
                 cell(html::text(row["TureName"])) + cell(html::text(row["DepartName"])) + cell(plate) +
-                cell(html::text(row["SDate"])) + cell(html::text(row["EDate"])) +
+                cell(html::text(runtime::applyTimeShown(row["SDate"].toText()))) +
+                cell(html::text(runtime::applyTimeShown(row["EDate"].toText()))) +
                 "<td width=\"230\" nowrap><input type=\"button\" id=\"button2\" name=\"button2\" value=\" 派车 \" class=\"buttons02\""
                 " onclick=\"javascript:openWin('Car_ListShortMain.asp','" + key + "'); \">"
                 "<input type=\"button\" id=\"button2\" name=\"button2\" value=\"收回车辆\" class=\"buttons02\""

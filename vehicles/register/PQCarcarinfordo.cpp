@@ -8,7 +8,6 @@
 
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
-#include "runtime/files/picture_type.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -92,13 +91,17 @@ std::optional<Value> storedValue(const VehicleColumn& c, const Value& posted) {
   return std::nullopt;
 }
 
-// The photo to store: a picture of a known type within the size the photo
-// page sends; anything else is no photo, and a stored one stays.
+// The reader's flag of a file over its limit.
+constexpr int kTooLarge = 1;
+
+// The photo to store: any non-empty file, as sent (the photo page serves
+// what is no picture as a download); none leaves a stored one as it is.
+// One larger than the photo page sends is refused, never dropped.
 std::optional<Value> postedPhoto(runtime::UpLoadClass& up) {
+  if (up.Error() & kTooLarge) refuse("CarPicture");
   const Value data = up.GetData("CarPicture");
   const std::string* bytes = data.kind() == Value::Kind::Bytes ? &data.rawBytes() : data.isText() ? &data.text() : nullptr;
-  if (!bytes || bytes->empty() || bytes->size() > kMaxPhotoBytes) return std::nullopt;
-  if (runtime::pictureType(*bytes).empty()) return std::nullopt;
+  if (!bytes || bytes->empty()) return std::nullopt;
   return Value::bytes(*bytes);
 }
 
@@ -161,6 +164,7 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
   runtime::UpLoadClass up(ctx);
   up.SavePath("file/");
   up.AutoSave(2);  // the photo goes into the row, never onto the disk
+  up.MaxSize(Value(static_cast<long long>(kMaxPhotoBytes)));
   up.UpLoadDo();
   const std::string mode = up.Form("AddOrEdit").toText();
   if (mode != "edit" && mode != "add") runtime::endPage();

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -109,6 +110,46 @@ std::string storeNew(PageContext& ctx, const std::string& stem, const std::strin
   return {};
 }
 
+// The posted picture stored under a new name of the time and the account;
+// a file of another kind, or one the reader refused (too large, empty), is
+// answered with the format error, so the opener never gets a picture that
+// was not stored.
+std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account) {
+  const Value data = up.GetData("file1");
+  const std::string name = !isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
+                               ? std::string()
+                               : storeNew(ctx, nameStem(ctx.now(), account), ext, data.rawBytes());
+  if (name.empty()) {
+    ctx.response.write(kFormatError);
+    endPage();
+  }
+  return name;
+}
+
+// The start of the answer to the dialog's opener, which may have gone.
+constexpr std::string_view kOpenerScript =
+    "<script language=\"javascript\">\r\nvar w = window.opener;\r\nif (w && !w.closed) {\r\n";
+
+// The dialog's input: a file and its button, posted to the page itself with
+// the name of the opener's input.
+void writePanoramaForm(Response& out, std::string_view input) {
+  out.write("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("<title>图片上传</title>\r\n<link rel=\"stylesheet\" href=\"site.css\">\r\n</head>\r\n");
+  out.write("<body bgcolor=\"menu\" style=\"background-color:menu\" topmargin=\"15\" leftmargin=\"15\">\r\n");
+  out.write("<center>\r\n<fieldset><legend>图片上传</legend>\r\n");
+  out.write("<form name=\"form\" method=\"post\" action=\"" + html::attr("TWup.asp?zd=" + url::param(input)) +
+            "\" enctype=\"multipart/form-data\">\r\n");
+  out.write("<input type=\"file\" name=\"file1\" accept=\".jpg,.gif,.png,.bmp\">\r\n");
+  out.write("<input type=\"submit\" name=\"Submit\" value=\"上传\">\r\n</form>\r\n");
+  out.write("类型：jpg,gif,png,bmp\r\n</fieldset>\r\n</center>\r\n</body>\r\n</html>\r\n");
+}
+
+// A defined field's input of the record form: "zd" and its number.
+bool isFieldInput(std::string_view name) {
+  return name.size() > 2 && name.size() <= 8 && name.substr(0, 2) == "zd" &&
+         name.find_first_not_of("0123456789", 2) == std::string_view::npos;
+}
+
 }  // namespace
 
 void EokeditPage::I_init(PageContext& ctx) {
@@ -193,32 +234,54 @@ void UpfilePage::I_init(PageContext& ctx) {
   std::string ext = up.Form("file1_Ext").toText();
   if (folder_ == Folder::Module)
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!isPictureExtension(ext)) {
-    out.write(kFormatError);
-    endPage();
-  }
-  // A file the reader refuses (too large, empty) is reported like a wrong
-  // one, so the opener never gets a picture that was not stored.
-  const Value data = up.GetData("file1");
-  const std::string name =
-      data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
-          ? std::string()
-          : storeNew(ctx, nameStem(ctx.now(), ctx.session["UserName"].toText()), ext,
-                     data.rawBytes());
-  if (name.empty()) {
-    out.write(kFormatError);
-    endPage();
-  }
+  const std::string name = storedPicture(ctx, up, ext, ctx.session["UserName"].toText());
   pictureStored(ctx, name);
-  out.write("<script language=\"javascript\">\r\n");
-  out.write("var w = window.opener;\r\n");
-  out.write("if (w && !w.closed) {\r\n");
+  out.write(kOpenerScript);
   out.write("\tw.frames.message.focus();\r\n");
   out.write("\tw.form1.ContentPicture.value += \"*" + js::str(name) + "\";\r\n");
   out.write("\tif (w.EditorInsertPicture) w.EditorInsertPicture(\"" + js::str(prefix + name) +
             "\");\r\n");
   out.write("\telse w.frames.message.document.execCommand(\"InsertImage\", false, \"" +
             js::str(prefix + name) + "\");\r\n");
+  out.write("}\r\nwindow.close();\r\n</script>\r\n</body>\r\n</html>\r\n");
+}
+
+void PanoramaUploadPage::I_init(PageContext& ctx) {
+  auto& out = ctx.response;
+  const std::string input = ctx.request["zd"].toText();
+  if (!isFieldInput(input)) endPage();
+  const bool staff = ctx.session["islongin"].toText() == "true" && !ctx.session["UserName"].isBlank();
+  const std::string customer = staff ? std::string() : ctx.session["CurrentCustomer"].toText();
+  // A picture no signed-in account can fetch again is not stored at all:
+  // the registration's visitor adds it once signed in, in his profile.
+  if (!staff && customer.empty()) {
+    out.write("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+              "<title>图片上传</title>\r\n</head>\r\n<body>对不起，请首先登录系统。</body>\r\n</html>\r\n");
+    endPage();
+  }
+  if (ctx.request.method() != "POST") {
+    writePanoramaForm(out, input);
+    endPage();
+  }
+  out.write("<html>\r\n<head>\r\n<title>文件插入图片</title>\r\n");
+  out.write("<link rel=\"stylesheet\" href=\"style.css\">\r\n</head>\r\n<body>\r\n");
+  UpLoadClass up(ctx);
+  up.SavePath(Value("file/"));
+  up.AutoSave(Value(2));
+  // A customer's picture has the bound of the portal's pictures.
+  if (!staff) up.MaxSize(Value(static_cast<long long>(std::max(ctx.env.settings.portalPictureBytes, 1))));
+  up.UpLoadDo();
+  std::string ext = up.Form("file1_Ext").toText();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The account's first twenty characters keep the address within the
+  // field's column; a customer's names carry "c-", which no staff account
+  // holds, so that none reads as a staff member's own picture.
+  const std::string account = staff ? ctx.session["UserName"].toText() : "c-" + customer;
+  const std::string name = storedPicture(ctx, up, ext, account.substr(0, 20));
+  pictureStored(ctx, name);
+  out.write(kOpenerScript);
+  out.write("\tvar e = w.document.getElementById(\"" + js::str(input) + "\");\r\n");
+  out.write("\tif (e) e.value = \"" + js::str("file/" + name) + "\";\r\n");
   out.write("}\r\nwindow.close();\r\n</script>\r\n</body>\r\n</html>\r\n");
 }
 

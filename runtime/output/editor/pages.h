@@ -67,6 +67,21 @@ class UpfilePage : public Page {
   Uploaders uploaders_;
 };
 
+// TWup.asp: the picture dialog of a panorama field of the record form and
+// the customer registration. It stores one picture as upfile.asp does and
+// puts its address ("file/" and the stored name) into the opener's input
+// that the request value zd names. Signed-in staff and customers only; a
+// page may record what it stored.
+class PanoramaUploadPage : public Page {
+ public:
+  void I_init(PageContext& ctx) override;
+
+ protected:
+  // Called once the picture is stored under `storedName`, before the
+  // opener hears of it.
+  virtual void pictureStored(PageContext&, const std::string&) {}
+};
+
 // The copies, by folder.
 class PQeokedit final : public EokeditPage {};
 class PQHeleokedit final : public EokeditPage {};
@@ -104,7 +119,7 @@ class PQWorfullscreen final : public FullScreenPage {
 };
 
 class PQupload final : public UploadPage {};
-class PQHelupload final : public UploadPage {};
+class PQHelpdeskupload final : public UploadPage {};
 class PQInfupload final : public UploadPage {};
 class PQMeeupload final : public UploadPage {};
 class PQOutupload final : public UploadPage {};

@@ -12,7 +12,7 @@ void registerSystemOne(PageRegistry& pages) {
   pages.add<PQHeleokedit>("QuellinSystemOne.PQHeleokedit", "/HelpDesk/eokedit.asp");
   pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp");
   pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp");
-  pages.add<PQHelupload>("QuellinSystemOne.PQHelupload", "/HelpDesk/upload.asp");
+  pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp");
 }
 
 }  // namespace lumora::runtime::inline output::inline output::editor

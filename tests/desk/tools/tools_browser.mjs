@@ -4,7 +4,7 @@
 // one step and opens its maintenance window; the user groups are added and
 // filled through their windows; the video call refuses a "NONE" entry.
 // Usage: node tools_browser.mjs <base> <password>
-import { base, password, check, becomes, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
+import { base, password, check, becomes, clickToClose, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
@@ -71,7 +71,8 @@ try {
   await links.waitForFunction(() => typeof menubarsum !== 'undefined' && menubarsum === 1);
   const before = await links.evaluate(() => ({
     down: document.getElementById('downlayer0Div').offsetLeft, top: document.getElementById('iconlayer0Div').offsetTop,
-    count: document.querySelectorAll('#iconlayer0Div a').length,
+    // The anchors of the links added here; the sample's company links stand beside them.
+    count: [...document.querySelectorAll('#iconlayer0Div a')].filter((a) => /example\.com\/\d$/.test(a.href)).length,
   }));
   check(before.count === 16, 'each link has its icon and caption anchors (' + before.count + ')');
   check(before.down > 0 && before.top === 22, 'a tall column shows the down arrow (' + JSON.stringify(before) + ')');
@@ -94,7 +95,8 @@ try {
   await form.waitForLoadState();
   await form.fill('input[name=GroupName]', '测试组');
   await form.fill('input[name=OrderNumber]', '1');
-  await Promise.all([groups.waitForEvent('load'), form.click('input[name=btnAdd]')]);
+  // The answer alerts, closes the window and reloads the group page.
+  await Promise.all([groups.waitForEvent('load'), clickToClose(form, form, 'input[name=btnAdd]')]);
   check(alerts.includes('添加组成功'), 'the add alerts its success');
   check(await becomes(groups.locator('td.mouse', { hasText: '测试组' })), 'the group page shows the new group');
   await groups.click('#bSone');

@@ -226,21 +226,25 @@ TEST_F(CustomerForm, AnEditTicksOnlyHisRequestsFilesAndAddsUnderTheNextSerial) {
 
 struct RefusedSave {
   std::string name, number, message;
+  std::string back = "HelpDesk/HomeQA_ManageList.asp";
 };
 class CustomerSaveRefusals : public CustomerForm, public ::testing::WithParamInterface<RefusedSave> {};
 
 TEST_P(CustomerSaveRefusals, NothingOfAnotherOrAStartedRequestChanges) {
   const RefusedSave& c = GetParam();
   const Reply r = postMultipart(kSave, form("edit", c.number), {{"Attach1", "a.doc", "", "one"}});
-  EXPECT_EQ(r.location, box("../MessageBoxURL.asp", c.message, "HelpDesk/HomeQA_ManageList.asp"));
+  EXPECT_EQ(r.location, box("../MessageBoxURL.asp", c.message, c.back));
   EXPECT_EQ(count("QA_Manage", "ODSubject = ?", {"it’s"}), 0);
   EXPECT_EQ(count("OA_XingWenAttach"), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Customer, CustomerSaveRefusals, ::testing::Values(
     RefusedSave{"Started", "kehu01-2", "对不起，该请求已经不能修改。"},
-    RefusedSave{"StaffEnteredForHim", "kehu01-3", "对不起，您要修改的请求已经不存在。"},
-    RefusedSave{"AnotherCustomers", "kehu02-1", "对不起，您要修改的请求已经不存在。"},
+    // The number of a request another account entered reads as a number in use.
+    RefusedSave{"StaffEnteredForHim", "kehu01-3", "对不起，数据库中已经存在相同请求编号的记录！",
+                "HelpDesk/HomeQA_Manage.asp"},
+    RefusedSave{"AnotherCustomers", "kehu02-1", "对不起，数据库中已经存在相同请求编号的记录！",
+                "HelpDesk/HomeQA_Manage.asp"},
     RefusedSave{"Gone", "kehu01-9", "对不起，您要修改的请求已经不存在。"}),
     [](const auto& info) { return info.param.name; });
 

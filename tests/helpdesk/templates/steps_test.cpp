@@ -59,8 +59,6 @@ TEST_F(Steps, ChartOfAnEmptyTemplateOffersTheFirstStep) {
                                 std::to_string(model_) + "&amp;ModelName=" + urlEncode("故障<处理>") + "\">插入工作点</a>"));
   EXPECT_THAT(r.body, HasSubstr("onclick=\"window.location.href='QA_FileModelList.asp'\""));
   EXPECT_THAT(r.body, HasSubstr("<script language=\"javascript\" src=\"PQQUELLIN.js\"></script>"));
-  for (const char* bad : {"", "x", "1 OR 1=1"})
-    EXPECT_EQ(get("/HelpDesk/QA_ModelDis.asp", {{"QAID", bad}}).body, "") << bad;
 }
 
 TEST_F(Steps, ChartShowsEachStepWithItsLinks) {

@@ -33,7 +33,9 @@ try {
   await page.fill('textarea[name=SContent]', '浏览器申请');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/i), page.click('input[name=btnOK]')]);
   check((await page.locator('body').innerText()).includes('新建借阅申请信息成功'), 'the save answers in the box');
-  await Promise.all([page.waitForURL(/Book_List\.asp/i), page.locator('input[value="确定"]').click()]);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/Book_List\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
 
   // The own list: only waiting applications can be ticked.
   await page.goto(base + '/book/Book_BorrowList.asp');

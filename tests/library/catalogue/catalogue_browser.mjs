@@ -60,7 +60,9 @@ try {
   await page.fill('input[name=Number]', '3');
   await Promise.all([page.waitForURL(/MessageBoxURL\.asp/i), page.click('input[name=btnOK]')]);
   check((await page.locator('body').innerText()).includes('新建资料信息成功'), 'the save answers in the message box');
-  await Promise.all([page.waitForURL(/Book_List\.asp/i), page.locator('input[value="确定"]').click()]);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/Book_List\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('浏览器<测试>'), 'the box leads back to the list');
 
   // Materials 2 to 30 through the save, then all but 1, 7, 12 and 30 deleted.
@@ -120,8 +122,10 @@ try {
   await page.reload();
   await page.click('input[name=btnSearch]');
   let dialog = await frameOf(page, /BOOK_SearCondition\.asp/i);
+  // The dialog goes within the click, which returns only once a page it
+  // started has begun to load.
   await dialog.click('input[value="关闭"]');
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => !document.querySelector('iframe'));
   check(/Book_List\.asp$/i.test(page.url()) && page.frames().length === 1, 'closing the dialog posts nothing');
   await page.click('input[name=btnSearch]');
   dialog = await frameOf(page, /BOOK_SearCondition\.asp/i);

@@ -57,7 +57,11 @@ std::vector<ReplyCase> replyCases() {
   std::vector<ReplyCase> cases;
   for (const std::string opr : {"3", "2", "", "4"})
     for (const std::string from : {"1", "2", "3", "4", "5", ""}) {
-      std::string outcome = opr != "3" && opr != "2" ? "empty" : from >= "1" && from <= "3" ? "saved" : "handled";
+      // A record that is gone gets the empty answer; one that moved on is reported.
+      std::string outcome = opr != "3" && opr != "2" ? "empty"
+                            : from.empty()             ? "empty"
+                            : from <= "3"              ? "saved"
+                                                       : "handled";
       cases.push_back({"Opr" + (opr.empty() ? std::string("Empty") : opr) + "From" +
                            (from.empty() ? std::string("Missing") : from),
                        opr, from, outcome});

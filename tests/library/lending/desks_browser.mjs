@@ -22,7 +22,8 @@ try {
   boxes.dismissNext();
   await page.click('input[value="同意"]');
   check(boxes.messages.pop() === '确实同意借阅申请吗？', '同意 asks first');
-  await page.waitForTimeout(300);
+  // The confirm is answered inside the click, which returns only once a
+  // page it started has begun to load: a post would be listed by now.
   check(/Book_Reply\.asp/i.test(page.url()) && !posts.some((p) => /BOOK_ReplyDo/i.test(p)), 'declining posts nothing');
   check(await page.inputValue('input[name=OPR]') === '', 'and leaves OPR empty');
   await page.fill('textarea[name=HContent]', '资料暂缺');
@@ -30,7 +31,9 @@ try {
   check(boxes.messages.pop() === '确实不同意借阅申请吗？', '不同意 asks first');
   check(posts.some((p) => /BOOK_ReplyDo\.asp/i.test(p) && /OPR=2/.test(p)), 'the refusal posts OPR 2');
   check((await page.locator('body').innerText()).includes('借阅申请回复成功'), 'the save answers in the box');
-  await Promise.all([page.waitForURL(/Book_ReplyList\.asp/i), page.locator('input[value="确定"]').click()]);
+  // The box's own address names the list; only the path tells them apart.
+  await Promise.all([page.waitForURL((u) => /\/Book_ReplyList\.asp$/i.test(u.pathname)),
+    page.locator('input[value="确定"]').click()]);
   check((await page.locator('body').innerText()).includes('回复且不同意'), 'the list shows the refusal');
 
   // The return: the count is checked before the post.

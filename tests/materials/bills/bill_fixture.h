@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testkit/page_test.h"
+#include "tests/materials/check_place.h"
 
 namespace lumora::materials::testing {
 
@@ -22,6 +23,7 @@ struct StoredLine {
   std::string finance = "";
   Value checked = Value::null();  // HSDate
   double spareNumber = 0, spareMoney = 0;
+  Value seq = Value::null();  // CheckSeq; a checked line's next place when not given
 };
 
 class BillTest : public testkit::PageTest {
@@ -63,10 +65,10 @@ class BillTest : public testkit::PageTest {
   }
   long long line(const StoredLine& l) {
     exec("INSERT INTO CS_MaterialVar (CS_Number, OutOrIn, OrderCode, CSDate, CSDateKey, StoreRoom, Number, Price,"
-         " TotalMoney, FinanceMan, HSDate, SpareNumber, SpareMoney) VALUES (?, ?, ?, '3/7/2024', ?, ?, ?, 1, ?, ?, ?,"
-         " ?, ?)",
+         " TotalMoney, FinanceMan, HSDate, SpareNumber, SpareMoney, CheckSeq) VALUES (?, ?, ?, '3/7/2024', ?, ?, ?, 1,"
+         " ?, ?, ?, ?, ?, ?)",
          {l.code, l.kind, l.orderCode, Date{2024, 3, 7}, room_, l.number, l.total, l.finance, l.checked,
-          l.spareNumber, l.spareMoney});
+          l.spareNumber, l.spareMoney, checkPlace(db(), l.code, l.kind, l.finance, l.seq)});
     return db().lastInsertId("CS_MaterialVar").toInt64();
   }
   long long count(const std::string& where = "1 = 1", const std::vector<Value>& params = {}) {

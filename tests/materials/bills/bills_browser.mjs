@@ -142,7 +142,10 @@ try {
   check(await add.inputValue('#staff') === 'chenjing' && await add.inputValue('#staffDis') === '陈静',
     'the picker fills the keeper');
   alerts.length = 0;
-  await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);
+  // The answer closes the pop-up and reloads the register.
+  const reloaded = page.waitForEvent('load');
+  await clickToClose(add, add, '#submit1');
+  await reloaded;
   check(alerts.includes('添加库房成功'), 'the room is saved');
   check((await page.content()).includes('浏览器库房'), 'the register shows the new room');
 

@@ -65,15 +65,18 @@ TEST_P(Check, TheFirstCheckStartsFromNothing) {
   EXPECT_EQ(balance(out), std::make_pair(-2.0, -5.0));
 }
 
-TEST_P(Check, LinesOfOneMaterialChainAndCheckTimeComesFirst) {
-  // Checked earlier but entered later: its higher key does not make it the newest.
-  line({"0101001", "1", "8", 5, 5, "旧", Value(Date{2026, 1, 2, 9, 0, 0}), 5, 5});
-  line({"0101001", "1", "9", 1, 1, "旧", earlier_, 99, 99});
+TEST_P(Check, LinesOfOneMaterialChainInCheckOrder) {
+  // Checked last but entered first, in the same second: its lower key does
+  // not keep it from being the newest.
+  line({"0101001", "1", "8", 5, 5, "旧", earlier_, 5, 5, 2});
+  line({"0101001", "1", "9", 1, 1, "旧", earlier_, 99, 99, 1});
   const long long a = line({"0101001", "1", "10", 1, 10});
   const long long b = line({"0101001", "0", "10", 2, 4});
   check("10", {a, b});
   EXPECT_EQ(balance(a), std::make_pair(6.0, 15.0));
   EXPECT_EQ(balance(b), std::make_pair(4.0, 11.0));
+  EXPECT_EQ(scalar("SELECT CheckSeq FROM CS_MaterialVar WHERE CSID = ?", {a}).toInt64(), 3);
+  EXPECT_EQ(scalar("SELECT CheckSeq FROM CS_MaterialVar WHERE CSID = ?", {b}).toInt64(), 4);
 }
 
 TEST_P(Check, ASecondPostCountsNothing) {

@@ -3,7 +3,7 @@
 // list reloaded after the save; then the material picker opened from a
 // five-line form, which fills the chosen line only and closes.
 // Usage: node catalogue_browser.mjs <base> <password>
-import { base, check, launchBrowser } from '../../e2e/browser.mjs';
+import { base, check, clickToClose, launchBrowser } from '../../e2e/browser.mjs';
 import { pickMaterial, signedInPage } from '../materials_browser.mjs';
 
 const browser = await launchBrowser();
@@ -38,7 +38,11 @@ try {
   check(await refusal() === '最底储量必须是数字', 'then the lowest stock');
   await add.fill('input[name=MiniNumber]', '2.5');
   alerts.length = 0;
-  await Promise.all([add.waitForEvent('close'), page.waitForEvent('load'), add.click('#submit1')]);
+  // The answer closes the pop-up, maybe before the click has returned, and
+  // reloads the list.
+  const listed = page.waitForEvent('load');
+  await clickToClose(add, add, '#submit1');
+  await listed;
   check(alerts.includes('添加物资成功'), 'the save says so and closes');
   await page.waitForSelector('text=移动硬盘');
   const reloaded = await page.content();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testkit/page_test.h"
+#include "tests/materials/check_place.h"
 
 namespace lumora::materials::testing {
 

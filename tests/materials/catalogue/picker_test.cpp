@@ -25,11 +25,13 @@ class Picker : public testing::CatalogueTest {
   }
 
  public:
+  // A line as the check left it, in the place `seq` of its material's check
+  // order (the next one when not given).
   void checked(const std::string& code, const std::string& kind, const std::string& finance, const Value& when,
-               double number, double money) {
-    exec("INSERT INTO CS_MaterialVar (CS_Number, OrderCode, OutOrIn, FinanceMan, HSDate, SpareNumber, SpareMoney)"
-         " VALUES (?, '1', ?, ?, ?, ?, ?)",
-         {code, kind, finance, when, number, money});
+               double number, double money, const Value& seq = Value::null()) {
+    exec("INSERT INTO CS_MaterialVar (CS_Number, OrderCode, OutOrIn, FinanceMan, HSDate, SpareNumber, SpareMoney,"
+         " CheckSeq) VALUES (?, '1', ?, ?, ?, ?, ?, ?)",
+         {code, kind, finance, when, number, money, testing::checkPlace(db(), code, kind, finance, seq)});
   }
 };
 
@@ -84,10 +86,10 @@ TEST_F(Picker, CostPriceOfTheNewestCheckedLine) {
          p.checked("0101001", "3", "会计", t2, 100, 1);
        },
        "2.5"},
-      {"CheckTimeBeforeKey",
+      {"CheckOrderBeforeKey",
        [&](Picker& p) {
-         p.checked("0101001", "1", "会计", t2, 4, 10);
-         p.checked("0101001", "1", "会计", t1, 1, 100);
+         p.checked("0101001", "1", "会计", t1, 4, 10, 2);
+         p.checked("0101001", "1", "会计", t1, 1, 100, 1);
        },
        "2.5"},
   };

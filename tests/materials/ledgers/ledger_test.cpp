@@ -156,28 +156,29 @@ TEST_F(Ledger, RoomsByNameOrADash) {
 
 TEST_F(Ledger, OnlyCheckedReceiptsAndIssuesOfThePeriodInCheckOrder) {
   auto at = [&](const Date& d, const std::string& order, const std::string& kind = "1",
-                const std::string& finance = "会计", const Date& checked = Date{2024, 4, 1, 9, 0, 0}) {
+                const std::string& finance = "会计", const Value& seq = Value::null()) {
     Line l = receipt(1, 1, 1, 1);
     l.date = d;
     l.order = order;
     l.kind = kind;
     l.finance = finance;
-    l.checked = checked;
+    l.checked = Date{2024, 4, 1, 9, 0, 0};
+    l.seq = seq;
     line(l);
   };
-  at({2024, 3, 1}, "1");                             // on the first day
-  at({2024, 3, 31}, "2");                            // on the last day, checked in the same second
+  at({2024, 3, 1}, "1", "1", "会计", 3);             // on the first day
+  at({2024, 3, 31}, "2", "1", "会计", 2);            // on the last day, checked before it in the same second
   at({2024, 2, 29}, "3");                            // before
   at({2024, 4, 1}, "4");                             // after
   at({2024, 3, 5}, "5", "1", "");                    // unchecked
   at({2024, 3, 5}, "6", "3");                        // a transfer
   at({2024, 3, 5}, "7", "5");                        // an application
-  at({2024, 3, 6}, "8", "0", "会计", Date{2024, 3, 1, 8, 0, 0});  // checked first
+  at({2024, 3, 6}, "8", "0", "会计", 1);             // checked first
   const auto r = lines(ledger());
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[1][1], "C8");
-  EXPECT_EQ(r[2][1], "R1");
-  EXPECT_EQ(r[3][1], "R2");
+  EXPECT_EQ(r[2][1], "R2");
+  EXPECT_EQ(r[3][1], "R1");
 }
 
 TEST_F(Ledger, APeriodWithoutLinesGivesTheZeroTotals) {

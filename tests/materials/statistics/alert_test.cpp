@@ -27,8 +27,9 @@ class Alert : public testing::ReportTest {
     room_ = room("总库房");
   }
   void stock(const std::string& code, Value spare, const Date& checked = {2024, 3, 7, 9, 0, 0},
-             const std::string& kind = "1", const std::string& finance = "会计") {
+             const std::string& kind = "1", const std::string& finance = "会计", const Value& seq = Value::null()) {
     Line l;
+    l.seq = seq;
     l.code = code;
     l.kind = kind;
     l.room = room_;
@@ -97,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Statuses, ::testing::ValuesIn(kStatuses),
 
 TEST_F(Alert, OnlyTheNewestCheckedReceiptOrIssueCounts) {
   material("0101001", "复印纸", Value::null(), 5);
-  stock("0101001", 3, {2024, 3, 7, 9, 0, 0});
+  stock("0101001", 3, {2024, 3, 7, 9, 0, 0}, "1", "会计", 2);
+  stock("0101001", 50, {2024, 3, 7, 9, 0, 0}, "0", "会计", 1);  // checked before it in the same second
   stock("0101001", 50, {2024, 3, 7, 10, 0, 0}, "1", "");  // a later unchecked receipt
   stock("0101001", 50, {2024, 3, 7, 11, 0, 0}, "3");      // a transfer
   stock("0101001", 50, {2024, 3, 7, 12, 0, 0}, "5");      // an application
-  stock("0101001", 50, {2024, 3, 1, 12, 0, 0}, "0");      // checked before
   const auto r = list(alert().body);
   EXPECT_EQ(r[0][4], "3");
   EXPECT_EQ(r[0][7], "缺：2");

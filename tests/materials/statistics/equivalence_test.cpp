@@ -1,7 +1,8 @@
 // Each report query against a plain reading of the same data, one row at a
 // time with a look-up per row, over a random mix of lines: kinds, checked
-// and unchecked, dates, tied check times, missing and gone rooms, gone
-// materials and classes.
+// and unchecked, dates, tied check times, check orders that follow neither
+// the times nor the keys, missing and gone rooms, gone materials and
+// classes.
 #include "tests/materials/report_fixture.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ namespace {
 struct Stored {
   long long csid = 0;
   std::string code, kind;
-  Date date, checked;
+  Date date;
+  long long seq = 0;  // CheckSeq; 0 for none
   Value room, dest, number, spareNumber;
   bool finance = false;
 };
@@ -35,6 +37,7 @@ class Equivalence : public testing::ReportTest {
     firstClass("03", "劳保用品");
     for (const char* id : {"0101", "0102", "0201", "0202", "0301"}) secondClass(id, std::string("类") + id);
     auto tx = db().begin();
+    std::vector<testing::Line> lines;
     for (const char* prefix : {"0101", "0102", "0201", "0202", "0301"})
       for (int i = 1; i <= 4; ++i) {
         const std::string code = std::string(prefix) + "00" + std::to_string(i);
@@ -59,22 +62,31 @@ class Equivalence : public testing::ReportTest {
       l.cost = pick(3) == 0 ? Value::null() : Value(1 + pick(5) + 0.5);
       l.spareNumber = pick(12) == 0 ? Value::null() : Value(pick(100) - 20);
       l.spareMoney = pick(100) * 3.5;
-      line(l);
+      lines.push_back(l);
     }
+    // Each material's checked receipts and issues in a random check order.
+    for (const std::string& code : codes_) {
+      std::vector<testing::Line*> chain;
+      for (testing::Line& l : lines)
+        if (l.code == code && !l.finance.empty() && (l.kind == "0" || l.kind == "1")) chain.push_back(&l);
+      std::shuffle(chain.begin(), chain.end(), rnd);
+      for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->seq = static_cast<long long>(i + 1);
+    }
+    for (const testing::Line& l : lines) line(l);
     tx.commit();
     // Rows that go after their lines were written: keys are never reused.
     exec("DELETE FROM CS_MaterialRoom WHERE CSID = ?", {rooms_[3]});
     exec("DELETE FROM CS_Material WHERE CS_Number IN ('0101004', '0201002')");
     exec("DELETE FROM CS_MaterialSecondClass WHERE SecondClassID = '0202'");
     exec("DELETE FROM CS_MaterialFirstClass WHERE FirstClassID = '03'");
-    for (const db::Row& r : query("SELECT CSID, CS_Number, OutOrIn, CSDateKey, HSDate, StoreRoom, DestRoom, Number,"
+    for (const db::Row& r : query("SELECT CSID, CS_Number, OutOrIn, CSDateKey, CheckSeq, StoreRoom, DestRoom, Number,"
                                   " SpareNumber, FinanceMan FROM CS_MaterialVar ORDER BY CSID")) {
       Stored s;
       s.csid = r["CSID"].toInt64();
       s.code = r["CS_Number"].toText();
       s.kind = r["OutOrIn"].toText();
       s.date = r["CSDateKey"].toDate();
-      s.checked = r["HSDate"].toDate();
+      s.seq = r["CheckSeq"].isNull() ? 0 : r["CheckSeq"].toInt64();
       s.room = r["StoreRoom"];
       s.dest = r["DestRoom"];
       s.number = r["Number"];
@@ -98,12 +110,12 @@ class Equivalence : public testing::ReportTest {
            roomName(s.room).has_value();
   }
   static bool within(const Stored& s, const Date& from, const Date& to) { return from <= s.date && s.date <= to; }
-  // The current stock of a material as the check leaves it, by check time and then key.
+  // The current stock of a material as the check leaves it, in check order.
   std::optional<Value> newest(const std::string& code, const std::optional<Date>& cutoff) {
     const Stored* best = nullptr;
     for (const Stored& s : stored_)
       if (s.code == code && s.finance && (s.kind == "0" || s.kind == "1") && (!cutoff || s.date <= *cutoff) &&
-          (!best || std::tie(s.checked, s.csid) > std::tie(best->checked, best->csid)))
+          (!best || s.seq > best->seq))
         best = &s;
     if (!best) return std::nullopt;
     return best->spareNumber;
@@ -125,7 +137,7 @@ TEST_F(Equivalence, TheStockGoodsLedger) {
         if (s.code == code && s.finance && (s.kind == "0" || s.kind == "1") && within(s, from, to))
           expected.push_back(&s);
       std::stable_sort(expected.begin(), expected.end(), [](const Stored* a, const Stored* b) {
-        return std::tie(a->checked, a->csid) < std::tie(b->checked, b->csid);
+        return a->seq < b->seq;
       });
       const std::vector<LedgerLine> got = ledgerLines(db(), code, from, to);
       compared += got.size();

@@ -85,6 +85,26 @@ TEST_F(RoomStock, TheTotalIsTheNewestCheckedReceiptOrIssue) {
   EXPECT_THAT(stock(report("2024", "2", "29")), ElementsAre());
 }
 
+// Two checks in one second, the line with the higher key checked first:
+// the total is the balance of the line checked last that the cut-off
+// takes in.
+TEST_F(RoomStock, TheTotalFollowsTheCheckOrder) {
+  auto checked = [&](Value spare, long long seq, const Date& date) {
+    Line l;
+    l.room = a_;
+    l.number = 1;
+    l.date = date;
+    l.checked = Date{2024, 3, 9, 9, 0, 0};
+    l.spareNumber = spare;
+    l.seq = seq;
+    line(l);
+  };
+  checked(8, 2, {2024, 3, 5});
+  checked(7, 1, {2024, 3, 5});
+  checked(9, 3, {2024, 4, 2});  // checked last, dated after the cut-off
+  EXPECT_THAT(stock(report()), ElementsAre(ElementsAre("甲库", "复印纸", "2", "8")));
+}
+
 TEST_F(RoomStock, AGoneMaterialIsShownByItsCode) {
   at("1", a_, Value::null(), 2, "0101002", {2024, 3, 1}, 2);
   exec("DELETE FROM CS_Material WHERE CS_Number = '0101002'");

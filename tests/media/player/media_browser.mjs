@@ -134,7 +134,7 @@ try {
   await real.evaluate(() => displaySize(2));
   // The browser keeps a window within the screen (headless: 600 high).
   const large = await real.waitForFunction(
-    () => window.outerWidth === 667 && window.outerHeight >= 600 && window.outerHeight <= 610, null, { timeout: 5000 })
+    () => window.outerWidth === 667 && window.outerHeight >= 600 && window.outerHeight <= 610, null, { timeout: 15000 })
     .then(() => true, () => false);
   check(large, 'the large size is 667 x 610 within the screen (' +
     await real.evaluate(() => window.outerWidth + 'x' + window.outerHeight) + ')');

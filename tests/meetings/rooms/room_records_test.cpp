@@ -34,7 +34,9 @@ struct RightCase {
 
 class RoomRights : public RoomRecords, public ::testing::WithParamInterface<RightCase> {};
 
-// Without its right a page answers nothing and reads or writes no row.
+// Without its right a page answers nothing and reads or writes no row; the
+// room picker of the application form needs none, so every staff member can
+// complete a room application.
 TEST_P(RoomRights, EachPageNeedsItsRight) {
   const RightCase& c = GetParam();
   const long long r = room("一号", "三楼", 12);
@@ -45,7 +47,9 @@ TEST_P(RoomRights, EachPageNeedsItsRight) {
   // The list sets its return address before its right test, as it always did.
   EXPECT_EQ(session().get("CurrentURL").toText(), "MeetingRoomList.asp");
   EXPECT_EQ(get("/meetingroom/MeetingRoom_UseInfo.asp").body.empty(), !c.usage);
-  EXPECT_EQ(get("/meetingroom/MeetingRoom_ListShort.asp").body.empty(), !c.usage);
+  const Reply picker = get("/meetingroom/MeetingRoom_ListShort.asp");
+  EXPECT_THAT(picker.body, HasSubstr("value=\"" + key + "\"><input type=\"hidden\" name=\"RADIODis\" value=\"一号\">"));
+  EXPECT_THAT(picker.body, HasSubstr("onclick=\"SelectUser()\""));
   const Reply save = post("/meetingroom/MeetingRoomInforDo.asp",
                           {{"AddOrEdit", "edit"}, {"OAID", key}, {"Name", "改"}, {"Contain", ""}});
   EXPECT_EQ(save.location.has_value(), c.admin);

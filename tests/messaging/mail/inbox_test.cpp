@@ -110,6 +110,35 @@ TEST_F(MailListTest, RowsShowSourceSenderMarksAndAttachments) {
   EXPECT_THAT(body, HasSubstr("var MailBox = \"inbox\";"));
 }
 
+// The approval and dispatch notices' coloured prefix is the system's own
+// markup: kept at the very start of the subject, in the exact form those
+// pages write it; everything else, and every other subject, is text.
+TEST_F(MailListTest, NoticeSubjectsKeepTheirPrefixAndEncodeTheRest) {
+  const struct {
+    std::string stored, shown;
+  } cases[] = {
+      {"<font color=green>系统信息--</font>【车辆申请】通过审批",
+       "<font color=green>系统信息--</font>【车辆申请】通过审批"},
+      {"<font color=red>系统信息--</font>【会议室申请】没有通过审批",
+       "<font color=red>系统信息--</font>【会议室申请】没有通过审批"},
+      {"<font color=green>系统信息--</font><script>x()</script>",
+       "<font color=green>系统信息--</font>&lt;script&gt;x()&lt;/script&gt;"},
+      {"回复：<font color=green>系统信息--</font>", "回复：&lt;font color=green&gt;系统信息--&lt;/font&gt;"},
+      {"<font color=blue>系统信息--</font>x", "&lt;font color=blue&gt;系统信息--&lt;/font&gt;x"},
+      {"<FONT color=green>系统信息--</FONT>x", "&lt;FONT color=green&gt;系统信息--&lt;/FONT&gt;x"},
+      {"<font color=green onmouseover=x()>系统信息--</font>",
+       "&lt;font color=green onmouseover=x()&gt;系统信息--&lt;/font&gt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    exec("DELETE FROM ZQ_Email");
+    exec("DELETE FROM ZQ_EmailRecipient");
+    const long long key = addMail("u2", "*u1-0-0-0*", "1", "", c.stored);
+    EXPECT_THAT(get("/messagelist.asp").body,
+                HasSubstr("<a href=\"MessageInfoDis.asp?ZQID=" + std::to_string(key) + "\">" + c.shown + "</a>"));
+  }
+}
+
 TEST_F(MailListTest, SearchesBySubjectAndSenderAndNarrowsAResult) {
   addUser("wang", "pw", "1", "", 7, "王小明");
   addMail("wang", "*u1-0-0-0*", "1", "", "周报 一");

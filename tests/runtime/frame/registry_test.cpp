@@ -22,6 +22,18 @@ TEST(PageTable, EveryPageConstructsAndIsUniqueWithoutLetterCase) {
   }
 }
 
+// Pages are created by their programmatic identifiers; the help desk's
+// picture pages once stood under short names of their own.
+TEST(PageTable, PagesStandUnderTheIdentifiersTheyAreCreatedBy) {
+  const auto& pages = testkit::allPages();
+  for (const auto& [address, progId] : {std::pair{"/HelpDesk/upload.asp", "QuellinSystemOne.PQHelpdeskupload"},
+                                        std::pair{"/HelpDesk/upfile.asp", "QuellinSystemOne.PQHelpdeskupfile"}}) {
+    SCOPED_TRACE(address);
+    ASSERT_NE(pages.byAddress(address), nullptr);
+    EXPECT_EQ(pages.byAddress(address)->progId, progId);
+  }
+}
+
 TEST(PageTable, RefusesDuplicatesInAnyLetterCase) {
   runtime::PageRegistry r;
   auto make = [] { return std::unique_ptr<runtime::Page>(); };

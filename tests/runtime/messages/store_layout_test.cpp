@@ -123,6 +123,19 @@ TEST(Emoticons, MarkupAndTheHeaderAreLeftAlone) {
             "(2004-8-1 9:08) 甲 对 乙 说：\r<font style='font-size:8px;line-height:18px'>" + pic(24) + "</font>\r");
 }
 
+// A meeting or document notice is the system's own text: a time such as
+// "14:0" stays as written, while a typed message after its header converts.
+TEST(Emoticons, ANoticeIsNotConverted) {
+  const Date when{2026, 1, 5, 9, 7, 0};
+  const std::string notice =
+      content(header(Header::Notice, when, "李娜", "王芳"),
+              "您有会议需要参加.<br><br><b>时    间：</b>2026-1-5 14:0 — 2026-1-5 15:30<br><br><b>会议主题：</b>:)");
+  EXPECT_EQ(changeimg(notice, {"h"}), notice);
+  const std::string typed = content(header(Header::OneToOne, when, "李娜", "王芳"), "<font >14:0 :)</font>");
+  EXPECT_EQ(changeimg(typed, {"h"}),
+            header(Header::OneToOne, when, "李娜", "王芳") + "\r<font >14" + pic(20) + " " + pic(12) + "</font>\r");
+}
+
 // The rule itself is the media address rule's; here, that the reader hands
 // it the host the browser names and writes the player it allows.
 TEST(MediaTag, EmbedsWhatTheMediaRuleAllowsForThisHost) {

@@ -105,15 +105,25 @@ TEST_F(OrderedEdits, AddChangeAndDeleteWithoutAScope) {
   EXPECT_EQ(names("Book_Dictionary"), "新:2;");
 }
 
+// A key that is no number never reaches a statement: a list that answers
+// refusals with the error report reports it as the statement would, the
+// others change nothing and go on.
 TEST_F(OrderedEdits, KeysThatAreNotNumbersNeverReachTheStatements) {
   type("甲", 1);
+  entry("1", "乙");
   for (const char* key : {"abc", "1 OR 1=1", "1;DELETE FROM Book_Dictionary"}) {
     SCOPED_TRACE(key);
     const auto changed = post("/one.asp", {{"submit", "改"}, {"BOID", key}, {"TypeName", "x"}, {"OrderNumber", "1"}});
-    EXPECT_EQ(changed.body, "[0]");
-    EXPECT_THAT(get("/one.asp", {{"DeleteBOID", key}}).body, Not(HasSubstr(" Error ")));
+    EXPECT_THAT(changed.body, HasSubstr(" Error Type mismatch"));
+    EXPECT_THAT(get("/one.asp", {{"DeleteBOID", key}}).body, HasSubstr(" Error Type mismatch"));
+    const auto scoped = post("/car/scoped.asp", {{"submit", "改"}, {"OAID", key}, {"TypeName", "x"}, {"OrderNumber", "1"}});
+    EXPECT_EQ(scoped.body, "[0]");
+    EXPECT_EQ(get("/car/scoped.asp", {{"DeleteOAID", key}}).body, "[0]");
   }
   EXPECT_EQ(names("Book_Dictionary"), "甲:1;");
+  EXPECT_EQ(names("OA_Dictionary"), "乙:1;");
+  // An empty key names no row.
+  EXPECT_EQ(post("/one.asp", {{"submit", "改"}, {"BOID", ""}, {"TypeName", "x"}, {"OrderNumber", "1"}}).body, "[0]");
 }
 
 TEST_F(OrderedEdits, SubmitCountsOnlyFromTheForm) {

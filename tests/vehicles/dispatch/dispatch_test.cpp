@@ -186,6 +186,16 @@ TEST_F(Dispatch, ListsApprovedApplicationsWhoseUseEndsTodayOrLaterInStartOrder) 
   EXPECT_THAT(body, HasSubstr("<td nowrap>&nbsp;李爱丽</td><td nowrap>&nbsp;行政部</td>"));
 }
 
+// The times stand in the default text form of a date and time, whatever
+// form they were typed in.
+TEST_F(Dispatch, TimesAreShownInTheDefaultForm) {
+  application("alice", 9998, "2026-12-29 05:06:18", "2026-12-30 00:00:00");
+  application("alice", 9998, "2026/12/31 7:05", "2027-1-1 18:00");
+  const std::string body = get(kDesk, {{"action", "dosearch"}}).body;
+  for (const char* shown : {"2026-12-29 5:06:18", "2026-12-30", "2026-12-31 7:05:00", "2027-1-1 18:00:00"})
+    EXPECT_THAT(body, HasSubstr(std::string("<td nowrap>&nbsp;") + shown + "</td>")) << shown;
+}
+
 // A start that reads as no date has no key to order by: the desk neither
 // lists nor changes such an application, as the pending count skips it.
 TEST_F(Dispatch, AnApplicationWhoseStartIsNoDateIsNeitherListedNorActedOn) {

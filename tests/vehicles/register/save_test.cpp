@@ -1,5 +1,5 @@
 // The vehicle save: which posts add, change or store nothing; the values
-// checked before the write; the photo kept only as a picture; the notice for
+// checked before the write; the photo kept as sent or refused; the notice for
 // a plate already registered, also when two adds of one plate meet.
 #include <gmock/gmock.h>
 
@@ -20,6 +20,8 @@ using testkit::Reply;
 using lumora::testkit::PrintTo;
 
 const std::string kSave = "/car/Car_InforDo.asp";
+// The start of a little-endian TIFF: a picture no browser shows in a page.
+const std::string kTiffBytes("II*\0\x08\0\0\0\x01\0\0\x01\x03\0\x01\0\0\0\x01\0\0\0", 22);
 
 std::string box(const std::string& msg) {
   return "../MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=car/Car_List.asp";
@@ -218,26 +220,35 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TypeKey", "edit", "CarStatus", "12", Field::Stored, "12"}),
     [](const auto& info) { return info.param.name; });
 
-// The photo: a picture of a known type within the photo page's bound is
-// stored byte for byte; anything else is no photo, the other fields stored.
+// The photo: any non-empty file within the photo page's bound is stored
+// byte for byte, whatever its type (the photo page sends what is no picture
+// as a download); a larger one is refused and nothing is stored; never is
+// a file dropped under a success.
+enum class Photo { None, Stored, Refused };
 struct PhotoCase {
   std::string name;
   bool sendsFile;
   std::string bytes;
-  bool stored;
+  Photo outcome;
 };
 class SavePhotos : public Save, public ::testing::WithParamInterface<PhotoCase> {};
 
-TEST_P(SavePhotos, OnlyAPictureIsKeptAsThePhoto) {
+TEST_P(SavePhotos, EveryFileSentIsKeptAsThePhotoOrRefused) {
   const PhotoCase& c = GetParam();
   std::vector<FilePart> files;
   if (c.sendsFile) files.push_back({"CarPicture", "car.jpg", "image/jpeg", c.bytes});
   const Reply r = save(form("add", ""), files);
+  if (c.outcome == Photo::Refused) {
+    EXPECT_FALSE(r.location);
+    EXPECT_THAT(r.body, HasSubstr("Routine : PQCarcarinfordo.I_init"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_Car WHERE CodeNumber = '苏E777'").toInt64(), 0);
+    return;
+  }
   ASSERT_EQ(r.location, box("新建车辆信息成功")) << r.body;
   const db::Recordset rs = query("SELECT CarName, CarPicture FROM OA_Car WHERE CodeNumber = '苏E777'");
   ASSERT_FALSE(rs.eof());
   EXPECT_EQ(rs["CarName"].toText(), "面包车");
-  if (c.stored) {
+  if (c.outcome == Photo::Stored) {
     ASSERT_EQ(rs["CarPicture"].kind(), Value::Kind::Bytes);
     EXPECT_TRUE(rs["CarPicture"].rawBytes() == c.bytes);
   } else {
@@ -246,25 +257,41 @@ TEST_P(SavePhotos, OnlyAPictureIsKeptAsThePhoto) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, SavePhotos,
-                         ::testing::Values(PhotoCase{"NoFile", false, "", false},
-                                           PhotoCase{"EmptyFile", true, "", false},
-                                           PhotoCase{"Png", true, testkit::pngBytes(), true},
-                                           PhotoCase{"Jpeg", true, testkit::kJpegBytes, true},
-                                           PhotoCase{"Gif", true, testkit::kGifBytes, true},
-                                           PhotoCase{"HtmlNamedJpg", true, testkit::kHtmlBytes, false},
-                                           PhotoCase{"Svg", true, testkit::kSvgBytes, false},
-                                           PhotoCase{"LargestSent", true, testkit::pngBytes(7500000), true},
-                                           PhotoCase{"BeyondWhatThePhotoPageSends", true, testkit::pngBytes(8000000), false}),
+                         ::testing::Values(PhotoCase{"NoFile", false, "", Photo::None},
+                                           PhotoCase{"EmptyFile", true, "", Photo::None},
+                                           PhotoCase{"Png", true, testkit::pngBytes(), Photo::Stored},
+                                           PhotoCase{"Jpeg", true, testkit::kJpegBytes, Photo::Stored},
+                                           PhotoCase{"Gif", true, testkit::kGifBytes, Photo::Stored},
+                                           PhotoCase{"Tiff", true, kTiffBytes, Photo::Stored},
+                                           PhotoCase{"HtmlNamedJpg", true, testkit::kHtmlBytes, Photo::Stored},
+                                           PhotoCase{"Svg", true, testkit::kSvgBytes, Photo::Stored},
+                                           PhotoCase{"LargestSent", true, testkit::pngBytes(7500000), Photo::Stored},
+                                           PhotoCase{"BeyondWhatThePhotoPageSends", true, testkit::pngBytes(8000000),
+                                                     Photo::Refused}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(Save, AnEditWithoutAFileKeepsThePhotoAndOneWithAPictureReplacesIt) {
+TEST_F(Save, AnEditWithoutAFileKeepsThePhotoAndOneWithAFileReplacesIt) {
   exec("UPDATE OA_Car SET CarPicture = ? WHERE OAID = ?", {Value::bytes(testkit::kGifBytes), own_});
   save(form("edit", std::to_string(own_)));
   EXPECT_TRUE(scalar("SELECT CarPicture FROM OA_Car WHERE OAID = ?", {own_}).rawBytes() == testkit::kGifBytes);
-  save(form("edit", std::to_string(own_)), {{"CarPicture", "x.jpg", "image/jpeg", testkit::kHtmlBytes}});
+  save(form("edit", std::to_string(own_)), {{"CarPicture", "x.png", "image/png", testkit::pngBytes(8000000)}});
   EXPECT_TRUE(scalar("SELECT CarPicture FROM OA_Car WHERE OAID = ?", {own_}).rawBytes() == testkit::kGifBytes);
   save(form("edit", std::to_string(own_)), {{"CarPicture", "x.png", "image/png", testkit::pngBytes()}});
   EXPECT_TRUE(scalar("SELECT CarPicture FROM OA_Car WHERE OAID = ?", {own_}).rawBytes() == testkit::pngBytes());
+}
+
+// A photo the browser shows as no picture (a TIFF) is kept, reported as
+// kept, and served as it is sent: typed, never sniffed, as a download.
+TEST_F(Save, APhotoOfAnyTypeIsKeptAndServedAsADownload) {
+  const Reply r = save(form("add", ""), {{"CarPicture", "car.tif", "image/tiff", kTiffBytes}});
+  ASSERT_EQ(r.location, box("新建车辆信息成功")) << r.body;
+  const Value key = scalar("SELECT OAID FROM OA_Car WHERE CodeNumber = '苏E777'");
+  const Reply shown = get("/car/showPhoto.asp", {{"OAID", key.toText()}});
+  EXPECT_EQ(shown.status, 200);
+  EXPECT_TRUE(shown.body == kTiffBytes);
+  EXPECT_EQ(shown.header("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(shown.header("Content-Disposition"), "attachment");
+  EXPECT_EQ(shown.contentType.substr(0, 24), "application/octet-stream");
 }
 
 TEST_F(Save, TextIsStoredAsPostedNeitherTrimmedNorEncoded) {
