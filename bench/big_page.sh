@@ -132,14 +132,7 @@ kill "$SERVER_PID"
 
 if [ "$POSTGRESQL" = 1 ]; then
   start_pg
-  PG_PORT=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$PG")
-  PG_USER=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG")
-  psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOA" TEMPLATE template0' >/dev/null
-  mkdir -p "$WORK/postgresql/registry"
-  printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=127.0.0.1:$PG_PORT;database=LumoraOA;uid=$PG_USER;pwd=" \
-    >"$WORK/postgresql/registry/registry"
-  chmod 600 "$WORK/postgresql/registry/registry"
+  pg_database postgresql
   start_server postgresql
   site_sql LumoraOA "INSERT INTO oa_work_plan (parentid, name, ischeck)
     SELECT CASE WHEN i <= 100 THEN 0 ELSE i % 100 + 1 END, '工作计划 ' || i, '0'
