@@ -23,19 +23,37 @@ command -v wrk >/dev/null || { echo "wrk is missing" >&2; exit 1; }
 . bench/common.sh
 load_now() { cut -d' ' -f1 /proc/loadavg; }
 
-# Each wrk thread stops after its share of the requests.
+# Each wrk thread stops after its share of the requests and leaves a mark;
+# wrk itself waits out its duration, so it is told to stop (SIGINT, which
+# still prints its summary) once every thread has left one.
 cat >"$WORK/count.lua" <<LUA
+local threads = 0
+setup = function(thread)
+  threads = threads + 1
+  thread:set("id", threads)
+end
 local share = math.ceil($REQUESTS / $THREADS)
 local done = 0
 response = function(status)
   done = done + 1
-  if done >= share then wrk.thread:stop() end
+  if done == share then
+    io.open("$WORK/done." .. id, "w"):close()
+    wrk.thread:stop()
+  end
 end
 LUA
 # flood PAGE: REQUESTS cookie-less requests; prints wrk's summary.
 flood() {
-  local out
-  out=$(wrk -t"$THREADS" -c"$CONNECTIONS" -d600s -s "$WORK/count.lua" "http://127.0.0.1:$PORT$1")
+  local out pid
+  rm -f "$WORK"/done.*
+  wrk -t"$THREADS" -c"$CONNECTIONS" -d600s -s "$WORK/count.lua" "http://127.0.0.1:$PORT$1" >"$WORK/wrk.out" &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null && [ "$(find "$WORK" -maxdepth 1 -name 'done.*' | wc -l)" -lt "$THREADS" ]; do
+    sleep 0.2
+  done
+  kill -INT "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  out=$(cat "$WORK/wrk.out")
   if grep -q 'Non-2xx\|Socket errors' <<<"$out"; then
     echo "$out" >&2
     echo "FAIL: $1 answered other than 2xx, or sockets failed" >&2
