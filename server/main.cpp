@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
     embedded.store(quick ? 1 : 0, std::memory_order_relaxed);
     return quick;
   };
+  // The storm's database handles go with its threads.
+  hostOptions.afterStorm = [] { db::releaseIdleHandles(); };
   // A socket thread per core: quick pages run on them, each page to its end.
   hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);

@@ -203,7 +203,10 @@ void logError(std::string_view what) {
 
 // Gives the system back the memory that threads of a storm freed: the
 // allocator keeps it in the arenas of threads that have ended.
+std::function<void()> gAfterStorm;  // HostOptions::afterStorm of the process's host
+
 void releaseFreedMemory() {
+  if (gAfterStorm) gAfterStorm();
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
@@ -583,7 +586,9 @@ struct HostCore {
   std::mutex stopMutex;
   bool started = false, stopped = false, joined = false;
 
-  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {}
+  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {
+    gAfterStorm = opt.afterStorm;
+  }
 
   void accept();
   bool admit(const std::string& address);

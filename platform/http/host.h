@@ -46,6 +46,9 @@ struct HostOptions {
   // to a page thread and back. Asked for every page: keep it cheap. Unset:
   // pages run on the page threads.
   std::function<bool()> pagesAreQuick;
+  // Run when the extra threads of a storm have ended, before the freed
+  // memory goes back to the system: caches the storm grew can shrink here.
+  std::function<void()> afterStorm;
   std::string cookieName = "LumoraSession";
   // A path prefix the site also answers under ("/quellin/": the page or
   // file at /quellin/x is the one at /x), matched in any letter case; empty
