@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -99,10 +101,11 @@ void syncPath(const fs::path& p) {
   }
 }
 
-std::string sha256OfFile(const fs::path& file) {
+MemberInfo describeFile(const fs::path& file, const std::string& name) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) systemFail("Cannot open", file);
   Sha256 h;
+  std::uint64_t size = 0;
   std::string buf(kChunk, '\0');
   for (;;) {
     const ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -113,10 +116,13 @@ std::string sha256OfFile(const fs::path& file) {
     }
     if (n == 0) break;
     h.add(buf.data(), static_cast<std::size_t>(n));
+    size += static_cast<std::uint64_t>(n);
   }
   ::close(fd);
-  return h.hexDigest();
+  return {name, size, h.hexDigest()};
 }
+
+std::string sha256OfFile(const fs::path& file) { return describeFile(file, "").sha256; }
 
 bool isKnownMember(std::string_view name) {
   if (name == kManifestMember || name == "database/QuellinOA.backup" ||
@@ -236,13 +242,15 @@ void ArchiveWriter::header(const std::string& name, std::uint64_t size) {
   if (rc != ARCHIVE_OK) fail("The archive could not take " + name);
 }
 
-void ArchiveWriter::addFile(const fs::path& source, const std::string& name) {
+void ArchiveWriter::addFile(const fs::path& source, const std::string& name, const MemberInfo* expected) {
   const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) systemFail("Cannot open", source);
   struct stat st {};
   ::fstat(fd, &st);
   const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto changed = [&] { return std::runtime_error("The file changed while the backup read it: " + source.string()); };
   try {
+    if (expected && expected->size != size) throw changed();
     header(name, size);
     Sha256 h;
     std::string buf(kChunk, '\0');
@@ -256,7 +264,9 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name) {
       h.add(buf.data(), static_cast<std::size_t>(n));
       left -= static_cast<std::uint64_t>(n);
     }
-    members_.push_back({name, size, h.hexDigest()});
+    MemberInfo written{name, size, h.hexDigest()};
+    if (expected && expected->sha256 != written.sha256) throw changed();
+    members_.push_back(std::move(written));
   } catch (...) {
     ::close(fd);
     throw;
@@ -284,8 +294,8 @@ void ArchiveWriter::finish() {
 
 // ---------------------------------------------------------------- reader
 
-ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes,
-                       const std::function<fs::path(const std::string&)>& stage) {
+ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const StageMember& stage,
+                       const std::function<void(const Manifest&)>& manifestFirst) {
   const Utf8Names names;
   struct Reader {
     ::archive* a = archive_read_new();
@@ -298,6 +308,8 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes,
   ReadResult result;
   std::string prefix;
   std::set<std::string> seen;
+  // What a manifest that came first lists; nothing for an older archive.
+  std::optional<std::map<std::string, MemberInfo>> listed;
   std::string buf(kChunk, '\0');
   for (;;) {
     archive_entry* e = nullptr;
@@ -323,12 +335,19 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes,
     const bool manifest = name == kManifestMember;
     if (size > (manifest ? std::uint64_t(64) << 20 : maxMemberBytes))
       throw ArchiveRefused("备份文件中的成员过大：" + full);
+    const MemberInfo* expected = nullptr;
+    if (listed && !manifest) {
+      const auto it = listed->find(name);
+      if (it == listed->end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + name);
+      if (it->second.size != size) throw ArchiveRefused("备份文件的成员校验失败：" + name);
+      expected = &it->second;
+    }
     Sha256 h;
     std::uint64_t got = 0;
     int fd = -1;
     fs::path target;
     if (!manifest) {
-      target = stage(name);
+      target = stage(name, size);
       fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (fd < 0) systemFail("Cannot create", target);
     }
@@ -355,7 +374,21 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes,
       if (rcSync != 0) systemFail("Cannot sync", target);
     }
     if (got != size) throw ArchiveRefused("备份文件已损坏：" + full);
-    if (!manifest) result.members.push_back({name, size, h.hexDigest()});
+    if (manifest) {
+      if (result.members.empty()) {
+        // First: what it lists bounds everything that follows.
+        std::string why;
+        const std::optional<Manifest> m = Manifest::parse(result.manifestText, why);
+        if (!m) throw ArchiveRefused(why);
+        listed.emplace();
+        for (const MemberInfo& mi : m->members) (*listed)[mi.name] = mi;
+        if (manifestFirst) manifestFirst(*m);
+      }
+      continue;
+    }
+    MemberInfo read{name, size, h.hexDigest()};
+    if (expected && expected->sha256 != read.sha256) throw ArchiveRefused("备份文件的成员校验失败：" + name);
+    result.members.push_back(std::move(read));
   }
   return result;
 }

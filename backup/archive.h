@@ -1,6 +1,8 @@
 // The backup archive: a pax tar compressed with zstd, written whole under a
 // temporary name and renamed, never updated in place; its manifest of our
-// own (what it holds, with the size and SHA-256 of every member) comes last.
+// own (what it holds, with the size and SHA-256 of every member) comes
+// first, so that a restore knows every member before it writes one.
+// Archives of earlier versions carry it last, and are still read.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +57,10 @@ class ArchiveWriter {
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-  // Streams the file in as prefix/name, hashing it on the way.
-  void addFile(const std::filesystem::path& source, const std::string& name);
+  // Streams the file in as prefix/name, hashing it on the way. With
+  // `expected` (what the manifest already says of it), a file that is no
+  // longer of that size and content fails the archive.
+  void addFile(const std::filesystem::path& source, const std::string& name, const MemberInfo* expected = nullptr);
   void addText(const std::string& name, std::string_view data);
   const std::vector<MemberInfo>& members() const { return members_; }
   void finish();
@@ -80,14 +84,22 @@ class ArchiveRefused : public std::runtime_error {
 
 // Reads the archive once. For each member (a regular file, its name checked
 // and cut below the system folder's name) `stage` gives the file to write it
-// to; its size and SHA-256 are taken while it streams. The manifest member
-// is kept in memory. Throws ArchiveRefused on anything unexpected.
+// to, told the size the member declares; its size and SHA-256 are taken
+// while it streams. The manifest member is kept in memory. When it comes
+// first, `manifestFirst` sees it before anything is staged, and every later
+// member is refused before a byte of it is written unless the manifest
+// lists it with its size, and refused as soon as its content differs.
+// Throws ArchiveRefused on anything unexpected.
 struct ReadResult {
   std::string manifestText;
   std::vector<MemberInfo> members;  // as read, manifest excluded
 };
-ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes,
-                       const std::function<std::filesystem::path(const std::string& name)>& stage);
+using StageMember = std::function<std::filesystem::path(const std::string& name, std::uint64_t size)>;
+ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes, const StageMember& stage,
+                       const std::function<void(const Manifest&)>& manifestFirst = {});
+
+// A regular file's size and SHA-256, as a member of the name would list it.
+MemberInfo describeFile(const std::filesystem::path& file, const std::string& name);
 
 // Whether a member name (below the system folder's name) is one of the
 // forms a backup writes: "Quellin/file/<normalised relative path>", the

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "backup/archive.h"
 #include "backup/engines.h"
@@ -127,22 +129,26 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       manifest.databases.push_back(entry);
     }
 
-    ArchiveWriter writer(archive, where.systemFolder.filename().string());
-    auto add = [&](const fs::path& f, const std::string& name) {
-      if (options.hook) options.hook("archive:" + name);
-      writer.addFile(f, name);
-    };
+    // Every member is measured first: the manifest leads the archive, so
+    // that a restore knows each member and its size before the first one.
+    std::vector<std::pair<fs::path, std::string>> sources;
     for (const fs::path& f : uploadFiles(where.uploadFolder)) {
       const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
       if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
-      add(f, name);
+      sources.emplace_back(f, name);
     }
     for (const Manifest::Database& d : manifest.databases)
-      if (!d.member.empty()) add(where.systemFolder / d.member, d.member);
+      if (!d.member.empty()) sources.emplace_back(where.systemFolder / d.member, d.member);
     std::error_code ec;
-    if (fs::is_regular_file(where.keyFile(), ec)) add(where.keyFile(), "registry/machine.key");
-    manifest.members = writer.members();
+    if (fs::is_regular_file(where.keyFile(), ec)) sources.emplace_back(where.keyFile(), "registry/machine.key");
+    for (const auto& [file, name] : sources) manifest.members.push_back(describeFile(file, name));
+
+    ArchiveWriter writer(archive, where.systemFolder.filename().string());
     writer.addText(std::string(kManifestMember), manifest.text());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (options.hook) options.hook("archive:" + sources[i].second);
+      writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
+    }
     writer.finish();
     return {true, {std::string(kBackupDone)}, {}};
   } catch (const VbError& e) {

@@ -3,11 +3,13 @@
 // transaction, the upload files and the machine key renamed in with the
 // replaced ones kept aside until the end.
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "backup/archive.h"
 #include "backup/core.h"
@@ -126,6 +128,24 @@ class Staging {
     fs::create_directories(p.parent_path());
     return p;
   }
+  // The folder that exists already whose file system a member is staged on.
+  fs::path roomFor(const std::string& name) const {
+    if (name.rfind(kFilesPrefix, 0) == 0) return files_.parent_path();
+    if (name == kKeyMember) return key_.parent_path();
+    return databases_;
+  }
+  // The room a member needs where it is staged, per file system.
+  std::map<dev_t, std::pair<fs::path, std::uint64_t>> needs(const std::vector<MemberInfo>& members) const {
+    std::map<dev_t, std::pair<fs::path, std::uint64_t>> out;
+    for (const MemberInfo& m : members) {
+      const fs::path folder = roomFor(m.name);
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+      auto& need = out.try_emplace(st.st_dev, folder, 0).first->second;
+      need.second += m.size;
+    }
+    return out;
+  }
   const fs::path& filesRoot() const { return files_; }
 
  private:
@@ -138,6 +158,25 @@ class Staging {
   const Installation& where_;
   fs::path files_, databases_, key_;
 };
+
+// Bytes free to this program on the file system of the folder.
+std::uint64_t freeBytes(const fs::path& folder) {
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+  return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+// The staging of the members needs room on the file systems they go to.
+// Refused before a byte is written: the sizes an archive declares may be
+// far beyond what it holds.
+void refuseWithoutRoom(const std::map<dev_t, std::pair<fs::path, std::uint64_t>>& needs) {
+  for (const auto& [device, need] : needs) {
+    const std::uint64_t free = freeBytes(need.first);
+    if (need.second > free)
+      throw ArchiveRefused("磁盘空间不足，无法还原：需要 " + std::to_string(need.second) + " 字节，可用 " +
+                           std::to_string(free) + " 字节");
+  }
+}
 
 // The checks before anything live changes; throws ArchiveRefused.
 Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
@@ -393,8 +432,15 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     Staging staging(where);
     Manifest manifest;
     try {
-      const ReadResult read =
-          readArchive(archive, options.maxMemberBytes, [&](const std::string& n) { return staging.pathFor(n); });
+      const ReadResult read = readArchive(
+          archive, options.maxMemberBytes,
+          [&](const std::string& n, std::uint64_t size) {
+            // An older archive names its members only at its end: each
+            // one is measured against the room as it comes.
+            refuseWithoutRoom(staging.needs({{n, size, ""}}));
+            return staging.pathFor(n);
+          },
+          [&](const Manifest& m) { refuseWithoutRoom(staging.needs(m.members)); });
       const auto engine = engineFor(connectStringOf(where));
       manifest = verify(read, *engine, staging, options);
     } catch (const ArchiveRefused& e) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "runtime/access/customer_session.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
 
@@ -38,7 +39,7 @@ bool mayOpenRequest(runtime::PageContext& ctx, const Value& number) {
 }
 
 bool customerOwnsRequest(runtime::PageContext& ctx, const Value& number) {
-  const std::string customer = ctx.session.get("CurrentCustomer").toText();
+  const std::string customer = runtime::currentCustomer(ctx);
   if (customer.empty() || number.isBlank() || isStaffSession(ctx)) return false;
   return !ctx.db()
               .query("SELECT QAID FROM QA_Manage WHERE QANumber = ? AND " + runtime::accountIsSql("Author"),

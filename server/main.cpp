@@ -2,6 +2,7 @@
 // text) and serves the suite over HTTP.
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,10 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
+#include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
+#include "runtime/files/attachment_store.h"
+#include "runtime/files/upload.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
@@ -108,12 +112,29 @@ void readSettings(runtime::Settings& s) {
     if (p.back() != '/') p += '/';
     s.sitePrefix = p;
   }
-  number("LUMORA_LOGIN_DELAY", s.loginDelaySeconds);
+  number("LUMORA_LOGIN_ADDRESS_FAILURES", s.loginAddressFailuresBeforeDelay);
+  number("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
+  number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   text("LUMORA_BANNER_URL", s.bannerURL);
   text("LUMORA_SITE_URL", s.siteURL);
   number("LUMORA_PORTAL_PICTURE_BYTES", s.portalPictureBytes);
   number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
+  number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
+  number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
+}
+
+// The address the links of mails name when LUMORA_SITE_URL names none:
+// the server's own, or the machine's name where it listens on every
+// address.
+std::string ownSiteURL(std::string host, unsigned short port) {
+  if (host.empty() || host == "0.0.0.0" || host == "::") {
+    char name[256] = {};
+    host = ::gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "127.0.0.1";
+  } else if (host.find(':') != std::string::npos) {
+    host = "[" + host + "]";
+  }
+  return "http://" + host + ":" + std::to_string(port) + "/";
 }
 
 // Creates or migrates the database the registry names, with its first
@@ -195,6 +216,9 @@ bool parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = fs::file_time_type::clock::now();
+  // The data folder is the server's alone: every file it makes is 0600.
+  runtime::keepNewFilesPrivate();
   Options o;
   if (!parse(argc, argv, o)) return usage();
   // Half the page threads may hash passwords at once, each in a helper
@@ -236,6 +260,13 @@ int main(int argc, char** argv) {
   auto factory = db::defaultFactory();
   if (!prepareDatabaseOf(component, *factory)) return 1;
   if (o.prepareOnly) return 0;
+  // Files of saves that committed just before the last stop may still
+  // wait under their temporary names.
+  try {
+    runtime::completeFileMoves(*factory->open(component.ConnectString()), uploadRoot);
+  } catch (const std::exception& e) {
+    std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
+  }
 
   // SIGINT and SIGTERM stop the host; SIGHUP restarts the web application
   // (the set-up tool's restart script sends it), so the next page reads
@@ -258,10 +289,19 @@ int main(int argc, char** argv) {
 
   runtime::Environment env;
   readSettings(env.settings);
+  const char* siteURL = std::getenv("LUMORA_SITE_URL");
+  const bool siteNamed = siteURL && *siteURL;
+  if (!siteNamed && o.port != 0) env.settings.siteURL = ownSiteURL(o.address, o.port);
   env.settings.webRoot = o.web;
   // The upload folder belongs to the data; several web hosts may share one.
   env.settings.uploadRoot = uploadRoot;
   fs::create_directories(env.settings.uploadRoot);
+  // A folder of an older version is brought to the same modes, and what
+  // saves cut short by a stop left behind goes.
+  runtime::makePrivate(o.data);
+  const fs::path uploadsInData = env.settings.uploadRoot.lexically_relative(o.data);
+  if (uploadsInData.empty() || *uploadsInData.begin() == "..") runtime::makePrivate(env.settings.uploadRoot);
+  runtime::removeInterruptedUploads(env.settings.uploadRoot, started);
   env.settings.registryRoot = registryRoot;
 
   env.log = &log;
@@ -317,6 +357,8 @@ int main(int argc, char** argv) {
   hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);
   host.start();
+  // A free port is known only now; no client knows it before the line below.
+  if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::thread([&host, &env, &component, &embedded, factory, signals] {
     for (;;) {
       int sig = 0;

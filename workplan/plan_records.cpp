@@ -115,4 +115,16 @@ std::string plainDate(const Date& d) {
   return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
 }
 
+runtime::AttachmentTable proAttachments(std::string type, std::string ownerTable,
+                                        std::function<std::string(long long, long long, std::string_view)> name) {
+  runtime::AttachmentTable t;
+  t.table = "OA_ProAttachments";
+  t.ownerColumn = "ProID";
+  t.marks = {{"type", std::move(type)}};
+  t.ownerTable = std::move(ownerTable);
+  t.ownerKey = "ZQID";
+  t.storedName = std::move(name);
+  return t;
+}
+
 }  // namespace lumora::workplan

@@ -3,11 +3,13 @@
 // and the man-days its reports add up to.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::workplan {
@@ -63,5 +65,11 @@ double actualManDays(runtime::PageContext& ctx, long long plan);
 
 // "2026-3-7": the date the action forms offer.
 std::string plainDate(const Date& d);
+
+// The OA_ProAttachments rows of one kind of owner, `type` "1" a plan's
+// (owner OA_Work_Plan) and "2" a report's (OA_WorkPlan_Report), with the
+// owner kind's name rule.
+runtime::AttachmentTable proAttachments(std::string type, std::string ownerTable,
+                                        std::function<std::string(long long, long long, std::string_view)> name);
 
 }  // namespace lumora::workplan

@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/sanitizer.h"
+#include "runtime/text/account_lists.h"
 #include "runtime/text/html.h"
 
 namespace lumora::chat {
@@ -79,7 +80,7 @@ std::string peopleList(const std::vector<Member>& members) {
   for (const Member& m : members) {
     list += "<a href=\"#\" title=\"" + html::attr("姓 名： " + m.name + "\nIP地址：" + m.ip) +
             "\" onclick=\"" +
-            html::attr("SelectWho('" + js::str(m.name) + "','" + js::str(m.sex) + "','" + js::str(m.photo) +
+            html::attr("SelectWho('" + js::str(m.name) + "','" + js::str(m.account) + "','" + js::str(m.photo) +
                        "');return false;") +
             "\"><img src=\"../images/L_Menu_ZJKH.gif\" width=\"16\" height=\"16\" border=\"0\"> " +
             html::text(m.name) + "</a><br>";
@@ -87,11 +88,12 @@ std::string peopleList(const std::vector<Member>& members) {
   return list;
 }
 
-// A private line reaches its addressee and its sender only.
+// A private line reaches its addressee's account and its sender's only:
+// display names can be changed and shared.
 std::string boardText(const Board& board, const std::string& reader) {
   std::string text;
   for (const BoardSlot& s : board) {
-    if (!s.to.empty() && s.to != reader && s.from != reader) continue;
+    if (!s.to.empty() && !runtime::sameAccount(s.to, reader) && !runtime::sameAccount(s.from, reader)) continue;
     text += s.line + "\n";
   }
   return text;
@@ -113,20 +115,21 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   // The connection decides where the shared values live.
   runtime::PQSysdbconn2I_init(ctx);
   const std::string user = ctx.session["ChatUser"].toText();
+  const std::string account = ctx.session["UserName"].toText();
   const std::optional<long long> room = roomKey(ctx.session["room"].toText());
   if (user.empty() || ctx.session["islongin"].toText() != "true" || !room || !roomExists(ctx, *room)) {
     out.write(kTimeOut);
     runtime::endPage();
   }
   const Member caller{user, ctx.session["ChatSex"].toText(), ctx.session["IP"].toText(),
-                      ctx.session["peoplePhoto"].toText(), 0};
+                      ctx.session["peoplePhoto"].toText(), 0, account};
   runtime::SharedValues& values = runtime::sharedValues(ctx);
   const std::vector<Member> members = touchPresence(values, *room, caller, ctx.env.clock->seconds());
   out.write("ChatList.innerHTML=\"" + js::str(peopleList(members)) + "\";\r\n");
   const Value login = ctx.session["Login"];
   if (!(login.kind() == Value::Kind::Bool && login.toBool())) out.write(kDataChanged);
   const RoomReading read = readRoom(values, *room);
-  if (const std::optional<std::string> removal = takeRemoval(values, *room, user, read.lock)) {
+  if (const std::optional<std::string> removal = takeRemoval(values, *room, account, read.lock)) {
     ctx.session.set("Login", Value(false));
     out.setCookie({"dozi_LOCK", "True", Date::fromDayNumber(ctx.now().dayNumber() + 1)});
     out.write("shake_xy(5);\r\nalert('" + js::str(*removal) + "');\r\nlocation.href ='login.asp';\r\n");
@@ -135,9 +138,9 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   const std::string body = ctx.request.queryString()["body"].toText();
   // A longer text than the bar lets one type is not stored.
   const Board board = !body.empty() && vb::len(body) <= kLongestBody
-                          ? storeLine(values, *room, {boardLine(ctx, body), ctx.request.queryString()["OnlyTo"].toText(), user})
+                          ? storeLine(values, *room, {boardLine(ctx, body), ctx.request.queryString()["OnlyTo"].toText(), account})
                           : unpackBoard(read.board);
-  out.write("BlackBoard.innerHTML=\"" + js::str(boardText(board, user)) + "\";");
+  out.write("BlackBoard.innerHTML=\"" + js::str(boardText(board, account)) + "\";");
 }
 
 }  // namespace lumora::chat

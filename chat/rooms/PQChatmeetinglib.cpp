@@ -20,6 +20,7 @@ var oldtext = "";
 var message = new Array();
 var chatroom;
 var User, txt, FeelTxt, BoldTxt, ItalyTxt, Pict, ToWho, HiddenWho, HiddenTxt, OnlyTo, tbarr;
+var WhoAccount = "";
 var TalkSerial = 0;
 var TipEvent = null;
 var allSupport = !!document.addEventListener;
@@ -195,8 +196,10 @@ function OnSend() {
   }
   BoardBox().focus();
 }
+// The list hands over the name shown and the account a private line goes to.
 function SelectWho(name, UserName, photo) {
   document.getElementById("who").textContent = name;
+  WhoAccount = UserName;
   document.getElementById("peoplePhoto").value = photo;
   BoardBox().focus();
 }
@@ -242,7 +245,7 @@ function WriteBoard() {
   HiddenWho = "<" + "img src=../image/face/" + HtmlText("@PHOTO@") + " height=18 width=18>" + HtmlText("@USER@");
   if (Hidden && target != "全部") {
     HiddenTxt = "<font color= ff8888>悄悄</font>";
-    OnlyTo = target;
+    OnlyTo = WhoAccount;
   }
   if (Bold) BoldTxt = "&Bold=1";
   if (Italy) ItalyTxt = "&Italy=1";

@@ -3,6 +3,7 @@
 #include "chat/rooms/room_state.h"
 
 #include "chat/packed_values.h"
+#include "runtime/text/account_lists.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,7 +40,7 @@ std::string lockName(long long room) { return prefix(room) + "lock"; }
 // without unpacking the rows.
 std::string packMembers(const std::vector<Member>& members) {
   std::vector<Record> recs{{std::to_string(members.size())}};
-  for (const Member& m : members) recs.push_back({m.name, m.sex, m.ip, m.photo, timeText(m.lastAccess)});
+  for (const Member& m : members) recs.push_back({m.name, m.sex, m.ip, m.photo, timeText(m.lastAccess), m.account});
   return packRecords(recs);
 }
 
@@ -51,7 +52,7 @@ std::vector<Member> unpackMembers(const std::optional<std::string>& value) {
     const auto& r = recs[i];
     const std::string t = fieldOf(r, 4);
     out.push_back({fieldOf(r, 0), fieldOf(r, 1), fieldOf(r, 2), fieldOf(r, 3),
-                   t.empty() ? 0 : std::strtod(t.c_str(), nullptr)});
+                   t.empty() ? 0 : std::strtod(t.c_str(), nullptr), fieldOf(r, 5)});
   }
   return out;
 }
@@ -100,7 +101,11 @@ std::vector<Member> touchPresence(runtime::SharedValues& values, long long room,
     std::vector<Member> kept;
     bool present = false;
     for (Member& m : members) {
-      if (m.name == caller.name) {
+      if (m.account.empty()) continue;  // a row of an older form, which named no account
+      // Two staff may share a display name, and anyone may change his: the
+      // account alone tells members apart.
+      if (runtime::sameAccount(m.account, caller.account)) {
+        if (present) continue;  // listed once
         present = true;
         m.lastAccess = now;
       }
@@ -137,15 +142,15 @@ RoomReading readRoom(runtime::SharedValues& values, long long room) {
   return r;
 }
 
-std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user,
+std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& account,
                                        const std::optional<std::string>& seen) {
   const std::string name = lockName(room);
-  if (unpackLock(seen).first != user) return std::nullopt;
+  if (!runtime::sameAccount(unpackLock(seen).first, account)) return std::nullopt;
   std::optional<std::string> text;
   values.update(name, [&](const std::optional<std::string>& cur) -> std::optional<std::string> {
     const auto [who, shown] = unpackLock(cur);
     text.reset();
-    if (who != user) return cur;
+    if (!runtime::sameAccount(who, account)) return cur;
     text = shown;
     return std::nullopt;
   });

@@ -19,9 +19,11 @@ namespace lumora::chat {
 std::optional<long long> roomKey(std::string_view text);
 
 // A member of a room and the absolute time (clock seconds) of his last call.
+// The display name is what the room shows; the account is who he is.
 struct Member {
   std::string name, sex, ip, photo;
   double lastAccess = 0;
+  std::string account;
 };
 
 // A member is dropped once his last call lies this long or longer behind.
@@ -29,8 +31,8 @@ inline constexpr double kIdleSeconds = 20;
 
 struct BoardSlot {
   std::string line;  // the board's HTML of the line
-  std::string to;    // addressee of a private line; empty for everybody
-  std::string from;  // the sender's chat name, as the service stored it
+  std::string to;    // the addressee's account for a private line; empty for everybody
+  std::string from;  // the sender's account
 };
 inline constexpr std::size_t kBoardLines = 25;
 using Board = std::array<BoardSlot, kBoardLines>;  // [0] the newest
@@ -38,7 +40,7 @@ using Board = std::array<BoardSlot, kBoardLines>;  // [0] the newest
 // Names of a room's values.
 std::string presenceName(long long room);
 std::string boardName(long long room);
-// A name waiting for removal and the text he is shown ("name", "text").
+// An account waiting for removal and the text he is shown ("account", "text").
 std::string lockName(long long room);
 
 // The packed forms of the values (any text survives a round trip).
@@ -51,9 +53,9 @@ Board unpackBoard(const std::optional<std::string>& value);
 std::string packLock(std::string_view name, std::string_view text);
 std::pair<std::string, std::string> unpackLock(const std::optional<std::string>& value);
 
-// One call's change of the presence: the caller joins when he has no stamp
-// (an older row of his name dropped), is stamped `now`, and everyone idle
-// kIdleSeconds or more is dropped. Returns the members after the change.
+// One call's change of the presence: the caller joins when his account has
+// no row, is stamped `now`, and everyone idle kIdleSeconds or more is
+// dropped. Returns the members after the change.
 std::vector<Member> touchPresence(runtime::SharedValues& values, long long room, const Member& caller,
                                   double now);
 
@@ -68,10 +70,10 @@ struct RoomReading {
 };
 RoomReading readRoom(runtime::SharedValues& values, long long room);
 
-// Takes the removal waiting for `user` in the room, once: the text he is
-// shown, or nothing. `seen` is the lock as read; one for somebody else
+// Takes the removal waiting for the account in the room, once: the text he
+// is shown, or nothing. `seen` is the lock as read; one for somebody else
 // costs nothing more.
-std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& user,
+std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long room, const std::string& account,
                                        const std::optional<std::string>& seen);
 
 // Removes the room's values (after the room's row is deleted).

@@ -20,7 +20,6 @@ constexpr std::string_view kWrongPassword = "对不起,您输入的用户密码�
 constexpr std::string_view kNonSystem = "对不起,您的账号为非系统账号。";
 constexpr std::string_view kDisabled = "对不起,您的账号被禁用。";
 constexpr std::string_view kNoAccount = "对不起,您输入的用户账号不正确,请重新输入!";
-constexpr std::string_view kPaused = runtime::kLoginPausedMessage;
 
 // Opens the main window full screen for the notifier; a browser that blocks
 // the pop-up gets the main window in the posting window instead.
@@ -42,11 +41,11 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
   ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=login.asp");
 }
 
-// A failure against an existing account counts for it and for the address.
+// A failure against an existing account counts for it from the address
+// and for the address.
 [[noreturn]] void refuseAccount(runtime::PageContext& ctx, const std::string& account,
                                 const std::string& address, std::string_view msg) {
-  runtime::recordLoginFailure(ctx, runtime::LoginKey::Account, account);
-  runtime::recordLoginFailure(ctx, runtime::LoginKey::Address, address);
+  runtime::recordLoginFailure(ctx, runtime::LoginKind::Staff, account, address);
   refuse(ctx, msg);
 }
 
@@ -75,12 +74,13 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   const std::string name = ctx.request["UserName"].toText();
   const std::string password = ctx.request["password"].toText();
   const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
-  if (runtime::loginPaused(ctx, runtime::LoginKey::Address, address)) refuse(ctx, kPaused);
 
   const std::optional<db::Row> account = findActive(ctx, toLowerAscii(name));
   if (account) {
     const std::string accountKey = toLowerAscii((*account)["UserName"].toText());
-    if (runtime::loginPaused(ctx, runtime::LoginKey::Account, accountKey)) refuse(ctx, kPaused);
+    // One who must wait is told what a wrong password is told, and his
+    // password is not tested: waiting tells nothing of it.
+    if (runtime::loginPaused(ctx, runtime::LoginKind::Staff, accountKey, address)) refuse(ctx, kWrongPassword);
     const Value& stored = (*account)["UserPassWord"];
     // The notifier's launch page has checked the password already and posts
     // a one-time token in its place.
@@ -99,8 +99,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     // A session is staff or customer, never both.
     runtime::dropCustomer(ctx);
     ctx.session.renewId();
-    runtime::clearLoginFailures(ctx, runtime::LoginKey::Account, accountKey);
-    runtime::clearLoginFailures(ctx, runtime::LoginKey::Address, address);
+    runtime::clearLoginFailures(ctx, runtime::LoginKind::Staff, accountKey, address);
 
     const Value hint = ctx.request["tishi"];
     if (hint.isText() && hint.text() == "否")
@@ -121,7 +120,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   if (!active.eof())
     refuseAccount(ctx, toLowerAscii(active["UserName"].toText()), address, kWrongPassword);
 
-  runtime::recordLoginFailure(ctx, runtime::LoginKey::Address, address);
+  runtime::recordLoginFailure(ctx, runtime::LoginKind::Staff, "", address);
   const db::Recordset any =
       ctx.db().query("SELECT AccountState FROM ZQ_UserInfor WHERE UserName = ?", {name});
   if (any.eof()) refuse(ctx, kNoAccount);

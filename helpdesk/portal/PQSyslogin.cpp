@@ -65,22 +65,23 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   const std::string account = vb::trim(ctx.request["username"].toText());
   const std::string password = ctx.request["password"].toText();
   const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
-  if (runtime::loginPaused(ctx, runtime::LoginKey::CustomerAddress, address))
-    refuseBack(ctx, runtime::kLoginPausedMessage);
   const std::optional<db::Row> row = customerRow(ctx, account);
-  const std::string accountKey = row ? toLowerAscii((*row)["UserName"].toText()) : std::string();
-  if (row && runtime::loginPaused(ctx, runtime::LoginKey::CustomerAccount, accountKey))
-    refuseBack(ctx, runtime::kLoginPausedMessage);
+  // Failures count under the name as typed whether or not it is an
+  // account, so that neither a wait nor the time of an answer tells which
+  // names exist.
+  const std::string accountKey = toLowerAscii(row ? (*row)["UserName"].toText() : account);
+  // The address as the sign-in has always spelled it.
+  const std::string wrong = "Messageboxreturn.asp?msg=" + url::param(kWrong);
+  if (runtime::loginPaused(ctx, runtime::LoginKind::Customer, accountKey, address)) ctx.response.redirect(wrong);
   const Value stored = row ? (*row)["UserPassWord"] : Value();
-  if (!row || stored.isNull() || !runtime::verifyPassword(password, stored.toText())) {
-    if (row) runtime::recordLoginFailure(ctx, runtime::LoginKey::CustomerAccount, accountKey);
-    runtime::recordLoginFailure(ctx, runtime::LoginKey::CustomerAddress, address);
-    // The address as the sign-in has always spelled it.
-    ctx.response.redirect("Messageboxreturn.asp?msg=" + url::param(kWrong));
+  const bool matches = row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
+                                               : runtime::verifyPasswordOfNoAccount(password);
+  if (!matches) {
+    runtime::recordLoginFailure(ctx, runtime::LoginKind::Customer, accountKey, address);
+    ctx.response.redirect(wrong);
   }
   runtime::signInCustomer(ctx, (*row)["UserName"]);
-  runtime::clearLoginFailures(ctx, runtime::LoginKey::CustomerAccount, accountKey);
-  runtime::clearLoginFailures(ctx, runtime::LoginKey::CustomerAddress, address);
+  runtime::clearLoginFailures(ctx, runtime::LoginKind::Customer, accountKey, address);
   answerURL(ctx, "登录成功！", "../first.htm");
 }
 

@@ -1,7 +1,9 @@
 // Mails an active customer a link that sets a new password. No password
 // travels: the link carries a one-time token, good for an hour, and its
-// page shows the new password once. The mail goes from the installation's
-// sender, never from the customer's own address.
+// page shows the new password once; a newer link voids the older ones. The
+// mail goes from the installation's sender, never from the customer's own
+// address, and at most a few times an hour to one account or from one
+// client address, so that the page mails nobody's box full.
 #include "helpdesk/portal/pages.h"
 
 #include <string>
@@ -10,8 +12,10 @@
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
 #include "runtime/frame/helpers.h"
+#include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
 #include "runtime/messages/mail_helpers.h"
+#include "runtime/text/account_lists.h"
 #include "runtime/text/html.h"
 
 namespace lumora::helpdesk::portal {
@@ -25,6 +29,29 @@ std::string siteRoot(const runtime::Settings& s) {
   std::string root = s.siteURL;
   if (root.empty() || root.back() != '/') root += '/';
   return root;
+}
+
+// Takes one of the mails the key may send within its hour, as one step on
+// every host: "<mails> <start of the hour>".
+bool takeMail(runtime::PageContext& ctx, const std::string& key, int perHour) {
+  bool taken = false;
+  const Date now = ctx.now();
+  runtime::sharedValues(ctx).update(key, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+    long long mails = 0;
+    Date start = now;
+    if (v) {
+      const auto blank = v->find(' ');
+      const std::optional<Date> from = blank == std::string::npos ? std::nullopt : Date::parse(v->substr(blank + 1));
+      if (from && vb::dateDiff("s", *from, now) < 3600) {
+        start = *from;
+        mails = std::atoll(v->c_str());
+      }
+    }
+    taken = mails < perHour;
+    if (!taken) return v;
+    return std::to_string(mails + 1) + " " + start.iso();
+  });
+  return taken;
 }
 
 std::string mailBody(runtime::PageContext& ctx, const std::string& postedName, const std::string& link) {
@@ -54,6 +81,13 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
     runtime::reportError(ctx, "I_init", vberr::kInvalidCall, "The customer's e-mail address is not valid");
     runtime::endPage();
   }
+  // Past its mails an hour a request is told what an unknown name is told.
+  const runtime::Settings& settings = ctx.env.settings;
+  if (!takeMail(ctx, "PortalResetMails.address " + ctx.request.serverVariable("REMOTE_ADDR"),
+                settings.portalResetMailsPerAddress) ||
+      !takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
+                settings.portalResetMailsPerAccount))
+    refuseBack(ctx, kUnknown);
   const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
   const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;
   const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));

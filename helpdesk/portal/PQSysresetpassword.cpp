@@ -1,13 +1,15 @@
 // The page of the mailed reset link. Opening it changes nothing (a mail
 // scanner may open any link); its button posts the token, which sets a new
 // random password of the login form's characters and shows it once, in
-// this response only. A token works once, within its hour.
+// this response only, and ends every session signed in to the account. A
+// token works once, within its hour.
 #include "helpdesk/portal/pages.h"
 
 #include <optional>
 #include <string>
 
 #include "helpdesk/portal/portal_boxes.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/access/link_tokens.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
@@ -44,6 +46,8 @@ void PQSysresetpassword::I_init(runtime::PageContext& ctx) {
       ctx.db().execute("UPDATE ZQ_Customer SET UserPassWord = ? WHERE UserName = ? AND AccountState = '1'",
                        {runtime::hashPassword(password), *account});
   if (changed == 0) return writeGone(ctx);
+  // Whoever knew the old password is signed out everywhere.
+  runtime::endCustomerSessions(ctx, *account);
   writePortalBox(ctx, "您的新密码：" + html::text(password), "确定", runtime::navigateScript("window", "login.asp"));
 }
 

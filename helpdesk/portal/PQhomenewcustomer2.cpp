@@ -43,8 +43,8 @@ std::optional<std::string> fixedRefusal(runtime::UpLoadClass& up, bool add) {
   if (vb::len(name) > 15) return "对不起,“客户姓名”的有效长度为：15";
   if (add || !password.empty() || !up.Form("PassWord").toText().empty()) {
     if (password.empty()) return "请填写密码";
-    if (!runtime::isPasswordText(password) || password.size() > 8)
-      return "密码中含有非法字符！<br>" + std::string(kLegal);
+    // Stored as a hash, a password may be as long as it is typed.
+    if (!runtime::isPasswordText(password)) return "密码中含有非法字符！<br>" + std::string(kLegal);
     if (password != up.Form("PassWord").toText()) return "两次输入的密码不一致，请重新输入！";
   }
   const std::string email = up.Form("EmailAddress").toText();

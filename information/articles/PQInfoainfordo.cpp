@@ -1,7 +1,7 @@
 // The save of the article form: the article row, the ticked attachments
 // removed, the posted files stored under the article's next serial numbers,
 // the title picture and the records of the pictures the content shows, all
-// in one transaction; the files follow after the commit. A key that names
+// in one transaction; the files follow its outcome. A key that names
 // no article stores nothing.
 #include <optional>
 #include <set>

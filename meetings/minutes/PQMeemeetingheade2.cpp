@@ -1,6 +1,6 @@
 // Saves the minutes of one of the user's own meetings: the minutes columns,
-// the pictures and the minutes' files in one transaction, the files put in
-// place after the commit. Another's meeting, or a key of none, stores and
+// the pictures and the minutes' files in one transaction, the files
+// following its outcome. Another's meeting, or a key of none, stores and
 // files nothing and says so.
 #include "meetings/minutes/pages.h"
 

@@ -2,7 +2,7 @@
 // organiser's own notices. Every value is checked before anything is
 // written; then the short messages, the notice row with a fresh status
 // list, its participant rows, its pictures and its files are one
-// transaction, and the files are put in place after the commit.
+// transaction, and the files follow its outcome.
 #include "meetings/notices/pages.h"
 
 #include <optional>

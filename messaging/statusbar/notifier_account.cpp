@@ -1,5 +1,5 @@
-// The notifier's account check over ZQ_UserInfor, throttled by account and
-// by address.
+// The notifier's account check over ZQ_UserInfor, throttled as the login
+// is: by account and address, and by address.
 #include "messaging/statusbar/notifier_account.h"
 
 #include "runtime/access/accounts.h"
@@ -9,14 +9,12 @@
 namespace lumora::messaging::statusbar {
 
 std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
-  using runtime::LoginKey;
+  using runtime::LoginKind;
   const std::string name = ctx.request["UserName"].toText();
   const std::string password = ctx.request["PassWord"].toText();
   const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
   const std::string accountKey = toLowerAscii(name);
-  if (runtime::loginPaused(ctx, LoginKey::Address, address) ||
-      runtime::loginPaused(ctx, LoginKey::Account, accountKey))
-    return std::nullopt;
+  if (runtime::loginPaused(ctx, LoginKind::Staff, accountKey, address)) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, UserPassWord, DepartMentID, Duty FROM ZQ_UserInfor"
       " WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
@@ -32,11 +30,10 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
     found = NotifierAccount{row["UserName"].toText(), row["DepartMentID"].toText(), row["Duty"].toText()};
   }
   if (matches == 1) {
-    runtime::clearLoginFailures(ctx, LoginKey::Account, accountKey);
+    runtime::clearLoginFailures(ctx, LoginKind::Staff, accountKey, address);
     return found;
   }
-  if (exists) runtime::recordLoginFailure(ctx, LoginKey::Account, accountKey);
-  runtime::recordLoginFailure(ctx, LoginKey::Address, address);
+  runtime::recordLoginFailure(ctx, LoginKind::Staff, exists ? accountKey : std::string(), address);
   return std::nullopt;
 }
 

@@ -15,12 +15,17 @@ namespace lumora::runtime::inline access {
 
 // The session key of the signed-in customer's account, as ZQ_Customer stores it.
 inline constexpr std::string_view kCustomerKey = "CurrentCustomer";
+// Which of the account's sign-in generations the session holds: a
+// password reset starts a new one, which ends every earlier session.
+inline constexpr std::string_view kCustomerSignInKey = "CurrentCustomerSignIn";
 
 // The keys a staff sign-in writes and staff pages read.
 inline constexpr std::string_view kStaffSessionKeys[] = {"islongin", "UserName", "TureName", "DepartMentID",
                                                          "OADuty",   "CatalogAuthor", "WorkPlanAuthor"};
 
-// The signed-in customer's account; "" when no customer is signed in.
+// The signed-in customer's account; "" when no customer is signed in, or
+// when the account's password was reset since (the session's customer
+// keys then go). Opens the page's connection when it has none.
 std::string currentCustomer(PageContext& ctx);
 
 // Ends the page with the portal's sign-in box when no customer is signed
@@ -35,5 +40,9 @@ void signInCustomer(PageContext& ctx, const Value& storedAccount);
 // What a staff sign-in does to a customer of the same browser session: the
 // customer key goes (the caller renews the session id).
 void dropCustomer(PageContext& ctx);
+
+// Ends every session signed in to the account, on every host, but the
+// page's own.
+void endCustomerSessions(PageContext& ctx, std::string_view account);
 
 }  // namespace lumora::runtime::inline access

@@ -1,5 +1,6 @@
 // One-time link tokens kept as shared values "<kind>.<digest>" with the
-// value "<expiry> <account>".
+// value "<expiry> <account>"; "<kind>.latest.<account>" names the digest of
+// the account's newest token.
 #include "runtime/access/link_tokens.h"
 
 #include <sodium.h>
@@ -9,6 +10,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/shared_values.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::inline access {
 namespace {
@@ -45,7 +47,16 @@ bool isTokenShape(std::string_view token) {
 std::string issueLinkToken(PageContext& ctx, std::string_view kind, std::string_view account, int seconds) {
   const std::string token = randomPassword(kTokenLength);
   const Date expiry = vb::dateAdd("s", seconds, ctx.now());
-  sharedValues(ctx).set(keyOf(kind, token), expiry.iso() + " " + std::string(account));
+  SharedValues& values = sharedValues(ctx);
+  const std::string key = keyOf(kind, token);
+  values.set(key, expiry.iso() + " " + std::string(account));
+  // The newest link alone works: the one it replaces goes.
+  std::optional<std::string> previous;
+  values.update(std::string(kind) + ".latest." + accountKey(account), [&](const std::optional<std::string>& v) {
+    previous = v;
+    return std::optional<std::string>(key);
+  });
+  if (previous && *previous != key) values.remove(*previous);
   return token;
 }
 

@@ -13,7 +13,7 @@
 namespace lumora::runtime::inline access {
 
 // A new token of the kind ("PortalReset") for the account, good for
-// `seconds` from now.
+// `seconds` from now; the account's earlier tokens of the kind stop working.
 std::string issueLinkToken(PageContext& ctx, std::string_view kind, std::string_view account, int seconds);
 
 // The account of a live token, leaving it as it is (a link opened to look

@@ -275,6 +275,12 @@ std::string hashPassword(std::string_view password) { return hashText(toLowerAsc
 bool verifyPassword(std::string_view password, std::string_view stored) {
   return verifyText(toLowerAscii(password), stored);
 }
+bool verifyPasswordOfNoAccount(std::string_view password) {
+  // Made at the first need, at the cost new hashes have.
+  static const std::string nobody = hashText(randomPassword(24));
+  verifyText(toLowerAscii(password), nobody);
+  return false;
+}
 std::string hashExactPassword(std::string_view password) { return hashText(std::string(password)); }
 bool verifyExactPassword(std::string_view password, std::string_view stored) {
   return verifyText(std::string(password), stored);

@@ -37,6 +37,10 @@ std::string hashPassword(std::string_view password);
 // Whether the password (any letter case) matches the stored form. A stored
 // value that is no hash never matches.
 bool verifyPassword(std::string_view password, std::string_view stored);
+// Checks the password against the hash of a password nobody has, for a
+// sign-in whose account does not exist, so that its answer takes the time
+// of a real check. Always false.
+bool verifyPasswordOfNoAccount(std::string_view password);
 // The same for a password whose letter case counts (room passwords): the
 // exact text is hashed and compared.
 std::string hashExactPassword(std::string_view password);

@@ -1,6 +1,9 @@
 // Attachment rows and their files.
 #include "runtime/files/attachment_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <filesystem>
@@ -45,16 +48,36 @@ long long nextSerial(db::Connection& conn, const AttachmentTable& t, long long o
   return top.isBlank() ? 1 : top.toInt64() + 1;
 }
 
+// Whether the save gives the name a file again, so that its old file is
+// not removed after the commit but replaced.
+bool isGivenAgain(const FileChanges& changes, const std::string& name) {
+  if (std::find(changes.placed().begin(), changes.placed().end(), name) != changes.placed().end()) return true;
+  return std::any_of(changes.moves().begin(), changes.moves().end(),
+                     [&](const FileChanges::Move& m) { return m.stored == name; });
+}
+
 std::string temporaryName() {
   std::string token = randomPassword(24);
   std::transform(token.begin(), token.end(), token.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return "upload-" + token + ".part";
+  return ".upload-" + token;  // removed at the next start unless the journal names it
 }
 
-bool isStaged(const FileChanges& changes, const std::string& name) {
-  return std::any_of(changes.staged().begin(), changes.staged().end(),
-                     [&](const FileChanges::Staged& s) { return s.stored == name; });
+// A name of the journal relative to the upload folder; nothing for one
+// that would leave it.
+std::optional<fs::path> belowRoot(const fs::path& root, const std::string& relative) {
+  const fs::path rel = fs::path(relative).lexically_normal();
+  if (rel.empty() || rel.is_absolute()) return std::nullopt;
+  for (const fs::path& part : rel)
+    if (part == ".." || part == ".") return std::nullopt;
+  return root / rel;
+}
+
+void syncFolderOf(const fs::path& file) {
+  const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 void removeUpload(PageContext& ctx, const std::string& name) {
@@ -123,21 +146,31 @@ std::vector<Value> tickedValuesAfter(const UpLoadClass& up, std::size_t places) 
   return out;
 }
 
-void FileChanges::stage(std::string temporary, std::string stored) {
-  staged_.push_back({std::move(temporary), std::move(stored)});
-}
+void FileChanges::place(std::string stored) { placed_.push_back(std::move(stored)); }
+
+void FileChanges::move(Move m) { moves_.push_back(std::move(m)); }
 
 void FileChanges::release(std::string stored) {
   if (!stored.empty()) freed_.push_back(std::move(stored));
 }
 
-bool stageUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
+bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
                  FileChanges& changes) {
-  (void)uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
-  Value name(temporaryName());
-  if (!up.Save(field, name)) return false;
-  assert(fs::is_regular_file(uploadPath(ctx, {name.toText()})) && "the reader saves into the upload folder");
-  changes.stage(name.toText(), storedName);
+  assert(ctx.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
+  const fs::path target = uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
+  switch (up.SaveNew(field, storedName)) {
+    case UpLoadClass::NewFile::NoFile: return false;
+    case UpLoadClass::NewFile::Written: changes.place(storedName); return true;
+    case UpLoadClass::NewFile::NameTaken: break;
+  }
+  const std::string temporary = temporaryName();
+  if (up.SaveNew(field, temporary) != UpLoadClass::NewFile::Written)
+    throw VbError(vberr::kInvalidCall, "The upload could not be kept for its save");
+  const fs::path root = ctx.env.settings.uploadRoot;
+  ctx.db().execute("INSERT INTO OA_FileMove (TempName, StoredName) VALUES (?, ?)",
+                   {uploadPath(ctx, {temporary}).lexically_relative(root).generic_string(),
+                    target.lexically_relative(root).generic_string()});
+  changes.move({temporary, storedName, ctx.db().lastInsertId("OA_FileMove")});
   return true;
 }
 
@@ -182,7 +215,7 @@ void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& 
     if (std::any_of(others.begin(), others.end(), [&](std::string_view o) { return iequals(o, field); })) continue;
     const long long serial = nextSerial(ctx.db(), t, owner);
     const std::string stored = t.storedName(owner, serial, up.Form(field + "_Ext").toText());
-    if (!stageUpload(ctx, up, field, stored, changes)) continue;
+    if (!placeUpload(ctx, up, field, stored, changes)) continue;
     std::string title = up.Form("AttachTitle" + (field.size() > 6 ? field.substr(6) : std::string())).toText();
     if (t.titleLength > 0) title = vb::left(title, static_cast<long long>(t.titleLength));
     std::vector<Value> values = head;
@@ -192,14 +225,44 @@ void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& 
 }
 
 void commitFiles(PageContext& ctx, const FileChanges& changes) {
+  for (const FileChanges::Move& m : changes.moves()) {
+    guard(ctx, "renamefile", [&] {
+      const fs::path target = uploadPath(ctx, {m.stored});
+      std::error_code ec;
+      fs::rename(uploadPath(ctx, {m.temporary}), target, ec);
+      // Another host's start may have put it in place first.
+      if (ec && !(ec == std::errc::no_such_file_or_directory && fs::exists(target)))
+        throw fs::filesystem_error("rename", target, ec);
+      syncFolderOf(target);
+      ctx.db().execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {m.journal});
+    });
+  }
   for (const std::string& name : changes.freed())
-    if (!isStaged(changes, name)) removeUpload(ctx, name);
-  for (const FileChanges::Staged& s : changes.staged())
-    guard(ctx, "renamefile", [&] { fs::rename(uploadPath(ctx, {s.temporary}), uploadPath(ctx, {s.stored})); });
+    if (!isGivenAgain(changes, name)) removeUpload(ctx, name);
 }
 
 void discardFiles(PageContext& ctx, const FileChanges& changes) {
-  for (const FileChanges::Staged& s : changes.staged()) removeUpload(ctx, s.temporary);
+  for (const std::string& name : changes.placed()) removeUpload(ctx, name);
+  for (const FileChanges::Move& m : changes.moves()) removeUpload(ctx, m.temporary);
+}
+
+int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
+  int done = 0;
+  for (const auto& row : conn.query("SELECT MoveID, TempName, StoredName FROM OA_FileMove ORDER BY MoveID")) {
+    const std::optional<fs::path> from = belowRoot(uploadRoot, row["TempName"].toText());
+    const std::optional<fs::path> to = belowRoot(uploadRoot, row["StoredName"].toText());
+    std::error_code ec;
+    // Gone already when the save's own commit, or another host, did it; a
+    // rename that fails keeps its row for the next start.
+    if (from && to && fs::is_regular_file(fs::symlink_status(*from, ec))) {
+      fs::rename(*from, *to, ec);
+      if (ec) continue;
+      syncFolderOf(*to);
+      ++done;
+    }
+    conn.execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {row["MoveID"]});
+  }
+  return done;
 }
 
 void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save) {

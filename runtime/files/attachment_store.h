@@ -3,13 +3,20 @@
 // the help desk, articles, the knowledge base): the stored rows with their
 // delete boxes, the removal of ticked rows, the storing of posted files
 // under the next serial number, and the file work around the transaction.
-// A save stages new files under temporary names and frees the names of the
-// rows it removed; after the commit the freed files go and the staged ones
-// take their names, after a rollback the staged ones go, so a failed save
-// leaves every stored file as it was.
+// A save puts each new file in place under its stored name, written and
+// flushed, before the transaction that lists it commits. Where a file of
+// that name is there already (the one the save replaces, when a freed
+// serial number is given again, or one a crash left), the new file waits
+// under a temporary name, and a row of OA_FileMove, committed with the
+// save, has the commit or else the next start put it in place. The save
+// frees the names of the rows it removed. After the commit the freed files
+// go, after a rollback the new ones: a failed save leaves every stored file
+// as it was, and a crash at any moment leaves no committed row naming a
+// file that is missing (at worst a new file that no row names).
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -85,25 +92,34 @@ std::vector<Value> tickedValuesAfter(const UpLoadClass& up, std::size_t places);
 // rollback.
 class FileChanges {
  public:
-  struct Staged {
-    std::string temporary;  // written by the save
-    std::string stored;     // the name it takes after the commit
+  // A file that waits under a temporary name for the commit, and its row
+  // of OA_FileMove.
+  struct Move {
+    std::string temporary, stored;
+    Value journal;
   };
-  void stage(std::string temporary, std::string stored);
+  // A file the save put in place, which goes again unless it commits.
+  void place(std::string stored);
+  void move(Move m);
+  // A file a removed row named, which goes once the save commits.
   void release(std::string stored);
-  const std::vector<Staged>& staged() const { return staged_; }
+  const std::vector<std::string>& placed() const { return placed_; }
+  const std::vector<Move>& moves() const { return moves_; }
   const std::vector<std::string>& freed() const { return freed_; }
 
  private:
-  std::vector<Staged> staged_;
+  std::vector<std::string> placed_;
+  std::vector<Move> moves_;
   std::vector<std::string> freed_;
 };
 
-// Saves the posted file of `field` under a temporary name and records that
-// it takes `storedName` after the commit. False when the reader stored
-// nothing (no file, an empty or refused one). A stored name that would
-// leave the upload folder is refused with the standard error.
-bool stageUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
+// Puts the posted file of `field` in place under `storedName` (or, when a
+// file of that name is there, has it wait for the commit as the store's
+// summary says) and records it. Needs the save's open transaction. False
+// when the reader stored nothing (no file, an empty or refused one). A
+// stored name that would leave the upload folder is refused with the
+// standard error.
+bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
                  FileChanges& changes);
 
 // Holds the owner row for the rest of the transaction (the update takes
@@ -127,17 +143,23 @@ void removeAttachments(PageContext& ctx, const AttachmentTable& table, long long
 void storePostedFiles(PageContext& ctx, UpLoadClass& up, const AttachmentTable& table, long long owner,
                       FileChanges& changes, std::initializer_list<std::string_view> others = {});
 
-// After the commit: removes the freed files (except a name staged again),
-// then gives the staged files their names. A failure is reported under
-// deletefile or renamefile and the others go on.
+// After the commit: puts the waiting files in place and forgets their
+// journal rows, then removes the freed files (except a name given again).
+// A failure is reported under renamefile or deletefile and the others go on.
 void commitFiles(PageContext& ctx, const FileChanges& changes);
-// After a rollback: removes the staged files; the stored ones stay.
+// After a rollback: removes the new files; the stored ones stay.
 void discardFiles(PageContext& ctx, const FileChanges& changes);
 
 // Thrown inside a save for an outcome the page tells the user in a text.
 struct Refusal {
   std::string_view text;
 };
+
+// At a start, before anything is served: puts in place the files of saves
+// that committed but stopped before they could, from their OA_FileMove
+// rows, and forgets the rows. Names are taken below `uploadRoot` only.
+// Returns how many files it put in place.
+int completeFileMoves(db::Connection& conn, const std::filesystem::path& uploadRoot);
 
 // Runs `save` inside a transaction and does the file work of its outcome.
 // A Refusal rolls it back, writes the text and ends the page; any other

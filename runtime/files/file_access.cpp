@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "runtime/access/accounts.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::inline files {
 namespace {
 
 // The keys that say who is signed in; a rule reads these and nothing else.
-constexpr std::string_view kSignInKeys[] = {"islongin", "UserName", "TureName", "DepartMentID", "OADuty",
-                                            "CurrentCustomer"};
+constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",        "TureName",           "DepartMentID",
+                                            "OADuty",   kCustomerKey, kCustomerSignInKey};
 
 constexpr long long kStateRow = -1;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cctype>
@@ -215,14 +216,27 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// Uploads are the server's alone: other local accounts read none of them.
+constexpr mode_t kFileMode = 0600;
+
+// The folder's entry of a file just made or renamed reaches the disk.
+void syncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) writeFailed();
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) writeFailed();
+}
+
 // Creates the file only when no file of that name exists; false on a clash.
+// The bytes reach the disk before it returns.
 bool writeNew(const std::filesystem::path& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     writeFailed();
   }
-  const bool ok = writeAll(fd, data);
+  const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok) {
     ::unlink(path.c_str());
     writeFailed();
@@ -236,8 +250,8 @@ void writeReplacing(const std::filesystem::path& path, std::string_view data) {
   std::string tmp = (path.parent_path() / ".upload-XXXXXX").string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) writeFailed();
-  ::fchmod(fd, 0644);
-  const bool ok = writeAll(fd, data);
+  ::fchmod(fd, kFileMode);
+  const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     writeFailed();
@@ -245,6 +259,30 @@ void writeReplacing(const std::filesystem::path& path, std::string_view data) {
 }
 
 }  // namespace
+
+int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return 0;
+  std::vector<fs::path> left;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const std::string name = it->path().filename().string();
+    const bool temporary = name.starts_with(".upload-");
+    // Only the staged names ("upload-" and 24 letters or digits), never a
+    // stored file whose extension is "part".
+    const bool staged = name.size() == 36 && name.starts_with("upload-") && name.ends_with(".part") &&
+                        std::all_of(name.begin() + 7, name.end() - 5, [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                        });
+    if ((temporary || staged) && it->last_write_time(ec) < before) left.push_back(it->path());
+  }
+  int removed = 0;
+  for (const fs::path& p : left)
+    if (fs::remove(p, ec)) ++removed;
+  return removed;
+}
 
 std::vector<MultipartPart> splitMultipart(std::string_view body) {
   std::vector<MultipartPart> parts;
@@ -470,6 +508,25 @@ bool UpLoadClass::Save(std::string_view item, Value& strFnam) {
   strFnam = Value(name);
   f.saved = name;
   return true;
+}
+
+UpLoadClass::NewFile UpLoadClass::SaveNew(std::string_view item, const std::string& name) {
+  noteKeyRead(KeySource::UploadFile, item);
+  const auto it = files_.find(item);
+  if (it == files_.end() || !it->second.hasData) return NewFile::NoFile;
+  FileEntry& f = it->second;
+  const int r = fileTest(f.size, f.ext);
+  if (!f.err) f.err = r;
+  else if (r == 0) f.err = 0;
+  if (r != 0) return NewFile::NoFile;
+  if (!isPlainFileName(name)) throw VbError(kBadFileName, "Bad file name or number");
+  const std::filesystem::path path = server_.mapPath(savePath_ + name);
+  if (path.filename() != name) throw VbError(kBadFileName, "Bad file name or number");
+  const std::string_view data = body_.substr(static_cast<std::size_t>(f.from), static_cast<std::size_t>(f.size));
+  if (!writeNew(path, data)) return NewFile::NameTaken;
+  syncFolder(path.parent_path());
+  f.saved = name;
+  return NewFile::Written;
 }
 
 Value UpLoadClass::GetData(std::string_view item) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct MultipartPart {
 // longer than the header limit, data without a following boundary) throws
 // VbError; every search moves forward, so nothing is scanned twice.
 std::vector<MultipartPart> splitMultipart(std::string_view body);
+
+// Removes what interrupted saves left in the upload folder and below it:
+// the reader's temporary files (".upload-*") and files staged under
+// temporary names by earlier versions ("upload-*.part"), when they were
+// last written before `before` (the start of this run). Returns how many.
+int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before);
 
 class UpLoadClass {
  public:
@@ -74,6 +81,13 @@ class UpLoadClass {
   // name, any other number or a text is the name; the chosen name is written
   // back. False when the field has no file or the file fails the tests.
   bool Save(std::string_view item, Value& strFnam);
+  // How SaveNew ended: the file written, nothing written because a file of
+  // that name is there, or no file (none posted, or one failing the tests).
+  enum class NewFile { Written, NameTaken, NoFile };
+  // Saves one file under `name` only when no file of that name exists,
+  // never over another; the bytes and the folder's entry are on disk
+  // before it returns.
+  NewFile SaveNew(std::string_view item, const std::string& name);
   // The file's bytes, or "" when the field has no file or the file fails the tests.
   Value GetData(std::string_view item);
   // A text field's value or a file attribute (name + "_Size" and so on); "" when absent.

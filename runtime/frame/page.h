@@ -53,9 +53,14 @@ struct Settings {
   int mailFetchMaxMessages = 200;
   int mailFetchMaxBytes = 50 * 1024 * 1024;
   int mailFetchSeconds = 120;
-  // Login throttling: failures per account and address before a pause.
+  // Login throttling: after this many failures of one account from one
+  // address, or of one address over all accounts, each further attempt
+  // waits 2^(failures - limit) seconds, at most loginLongestDelaySeconds; a
+  // count halves after loginQuietSeconds without a failure.
   int loginFailuresBeforeDelay = 5;
-  int loginDelaySeconds = 30;
+  int loginAddressFailuresBeforeDelay = 50;
+  int loginLongestDelaySeconds = 900;
+  int loginQuietSeconds = 900;
   // The password a new account gets when its form leaves the field empty;
   // no page shows it.
   std::string defaultUserPassword = "kadeb";
@@ -70,6 +75,10 @@ struct Settings {
   // request post.
   int portalPictureBytes = 1024 * 1024;
   int portalUploadBytes = 10 * 1024 * 1024;
+  // Password reset mails of the portal within one hour: per customer
+  // account and per client address.
+  int portalResetMailsPerAccount = 3;
+  int portalResetMailsPerAddress = 10;
   // The prefix the site also answers under ("/quellin/InforForWeb/..."),
   // which absolute addresses of embedded fragments use; "/" and a name.
   std::string sitePrefix = "/quellin/";

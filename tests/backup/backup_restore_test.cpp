@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
+#include "backup/archive.h"
 #include "backup/cli.h"
 #include "backup/run_lock.h"
 #include "tests/backup/backup_fixture.h"
@@ -39,11 +41,11 @@ TEST_F(BackupRun, ArchiveHoldsBothDatabasesTheUploadFilesAndTheKey) {
   const Outcome o = backup();
   ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages);
   EXPECT_THAT(o.messages, ElementsAre("备份完成"));
-  EXPECT_THAT(memberNames(), ElementsAre("Lumora/Quellin/file/20260101120000.doc",
+  // The manifest first: a restore knows every member before it writes one.
+  EXPECT_THAT(memberNames(), ElementsAre("Lumora/QuellinBackUp.manifest", "Lumora/Quellin/file/20260101120000.doc",
                                          "Lumora/Quellin/file/zhangwei/17/附件.txt",
                                          "Lumora/database/QuellinOA.backup",
-                                         "Lumora/database/QuellinOASample.backup", "Lumora/registry/machine.key",
-                                         "Lumora/QuellinBackUp.manifest"));
+                                         "Lumora/database/QuellinOASample.backup", "Lumora/registry/machine.key"));
   struct stat st {};
   ASSERT_EQ(::stat(archivePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -314,9 +316,17 @@ std::function<void(std::vector<Entry>&)> manifestEdit(std::function<std::string(
   };
 }
 
+// An extra member before everything, the manifest too (an archive of the
+// older form), or right after the manifest.
 std::function<void(std::vector<Entry>&)> addEntry(Entry extra) {
   return [extra](std::vector<Entry>& es) { es.insert(es.begin(), extra); };
 }
+std::function<void(std::vector<Entry>&)> addAfterManifest(Entry extra) {
+  return [extra](std::vector<Entry>& es) { es.insert(es.begin() + 1, extra); };
+}
+// The manifest moved to the end, as earlier versions wrote it.
+void manifestLast(std::vector<Entry>& es) { std::rotate(es.begin(), es.begin() + 1, es.end()); }
+bool isManifest(const Entry& e) { return e.name.ends_with("QuellinBackUp.manifest"); }
 
 TEST_P(HostileArchives, AreRefusedAndLeaveEverythingLiveAsItWas) {
   ASSERT_TRUE(backup().ok);
@@ -366,11 +376,27 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::vector<Entry>& es) { es.insert(es.begin(), es.front()); }, "成员重复"},
         HostileCase{"Truncated", [](std::vector<Entry>&) {}, "备份文件"},
         HostileCase{"NoManifest",
-                    [](std::vector<Entry>& es) { es.pop_back(); }, "没有清单"},
+                    [](std::vector<Entry>& es) { std::erase_if(es, isManifest); }, "没有清单"},
         HostileCase{"HashMismatch",
-                    [](std::vector<Entry>& es) { es.front().data += "!"; }, "校验失败"},
+                    [](std::vector<Entry>& es) { es.at(1).data += "!"; }, "校验失败"},
+        HostileCase{"HashMismatchManifestLast",
+                    [](std::vector<Entry>& es) { es.at(1).data += "!"; manifestLast(es); }, "校验失败"},
         HostileCase{"UnlistedMember",
+                    addAfterManifest({"Lumora/Quellin/file/smuggled.txt", "x"}), "清单未列出"},
+        HostileCase{"UnlistedMemberBeforeTheManifest",
                     addEntry({"Lumora/Quellin/file/smuggled.txt", "x"}), "清单未列出"},
+        HostileCase{"LongerThanListed",
+                    [](std::vector<Entry>& es) {
+                      es.at(1).data += std::string(1000, 'x');
+                    },
+                    "校验失败"},
+        HostileCase{"MoreThanTheDiskHolds",
+                    manifestEdit([](std::string m) {
+                      const std::size_t at = m.rfind(" database/QuellinOA.backup\n");
+                      const std::size_t size = m.rfind(' ', at - 1) + 1;
+                      return m.substr(0, size) + "1152921504606846976" + m.substr(at);
+                    }),
+                    "磁盘空间不足"},
         HostileCase{"OtherEngine", manifestEdit([](std::string m) {
                       const bool pg = m.find("engine postgresql") != std::string::npos;
                       return pg ? replaceAll(m, "engine postgresql", "engine sqlite")
@@ -389,6 +415,37 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "无法读取"}),
     [](const auto& info) { return info.param.name; });
+
+// A member the leading manifest does not list is refused when its header
+// is met: nothing of it is staged, whatever size it declares.
+TEST_F(BackupRun, AMemberOutsideTheManifestIsRefusedBeforeItIsWritten) {
+  ASSERT_TRUE(backup().ok);
+  std::vector<Entry> entries = listArchive(archivePath());
+  ASSERT_TRUE(isManifest(entries.front()));
+  entries.insert(entries.begin() + 1, {"Lumora/Quellin/file/smuggled.bin", std::string(4 << 20, '\0')});
+  const fs::path hostile = tmp_.path() / "smuggled.tar.zst";
+  writeArchive(hostile, entries);
+  EXPECT_LT(fs::file_size(hostile), 64u << 10) << "far more declared than held";
+  std::vector<std::string> staged;
+  bool manifestSeen = false;
+  const fs::path scratch = tmp_.path() / "scratch";
+  fs::create_directories(scratch);
+  try {
+    readArchive(
+        hostile, std::uint64_t(1) << 40,
+        [&](const std::string& name, std::uint64_t) {
+          staged.push_back(name);
+          return scratch / std::to_string(staged.size());
+        },
+        [&](const Manifest&) { manifestSeen = true; });
+    ADD_FAILURE() << "the archive was read whole";
+  } catch (const ArchiveRefused& e) {
+    EXPECT_THAT(e.what(), HasSubstr("清单未列出的成员：Quellin/file/smuggled.bin"));
+  }
+  EXPECT_TRUE(manifestSeen);
+  EXPECT_THAT(staged, ElementsAre());
+  EXPECT_TRUE(fs::is_empty(scratch));
+}
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup

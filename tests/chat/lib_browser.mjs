@@ -30,7 +30,7 @@ try {
     requests.push(route.request());
     await route.fulfill({
       contentType: 'application/javascript; charset=utf-8',
-      body: 'ChatList.innerHTML="<a href=\\"#\\" id=\\"m1\\" onclick=\\"SelectWho(\'李娜\',\'\',\'3.gif\');return false;\\">李娜</a>";\r\nBlackBoard.innerHTML="";',
+      body: 'ChatList.innerHTML="<a href=\\"#\\" id=\\"m1\\" onclick=\\"SelectWho(\'李娜\',\'lina\',\'3.gif\');return false;\\">李娜</a>";\r\nBlackBoard.innerHTML="";',
     });
   });
   const params = (r) => Object.fromEntries(new URL(r.url()).searchParams);
@@ -82,7 +82,7 @@ try {
       const p = params(requests.find((r) => 'body' in params(r)));
       const name = `bold=${bold} italic=${italic} private=${priv} member=${member} mood=${moodName}`;
       check(p.body === 'a&b=c 你好', name + ': the text arrives whole');
-      check(p.onlyto === (priv && member ? '李娜' : ''), name + ': onlyto');
+      check(p.onlyto === (priv && member ? 'lina' : ''), name + ': onlyto is the account');
       check(p.who.endsWith('系统管理员') && p.who.includes('face/1.gif'), name + ': the sender tag');
       check(('Bold' in p) === bold && ('Italy' in p) === italic, name + ': the style switches');
       check(p.txt.includes('悄悄') === (priv && member), name + ': the private mark');

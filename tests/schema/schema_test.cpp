@@ -94,6 +94,8 @@ const std::vector<TableColumns> kExpected = {
       "LookedUser", "DocDate", "UpdateDate"}},
     {"OA_EmailQianMing",
      {"OAID", "UserName", "QMTitle", "QMContent"}},
+    {"OA_FileMove",
+     {"MoveID", "TempName", "StoredName"}},
     {"OA_FormWaiting",
      {"CurrentUsrID", "WorkStag", "Waiting"}},
     {"OA_ForumDetail",
@@ -325,7 +327,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 16);
+  EXPECT_EQ(schema_.version, 17);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -62,7 +62,7 @@ class DaySave {
   std::string storeFile(const std::string& n, long long item, runtime::FileChanges& files) {
     const std::string field = "AFile" + n;
     const std::string name = logFileName(user_, item, up_.Form(field + "_Ext").toText());
-    return runtime::stageUpload(ctx_, up_, field, name, files) ? name : std::string();
+    return runtime::placeUpload(ctx_, up_, field, name, files) ? name : std::string();
   }
 
   void setFile(long long item, const std::string& file, const Value& title) {

@@ -36,20 +36,12 @@ std::vector<Value> reportColumns(runtime::PageContext& ctx, runtime::UpLoadClass
           ctx.session.get("UserName").toText()};
 }
 
-// The report's own files: OA_ProAttachments rows of type "2".
+// The report's own files.
 const runtime::AttachmentTable& reportAttachments() {
-  static const runtime::AttachmentTable table = [] {
-    runtime::AttachmentTable t;
-    t.table = "OA_ProAttachments";
-    t.ownerColumn = "ProID";
-    t.marks = {{"type", "2"}};
-    t.ownerTable = "OA_WorkPlan_Report";
-    t.ownerKey = "ZQID";
-    t.storedName = [](long long key, long long serial, std::string_view ext) {
-      return reportFileName(key, serial, std::string(ext));
-    };
-    return t;
-  }();
+  static const runtime::AttachmentTable table =
+      proAttachments("2", "OA_WorkPlan_Report", [](long long key, long long serial, std::string_view ext) {
+        return reportFileName(key, serial, std::string(ext));
+      });
   return table;
 }
 

@@ -12,6 +12,7 @@
 
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/editor/pages.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
@@ -91,7 +92,7 @@ std::string storeNew(PageContext& ctx, const std::string& stem, const std::strin
   for (int n = 1; n < 1000; ++n) {
     const std::string name = stem + (n == 1 ? "" : "_" + std::to_string(n)) + "." + ext;
     const std::string path = uploadPath(ctx, {name}).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return {};
@@ -219,7 +220,7 @@ void UpfilePage::I_init(PageContext& ctx) {
   // customer of the portal.
   const bool staff = ctx.session["islongin"].toText() == "true";
   const bool customer =
-      uploaders_ == Uploaders::StaffAndCustomers && !ctx.session["CurrentCustomer"].toText().empty();
+      uploaders_ == Uploaders::StaffAndCustomers && !currentCustomer(ctx).empty();
   if (!staff && !customer) {
     out.write(kEntryPageScript);
     endPage();

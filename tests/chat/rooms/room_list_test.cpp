@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Chat, RoomListView, ::testing::Values(
 
 TEST_F(ChatTest, MarksCountsAndOneReadForAll) {
   const long long open = addRoom("公开", ""), guarded = addRoom("加密", "Pw_1"), null = addRoom("空", std::nullopt);
-  shared().set(chat::presenceName(guarded), chat::packMembers({{"甲", "", "", "1.gif", 1}, {"乙", "", "", "1.gif", 1}}));
+  shared().set(chat::presenceName(guarded), chat::packMembers({{"甲", "", "", "1.gif", 1, "a"}, {"乙", "", "", "1.gif", 1, "b"}}));
   signIn("plain");
   const Reply r = get(kList);
   const auto rowOf = [&](long long key) {

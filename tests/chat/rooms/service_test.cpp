@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -77,11 +78,13 @@ TEST_F(Service, NobodyIsDroppedAtMidnight) {
   EXPECT_EQ(people(poll(*b).body), (std::vector<std::string>{"甲", "乙"}));
 }
 
-TEST_F(Service, OneDisplayNameIsOneRow) {
+TEST_F(Service, TwoAccountsOfOneNameAreTwoRowsEachChosenByItsAccount) {
   auto a = member("a", "同名"), b = member("b", "同名");
   poll(*a);
   const Reply r = poll(*b);
-  EXPECT_THAT(r.body, HasSubstr("线上：1 人"));
+  EXPECT_THAT(r.body, HasSubstr("线上：2 人"));
+  EXPECT_THAT(r.body, HasSubstr("SelectWho(\\x26#39;同名\\x26#39;,\\x26#39;a\\x26#39;,"));
+  EXPECT_THAT(r.body, HasSubstr("SelectWho(\\x26#39;同名\\x26#39;,\\x26#39;b\\x26#39;,"));
 }
 
 TEST_F(Service, TheRoomListCountsWhatThePresenceHolds) {
@@ -109,7 +112,7 @@ TEST_P(BoardContent, TheLineShowsTheTextAsTyped) {
   const chat::Board board = chat::unpackBoard(shared().get(chat::boardName(room_)));
   EXPECT_EQ(board[0].line, c.stored);
   if (!c.absent.empty()) EXPECT_THAT(board[0].line, Not(HasSubstr(c.absent)));
-  EXPECT_EQ(board[0].from, "甲");
+  EXPECT_EQ(board[0].from, "a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Chat, BoardContent, ::testing::Values(
@@ -151,7 +154,9 @@ TEST_F(Service, TextsLongerThanTheBarAllowsAreNotStored) {
   EXPECT_THAT(poll(*a, {{"body", std::string(201, 'y')}}).body, Not(HasSubstr("yyy")));
 }
 
-// Who reads a line with an addressee.
+// Who reads a line with an addressee. The addressee is an account; the
+// display names are those the accounts carry when they enter, "收件人"
+// twice: "t" the addressee and "y" a colleague who took the same name.
 struct PrivacyCase {
   std::string name, to, reader;
   bool shown;
@@ -159,22 +164,36 @@ struct PrivacyCase {
 
 class Privacy : public Service, public ::testing::WithParamInterface<PrivacyCase> {};
 
-TEST_P(Privacy, APrivateLineReachesItsAddresseeAndSender) {
+TEST_P(Privacy, APrivateLineReachesItsAddresseesAccountAndSenderOnly) {
   const PrivacyCase& c = GetParam();
-  auto sender = member("s", "发送人"), to = member("t", "收件人"), third = member("x", "旁人");
-  poll(*sender, {{"body", "悄悄话"}, {"onlyto", c.to}, {"who", "旁人"}});
-  Session& reader = c.reader == "发送人" ? *sender : c.reader == "收件人" ? *to : *third;
-  EXPECT_EQ(poll(reader).body.find("悄悄话") != std::string::npos, c.shown);
+  std::map<std::string, std::shared_ptr<Session>> members = {
+      {"s", member("s", "发送人")}, {"t", member("t", "收件人")}, {"x", member("x", "旁人")},
+      {"y", member("y", "收件人")}};
+  poll(*members["s"], {{"body", "悄悄话"}, {"onlyto", c.to}, {"who", "收件人"}});
+  EXPECT_EQ(poll(*members[c.reader]).body.find("悄悄话") != std::string::npos, c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chat, Privacy, ::testing::Values(
-    PrivacyCase{"PublicToSender", "", "发送人", true}, PrivacyCase{"PublicToAddressee", "", "收件人", true},
-    PrivacyCase{"PublicToThird", "", "旁人", true},
-    PrivacyCase{"ToMemberSender", "收件人", "发送人", true}, PrivacyCase{"ToMemberAddressee", "收件人", "收件人", true},
-    PrivacyCase{"ToMemberThirdAlthoughNamedAsWho", "收件人", "旁人", false},
-    PrivacyCase{"ToReaderSender", "旁人", "发送人", true}, PrivacyCase{"ToReaderAddressee", "旁人", "旁人", true},
-    PrivacyCase{"ToReaderOther", "旁人", "收件人", false}),
+    PrivacyCase{"PublicToSender", "", "s", true}, PrivacyCase{"PublicToAddressee", "", "t", true},
+    PrivacyCase{"PublicToThird", "", "x", true},
+    PrivacyCase{"ToMemberSender", "t", "s", true}, PrivacyCase{"ToMemberAddressee", "t", "t", true},
+    PrivacyCase{"ToMemberInOtherLetterCase", "T", "t", true},
+    PrivacyCase{"ToMemberNotTheThird", "t", "x", false},
+    PrivacyCase{"ToMemberNotHisNamesake", "t", "y", false},
+    PrivacyCase{"ToTheDisplayNameReachesNobody", "收件人", "t", false},
+    PrivacyCase{"ToReaderSender", "x", "s", true}, PrivacyCase{"ToReaderAddressee", "x", "x", true},
+    PrivacyCase{"ToReaderOther", "x", "t", false}),
     [](const auto& info) { return info.param.name; });
+
+// A colleague renamed to the addressee's display name, after the line was
+// sent and before he entered, reads nothing of it.
+TEST_F(Service, ARenamedColleagueReadsNoPrivateLineOfTheName) {
+  auto sender = member("s", "发送人"), to = member("t", "李娜");
+  poll(*sender, {{"body", "只给李娜"}, {"onlyto", "t"}});
+  auto renamed = member("r", "李娜");
+  EXPECT_THAT(poll(*renamed).body, Not(HasSubstr("只给李娜")));
+  EXPECT_THAT(poll(*to).body, HasSubstr("只给李娜"));
+}
 
 // A poll whose chat keys are gone: each case on a database of its own.
 enum class Spoil { NoChatUser, SignedOut, RoomDeleted };
@@ -219,7 +238,7 @@ TEST_F(Service, LoginFalseIsToldAndTheLineStillStored) {
 
 TEST_F(Service, ARemovalShakesOnceWithACookieUntilTomorrow) {
   auto a = member("a", "甲"), b = member("b", "乙");
-  shared().set(chat::lockName(room_), chat::packLock("甲", "请'离开'"));
+  shared().set(chat::lockName(room_), chat::packLock("A", "请'离开'"));
   EXPECT_THAT(poll(*b).body, Not(HasSubstr("shake_xy"))) << "only the named member";
   const Reply r = poll(*a);
   EXPECT_THAT(r.body, HasSubstr("shake_xy(5);\r\nalert('请\\'离开\\'');\r\nlocation.href ='login.asp';\r\n"));
@@ -253,7 +272,7 @@ TEST_P(Crowd, EveryLineOnceAndEveryPollAWholeValue) {
   for (int i = 0; i < kPosters + kPollers; ++i) {
     runtime::SharedValues& v = GetParam() ? *hosts[i] : local;
     threads.emplace_back([&v, &broken, i, kFew] {
-      const chat::Member me{"m" + std::to_string(i), "", "127.0.0.1", "1.gif", 0};
+      const chat::Member me{"m" + std::to_string(i), "", "127.0.0.1", "1.gif", 0, "u" + std::to_string(i)};
       chat::touchPresence(v, 1, me, 1000.0 + i * 0.001);
       if (i < kPosters) {
         chat::storeLine(v, 1, {"line" + std::to_string(i) + "|", "", me.name});

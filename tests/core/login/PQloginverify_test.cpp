@@ -16,7 +16,6 @@ const std::string kWrongPassword = "对不起,您输入的用户密码不正确,
 const std::string kNonSystem = "对不起,您的账号为非系统账号。";
 const std::string kDisabled = "对不起,您的账号被禁用。";
 const std::string kNoAccount = "对不起,您输入的用户账号不正确,请重新输入!";
-const std::string kPaused = "对不起,登录失败次数过多,请稍后再试!";
 
 std::string refusal(const std::string& msg) {
   return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp";
@@ -63,9 +62,13 @@ class LoginVerify : public testkit::PageTest {
     }
   }
 
-  void settings(int failures, int seconds) {
-    env_.settings.loginFailuresBeforeDelay = failures;
-    env_.settings.loginDelaySeconds = seconds;
+  // Failures of zhang from the address, each after the wait the one
+  // before it started, so that every one is tested.
+  void failFrom(const std::string& address, int times) {
+    for (int i = 0; i < times; ++i) {
+      EXPECT_EQ(login("zhang", "guess", {}, address).location, refusal(kWrongPassword));
+      clock_.advanceSeconds(env_.settings.loginLongestDelaySeconds + 1);
+    }
   }
 };
 
@@ -165,32 +168,61 @@ TEST_F(LoginVerify, NotifierGetsTheMainWindowScript) {
   EXPECT_EQ(login("zhang", "Secret_1", {{"source", "monitor"}}).location, "main.asp");
 }
 
-TEST_F(LoginVerify, PausesAnAccountAfterRepeatedFailures) {
-  settings(3, 30);
-  for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
-    EXPECT_EQ(login("zhang", "guess", {}, address).location, refusal(kWrongPassword));
-  // The right password from a fresh address waits as well.
-  EXPECT_EQ(login("Zhang", "Secret_1", {}, "10.0.0.4").location, refusal(kPaused));
+// A wait answers as a wrong password does and tests no password.
+TEST_F(LoginVerify, FailuresSlowTheirOwnAddressOnlyAndAFreshAddressSignsIn) {
+  for (int i = 0; i < 20; ++i) login("zhang", "guess", {}, "10.0.0.1");
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword));
   expectSignedOut();
-  clock_.advanceSeconds(31);
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.4").location, "main.asp");
-  // Success starts the count again.
-  EXPECT_EQ(login("zhang", "guess", {}, "10.0.0.5").location, refusal(kWrongPassword));
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.5").location, "main.asp");
+  EXPECT_EQ(login("Zhang", "Secret_1", {}, "10.0.0.2").location, "main.asp");
+  EXPECT_EQ(session().get("UserName").toText(), "zhang");
 }
 
-TEST_F(LoginVerify, PausesAnAddressThatTriesManyNames) {
-  settings(3, 30);
-  for (const char* name : {"a1", "a2", "wang"}) login(name, "x", {}, "10.9.9.9");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, refusal(kPaused));
+TEST_F(LoginVerify, FromTheFifthFailureEachAttemptWaitsTwiceAsLong) {
+  for (int i = 0; i < 4; ++i) login("zhang", "guess", {}, "10.0.0.1");
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp") << "four failures wait for nothing";
+  for (int i = 0; i < 5; ++i) login("zhang", "guess", {}, "10.0.0.1");
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword)) << "1 s after the fifth";
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "guess", {}, "10.0.0.1").location, refusal(kWrongPassword));  // the sixth
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword)) << "2 s after the sixth";
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
+  // The sign-in forgets the failures from there.
+  EXPECT_EQ(login("zhang", "guess", {}, "10.0.0.1").location, refusal(kWrongPassword));
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
+}
+
+TEST_F(LoginVerify, TheWaitStopsGrowingAtItsLongest) {
+  env_.settings.loginQuietSeconds = 86400;
+  failFrom("10.0.0.1", 20);
+  clock_.advanceSeconds(-2);  // 899 s after the twentieth failure
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword));
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
+}
+
+TEST_F(LoginVerify, ACountHalvesAfterFifteenQuietMinutes) {
+  for (int i = 0; i < 5; ++i) login("zhang", "guess", {}, "10.0.0.1");
+  clock_.advanceSeconds(900);
+  login("zhang", "guess", {}, "10.0.0.1");  // five halved to two, and one more
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
+}
+
+TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccount) {
+  for (int i = 0; i < 49; ++i) login("a" + std::to_string(i), "x", {}, "10.9.9.9");
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "49 wait for nothing";
+  login("wang", "x", {}, "10.9.9.9");
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, refusal(kWrongPassword));
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.8").location, "main.asp");
-  clock_.advanceSeconds(30);
+  clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp");
 }
 
 TEST_F(LoginVerify, NoThrottlingWhenSwitchedOff) {
-  settings(0, 30);
-  for (int i = 0; i < 6; ++i) login("zhang", "guess");
+  env_.settings.loginFailuresBeforeDelay = 0;
+  env_.settings.loginAddressFailuresBeforeDelay = 0;
+  for (int i = 0; i < 60; ++i) login("zhang", "guess");
   EXPECT_EQ(login("zhang", "Secret_1").location, "main.asp");
 }
 

@@ -167,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(Portal, RefusalCases, ::testing::Values(
     RefusalCase{"FieldMailAddress", {{"zd7", "a@@b.cn"}}, back("对不起,电子邮件不合法。")}),
     [](const auto& info) { return info.param.name; });
 
+// The password is kept as a hash: its length is no column's.
+TEST_F(Registration, APasswordLongerThanEightRegistersAndSignsIn) {
+  for (const std::string& password : {std::string("Abcdefgh9"), std::string(64, 'p')}) {
+    SCOPED_TRACE(password.size());
+    const std::string account = "kehu" + std::to_string(password.size());
+    ASSERT_EQ(save(with(form("add", account), {{"UserPassWord", password}, {"PassWord", password}})).location,
+              kRegistered);
+    EXPECT_EQ(customerLogin(account, password).location,
+              "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm"));
+  }
+}
+
 TEST_F(Registration, StoredValuesByType) {
   struct Case {
     std::string name;

@@ -22,6 +22,8 @@ const std::string kUnknown =
 const std::string kSent =
     "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + urlEncode("../first.htm");
 const std::string kGone = "对不起，该链接已经失效，请重新找回密码。";
+const std::string kSignedIn =
+    "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
 class PortalReset : public testkit::PortalTest {
  protected:
@@ -50,7 +52,21 @@ class PortalReset : public testkit::PortalTest {
     addCustomer("kehu03", "Old_pw3", "1", "a@b.cn\r\nBcc: x@y.cn");
     if (sink_) sink_->take();
   }
-  Reply ask(const std::string& name) { return post("/customerhome/systemfile/LosePassAction.asp", {{"username", name}}); }
+  Reply ask(const std::string& name, const std::string& address = "127.0.0.1") {
+    Request::Init init;
+    init.method = "POST";
+    init.path = "/customerhome/systemfile/LosePassAction.asp";
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"username", name}});
+    init.remoteAddr = address;
+    return send(std::move(init));
+  }
+  // Whether a request got as far as mailing (sent, or failed at the sender).
+  bool mails(const std::string& name, const std::string& address) {
+    const Reply r = ask(name, address);
+    if (sink_) sink_->take();
+    return r.location != kUnknown;
+  }
   // The token of the one mail sent since the last call.
   std::string mailedToken() {
     const auto got = sink_->take();
@@ -145,6 +161,56 @@ TEST_F(PortalReset, LinkWorksOnceWithinTheHour) {
   EXPECT_THAT(get(page, {{"token", late}}).body, HasSubstr(kGone));
   EXPECT_THAT(post(page, {{"token", late}}).body, HasSubstr(kGone));
   EXPECT_TRUE(signsIn("kehu01", fresh));
+}
+
+// Whether or not a sender listens: a request past its hour's mails is
+// refused before it reaches one.
+TEST_F(PortalReset, AnAccountGetsThreeMailsAnHourAndAnAddressSendsTen) {
+  EXPECT_TRUE(mails("kehu01", "10.0.0.1"));
+  EXPECT_TRUE(mails("kehu01", "10.0.0.2"));
+  EXPECT_TRUE(mails("KEHU01", "10.0.0.3"));
+  EXPECT_FALSE(mails("kehu01", "10.0.0.4")) << "the account's fourth";
+  clock_.advanceSeconds(3600);
+  EXPECT_TRUE(mails("kehu01", "10.0.0.4")) << "an hour later";
+
+  for (int i = 1; i <= 11; ++i) addCustomer("many" + std::to_string(i), "Pw_1", "1", "m@lumora.cn");
+  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(mails("many" + std::to_string(i), "10.0.0.9")) << i;
+  EXPECT_FALSE(mails("many11", "10.0.0.9")) << "the address's eleventh";
+  EXPECT_TRUE(mails("many11", "10.0.0.8"));
+}
+
+TEST_F(PortalReset, ANewerLinkVoidsTheOlder) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+  ASSERT_EQ(ask("kehu01").location, kSent);
+  const std::string first = mailedToken();
+  ASSERT_EQ(ask("kehu01").location, kSent);
+  const std::string second = mailedToken();
+  const std::string page = "/customerhome/systemfile/ResetPassword.asp";
+  EXPECT_THAT(post(page, {{"token", first}}).body, HasSubstr(kGone));
+  EXPECT_THAT(post(page, {{"token", second}}).body, HasSubstr("您的新密码："));
+}
+
+TEST_F(PortalReset, AResetEndsTheAccountsOtherSessions) {
+  if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+  const std::string signInFirst =
+      "messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
+  ASSERT_EQ(customerLogin("kehu01", "Old_pw1").location, kSignedIn);
+  // The signed-in browser's keys, to come back to after another resets.
+  const Value account = session().get("CurrentCustomer"), generation = session().get("CurrentCustomerSignIn");
+  newSession();
+  ASSERT_EQ(ask("kehu01").location, kSent);
+  const Reply set = post("/customerhome/systemfile/ResetPassword.asp", {{"token", mailedToken()}});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(set.body, m, std::regex("您的新密码：([A-Za-z0-9]{8})<")));
+  const std::string fresh = m[1];
+  newSession();
+  session().set("CurrentCustomer", account);
+  session().set("CurrentCustomerSignIn", generation);
+  EXPECT_EQ(get("/HomeNewCustomer.asp", {{"addoreditinfo", "edit"}}).location, signInFirst);
+  EXPECT_EQ(customer(), "");
+  // A sign-in after the reset holds.
+  ASSERT_EQ(customerLogin("kehu01", fresh).location, kSignedIn);
+  EXPECT_FALSE(get("/HomeNewCustomer.asp", {{"addoreditinfo", "edit"}}).location.has_value());
 }
 
 }  // namespace

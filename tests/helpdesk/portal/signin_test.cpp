@@ -104,16 +104,18 @@ TEST_F(PortalSignIn, StaffSignInEndsTheCustomer) {
             "messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
 }
 
-TEST_F(PortalSignIn, FailuresPauseTheCustomerButNotTheStaffSignIn) {
+TEST_F(PortalSignIn, FailuresPauseTheCustomerFromThereButNotElsewhereNorTheStaff) {
   env_.settings.loginFailuresBeforeDelay = 2;
-  env_.settings.loginDelaySeconds = 30;
-  const std::string paused = "MessageBoxReturn.asp?msg=" + urlEncode("对不起,登录失败次数过多,请稍后再试!");
   EXPECT_EQ(customerLogin("Bob", "x1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customerLogin("Bob", "x2", "login", "10.0.0.9").location, kWrong);
-  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, paused);
+  // A wait is told what a wrong password is told.
+  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customer(), "");
-  // The account waits from another address too.
-  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.8").location, paused);
+  // A name that is no account waits alike, so waits tell no names.
+  EXPECT_EQ(customerLogin("nobody", "x1", "login", "10.0.0.9").location, kWrong);
+  EXPECT_EQ(customerLogin("nobody", "x2", "login", "10.0.0.9").location, kWrong);
+  // The account signs in from another address.
+  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.8").location, kSignedIn);
   // Staff of the same name and address are counted apart.
   addUser("bob", "pw_1");
   Request::Init init;
@@ -123,7 +125,7 @@ TEST_F(PortalSignIn, FailuresPauseTheCustomerButNotTheStaffSignIn) {
   init.body = testkit::encodeFields({{"UserName", "bob"}, {"password", "pw_1"}});
   init.remoteAddr = "10.0.0.9";
   EXPECT_EQ(send(std::move(init)).location, "main.asp");
-  clock_.advanceSeconds(31);
+  clock_.advanceSeconds(1);
   EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kSignedIn);
 }
 

@@ -266,7 +266,7 @@ TEST_F(CheckOrder, AnUpgradedDatabaseKeepsItsStoredBalances) {
                   r76 = stored("0101001", "76", 5, t1, 8);
   const long long timed = stored("0101002", "1", 1, t, 1), untimed = stored("0101002", "2", 4, Value::null(), 4);
   runtime::prepareDatabase(db());
-  EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 16);
+  EXPECT_GE(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), 16);  // later versions may follow
   auto line = [&](long long key) {
     const db::Recordset rs = query("SELECT SpareNumber, SpareMoney, CheckSeq FROM CS_MaterialVar WHERE CSID = ?", {key});
     return std::vector<std::string>{plainText(rs["SpareNumber"]), plainText(rs["SpareMoney"]), rs["CheckSeq"].toText()};

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "testkit/cases.h"
@@ -58,6 +59,12 @@ class AttachmentStore : public testkit::PageTest {
         runtime::removeAttachments(ctx, table_, owner, "SerialNumber", runtime::tickedValues(up, "SerialNumber"),
                                    files);
         runtime::storePostedFiles(ctx, up, table_, owner, files);
+        // What a crash just before the commit would leave: the rows about
+        // to commit, each with its file.
+        if (ending == "look")
+          for (const auto& a : runtime::storedAttachments(ctx.db(), table_, owner))
+            ctx.response.write(a.fileName + (fs::is_regular_file(runtime::uploadPath(ctx, {a.fileName})) ? " in place\n"
+                                                                                                    : " missing\n"));
         if (ending == "fail") throw VbError(vberr::kInvalidCall, "failed after the files");
         if (ending == "refuse") throw runtime::Refusal{"不能保存"};
       });
@@ -142,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(Store, SaveCases, ::testing::Values(
              {{"Attach1", "c.doc", "", "NEW"}}, "",
              {"1:M-37-1.doc:old", "2:M-37-2.doc:old", "3:M-37-3.doc:新"},
              {"M-37-1.doc=old1", "M-37-2.doc=old2", "M-37-3.doc=NEW"}},
+    SaveCase{"RollbackOfANameGivenAgainKeepsTheOldFile", {1, 2},
+             {{"DelAttach2", "1"}, {"SerialNumber2", "2"}},
+             {{"Attach1", "c.doc", "", "NEW"}}, "fail",
+             {"1:M-37-1.doc:old", "2:M-37-2.doc:old"}, {"M-37-1.doc=old1", "M-37-2.doc=old2"}},
     SaveCase{"FreedLowNumberNotTakenAgain", {1, 2, 3},
              {{"DelAttach1", "1"}, {"SerialNumber1", "1"}, {"AttachTitle1", "新"}},
              {{"Attach1", "c.doc", "", "NEW"}}, "",
@@ -159,6 +170,45 @@ INSTANTIATE_TEST_SUITE_P(Store, SaveCases, ::testing::Values(
     SaveCase{"KeyThatIsNoNumberRemovesNothing", {1}, {{"DelAttach1", "1"}, {"SerialNumber1", "1 OR 1=1"}}, {}, "",
              {"1:M-37-1.doc:old"}, {"M-37-1.doc=old1"}}),
     [](const auto& info) { return info.param.name; });
+
+// A crash just before the commit leaves every row about to commit with its
+// file; a name given again still holds its old file then, and its new one
+// waits under a name the journal row of the same transaction records.
+TEST_F(AttachmentStore, EveryFileTheCommitListsIsInPlaceOrJournaledBeforeIt) {
+  stored(37, "1", 1, "old1");
+  stored(37, "1", 2, "old2");
+  const Reply r = save({{"DelAttach2", "1"}, {"SerialNumber2", "2"}},
+                       {{"Attach1", "a.doc", "", "A"}, {"Attach2", "b.pdf", "", "B"}}, 37, "look");
+  EXPECT_EQ(r.body, "M-37-1.doc in place\nM-37-2.doc in place\nM-37-3.pdf in place\nsaved");
+  EXPECT_THAT(rows(37), ElementsAreArray({"1:M-37-1.doc:old", "2:M-37-2.doc:", "3:M-37-3.pdf:"}));
+  EXPECT_THAT(files(), ElementsAreArray({"M-37-1.doc=old1", "M-37-2.doc=A", "M-37-3.pdf=B"}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
+}
+
+TEST_F(AttachmentStore, AFileACrashLeftUnlistedIsReplacedOnlyByTheCommit) {
+  std::ofstream(uploadDir_ / "M-37-1.pdf", std::ios::binary) << "left";
+  EXPECT_EQ(save({}, {{"Attach1", "a.pdf", "", "P"}}, 37, "fail").body.find("failed after the files") != std::string::npos,
+            true);
+  EXPECT_THAT(files(), ElementsAreArray({"M-37-1.pdf=left"}));
+  EXPECT_EQ(save({}, {{"Attach1", "a.pdf", "", "P"}}).body, "saved");
+  EXPECT_THAT(rows(37), ElementsAreArray({"1:M-37-1.pdf:"}));
+  EXPECT_THAT(files(), ElementsAreArray({"M-37-1.pdf=P"}));
+}
+
+// What a kill between the commit and the rename leaves: the journal row and
+// the waiting file. The next start puts it in place; a row of a file gone
+// already, or naming a place outside the folder, is only forgotten.
+TEST_F(AttachmentStore, TheNextStartCompletesWhatTheCommitLeftWaiting) {
+  stored(37, "1", 1, "old1");
+  std::ofstream(uploadDir_ / ".upload-waiting", std::ios::binary) << "new1";
+  std::ofstream(dir_ / "data" / "outside", std::ios::binary) << "x";
+  exec("INSERT INTO OA_FileMove (TempName, StoredName) VALUES ('.upload-waiting', 'M-37-1.doc'),"
+       " ('.upload-gone', 'M-37-2.doc'), ('../outside', 'M-37-3.doc')");
+  EXPECT_EQ(runtime::completeFileMoves(db(), uploadDir_), 1);
+  EXPECT_THAT(files(), ElementsAreArray({"M-37-1.doc=new1"}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "outside"));
+}
 
 TEST_F(AttachmentStore, OnlyTheOwnersRowsOfTheKindAreRemoved) {
   stored(12, "1", 1, "other meeting");

@@ -262,6 +262,47 @@ TEST_F(Upload, SaveReplacesAnExistingFileOfTheGivenName) {
   EXPECT_EQ(uploads(), (std::vector<std::string>{"k.doc"}));  // no stray temporary file
 }
 
+TEST_F(Upload, SaveNewNeverWritesOverAFileAndKeepsItsFilesPrivate) {
+  using NewFile = UpLoadClass::NewFile;
+  std::ofstream(upload("k.doc")) << "old";
+  UpLoadClass& up = parsed({file("a", "x.doc", "new"), file("c", "", "")});
+  EXPECT_EQ(up.SaveNew("a", "k.doc"), NewFile::NameTaken);
+  EXPECT_EQ(readFile(upload("k.doc")), "old");
+  EXPECT_EQ(up.SaveNew("a", "k2.doc"), NewFile::Written);
+  EXPECT_EQ(up.Form("a").toText(), "k2.doc");
+  EXPECT_EQ(readFile(upload("k2.doc")), "new");
+  EXPECT_EQ(fs::status(upload("k2.doc")).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(up.SaveNew("c", "empty.doc"), NewFile::NoFile);
+  EXPECT_EQ(up.SaveNew("missing", "m.doc"), NewFile::NoFile);
+  EXPECT_THROW(up.SaveNew("a", "../x.doc"), VbError);
+  Value replaced = Value("k.doc");
+  ASSERT_TRUE(up.Save("a", replaced));
+  EXPECT_EQ(fs::status(upload("k.doc")).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What a kill leaves: the reader's temporary files and the staged files of
+// earlier versions; a stored file whose extension is "part" stays, and so
+// does anything written since the start.
+TEST_F(Upload, InterruptedSavesLeaveNothingAfterTheNextStart) {
+  fs::create_directories(upload("sub"));
+  const std::vector<std::string> left = {".upload-Ab12Cd", "upload-abcdefghijklmnopqrstuvwx.part",
+                                         "sub/.upload-Zz9999"};
+  const std::vector<std::string> kept = {"12-3.part", "upload-notes.part", "12-3.doc", "sub/a.doc"};
+  for (const auto& n : left) std::ofstream(upload(n)) << "x";
+  for (const auto& n : kept) std::ofstream(upload(n)) << "x";
+  const auto start = fs::file_time_type::clock::now();
+  for (const auto& n : left) fs::last_write_time(upload(n), start - std::chrono::seconds(5));
+  std::ofstream(upload(".upload-busy")) << "written since the start";
+  fs::last_write_time(upload(".upload-busy"), start + std::chrono::seconds(1));
+
+  EXPECT_EQ(removeInterruptedUploads(dir_ / "web" / "file", start), 3);
+  for (const auto& n : left) EXPECT_FALSE(fs::exists(upload(n))) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(upload(n))) << n;
+  EXPECT_TRUE(fs::exists(upload(".upload-busy")));
+}
+
 struct TestCase {
   std::string name;
   Value maxSize, fileType;
