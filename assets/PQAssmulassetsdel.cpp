@@ -8,6 +8,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/asset_scope.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -67,8 +68,7 @@ void PQAssmulassetsdel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   ctx.session.set("CurrentURL", std::string(kAssetList));
-  ctx.response.redirect("../MsgSessionURL.asp?msg=" +
-                        url::param(deleted > 0 ? "资产删除成功！" : "对不起，没有删除任何资产。"));
+  runtime::msgSessionURL(ctx, 1, deleted > 0 ? "资产删除成功！" : "对不起，没有删除任何资产。");
 }
 
 }  // namespace lumora::assets

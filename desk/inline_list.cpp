@@ -66,6 +66,41 @@ std::optional<std::string> listedRecordType(runtime::PageContext& ctx, std::stri
   return rs["RecordType"].toText();
 }
 
+std::string runCompanyRowPosts(runtime::PageContext& ctx, const CompanyRowPosts& posts) {
+  const Request& rq = ctx.request;
+  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
+  const std::string submit = rq.form()["submit"].toText();
+  const auto refuseUnless = [&](bool allowed, std::string_view why) {
+    if (!allowed) runtime::messageBoxReturn(ctx, 0, why);
+  };
+  const auto refuseBadRow = [&](bool add) {
+    const std::string_view why = posts.refusal(add);
+    refuseUnless(why.empty(), why);
+  };
+  if (submit == "加") {
+    refuseUnless(posts.keeper || rq[posts.addScope].toText() != "1", posts.noChangeRight);
+    refuseBadRow(true);
+    posts.insert();
+  }
+  if (submit == "改") {
+    const auto key = rq.number("OAID");
+    if (const auto scope = listedRecordType(ctx, posts.table, key, posts.companyRowsListed)) {
+      refuseUnless(posts.keeper || (rq["RecordType"].toText() != "1" && *scope == "0"), posts.noChangeRight);
+      refuseBadRow(false);
+      posts.update(*key);
+    }
+    editKey = "0";
+  }
+  if (!rq["DeleteOAID"].toText().empty()) {
+    const auto key = rq.number("DeleteOAID");
+    if (const auto scope = listedRecordType(ctx, posts.table, key, posts.companyRowsListed)) {
+      refuseUnless(posts.keeper || *scope == "0", posts.noDeleteRight);
+      ctx.db().execute("DELETE FROM " + std::string(posts.table) + " WHERE OAID = ?", {*key});
+    }
+  }
+  return editKey;
+}
+
 std::string radio(std::string_view name, std::string_view value, bool checked, std::string_view label) {
   return "<input type=\"radio\" name=\"" + std::string(name) + "\" id=\"" + std::string(name) + "\" value=\"" +
          std::string(value) + "\"" + (checked ? " checked" : "") + ">" + std::string(label);

@@ -5,6 +5,7 @@
 // the head, and the company-row editors' frame and row look-up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,29 @@ std::string companyListEnd(int span);
 // `companyRowsListed` every company row too. nullopt when it lists none.
 std::optional<std::string> listedRecordType(runtime::PageContext& ctx, std::string_view table,
                                             std::optional<long long> key, bool companyRowsListed);
+
+// The posts of an editor with company rows: the add row ("加"), the edit
+// row ("改", key OAID) and the delete link (DeleteOAID). A user without the
+// right adds no company row (scope "1") and changes or deletes no listed row
+// that is not personal (scope other than "0"), the rule by which the list
+// offers a row's links; a refusal, or a posted row that `refusal` refuses,
+// ends the page in MessageBoxReturn.asp. A key that is not listed changes
+// nothing.
+struct CompanyRowPosts {
+  std::string_view table;        // a constant of the page: "OA_WebLink"
+  bool keeper = false;           // the user holds the company right
+  bool companyRowsListed = false;  // the list shows this user every company row
+  std::string_view addScope;     // the add row's scope field: "RecordTypeA"
+  std::string_view noChangeRight, noDeleteRight;
+  // The refusal of a posted row ("" when it may be stored); `add`: the add
+  // row's fields.
+  std::function<std::string_view(bool add)> refusal;
+  std::function<void()> insert;
+  std::function<void(long long key)> update;
+};
+
+// Runs the posts and answers the key of the row the list shows as its edit
+// row ("0" after a change).
+std::string runCompanyRowPosts(runtime::PageContext& ctx, const CompanyRowPosts& posts);
 
 }  // namespace lumora::desk

@@ -3,15 +3,16 @@
 
 #include "library/borrow_records.h"
 #include "library/return_address.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
 namespace lumora::library {
 
 void answerStep(runtime::PageContext& ctx, bool changed, long long key, std::string_view msg,
                 std::string_view ownList) {
-  if (changed) answerSave(ctx, msg, ownList);
+  if (changed) runtime::messageBoxURL(ctx, 1, msg, listAddress(ctx, ownList));
   if (!borrowRecordExists(ctx.db(), key)) runtime::endPage();
-  answerSave(ctx, kRecordHandled, ownList);
+  runtime::messageBoxURL(ctx, 1, kRecordHandled, listAddress(ctx, ownList));
 }
 
 void writeFormTop(runtime::PageContext& ctx, const BorrowForm& form) {
@@ -39,11 +40,6 @@ void writeFormEnd(runtime::PageContext& ctx, std::string_view rows, std::string_
                      "</table></td></tr>\n</table>\n</td></tr>\n<tr><td height=\"10\"></td></tr>\n"
                      "<tr><td width=\"90%\" align=\"right\">" + std::string(buttons) +
                      "&nbsp;&nbsp;&nbsp;</td></tr>\n</table>\n</form>\n</body>\n</html>\n");
-}
-
-void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_view ownList) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + "&url=" + listAddress(ctx, ownList));
-  runtime::endPage();
 }
 
 std::string countCheck(std::string_view field, std::string_view message) {

@@ -32,10 +32,6 @@ inline constexpr std::string_view kConfirmButtons =
     "<input type=\"submit\" name=\"btnOK\" id=\"btnOK\" value=\"确认\" class=\"buttons02\">　"
     "<input type=\"button\" name=\"btnret\" id=\"btnret\" value=\"返回\" class=\"buttons02\" onclick=\"GoBack()\">";
 
-// The answer of a save: the message box with `msg`, whose button leads to
-// the library list the session kept (or `ownList`, "book/Book_ReplyList.asp").
-[[noreturn]] void answerSave(runtime::PageContext& ctx, std::string_view msg, std::string_view ownList);
-
 // What the desks' saves answer for a record that has moved on.
 inline constexpr std::string_view kRecordHandled = "该借阅记录不存在或已被处理，操作未执行！";
 

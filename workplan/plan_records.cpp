@@ -3,6 +3,7 @@
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/funlist.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
@@ -83,7 +84,7 @@ bool ViewTokens::mayView(long long plan) const {
 }
 
 void refuseNoRight(runtime::PageContext& ctx) {
-  ctx.response.redirect("../MessageboxNone.asp?Msg=" + url::param("对不起，您没有该权限！"));
+  runtime::messageBoxNone(ctx, 1, "对不起，您没有该权限！");
 }
 
 bool isResponsible(std::string_view userList, std::string_view account) {

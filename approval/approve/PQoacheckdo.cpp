@@ -12,6 +12,7 @@
 #include "runtime/flows/flow_advance.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/flows/approval_nodes.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/messages/short_message.h"
 #include "runtime/frame/startup.h"
@@ -35,7 +36,7 @@ std::string returnScript(long long kind) {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, long long kind, std::string_view msg) {
   ctx.session.set("CurrentURL", returnScript(kind));
-  ctx.response.redirect("MsgURL.asp?msg=" + std::string(msg));
+  runtime::msgURL(ctx, 0, msg);
 }
 
 void recordDecision(db::Connection& db, const ApplicationTable& app, long long key, long long node,

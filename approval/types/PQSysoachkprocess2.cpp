@@ -5,6 +5,7 @@
 #include "approval/types/pages.h"
 
 #include "approval/process_store.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -21,9 +22,7 @@ void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
   if (!key) runtime::endPage();
   const bool deleted = deleteProcessSet(ctx.db(), *key);
   ctx.conn.reset();
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" +
-                        url::param(deleted ? "审批流程删除成功！" : "该审批流程已经不存在，可能已被删除！") +
-                        "&url=sysadmin/OA_ChkProSet.asp");
+  runtime::messageBoxURL(ctx, 1, deleted ? "审批流程删除成功！" : "该审批流程已经不存在，可能已被删除！", "sysadmin/OA_ChkProSet.asp");
 }
 
 }  // namespace lumora::approval

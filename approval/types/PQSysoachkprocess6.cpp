@@ -6,6 +6,7 @@
 #include <string>
 
 #include "approval/process_store.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
   ctx.conn.reset();
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + "&url=sysadmin/OA_ChkProSet.asp");
+  runtime::messageBoxURL(ctx, 1, msg, "sysadmin/OA_ChkProSet.asp");
 }
 
 // A new set: the type must exist and carry no set yet. The type's row is

@@ -5,6 +5,7 @@
 #include "core/departments/pages.h"
 #include "core/departments/gone_boxes.h"
 #include "runtime/access/scope.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/files/recursive_deletes.h"
 #include "runtime/frame/startup.h"
@@ -22,8 +23,7 @@ void PQcatlogdel::I_init(runtime::PageContext& ctx) {
   if (ctx.db().query("SELECT ZQID FROM ZQ_Catalog WHERE ZQID = ?", {*key}).eof())
     ctx.response.redirect(folderGoneBox());
   if (!runtime::deletedocumentfolder(ctx, *key)) return;  // reported; nothing was deleted
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("文档资源类别删除成功！") +
-                        "&url=CatlogListWait.asp");
+  runtime::messageBoxURL(ctx, 0, "文档资源类别删除成功！", "CatlogListWait.asp");
 }
 
 }  // namespace lumora::core

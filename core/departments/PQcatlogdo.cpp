@@ -7,6 +7,7 @@
 #include "core/departments/record_form.h"
 #include "core/departments/gone_boxes.h"
 #include "runtime/access/scope.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -14,7 +15,7 @@ namespace lumora::core {
 namespace {
 
 std::string box(std::string_view msg) {
-  return "MessageBoxURL.asp?msg=" + url::param(msg) + "&url=CatlogListWait.asp";
+  return runtime::boxAddress(runtime::BoxPage::url, 0, msg, "CatlogListWait.asp");
 }
 
 }  // namespace

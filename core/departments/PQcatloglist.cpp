@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/access/scope.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/tree_markup.h"
@@ -167,7 +168,7 @@ void PQcatloglist::I_init(runtime::PageContext& ctx) {
   const bool all = runtime::keepsAllFolders(ctx);
   const std::vector<long long> tops = all ? std::vector<long long>{} : runtime::topGrantedFolders(ctx, runtime::grantedFolders(ctx));
   if (!all && tops.empty())
-    ctx.response.redirect("MessageboxNone.asp?Msg=" + url::param("对不起，您没有该权限！"));
+    runtime::messageBoxNone(ctx, 0, "对不起，您没有该权限！");
   const Folders folders = readFolders(ctx);
 
   auto& out = ctx.response;

@@ -6,6 +6,7 @@
 #include "core/departments/pages.h"
 #include "core/departments/gone_boxes.h"
 #include "runtime/access/scope.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -25,8 +26,7 @@ void PQdepartmentdel::I_init(runtime::PageContext& ctx) {
       ctx, "deletedepart", [&] { return std::optional(deleteDepartmentTree(ctx, *key)); });
   if (!result) return;  // reported; everything was rolled back
   if (*result == CascadeResult::NoSuchDepartment) ctx.response.redirect(departmentGoneBox());
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("部门删除成功！") +
-                        "&url=departmentlist.asp");
+  runtime::messageBoxURL(ctx, 0, "部门删除成功！", "departmentlist.asp");
 }
 
 }  // namespace lumora::core

@@ -1,6 +1,7 @@
 // The record form of the department and folder pages.
 #include "core/departments/record_form.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
 namespace lumora::core {
@@ -44,12 +45,12 @@ long long postedOrderNumber(runtime::PageContext& ctx, std::string_view noun) {
   const std::string n(noun);
   const Value posted = ctx.request["OrderNumber"];
   if (posted.toText().empty())
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请输入合法" + n + "。"));
+    runtime::messageBoxReturn(ctx, 0, "请输入合法" + n + "。");
   const std::optional<long long> order = ctx.request.number("OrderNumber");
   if (!order || *order > 2147483647)
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请输入合法" + n + "，" + n + "必须是数字形式。"));
+    runtime::messageBoxReturn(ctx, 0, "请输入合法" + n + "，" + n + "必须是数字形式。");
   if (*order < 0)
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请输入合法" + n + "，" + n + "不能为负数。"));
+    runtime::messageBoxReturn(ctx, 0, "请输入合法" + n + "，" + n + "不能为负数。");
   return *order;
 }
 

@@ -7,6 +7,7 @@
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/login_token.h"
@@ -38,7 +39,7 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
   ctx.session.set("islongin", "false");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=login.asp");
+  runtime::messageBoxURL(ctx, 0, msg, "login.asp");
 }
 
 // A failure against an existing account counts for it from the address

@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/accounts.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -28,7 +29,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
                       runtime::standingSql(runtime::Standing::Staff),
                   {name})
            .eof();
-  if (!known) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kNotFound));
+  if (!known) runtime::messageBoxReturn(ctx, 0, kNotFound);
 
   const db::Recordset open = ctx.db().query(
       "SELECT ZQID FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = ? ORDER BY ZQID",
@@ -45,7 +46,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
         " WHERE ZQID = ?",
         {name, "", remark.toText(), "1", open["ZQID"]});
   }
-  ctx.response.redirect("MessageBoxClose.asp?msg=" + url::param(kStored));
+  runtime::messageBoxClose(ctx, 0, kStored);
 }
 
 }  // namespace lumora::core

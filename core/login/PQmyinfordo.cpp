@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/login/account_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kMissing = "对不起，您要修改的记录不存�
 constexpr std::string_view kSaved = "更新用户信息成功";
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::messageBoxReturn(ctx, 0, msg);
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   const db::Recordset rs =
       ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {user});
   if (rs.eof())
-    ctx.response.redirect("MessageboxNone.asp?msg=" + url::param(kMissing));
+    runtime::messageBoxNone(ctx, 0, kMissing);
 
   // The form's checks again, for posts that did not come through the form.
   auto& in = ctx.request;
@@ -63,9 +64,8 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   }
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);
-  if (ctx.db().execute(sql, params) == 0) ctx.response.redirect("MessageboxNone.asp?msg=" + url::param(kMissing));
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kSaved) +
-                        "&URL=myinfor.asp");
+  if (ctx.db().execute(sql, params) == 0) runtime::messageBoxNone(ctx, 0, kMissing);
+  runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp");
 }
 
 }  // namespace lumora::core

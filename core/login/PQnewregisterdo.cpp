@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/login/account_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kStored =
     "恭喜您注册成功!经管理员审查合格后您就可以正式使用该帐号,请耐心等待!";
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::messageBoxReturn(ctx, 0, msg);
 }
 
 // The database compares names without regard to letter case, so "Clerk"
@@ -75,7 +76,7 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
     if (isTaken(ctx, name)) refuse(ctx, kTaken);
     throw;
   }
-  ctx.response.redirect("MessageBoxClose.asp?msg=" + url::param(kStored));
+  runtime::messageBoxClose(ctx, 0, kStored);
 }
 
 }  // namespace lumora::core

@@ -5,6 +5,7 @@
 
 #include "core/positions/rights_form.h"
 #include "runtime/access/funlist.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -34,7 +35,7 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
     ctx.db().execute("INSERT INTO ZQ_DutyPower (DutyName, Department, FunList) VALUES (?, ?, ?)",
                      {name, *department, positions::mergeCodes("", posted, form.offered())});
     runtime::forgetPositionRights(ctx);
-    ctx.response.redirect("MessageBoxURL.asp?msg=新建部门职能成功&url=DepartmentList.asp");
+    runtime::messageBoxURL(ctx, 0, "新建部门职能成功", "DepartmentList.asp");
   }
 
   // A key that is no number is refused; a position that has gone is not
@@ -43,8 +44,7 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   if (!id) runtime::endPage();
   db::Recordset row = ctx.db().openForUpdate("ZQ_DutyPower", "ZQID = ?", {*id});
   if (row.eof())
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
-                          "&url=DepartmentList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "DepartmentList.asp");
   // The position stays in its department: a post cannot move it.
   if (!positions::mayManageDepartment(ctx, row["Department"])) runtime::endPage();
   const std::string stored = row["FunList"].toText();
@@ -53,7 +53,7 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   row.set("FunList", positions::mergeCodes(stored, posted, form.offered()));
   row.update();  // fails when another save changed the row since it was read
   runtime::forgetPositionRights(ctx);
-  ctx.response.redirect("MessageBoxURL.asp?msg=更新部门职能成功&url=DepartmentList.asp");
+  runtime::messageBoxURL(ctx, 0, "更新部门职能成功", "DepartmentList.asp");
 }
 
 }  // namespace lumora::core

@@ -2,6 +2,7 @@
 #include "core/positions/pages.h"
 
 #include "core/positions/rights_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/deletes/delete_box.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -33,9 +34,8 @@ void PQzqdutypowerdel::I_init(runtime::PageContext& ctx) {
   const bool deleted = !row.eof() && ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE ZQID = ?", {*id}) > 0;
   runtime::forgetPositionRights(ctx);
   if (!deleted)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的职位已经不存在。") +
-                          "&url=DepartMentlist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除操作成功完成！") + "&url=DepartMentlist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的职位已经不存在。", "DepartMentlist.asp");
+  runtime::messageBoxURL(ctx, 0, "删除操作成功完成！", "DepartMentlist.asp");
 }
 
 }  // namespace lumora::core

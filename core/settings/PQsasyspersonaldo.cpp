@@ -3,6 +3,7 @@
 // form refuses.
 #include "core/settings/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/personal_settings.h"
 #include "runtime/frame/startup.h"
@@ -24,7 +25,7 @@ std::optional<long long> boundedNumber(const Value& v, long long low, long long 
 }
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view message) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(message));
+  runtime::messageBoxReturn(ctx, 0, message);
 }
 
 // Bytes of the first character of a UTF-8 text.
@@ -63,8 +64,7 @@ void PQsasyspersonaldo::I_init(runtime::PageContext& ctx) {
     ctx.db().execute("UPDATE ZQ_UserInfor SET faceImg = ? WHERE UserName = ?",
                      {face.empty() ? std::string("1") : std::to_string(*faceNumber), user});
   tx.commit();
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("系统信息个性化设置成功！") +
-                        "&url=SA_SysPersonal.asp");
+  runtime::messageBoxURL(ctx, 0, "系统信息个性化设置成功！", "SA_SysPersonal.asp");
 }
 
 }  // namespace lumora::core

@@ -4,6 +4,7 @@
 #include "core/settings/pages.h"
 
 #include "core/settings/site_defaults.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -41,7 +42,7 @@ void PQsausrinitdo::I_init(runtime::PageContext& ctx) {
   }
   row.update();
   tx.commit();
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("系统客户化成功！") + "&url=SA_UsrInit.asp");
+  runtime::messageBoxURL(ctx, 0, "系统客户化成功！", "SA_UsrInit.asp");
 }
 
 }  // namespace lumora::core

@@ -2,6 +2,7 @@
 #include "core/users/pages.h"
 
 #include "core/users/password_queue.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -19,10 +20,8 @@ void PQpassworddel::I_init(runtime::PageContext& ctx) {
   if (request && !viewer->mayHandle(*request)) runtime::endPage();
   // A request handled meanwhile is reported, not handled twice.
   if (!request || ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE ZQID = ?", {*key}) == 0)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要处理的忘记密码申请已经不存在。") +
-                          "&url=PeopLosePasswordlist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("系统操作成功！") +
-                        "&url=PeopLosePasswordlist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要处理的忘记密码申请已经不存在。", "PeopLosePasswordlist.asp");
+  runtime::messageBoxURL(ctx, 0, "系统操作成功！", "PeopLosePasswordlist.asp");
 }
 
 }  // namespace lumora::core::users

@@ -3,6 +3,7 @@
 #include "core/users/pages.h"
 
 #include "core/users/people_list.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -30,14 +31,12 @@ void PQpeopledel::I_init(runtime::PageContext& ctx) {
     auto tx = ctx.db().begin();
     // An account deleted meanwhile is reported, not deleted again.
     if (ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {account}).eof())
-      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的用户已经不存在。") + "&url=" +
-                            url::param(ctx.session.get("CurrentURL")));
+      runtime::messageBoxURL(ctx, 0, "对不起，您要删除的用户已经不存在。", ctx.session.get("CurrentURL").toText());
     runtime::removeAccount(ctx, account, freed);
     tx.commit();
   }
   runtime::deleteFreedUploads(ctx, freed);
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("用户删除成功！") + "&url=" +
-                        url::param(ctx.session.get("CurrentURL")));
+  runtime::messageBoxURL(ctx, 0, "用户删除成功！", ctx.session.get("CurrentURL").toText());
 }
 
 }  // namespace lumora::core::users

@@ -2,6 +2,7 @@
 #include "core/users/pages.h"
 
 #include "core/users/people_list.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -25,10 +26,8 @@ void PQpeopleregisterd::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   if (rs.eof() || ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?",
                                    {account, "0"}) == 0)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的申请用户已经不存在。") +
-                          "&url=peopleRegisterlist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("申请用户删除成功！") +
-                        "&url=peopleRegisterlist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的申请用户已经不存在。", "peopleRegisterlist.asp");
+  runtime::messageBoxURL(ctx, 0, "申请用户删除成功！", "peopleRegisterlist.asp");
 }
 
 }  // namespace lumora::core::users

@@ -9,6 +9,7 @@
 #include "core/users/account_save.h"
 #include "core/users/people_list.h"
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -77,11 +78,9 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
       "SELECT AccountState, DepartMentID FROM ZQ_UserInfor WHERE UserName = ?", {name});
   const bool insert = mode == "add";
   if (insert && !rs.eof())
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" +
-                          url::param("对不起，系统已经存在该用户名，请重新输入。"));
+    runtime::messageBoxReturn(ctx, 0, "对不起，系统已经存在该用户名，请重新输入。");
   if (mode == "edit" && rs.eof())
-    ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
-                          "&url=PeopleList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp");
   if (!insert && mode != "edit") runtime::endPage();
   if (insert) requireNewAccountName(ctx, name);
 
@@ -132,16 +131,13 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   {
     auto tx = ctx.db().begin();
     if (!storeAccount(ctx, insert, name, columns))
-      ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
-                            "&url=PeopleList.asp");
+      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp");
     if (hasFile(photo)) storePicture(ctx, "HR_UserPhoto", "photoImg", name, photo);
     if (hasFile(signature)) storePicture(ctx, "HR_QianMing", "qianmingImg", name, signature);
     storeResume(ctx, name, up);
     tx.commit();
   }
-  ctx.response.redirect("MessageBoxURL.asp?msg=" +
-                        url::param(insert ? "新建用户信息成功" : "更新用户信息成功") +
-                        "&url=PeopleList.asp");
+  runtime::messageBoxURL(ctx, 0, insert ? "新建用户信息成功" : "更新用户信息成功", "PeopleList.asp");
 }
 
 }  // namespace lumora::core::users

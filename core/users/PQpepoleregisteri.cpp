@@ -6,6 +6,7 @@
 #include "core/users/account_lists.h"
 #include "core/users/account_save.h"
 #include "core/users/people_list.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -29,11 +30,9 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
   const db::Recordset rs = ctx.db().query(
       "SELECT AccountState, DepartMentID FROM ZQ_UserInfor WHERE UserName = ?", {name});
   if (insert && !rs.eof())
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" +
-                          url::param("对不起，系统已经存在该用户名，请重新输入。"));
+    runtime::messageBoxReturn(ctx, 0, "对不起，系统已经存在该用户名，请重新输入。");
   if (!insert && rs.eof())
-    ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
-                          "&url=PeopleRegisterList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp");
   // An edit acts only on an application the queue shows this administrator.
   if (!insert && (rs["AccountState"].toText() != "0" || !applicantScope(ctx).covers(rs["DepartMentID"])))
     runtime::endPage();
@@ -60,11 +59,8 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
   if (const auto pw = passwordColumn(ctx, insert, in["UserPassWord"].toText(), in["PassWord"].toText()))
     columns.emplace_back("UserPassWord", *pw);
   if (!storeAccount(ctx, insert, name, columns))
-    ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("对不起，您要修改的记录不存在。") +
-                          "&url=PeopleRegisterList.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" +
-                        url::param(insert ? "新建用户信息成功" : "更新用户信息成功") +
-                        "&url=PeopleRegisterList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp");
+  runtime::messageBoxURL(ctx, 0, insert ? "新建用户信息成功" : "更新用户信息成功", "PeopleRegisterList.asp");
 }
 
 }  // namespace lumora::core::users

@@ -2,6 +2,7 @@
 #include "core/users/account_save.h"
 
 #include "core/login/account_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
 
@@ -33,7 +34,7 @@ bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& nam
 }
 
 void refuse(runtime::PageContext& ctx, std::string_view message) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(message));
+  runtime::messageBoxReturn(ctx, 0, message);
 }
 
 std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,

@@ -2,6 +2,7 @@
 #include "core/users/people_list.h"
 
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/access/scope.h"
@@ -61,9 +62,7 @@ DepartmentScope applicantScope(runtime::PageContext& ctx) {
 }
 
 void redirectNoDepartment(runtime::PageContext& ctx) {
-  ctx.response.redirect(
-      "MessageboxNone.asp?msg=" +
-      url::param("对不起，您不属于任何部门，请联系系统管理员，设置您所在部门"));
+  runtime::messageBoxNone(ctx, 0, "对不起，您不属于任何部门，请联系系统管理员，设置您所在部门");
 }
 
 const search::Field kPeopleFields[3] = {{"UserName", "u.UserName", search::Match::Contains},

@@ -51,7 +51,7 @@ void saveNote(runtime::PageContext& ctx) {
         {ctx.request["Content"], ctx.request["FileName"], now, *key, user});
     if (changed == 0) {
       ctx.conn.reset();
-      ctx.response.redirect("MessageboxNone.asp?msg=" + url::param("对不起，您修改的文档已经不存在！"));
+      runtime::messageBoxNone(ctx, 0, "对不起，您修改的文档已经不存在！");
       runtime::endPage();
     }
     return;

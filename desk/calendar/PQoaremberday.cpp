@@ -6,6 +6,7 @@
 
 #include "desk/inline_list.h"
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -63,11 +64,6 @@ std::string_view refusalOf(const Request& rq, std::string_view suffix) {
   const bool ok = (record == "0" || record == "1") && (day == "0" || day == "1") && month && *month >= 1 &&
                   *month <= 12 && date && *date >= 1 && *date <= 31 && vb::len(name) <= 50;
   return ok ? std::string_view{} : kBadDay;
-}
-
-[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
-  runtime::endPage();
 }
 
 std::vector<DayRow> listedRows(runtime::PageContext& ctx, bool keeper) {
@@ -182,33 +178,21 @@ void PQoaremberday::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   const Request& rq = ctx.request;
   const bool keeper = runtime::haspower(ctx, kCompanyRight);
-  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
-  const std::string submit = rq.form()["submit"].toText();
-
-  if (submit == "加") {
-    if (rq["RecordTypeA"].toText() == "1" && !keeper) refuse(ctx, kNoChangeRight);
-    if (const std::string_view why = refusalOf(rq, "A"); !why.empty()) refuse(ctx, why);
-    ctx.db().execute("INSERT INTO OA_RemberDay (DayType, Username, RecordType, MonthDay, FeastName) VALUES (?, ?, ?, ?, ?)",
-                     {rq["DayTypeA"], ctx.session.get("UserName"), rq["RecordTypeA"],
-                      twoDigits(rq["MonthA"]) + twoDigits(rq["DayA"]), rq["FeastNameA"]});
-  }
-  if (submit == "改") {
-    if (const auto recordType = listedRecordType(ctx, "OA_RemberDay", rq.number("OAID"), keeper)) {
-      if (!keeper && (rq["RecordType"].toText() == "1" || *recordType != "0"))
-        refuse(ctx, kNoChangeRight);
-      if (const std::string_view why = refusalOf(rq, ""); !why.empty()) refuse(ctx, why);
-      ctx.db().execute("UPDATE OA_RemberDay SET DayType = ?, RecordType = ?, MonthDay = ?, FeastName = ? WHERE OAID = ?",
-                       {rq["DayType"], rq["RecordType"], twoDigits(rq["Month"]) + twoDigits(rq["Day"]),
-                        rq["FeastName"], *rq.number("OAID")});
-    }
-    editKey = "0";
-  }
-  if (!rq["DeleteOAID"].toText().empty()) {
-    if (const auto recordType = listedRecordType(ctx, "OA_RemberDay", rq.number("DeleteOAID"), keeper)) {
-      if (*recordType != "0" && !keeper) refuse(ctx, kNoDeleteRight);
-      ctx.db().execute("DELETE FROM OA_RemberDay WHERE OAID = ?", {*rq.number("DeleteOAID")});
-    }
-  }
+  const std::string editKey = runCompanyRowPosts(
+      ctx, {"OA_RemberDay", keeper, keeper, "RecordTypeA", kNoChangeRight, kNoDeleteRight,
+            [&](bool add) { return refusalOf(rq, add ? "A" : ""); },
+            [&] {
+              ctx.db().execute(
+                  "INSERT INTO OA_RemberDay (DayType, Username, RecordType, MonthDay, FeastName) VALUES (?, ?, ?, ?, ?)",
+                  {rq["DayTypeA"], ctx.session.get("UserName"), rq["RecordTypeA"],
+                   twoDigits(rq["MonthA"]) + twoDigits(rq["DayA"]), rq["FeastNameA"]});
+            },
+            [&](long long key) {
+              ctx.db().execute(
+                  "UPDATE OA_RemberDay SET DayType = ?, RecordType = ?, MonthDay = ?, FeastName = ? WHERE OAID = ?",
+                  {rq["DayType"], rq["RecordType"], twoDigits(rq["Month"]) + twoDigits(rq["Day"]), rq["FeastName"],
+                   key});
+            }});
   writeEditorHead(ctx, "万年历---纪念日维护", kChecksScript);
   showcontent(ctx, listedRows(ctx, keeper), keeper, editKey);
   ctx.response.write("</body></html>\n");

@@ -2,6 +2,7 @@
 #include "desk/cards/pages.h"
 
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -18,9 +19,8 @@ void PQaddresslistdel::I_init(runtime::PageContext& ctx) {
   // Another user's card, or one that has gone, is reported.
   if (ctx.db().execute("DELETE FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?",
                        {std::stoll(key), ctx.session.get("UserName")}) == 0)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的联系人信息已经不存在。") +
-                          "&url=AddressListlist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除联系人信息成功！") + "&url=AddressListlist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的联系人信息已经不存在。", "AddressListlist.asp");
+  runtime::messageBoxURL(ctx, 0, "删除联系人信息成功！", "AddressListlist.asp");
 }
 
 }  // namespace lumora::desk::cards

@@ -3,6 +3,7 @@
 #include "desk/cards/pages.h"
 
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -28,9 +29,7 @@ Date birthdayOf(const std::string& y, const std::string& m, const std::string& d
   return Date{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), 0, 0, 0};
 }
 
-[[noreturn]] void answer(runtime::PageContext& ctx, std::string_view address, std::string_view msg) {
-  ctx.response.redirect(std::string(address) + "?msg=" + url::param(msg) + "&url=AddressListList.asp");
-}
+constexpr std::string_view kList = "AddressListList.asp";
 
 }  // namespace
 
@@ -44,14 +43,14 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
   if (mode == "edit") {
     key = wholeNumber(vb::trim(rq["ZQID"].toText()));
     if (!key || ctx.db().query("SELECT ZQID FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?", {*key, owner}).eof())
-      answer(ctx, "MessageboxUrl.asp", "对不起，您要修改的记录不存在。");
+      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList);
   } else if (mode != "add") {
     runtime::endPage();
   }
   // A card is filed only under a class of its own owner.
   const auto cls = wholeNumber(vb::trim(rq["CardClass"].toText()));
   if (!cls || ctx.db().query("SELECT OAID FROM OA_CardClass WHERE OAID = ? AND UserName = ?", {*cls, owner}).eof())
-    answer(ctx, "MessageboxUrl.asp", "对不起，您选择的名片类别不存在。");
+    runtime::messageBoxURL(ctx, 0, "对不起，您选择的名片类别不存在。", kList);
   const std::string y = rq["byear"].toText(), m = rq["bmonth"].toText(), d = rq["bDay"].toText();
   const bool withBirthday = !y.empty() && !m.empty() && !d.empty();
   const Value birthday = withBirthday ? Value(birthdayOf(y, m, d)) : Value::null();
@@ -66,7 +65,7 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
         "INSERT INTO ZQ_AddressList (Name, UserName, Sex, Telphone, Mobile, BP, Email, Address, CardClass, ZIP,"
         " Remark, Birthday) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         params);
-    answer(ctx, "MessageBoxURL.asp", "新建联系人成功");
+    runtime::messageBoxURL(ctx, 0, "新建联系人成功", kList);
   }
   std::vector<Value> params = fields;
   std::string birthdaySet;
@@ -80,8 +79,8 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
           "UPDATE ZQ_AddressList SET Name = ?, UserName = ?, Sex = ?, Telphone = ?, Mobile = ?, BP = ?, Email = ?,"
           " Address = ?, CardClass = ?, ZIP = ?, Remark = ?" + birthdaySet + " WHERE ZQID = ? AND UserName = ?",
           params) == 0)
-    answer(ctx, "MessageboxUrl.asp", "对不起，您要修改的记录不存在。");
-  answer(ctx, "MessageBoxURL.asp", "更新联系人成功");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList);
+  runtime::messageBoxURL(ctx, 0, "更新联系人成功", kList);
 }
 
 }  // namespace lumora::desk::cards

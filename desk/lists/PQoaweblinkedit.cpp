@@ -5,6 +5,7 @@
 #include "desk/lists/pages.h"
 
 #include "desk/inline_list.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/text/link_address.h"
 #include "runtime/access/rights.h"
@@ -54,11 +55,6 @@ function CheckEdit()
 struct LinkRow {
   Value key, recordType, title, address, target;
 };
-
-[[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("messageboxreturn.asp?msg=" + url::param(msg));
-  runtime::endPage();
-}
 
 std::vector<LinkRow> listedRows(runtime::PageContext& ctx) {
   std::vector<LinkRow> rows;
@@ -150,31 +146,21 @@ void PQoaweblinkedit::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   const Request& rq = ctx.request;
   const bool keeper = runtime::haspower(ctx, kCompanyRight);
-  std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
-  const std::string submit = rq.form()["submit"].toText();
-  if (submit == "加") {
-    if (rq["RecordType"].toText() == "1" && !keeper) refuse(ctx, kNoChangeRight);
-    if (const auto why = refusalOf(rq); !why.empty()) refuse(ctx, why);
-    ctx.db().execute("INSERT INTO OA_WebLink (RecordType, LinkTitle, LinkURL, DestWindow, Username) VALUES (?, ?, ?, ?, ?)",
-                     {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], ctx.session.get("UserName")});
-  }
-  if (submit == "改") {
-    if (const auto recordType = listedRecordType(ctx, "OA_WebLink", rq.number("OAID"), true)) {
-      if (!keeper && (rq["RecordType"].toText() == "1" || *recordType == "1")) refuse(ctx, kNoChangeRight);
-      if (const auto why = refusalOf(rq); !why.empty()) refuse(ctx, why);
-      // The row keeps its owner: a keeper who changes another user's
-      // company link does not take it over.
-      ctx.db().execute("UPDATE OA_WebLink SET RecordType = ?, LinkTitle = ?, LinkURL = ?, DestWindow = ? WHERE OAID = ?",
-                       {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], *rq.number("OAID")});
-    }
-    editKey = "0";
-  }
-  if (!rq["DeleteOAID"].toText().empty()) {
-    if (const auto recordType = listedRecordType(ctx, "OA_WebLink", rq.number("DeleteOAID"), true)) {
-      if (*recordType == "1" && !keeper) refuse(ctx, kNoDeleteRight);
-      ctx.db().execute("DELETE FROM OA_WebLink WHERE OAID = ?", {*rq.number("DeleteOAID")});
-    }
-  }
+  const std::string editKey = runCompanyRowPosts(
+      ctx, {"OA_WebLink", keeper, true, "RecordType", kNoChangeRight, kNoDeleteRight,
+            [&](bool) { return refusalOf(rq); },
+            [&] {
+              ctx.db().execute(
+                  "INSERT INTO OA_WebLink (RecordType, LinkTitle, LinkURL, DestWindow, Username) VALUES (?, ?, ?, ?, ?)",
+                  {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], ctx.session.get("UserName")});
+            },
+            // The row keeps its owner: a keeper who changes another user's
+            // company link does not take it over.
+            [&](long long key) {
+              ctx.db().execute(
+                  "UPDATE OA_WebLink SET RecordType = ?, LinkTitle = ?, LinkURL = ?, DestWindow = ? WHERE OAID = ?",
+                  {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], key});
+            }});
   writeEditorHead(ctx, "超级链接维护", kChecksScript);
   showcontent(ctx, listedRows(ctx), keeper, editKey);
   ctx.response.write("</body>\n</html>\n");

@@ -7,8 +7,8 @@
 
 #include "desk/schedule/schedule_event.h"
 #include "platform/value/vb.h"
-#include "runtime/frame/boxes.h"
 #include "runtime/calendar/event_dates.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -52,7 +52,7 @@ void save(runtime::PageContext& ctx) {
        f["selEMinute"].toInt64(), lead, f["AwareUnit"].toText(), isPublic, lists, ctx.now()});
   runtime::events::setShares(ctx.db(), ctx.db().lastInsertId("ZQ_Calendar").toInt64(), lists.toText());
   tx.commit();
-  ctx.response.redirect("MessageboxUrl.asp?msg=" + url::param("添加事件操作成功。") + "&url=calendar.asp");
+  runtime::messageBoxURL(ctx, 0, "添加事件操作成功。", "calendar.asp");
   runtime::endPage();
 }
 

@@ -5,8 +5,8 @@
 
 #include "desk/schedule/schedule_event.h"
 #include "platform/value/vb.h"
-#include "runtime/frame/boxes.h"
 #include "runtime/calendar/event_dates.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -24,7 +24,7 @@ std::string returnAddress(runtime::PageContext& ctx) {
 }
 
 [[noreturn]] void done(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageboxURL.asp?msg=" + url::param(msg) + "&url=" + returnAddress(ctx));
+  runtime::messageBoxURL(ctx, 0, msg, returnAddress(ctx));
 }
 
 void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {

@@ -3,6 +3,7 @@
 #include "desk/schedule/pages.h"
 
 #include "desk/schedule/schedule_event.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -25,8 +26,8 @@ void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
   if (event) removeForViewer(ctx, *event);
   if (!list) runtime::endPage();
   if (!event)
-    ctx.response.redirect("MessageboxURL.asp?msg=" + url::param("对不起，您要删除的事件已经不存在。") + "&url=" + list);
-  ctx.response.redirect("MessageboxURL.asp?msg=" + url::param("事件删除成功。") + "&url=" + list);
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的事件已经不存在。", list);
+  runtime::messageBoxURL(ctx, 0, "事件删除成功。", list);
 }
 
 }  // namespace lumora::desk::schedule

@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/calendar/event_dates.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 
@@ -80,8 +81,7 @@ void removeForViewer(runtime::PageContext& ctx, const db::Row& event) {
 }
 
 void refuseParts(runtime::PageContext& ctx) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" +
-                        url::param("事件的开始时间、结束时间或提醒时间不正确，请重新选择。"));
+  runtime::messageBoxReturn(ctx, 0, "事件的开始时间、结束时间或提醒时间不正确，请重新选择。");
   runtime::endPage();
 }
 

@@ -2,6 +2,7 @@
 // template, or of one that has gone, deletes nothing and is reported.
 #include "desk/templates/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -18,9 +19,8 @@ void PQemailmodeldel::I_init(runtime::PageContext& ctx) {
                                         {key.toInt64(), ctx.session.get("UserName")}) > 0;
   ctx.conn.reset();
   if (!deleted)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的邮件模板已经不存在。") +
-                          "&url=EmailModellist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("模板删除成功！") + "&url=EmailModellist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的邮件模板已经不存在。", "EmailModellist.asp");
+  runtime::messageBoxURL(ctx, 0, "模板删除成功！", "EmailModellist.asp");
 }
 
 }  // namespace lumora::desk::templates

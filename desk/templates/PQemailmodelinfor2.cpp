@@ -3,6 +3,7 @@
 // user's own template, and one that has gone is reported, not made anew.
 #include "desk/templates/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -29,7 +30,7 @@ void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
                      {user, title, subject, content});
   }
   ctx.conn.reset();
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=EmailModelList.asp");
+  runtime::messageBoxURL(ctx, 0, msg, "EmailModelList.asp");
 }
 
 }  // namespace lumora::desk::templates

@@ -2,6 +2,7 @@
 #include "documents/admin/pages.h"
 
 #include "documents/admin/numbering.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -16,8 +17,7 @@ void PQodsystemdo::I_init(runtime::PageContext& ctx) {
   // Stored as posted: only "A" numbers automatically, anything else lets
   // the author type the number. A post without a choice stores "".
   storeNumberingStyle(ctx.db(), Value(ctx.request["ODStyle"].toText()));
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("公文管理系统设置成功！") +
-                        "&url=OD_System.asp");
+  runtime::messageBoxURL(ctx, 0, "公文管理系统设置成功！", "OD_System.asp");
 }
 
 }  // namespace lumora::documents

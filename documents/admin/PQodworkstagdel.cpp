@@ -2,6 +2,7 @@
 // names it: those points would lose their stage.
 #include "documents/admin/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -32,7 +33,7 @@ void PQodworkstagdel::I_init(runtime::PageContext& ctx) {
   const std::string_view msg = inUse     ? "该工作点正在被流程模板或公文流程使用，不能删除！"
                                : deleted ? "工作点删除成功！"
                                          : "对不起，您要删除的工作点已经不存在。";
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=OD_WorkStaglist.asp");
+  runtime::messageBoxURL(ctx, 0, msg, "OD_WorkStaglist.asp");
 }
 
 }  // namespace lumora::documents

@@ -2,6 +2,7 @@
 // that key. The form's checks are made again here.
 #include "documents/admin/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -11,7 +12,7 @@ namespace lumora::documents {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=OD_WorkStaglist.asp");
+  runtime::messageBoxURL(ctx, 0, msg, "OD_WorkStaglist.asp");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/access/accounts.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/output/record_attachments.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
@@ -38,12 +39,10 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
     const db::Recordset doc = ctx.db().query("SELECT ODID, Author FROM OD_Manage WHERE ODNumber = ?", {number});
     // Another author's document stays, with everything it owns.
     if (!doc.eof() && !runtime::sameAccount(doc["Author"].toText(), user))
-      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您只能删除自己的公文！") +
-                            "&url=OD_Managelist.asp");
+      runtime::messageBoxURL(ctx, 0, "对不起，您只能删除自己的公文！", "OD_Managelist.asp");
     // A number that names no document deletes nothing, and is reported.
     if (doc.eof())
-      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的公文已经不存在。") +
-                            "&url=OD_Managelist.asp");
+      runtime::messageBoxURL(ctx, 0, "对不起，您要删除的公文已经不存在。", "OD_Managelist.asp");
     for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
       collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
     collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
@@ -56,7 +55,7 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
     if (name.empty()) continue;
     runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   }
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除公文成功！") + "&url=OD_Managelist.asp");
+  runtime::messageBoxURL(ctx, 0, "删除公文成功！", "OD_Managelist.asp");
 }
 
 }  // namespace lumora::documents

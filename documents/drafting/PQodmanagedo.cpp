@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents/admin/numbering.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/output/record_attachments.h"
 #include "platform/value/vb.h"
 #include "runtime/files/fs_helpers.h"
@@ -149,9 +150,9 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
     }
   }
   if (outcome == Outcome::Duplicate)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kDuplicate) + "&url=OD_Manage.asp");
+    runtime::messageBoxURL(ctx, 0, kDuplicate, "OD_Manage.asp");
   if (outcome == Outcome::Gone)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kGone) + "&url=OD_ManageList.asp");
+    runtime::messageBoxURL(ctx, 0, kGone, "OD_ManageList.asp");
   runtime::commitFiles(ctx, files);
   ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
 }

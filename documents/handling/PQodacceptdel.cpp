@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/frame/boxes.h"
 #include "runtime/output/record_attachments.h"
 #include "documents/handling/work_point.h"
 #include "runtime/files/fs_helpers.h"
@@ -59,7 +60,7 @@ void PQodacceptdel::I_init(runtime::PageContext& ctx) {
     if (name.empty()) continue;
     runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   }
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("删除公文成功！") + "&url=OD_Acceptlist.asp");
+  runtime::messageBoxURL(ctx, 0, "删除公文成功！", "OD_Acceptlist.asp");
 }
 
 }  // namespace lumora::documents

@@ -4,6 +4,7 @@
 #include "documents/handling/pages.h"
 
 #include "runtime/flows/record_handling.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -37,12 +38,11 @@ void PQodfeedbackdo::I_init(runtime::PageContext& ctx) {
     case handling::SaveOutcome::Ignored:
       runtime::endPage();
     case handling::SaveOutcome::Stale:
-      ctx.response.redirect("MessageBoxPURL.asp?msg=" + url::param("该公文已不在此工作点，您的批改没有保存！") +
-                            "&url=OD_AcceptList.asp");
+      runtime::messageBoxPURL(ctx, 0, "该公文已不在此工作点，您的批改没有保存！", "OD_AcceptList.asp");
     case handling::SaveOutcome::Saved:
       break;
   }
-  ctx.response.redirect("MessageBoxPURL.asp?msg=" + url::param("公文批改成功！") + "&url=OD_AcceptList.asp");
+  runtime::messageBoxPURL(ctx, 0, "公文批改成功！", "OD_AcceptList.asp");
 }
 
 }  // namespace lumora::documents

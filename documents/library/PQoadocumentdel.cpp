@@ -7,6 +7,7 @@
 #include "documents/library/library.h"
 #include "documents/library/pages.h"
 #include "runtime/access/accounts.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
@@ -39,7 +40,7 @@ void PQoadocumentdel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   removeStoredFiles(ctx, files);
-  ctx.response.redirect("MsgSessionURL.asp?msg=" + url::param("删除成功！"));
+  runtime::msgSessionURL(ctx, 0, "删除成功！");
 }
 
 }  // namespace lumora::documents::library

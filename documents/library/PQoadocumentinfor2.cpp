@@ -221,8 +221,7 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
     returngongwen(ctx);
     return;
   }
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("文档发布成功！") +
-                        "&url=" + url::param("OA_DocumentList.asp?CatNumber=" + std::to_string(*folder)));
+  runtime::messageBoxURL(ctx, 0, "文档发布成功！", "OA_DocumentList.asp?CatNumber=" + std::to_string(*folder));
 }
 
 }  // namespace lumora::documents::library

@@ -1,6 +1,7 @@
 // Deletes a process template with all its work points, in one transaction.
 #include "documents/templates/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -27,10 +28,8 @@ void PQodfilemodeldel::I_init(runtime::PageContext& ctx) {
   }
   ctx.conn.reset();
   if (!deleted)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要删除的流程模板已经不存在。") +
-                          "&url=OD_FileModellist.asp");
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("流程模板删除成功！") +
-                        "&url=OD_FileModellist.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的流程模板已经不存在。", "OD_FileModellist.asp");
+  runtime::messageBoxURL(ctx, 0, "流程模板删除成功！", "OD_FileModellist.asp");
 }
 
 }  // namespace lumora::documents

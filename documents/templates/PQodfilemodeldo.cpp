@@ -3,6 +3,7 @@
 #include "documents/templates/pages.h"
 
 #include "documents/templates/work_points.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -11,7 +12,7 @@ namespace lumora::documents {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + "&url=OD_FileModellist.asp");
+  runtime::messageBoxURL(ctx, 0, msg, "OD_FileModellist.asp");
 }
 
 }  // namespace

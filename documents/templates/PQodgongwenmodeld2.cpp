@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/frame/boxes.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -15,7 +16,7 @@ namespace lumora::documents {
 namespace {
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::messageBoxReturn(ctx, 0, msg);
 }
 
 // The form's test `content == 0`: empty, blanks only, or a text that reads
@@ -55,8 +56,7 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
       "UPDATE OD_GongWenModel SET Title = ?, Content = ? WHERE OAID = ?",
       {title, content, upload.Form("OAID").toInt64()});
   if (changed == 0)
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的公文模板已经不存在。") +
-                          "&url=OD_GongWenModelList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的公文模板已经不存在。", "OD_GongWenModelList.asp");
   ctx.response.redirect("OD_GongWenModelList.asp");
 }
 

@@ -4,6 +4,7 @@
 #include "documents/templates/pages.h"
 
 #include "documents/templates/work_points.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -32,9 +33,8 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   const std::string back = chartAddress(keyText, templateName.toText());
   ctx.session.set("Input", back);
   if (!deleted)
-    ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param("对不起，您要删除的工作点已经不存在。") + "&url=" +
-                          url::param(back));
-  ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param("删除工作点成功") + "&url=" + url::param(back));
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的工作点已经不存在。", back);
+  runtime::messageBoxURL(ctx, 0, "删除工作点成功", back);
 }
 
 }  // namespace lumora::documents

@@ -6,6 +6,7 @@
 #include "documents/templates/work_points.h"
 #include "runtime/flows/template_steps.h"
 #include "runtime/flows/work_point_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -14,7 +15,7 @@ namespace lumora::documents {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg, std::string_view back) {
-  ctx.response.redirect("MessageBoxURl.asp?msg=" + url::param(msg) + "&url=" + url::param(back));
+  runtime::messageBoxURL(ctx, 0, msg, back);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
   const std::string handlers = runtime::work_point::handlerListOf(db, in["EmailTo"].toText());
   // A point without handlers could never be passed in a document's flow.
   if (handlers.empty())
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param("请选择办理人员！"));
+    runtime::messageBoxReturn(ctx, 0, "请选择办理人员！");
 
   namespace steps = runtime::template_steps;
   steps::StepPost step{.templateKey = templateKey,

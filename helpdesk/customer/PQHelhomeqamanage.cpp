@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_form.h"
 #include "platform/value/vb.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/access/accounts.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -28,8 +28,8 @@ RequestFormValues ownRequest(runtime::PageContext& ctx, const std::string& custo
       "SELECT QAID, QANumber, UserName, ReqTypeID, ImpDegree, ODSubject, ODContent, CurrentStag FROM QA_Manage"
       " WHERE QAID = ? AND " + runtime::accountIsSql("Author"),
       {*key, customer});
-  if (rs.eof()) answerBox(ctx, kRequestGone, kList);
-  if (rs["CurrentStag"].toInt64() != 0) answerBox(ctx, kRequestStarted, kList);
+  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
+  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
   return {rs["QAID"],           rs["QANumber"].toText(),   rs["UserName"].toText(), rs["ImpDegree"].toText(),
           rs["ODSubject"].toText(), rs["ODContent"].toText(), rs["ReqTypeID"]};
 }

@@ -10,11 +10,11 @@
 
 #include "helpdesk/customer/content_pictures.h"
 #include "helpdesk/customer/customer_requests.h"
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_form.h"
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -59,13 +59,13 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.
     case RequestSave::Duplicate:
-    case RequestSave::Others: answerBox(ctx, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp");
-    case RequestSave::Gone: answerBox(ctx, kRequestGone, kList);
-    case RequestSave::Started: answerBox(ctx, kRequestStarted, kList);
+    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp");
+    case RequestSave::Gone: runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
+    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
     case RequestSave::Saved: break;
   }
   const std::optional<long long> model = defaultTemplate(ctx.db());
-  if (!model) ctx.response.redirect("../MessageboxNone.asp?msg=" + url::param("目前没有默认的处理流程，请联系客服中心。"));
+  if (!model) runtime::messageBoxNone(ctx, 1, "目前没有默认的处理流程，请联系客服中心。");
   ctx.response.redirect("HomeQA_ManageSequenceDis.asp?QANumber=" + url::param(post.number) +
                         "&FileModel=" + std::to_string(*model) + "&InStream=1");
 }

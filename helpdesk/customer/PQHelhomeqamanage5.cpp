@@ -8,9 +8,9 @@
 #include <string>
 
 #include "helpdesk/customer/customer_requests.h"
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_flow.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
 
@@ -49,8 +49,8 @@ void PQHelhomeqamanage5::I_init(runtime::PageContext& ctx) {
     }
     tx.commit();
   }
-  if (started == FlowStart::NoHandler) answerBox(ctx, kNoHandlerText, kHome);
-  answerBox(ctx, "请求提交成功，请等待处理！", kHome);
+  if (started == FlowStart::NoHandler) runtime::messageBoxURL(ctx, 1, kNoHandlerText, kHome);
+  runtime::messageBoxURL(ctx, 1, "请求提交成功，请等待处理！", kHome);
 }
 
 }  // namespace lumora::helpdesk::customer

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_flow.h"
 #include "helpdesk/request_purge.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
 
@@ -42,13 +42,13 @@ void deleteRequest(runtime::PageContext& ctx) {
   const Value number = ctx.request["QANumber"];
   if (number.isBlank()) runtime::endPage();
   const db::Recordset rs = ctx.db().query("SELECT QANumber, Author FROM QA_Manage WHERE QANumber = ?", {number});
-  if (rs.eof()) answerBox(ctx, kGone, kOwnList);
+  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
   const std::string user = ctx.session.get("UserName").toText();
   const bool offered = runtime::sameAccount(rs["Author"].toText(), user) ||
                        runtime::haspower(ctx, Value(std::string(kDeleteAnyRight))) ||
                        isWaitingFor(ctx, rs["QANumber"], user);
   // A request no list offers him is, to him, one that is not there.
-  if (!offered) answerBox(ctx, kGone, kOwnList);
+  if (!offered) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
   PurgedRequests purged;
   {
     auto tx = ctx.db().begin();
@@ -56,8 +56,8 @@ void deleteRequest(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);
-  if (purged.requests == 0) answerBox(ctx, kGone, kOwnList);
-  answerBox(ctx, kDeleted, kOwnList);
+  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
+  runtime::messageBoxURL(ctx, 1, kDeleted, kOwnList);
 }
 
 }  // namespace lumora::helpdesk::customer

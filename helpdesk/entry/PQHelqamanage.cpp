@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_access.h"
 #include "helpdesk/request_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
@@ -42,8 +42,8 @@ RequestFormValues editedRequest(runtime::PageContext& ctx) {
       {key});
   // A request the user may not change reads as one that is not there.
   if (rs.eof() || !mayChangeRequest(ctx, rs["Author"].toText()))
-    answerBox(ctx, kRequestGone, kList);
-  if (rs["CurrentStag"].toInt64() != 0) answerBox(ctx, kRequestStarted, kList);
+    runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
+  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
   return {rs["QAID"],           rs["QANumber"].toText(),   rs["UserName"].toText(), rs["ImpDegree"].toText(),
           rs["ODSubject"].toText(), rs["ODContent"].toText(), rs["ReqTypeID"]};
 }

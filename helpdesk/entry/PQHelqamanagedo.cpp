@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_access.h"
 #include "helpdesk/request_form.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -32,10 +32,10 @@ void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
                            .mayChange = [&](std::string_view author) { return mayChangeRequest(ctx, author); },
                            .alongside = {}};
   switch (saveRequest(ctx, up, post, write).outcome) {
-    case RequestSave::Duplicate: answerBox(ctx, kDuplicateNumber, "HelpDesk/QA_Manage.asp");
+    case RequestSave::Duplicate: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/QA_Manage.asp");
     case RequestSave::Gone:
-    case RequestSave::Others: answerBox(ctx, kRequestGone, "HelpDesk/QA_ManageList.asp");
-    case RequestSave::Started: answerBox(ctx, kRequestStarted, "HelpDesk/QA_ManageList.asp");
+    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kRequestGone, "HelpDesk/QA_ManageList.asp");
+    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, "HelpDesk/QA_ManageList.asp");
     case RequestSave::Saved: break;
   }
   ctx.response.redirect("QA_ManageDoNext.asp?QANumber=" + url::param(post.number));

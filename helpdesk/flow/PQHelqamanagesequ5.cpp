@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_access.h"
 #include "helpdesk/request_flow.h"
 #include "runtime/flows/record_chart.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -80,7 +80,7 @@ void act(runtime::PageContext& ctx, const Value& number, const record_flow::Flow
   const Value stored(flow.number);
   if (ctx.request["InStream"].toText() == "1") {
     if (startFlow(ctx.db(), stored) == FlowStart::NoHandler)
-      answerBox(ctx, kNoHandlerText, "HelpDesk/" + flowPage(stored));
+      runtime::messageBoxURL(ctx, 1, kNoHandlerText, "HelpDesk/" + flowPage(stored));
     ctx.response.redirect("QA_ManageList.asp");
   }
   const Value posted = ctx.request["FileModel"];

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "helpdesk/message_box.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/flows/record_flow.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/record_attachments.h"
 
@@ -49,8 +49,8 @@ void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
     if (name.empty()) continue;
     runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   }
-  if (!withdrawn) answerBox(ctx, "对不起，您要删除的请求处理记录已经不存在。", "HelpDesk/QA_AcceptList.asp");
-  answerBox(ctx, "删除请求成功！", "HelpDesk/QA_Acceptlist.asp");
+  if (!withdrawn) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理记录已经不存在。", "HelpDesk/QA_AcceptList.asp");
+  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Acceptlist.asp");
 }
 
 }  // namespace lumora::helpdesk

@@ -4,6 +4,7 @@
 #include "helpdesk/handling/pages.h"
 
 #include "runtime/flows/record_handling.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -19,7 +20,7 @@ void PQHelqafeedbackdo::I_init(runtime::PageContext& ctx) {
   up.AutoSave(2);
   up.UpLoadDo();
   const auto box = [&](std::string_view msg) {
-    ctx.response.redirect("../MessageBoxPURL.asp?msg=" + url::param(msg) + "&url=HelpDesk/QA_AcceptList.asp");
+    runtime::messageBoxPURL(ctx, 1, msg, "HelpDesk/QA_AcceptList.asp");
   };
   switch (handling::saveHandling(ctx, up, handling::kRequestRecords)) {
     case handling::SaveOutcome::Ignored:

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "helpdesk/knowledge/knowledge.h"
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_purge.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -59,8 +59,8 @@ void PQHelmulkbdel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, files);
-  if (deleted == 0) answerBox(ctx, "对不起，您要删除的知识库内容已经不存在。", kList);
-  answerBox(ctx, "成功删除选中知识库中内容！", kList);
+  if (deleted == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的知识库内容已经不存在。", kList);
+  runtime::messageBoxURL(ctx, 1, "成功删除选中知识库中内容！", kList);
 }
 
 }  // namespace lumora::helpdesk

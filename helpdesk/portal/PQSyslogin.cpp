@@ -11,6 +11,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/password.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -70,8 +71,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   // account, so that neither a wait nor the time of an answer tells which
   // names exist.
   const std::string accountKey = toLowerAscii(row ? (*row)["UserName"].toText() : account);
-  // The address as the sign-in has always spelled it.
-  const std::string wrong = "Messageboxreturn.asp?msg=" + url::param(kWrong);
+  const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong);
   if (runtime::loginPaused(ctx, runtime::LoginKind::Customer, accountKey, address)) ctx.response.redirect(wrong);
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const bool matches = row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
@@ -82,7 +82,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   }
   runtime::signInCustomer(ctx, (*row)["UserName"]);
   runtime::clearLoginFailures(ctx, runtime::LoginKind::Customer, accountKey, address);
-  answerURL(ctx, "登录成功！", "../first.htm");
+  runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm");
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   ctx.session.set("islongin", "false");
 
   const std::string name = ctx.request.form()["username"].toText();
-  if (name.empty()) refuseBack(ctx, kUnknown);
+  if (name.empty()) runtime::messageBoxReturn(ctx, 0, kUnknown);
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
-  if (rs.eof()) refuseBack(ctx, kUnknown);
+  if (rs.eof()) runtime::messageBoxReturn(ctx, 0, kUnknown);
 
   // A stored address that is no plain address never reaches the sender.
   const std::string address = vb::trim(rs["EmailAddress"].toText());
@@ -87,13 +87,13 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
                 settings.portalResetMailsPerAddress) ||
       !takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
                 settings.portalResetMailsPerAccount))
-    refuseBack(ctx, kUnknown);
+    runtime::messageBoxReturn(ctx, 0, kUnknown);
   const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
   const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;
   const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));
   // cdonts wrote the error report of a failed send.
   if (!(sent.isText() && sent.text() == "OK")) runtime::endPage();
-  answerURL(ctx, "密码发送到邮箱中。", "../first.htm");
+  runtime::messageBoxURL(ctx, 0, "密码发送到邮箱中。", "../first.htm");
 }
 
 }  // namespace lumora::helpdesk::portal

@@ -13,6 +13,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/access/password.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/field_inputs.h"
@@ -25,7 +26,7 @@ constexpr std::string_view kTaken = "对不起，系统已经存在该客户名�
 constexpr std::string_view kLegal = "合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。";
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(msg));
+  runtime::messageBoxReturn(ctx, 0, msg);
 }
 
 bool isTaken(runtime::PageContext& ctx, const std::string& account) {
@@ -99,8 +100,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
     if (add && isTaken(ctx, account)) refuse(ctx, kTaken);
     throw;
   }
-  ctx.response.redirect(std::string("MessageBoxNone.asp?msg=") +
-                        url::param(add ? "恭喜你，注册成功！" : "成功更新个人资料！"));
+  runtime::messageBoxNone(ctx, 0, add ? "恭喜你，注册成功！" : "成功更新个人资料！");
 }
 
 }  // namespace lumora::helpdesk::portal

@@ -1,5 +1,5 @@
 // The portal's own message boxes in customerhome/systemfile, as its pages
-// draw them and end in them.
+// draw them (its pages end in them through runtime/frame/boxes.h, depth 0).
 #pragma once
 
 #include <string_view>
@@ -19,13 +19,5 @@ inline constexpr std::string_view kBoxHeadLinks =
 // and its click script.
 void writePortalBox(runtime::PageContext& ctx, std::string message, std::string_view caption,
                     std::string onclick);
-
-// Redirects to the folder's MessageBoxReturn.asp with the text and ends
-// the page.
-[[noreturn]] void refuseBack(runtime::PageContext& ctx, std::string_view msg);
-
-// Redirects to the folder's MessageBoxURL.asp with the text and the
-// address (from customerhome/systemfile) its button opens, and ends the page.
-[[noreturn]] void answerURL(runtime::PageContext& ctx, std::string_view msg, std::string_view address);
 
 }  // namespace lumora::helpdesk::portal

@@ -2,9 +2,9 @@
 // in one transaction: a failure deletes nothing and removes no file.
 #include "helpdesk/query/pages.h"
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_purge.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -22,8 +22,8 @@ void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);
-  if (purged.requests == 0) answerBox(ctx, "对不起，您要删除的请求已经不存在。", "HelpDesk/QA_Document.asp");
-  answerBox(ctx, "删除请求成功！", "HelpDesk/QA_Document.asp");
+  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求已经不存在。", "HelpDesk/QA_Document.asp");
+  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Document.asp");
 }
 
 }  // namespace lumora::helpdesk

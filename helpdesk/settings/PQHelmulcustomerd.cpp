@@ -9,6 +9,7 @@
 
 #include "helpdesk/request_purge.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -19,7 +20,7 @@ constexpr std::string_view kCustomerList = "Usr_searchcust.asp?CurrentUsrID=ZQ_C
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
   ctx.session.set("CurrentURL", std::string(kCustomerList));
-  ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param(msg));
+  runtime::msgSessionURL(ctx, 1, msg);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/settings/work_points.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -23,13 +23,13 @@ void PQHelqaworkstagdo::I_init(runtime::PageContext& ctx) {
   if (!key) {
     ctx.db().execute("INSERT INTO QA_WorkStag (StagName, OrderNumber, Remark) VALUES (?, ?, ?)",
                      {in.name, in.order, in.remark});
-    answerBox(ctx, "新建请求处理工作点成功", kWorkPointList);
+    runtime::messageBoxURL(ctx, 1, "新建请求处理工作点成功", kWorkPointList);
   }
   // A work point deleted since the form was opened is reported, not added again.
   if (ctx.db().execute("UPDATE QA_WorkStag SET StagName = ?, OrderNumber = ?, Remark = ? WHERE QAID = ?",
                        {in.name, in.order, in.remark, *key}) == 0)
-    answerBox(ctx, "对不起，您要修改的请求处理工作点已经不存在。", kWorkPointList);
-  answerBox(ctx, "更新请求处理工作点成功", kWorkPointList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理工作点已经不存在。", kWorkPointList);
+  runtime::messageBoxURL(ctx, 1, "更新请求处理工作点成功", kWorkPointList);
 }
 
 }  // namespace lumora::helpdesk

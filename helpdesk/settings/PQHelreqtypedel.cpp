@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/request_purge.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 
@@ -28,7 +28,7 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   {
     auto tx = db.begin();
     if (db.execute("UPDATE ZQ_ReqType SET ParentID = ParentID WHERE ReqTypeID = ?", {*key}) == 0)
-      answerBox(ctx, "对不起，您要删除的请求类型已经不存在。", "HelpDesk/ReqTypelist.asp");
+      runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求类型已经不存在。", "HelpDesk/ReqTypelist.asp");
     // The whole sub-tree is known before anything goes; a loop in the
     // stored parents is not followed.
     const std::vector<long long> types =
@@ -42,7 +42,7 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   }
   ctx.conn.reset();
   removePurgedFiles(ctx, purged.files);
-  answerBox(ctx, "请求类型删除成功！", "HelpDesk/ReqTypelist.asp");
+  runtime::messageBoxURL(ctx, 1, "请求类型删除成功！", "HelpDesk/ReqTypelist.asp");
 }
 
 }  // namespace lumora::helpdesk

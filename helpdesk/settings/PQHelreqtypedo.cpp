@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/settings/request_types.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -41,13 +41,13 @@ void PQHelreqtypedo::I_init(runtime::PageContext& ctx) {
     db.execute("INSERT INTO ZQ_ReqType (ReqTypeName, ParentID, OrderNumber, Remark) VALUES (?, ?, ?, ?)",
                {input.name, *parent, input.order, input.remark});
     tx.commit();
-    answerBox(ctx, "新建请求类型成功", kList);
+    runtime::messageBoxURL(ctx, 1, "新建请求类型成功", kList);
   }
   // A type deleted since the form was opened is reported, not added again.
   if (db.execute("UPDATE ZQ_ReqType SET ReqTypeName = ?, OrderNumber = ?, Remark = ? WHERE ReqTypeID = ?",
                  {input.name, input.order, input.remark, *key}) == 0)
-    answerBox(ctx, "对不起，您要修改的请求类型已经不存在。", kList);
-  answerBox(ctx, "更新请求类型成功", kList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求类型已经不存在。", kList);
+  runtime::messageBoxURL(ctx, 1, "更新请求类型成功", kList);
 }
 
 }  // namespace lumora::helpdesk

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "helpdesk/message_box.h"
 #include "helpdesk/templates/templates.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -27,15 +27,15 @@ void PQHelqafilemodeld4::I_init(runtime::PageContext& ctx) {
   if (!key) {
     ctx.db().execute("INSERT INTO QA_FileModel (ModelName, OrderNumber, Remark, IsDefault) VALUES (?, ?, ?, ?)",
                      {input.name, input.order, input.remark, isDefault});
-    answerBox(ctx, "新建请求处理流程模板成功", kTemplateList);
+    runtime::messageBoxURL(ctx, 1, "新建请求处理流程模板成功", kTemplateList);
   }
   // A template deleted since the form was opened is reported: added again
   // it would come back without its steps.
   if (ctx.db().execute("UPDATE QA_FileModel SET ModelName = ?, OrderNumber = ?, Remark = ?, IsDefault = ?"
                        " WHERE QAID = ?",
                        {input.name, input.order, input.remark, isDefault, *key}) == 0)
-    answerBox(ctx, "对不起，您要修改的请求处理流程模板已经不存在。", kTemplateList);
-  answerBox(ctx, "更新请求处理流程模板成功", kTemplateList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理流程模板已经不存在。", kTemplateList);
+  runtime::messageBoxURL(ctx, 1, "更新请求处理流程模板成功", kTemplateList);
 }
 
 }  // namespace lumora::helpdesk

@@ -1,6 +1,7 @@
 // The way back to a template's step list.
 #include "helpdesk/templates/templates.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
 namespace lumora::helpdesk {
@@ -14,7 +15,7 @@ void answerToStepList(runtime::PageContext& ctx, std::string_view msg, std::stri
   const std::string back = stepListAddress(templateKey, templateName);
   ctx.session.set("Input", back);
   // The whole address is one value of the box, so the name arrives with it.
-  ctx.response.redirect("../MessageBoxURl.asp?msg=" + url::param(msg) + "&url=" + url::param(back));
+  runtime::messageBoxURL(ctx, 1, msg, back);
 }
 
 }  // namespace lumora::helpdesk

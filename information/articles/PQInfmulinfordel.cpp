@@ -10,6 +10,7 @@
 #include "information/articles/pages.h"
 #include "information/values.h"
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -17,7 +18,7 @@ namespace lumora::information::articles {
 namespace {
 
 [[noreturn]] void box(runtime::PageContext& ctx, std::string_view message) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(message) + "&url=information/OA_InforList.asp");
+  runtime::messageBoxURL(ctx, 1, message, "information/OA_InforList.asp");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/picture_type.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -38,9 +39,7 @@ runtime::AttachmentTable articleFiles() {
   return t;
 }
 
-[[noreturn]] void box(runtime::PageContext& ctx, std::string_view message) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(message) + "&url=information/OA_InforList.asp");
-}
+constexpr std::string_view kList = "information/OA_InforList.asp";
 
 // The values of the article row, checked before anything is written.
 struct Posted {
@@ -135,7 +134,7 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
     const auto id = wholeNumber(key);
     const db::Recordset a = id ? ctx.db().query("SELECT UserName FROM OA_Infor_Article WHERE ArticleID = ?", {*id})
                                : db::Recordset();
-    if (!id || a.eof()) box(ctx, "对不起，您要修改的记录不存在。");
+    if (!id || a.eof()) runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", kList);
     if (!rights.mayChange(ctx, a["UserName"])) runtime::endPage();
     existing = *id;
   }
@@ -157,7 +156,8 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
         values.push_back(Value::bytes(p.pictureBytes));
       }
       values.emplace_back(*existing);
-      if (ctx.db().execute(sql + " WHERE ArticleID = ?", values) == 0) box(ctx, "对不起，您要修改的记录不存在。");
+      if (ctx.db().execute(sql + " WHERE ArticleID = ?", values) == 0)
+        runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", kList);
       article = *existing;
     } else {
       values.push_back(p.picture ? Value::bytes(p.pictureBytes) : Value::null());
@@ -171,7 +171,7 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
     runtime::storePostedFiles(ctx, up, files, article, changes, {"ImgFile"});
     recordPictures(ctx, article, p.content.toText(), up.Form("ContentPicture").toText());
   });
-  box(ctx, existing ? "资讯修改成功！" : "资讯添加成功！");
+  runtime::messageBoxURL(ctx, 1, existing ? "资讯修改成功！" : "资讯添加成功！", kList);
 }
 
 }  // namespace lumora::information::articles

@@ -8,7 +8,9 @@
 #include "library/borrow_form.h"
 #include "library/borrow_records.h"
 #include "library/key_list.h"
+#include "library/return_address.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::library::borrowing {
@@ -34,15 +36,15 @@ void PQBoobookborrowdo::I_init(runtime::PageContext& ctx) {
 
   if (rq["BOID"].toText().empty()) {
     applyToBorrow(ctx.db(), user, *bookId, *number, content, ctx.now());
-    answerSave(ctx, "新建借阅申请信息成功", kOwnList);
+    runtime::messageBoxURL(ctx, 1, "新建借阅申请信息成功", listAddress(ctx, kOwnList));
   }
   const auto key = wholeKey(rq["BOID"].toText());
   if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  answerSave(ctx,
-             changeApplication(ctx.db(), *key, user, *bookId, *number, content, ctx.now())
-                 ? "更新借阅申请信息成功"
-                 : "该借阅申请不存在或已被回复，不能修改！",
-             kOwnList);
+  runtime::messageBoxURL(ctx, 1,
+                         changeApplication(ctx.db(), *key, user, *bookId, *number, content, ctx.now())
+                             ? "更新借阅申请信息成功"
+                             : "该借阅申请不存在或已被回复，不能修改！",
+                         listAddress(ctx, kOwnList));
 }
 
 }  // namespace lumora::library::borrowing

@@ -8,13 +8,14 @@
 #include "library/key_list.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
 namespace lumora::library::catalogue {
 namespace {
 
-constexpr std::string_view kBack = "&url=book/BOOK_list.asp";
+constexpr std::string_view kBack = "book/BOOK_list.asp";
 
 // The text columns and the characters each holds.
 constexpr std::pair<std::string_view, long long> kWidths[] = {
@@ -37,7 +38,7 @@ void checkWidths(const Request& rq) {
 }
 
 void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + std::string(kBack));
+  runtime::messageBoxURL(ctx, 1, msg, kBack);
   runtime::endPage();
 }
 

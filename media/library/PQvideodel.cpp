@@ -4,6 +4,7 @@
 
 #include "platform/value/value.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -18,9 +19,7 @@ void PQvideodel::I_init(runtime::PageContext& ctx) {
   if (!key) throw VbError(vberr::kTypeMismatch, "Type mismatch");
   const long long deleted = ctx.db().execute("DELETE FROM ZQ_Video WHERE ZQID = ?", {*key});
   ctx.conn.reset();
-  ctx.response.redirect("MessageBoxURL.asp?msg=" +
-                        url::param(deleted ? "文件删除成功！" : "该在线播放文件不存在，可能已被删除！") +
-                        "&url=VideoList.asp");
+  runtime::messageBoxURL(ctx, 0, deleted ? "文件删除成功！" : "该在线播放文件不存在，可能已被删除！", "VideoList.asp");
 }
 
 }  // namespace lumora::media::library

@@ -7,16 +7,17 @@
 #include "platform/value/value.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
 namespace lumora::media::library {
 namespace {
 
-constexpr std::string_view kBack = "&url=VideoList.asp";
+constexpr std::string_view kBack = "VideoList.asp";
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(msg) + std::string(kBack));
+  runtime::messageBoxURL(ctx, 0, msg, kBack);
 }
 
 // A whole number of the request that fits an INT column.

@@ -7,6 +7,7 @@
 #include "meetings/meeting_library.h"
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
@@ -28,7 +29,7 @@ void PQMeemeetingfeedb2::I_init(runtime::PageContext& ctx) {
     const db::Recordset meeting =
         ctx.db().query("SELECT " + std::string(kAccessColumns) + " FROM OA_MeetingReg WHERE OAID = ?", {key});
     if (!posted || meeting.eof() || !isParticipant(ctx, meeting.row()))
-      ctx.response.redirect("../MessageBoxClose.asp?msg=" + url::param("对不起，您不是该会议的参与人。"));
+      runtime::messageBoxClose(ctx, 1, "对不起，您不是该会议的参与人。");
     if (ctx.db().execute("UPDATE OA_MeetingFeedback SET IsAgree = ?, FeedDis = ? WHERE MeetingID = ? AND " +
                              runtime::accountIsSql("Username"),
                          {agree, remark, key, user}) == 0)
@@ -37,7 +38,7 @@ void PQMeemeetingfeedb2::I_init(runtime::PageContext& ctx) {
     setMeetingFlag(ctx.db(), key, user.toText(), runtime::StatusField::Replied);
     tx.commit();
   }
-  ctx.response.redirect("../MessageBoxClose.asp?msg=" + url::param("会议通知回复成功"));
+  runtime::messageBoxClose(ctx, 1, "会议通知回复成功");
 }
 
 }  // namespace lumora::meetings

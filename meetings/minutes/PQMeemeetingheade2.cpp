@@ -9,6 +9,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
@@ -25,7 +26,7 @@ void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
   up.UpLoadDo();
   constexpr std::string_view kGone = "对不起，您要修改的会议已经不存在。";
   const std::optional<long long> posted = requestKey(up.Form("OAID"));
-  if (!posted) ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param(kGone));
+  if (!posted) runtime::msgSessionURL(ctx, 1, kGone);
   const long long key = *posted;
   const std::string scope = up.Form("SearchScope").toText();
   if (scope != "0" && scope != "1") throw VbError(vberr::kInvalidCall, "SearchScope must be 0 or 1");
@@ -35,14 +36,14 @@ void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
     if (ctx.db().execute("UPDATE OA_MeetingReg SET HeaderTitle = ?, HeaderContent = ?, SearchScope = ?"
                          " WHERE OAID = ? AND RegMan = ?",
                          {title, up.Form("MeetingDis").toText(), scope, key, ctx.session["UserName"]}) == 0)
-      ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param(kGone));
+      runtime::msgSessionURL(ctx, 1, kGone);
     runtime::appendPictures(ctx.db(), Value(key), kPictureSource,
                             runtime::ownPictures(ctx, up.Form("ContentPicture").toText()));
     runtime::removeAttachments(ctx, minutesFiles(), key, "SerialNumber", runtime::tickedValues(up, "SerialNumber"),
                                files);
     runtime::storePostedFiles(ctx, up, minutesFiles(), key, files);
   });
-  ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param("会议纪要保存成功！"));
+  runtime::msgSessionURL(ctx, 1, "会议纪要保存成功！");
 }
 
 }  // namespace lumora::meetings

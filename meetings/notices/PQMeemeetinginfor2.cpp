@@ -17,6 +17,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
@@ -123,7 +124,7 @@ class NoticeSave {
     // The update comes first: it holds the row, and a notice that is not the
     // user's, or has gone, is never written again under a new key.
     if (key_ && !update(user))
-      ctx_.response.redirect("../MsgSessionURL.asp?msg=" + url::param(kGone));
+      runtime::msgSessionURL(ctx_, 1, kGone);
     sendMessages(user);
     if (!key_) insert(user);
     runtime::setParticipants(ctx_.db(), *key_, list_.text(),
@@ -209,7 +210,7 @@ void PQMeemeetinginfor2::I_init(runtime::PageContext& ctx) {
   NoticeSave save(ctx, up);
   save.check();
   runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) { save.run(files); });
-  ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param("会议保存成功！"));
+  runtime::msgSessionURL(ctx, 1, "会议保存成功！");
 }
 
 }  // namespace lumora::meetings

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
@@ -15,7 +16,7 @@ namespace lumora::meetings {
 namespace {
 
 constexpr long long kNameWidth = 100;  // OA_MeetingRoom_Infor.Name and Address hold 100 characters
-constexpr std::string_view kBack = "&url=MeetingRoom/MeetingRoomList.asp";
+constexpr std::string_view kBack = "MeetingRoom/MeetingRoomList.asp";
 
 // A capacity as the INT column holds it: a whole number, blanks around
 // allowed; anything else fails as the assignment would.
@@ -60,13 +61,12 @@ void PQMeemeetingroomi3::I_init(runtime::PageContext& ctx) {
                                    {name, address, assets, remark, key});
     // A room deleted meanwhile is not made again under a new key.
     if (changed == 0)
-      ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("对不起，您要修改的会议室已经不存在。") +
-                            std::string(kBack));
-    ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("更新会议室信息成功") + std::string(kBack));
+      runtime::messageBoxURL(ctx, 1, "对不起，您要修改的会议室已经不存在。", kBack);
+    runtime::messageBoxURL(ctx, 1, "更新会议室信息成功", kBack);
   }
   ctx.db().execute("INSERT INTO OA_MeetingRoom_Infor (Name, Address, Contain, Assets, Remark) VALUES (?, ?, ?, ?, ?)",
                    {name, address, persons ? Value(*persons) : Value::null(), assets, remark});
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("新建会议室信息成功") + std::string(kBack));
+  runtime::messageBoxURL(ctx, 1, "新建会议室信息成功", kBack);
 }
 
 }  // namespace lumora::meetings

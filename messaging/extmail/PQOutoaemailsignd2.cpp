@@ -2,6 +2,7 @@
 // user's own row on an edit; an edit whose row has gone is reported, never
 // stored again under a new key.
 #include "messaging/extmail/pages.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
@@ -31,7 +32,7 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
       ctx.response.redirect("OA_EmailSignList.asp");
     }
     ctx.conn.reset();
-    ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kSignatureGone) + "&url=OA_EmailSignList.asp");
+    runtime::messageBoxURL(ctx, 0, kSignatureGone, "OA_EmailSignList.asp");
   }
   ctx.db().execute("INSERT INTO OA_EmailQianMing (UserName, QMTitle, QMContent) VALUES (?, ?, ?)",
                    {user, title, content});

@@ -4,6 +4,7 @@
 // is stored enciphered; an empty one keeps what an existing row holds. A
 // user has one default sending account: storing one clears the others.
 #include "messaging/extmail/pages.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_password.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -27,7 +28,7 @@ void PQoaemailoptiondo::I_init(runtime::PageContext& ctx) {
     found = !ctx.db().query("SELECT OAID FROM SA_Email WHERE OAID = ? AND Username = ?", {key, user}).eof();
     if (!found) {
       ctx.conn.reset();
-      ctx.response.redirect("MessageBoxURL.asp?msg=" + url::param(kAccountGone) + "&url=ZQ_EmailOption.asp");
+      runtime::messageBoxURL(ctx, 0, kAccountGone, "ZQ_EmailOption.asp");
     }
   }
   auto field = [&](const char* name) { return ctx.request[name]; };

@@ -67,34 +67,16 @@ void PQsaemailsenddo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  ctx.response.setBuffer(true);
-  ctx.response.setExpires(0);
   runtime::UpLoadClass up(ctx);
-  up.AutoSave(Value(2));
-  up.UpLoadDo();
-
-  const std::optional<runtime::MailAccount> account = runtime::ownMailAccount(ctx, up.Form("SendID"));
-  if (!account) runtime::refuseWithoutAccount(ctx, "");
-
-  mail::MailMessage message;
-  message.from = account->address;
-  message.fromName = runtime::oneLine(account->senderName);
-  message.subject = runtime::oneLine(up.Form("EmailSubject").toText());
-  message.priority = 3;
-  message.to = runtime::addressesOf(up.Form("EmailTo").toText());
+  runtime::PostedMail mail = runtime::readPostedMail(ctx, up, 0);
+  mail::MailMessage& message = mail.message;
   message.cc = runtime::addressesOf(up.Form("emailcc").toText());
   message.bcc = runtime::addressesOf(up.Form("emailbcc").toText());
-  message.htmlBody = up.Form("EmailContent").toText();
   message.attachments = carriedOver(ctx, up);
 
   runtime::SendFolder folder(ctx, up);
   for (mail::Attachment& a : folder.postedFiles()) message.attachments.push_back(std::move(a));
-
-  const bool sent = runtime::sendThroughAccount(ctx, *account, message);
-  ctx.session.set("CurrentSource", Value("OutEmailSend"));
-  ctx.conn.reset();
-  ctx.response.redirect("MessageboxURL.asp?msg=" + url::param(sent ? "邮件发送成功！" : "邮件发送失败！") +
-                        "&url=SA_EmailSend.asp");
+  runtime::sendPostedMail(ctx, mail, 0, "SA_EmailSend.asp");
 }
 
 }  // namespace lumora::messaging::extsend

@@ -6,6 +6,7 @@
 #include "messaging/mail/attachments.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
@@ -51,7 +52,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
     draft = ownDraft(ctx, draftKey);
     // A draft that was sent or deleted meanwhile is not written again as a
     // new mail.
-    if (!draft) ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
+    if (!draft) runtime::msgSessionURL(ctx, 0, "邮件草稿已不存在！");
   }
   // The source of a reply or forward counts only when the user may see it.
   const std::optional<Mail> source = visibleMail(ctx, up.Form("ZQID"));
@@ -75,7 +76,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
               " ImpDegree = ?, EmailStatus = ?, EmailDate = ?"
               " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
               params) != 1)
-        ctx.response.redirect("MsgSessionURL.asp?msg=邮件草稿已不存在！");
+        runtime::msgSessionURL(ctx, 0, "邮件草稿已不存在！");
       // Also lists the recipient rows when the draft was sent.
       runtime::setRecipients(ctx.db(), key, to);
     } else {
@@ -92,8 +93,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
     throw;
   }
   removeStored(ctx, files.freed);
-  ctx.response.redirect(status == "1" ? "MsgSessionURL.asp?msg=邮件发送成功！"
-                                      : "MsgSessionURL.asp?msg=邮件保存成功！");
+  runtime::msgSessionURL(ctx, 0, status == "1" ? "邮件发送成功！" : "邮件保存成功！");
 }
 
 }  // namespace lumora::messaging::mail

@@ -2,6 +2,7 @@
 #include "runtime/access/customer_session.h"
 
 #include "runtime/access/password.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
@@ -33,8 +34,7 @@ std::string currentCustomer(PageContext& ctx) {
 
 void requireCustomer(PageContext& ctx, std::string_view toRoot) {
   if (!currentCustomer(ctx).empty()) return;
-  ctx.response.redirect(std::string(toRoot) + "messageboxurl.asp?msg=" + url::param(kSignInFirst) +
-                        "&url=customerhome/systemfile/login.asp");
+  messageBoxURL(ctx, folderDepth(toRoot), kSignInFirst, "customerhome/systemfile/login.asp");
 }
 
 void signInCustomer(PageContext& ctx, const Value& storedAccount) {

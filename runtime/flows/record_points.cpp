@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
@@ -24,10 +25,9 @@ std::string backTo(const PointPages& pages, const Value& number) {
 }
 
 // The message box whose button opens the flow page again; the whole
-// address goes URL-encoded into url.
+// address, its own query included, goes into url.
 [[noreturn]] void answer(PageContext& ctx, const PointPages& pages, std::string_view msg, const std::string& back) {
-  ctx.response.redirect(n(pages.root) + "MessageBoxURL.asp?msg=" + url::param(msg) + "&url=" +
-                        url::param(n(pages.folder) + back));
+  messageBoxURL(ctx, folderDepth(pages.root), msg, n(pages.folder) + back);
 }
 
 void startUp(PageContext& ctx) {
@@ -115,7 +115,7 @@ void runPointSave(PageContext& ctx, const PointPages& pages) {
   ctx.session.set("Input", back);
   const std::string handlers = record_flow::handlerListOfSelection(db, in["EmailTo"].toText());
   // Nobody would receive the record at a point without an active handler.
-  if (handlers.empty()) ctx.response.redirect(n(pages.root) + "MessageBoxReturn.asp?msg=" + url::param("请选择办理人员！"));
+  if (handlers.empty()) messageBoxReturn(ctx, folderDepth(pages.root), "请选择办理人员！");
 
   auto tx = db.begin();
   if (!record_flow::lockFlow(db, t, number)) endPage();

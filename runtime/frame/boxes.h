@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline frame {
@@ -68,6 +69,42 @@ std::string siteAddressOrEmpty(std::string_view address);
 // single-quoted script string whose quotes, backslash, <, >, & and line
 // ends are script escapes.
 std::string navigateScript(std::string_view target, std::string_view address);
+
+// ---- the addresses of the box pages ----
+// Every box lives at the site root; a page `depth` folders below it calls
+// "../" that many times. The text goes in as msg, URL-encoded; the return
+// address (relative to the site root) goes in as url with only what would
+// break the query encoded ("&", "+", "#", "%", blanks, non-ASCII), so that
+// an address with its own query arrives whole and a plain one stays
+// readable.
+
+enum class BoxPage {
+  url,         // MessageBoxURL.asp: the button goes to url
+  parentUrl,   // MessageBoxPURL.asp: the parent window goes to url
+  close,       // MessageBoxClose.asp: the button closes the window
+  back,        // MessageBoxReturn.asp: one step back in the history
+  none,        // MessageboxNone.asp: no button
+  sessionUrl,  // MsgSessionURL.asp: the button goes to the session's CurrentURL
+  sessionScript,  // MsgURL.asp: the button runs the session's CurrentURL
+};
+
+// The folder depth of a way up to the site root ("", "../", "../../").
+int folderDepth(std::string_view toRoot);
+
+// The box's address; `returnAddress` counts only for url and parentUrl.
+std::string boxAddress(BoxPage page, int depth, std::string_view text, std::string_view returnAddress = {});
+
+// A return address as the url value of a box address.
+std::string boxReturnParam(std::string_view returnAddress);
+
+// Redirects to the box and ends the page.
+[[noreturn]] void messageBoxURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress);
+[[noreturn]] void messageBoxPURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress);
+[[noreturn]] void messageBoxClose(PageContext& ctx, int depth, std::string_view text);
+[[noreturn]] void messageBoxReturn(PageContext& ctx, int depth, std::string_view text);
+[[noreturn]] void messageBoxNone(PageContext& ctx, int depth, std::string_view text);
+[[noreturn]] void msgSessionURL(PageContext& ctx, int depth, std::string_view text);
+[[noreturn]] void msgURL(PageContext& ctx, int depth, std::string_view text);
 
 // The script element that loads picker.js, for a page `depth` folders below
 // the site root. A page opens a picker with

@@ -7,6 +7,7 @@
 
 #include "platform/mail/host_policy.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_password.h"
 #include "runtime/text/html.h"
 
@@ -55,10 +56,10 @@ std::optional<MailAccount> ownMailAccount(PageContext& ctx, const Value& key) {
 
 void refuseWithoutAccount(PageContext& ctx, std::string_view up) {
   ctx.session.set("yesorno", Value(std::string(kYesOrNo)));
-  ctx.response.redirect(std::string(up) + "MessageboxNone.asp?msg=" +
-                        url::param("    <p align=left>对不起,请您首先配置邮件帐号信息，指定一个发送邮件服务器。"
-                                   "</p><p align=center> " +
-                                   ctx.session.get("yesorno").toText()));
+  messageBoxNone(ctx, folderDepth(up),
+                 "    <p align=left>对不起,请您首先配置邮件帐号信息，指定一个发送邮件服务器。"
+                 "</p><p align=center> " +
+                     ctx.session.get("yesorno").toText());
 }
 
 std::vector<std::string> addressesOf(std::string list) {
@@ -139,6 +140,38 @@ bool sendThroughAccount(PageContext& ctx, const MailAccount& account, const mail
     }
   }
   return mail::SmtpCurlSender(settings, &ctx.log()).send(message);
+}
+
+PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth) {
+  ctx.response.setBuffer(true);
+  ctx.response.setExpires(0);
+  up.AutoSave(Value(2));
+  up.UpLoadDo();
+  std::optional<MailAccount> account = ownMailAccount(ctx, up.Form("SendID"));
+  if (!account) {
+    std::string toRoot;
+    for (int i = 0; i < depth; ++i) toRoot += "../";
+    refuseWithoutAccount(ctx, toRoot);
+  }
+  PostedMail posted{std::move(*account), {}};
+  mail::MailMessage& message = posted.message;
+  message.from = posted.account.address;
+  message.fromName = oneLine(posted.account.senderName);
+  message.subject = oneLine(up.Form("EmailSubject").toText());
+  message.priority = 3;
+  message.to = addressesOf(up.Form("EmailTo").toText());
+  message.htmlBody = up.Form("EmailContent").toText();
+  return posted;
+}
+
+void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form) {
+  const mail::MailMessage& m = mail.message;
+  const bool anyone = !m.to.empty() || !m.cc.empty() || !m.bcc.empty();
+  if (!anyone) ctx.log().error("Mail via " + mail.account.host + ":" + mail.account.port + " not sent: no recipient");
+  const bool sent = anyone && sendThroughAccount(ctx, mail.account, m);
+  ctx.session.set("CurrentSource", Value("OutEmailSend"));
+  ctx.conn.reset();
+  messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form);
 }
 
 }  // namespace lumora::runtime::inline messages

@@ -92,4 +92,19 @@ inline constexpr std::string_view kAccountMailCheck =
 // TLS from the start on 465, STARTTLS required on 587. Whether it was sent.
 bool sendThroughAccount(PageContext& ctx, const MailAccount& account, const mail::MailMessage& message);
 
+// The post of a send form (an upload): the upload read with its files left
+// for the send's folder, the account that SendID names (else the no-account
+// box, for a page `depth` folders below the site root), and the message
+// from it and EmailSubject, EmailTo and EmailContent.
+struct PostedMail {
+  MailAccount account;
+  mail::MailMessage message;
+};
+PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth);
+
+// Sends the mail (a mail without any recipient counts as not sent), marks
+// the session for the clean-up of MessageBoxURL.asp and ends in that box
+// with the result, whose button leads to `form` (from the site root).
+[[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form);
+
 }  // namespace lumora::runtime::inline messages

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/menu_rights.h"
 #include "runtime/access/rights.h"
@@ -400,8 +401,7 @@ Value gettabledisname(PageContext& ctx, const Value& typeKey) {
 
 std::string applyTypeAddress(const Value& tableNumber, std::string_view typeName) {
   if (tableNumber.isBlank() || tableNumber.toInt64() == 0)
-    return "MessageboxNone.asp?msg=" +
-           url::param(std::string_view("请设置<font color=red>【" + std::string(typeName) + "】</font>申请单。"));
+    return boxAddress(BoxPage::none, 0, "请设置<font color=red>【" + std::string(typeName) + "】</font>申请单。");
   return "Usr_searchcust.asp?action=dosearch&CurrentUsrID=" + std::to_string(tableNumber.toInt64()) +
          "&TableType=A";
 }

@@ -2,6 +2,7 @@
 #include "runtime/output/ordered_form.h"
 
 #include "runtime/access/rights.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
@@ -189,7 +190,7 @@ OrderedInput checkOrderedInput(PageContext& ctx, const OrderedForm& form) {
 void refusePost(PageContext& ctx, Refusal refusal, const std::string& msg, int depth) {
   // The report's description is the form's own message, never the posted text.
   if (refusal == Refusal::ErrorReport) throw VbError(vberr::kTypeMismatch, msg);
-  ctx.response.redirect(up(depth) + "MessageBoxReturn.asp?msg=" + url::param(msg));
+  messageBoxReturn(ctx, depth, msg);
 }
 
 }  // namespace lumora::runtime::inline output

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/value/vb.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
@@ -41,7 +42,7 @@ std::optional<double> numberOf(const Value& v) {
 
 [[noreturn]] void refuse(PageContext& ctx, const OrderedList& list, std::string_view why) {
   if (list.refusal == Refusal::ErrorReport) throw VbError(vberr::kTypeMismatch, std::string(why));
-  ctx.response.redirect(std::string(list.folderPrefix) + "MessageBoxReturn.asp?msg=" + url::param(why));
+  messageBoxReturn(ctx, folderDepth(list.folderPrefix), why);
   endPage();
 }
 

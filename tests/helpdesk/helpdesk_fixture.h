@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/flows/record_flow.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/text/html.h"
 #include "testkit/cases.h"
@@ -127,7 +128,7 @@ class HelpDeskTest : public PageTest {
 
 // The address of a message box with its message and address, both encoded.
 inline std::string box(std::string_view page, std::string_view msg, std::string_view url) {
-  return std::string(page) + "?msg=" + urlEncode(msg) + "&url=" + urlEncode(url);
+  return std::string(page) + "?msg=" + urlEncode(msg) + "&url=" + runtime::boxReturnParam(url);
 }
 
 }  // namespace lumora::testkit

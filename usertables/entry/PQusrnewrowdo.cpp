@@ -11,6 +11,7 @@
 #include "runtime/calendar/apply_times.h"
 #include "runtime/flows/approval_entry.h"
 #include "runtime/flows/form_waiting.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/access/password.h"
@@ -127,9 +128,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   db::Recordset record;
   if (type == "C") {
     const std::string account = s.in("UserName");
-    if (!isAccount(account)) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kBadAccount));
+    if (!isAccount(account)) runtime::messageBoxReturn(ctx, 0, kBadAccount);
     record = db.openForUpdate(table->table, "UserName = ?", {account});
-    if (!s.edit && !record.eof()) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kCustomerExists));
+    if (!s.edit && !record.eof()) runtime::messageBoxReturn(ctx, 0, kCustomerExists);
   } else if (s.edit) {
     const Value key = type == "S" ? up.Form("OAID") : up.Form("UsrID");
     record = db.openForUpdate(table->table, table->key + " = ?",
@@ -142,7 +143,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   // The key alone opens no row: the rule of the list that offers it.
   if (s.edit && ((table->application && !mayChangeApplication(ctx, record.row())) ||
                  (type == "S" && !assetInScope(ctx, record["OAID"]))))
-    ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kNotYours));
+    runtime::messageBoxReturn(ctx, 0, kNotYours);
   if (!s.edit) record.addNew();
 
   const bool enter = s.in("Workstag") == "1";
@@ -160,7 +161,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     record.set("TureName", s.in("TureName"));
     record.set("EmailAddress", s.in("EmailAddress"));
     const std::string password = s.in("UserPassWord");
-    if (!s.edit && password.empty()) ctx.response.redirect("MessageBoxReturn.asp?msg=" + url::param(kNoPassword));
+    if (!s.edit && password.empty()) runtime::messageBoxReturn(ctx, 0, kNoPassword);
     // An empty password on an edit keeps the stored one.
     if (!password.empty()) record.set("UserPassWord", runtime::hashPassword(password));
     record.set("AccountState", "1");
@@ -189,9 +190,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   tx.commit();
 
   if (type == "S")
-    ctx.response.redirect("MsgSessionURL.asp?msg=" + url::param(s.edit ? "成功更新资产资料！" : "成功新建资产资料！"));
+    runtime::msgSessionURL(ctx, 0, s.edit ? "成功更新资产资料！" : "成功新建资产资料！");
   if (type == "C")
-    ctx.response.redirect("MsgSessionURL.asp?msg=" + url::param(s.edit ? "成功更新客户资料！" : "成功新建客户资料！"));
+    runtime::msgSessionURL(ctx, 0, s.edit ? "成功更新客户资料！" : "成功新建客户资料！");
   std::string script = "<script language=javascript>\r\n";
   if (enter && table->application && !node) script += "alert('" + js::str(kNoEntry) + "')\r\n";
   // A form opened in the work area (a list's modify link) has no opener to

@@ -461,7 +461,7 @@ void writeBar(SearchPage& p, const rs::Paging& paging) {
 void writeResults(SearchPage& p) {
   auto& ctx = p.ctx;
   if (p.tableKey == "0")
-    ctx.response.redirect("MessageboxNone.asp?msg=" + url::param("请定义<font color=red>【申请单、审批流程】</font>"));
+    runtime::messageBoxNone(ctx, 0, "请定义<font color=red>【申请单、审批流程】</font>");
   Query q = buildQuery(p);
   rs::ListQuery list;
   list.columns = "*";

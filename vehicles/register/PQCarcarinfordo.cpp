@@ -9,6 +9,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "vehicles/register/pages.h"
@@ -147,9 +148,6 @@ bool changeVehicle(runtime::PageContext& ctx, const Columns& columns, long long 
   return ctx.db().execute("UPDATE OA_Car SET " + sets + " WHERE OAID = ?", values) > 0;
 }
 
-[[noreturn]] void answer(runtime::PageContext& ctx, std::string_view message) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(message) + "&url=" + std::string(kList));
-}
 
 }  // namespace
 
@@ -178,7 +176,7 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
       key = wholeNumberOf(vb::trim(posted));
       if (!key) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     }
-    if (!key || !readVehicle(ctx.db(), *key)) answer(ctx, "该车辆不存在，可能已被删除！");
+    if (!key || !readVehicle(ctx.db(), *key)) runtime::messageBoxURL(ctx, 1, "该车辆不存在，可能已被删除！", kList);
   }
 
   const Columns columns = postedColumns(up);
@@ -187,10 +185,10 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
       winback(ctx);
       runtime::endPage();
     }
-    answer(ctx, "新建车辆信息成功");
+    runtime::messageBoxURL(ctx, 1, "新建车辆信息成功", kList);
   }
-  if (!changeVehicle(ctx, columns, *key)) answer(ctx, "该车辆不存在，可能已被删除！");
-  answer(ctx, "更新车辆信息成功");
+  if (!changeVehicle(ctx, columns, *key)) runtime::messageBoxURL(ctx, 1, "该车辆不存在，可能已被删除！", kList);
+  runtime::messageBoxURL(ctx, 1, "更新车辆信息成功", kList);
 }
 
 }  // namespace lumora::vehicles

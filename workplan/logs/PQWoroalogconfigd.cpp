@@ -3,6 +3,7 @@
 // empty one stores nothing.
 #include "workplan/logs/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -25,8 +26,7 @@ void PQWoroalogconfigd::I_init(runtime::PageContext& ctx) {
       ctx.db().execute("INSERT INTO OA_WorkLog_Config (DaysEdit) VALUES (?)", {days});
     tx.commit();
   }
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("日志参数设置成功！") +
-                        "&url=workplan/OA_LogConfig.asp");
+  runtime::messageBoxURL(ctx, 1, "日志参数设置成功！", "workplan/OA_LogConfig.asp");
 }
 
 }  // namespace lumora::workplan

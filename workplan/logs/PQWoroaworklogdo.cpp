@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/files/attachment_store.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
@@ -134,8 +135,7 @@ void PQWoroaworklogdo::I_init(runtime::PageContext& ctx) {
     if (up.Form("DayStamp").toText() != dayStamp(ctx, user, dayKey(day))) throw runtime::Refusal{kStale};
     DaySave(ctx, up, user, day).run(files);
   });
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作日志保存成功！") +
-                        "&url=Workplan/OA_WorkLog.asp?LogDay=" + url::param(logDay));
+  runtime::messageBoxURL(ctx, 1, "工作日志保存成功！", "Workplan/OA_WorkLog.asp?LogDay=" + url::param(logDay));
 }
 
 }  // namespace lumora::workplan

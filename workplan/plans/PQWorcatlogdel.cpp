@@ -4,6 +4,7 @@
 // success.
 #include "workplan/plans/pages.h"
 
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/files/recursive_deletes.h"
 #include "runtime/frame/startup.h"
@@ -13,10 +14,10 @@
 namespace lumora::workplan {
 namespace {
 
-constexpr std::string_view kBack = "&url=Workplan/CatlogListWait.asp";
+constexpr std::string_view kBack = "Workplan/CatlogListWait.asp";
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + std::string(kBack));
+  runtime::messageBoxURL(ctx, 1, msg, kBack);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/access/plan_users.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
@@ -21,10 +22,10 @@
 namespace lumora::workplan {
 namespace {
 
-constexpr std::string_view kBack = "&url=Workplan/CatlogListWait.asp";
+constexpr std::string_view kBack = "Workplan/CatlogListWait.asp";
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param(msg) + std::string(kBack));
+  runtime::messageBoxURL(ctx, 1, msg, kBack);
 }
 
 bool planExists(runtime::PageContext& ctx, long long plan) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/files/fs_helpers.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
@@ -45,7 +46,7 @@ void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
     if (name.empty()) continue;
     runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   }
-  ctx.response.redirect("../MsgSessionURL.asp?msg=" + url::param("删除成功！"));
+  runtime::msgSessionURL(ctx, 1, "删除成功！");
 }
 
 }  // namespace lumora::workplan

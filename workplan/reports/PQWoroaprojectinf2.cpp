@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/files/attachment_store.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
@@ -100,8 +101,7 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
                                files);
     runtime::storePostedFiles(ctx, up, reportAttachments(), key, files);
   });
-  ctx.response.redirect("../MessageBoxURL.asp?msg=" + url::param("工作报告保存成功！") +
-                        "&url=Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
+  runtime::messageBoxURL(ctx, 1, "工作报告保存成功！", "Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
 }
 
 }  // namespace lumora::workplan

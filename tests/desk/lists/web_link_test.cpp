@@ -34,7 +34,7 @@ class WebLinks : public testkit::PageTest {
     }
     return post("/OA_WebLinkEdit.asp", f);
   }
-  static std::string box(std::string_view msg) { return "messageboxreturn.asp?msg=" + urlEncode(msg); }
+  static std::string box(std::string_view msg) { return "MessageBoxReturn.asp?msg=" + urlEncode(msg); }
 };
 
 TEST_F(WebLinks, AddKeepsOnlyLinkableAddressesAndTheOfferedFields) {
@@ -84,6 +84,19 @@ TEST_F(WebLinks, CompanyLinksNeedTheRightAndKeepTheirOwner) {
             box("对不起，网址只能是以 http:// 或 https:// 开头的地址或本站的地址！"));
   get("/OA_WebLinkEdit.asp", {{"DeleteOAID", std::to_string(company)}});
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_WebLink WHERE OAID = ?", {company}).toInt64(), 0);
+}
+
+// A stored scope other than "0" is a company link (the list shows it so and
+// offers no links for it): without the right it is neither changed nor
+// deleted, also when the user owns it.
+TEST_F(WebLinks, OwnRowOfAnotherScopeCountsAsCompanyLink) {
+  const long long odd = link("me", "2", "odd");
+  signIn("me");
+  EXPECT_EQ(save("改", {{"OAID", std::to_string(odd)}, {"LinkTitle", "changed"}}).location,
+            box("对不起，您没有修改公司超级链接的权限！"));
+  EXPECT_EQ(get("/OA_WebLinkEdit.asp", {{"DeleteOAID", std::to_string(odd)}}).location,
+            box("对不起，您没有删除公司超级链接的权限！"));
+  EXPECT_EQ(scalar("SELECT LinkTitle FROM OA_WebLink WHERE OAID = ?", {odd}).toText(), "odd");
 }
 
 TEST_F(WebLinks, DialogFrameLoadsTheEditor) {

@@ -7,6 +7,7 @@
 
 #include "runtime/frame/page_runner.h"
 
+#include "runtime/frame/boxes.h"
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
 
@@ -55,7 +56,7 @@ class DocumentPoints : public testkit::PageTest {
   }
   static std::string back() { return std::string("OD_ManageSequenceDis.asp?ODNumber=") + urlEncode(kNumber); }
   static std::string box(const std::string& msg) {
-    return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=" + urlEncode(back());
+    return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=" + runtime::boxReturnParam(back());
   }
 };
 

@@ -77,6 +77,6 @@ class PlanTest : public PageTest {
 
 };
 
-inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?Msg=";
+inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?msg=";
 
 }  // namespace lumora::testkit
