@@ -164,11 +164,9 @@ PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth) {
   return posted;
 }
 
-void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form) {
+void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form, bool toRequired) {
   const mail::MailMessage& m = mail.message;
-  const bool anyone = !m.to.empty() || !m.cc.empty() || !m.bcc.empty();
-  if (!anyone) ctx.log().error("Mail via " + mail.account.host + ":" + mail.account.port + " not sent: no recipient");
-  const bool sent = anyone && sendThroughAccount(ctx, mail.account, m);
+  const bool sent = (!toRequired || !m.to.empty()) && sendThroughAccount(ctx, mail.account, m);
   ctx.session.set("CurrentSource", Value("OutEmailSend"));
   ctx.conn.reset();
   messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form);

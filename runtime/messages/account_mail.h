@@ -102,9 +102,11 @@ struct PostedMail {
 };
 PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth);
 
-// Sends the mail (a mail without any recipient counts as not sent), marks
-// the session for the clean-up of MessageBoxURL.asp and ends in that box
-// with the result, whose button leads to `form` (from the site root).
-[[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form);
+// Sends the mail, marks the session for the clean-up of MessageBoxURL.asp
+// and ends in that box with the result, whose button leads to `form` (from
+// the site root). With `toRequired` a mail without a To address is not
+// tried and counts as not sent.
+[[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form,
+                                 bool toRequired);
 
 }  // namespace lumora::runtime::inline messages
