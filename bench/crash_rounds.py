@@ -253,7 +253,7 @@ def prepare_customers(port, count):
         conn.request("POST", "/HomeNewCustomerDO.asp", body=body, headers={"Content-Type": kind})
         r = conn.getresponse()
         r.read()
-        if r.status != 302 or "messageboxnone.asp" not in (r.getheader("Location") or "").lower():
+        if r.status != 302 or "MessageBoxNone.asp" not in (r.getheader("Location") or ""):
             raise SystemExit("registration of customer %s answered %d %s" % (account, r.status, r.getheader("Location")))
         accounts.append(account)
     return accounts

@@ -71,7 +71,7 @@ std::string runCompanyRowPosts(runtime::PageContext& ctx, const CompanyRowPosts&
   std::string editKey = rq["OAID"].toText().empty() ? "0" : rq["OAID"].toText();
   const std::string submit = rq.form()["submit"].toText();
   const auto refuseUnless = [&](bool allowed, std::string_view why) {
-    if (!allowed) runtime::messageBoxReturn(ctx, 0, why);
+    if (!allowed) runtime::messageBoxReturn(ctx, 0, why, posts.refusalBox);
   };
   const auto refuseBadRow = [&](bool add) {
     const std::string_view why = posts.refusal(add);

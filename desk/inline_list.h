@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/page.h"
 #include "runtime/output/ordered_list.h"
 
@@ -70,6 +71,7 @@ struct CompanyRowPosts {
   std::function<std::string_view(bool add)> refusal;
   std::function<void()> insert;
   std::function<void(long long key)> update;
+  runtime::BoxSpelling refusalBox = {};  // how the page spells its MessageBoxReturn.asp
 };
 
 // Runs the posts and answers the key of the row the list shows as its edit

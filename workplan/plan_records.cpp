@@ -84,7 +84,7 @@ bool ViewTokens::mayView(long long plan) const {
 }
 
 void refuseNoRight(runtime::PageContext& ctx) {
-  runtime::messageBoxNone(ctx, 1, "对不起，您没有该权限！");
+  runtime::messageBoxNone(ctx, 1, "对不起，您没有该权限！", {.msgName = "Msg"});
 }
 
 bool isResponsible(std::string_view userList, std::string_view account) {

@@ -168,7 +168,7 @@ void PQcatloglist::I_init(runtime::PageContext& ctx) {
   const bool all = runtime::keepsAllFolders(ctx);
   const std::vector<long long> tops = all ? std::vector<long long>{} : runtime::topGrantedFolders(ctx, runtime::grantedFolders(ctx));
   if (!all && tops.empty())
-    runtime::messageBoxNone(ctx, 0, "对不起，您没有该权限！");
+    runtime::messageBoxNone(ctx, 0, "对不起，您没有该权限！", {.msgName = "Msg"});
   const Folders folders = readFolders(ctx);
 
   auto& out = ctx.response;

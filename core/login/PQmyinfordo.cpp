@@ -65,7 +65,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);
   if (ctx.db().execute(sql, params) == 0) runtime::messageBoxNone(ctx, 0, kMissing);
-  runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp");
+  runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp", {.urlName = "URL"});
 }
 
 }  // namespace lumora::core

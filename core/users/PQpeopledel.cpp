@@ -31,12 +31,12 @@ void PQpeopledel::I_init(runtime::PageContext& ctx) {
     auto tx = ctx.db().begin();
     // An account deleted meanwhile is reported, not deleted again.
     if (ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {account}).eof())
-      runtime::messageBoxURL(ctx, 0, "对不起，您要删除的用户已经不存在。", ctx.session.get("CurrentURL").toText());
+      runtime::messageBoxURL(ctx, 0, "对不起，您要删除的用户已经不存在。", ctx.session.get("CurrentURL").toText(), runtime::kWholeReturn);
     runtime::removeAccount(ctx, account, freed);
     tx.commit();
   }
   runtime::deleteFreedUploads(ctx, freed);
-  runtime::messageBoxURL(ctx, 0, "用户删除成功！", ctx.session.get("CurrentURL").toText());
+  runtime::messageBoxURL(ctx, 0, "用户删除成功！", ctx.session.get("CurrentURL").toText(), runtime::kWholeReturn);
 }
 
 }  // namespace lumora::core::users

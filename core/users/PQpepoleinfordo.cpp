@@ -80,7 +80,7 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   if (insert && !rs.eof())
     runtime::messageBoxReturn(ctx, 0, "对不起，系统已经存在该用户名，请重新输入。");
   if (mode == "edit" && rs.eof())
-    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp", {.page = "MessageboxUrl.asp"});
   if (!insert && mode != "edit") runtime::endPage();
   if (insert) requireNewAccountName(ctx, name);
 
@@ -131,7 +131,7 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   {
     auto tx = ctx.db().begin();
     if (!storeAccount(ctx, insert, name, columns))
-      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp");
+      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleList.asp", {.page = "MessageboxUrl.asp"});
     if (hasFile(photo)) storePicture(ctx, "HR_UserPhoto", "photoImg", name, photo);
     if (hasFile(signature)) storePicture(ctx, "HR_QianMing", "qianmingImg", name, signature);
     storeResume(ctx, name, up);

@@ -32,7 +32,7 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
   if (insert && !rs.eof())
     runtime::messageBoxReturn(ctx, 0, "对不起，系统已经存在该用户名，请重新输入。");
   if (!insert && rs.eof())
-    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp", {.page = "MessageboxUrl.asp"});
   // An edit acts only on an application the queue shows this administrator.
   if (!insert && (rs["AccountState"].toText() != "0" || !applicantScope(ctx).covers(rs["DepartMentID"])))
     runtime::endPage();
@@ -59,7 +59,7 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
   if (const auto pw = passwordColumn(ctx, insert, in["UserPassWord"].toText(), in["PassWord"].toText()))
     columns.emplace_back("UserPassWord", *pw);
   if (!storeAccount(ctx, insert, name, columns))
-    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp");
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp", {.page = "MessageboxUrl.asp"});
   runtime::messageBoxURL(ctx, 0, insert ? "新建用户信息成功" : "更新用户信息成功", "PeopleRegisterList.asp");
 }
 

@@ -43,14 +43,14 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
   if (mode == "edit") {
     key = wholeNumber(vb::trim(rq["ZQID"].toText()));
     if (!key || ctx.db().query("SELECT ZQID FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?", {*key, owner}).eof())
-      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList);
+      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList, {.page = "MessageboxUrl.asp"});
   } else if (mode != "add") {
     runtime::endPage();
   }
   // A card is filed only under a class of its own owner.
   const auto cls = wholeNumber(vb::trim(rq["CardClass"].toText()));
   if (!cls || ctx.db().query("SELECT OAID FROM OA_CardClass WHERE OAID = ? AND UserName = ?", {*cls, owner}).eof())
-    runtime::messageBoxURL(ctx, 0, "对不起，您选择的名片类别不存在。", kList);
+    runtime::messageBoxURL(ctx, 0, "对不起，您选择的名片类别不存在。", kList, {.page = "MessageboxUrl.asp"});
   const std::string y = rq["byear"].toText(), m = rq["bmonth"].toText(), d = rq["bDay"].toText();
   const bool withBirthday = !y.empty() && !m.empty() && !d.empty();
   const Value birthday = withBirthday ? Value(birthdayOf(y, m, d)) : Value::null();
@@ -79,7 +79,7 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
           "UPDATE ZQ_AddressList SET Name = ?, UserName = ?, Sex = ?, Telphone = ?, Mobile = ?, BP = ?, Email = ?,"
           " Address = ?, CardClass = ?, ZIP = ?, Remark = ?" + birthdaySet + " WHERE ZQID = ? AND UserName = ?",
           params) == 0)
-    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList);
+    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList, {.page = "MessageboxUrl.asp"});
   runtime::messageBoxURL(ctx, 0, "更新联系人成功", kList);
 }
 

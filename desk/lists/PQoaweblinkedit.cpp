@@ -160,7 +160,8 @@ void PQoaweblinkedit::I_init(runtime::PageContext& ctx) {
               ctx.db().execute(
                   "UPDATE OA_WebLink SET RecordType = ?, LinkTitle = ?, LinkURL = ?, DestWindow = ? WHERE OAID = ?",
                   {rq["RecordType"], rq["LinkTitle"], rq["LinkURL"], rq["DestWindow"], key});
-            }});
+            },
+            {.page = "messageboxreturn.asp"}});
   writeEditorHead(ctx, "超级链接维护", kChecksScript);
   showcontent(ctx, listedRows(ctx), keeper, editKey);
   ctx.response.write("</body>\n</html>\n");

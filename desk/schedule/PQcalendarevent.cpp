@@ -52,7 +52,7 @@ void save(runtime::PageContext& ctx) {
        f["selEMinute"].toInt64(), lead, f["AwareUnit"].toText(), isPublic, lists, ctx.now()});
   runtime::events::setShares(ctx.db(), ctx.db().lastInsertId("ZQ_Calendar").toInt64(), lists.toText());
   tx.commit();
-  runtime::messageBoxURL(ctx, 0, "添加事件操作成功。", "calendar.asp");
+  runtime::messageBoxURL(ctx, 0, "添加事件操作成功。", "calendar.asp", {.page = "MessageboxUrl.asp"});
   runtime::endPage();
 }
 

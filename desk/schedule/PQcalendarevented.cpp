@@ -24,7 +24,7 @@ std::string returnAddress(runtime::PageContext& ctx) {
 }
 
 [[noreturn]] void done(runtime::PageContext& ctx, std::string_view msg) {
-  runtime::messageBoxURL(ctx, 0, msg, returnAddress(ctx));
+  runtime::messageBoxURL(ctx, 0, msg, returnAddress(ctx), {.page = "MessageboxURL.asp"});
 }
 
 void save(runtime::PageContext& ctx, const db::Row& event, bool mayShare) {

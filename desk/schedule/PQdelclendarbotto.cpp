@@ -26,8 +26,8 @@ void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
   if (event) removeForViewer(ctx, *event);
   if (!list) runtime::endPage();
   if (!event)
-    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的事件已经不存在。", list);
-  runtime::messageBoxURL(ctx, 0, "事件删除成功。", list);
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的事件已经不存在。", list, {.page = "MessageboxURL.asp"});
+  runtime::messageBoxURL(ctx, 0, "事件删除成功。", list, {.page = "MessageboxURL.asp"});
 }
 
 }  // namespace lumora::desk::schedule

@@ -221,7 +221,7 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
     returngongwen(ctx);
     return;
   }
-  runtime::messageBoxURL(ctx, 0, "文档发布成功！", "OA_DocumentList.asp?CatNumber=" + std::to_string(*folder));
+  runtime::messageBoxURL(ctx, 0, "文档发布成功！", "OA_DocumentList.asp?CatNumber=" + std::to_string(*folder), runtime::kWholeReturn);
 }
 
 }  // namespace lumora::documents::library

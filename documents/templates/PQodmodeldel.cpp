@@ -33,8 +33,8 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   const std::string back = chartAddress(keyText, templateName.toText());
   ctx.session.set("Input", back);
   if (!deleted)
-    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的工作点已经不存在。", back);
-  runtime::messageBoxURL(ctx, 0, "删除工作点成功", back);
+    runtime::messageBoxURL(ctx, 0, "对不起，您要删除的工作点已经不存在。", back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
+  runtime::messageBoxURL(ctx, 0, "删除工作点成功", back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
 }
 
 }  // namespace lumora::documents

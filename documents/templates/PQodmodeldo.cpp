@@ -15,7 +15,7 @@ namespace lumora::documents {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg, std::string_view back) {
-  runtime::messageBoxURL(ctx, 0, msg, back);
+  runtime::messageBoxURL(ctx, 0, msg, back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
 }
 
 }  // namespace

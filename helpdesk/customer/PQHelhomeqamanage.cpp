@@ -28,8 +28,8 @@ RequestFormValues ownRequest(runtime::PageContext& ctx, const std::string& custo
       "SELECT QAID, QANumber, UserName, ReqTypeID, ImpDegree, ODSubject, ODContent, CurrentStag FROM QA_Manage"
       " WHERE QAID = ? AND " + runtime::accountIsSql("Author"),
       {*key, customer});
-  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
-  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
+  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kRequestGone, kList, runtime::kWholeReturn);
+  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList, runtime::kWholeReturn);
   return {rs["QAID"],           rs["QANumber"].toText(),   rs["UserName"].toText(), rs["ImpDegree"].toText(),
           rs["ODSubject"].toText(), rs["ODContent"].toText(), rs["ReqTypeID"]};
 }

@@ -59,9 +59,9 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.
     case RequestSave::Duplicate:
-    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp");
-    case RequestSave::Gone: runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
-    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
+    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/HomeQA_Manage.asp", runtime::kWholeReturn);
+    case RequestSave::Gone: runtime::messageBoxURL(ctx, 1, kRequestGone, kList, runtime::kWholeReturn);
+    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, kList, runtime::kWholeReturn);
     case RequestSave::Saved: break;
   }
   const std::optional<long long> model = defaultTemplate(ctx.db());

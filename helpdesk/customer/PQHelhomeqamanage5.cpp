@@ -49,8 +49,8 @@ void PQHelhomeqamanage5::I_init(runtime::PageContext& ctx) {
     }
     tx.commit();
   }
-  if (started == FlowStart::NoHandler) runtime::messageBoxURL(ctx, 1, kNoHandlerText, kHome);
-  runtime::messageBoxURL(ctx, 1, "请求提交成功，请等待处理！", kHome);
+  if (started == FlowStart::NoHandler) runtime::messageBoxURL(ctx, 1, kNoHandlerText, kHome, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "请求提交成功，请等待处理！", kHome, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk::customer

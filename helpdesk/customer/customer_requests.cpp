@@ -42,13 +42,13 @@ void deleteRequest(runtime::PageContext& ctx) {
   const Value number = ctx.request["QANumber"];
   if (number.isBlank()) runtime::endPage();
   const db::Recordset rs = ctx.db().query("SELECT QANumber, Author FROM QA_Manage WHERE QANumber = ?", {number});
-  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
+  if (rs.eof()) runtime::messageBoxURL(ctx, 1, kGone, kOwnList, runtime::kWholeReturn);
   const std::string user = ctx.session.get("UserName").toText();
   const bool offered = runtime::sameAccount(rs["Author"].toText(), user) ||
                        runtime::haspower(ctx, Value(std::string(kDeleteAnyRight))) ||
                        isWaitingFor(ctx, rs["QANumber"], user);
   // A request no list offers him is, to him, one that is not there.
-  if (!offered) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
+  if (!offered) runtime::messageBoxURL(ctx, 1, kGone, kOwnList, runtime::kWholeReturn);
   PurgedRequests purged;
   {
     auto tx = ctx.db().begin();
@@ -56,8 +56,8 @@ void deleteRequest(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);
-  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, kGone, kOwnList);
-  runtime::messageBoxURL(ctx, 1, kDeleted, kOwnList);
+  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, kGone, kOwnList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, kDeleted, kOwnList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk::customer

@@ -17,7 +17,7 @@ void PQHelqaemailsendd::I_init(runtime::PageContext& ctx) {
   // The files of this post only, in a folder of this send that goes with it.
   runtime::SendFolder folder(ctx, up);
   mail.message.attachments = folder.postedFiles();
-  runtime::sendPostedMail(ctx, mail, 1, "HelpDesk/QA_EmailSend.asp", true);
+  runtime::sendPostedMail(ctx, mail, 1, "HelpDesk/QA_EmailSend.asp", true, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

@@ -42,8 +42,8 @@ RequestFormValues editedRequest(runtime::PageContext& ctx) {
       {key});
   // A request the user may not change reads as one that is not there.
   if (rs.eof() || !mayChangeRequest(ctx, rs["Author"].toText()))
-    runtime::messageBoxURL(ctx, 1, kRequestGone, kList);
-  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList);
+    runtime::messageBoxURL(ctx, 1, kRequestGone, kList, runtime::kWholeReturn);
+  if (rs["CurrentStag"].toInt64() != 0) runtime::messageBoxURL(ctx, 1, kRequestStarted, kList, runtime::kWholeReturn);
   return {rs["QAID"],           rs["QANumber"].toText(),   rs["UserName"].toText(), rs["ImpDegree"].toText(),
           rs["ODSubject"].toText(), rs["ODContent"].toText(), rs["ReqTypeID"]};
 }

@@ -32,10 +32,10 @@ void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
                            .mayChange = [&](std::string_view author) { return mayChangeRequest(ctx, author); },
                            .alongside = {}};
   switch (saveRequest(ctx, up, post, write).outcome) {
-    case RequestSave::Duplicate: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/QA_Manage.asp");
+    case RequestSave::Duplicate: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/QA_Manage.asp", runtime::kWholeReturn);
     case RequestSave::Gone:
-    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kRequestGone, "HelpDesk/QA_ManageList.asp");
-    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, "HelpDesk/QA_ManageList.asp");
+    case RequestSave::Others: runtime::messageBoxURL(ctx, 1, kRequestGone, "HelpDesk/QA_ManageList.asp", runtime::kWholeReturn);
+    case RequestSave::Started: runtime::messageBoxURL(ctx, 1, kRequestStarted, "HelpDesk/QA_ManageList.asp", runtime::kWholeReturn);
     case RequestSave::Saved: break;
   }
   ctx.response.redirect("QA_ManageDoNext.asp?QANumber=" + url::param(post.number));

@@ -80,7 +80,7 @@ void act(runtime::PageContext& ctx, const Value& number, const record_flow::Flow
   const Value stored(flow.number);
   if (ctx.request["InStream"].toText() == "1") {
     if (startFlow(ctx.db(), stored) == FlowStart::NoHandler)
-      runtime::messageBoxURL(ctx, 1, kNoHandlerText, "HelpDesk/" + flowPage(stored));
+      runtime::messageBoxURL(ctx, 1, kNoHandlerText, "HelpDesk/" + flowPage(stored), runtime::kWholeReturn);
     ctx.response.redirect("QA_ManageList.asp");
   }
   const Value posted = ctx.request["FileModel"];

@@ -49,8 +49,8 @@ void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
     if (name.empty()) continue;
     runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   }
-  if (!withdrawn) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理记录已经不存在。", "HelpDesk/QA_AcceptList.asp");
-  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Acceptlist.asp");
+  if (!withdrawn) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理记录已经不存在。", "HelpDesk/QA_AcceptList.asp", runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Acceptlist.asp", runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

@@ -59,8 +59,8 @@ void PQHelmulkbdel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, files);
-  if (deleted == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的知识库内容已经不存在。", kList);
-  runtime::messageBoxURL(ctx, 1, "成功删除选中知识库中内容！", kList);
+  if (deleted == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的知识库内容已经不存在。", kList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "成功删除选中知识库中内容！", kList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

@@ -156,13 +156,13 @@ void PQHelqadocumentin2::I_init(runtime::PageContext& ctx) {
   }
   if (outcome == Outcome::Duplicate) {
     if (requestMode) returngongwen(ctx, kDuplicate);
-    runtime::messageBoxURL(ctx, 1, kDuplicate, "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add");
+    runtime::messageBoxURL(ctx, 1, kDuplicate, "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add", runtime::kWholeReturn);
   }
-  if (outcome == Outcome::Gone) runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", "HelpDesk/QA_Knowledge.asp");
+  if (outcome == Outcome::Gone) runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", "HelpDesk/QA_Knowledge.asp", runtime::kWholeReturn);
   runtime::commitFiles(ctx, files);
   if (requestMode) returngongwen(ctx, "请求处理结果成功加入知识库！");
-  if (!post.edit) runtime::messageBoxURL(ctx, 1, "记录成功加入知识库！", "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add");
-  runtime::messageBoxURL(ctx, 1, "成功修改知识库记录！", "HelpDesk/QA_Knowledge.asp");
+  if (!post.edit) runtime::messageBoxURL(ctx, 1, "记录成功加入知识库！", "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add", runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "成功修改知识库记录！", "HelpDesk/QA_Knowledge.asp", runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

@@ -71,7 +71,8 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   // account, so that neither a wait nor the time of an answer tells which
   // names exist.
   const std::string accountKey = toLowerAscii(row ? (*row)["UserName"].toText() : account);
-  const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong);
+  // The address as the sign-in has always spelled it.
+  const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong, {}, {.page = "Messageboxreturn.asp"});
   if (runtime::loginPaused(ctx, runtime::LoginKind::Customer, accountKey, address)) ctx.response.redirect(wrong);
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const bool matches = row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
@@ -82,7 +83,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   }
   runtime::signInCustomer(ctx, (*row)["UserName"]);
   runtime::clearLoginFailures(ctx, runtime::LoginKind::Customer, accountKey, address);
-  runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm");
+  runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }
 
 }  // namespace

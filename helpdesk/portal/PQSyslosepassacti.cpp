@@ -93,7 +93,7 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));
   // cdonts wrote the error report of a failed send.
   if (!(sent.isText() && sent.text() == "OK")) runtime::endPage();
-  runtime::messageBoxURL(ctx, 0, "密码发送到邮箱中。", "../first.htm");
+  runtime::messageBoxURL(ctx, 0, "密码发送到邮箱中。", "../first.htm", runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk::portal

@@ -100,7 +100,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
     if (add && isTaken(ctx, account)) refuse(ctx, kTaken);
     throw;
   }
-  runtime::messageBoxNone(ctx, 0, add ? "恭喜你，注册成功！" : "成功更新个人资料！");
+  runtime::messageBoxNone(ctx, 0, add ? "恭喜你，注册成功！" : "成功更新个人资料！", {.page = "MessageBoxNone.asp"});
 }
 
 }  // namespace lumora::helpdesk::portal

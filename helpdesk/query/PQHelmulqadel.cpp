@@ -22,8 +22,8 @@ void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);
-  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求已经不存在。", "HelpDesk/QA_Document.asp");
-  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Document.asp");
+  if (purged.requests == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求已经不存在。", "HelpDesk/QA_Document.asp", runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Document.asp", runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

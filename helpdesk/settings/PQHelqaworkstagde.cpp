@@ -20,8 +20,8 @@ void PQHelqaworkstagde::I_init(runtime::PageContext& ctx) {
   if (!key) runtime::endPage();
   const long long deleted = ctx.db().execute("DELETE FROM QA_WorkStag WHERE QAID = ?", {*key});
   ctx.conn.reset();
-  if (deleted == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理工作点已经不存在。", kWorkPointList);
-  runtime::messageBoxURL(ctx, 1, "请求处理工作点删除成功！", kWorkPointList);
+  if (deleted == 0) runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理工作点已经不存在。", kWorkPointList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "请求处理工作点删除成功！", kWorkPointList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

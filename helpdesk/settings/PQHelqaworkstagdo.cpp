@@ -23,13 +23,13 @@ void PQHelqaworkstagdo::I_init(runtime::PageContext& ctx) {
   if (!key) {
     ctx.db().execute("INSERT INTO QA_WorkStag (StagName, OrderNumber, Remark) VALUES (?, ?, ?)",
                      {in.name, in.order, in.remark});
-    runtime::messageBoxURL(ctx, 1, "新建请求处理工作点成功", kWorkPointList);
+    runtime::messageBoxURL(ctx, 1, "新建请求处理工作点成功", kWorkPointList, runtime::kWholeReturn);
   }
   // A work point deleted since the form was opened is reported, not added again.
   if (ctx.db().execute("UPDATE QA_WorkStag SET StagName = ?, OrderNumber = ?, Remark = ? WHERE QAID = ?",
                        {in.name, in.order, in.remark, *key}) == 0)
-    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理工作点已经不存在。", kWorkPointList);
-  runtime::messageBoxURL(ctx, 1, "更新请求处理工作点成功", kWorkPointList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理工作点已经不存在。", kWorkPointList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "更新请求处理工作点成功", kWorkPointList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

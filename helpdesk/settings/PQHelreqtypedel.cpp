@@ -28,7 +28,7 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   {
     auto tx = db.begin();
     if (db.execute("UPDATE ZQ_ReqType SET ParentID = ParentID WHERE ReqTypeID = ?", {*key}) == 0)
-      runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求类型已经不存在。", "HelpDesk/ReqTypelist.asp");
+      runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求类型已经不存在。", "HelpDesk/ReqTypelist.asp", runtime::kWholeReturn);
     // The whole sub-tree is known before anything goes; a loop in the
     // stored parents is not followed.
     const std::vector<long long> types =
@@ -42,7 +42,7 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   }
   ctx.conn.reset();
   removePurgedFiles(ctx, purged.files);
-  runtime::messageBoxURL(ctx, 1, "请求类型删除成功！", "HelpDesk/ReqTypelist.asp");
+  runtime::messageBoxURL(ctx, 1, "请求类型删除成功！", "HelpDesk/ReqTypelist.asp", runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

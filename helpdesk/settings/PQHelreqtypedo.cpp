@@ -41,13 +41,13 @@ void PQHelreqtypedo::I_init(runtime::PageContext& ctx) {
     db.execute("INSERT INTO ZQ_ReqType (ReqTypeName, ParentID, OrderNumber, Remark) VALUES (?, ?, ?, ?)",
                {input.name, *parent, input.order, input.remark});
     tx.commit();
-    runtime::messageBoxURL(ctx, 1, "新建请求类型成功", kList);
+    runtime::messageBoxURL(ctx, 1, "新建请求类型成功", kList, runtime::kWholeReturn);
   }
   // A type deleted since the form was opened is reported, not added again.
   if (db.execute("UPDATE ZQ_ReqType SET ReqTypeName = ?, OrderNumber = ?, Remark = ? WHERE ReqTypeID = ?",
                  {input.name, input.order, input.remark, *key}) == 0)
-    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求类型已经不存在。", kList);
-  runtime::messageBoxURL(ctx, 1, "更新请求类型成功", kList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求类型已经不存在。", kList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "更新请求类型成功", kList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

@@ -24,12 +24,12 @@ void PQHelqafilemodeld::I_init(runtime::PageContext& ctx) {
     // template. The page then reports it instead of the success box.
     auto tx = db.begin();
     if (db.execute("DELETE FROM QA_FileModel WHERE QAID = ?", {*key}) == 0)
-      runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理流程模板已经不存在。", kTemplateList);
+      runtime::messageBoxURL(ctx, 1, "对不起，您要删除的请求处理流程模板已经不存在。", kTemplateList, runtime::kWholeReturn);
     db.execute("DELETE FROM QA_FileModelDetail WHERE ModelID = ?", {*key});
     tx.commit();
   }
   ctx.conn.reset();
-  runtime::messageBoxURL(ctx, 1, "请求处理流程模板删除成功！", kTemplateList);
+  runtime::messageBoxURL(ctx, 1, "请求处理流程模板删除成功！", kTemplateList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

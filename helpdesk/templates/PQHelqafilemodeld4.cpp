@@ -27,15 +27,15 @@ void PQHelqafilemodeld4::I_init(runtime::PageContext& ctx) {
   if (!key) {
     ctx.db().execute("INSERT INTO QA_FileModel (ModelName, OrderNumber, Remark, IsDefault) VALUES (?, ?, ?, ?)",
                      {input.name, input.order, input.remark, isDefault});
-    runtime::messageBoxURL(ctx, 1, "新建请求处理流程模板成功", kTemplateList);
+    runtime::messageBoxURL(ctx, 1, "新建请求处理流程模板成功", kTemplateList, runtime::kWholeReturn);
   }
   // A template deleted since the form was opened is reported: added again
   // it would come back without its steps.
   if (ctx.db().execute("UPDATE QA_FileModel SET ModelName = ?, OrderNumber = ?, Remark = ?, IsDefault = ?"
                        " WHERE QAID = ?",
                        {input.name, input.order, input.remark, isDefault, *key}) == 0)
-    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理流程模板已经不存在。", kTemplateList);
-  runtime::messageBoxURL(ctx, 1, "更新请求处理流程模板成功", kTemplateList);
+    runtime::messageBoxURL(ctx, 1, "对不起，您要修改的请求处理流程模板已经不存在。", kTemplateList, runtime::kWholeReturn);
+  runtime::messageBoxURL(ctx, 1, "更新请求处理流程模板成功", kTemplateList, runtime::kWholeReturn);
 }
 
 }  // namespace lumora::helpdesk

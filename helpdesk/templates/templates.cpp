@@ -15,7 +15,7 @@ void answerToStepList(runtime::PageContext& ctx, std::string_view msg, std::stri
   const std::string back = stepListAddress(templateKey, templateName);
   ctx.session.set("Input", back);
   // The whole address is one value of the box, so the name arrives with it.
-  runtime::messageBoxURL(ctx, 1, msg, back);
+  runtime::messageBoxURL(ctx, 1, msg, back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
 }
 
 }  // namespace lumora::helpdesk

@@ -76,7 +76,7 @@ void PQsaemailsenddo::I_init(runtime::PageContext& ctx) {
 
   runtime::SendFolder folder(ctx, up);
   for (mail::Attachment& a : folder.postedFiles()) message.attachments.push_back(std::move(a));
-  runtime::sendPostedMail(ctx, mail, 0, "SA_EmailSend.asp", false);
+  runtime::sendPostedMail(ctx, mail, 0, "SA_EmailSend.asp", false, {.page = "MessageboxURL.asp"});
 }
 
 }  // namespace lumora::messaging::extsend

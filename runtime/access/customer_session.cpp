@@ -34,7 +34,7 @@ std::string currentCustomer(PageContext& ctx) {
 
 void requireCustomer(PageContext& ctx, std::string_view toRoot) {
   if (!currentCustomer(ctx).empty()) return;
-  messageBoxURL(ctx, folderDepth(toRoot), kSignInFirst, "customerhome/systemfile/login.asp");
+  messageBoxURL(ctx, folderDepth(toRoot), kSignInFirst, "customerhome/systemfile/login.asp", {.page = "messageboxurl.asp"});
 }
 
 void signInCustomer(PageContext& ctx, const Value& storedAccount) {

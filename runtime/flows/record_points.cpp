@@ -27,7 +27,7 @@ std::string backTo(const PointPages& pages, const Value& number) {
 // The message box whose button opens the flow page again; the whole
 // address, its own query included, goes into url.
 [[noreturn]] void answer(PageContext& ctx, const PointPages& pages, std::string_view msg, const std::string& back) {
-  messageBoxURL(ctx, folderDepth(pages.root), msg, n(pages.folder) + back);
+  messageBoxURL(ctx, folderDepth(pages.root), msg, n(pages.folder) + back, kWholeReturn);
 }
 
 void startUp(PageContext& ctx) {

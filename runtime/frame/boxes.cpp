@@ -1,13 +1,12 @@
 // The prompt-box frame, the bars of the confirmation boxes, the box message
 // encoder, the address check and the picker's script element.
+#include "runtime/frame/boxes.h"
 
 #include <cctype>
 #include <optional>
 #include <vector>
 
 #include "runtime/text/html.h"
-
-#include "runtime/frame/boxes.h"
 
 namespace lumora::runtime::inline frame {
 namespace {
@@ -343,67 +342,67 @@ int folderDepth(std::string_view toRoot) {
   return depth;
 }
 
-std::string boxReturnParam(std::string_view returnAddress) {
-  constexpr std::string_view kKept = "-._~/?=:@!$'()*,;";
-  std::string out;
-  out.reserve(returnAddress.size());
-  for (const char ch : returnAddress) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) != 0 || kKept.find(ch) != std::string_view::npos) {
-      out += ch;
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string boxAddress(BoxPage page, int depth, std::string_view text, std::string_view returnAddress) {
+std::string boxAddress(BoxPage page, int depth, std::string_view text, std::string_view returnAddress,
+                       const BoxSpelling& spelling) {
   std::string out;
   for (int i = 0; i < depth; ++i) out += "../";
-  switch (page) {
-    case BoxPage::url: out += "MessageBoxURL.asp"; break;
-    case BoxPage::parentUrl: out += "MessageBoxPURL.asp"; break;
-    case BoxPage::close: out += "MessageBoxClose.asp"; break;
-    case BoxPage::back: out += "MessageBoxReturn.asp"; break;
-    case BoxPage::none: out += "MessageboxNone.asp"; break;
-    case BoxPage::sessionUrl: out += "MsgSessionURL.asp"; break;
-    case BoxPage::sessionScript: out += "MsgURL.asp"; break;
+  if (!spelling.page.empty()) {
+    out += spelling.page;
+  } else {
+    switch (page) {
+      case BoxPage::url: out += "MessageBoxURL.asp"; break;
+      case BoxPage::parentUrl: out += "MessageBoxPURL.asp"; break;
+      case BoxPage::close: out += "MessageBoxClose.asp"; break;
+      case BoxPage::back: out += "MessageBoxReturn.asp"; break;
+      case BoxPage::none: out += "MessageboxNone.asp"; break;
+      case BoxPage::sessionUrl: out += "MsgSessionURL.asp"; break;
+      case BoxPage::sessionScript: out += "MsgURL.asp"; break;
+    }
   }
-  out += "?msg=" + url::param(text);
-  if (page == BoxPage::url || page == BoxPage::parentUrl) out += "&url=" + boxReturnParam(returnAddress);
+  out += '?';
+  out += spelling.msgName;
+  out += '=';
+  out += url::param(text);
+  if (page == BoxPage::url || page == BoxPage::parentUrl) {
+    out += '&';
+    out += spelling.urlName;
+    out += '=';
+    if (spelling.wholeReturn)
+      out += url::param(returnAddress);
+    else
+      out += returnAddress;
+  }
   return out;
 }
 
-void messageBoxURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress) {
-  ctx.response.redirect(boxAddress(BoxPage::url, depth, text, returnAddress));
+void messageBoxURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress,
+                   const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::url, depth, text, returnAddress, spelling));
 }
 
-void messageBoxPURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress) {
-  ctx.response.redirect(boxAddress(BoxPage::parentUrl, depth, text, returnAddress));
+void messageBoxPURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress,
+                    const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::parentUrl, depth, text, returnAddress, spelling));
 }
 
-void messageBoxClose(PageContext& ctx, int depth, std::string_view text) {
-  ctx.response.redirect(boxAddress(BoxPage::close, depth, text));
+void messageBoxClose(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::close, depth, text, {}, spelling));
 }
 
-void messageBoxReturn(PageContext& ctx, int depth, std::string_view text) {
-  ctx.response.redirect(boxAddress(BoxPage::back, depth, text));
+void messageBoxReturn(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::back, depth, text, {}, spelling));
 }
 
-void messageBoxNone(PageContext& ctx, int depth, std::string_view text) {
-  ctx.response.redirect(boxAddress(BoxPage::none, depth, text));
+void messageBoxNone(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::none, depth, text, {}, spelling));
 }
 
-void msgSessionURL(PageContext& ctx, int depth, std::string_view text) {
-  ctx.response.redirect(boxAddress(BoxPage::sessionUrl, depth, text));
+void msgSessionURL(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::sessionUrl, depth, text, {}, spelling));
 }
 
-void msgURL(PageContext& ctx, int depth, std::string_view text) {
-  ctx.response.redirect(boxAddress(BoxPage::sessionScript, depth, text));
+void msgURL(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling) {
+  ctx.response.redirect(boxAddress(BoxPage::sessionScript, depth, text, {}, spelling));
 }
 
 std::string pickerScriptTag(int depth) {

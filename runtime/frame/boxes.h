@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/frame/boxes.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline frame {
@@ -72,11 +71,11 @@ std::string navigateScript(std::string_view target, std::string_view address);
 
 // ---- the addresses of the box pages ----
 // Every box lives at the site root; a page `depth` folders below it calls
-// "../" that many times. The text goes in as msg, URL-encoded; the return
-// address (relative to the site root) goes in as url with only what would
-// break the query encoded ("&", "+", "#", "%", blanks, non-ASCII), so that
-// an address with its own query arrives whole and a plain one stays
-// readable.
+// "../" that many times. The text goes in as msg, URL-encoded. Pages have
+// always spelt their box addresses their own way (the page name's case,
+// "Msg" or "URL", the return address encoded whole or pasted as written),
+// and a browser's bookmarks, the tests and the crash rounds see those
+// addresses, so each page hands its spelling in.
 
 enum class BoxPage {
   url,         // MessageBoxURL.asp: the button goes to url
@@ -88,23 +87,35 @@ enum class BoxPage {
   sessionScript,  // MsgURL.asp: the button runs the session's CurrentURL
 };
 
+// How a page writes a box address; the defaults are the usual spelling.
+struct BoxSpelling {
+  std::string_view page = {};         // the box page as the page writes it; empty: the name above
+  std::string_view msgName = "msg";   // the text's parameter name
+  std::string_view urlName = "url";   // the return address's parameter name
+  // true: the return address goes in URL-encoded whole; false: as written,
+  // so an address with a query of more than one field is cut at its "&".
+  bool wholeReturn = false;
+};
+inline constexpr BoxSpelling kWholeReturn{.wholeReturn = true};
+
 // The folder depth of a way up to the site root ("", "../", "../../").
 int folderDepth(std::string_view toRoot);
 
 // The box's address; `returnAddress` counts only for url and parentUrl.
-std::string boxAddress(BoxPage page, int depth, std::string_view text, std::string_view returnAddress = {});
-
-// A return address as the url value of a box address.
-std::string boxReturnParam(std::string_view returnAddress);
+std::string boxAddress(BoxPage page, int depth, std::string_view text, std::string_view returnAddress = {},
+                       const BoxSpelling& spelling = {});
 
 // Redirects to the box and ends the page.
-[[noreturn]] void messageBoxURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress);
-[[noreturn]] void messageBoxPURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress);
-[[noreturn]] void messageBoxClose(PageContext& ctx, int depth, std::string_view text);
-[[noreturn]] void messageBoxReturn(PageContext& ctx, int depth, std::string_view text);
-[[noreturn]] void messageBoxNone(PageContext& ctx, int depth, std::string_view text);
-[[noreturn]] void msgSessionURL(PageContext& ctx, int depth, std::string_view text);
-[[noreturn]] void msgURL(PageContext& ctx, int depth, std::string_view text);
+[[noreturn]] void messageBoxURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress,
+                                const BoxSpelling& spelling = {});
+[[noreturn]] void messageBoxPURL(PageContext& ctx, int depth, std::string_view text, std::string_view returnAddress,
+                                 const BoxSpelling& spelling = {});
+[[noreturn]] void messageBoxClose(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling = {});
+[[noreturn]] void messageBoxReturn(PageContext& ctx, int depth, std::string_view text,
+                                   const BoxSpelling& spelling = {});
+[[noreturn]] void messageBoxNone(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling = {});
+[[noreturn]] void msgSessionURL(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling = {});
+[[noreturn]] void msgURL(PageContext& ctx, int depth, std::string_view text, const BoxSpelling& spelling = {});
 
 // The script element that loads picker.js, for a page `depth` folders below
 // the site root. A page opens a picker with

@@ -164,12 +164,13 @@ PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth) {
   return posted;
 }
 
-void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form, bool toRequired) {
+void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form, bool toRequired,
+                    const BoxSpelling& spelling) {
   const mail::MailMessage& m = mail.message;
   const bool sent = (!toRequired || !m.to.empty()) && sendThroughAccount(ctx, mail.account, m);
   ctx.session.set("CurrentSource", Value("OutEmailSend"));
   ctx.conn.reset();
-  messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form);
+  messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form, spelling);
 }
 
 }  // namespace lumora::runtime::inline messages

@@ -14,6 +14,7 @@
 
 #include "platform/mail/mail.h"
 #include "runtime/files/upload.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::runtime::inline messages {
@@ -104,9 +105,9 @@ PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth);
 
 // Sends the mail, marks the session for the clean-up of MessageBoxURL.asp
 // and ends in that box with the result, whose button leads to `form` (from
-// the site root). With `toRequired` a mail without a To address is not
-// tried and counts as not sent.
+// the site root), spelt as `spelling` says. With `toRequired` a mail without
+// a To address is not tried and counts as not sent.
 [[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form,
-                                 bool toRequired);
+                                 bool toRequired, const BoxSpelling& spelling);
 
 }  // namespace lumora::runtime::inline messages

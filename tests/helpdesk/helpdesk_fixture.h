@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "runtime/flows/record_flow.h"
-#include "runtime/frame/boxes.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/text/html.h"
 #include "testkit/cases.h"
@@ -128,7 +127,7 @@ class HelpDeskTest : public PageTest {
 
 // The address of a message box with its message and address, both encoded.
 inline std::string box(std::string_view page, std::string_view msg, std::string_view url) {
-  return std::string(page) + "?msg=" + urlEncode(msg) + "&url=" + runtime::boxReturnParam(url);
+  return std::string(page) + "?msg=" + urlEncode(msg) + "&url=" + urlEncode(url);
 }
 
 }  // namespace lumora::testkit

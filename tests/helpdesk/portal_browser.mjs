@@ -41,7 +41,7 @@ try {
   check(alerts.pop().startsWith('用户账号含有非法字符！\n'), 'a blank in the account is refused');
   await page.fill('input[name=username]', 'nobody');
   await page.fill('input[name=password]', 'nothing1');
-  await Promise.all([page.waitForURL(/MessageBoxReturn\.asp/), page.click('#image1')]);
+  await Promise.all([page.waitForURL(/Messageboxreturn\.asp/), page.click('#image1')]);
   check(await page.isVisible('text=对不起,您的帐号或者密码有误'), 'the refusal box says why');
   await Promise.all([page.waitForURL(/login\.asp$/), page.click('input[name=Submit2]')]);
   check(true, 'its button goes back to the form');
@@ -85,7 +85,7 @@ try {
   check(await page.locator('img[alt^=如果您看不到该图片]').count() === 0, 'no picture yet');
   await page.setInputFiles('input[name=zd1]', join(dir, 'dot.gif'));
   await page.fill('#TureName', '测试客户二');
-  await Promise.all([page.waitForURL(/MessageboxNone\.asp/), page.click('#submit1')]);
+  await Promise.all([page.waitForURL(/MessageBoxNone\.asp/), page.click('#submit1')]);
   check(await page.isVisible('text=成功更新个人资料！'), 'the profile is stored without a new password');
   await page.goto(base + '/HomeNewCustomer.asp?addoreditinfo=edit');
   check(await page.inputValue('#TureName') === '测试客户二', 'the new name is shown');

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 
 #include "runtime/text/html.h"
-#include "runtime/frame/boxes.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -87,8 +86,8 @@ const std::string kGoneFlowTemplate = "对不起，您要删除的流程模板�
 const std::string kGoneDocument = "对不起，您要删除的公文已经不存在。";
 const std::string kGoneProcess = "该审批流程已经不存在，可能已被删除！";
 const std::string kBox = "MessageBoxURL.asp";
-const std::string kPointsBack = runtime::boxReturnParam("OD_ManageSequenceDis.asp?ODNumber=MINE");
-const std::string kChartBack = runtime::boxReturnParam("OD_ModelDis.asp?ODID=100&ModelName=" + url::param("发文"));
+const std::string kPointsBack = url::param("OD_ManageSequenceDis.asp?ODNumber=MINE");
+const std::string kChartBack = url::param("OD_ModelDis.asp?ODID=100&ModelName=" + url::param("发文"));
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, SuccessOnlyCases,
@@ -132,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
              "EmailModellist.asp", "SELECT COUNT(*) FROM ZQ_EmailModel", 1},
         Case{"MailTemplateOfAnotherUser", {}, "/EmailModelDel.asp", {{"ZQID", "61"}}, kBox, kGoneTemplate,
              "EmailModellist.asp", "SELECT COUNT(*) FROM ZQ_EmailModel", 2},
-        Case{"EventDeleted", {}, "/DelClendarBottom.asp", {{"ZQID", "70"}, {"source", "left"}}, "MessageBoxURL.asp",
+        Case{"EventDeleted", {}, "/DelClendarBottom.asp", {{"ZQID", "70"}, {"source", "left"}}, "MessageboxURL.asp",
              "事件删除成功。", "CalendarBottom1.asp", "SELECT COUNT(*) FROM ZQ_Calendar", 1},
         Case{"EventOfAnotherUser", {}, "/DelClendarBottom.asp", {{"ZQID", "71"}, {"source", "left"}},
-             "MessageBoxURL.asp", kGoneEvent, "CalendarBottom1.asp", "SELECT COUNT(*) FROM ZQ_Calendar", 2},
-        Case{"EventGone", {}, "/DelClendarBottom.asp", {{"ZQID", "79"}, {"source", "mid"}}, "MessageBoxURL.asp",
+             "MessageboxURL.asp", kGoneEvent, "CalendarBottom1.asp", "SELECT COUNT(*) FROM ZQ_Calendar", 2},
+        Case{"EventGone", {}, "/DelClendarBottom.asp", {{"ZQID", "79"}, {"source", "mid"}}, "MessageboxURL.asp",
              kGoneEvent, "CalendarBottom2.asp", "SELECT COUNT(*) FROM ZQ_Calendar", 2},
         Case{"EventNoNumber", {}, "/DelClendarBottom.asp", {{"ZQID", "x"}, {"source", "left"}}, "", "", "",
              "SELECT COUNT(*) FROM ZQ_Calendar", 2},
@@ -151,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
              kPointsBack, "SELECT COUNT(*) FROM OD_Sequence WHERE ODNumber = 'MINE'", 0},
         Case{"FlowPointGone", {"CHKODC01"}, "/OD_ManageSequenceDel.asp", {{"ODID", "99"}, {"ODNumber", "MINE"}},
              kBox, kGonePoint, kPointsBack, "SELECT COUNT(*) FROM OD_Sequence", 2},
-        Case{"TemplatePointDeleted", {"CHKODC04"}, "/OD_ModelDel.asp", {{"ODID", "110"}}, "MessageBoxURL.asp",
+        Case{"TemplatePointDeleted", {"CHKODC04"}, "/OD_ModelDel.asp", {{"ODID", "110"}}, "MessageBoxURl.asp",
              "删除工作点成功", kChartBack, "SELECT COUNT(*) FROM OD_FileModelDetail", 1},
         Case{"TemplatePointGone", {"CHKODC04"}, "/OD_ModelDel.asp", {{"ODID", "119"}, {"ModelID", "100"}},
-             "MessageBoxURL.asp", kGonePoint, kChartBack, "SELECT COUNT(*) FROM OD_FileModelDetail", 2},
+             "MessageBoxURl.asp", kGonePoint, kChartBack, "SELECT COUNT(*) FROM OD_FileModelDetail", 2},
         Case{"FlowTemplateDeleted", {"CHKODC04"}, "/OD_FileModelDel.asp", {{"ODID", "100"}}, kBox,
              "流程模板删除成功！", "OD_FileModellist.asp", "SELECT COUNT(*) FROM OD_FileModelDetail", 1},
         Case{"FlowTemplateGoneLeavesOtherPoints", {"CHKODC04"}, "/OD_FileModelDel.asp", {{"ODID", "999"}}, kBox,

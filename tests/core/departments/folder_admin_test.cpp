@@ -44,7 +44,7 @@ std::string line(int indent, int key) {
          " src=\"images/tree_OFolder.gif\" id=\"Out" + std::to_string(key) + "i\"";
 }
 std::string block(int key) { return "<a href=\"CatLog.asp?AddOrEdit=add&ParentID=" + std::to_string(key) + "\" title=\"新建下级目录\">"; }
-const std::string kNoRight = "MessageboxNone.asp?msg=" + url::param("对不起，您没有该权限！");
+const std::string kNoRight = "MessageboxNone.asp?Msg=" + url::param("对不起，您没有该权限！");
 
 TEST_F(FolderAdmin, WaitPageLoadsTheAdministrationAtOnce) {
   const Reply reply = get("/CatlogListWait.asp");

@@ -69,7 +69,7 @@ TEST_F(OwnInfo, FormWithoutLoginSendsToEntryPage) {
 TEST_F(OwnInfo, SaveWritesTheSessionsRowOnly) {
   asClerk();
   const Reply reply = post("/MyInforDo.asp", form({{"UserName", "other"}}));
-  EXPECT_EQ(reply.location, box("MessageBoxURL.asp", "更新用户信息成功") + "&url=myinfor.asp");
+  EXPECT_EQ(reply.location, box("MessageBoxURL.asp", "更新用户信息成功") + "&URL=myinfor.asp");
   const auto row = query("SELECT * FROM ZQ_UserInfor WHERE UserName = 'clerk'");
   EXPECT_EQ(row["TureName"].toText(), "王五");
   EXPECT_EQ(row["Sex"].toText(), "男");

@@ -40,7 +40,7 @@ TEST_F(CardSave, AddsUnderTheUsersOwnClassOnly) {
   for (const std::string& bad : {theirs_, std::string(""), std::string("x")}) {
     SCOPED_TRACE(bad);
     r = post("/AddressListInforDo.asp", form("add", bad));
-    EXPECT_THAT(r.location.value_or(""), HasSubstr("MessageBoxURL.asp"));
+    EXPECT_THAT(r.location.value_or(""), HasSubstr("MessageboxUrl.asp"));
   }
   EXPECT_EQ(cards(), 1);
   EXPECT_EQ(post("/AddressListInforDo.asp", form("Add", mine_)).body, "");
@@ -64,7 +64,7 @@ TEST_F(CardSave, EditsOwnCardsAndKeepsAPartlyGivenBirthday) {
   EXPECT_EQ(scalar("SELECT Name FROM ZQ_AddressList").toText(), "李四");
   signIn("other");
   EXPECT_THAT(post("/AddressListInforDo.asp", form("edit", theirs_, key)).location.value_or(""),
-              HasSubstr("MessageBoxURL.asp"));
+              HasSubstr("MessageboxUrl.asp"));
   EXPECT_EQ(scalar("SELECT UserName FROM ZQ_AddressList").toText(), "me");
   // Someone else's delete removes nothing but answers as usual.
   EXPECT_THAT(get("/AddressListDel.asp", {{"ZQID", key}}).location.value_or(""), HasSubstr("AddressListlist.asp"));

@@ -34,7 +34,7 @@ class WebLinks : public testkit::PageTest {
     }
     return post("/OA_WebLinkEdit.asp", f);
   }
-  static std::string box(std::string_view msg) { return "MessageBoxReturn.asp?msg=" + urlEncode(msg); }
+  static std::string box(std::string_view msg) { return "messageboxreturn.asp?msg=" + urlEncode(msg); }
 };
 
 TEST_F(WebLinks, AddKeepsOnlyLinkableAddressesAndTheOfferedFields) {

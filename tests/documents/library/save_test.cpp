@@ -63,7 +63,7 @@ TEST_P(PlaceCases, NewDocumentGoesOnlyWhereTheUserMayPublish) {
   if (c.saved) {
     ASSERT_TRUE(r.location);
     EXPECT_EQ(*r.location, "MessageBoxURL.asp?msg=%E6%96%87%E6%A1%A3%E5%8F%91%E5%B8%83%E6%88%90%E5%8A%9F%EF%BC%81&url="
-                           "OA_DocumentList.asp?CatNumber=" + c.folder);
+                           "OA_DocumentList.asp%3FCatNumber%3D" + c.folder);
   } else {
     EXPECT_EQ(r.body, "");
   }

@@ -7,7 +7,6 @@
 
 #include "runtime/frame/page_runner.h"
 
-#include "runtime/frame/boxes.h"
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
 
@@ -56,7 +55,7 @@ class DocumentPoints : public testkit::PageTest {
   }
   static std::string back() { return std::string("OD_ManageSequenceDis.asp?ODNumber=") + urlEncode(kNumber); }
   static std::string box(const std::string& msg) {
-    return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=" + runtime::boxReturnParam(back());
+    return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=" + urlEncode(back());
   }
 };
 

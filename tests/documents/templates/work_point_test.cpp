@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "runtime/frame/page_runner.h"
-#include "runtime/frame/boxes.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -77,8 +76,7 @@ TEST_F(WorkPoints, InsertGoesRightAfterItsPointAndMovesTheLaterOnes) {
     addPoint(other_, 9);
     const Reply reply = post("/OD_ModelDo.asp", insertAfter(c.after, "new"));
     const std::string back = "OD_ModelDis.asp?ODID=" + std::to_string(model_) + "&ModelName=" + urlEncode("发文流程");
-    EXPECT_EQ(reply.location,
-              "MessageBoxURL.asp?msg=" + urlEncode("新建工作点成功") + "&url=" + runtime::boxReturnParam(back));
+    EXPECT_EQ(reply.location, "MessageBoxURl.asp?msg=" + urlEncode("新建工作点成功") + "&url=" + urlEncode(back));
     EXPECT_EQ(session().get("Input").toText(), back);
     EXPECT_THAT(numbers(model_), ElementsAreArray(c.result));
     EXPECT_THAT(numbers(other_), ElementsAreArray({"3:a", "9:a"}));
@@ -154,7 +152,7 @@ TEST_F(WorkPoints, SaveRefusesWhatCannotBeRouted) {
               HasSubstr(urlEncode("对不起，您选择的工作点名称已经不存在。")));
   exec("DELETE FROM OD_FileModel WHERE ODID = ?", {model_});
   EXPECT_EQ(post("/OD_ModelDo.asp", insertAfter(0)).location,
-            "MessageBoxURL.asp?msg=" + urlEncode("对不起，该流程模板已经不存在。") + "&url=OD_FileModellist.asp");
+            "MessageBoxURl.asp?msg=" + urlEncode("对不起，该流程模板已经不存在。") + "&url=OD_FileModellist.asp");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OD_FileModelDetail").toInt64(), 0);
   signIn("clerk", {"CHKODC03"});
   EXPECT_EQ(post("/OD_ModelDo.asp", insertAfter(0)).body, "");
@@ -247,15 +245,13 @@ TEST_F(WorkPoints, DeleteLeavesTheGapAndLeadsBackToTheTemplatesChart) {
   const Reply reply = get("/OD_ModelDel.asp", {{"ODID", std::to_string(third)}, {"ModelID", "999"},
                                                {"ModelName", "审核"}});
   const std::string back = "OD_ModelDis.asp?ODID=" + std::to_string(model_) + "&ModelName=" + urlEncode("发文流程");
-  EXPECT_EQ(reply.location,
-            "MessageBoxURL.asp?msg=" + urlEncode("删除工作点成功") + "&url=" + runtime::boxReturnParam(back));
+  EXPECT_EQ(reply.location, "MessageBoxURl.asp?msg=" + urlEncode("删除工作点成功") + "&url=" + urlEncode(back));
   EXPECT_THAT(numbers(model_), ElementsAreArray({"1:a", "2:a", "4:a"}));
   // Again: nothing more goes, and the box says so; the way back follows
   // the posted template.
   const Reply again = get("/OD_ModelDel.asp", {{"ODID", std::to_string(third)}, {"ModelID", std::to_string(model_)}});
   EXPECT_EQ(again.location,
-            "MessageBoxURL.asp?msg=" + urlEncode("对不起，您要删除的工作点已经不存在。") +
-                "&url=" + runtime::boxReturnParam(back));
+            "MessageBoxURl.asp?msg=" + urlEncode("对不起，您要删除的工作点已经不存在。") + "&url=" + urlEncode(back));
   EXPECT_EQ(get("/OD_ModelDel.asp", {{"ODID", "abc"}}).body, "");
 
   newSession();

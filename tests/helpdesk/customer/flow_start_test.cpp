@@ -63,7 +63,7 @@ TEST_F(FlowStart, WhoGetsNothing) {
     std::optional<std::string> location;
   } cases[] = {
       {"NoCustomer", "", "kehu01-20260105080309", "1",
-       "../MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp"},
+       "../messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp"},
       {"AnotherCustomer", "kehu02", "kehu01-20260105080309", "1", std::nullopt},
       {"NoNumber", "kehu01", "", "1", std::nullopt},
       {"NoTemplate", "kehu01", "kehu01-20260105080309", "", std::nullopt},

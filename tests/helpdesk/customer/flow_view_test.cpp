@@ -80,7 +80,7 @@ TEST_F(FlowView, OnlyHisOwnRequest) {
   EXPECT_THAT(other.body, Not(HasSubstr("Table41")));
   session().set("CurrentCustomer", "");
   EXPECT_EQ(get(kView, {{"QANumber", "kehu01-1"}}).location,
-            "../MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
+            "../messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
 }
 
 TEST_F(FlowView, WithoutPointsTheEmptyFlowArrow) {

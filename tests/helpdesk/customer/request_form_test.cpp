@@ -65,7 +65,7 @@ class CustomerForm : public testkit::HelpDeskTest {
 };
 
 const std::string kSignIn =
-    "../MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
+    "../messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
 
 TEST_F(CustomerForm, WithoutACustomerOnlyTheSignInBox) {
   session().set("CurrentCustomer", "");

@@ -83,7 +83,7 @@ TEST_F(CustomerList, SignedOutOrOtherActions) {
   session().set("CurrentCustomer", "");
   signIn("clerk", {"CHKQAA05"});
   EXPECT_EQ(get(kList).location,
-            "../MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
+            "../messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
 }
 
 }  // namespace

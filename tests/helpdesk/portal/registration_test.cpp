@@ -20,9 +20,9 @@ using testkit::FilePart;
 using testkit::Reply;
 
 const std::string kSignInFirst =
-    "MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
-const std::string kRegistered = "MessageboxNone.asp?msg=" + urlEncode("恭喜你，注册成功！");
-const std::string kUpdated = "MessageboxNone.asp?msg=" + urlEncode("成功更新个人资料！");
+    "messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
+const std::string kRegistered = "MessageBoxNone.asp?msg=" + urlEncode("恭喜你，注册成功！");
+const std::string kUpdated = "MessageBoxNone.asp?msg=" + urlEncode("成功更新个人资料！");
 const std::string kTaken = "MessageBoxReturn.asp?msg=" + urlEncode("对不起，系统已经存在该客户名，请重新输入。");
 const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
                                      "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43);
@@ -175,7 +175,7 @@ TEST_F(Registration, APasswordLongerThanEightRegistersAndSignsIn) {
     ASSERT_EQ(save(with(form("add", account), {{"UserPassWord", password}, {"PassWord", password}})).location,
               kRegistered);
     EXPECT_EQ(customerLogin(account, password).location,
-              "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + "../first.htm");
+              "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm"));
   }
 }
 
@@ -296,7 +296,7 @@ TEST_F(Registration, TwoRegistrationsOfOneNameAtOnce) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_Customer WHERE UserName = 'twin'").toInt64(), 1);
   std::sort(answers.begin(), answers.end());
-  EXPECT_EQ(answers, (std::vector<std::string>{kTaken, kRegistered}));
+  EXPECT_EQ(answers, (std::vector<std::string>{kRegistered, kTaken}));
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ using testkit::Reply;
 const std::string kUnknown =
     "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
 const std::string kSent =
-    "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + "../first.htm";
+    "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + urlEncode("../first.htm");
 const std::string kGone = "对不起，该链接已经失效，请重新找回密码。";
 const std::string kSignedIn =
-    "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + "../first.htm";
+    "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
 class PortalReset : public testkit::PortalTest {
  protected:
@@ -193,7 +193,7 @@ TEST_F(PortalReset, ANewerLinkVoidsTheOlder) {
 TEST_F(PortalReset, AResetEndsTheAccountsOtherSessions) {
   if (!sink_) GTEST_SKIP() << "python3-aiosmtpd is not installed";
   const std::string signInFirst =
-      "MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
+      "messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
   ASSERT_EQ(customerLogin("kehu01", "Old_pw1").location, kSignedIn);
   // The signed-in browser's keys, to come back to after another resets.
   const Value account = session().get("CurrentCustomer"), generation = session().get("CurrentCustomerSignIn");

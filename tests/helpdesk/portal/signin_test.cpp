@@ -13,8 +13,8 @@ using ::testing::Not;
 using testkit::Fields;
 using testkit::Reply;
 
-const std::string kWrong = "MessageBoxReturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
-const std::string kSignedIn = "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + "../first.htm";
+const std::string kWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
+const std::string kSignedIn = "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
 class PortalSignIn : public testkit::PortalTest {
  protected:
@@ -101,7 +101,7 @@ TEST_F(PortalSignIn, StaffSignInEndsTheCustomer) {
   ASSERT_EQ(send(std::move(init)).location, "main.asp");
   EXPECT_EQ(customer(), "");
   EXPECT_EQ(get("/HomeNewCustomer.asp", {{"addoreditinfo", "edit"}}).location,
-            "MessageBoxURL.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
+            "messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp");
 }
 
 TEST_F(PortalSignIn, FailuresPauseTheCustomerFromThereButNotElsewhereNorTheStaff) {

@@ -134,7 +134,7 @@ TEST_P(StepShifts, InsertGoesRightAfterItsStepAndMovesTheLaterOnes) {
   templateStep(other_, 3, stage_);
   templateStep(other_, 9, stage_);
   const Reply r = post("/HelpDesk/QA_ModelDo.asp", insertAfter(c.after, "new"));
-  EXPECT_EQ(r.location, box("../MessageBoxURL.asp", "新建工作点成功", stepList("故障处理")));
+  EXPECT_EQ(r.location, box("../MessageBoxURl.asp", "新建工作点成功", stepList("故障处理")));
   EXPECT_EQ(session().get("Input").toText(), stepList("故障处理"));
   EXPECT_THAT(steps(model_), ElementsAreArray(c.result));
   EXPECT_THAT(steps(other_), ElementsAreArray({"3:a", "9:a"}));
@@ -206,7 +206,7 @@ TEST_P(StepRefusals, StoreNothing) {
   if (c.msg.empty())
     EXPECT_THAT(r.body, HasSubstr("Routine : PQHelqamodeldo.I_init"));
   else
-    EXPECT_EQ(r.location, box("../MessageBoxURL.asp", c.msg, stepList("故障处理")));
+    EXPECT_EQ(r.location, box("../MessageBoxURl.asp", c.msg, stepList("故障处理")));
   EXPECT_THAT(steps(model_), ElementsAreArray({"1:a"}));
   EXPECT_THAT(steps(other_), ElementsAreArray({"1:a"}));
   (void)mine;
@@ -228,7 +228,7 @@ TEST_F(Steps, EditKeepsTheNumberAndReturnsUnderTheTemplatesName) {
   Fields f = insertAfter(3, "b;a", "名\"&#x");
   f[0].second = std::to_string(s);
   const Reply r = post("/HelpDesk/QA_ModelDo.asp", f);
-  EXPECT_EQ(r.location, box("../MessageBoxURL.asp", "更新工作点成功", stepList("名\"&#x")));
+  EXPECT_EQ(r.location, box("../MessageBoxURl.asp", "更新工作点成功", stepList("名\"&#x")));
   EXPECT_THAT(steps(model_), ElementsAreArray({"3:b*a"}));
   EXPECT_EQ(scalar("SELECT IsInsert FROM QA_FileModelDetail WHERE QAID = ?", {s}).toText(), "1");
   // The box's address opens the step list with the name whole.
@@ -258,11 +258,11 @@ TEST_F(Steps, DeleteActsOnAStepOfTheNamedTemplate) {
   // The name comes from the template, not from the work point the link carried.
   const Reply r = get("/HelpDesk/QA_ModelDel.asp", {{"ModelID", std::to_string(model_)},
                                                    {"QAID", std::to_string(second)}, {"ModelName", "受理"}});
-  EXPECT_EQ(r.location, box("../MessageBoxURL.asp", "删除工作点成功", stepList("故障处理")));
+  EXPECT_EQ(r.location, box("../MessageBoxURl.asp", "删除工作点成功", stepList("故障处理")));
   EXPECT_THAT(steps(model_), ElementsAreArray({"1:a", "3:a"}));
   const Reply foreign = get("/HelpDesk/QA_ModelDel.asp", {{"ModelID", std::to_string(model_)},
                                                          {"QAID", std::to_string(theirs)}});
-  EXPECT_EQ(foreign.location, box("../MessageBoxURL.asp", "对不起，您要删除的工作点已经不存在。", stepList("故障处理")));
+  EXPECT_EQ(foreign.location, box("../MessageBoxURl.asp", "对不起，您要删除的工作点已经不存在。", stepList("故障处理")));
   EXPECT_EQ(count("QA_FileModelDetail", "QAID = ?", {theirs}), 1);
   for (const Fields& f : {Fields{{"QAID", "x"}, {"ModelID", "1"}}, Fields{{"QAID", "1"}}})
     EXPECT_EQ(get("/HelpDesk/QA_ModelDel.asp", f).body, "");

@@ -29,7 +29,7 @@ std::string hex(std::string_view bytes) {
 }
 
 std::string resultBox(std::string_view msg) {
-  return "MessageBoxURL.asp?msg=" + url::param(msg) + "&url=SA_EmailSend.asp";
+  return "MessageboxURL.asp?msg=" + url::param(msg) + "&url=SA_EmailSend.asp";
 }
 
 void set(Fields& f, const std::string& name, const std::string& value) {

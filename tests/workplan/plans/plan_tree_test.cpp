@@ -112,7 +112,7 @@ TEST_F(PlanTree, OnlyATokenOfADeletedPlanIsNoRight) {
   signInLists("u1", {"CHKPMC99*"});
   const Reply r = tree();
   ASSERT_TRUE(r.location);
-  EXPECT_EQ(*r.location, "../MessageboxNone.asp?msg=%E5%AF%B9%E4%B8%8D%E8%B5%B7%EF%BC%8C%E6%82%A8%E6%B2%A1%E6%9C%89"
+  EXPECT_EQ(*r.location, "../MessageboxNone.asp?Msg=%E5%AF%B9%E4%B8%8D%E8%B5%B7%EF%BC%8C%E6%82%A8%E6%B2%A1%E6%9C%89"
                          "%E8%AF%A5%E6%9D%83%E9%99%90%EF%BC%81");
 }
 

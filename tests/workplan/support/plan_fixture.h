@@ -77,6 +77,6 @@ class PlanTest : public PageTest {
 
 };
 
-inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?msg=";
+inline constexpr std::string_view kNoRightBox = "../MessageboxNone.asp?Msg=";
 
 }  // namespace lumora::testkit
