@@ -4,7 +4,9 @@
 # user polls an ordinary page. Prints the poll's p50/p99 and the sign-ins
 # per second: first with the page alone, then with a storm of staff
 # sign-ins, then with one of customers signing in to the portal (the same
-# hash limit serves both).
+# hash limit serves both). Then the server's resident memory when idle
+# before the storms, at their end and a minute later, with its ratio to
+# idle and the load average beside each.
 #   bench/login_storm.sh [--duration SECONDS] [--clients N] [--page ADDRESS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,11 +117,19 @@ if clients:
 PY
 }
 
+load_now() { cut -d' ' -f1 /proc/loadavg; }
 start_server storm
 echo "page $PAGE alone:"
 storm 0
+IDLE=$(rss_mb "$SERVER_PID")
+IDLE_LOAD=$(load_now)
 echo "with $CLIENTS clients signing in (password hashes capped, in helper processes):"
 storm "$CLIENTS"
 echo "with $CLIENTS customers signing in to the portal:"
 storm "$CLIENTS" customer
-echo "  resident memory $(rss_mb "$SERVER_PID") MB"
+ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[2]) / float(sys.argv[1])))" "$@"; }
+END=$(rss_mb "$SERVER_PID")
+echo "resident memory: idle $IDLE MB (load $IDLE_LOAD); at the storms' end $END MB, $(ratio "$IDLE" "$END") x idle (load $(load_now))"
+sleep 60
+LATER=$(rss_mb "$SERVER_PID")
+echo "  a minute after: $LATER MB, $(ratio "$IDLE" "$LATER") x idle (load $(load_now))"

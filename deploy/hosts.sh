@@ -3,19 +3,24 @@
 # server and one upload folder; runs as a normal user, everything in FOLDER.
 #   deploy/hosts.sh start FOLDER --pg "host=H port=P user=U" [--hosts N]
 #                   [--database NAME] [--port LISTEN] [--server BIN] [--web DIR]
+#                   [--tls-cert PEM --tls-key PEM [--tls-port PORT]]
 #   deploy/hosts.sh stop FOLDER
 # FOLDER holds: registry/ (the one registry store of the installation, so
 # the set-up tool and its restart reach every host), file/ (the shared
 # upload folder), host-I/ (each host's own data), host-I.pid, host-I.port,
 # host-I.log, nginx/ and "address" (the balancer's address). A password for
 # the database comes from LUMORA_PG_PASSWORD. The hosts get the rest of the
-# environment (LUMORA_SA_PASSWORD for the first account and so on).
+# environment (LUMORA_SA_PASSWORD for the first account and so on), and
+# LUMORA_SITE_URL, unless given, is the balancer's address. With a
+# certificate and its key the balancer answers over TLS on the TLS port
+# (a free one unless given) and sends plain requests to the LISTEN port
+# there, with HSTS; the address is then the TLS one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 
 usage() {
-  sed -n '4,6p' "$0" | sed 's/^# *//' >&2
+  sed -n '4,7p' "$0" | sed 's/^# *//' >&2
   exit 2
 }
 
@@ -28,11 +33,11 @@ free_port() {
 # within this many seconds.
 patience=120
 
-# wait_for URL LOG PID: until the address answers.
+# wait_for URL LOG PID: until the address answers (any certificate will do).
 wait_for() {
   local deadline=$((SECONDS + patience))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    curl -s -o /dev/null "$1" && return 0
+    curl -sk -o /dev/null "$1" && return 0
     kill -0 "$3" 2>/dev/null || { cat "$2" >&2; return 1; }
     sleep 0.05
   done
@@ -81,10 +86,13 @@ case "$cmd" in
   *) usage ;;
 esac
 
-hosts=2 pg="" database=LumoraOA listen="" server="" web="$root/web"
+hosts=2 pg="" database=LumoraOA listen="" server="" web="$root/web" tls_cert="" tls_key="" tls_port=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --hosts) hosts=$2; shift 2 ;;
+    --tls-cert) tls_cert=$2; shift 2 ;;
+    --tls-key) tls_key=$2; shift 2 ;;
+    --tls-port) tls_port=$2; shift 2 ;;
     --pg) pg=$2; shift 2 ;;
     --database) database=$2; shift 2 ;;
     --port) listen=$2; shift 2 ;;
@@ -94,6 +102,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$pg" ] || usage
+{ [ -n "$tls_cert" ] && [ -n "$tls_key" ]; } || { [ -z "$tls_cert" ] && [ -z "$tls_key" ]; } ||
+  { echo "--tls-cert and --tls-key go together" >&2; exit 2; }
+if [ -n "$tls_cert" ]; then
+  for f in "$tls_cert" "$tls_key"; do [ -r "$f" ] || { echo "cannot read $f" >&2; exit 1; }; done
+  tls_cert="$(cd "$(dirname "$tls_cert")" && pwd)/$(basename "$tls_cert")"
+  tls_key="$(cd "$(dirname "$tls_key")" && pwd)/$(basename "$tls_key")"
+fi
 [[ "$database" =~ ^[A-Za-z0-9_]+$ ]] || { echo "a database name of letters, digits and _ only" >&2; exit 2; }
 if [ -z "$server" ]; then
   for s in "$root/build/bin/lumora-server" "$(command -v lumora-server || true)"; do
@@ -133,50 +148,82 @@ pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
 export LUMORA_REGISTRY_ROOT="$dir/registry"
 export LUMORA_UPLOAD_DIR="$dir/file"
 export LUMORA_TRUSTED_PROXIES=127.0.0.1
+site_url_given="${LUMORA_SITE_URL:-}"
 # The schema and the first account, made once before the hosts start at once.
 "$server" --data "$dir/host-1" --web "$web" --prepare-only >"$dir/prepare.log" 2>&1 ||
   { cat "$dir/prepare.log" >&2; exit 1; }
 cat "$dir/prepare.log"
 
-# Each host takes a port of its own choosing (a port found free and then
-# handed on could be taken by another process meanwhile) and names it.
-upstreams=""
-: >"$dir/registry/hosts"
-for i in $(seq 1 "$hosts"); do
-  : >"$dir/host-$i.log"
-  "$server" --port 0 --data "$dir/host-$i" --web "$web" >>"$dir/host-$i.log" 2>&1 &
-  echo $! >"$dir/host-$i.pid"
-  echo $! >>"$dir/registry/hosts"
-done
-for i in $(seq 1 "$hosts"); do
-  port=$(port_of "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")")
-  echo "$port" >"$dir/host-$i.port"
-  upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
-  wait_for "http://127.0.0.1:$port/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
-done
+# start_hosts: the hosts, each on a port of its own choosing (a port found
+# free and then handed on could be taken by another process meanwhile),
+# named in host-I.port and in the upstreams.
+start_hosts() {
+  upstreams=""
+  : >"$dir/registry/hosts"
+  for i in $(seq 1 "$hosts"); do
+    : >"$dir/host-$i.log"
+    "$server" --port 0 --data "$dir/host-$i" --web "$web" >>"$dir/host-$i.log" 2>&1 &
+    echo $! >"$dir/host-$i.pid"
+    echo $! >>"$dir/registry/hosts"
+  done
+  for i in $(seq 1 "$hosts"); do
+    port=$(port_of "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")")
+    echo "$port" >"$dir/host-$i.port"
+    upstreams+="    server 127.0.0.1:$port max_fails=1 fail_timeout=5s;"$'\n'
+    wait_for "http://127.0.0.1:$port/" "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")"
+  done
+}
 
 user_line=""
 # As root nginx would hand its workers to nobody, who cannot reach FOLDER.
 [ "$(id -u)" -eq 0 ] && user_line="user root;"
-# nginx is told its port: one found free here may be taken before nginx
-# binds it, and is then found again.
-picked=""
-[ -n "$listen" ] || picked=yes
+# nginx is told its ports, known before the hosts start: mailed links name
+# the balancer. A port found free here may be taken before nginx binds it,
+# and is then found again (the hosts learn the new address).
+pick_listen="" pick_tls=""
+[ -n "$listen" ] || pick_listen=yes
+[ -n "$tls_cert" ] && [ -z "$tls_port" ] && pick_tls=yes
+started=""
 for attempt in 1 2 3 4 5; do
-  [ -z "$picked" ] || listen=$(free_port)
-  UPSTREAMS="$upstreams" python3 - "$here/nginx.conf.in" "$dir/nginx/nginx.conf" \
-    "$dir/nginx" "127.0.0.1:$listen" "$user_line" <<'PY'
+  [ -z "$pick_listen" ] || listen=$(free_port)
+  [ -z "$pick_tls" ] || tls_port=$(free_port)
+  if [ -n "$tls_cert" ]; then
+    address="https://127.0.0.1:$tls_port"
+    site_listen="127.0.0.1:$tls_port ssl"
+    tls_lines="    ssl_certificate $tls_cert;
+    ssl_certificate_key $tls_key;
+    ssl_protocols TLSv1.2 TLSv1.3;"
+    hsts='      add_header Strict-Transport-Security "max-age=31536000" always;'
+    redirect="  server {
+    listen 127.0.0.1:$listen;
+    return 301 https://\$host:$tls_port\$request_uri;
+  }"
+    secure="; Secure"
+  else
+    address="http://127.0.0.1:$listen"
+    site_listen="127.0.0.1:$listen" tls_lines="" hsts="" redirect="" secure=""
+  fi
+  if [ -z "$started" ] || [ -z "$site_url_given" ]; then
+    [ -z "$started" ] || stop "$dir"
+    export LUMORA_SITE_URL="${site_url_given:-$address/}"
+    start_hosts
+    started=yes
+  fi
+  UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" python3 - "$here/nginx.conf.in" \
+    "$dir/nginx/nginx.conf" "$dir/nginx" "$site_listen" "$user_line" "$secure" <<'PY'
 import os, sys
-src, out, prefix, listen, user = sys.argv[1:]
+src, out, prefix, listen, user, secure = sys.argv[1:]
 text = open(src).read()
-for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user),
-             ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n"))):
+for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user), ("@SECURE@", secure),
+             ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n")), ("@TLS@", os.environ["TLS"]),
+             ("@HSTS@", os.environ["HSTS"]), ("@REDIRECT@", os.environ["REDIRECT"])):
     text = text.replace(k, v)
 open(out, "w").write(text)
 PY
   "$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
     >"$dir/nginx/start.log" 2>&1 && break
-  [ -n "$picked" ] && [ "$attempt" -lt 5 ] && grep -q 'Address already in use' "$dir/nginx/start.log" && continue
+  { [ -n "$pick_listen" ] || [ -n "$pick_tls" ]; } && [ "$attempt" -lt 5 ] &&
+    grep -q 'Address already in use' "$dir/nginx/start.log" && continue
   cat "$dir/nginx/start.log" >&2
   exit 1
 done
@@ -186,6 +233,6 @@ until [ -s "$dir/nginx/nginx.pid" ]; do
   [ "$SECONDS" -lt "$deadline" ] || { echo "nginx wrote no pid" >&2; cat "$dir/nginx/error.log" >&2; exit 1; }
   sleep 0.05
 done
-wait_for "http://127.0.0.1:$listen/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
-echo "http://127.0.0.1:$listen" >"$dir/address"
-echo "Lumora on $hosts hosts: http://127.0.0.1:$listen/"
+wait_for "$address/" "$dir/nginx/error.log" "$(cat "$dir/nginx/nginx.pid")"
+echo "$address" >"$dir/address"
+echo "Lumora on $hosts hosts: $address/"

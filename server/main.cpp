@@ -1,6 +1,7 @@
 // lumora-server: prepares a data folder (database, first account, connection
 // text) and serves the suite over HTTP.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,6 +228,11 @@ int main(int argc, char** argv) {
   int hashes = std::max(1, pageThreads / 2);
   if (const char* v = std::getenv("LUMORA_PASSWORD_HASHES"); v && std::atoi(v) > 0) hashes = std::atoi(v);
   runtime::startPasswordHashers(hashes);
+  // Every descriptor the system allows: each client connection takes one.
+  if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   fs::create_directories(o.data);
   o.data = fs::absolute(o.data).lexically_normal();
 
@@ -305,8 +311,15 @@ int main(int argc, char** argv) {
   env.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
 
   runtime::Dispatcher dispatcher(env, pages);
-  http::SessionStore sessions;
+  // Sessions nobody signed in to that are held at once (visitors'; the
+  // oldest go first) and connections one client address may hold.
+  auto count = [](const char* name, std::size_t fallback) -> std::size_t {
+    const char* v = std::getenv(name);
+    return v && *v && std::atoll(v) >= 0 ? static_cast<std::size_t>(std::atoll(v)) : fallback;
+  };
+  http::SessionStore sessions(count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit));
   http::HostOptions hostOptions;
+  hostOptions.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", hostOptions.connectionsPerAddress);
   hostOptions.address = o.address;
   hostOptions.port = o.port;
   hostOptions.workerThreads = pageThreads;
@@ -338,6 +351,8 @@ int main(int argc, char** argv) {
     embedded.store(quick ? 1 : 0, std::memory_order_relaxed);
     return quick;
   };
+  // The storm's database handles go with its threads.
+  hostOptions.afterStorm = [] { db::releaseIdleHandles(); };
   // A socket thread per core: quick pages run on them, each page to its end.
   hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);

@@ -337,6 +337,10 @@ std::string placeholders(std::size_t n);
 // tool) are not counted.
 std::uint64_t embeddedWriteCount();
 
+// Closes the idle embedded handles beyond the few a quiet server uses and
+// lets the others give back their page caches (after a storm of threads).
+void releaseIdleHandles();
+
 // The clock behind oa_now() and the NOW column defaults (the server's local
 // time). Tests pin it; an empty function restores the system clock.
 void setDatabaseClock(std::function<Date()> now);

@@ -456,6 +456,8 @@ class SqliteDriver final : public Driver {
   }
 
   const std::string& path() const { return path_; }
+  // Gives back the pages of its cache that no statement holds.
+  void releaseMemory() { sqlite3_db_release_memory(db_); }
   std::pair<dev_t, ino_t> fileId = {0, 0};
   // Readies the handle for the next page: no transaction left open.
   bool resetForPool();
@@ -951,6 +953,7 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
  public:
   std::unique_ptr<Connection> open(const std::string& path);
   void giveBack(std::unique_ptr<Driver> d);
+  void shrink();
 
  private:
   std::unique_ptr<SqliteDriver> takeIdle(const std::string& path,
@@ -1043,6 +1046,17 @@ void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
   idle_.keep(std::move(handle));
 }
 
+void SqlitePool::shrink() {
+  constexpr std::size_t kQuietIdle = 4;
+  std::deque<std::unique_ptr<SqliteDriver>> closed;  // closed outside the lock
+  std::lock_guard lock(m_);
+  while (idle_.size() > kQuietIdle) {
+    closed.push_back(std::move(idle_.front()));
+    idle_.pop_front();
+  }
+  for (const auto& h : idle_) h->releaseMemory();
+}
+
 SqlitePool& pool() {
   static const std::shared_ptr<SqlitePool> p = std::make_shared<SqlitePool>();
   return *p;
@@ -1055,6 +1069,8 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 }
 
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
+
+void releaseIdleHandles() { pool().shrink(); }
 
 std::uint64_t embeddedWriteCount() { return gWrites.load(std::memory_order_acquire); }
 

@@ -10,6 +10,10 @@
 #include "platform/http/host.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +201,17 @@ void logError(std::string_view what) {
   std::fprintf(stderr, "lumora http: %.*s\n", static_cast<int>(what.size()), what.data());
 }
 
+// Gives the system back the memory that threads of a storm freed: the
+// allocator keeps it in the arenas of threads that have ended.
+std::function<void()> gAfterStorm;  // HostOptions::afterStorm of the process's host
+
+void releaseFreedMemory() {
+  if (gAfterStorm) gAfterStorm();
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 // The host's own types, kept out of the names others use.
@@ -365,6 +380,9 @@ class WorkerPool {
       --sleeping_;
       if (timedOut && live_ - parked_ > base_ && !claimed) {
         retireLocked();
+        const bool last = live_ - parked_ == base_;
+        lock.unlock();
+        if (last) releaseFreedMemory();
         return std::nullopt;
       }
     }
@@ -477,6 +495,11 @@ class Runners {
       const bool got = cv_.wait_for(lock, kLinger, [this] { return !handed_.empty() || stopping_; });
       if (!got || handed_.empty()) {
         --spares_;
+        // The last spare of a storm to go: what the storm's threads freed goes back.
+        if (!stopping_ && spares_ == 0) {
+          lock.unlock();
+          releaseFreedMemory();
+        }
         break;
       }
       h = handed_.front();
@@ -555,14 +578,21 @@ struct HostCore {
     return laneShards[(reinterpret_cast<std::uintptr_t>(s) / alignof(Session)) % kLaneShards];
   }
   std::atomic<std::size_t> nextLoop{0};
+  // Connections held per client address (the socket's peer).
+  std::mutex perAddressMutex;
+  std::unordered_map<std::string, std::size_t> perAddress;
   unsigned short boundPort = 0;
   std::size_t pageThreads = 0;
   std::mutex stopMutex;
   bool started = false, stopped = false, joined = false;
 
-  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {}
+  HostCore(HostOptions o, PageHandler& p, SessionStore& s) : opt(std::move(o)), pages(p), store(s) {
+    gAfterStorm = opt.afterStorm;
+  }
 
   void accept();
+  bool admit(const std::string& address);
+  void release(const std::string& address);
   void tick(Loop& loop);
   void sweep();
   void submit(PageJob job);
@@ -571,8 +601,10 @@ struct HostCore {
   void runHere(PageJob job);
   void runJob(PageJob job);
   void executePage(PageJob& job);
+  std::string settleSession(PageJob& job);
+  // bodySize nullopt: the body is streamed (chunked, or to the close).
   std::string buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
-                        bool http10, std::size_t bodySize);
+                        bool http10, std::optional<std::size_t> bodySize, bool secure);
 };
 
 struct Conn : std::enable_shared_from_this<Conn> {
@@ -587,10 +619,13 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // be finishing a page on it.
   std::atomic<State> state{State::Reading};
   std::atomic<SteadyClock::rep> lastActiveTicks{SteadyClock::now().time_since_epoch().count()};
+  // When the first byte of the request head came; 0 while none has.
+  std::atomic<SteadyClock::rep> headSince{0};
   bool keepAlive = true;
   bool http10 = false;
   bool drainAfter = false;
   std::string remoteAddr;
+  bool counted = false;  // among its address's connections
   unsigned short localPort = 0;
 
   // The response being written: head, then body, then the rest of the file.
@@ -602,15 +637,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
   int fileFd = -1;
   std::uint64_t fileLeft = 0;
 
-  Conn(HostCore& h, Loop& l, tcp::socket s) : host(h), loop(l), sock(std::move(s)) {
+  Conn(HostCore& h, Loop& l, tcp::socket s, std::string peer, bool inCount)
+      : host(h), loop(l), sock(std::move(s)), remoteAddr(std::move(peer)), counted(inCount) {
     beast::error_code ec;
-    const auto remote = sock.remote_endpoint(ec);
-    if (!ec) {
-      const auto a = remote.address();
-      remoteAddr = a.is_v6() && a.to_v6().is_v4_mapped()
-                       ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string()
-                       : a.to_string();
-    }
     const auto local = sock.local_endpoint(ec);
     if (!ec) localPort = local.port();
     std::lock_guard lock(loop.connsMutex);
@@ -619,6 +648,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   ~Conn() {
     if (fileFd >= 0) ::close(fileFd);
+    if (counted) host.release(remoteAddr);
     std::lock_guard lock(loop.connsMutex);
     loop.conns.erase(this);
   }
@@ -641,11 +671,33 @@ struct Conn : std::enable_shared_from_this<Conn> {
   void startRead() {
     state = State::Reading;
     touch();
+    headSince = 0;
     parser.emplace();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(host.opt.maxBodyBytes);
-    bh::async_read_header(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->onHeader(ec);
+    readHead();
+  }
+
+  // The head, read and parsed piece by piece so that its deadline runs
+  // from its first byte (a pipelined request's is in the buffer already).
+  void readHead() {
+    if (buf.size() > 0) {
+      if (headSince.load(std::memory_order_relaxed) == 0) headSince = SteadyClock::now().time_since_epoch().count();
+      beast::error_code ec;
+      buf.consume(parser->put(buf.data(), ec));
+      if (ec != bh::error::need_more) {
+        if (!ec) headSince = 0;
+        return onHeader(ec);
+      }
+    }
+    sock.async_read_some(buf.prepare(beast::read_size(buf, 65536)), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->buf.commit(n);
+      if (ec == asio::error::eof) {
+        if (!self->parser->got_some()) return self->onReadError(bh::error::end_of_stream);
+        return self->onReadError(bh::error::partial_message);
+      }
+      if (ec) return self->onReadError(ec);
+      self->readHead();
     });
   }
 
@@ -732,7 +784,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
     for (auto f = cookies.first; f != cookies.second && sid.empty(); ++f)
       sid = cookieValue(f->value(), host.opt.cookieName);
     PageJob job;
-    job.session = host.store.findOrCreate(sid, &job.newSession);
+    job.session = host.store.find(sid);
+    if (!job.session) {
+      job.session = host.store.visitor();
+      job.newSession = true;
+    }
     job.conn = shared_from_this();
     job.req = std::move(req);
     host.submit(std::move(job));
@@ -1003,12 +1059,46 @@ void HostCore::accept() {
       return;
     }
     beast::error_code ignored;
+    std::string peer;
+    const auto remote = s.remote_endpoint(ignored);
+    if (!ignored) {
+      const auto a = remote.address();
+      peer = a.is_v6() && a.to_v6().is_v4_mapped()
+                 ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string()
+                 : a.to_string();
+    }
+    // A client at its bound is not served more connections; a balancer
+    // speaks for many clients and is not counted.
+    const bool balancer =
+        std::find(opt.trustedProxies.begin(), opt.trustedProxies.end(), peer) != opt.trustedProxies.end();
+    const bool counted = !balancer && opt.connectionsPerAddress > 0;
+    if (counted && !admit(peer)) {
+      s.close(ignored);
+      return accept();
+    }
     s.set_option(tcp::no_delay(true), ignored);
     s.non_blocking(true, ignored);
-    auto conn = std::make_shared<Conn>(*this, target, std::move(s));
+    auto conn = std::make_shared<Conn>(*this, target, std::move(s), std::move(peer), counted);
     asio::post(target.ioc, [conn] { conn->startRead(); });
     accept();
   });
+}
+
+bool HostCore::admit(const std::string& address) {
+  std::lock_guard lock(perAddressMutex);
+  std::size_t& n = perAddress[address];
+  if (n >= opt.connectionsPerAddress) {
+    if (n == 0) perAddress.erase(address);
+    return false;
+  }
+  ++n;
+  return true;
+}
+
+void HostCore::release(const std::string& address) {
+  std::lock_guard lock(perAddressMutex);
+  const auto it = perAddress.find(address);
+  if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
 }
 
 void HostCore::tick(Loop& loop) {
@@ -1022,7 +1112,11 @@ void HostCore::tick(Loop& loop) {
       for (Conn* c : loop.conns) {
         const auto quiet = c->quietFor(now);
         const bool waiting = c->state == Conn::State::Reading || c->state == Conn::State::Writing;
-        if ((waiting && quiet > kIdleLimit) || (c->state == Conn::State::Draining && quiet > kDrainLimit))
+        const auto headSince = c->headSince.load(std::memory_order_relaxed);
+        const bool headLate = c->state == Conn::State::Reading && headSince != 0 &&
+                              now - SteadyClock::time_point(SteadyClock::duration(headSince)) > opt.headDeadline;
+        if ((waiting && quiet > kIdleLimit) || headLate ||
+            (c->state == Conn::State::Draining && quiet > kDrainLimit))
           if (auto p = c->weak_from_this().lock()) idle.push_back(std::move(p));
       }
     }
@@ -1116,7 +1210,177 @@ std::string clientAddress(const HostOptions& opt, const std::string& peer,
   const auto a = asio::ip::make_address(std::string(it->value()), ec);
   return ec ? peer : a.to_string();
 }
+
+// Whether the request came over TLS: a trusted balancer says so.
+bool overTls(const HostOptions& opt, const std::string& peer, const bh::request<bh::string_body>& req) {
+  if (std::find(opt.trustedProxies.begin(), opt.trustedProxies.end(), peer) == opt.trustedProxies.end())
+    return false;
+  return iequals(req["X-Forwarded-Proto"], "https");
+}
+
+// A streamed answer. A thread of its own writes the pieces while the page
+// goes on writing the next ones, a few pieces ahead at most; until the
+// page ends nothing else touches the connection.
+class StreamSink final : public ResponseSink {
+ public:
+  StreamSink(HostCore& host, PageJob& job, bool secure) : host_(host), job_(job), secure_(secure) {}
+  ~StreamSink() override { stop(); }
+
+  void send(const Response& response, std::string& bytes) override {
+    Conn& conn = *job_.conn;
+    if (!begun) {
+      begun = true;
+      const std::string newId = host_.settleSession(job_);
+      // Without chunks the answer ends with the connection.
+      if (conn.http10) conn.keepAlive = false;
+      Piece head{host_.buildHead(response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
+                                 std::nullopt, secure_),
+                 false};
+      try {
+        writer_ = std::thread([this] { writePieces(); });
+      } catch (const std::system_error&) {
+        // No thread to spare: the page writes its pieces itself.
+      }
+      put(std::move(head));
+    }
+    if (bytes.empty() || failed_) return;
+    Piece piece{std::string(), !conn.http10};
+    piece.bytes.swap(bytes);
+    bytes = spare();
+    put(std::move(piece));
+  }
+
+  // After the page's last piece: the end of the answer, and every piece
+  // written (or given up). False when the client did not take it all.
+  bool finish() {
+    if (!job_.conn->http10) put(Piece{"0\r\n\r\n", false});
+    stop();
+    return !failed_;
+  }
+
+  // Writes what is given so far, and no more.
+  void stop() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard lock(m_);
+      closing_ = true;
+    }
+    ready_.notify_one();
+    writer_.join();
+  }
+
+  bool begun = false;
+
+ private:
+  struct Piece {
+    std::string bytes;
+    bool chunk;  // framed as a chunk
+  };
+  static constexpr std::size_t kAhead = 4;
+
+  void put(Piece piece) {
+    if (!writer_.joinable()) {
+      if (!failed_) write(piece);
+      return;
+    }
+    std::unique_lock lock(m_);
+    room_.wait(lock, [this] { return queue_.size() < kAhead || failed_; });
+    queue_.push_back(std::move(piece));
+    ready_.notify_one();
+  }
+
+  std::string spare() {
+    std::lock_guard lock(m_);
+    if (spares_.empty()) return {};
+    std::string s = std::move(spares_.back());
+    spares_.pop_back();
+    return s;
+  }
+
+  void writePieces() {
+    for (;;) {
+      std::unique_lock lock(m_);
+      ready_.wait(lock, [this] { return !queue_.empty() || closing_; });
+      if (queue_.empty()) return;
+      Piece piece = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      if (!failed_) write(piece);
+      piece.bytes.clear();
+      lock.lock();
+      if (spares_.size() < kAhead) spares_.push_back(std::move(piece.bytes));
+      room_.notify_one();
+    }
+  }
+
+  void write(const Piece& piece) {
+    if (!piece.chunk) {
+      writeAll({piece.bytes});
+      return;
+    }
+    char size[24];
+    const int n = std::snprintf(size, sizeof size, "%zx\r\n", piece.bytes.size());
+    writeAll({std::string_view(size, static_cast<std::size_t>(n)), piece.bytes, "\r\n"});
+  }
+
+  // Blocks while the client takes the bytes; a client that takes none for
+  // the idle limit is given up.
+  void writeAll(std::initializer_list<std::string_view> parts) {
+    std::array<asio::const_buffer, 3> bufs{};
+    std::size_t i = 0;
+    for (const auto p : parts) bufs[i++] = asio::buffer(p.data(), p.size());
+    beast::buffers_suffix<std::array<asio::const_buffer, 3>> rest(bufs);
+    tcp::socket& sock = job_.conn->sock;
+    while (beast::buffer_bytes(rest) > 0) {
+      beast::error_code ec;
+      const std::size_t n = sock.write_some(rest, ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        pollfd p{sock.native_handle(), POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kIdleLimit).count())) > 0) continue;
+        ec = asio::error::timed_out;
+      }
+      if (ec) {
+        failed_ = true;
+        room_.notify_all();
+        return;
+      }
+      rest.consume(n);
+    }
+  }
+
+  HostCore& host_;
+  PageJob& job_;
+  const bool secure_;
+  std::thread writer_;
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<Piece> queue_;
+  std::vector<std::string> spares_;
+  bool closing_ = false;
+  std::atomic<bool> failed_{false};
+};
 }  // namespace
+
+// What the page did to its session: a new session is held, and its cookie
+// sent, only once a page wrote into it or signed someone in. Returns the id
+// to send, or "".
+std::string HostCore::settleSession(PageJob& job) {
+  Session& session = *job.session;
+  if (session.abandoned()) {
+    if (!job.newSession) store.remove(session.sessionId());
+    return {};
+  }
+  bool sendId = false;
+  if (session.wantsNewId()) {
+    store.renew(job.session);
+    sendId = true;
+  } else if (job.newSession && session.written()) {
+    store.keep(job.session);
+    sendId = true;
+  }
+  session.touch(SteadyClock::now());
+  return sendId ? session.sessionId() : std::string();
+}
 
 void HostCore::executePage(PageJob& job) {
   auto ex = std::make_shared<Exchange>();
@@ -1124,6 +1388,10 @@ void HostCore::executePage(PageJob& job) {
   Session& session = *job.session;
   bh::request<bh::string_body>& req = job.req;
   const bool headOnly = req.method() == bh::verb::head;
+  const bool secure = overTls(opt, conn.remoteAddr, req);
+  StreamSink sink(*this, job, secure);
+  if (!headOnly) ex->response.setSink(&sink);
+  bool failed = false;
   try {
     Request::Init init;
     init.method = std::string(req.method_string());
@@ -1148,37 +1416,37 @@ void HostCore::executePage(PageJob& job) {
   } catch (const std::exception& e) {
     // Nothing a page throws may stop the server.
     logError(std::string("page ") + std::string(req.target()) + ": " + e.what());
-    ex->response = Response();
-    ex->response.setStatus(500, "Internal Server Error");
-    ex->response.setContentType("text/plain");
-    ex->response.write("500 Internal Server Error");
+    failed = true;
   } catch (...) {
     logError(std::string("page ") + std::string(req.target()) + ": unknown failure");
+    failed = true;
+  }
+  if (sink.begun) {
+    // The head is out: a failure can only cut the answer short.
+    if (!failed) ex->response.flush();
+    ex->response.setSink(nullptr);
+    if (session.abandoned() && !job.newSession) store.remove(session.sessionId());
+    session.touch(SteadyClock::now());
+    const bool whole = failed ? (sink.stop(), false) : sink.finish();
+    if (!whole || !conn.keepAlive) return conn.close();
+    return conn.startRead();
+  }
+  ex->response.setSink(nullptr);
+  if (failed) {
     ex->response = Response();
     ex->response.setStatus(500, "Internal Server Error");
     ex->response.setContentType("text/plain");
     ex->response.write("500 Internal Server Error");
   }
-
-  std::string newId;
-  if (session.abandoned()) {
-    store.remove(session.sessionId());
-  } else {
-    if (session.wantsNewId()) {
-      store.renew(job.session);
-      job.newSession = true;
-    }
-    if (job.newSession) newId = session.sessionId();
-    session.touch(SteadyClock::now());
-  }
+  const std::string newId = settleSession(job);
   ex->head = buildHead(ex->response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
-                       ex->response.body().size());
+                       ex->response.body().size(), secure);
   if (conn.state == Conn::State::Closed) return;
   conn.finishPage(std::move(ex), headOnly);
 }
 
 std::string HostCore::buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
-                                      bool http10, std::size_t bodySize) {
+                                bool http10, std::optional<std::size_t> bodySize, bool secure) {
   std::string h;
   h.reserve(512);
   char number[24];
@@ -1197,8 +1465,12 @@ std::string HostCore::buildHead(const Response& resp, const std::string* session
   h += currentDate();
   h += "\r\nContent-Type: ";
   resp.appendContentType(h);
-  h += "\r\nContent-Length: ";
-  appendNumber(static_cast<long long>(bodySize));
+  if (bodySize) {
+    h += "\r\nContent-Length: ";
+    appendNumber(static_cast<long long>(*bodySize));
+  } else if (!http10) {
+    h += "\r\nTransfer-Encoding: chunked";
+  }
   h += "\r\nCache-Control: ";
   if (resp.cacheControlText().empty())
     h += "private";
@@ -1234,7 +1506,7 @@ std::string HostCore::buildHead(const Response& resp, const std::string* session
     h += opt.cookieName;
     h += '=';
     h += *sessionId;
-    h += "; Path=/; HttpOnly; SameSite=Strict\r\n";
+    h += secure ? "; Path=/; HttpOnly; SameSite=Strict; Secure\r\n" : "; Path=/; HttpOnly; SameSite=Strict\r\n";
   }
   if (!keepAlive)
     h += "Connection: close\r\n";

@@ -46,6 +46,9 @@ struct HostOptions {
   // to a page thread and back. Asked for every page: keep it cheap. Unset:
   // pages run on the page threads.
   std::function<bool()> pagesAreQuick;
+  // Run when the extra threads of a storm have ended, before the freed
+  // memory goes back to the system: caches the storm grew can shrink here.
+  std::function<void()> afterStorm;
   std::string cookieName = "LumoraSession";
   // A path prefix the site also answers under ("/quellin/": the page or
   // file at /quellin/x is the one at /x), matched in any letter case; empty
@@ -56,6 +59,13 @@ struct HostOptions {
   // them is from the client its X-Real-IP names, so per-address counts
   // (login failures) see the users and not the balancer.
   std::vector<std::string> trustedProxies;
+  // Connections one client address may hold at once (a balancer's are not
+  // counted); further ones are closed as they come, so that one client
+  // cannot take the descriptors every other needs. 0: no bound.
+  std::size_t connectionsPerAddress = 1000;
+  // A request head must be whole this long after its first byte, however
+  // it trickles in.
+  std::chrono::seconds headDeadline{10};
 };
 
 // What the host asks of the page side.
@@ -74,21 +84,31 @@ class PageHandler {
   virtual void run(Request& request, Response& response, Session& session) = 0;
 };
 
-// Sessions by id; idle ones (past their own timeout) are evicted.
+// Sessions by id; idle ones (past their own timeout) are evicted. A request
+// without a known id gets a visitor session that the store holds only once
+// a page has written into it, so cookie-less requests leave nothing behind;
+// of the held sessions nobody signed in to (no new id issued), at most
+// visitorLimit stay, the oldest dropped first.
 class SessionStore {
  public:
-  SessionStore();
+  static constexpr std::size_t kDefaultVisitorLimit = 5000;
+  explicit SessionStore(std::size_t visitorLimit = kDefaultVisitorLimit);
   ~SessionStore();
-  // The session of the id, or a new one (with a fresh random id) when the id
-  // is unknown or empty.
-  std::shared_ptr<Session> findOrCreate(std::string_view id, bool* created = nullptr);
+  // The session of the id, or null when the store does not hold it.
   std::shared_ptr<Session> find(std::string_view id);
-  // Gives the session a new id, keys kept (after a login).
+  // A new session with a fresh random id, not held yet (see keep).
+  std::shared_ptr<Session> visitor();
+  // Holds a session from visitor() (a page wrote into it).
+  void keep(const std::shared_ptr<Session>& s);
+  // Gives the session a new id, keys kept, and holds it as signed in
+  // (after a login); a visitor's session is held from here on.
   void renew(const std::shared_ptr<Session>& s);
   void remove(std::string_view id);
   // Evicts sessions idle longer than their timeout; returns how many.
   std::size_t sweep(std::chrono::steady_clock::time_point now);
   std::size_t size() const;
+  // How many of them are visitors' (nobody signed in).
+  std::size_t visitors() const;
 
  private:
   struct Impl;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/http/http_util.h"
 #include "platform/value/whole.h"
@@ -264,11 +265,29 @@ constexpr std::size_t kBodyReserve = 8 * 1024;
 void Response::write(std::string_view text) {
   if (body_.capacity() < kBodyReserve) body_.reserve(kBodyReserve);
   body_.append(text);
+  if (streamAt_ && body_.size() >= streamAt_) flush();
 }
 
 void Response::binaryWrite(std::string_view bytes) {
   if (body_.capacity() < kBodyReserve) body_.reserve(std::max(kBodyReserve, bytes.size()));
   body_.append(bytes);
+  if (streamAt_ && body_.size() >= streamAt_) flush();
+}
+
+void Response::streamPast(std::size_t bytes) {
+  if (!sink_) return;
+  streamAt_ = std::max<std::size_t>(bytes, 1);
+  // Room for one piece and what the write that fills it adds.
+  body_.reserve(streamAt_ + kBodyReserve);
+  if (body_.size() >= streamAt_) flush();
+}
+
+void Response::flush() {
+  if (!sink_ || !streamAt_) return;
+  streamed_ = true;
+  sink_->send(*this, body_);
+  body_.clear();
+  if (body_.capacity() < streamAt_) body_.reserve(streamAt_ + kBodyReserve);
 }
 
 void Response::redirect(std::string_view url) {
@@ -283,6 +302,8 @@ void Response::redirect(std::string_view url) {
     else
       location += ch;
   }
+  // The head went out with the first piece: too late for a redirect.
+  if (streamed_) throw std::logic_error("redirect after the answer began");
   location_ = std::move(location);
   status_ = 302;
   reason_ = "Object moved";
@@ -359,6 +380,7 @@ Value Session::get(std::string_view key) const {
 
 void Session::set(std::string_view key, Value v) {
   std::lock_guard lock(m_);
+  written_ = true;
   const auto it = values_.find(key);
   if (it != values_.end())
     it->second = std::move(v);
@@ -408,6 +430,11 @@ bool Session::abandoned() const {
 void Session::renewId() {
   std::lock_guard lock(m_);
   renew_ = true;
+}
+
+bool Session::written() const {
+  std::lock_guard lock(m_);
+  return written_;
 }
 
 bool Session::wantsNewId() const {

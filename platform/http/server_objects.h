@@ -122,8 +122,23 @@ struct Cookie {
   std::optional<Date> expires;
 };
 
+class Response;
+
+// Where a streamed answer goes (the host's connection).
+class ResponseSink {
+ public:
+  virtual ~ResponseSink() = default;
+  // The first call sends the head of the response as it stands; every call
+  // sends the bytes given, taking them (it may leave an empty buffer of its
+  // own in their place).
+  virtual void send(const Response& response, std::string& bytes) = 0;
+};
+
 class Response {
  public:
+  // How much a streaming page holds before it sends (see streamPast).
+  static constexpr std::size_t kStreamPiece = 64 * 1024;
+
   void write(std::string_view text);
   void write(const char* text) { write(std::string_view(text)); }
   void write(const std::string& text) { write(std::string_view(text)); }
@@ -143,6 +158,17 @@ class Response {
   void addHeader(std::string name, std::string value);
   void setCookie(Cookie c);
   void setStatus(int code, std::string reason = {});
+  // From now on the body goes out in pieces whenever `bytes` of it are
+  // held, where the host gives a sink (elsewhere it stays whole). The first
+  // piece fixes the status, the headers and the cookies: call it only once
+  // the page can no longer redirect or report a failure.
+  void streamPast(std::size_t bytes = kStreamPiece);
+  // Sends what is held now, when streaming.
+  void flush();
+  // Whether the head has gone out; body() then holds only what has not.
+  bool streamed() const { return streamed_; }
+  // Set by the host.
+  void setSink(ResponseSink* sink) { sink_ = sink; }
 
   // Read back by the host and the tests.
   int status() const { return status_; }
@@ -171,6 +197,9 @@ class Response {
   std::optional<Date> expiresAbs_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::vector<Cookie> cookies_;
+  ResponseSink* sink_ = nullptr;
+  std::size_t streamAt_ = 0;  // 0: not streaming
+  bool streamed_ = false;
 };
 
 // One user's session. The host runs the requests of one session one at a
@@ -192,6 +221,8 @@ class Session {
   // A login asks for a new id; the host issues it after the page, keys kept.
   void renewId();
   bool wantsNewId() const;
+  // Whether a page has set a key (the host holds a new session only then).
+  bool written() const;
   // Used by the store.
   void setId(std::string id);
   void touch(std::chrono::steady_clock::time_point now);
@@ -204,6 +235,7 @@ class Session {
   int timeoutMinutes_ = 20;
   bool abandoned_ = false;
   bool renew_ = false;
+  bool written_ = false;
   std::chrono::steady_clock::time_point lastUsed_;
 };
 

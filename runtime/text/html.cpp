@@ -9,6 +9,25 @@ namespace lumora {
 
 std::string html::text(std::string_view raw) { return lumora::htmlEncode(raw); }
 
+void html::appendText(std::string& out, std::string_view raw) {
+  // The runs between the characters that need an entity go in whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char* entity;
+    switch (raw[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
+    }
+    out.append(raw.substr(run, i - run));
+    out += entity;
+    run = i + 1;
+  }
+  out.append(raw.substr(run));
+}
+
 std::string html::attr(std::string_view raw) {
   std::string out = lumora::htmlEncode(raw);
   for (std::size_t p = out.find('\''); p != std::string::npos; p = out.find('\'', p + 5))
@@ -49,6 +68,27 @@ std::string js::str(std::string_view raw) {
 }
 
 std::string url::param(std::string_view raw) { return lumora::urlEncode(raw); }
+
+void url::appendParam(std::string& out, std::string_view raw) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t start = out.size();
+  out.resize(start + 3 * raw.size());  // the longest it can be
+  char* to = out.data() + start;
+  for (const char ch : raw) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      *to++ = ch;
+    } else if (c == ' ') {
+      *to++ = '+';
+    } else {
+      *to++ = '%';
+      *to++ = kHex[c >> 4];
+      *to++ = kHex[c & 15];
+    }
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
 
 }  // namespace lumora
 

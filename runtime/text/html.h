@@ -23,6 +23,9 @@ inline std::string attr(const char* raw) { return attr(std::string_view(raw)); }
 inline std::string attr(const std::string& raw) { return attr(std::string_view(raw)); }
 inline std::string attr(const Value& v) { return attr(std::string_view(v.toText())); }
 
+// text(raw) added to out: for a page that writes many rows into one buffer.
+void appendText(std::string& out, std::string_view raw);
+
 }  // namespace lumora::html
 
 namespace lumora::js {
@@ -44,6 +47,8 @@ std::string param(std::string_view raw);
 inline std::string param(const char* raw) { return param(std::string_view(raw)); }
 inline std::string param(const std::string& raw) { return param(std::string_view(raw)); }
 inline std::string param(const Value& v) { return param(std::string_view(v.toText())); }
+// param(raw) added to out.
+void appendParam(std::string& out, std::string_view raw);
 
 }  // namespace lumora::url
 

@@ -3,11 +3,14 @@
 # and one upload folder: sessions stay on their host, what one host's user
 # saves the other host's user sees, the set-up tool's restart reaches both,
 # and when one host dies mid-load its users sign in again while the other
-# host's go on and no acknowledged write is lost.
-# Usage: two_hosts.sh <lumora-server> <web folder>; needs LUMORA_TEST_DB=
-# postgresql with LUMORA_TEST_PG (the test server) and nginx, else skipped.
+# host's go on and no acknowledged write is lost. With --tls the balancer
+# answers over TLS with a certificate made here: plain requests are sent
+# there, with HSTS, and the cookies it passes are Secure.
+# Usage: two_hosts.sh <lumora-server> <web folder> [--tls]; needs
+# LUMORA_TEST_DB=postgresql with LUMORA_TEST_PG (the test server) and nginx,
+# else skipped.
 set -euo pipefail
-server="$1" web="$2"
+server="$1" web="$2" tls="${3:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 if [ "${LUMORA_TEST_DB:-}" != postgresql ] || [ -z "${LUMORA_TEST_PG:-}" ]; then
@@ -46,10 +49,46 @@ within() {
 }
 
 export LUMORA_SA_PASSWORD=Mh_test1
+tls_args=()
+if [ "$tls" = --tls ]; then
+  command -v openssl >/dev/null || { echo "skipped: no openssl"; exit 77; }
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" -keyout "$tmp/key.pem" -out "$tmp/cert.pem" >/dev/null 2>&1 ||
+    fail "openssl made no certificate"
+  plain_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  tls_args=(--tls-cert "$tmp/cert.pem" --tls-key "$tmp/key.pem" --port "$plain_port")
+  # Every request trusts the certificate made here, and only it.
+  curl() { command curl --cacert "$tmp/cert.pem" "$@"; }
+fi
 bash "$root/deploy/hosts.sh" start "$tmp/site" --hosts 2 --pg "$pg" --database "$database" \
-  --server "$server" --web "$web" >"$tmp/start.log" 2>&1 || { cat "$tmp/start.log"; exit 1; }
+  --server "$server" --web "$web" "${tls_args[@]}" >"$tmp/start.log" 2>&1 || { cat "$tmp/start.log"; exit 1; }
 lb="$(cat "$tmp/site/address")"
 host_url() { echo "http://127.0.0.1:$(cat "$tmp/site/host-$1.port")"; }
+# The jar's cookies as a header: the hosts are asked directly over plain
+# HTTP, where a jar would hold back a Secure cookie.
+jar_cookies() { awk -F'\t' 'NF == 7 { printf "%s%s=%s", sep, $6, $7; sep = "; " }' "$1"; }
+# Mailed links name the balancer.
+tr '\0' '\n' <"/proc/$(cat "$tmp/site/host-1.pid")/environ" >"$tmp/environ"
+grep -qx "LUMORA_SITE_URL=$lb/" "$tmp/environ" || fail "the hosts were not given the balancer's address as LUMORA_SITE_URL"
+
+if [ "$tls" = --tls ]; then
+  [[ "$lb" == https://127.0.0.1:* ]] || fail "the balancer's address is not its TLS one: $lb"
+  # Plain HTTP is sent to the TLS port, address and query kept.
+  curl -s -D "$tmp/h" -o /dev/null "http://127.0.0.1:$plain_port/login.asp?a=1"
+  grep -q '^HTTP/1.1 301' "$tmp/h" || fail "plain HTTP was not redirected: $(head -1 "$tmp/h")"
+  grep -qi "^Location: $lb/login.asp?a=1"$'\r'"\?$" "$tmp/h" || fail "the redirect goes elsewhere: $(grep -i '^Location' "$tmp/h")"
+  curl -s -D "$tmp/h" -o /dev/null "$lb/login.asp?UrlFrom=default"
+  grep -qi '^Strict-Transport-Security: max-age=' "$tmp/h" || fail "no HSTS over TLS"
+  grep -qi '^Set-Cookie: LumoraRoute=.*; Secure' "$tmp/h" || fail "the route cookie is not Secure over TLS"
+  grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "the session cookie is not Secure over TLS"
+  # Asked directly over plain HTTP, a host sends its cookie as it is.
+  curl -s -D "$tmp/h" -o /dev/null "$(host_url 1)/login.asp?UrlFrom=default"
+  grep -qi '^Set-Cookie: LumoraSession=' "$tmp/h" || fail "a host sent no session cookie"
+  ! grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "a plain request got a Secure cookie"
+  # A client cannot claim TLS past the balancer.
+  curl -s -D "$tmp/h" -o /dev/null -H "X-Forwarded-Proto: http" "$lb/login.asp?UrlFrom=default"
+  grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "a client's X-Forwarded-Proto was believed"
+fi
 
 # sa manages a department, so the registrations to it are in sa's list.
 dept=$(sql "INSERT INTO zq_department (departname) VALUES ('总部') RETURNING departmentid")
@@ -57,7 +96,7 @@ sql "UPDATE zq_userinfor SET departmentid = $dept WHERE username = 'sa'" >/dev/n
 
 # A signed-in page answers with its content; a session the host does not
 # know gets the script that sends the browser to the entry page.
-signed_in() { ! curl -s -b "$1" "$2/MenuMain.asp" | grep -q 'top.location.href ="default.htm"'; }
+signed_in() { ! curl -s -H "Cookie: $(jar_cookies "$1")" "$2/MenuMain.asp" | grep -q 'top.location.href ="default.htm"'; }
 sign_in() {  # jar user password
   curl -s -o /dev/null -c "$1" -b "$1" "$lb/login.asp"
   local code
@@ -146,7 +185,7 @@ curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&p
 # after the switch back.
 # A host restarts after it has prepared the database anew, which takes a
 # while on a loaded machine: each is asked until it serves what it should.
-shows_phone() { curl -s -b "$1" "$(host_url "$2")/MyInfor.asp" | grep -q '010-5550123'; }
+shows_phone() { curl -s -H "Cookie: $(jar_cookies "$1")" "$(host_url "$2")/MyInfor.asp" | grep -q '010-5550123'; }
 serves() {  # jar host
   if shows_phone "$1" "$2"; then [ "$want" = yes ]; else [ "$want" = no ]; fi
 }
@@ -202,4 +241,4 @@ has_acked two "$went_on" || fail "host 2's user did not go on ($(acked two) save
 # The user of the dead host signs in again and goes on, on host 2.
 sign_in "$a" sa "$LUMORA_SA_PASSWORD"
 signed_in "$a" "$lb" || fail "host 1's user could not sign in again"
-echo "two hosts: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"
+echo "two hosts${tls:+ over TLS}: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"

@@ -6,9 +6,13 @@
 #include "workplan/plans/pages.h"
 
 #include <algorithm>
-#include <map>
+#include <charconv>
+#include <cstdint>
+#include <deque>
+#include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/text/html.h"
@@ -56,85 +60,136 @@ enum class Level { First, Deeper };
 
 // One plan row: the indent, the folder picture tied to the plan's block,
 // the name and the four links. A full tree writes a row for every plan, so
-// the row goes out in pieces, without a string built for it first.
-void writeRow(runtime::PageContext& ctx, long long width, const std::string& key, const Value& name,
-              Folder folder, Level level) {
-  auto& out = ctx.response;
-  const std::string nameText = name.toText();
-  out.write("<table border=0 cellpadding=0 cellspacing=0><tr><td width=");
-  out.write(std::to_string(width));
-  out.write(" nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
-            "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/");
-  out.write(folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif");
-  out.write("' id=Out");
-  out.write(key);
-  out.write("i style='CURSOR: hand' class=Outline>&nbsp;");
-  out.write(html::text(nameText));
-  out.write("</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=");
-  out.write(key);
-  out.write(level == Level::First ? "' title='新建子计划列表'> 新建子计划 " : "' title='新建子计划列表'> 新建子计划");
-  out.write("</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=");
-  out.write(key);
-  out.write("' title='修改该计划列表'> 修改 </a>&nbsp;<a href='");
+// the row is put together in one buffer that the caller keeps for all.
+void appendRow(std::string& out, long long width, std::string_view key, std::string_view name, Folder folder,
+               Level level) {
+  char number[24];
+  out += "<table border=0 cellpadding=0 cellspacing=0><tr><td width=";
+  out.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, width).ptr - number));
+  out += " nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
+         "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/";
+  out += folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif";
+  out += "' id=Out";
+  out += key;
+  out += "i style='CURSOR: hand' class=Outline>&nbsp;";
+  html::appendText(out, name);
+  out += "</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=";
+  out += key;
+  out += level == Level::First ? "' title='新建子计划列表'> 新建子计划 " : "' title='新建子计划列表'> 新建子计划";
+  out += "</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=";
+  out += key;
+  out += "' title='修改该计划列表'> 修改 </a>&nbsp;<a href='";
   // The attribute form of the address: what url::param writes needs no
   // encoding in an attribute, only the "&" before it does.
-  out.write("DelCatlog.asp?ZQID=");
-  out.write(key);
-  out.write("&amp;Name=");
-  out.write(url::param(nameText));
-  out.write("' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
-            "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=");
-  out.write(key);
-  out.write("')\"> 权限管理 </a></td></tr></table></td></tr></table>\n");
+  out += "DelCatlog.asp?ZQID=";
+  out += key;
+  out += "&amp;Name=";
+  url::appendParam(out, name);
+  out += "' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
+         "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=";
+  out += key;
+  out += "')\"> 权限管理 </a></td></tr></table></td></tr></table>\n";
 }
 
-using Children = std::vector<std::pair<long long, Value>>;
-// Every plan by its parent, each parent's in key order (what the lookup by
-// parent gives): the whole tree is read in one statement.
-using PlanTree = std::map<long long, Children>;
+// The plans below a parent: keys and names, in key order.
+using Children = std::vector<std::pair<long long, std::string_view>>;
 
-PlanTree readPlanTree(runtime::PageContext& ctx) {
-  PlanTree tree;
-  for (const auto& row : ctx.db().query("SELECT ZQID, Name, ParentID FROM OA_Work_Plan ORDER BY ZQID"))
-    if (!row["ParentID"].isNull()) tree[row["ParentID"].toInt64()].emplace_back(row["ZQID"].toInt64(), row["Name"]);
-  return tree;
-}
+// Every plan, read whole for the full view in slices of kSlice rows, kept
+// compact (one text of all names) so that a tree of every plan holds little
+// more than its names while it is written.
+constexpr long long kSlice = 10000;
+struct PlanTree {
+  struct Plan {
+    long long key, parent;
+    std::size_t nameAt, nameSize;
+  };
+  std::string names;
+  std::vector<Plan> plans;          // in key order
+  std::vector<std::uint32_t> byParent;  // indexes into plans, by parent and then key
 
-// The plans below `parent`: from the tree read whole when there is one
-// (handed out in place), else from the database into `read` (a
-// maintainer's blocks are a small part of it).
-const Children& childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent, Children& read) {
-  static const Children kNone;
-  if (tree) {
-    const auto it = tree->find(parent);
-    return it == tree->end() ? kNone : it->second;
+  void read(runtime::PageContext& ctx) {
+    long long after = std::numeric_limits<long long>::min();
+    for (;;) {
+      const db::Recordset rows = ctx.db().query(
+          "SELECT ZQID, Name, ParentID FROM OA_Work_Plan WHERE ZQID > ? ORDER BY ZQID LIMIT ?", {after, kSlice});
+      for (const auto& row : rows) {
+        after = row[0].toInt64();
+        if (row[2].isNull()) continue;
+        const std::string name = row[1].isText() ? std::string() : row[1].toText();
+        const std::string_view text = row[1].isText() ? std::string_view(row[1].text()) : std::string_view(name);
+        plans.push_back({after, row[2].toInt64(), names.size(), text.size()});
+        names += text;
+      }
+      if (rows.recordCount() < kSlice) break;
+    }
+    byParent.resize(plans.size());
+    for (std::uint32_t i = 0; i < byParent.size(); ++i) byParent[i] = i;
+    std::stable_sort(byParent.begin(), byParent.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return plans[a].parent < plans[b].parent; });
   }
-  for (const auto& row : ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent}))
-    read.emplace_back(row["ZQID"].toInt64(), row["Name"]);
-  return read;
+
+  void childrenOf(long long parent, Children& out) const {
+    const auto first = std::partition_point(byParent.begin(), byParent.end(),
+                                            [&](std::uint32_t i) { return plans[i].parent < parent; });
+    for (auto it = first; it != byParent.end() && plans[*it].parent == parent; ++it)
+      out.emplace_back(plans[*it].key, std::string_view(names).substr(plans[*it].nameAt, plans[*it].nameSize));
+  }
+};
+
+// The plans below `parent`: from the tree read whole when there is one,
+// else from the database, the names kept in `rows` and `texts` (a
+// maintainer's blocks are a small part of it).
+void childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent, Children& out,
+                db::Recordset& rows, std::deque<std::string>& texts) {
+  if (tree) return tree->childrenOf(parent, out);
+  rows = ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent});
+  for (const auto& row : rows) {
+    if (row[1].isText()) {
+      out.emplace_back(row[0].toInt64(), row[1].text());
+    } else {
+      texts.push_back(row[1].toText());
+      out.emplace_back(row[0].toInt64(), texts.back());
+    }
+  }
 }
 
-void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long parent,
-                 long long level, int depth);
+// What one tree's walk writes with: the walk's guard and the row buffer,
+// which goes to the response row by row.
+struct TreeWriter {
+  runtime::PageContext& ctx;
+  const PlanTree* tree;
+  runtime::TreeWalk walk;
+  std::string row;
+};
+
+void mydocfolder(TreeWriter& w, long long parent, long long level, int depth);
 
 // A row and its open block with everything below it.
-void writeBranch(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long key,
-                 const Value& name, long long width, Folder folder, Level level, long long below, int depth) {
-  const std::string k = std::to_string(key);
-  writeRow(ctx, width, k, name, folder, level);
-  ctx.response.write("<div id=Out" + k + "s style='DISPLAY: '>");
-  mydocfolder(ctx, tree, walk, key, below, depth + 1);
-  ctx.response.write("</div>");
+void writeBranch(TreeWriter& w, long long key, std::string_view name, long long width, Folder folder, Level level,
+                 long long below, int depth) {
+  char digits[24];
+  const std::string_view k(digits,
+                           static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, key).ptr - digits));
+  w.row.clear();
+  appendRow(w.row, width, k, name, folder, level);
+  w.row += "<div id=Out";
+  w.row += k;
+  w.row += "s style='DISPLAY: '>";
+  w.ctx.response.write(w.row);
+  mydocfolder(w, key, below, depth + 1);
+  w.ctx.response.write("</div>");
 }
 
-void mydocfolder(runtime::PageContext& ctx, const PlanTree* tree, runtime::TreeWalk& walk, long long parent,
-                 long long level, int depth) {
-  runtime::guard(ctx, "mydocfolder", [&] {
-    walk.checkDepth(depth);
-    Children read;
-    for (const auto& [key, name] : childrenOf(ctx, tree, parent, read)) {
-      if (!walk.reach(key)) continue;
-      writeBranch(ctx, tree, walk, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
+void mydocfolder(TreeWriter& w, long long parent, long long level, int depth) {
+  runtime::guard(w.ctx, "mydocfolder", [&] {
+    w.walk.checkDepth(depth);
+    Children children;
+    db::Recordset rows;
+    std::deque<std::string> texts;
+    childrenOf(w.ctx, w.tree, parent, children, rows, texts);
+    for (const auto& [key, name] : children) {
+      if (!w.walk.reach(key)) continue;
+      writeBranch(w, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
     }
   });
 }
@@ -158,12 +213,14 @@ std::vector<long long> topPlans(runtime::PageContext& ctx) {
 
 void writeFullTree(runtime::PageContext& ctx) {
   runtime::guard(ctx, "documentfolder", [&] {
-    runtime::TreeWalk walk(0);
-    const PlanTree tree = readPlanTree(ctx);
-    Children none;
-    for (const auto& [key, name] : childrenOf(ctx, &tree, 0, none)) {
-      if (!walk.reach(key)) continue;
-      writeBranch(ctx, &tree, walk, key, name, 30, Folder::Open, Level::First, 2, 1);
+    PlanTree tree;
+    tree.read(ctx);
+    TreeWriter w{ctx, &tree, runtime::TreeWalk(0), {}};
+    Children tops;
+    tree.childrenOf(0, tops);
+    for (const auto& [key, name] : tops) {
+      if (!w.walk.reach(key)) continue;
+      writeBranch(w, key, name, 30, Folder::Open, Level::First, 2, 1);
     }
   });
 }
@@ -180,11 +237,14 @@ void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) 
           html::text(runtime::showprojectname(ctx, top)) +
           "</font> ︻<br>新<br>︼ </a></b></td></tr></table></td><td align=left valign=top><table cellpadding=3 "
           "height='100%'><tr><td valign=top>");
-      runtime::TreeWalk walk(top);
-      Children read;
-      for (const auto& [key, name] : childrenOf(ctx, nullptr, top, read)) {
-        if (!walk.reach(key)) continue;
-        writeBranch(ctx, nullptr, walk, key, name, 30, Folder::Closed, Level::First, 2, 1);
+      TreeWriter w{ctx, nullptr, runtime::TreeWalk(top), {}};
+      Children children;
+      db::Recordset rows;
+      std::deque<std::string> texts;
+      childrenOf(ctx, nullptr, top, children, rows, texts);
+      for (const auto& [key, name] : children) {
+        if (!w.walk.reach(key)) continue;
+        writeBranch(w, key, name, 30, Folder::Closed, Level::First, 2, 1);
       }
       ctx.response.write("</td></tr></table></td></tr>\n");
     }
@@ -204,6 +264,8 @@ void PQWorcatloglist::I_init(runtime::PageContext& ctx) {
   const bool full = isPlanAdministrator(ctx);
   const std::vector<long long> tops = full ? std::vector<long long>{} : topPlans(ctx);
   if (!full && tops.empty()) refuseNoRight(ctx);
+  // Past its checks: a tree of every plan is long, and goes out as written.
+  ctx.response.streamPast();
   ctx.response.write(kHead);
   if (full) ctx.response.write(kRootCell);
   ctx.response.write("<td align=left valign=top>\n");

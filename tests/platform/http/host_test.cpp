@@ -32,6 +32,14 @@ namespace bh = boost::beast::http;
 namespace fs = std::filesystem;
 using tcp = asio::ip::tcp;
 
+// What the streaming page writes: long, and different all along.
+std::string streamedLine(int i) { return "row " + std::to_string(i) + " of the long answer\n"; }
+std::string streamedText() {
+  std::string s;
+  for (int i = 0; i < 20000; ++i) s += streamedLine(i);
+  return s;
+}
+
 // A few pages that show what the host does around them.
 class FakePages final : public PageHandler {
  public:
@@ -85,6 +93,15 @@ class FakePages final : public PageHandler {
       std::string big(8 << 20, 'b');
       for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
       resp.binaryWrite(big);
+    } else if (path == "/stream.asp" || path == "/streamfail.asp" || path == "/streamredirect.asp") {
+      // Checks first, then a long answer in pieces.
+      session.set("seen", Value("yes"));
+      resp.addHeader("X-Before", "1");
+      resp.streamPast(4096);
+      for (int i = 0; i < 20000; ++i) resp.write(streamedLine(i));
+      resp.addHeader("X-After", "1");  // too late: the head went with the first piece
+      if (path == "/streamfail.asp") throw std::runtime_error("failure after the head");
+      if (path == "/streamredirect.asp") resp.redirect("elsewhere.asp");
     } else if (path == "/showphoto.asp") {
       resp.setContentType("image/*");
       resp.binaryWrite("GIF89a");
@@ -130,12 +147,23 @@ struct Reply {
 // One client connection that sends raw text and reads parsed replies.
 class Client {
  public:
-  explicit Client(unsigned short port) : sock_(ioContext()) {
+  // from: the client's own address (any of the loopback network).
+  explicit Client(unsigned short port, const char* from = nullptr) : sock_(ioContext()) {
+    if (from) {
+      sock_.open(tcp::v4());
+      sock_.bind(tcp::endpoint(asio::ip::make_address(from), 0));
+    }
     sock_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     timeval tv{5, 0};
     ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
   void send(std::string_view raw) { asio::write(sock_, asio::buffer(raw)); }
+  // As send; false once the server has closed the connection.
+  bool trySend(std::string_view raw) {
+    beast::error_code ec;
+    asio::write(sock_, asio::buffer(raw), ec);
+    return !ec;
+  }
   Reply read(bool head = false) {
     bh::response_parser<bh::string_body> parser;
     parser.body_limit(64 << 20);
@@ -151,6 +179,11 @@ class Client {
   }
   Reply get(const std::string& target, const std::string& extra = {}) {
     send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n");
+    return read();
+  }
+  // As get; no status when the server closed the connection instead.
+  Reply tryGet(const std::string& target) {
+    if (!trySend("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) return {};
     return read();
   }
   // Whether the server closed the connection.
@@ -238,6 +271,16 @@ class Host : public ::testing::TestWithParam<Placement> {
       return s && !s->get("user").isEmpty() && name != "closed.doc";
     };
     opt.sitePrefix = "/quellin/";
+    opt_ = opt;
+    host_ = std::make_unique<HttpHost>(opt, pages_, store_);
+    host_->start();
+  }
+  // Starts the host again with the options changed.
+  template <class Change>
+  void restart(Change change) {
+    host_.reset();
+    HostOptions opt = opt_;
+    change(opt);
     host_ = std::make_unique<HttpHost>(opt, pages_, store_);
     host_->start();
   }
@@ -246,13 +289,14 @@ class Host : public ::testing::TestWithParam<Placement> {
     host_.reset();
     fs::remove_all(root_.parent_path());
   }
-  Client client() { return Client(host_->port()); }
+  Client client(const char* from = nullptr) { return Client(host_->port(), from); }
 
   std::vector<std::string> asked() {
     std::lock_guard lock(askedMutex_);
     return asked_;
   }
 
+  HostOptions opt_;
   fs::path root_, uploads_, drawn_;
   std::mutex askedMutex_;
   std::vector<std::string> asked_;
@@ -279,6 +323,32 @@ TEST_P(Host, KeepAliveCarriesTwoRequestsAndTheSessionCookie) {
   EXPECT_EQ(second.status, 200);
   EXPECT_EQ(second.body, "name=b n=2 user=");
   EXPECT_TRUE(second.all("Set-Cookie").empty());
+}
+
+// Requests without a cookie to pages that write nothing into the session
+// leave no session behind and get no cookie; the first page that writes
+// makes one.
+TEST_P(Host, ACookielessRequestGetsASessionOnlyWhenAPageWritesIntoIt) {
+  Client c = client();
+  for (int i = 0; i < 50; ++i) {
+    const Reply r = c.get("/plain.asp");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "page /plain.asp");
+    EXPECT_TRUE(r.all("Set-Cookie").empty());
+  }
+  EXPECT_EQ(store_.size(), 0u);
+  // A cookie the store does not hold is not adopted either.
+  EXPECT_TRUE(c.get("/plain.asp", "Cookie: LumoraSession=madeup\r\n").all("Set-Cookie").empty());
+  EXPECT_EQ(store_.size(), 0u);
+  const std::string id = cookieOf(c.get("/echo.asp"));
+  ASSERT_EQ(id.size(), 32u);
+  EXPECT_EQ(store_.size(), 1u);
+  EXPECT_EQ(store_.visitors(), 1u);
+  EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + id + "\r\n").body, "name= n=2 user=");
+  // A sign-in holds its session as signed in.
+  cookieOf(c.get("/login.asp"));
+  EXPECT_EQ(store_.size(), 2u);
+  EXPECT_EQ(store_.visitors(), 1u);
 }
 
 TEST_P(Host, PipelinedRequestsAnswerInOrder) {
@@ -611,6 +681,120 @@ TEST_P(Host, ScriptPagesLoadFromTheSiteOnly) {
   }
   // As an image it is refused like any page.
   EXPECT_EQ(c.get("/lib.asp", "Sec-Fetch-Dest: image\r\nSec-Fetch-Site: same-origin\r\n").status, 403);
+}
+
+// A page past its checks sends a long answer in pieces as it writes; the
+// head that went with the first piece is what the page had set by then.
+TEST_P(Host, ALongAnswerStreamsWholeInPieces) {
+  Client c = client();
+  const Reply r = c.get("/stream.asp");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(r.header("Content-Length"), "");
+  EXPECT_EQ(r.body, streamedText());
+  EXPECT_EQ(r.header("X-Before"), "1");
+  EXPECT_EQ(r.header("X-After"), "");
+  // The session the page wrote into before the first piece is held.
+  const std::string id = cookieOf(r);
+  ASSERT_EQ(id.size(), 32u);
+  EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + id + "\r\n").body, "name= n=1 user=");
+
+  // HTTP/1.0 knows no chunks: the answer ends with the connection.
+  Client old = client();
+  old.send("GET /stream.asp HTTP/1.0\r\n\r\n");
+  const Reply r10 = old.read();
+  EXPECT_EQ(r10.status, 200);
+  EXPECT_EQ(r10.body, streamedText());
+  EXPECT_TRUE(old.closed());
+
+  // HEAD is answered whole, with the length.
+  c.send("HEAD /stream.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+  const Reply head = c.read(/*head=*/true);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("Content-Length"), std::to_string(streamedText().size()));
+  EXPECT_EQ(c.get("/echo.asp").status, 200);
+}
+
+// Once the head is out a failure or a redirect can only cut the answer
+// short: the client sees an answer that does not end, never a whole one.
+TEST_P(Host, AFailureAfterTheFirstPieceCutsTheAnswerShort) {
+  for (const char* page : {"/streamfail.asp", "/streamredirect.asp"}) {
+    SCOPED_TRACE(page);
+    Client c = client();
+    EXPECT_EQ(c.get(page).status, 0);
+    EXPECT_TRUE(c.closed());
+  }
+  EXPECT_EQ(client().get("/echo.asp").status, 200);
+}
+
+// One address holds at most its bound of connections; others are served
+// all the while, and the address is served again once it lets one go.
+TEST_P(Host, AClientAtItsConnectionBoundIsRefusedWhileOthersAreServed) {
+  restart([](HostOptions& o) { o.connectionsPerAddress = 3; });
+  std::vector<std::unique_ptr<Client>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<Client>(host_->port()));
+    ASSERT_EQ(held.back()->get("/plain.asp").status, 200);
+  }
+  Client over = client();
+  EXPECT_EQ(over.tryGet("/plain.asp").status, 0);
+  Client other = client("127.0.0.2");
+  EXPECT_EQ(other.get("/plain.asp").status, 200);
+  held.pop_back();
+  bool again = false;
+  for (int i = 0; i < 100 && !again; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = client().tryGet("/plain.asp").status == 200;
+  }
+  EXPECT_TRUE(again);
+  // A balancer speaks for many clients: its connections are not bounded.
+  restart([](HostOptions& o) {
+    o.connectionsPerAddress = 1;
+    o.trustedProxies = {"127.0.0.1"};
+  });
+  std::vector<std::unique_ptr<Client>> fromBalancer;
+  for (int i = 0; i < 4; ++i) {
+    fromBalancer.push_back(std::make_unique<Client>(host_->port()));
+    EXPECT_EQ(fromBalancer.back()->get("/plain.asp").status, 200);
+  }
+}
+
+// The head's deadline runs from its first byte: a kept connection may be
+// quiet before its next request, but a head that trickles in is dropped
+// however steadily it trickles.
+TEST_P(Host, ARequestHeadMustBeWholeSoonAfterItsFirstByte) {
+  restart([](HostOptions& o) { o.headDeadline = std::chrono::seconds(1); });
+  Client quiet = client();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(quiet.get("/plain.asp").status, 200);
+
+  Client slow = client();
+  ASSERT_TRUE(slow.trySend("GET /plain.asp HTTP/1.1\r\nHost: x\r\n"));
+  bool dropped = false;
+  for (int i = 0; i < 50 && !dropped; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dropped = !slow.trySend("X-Line-" + std::to_string(i) + ": x\r\n");
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(quiet.get("/plain.asp").status, 200);
+}
+
+// The session cookie is Secure when a trusted balancer says the request
+// came over TLS, and only then.
+TEST_P(Host, TheSessionCookieIsSecureOverTlsThroughATrustedBalancer) {
+  const auto secureCookie = [&](const std::string& extra) {
+    Client c = client();
+    for (const auto& v : c.get("/login.asp", extra).all("Set-Cookie"))
+      if (v.rfind("LumoraSession=", 0) == 0) return v.find("; Secure") != std::string::npos;
+    ADD_FAILURE() << "no session cookie";
+    return false;
+  };
+  EXPECT_FALSE(secureCookie("X-Forwarded-Proto: https\r\n"));  // no balancer is trusted
+  restart([](HostOptions& o) { o.trustedProxies = {"127.0.0.1"}; });
+  EXPECT_TRUE(secureCookie("X-Forwarded-Proto: https\r\n"));
+  EXPECT_TRUE(secureCookie("X-Forwarded-Proto: HTTPS\r\n"));
+  EXPECT_FALSE(secureCookie("X-Forwarded-Proto: http\r\n"));
+  EXPECT_FALSE(secureCookie(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, Host,

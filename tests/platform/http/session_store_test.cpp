@@ -1,4 +1,5 @@
-// The session store: fresh random ids, renewal at login, the idle sweep.
+// The session store: fresh random ids, visitors' sessions held only when
+// kept and bounded, renewal at login, the idle sweep.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,23 +13,28 @@ using std::chrono::minutes;
 
 TEST(SessionStore, UnknownIdsAreNeverAdopted) {
   SessionStore store;
-  bool created = false;
-  auto s = store.findOrCreate("attacker-chosen-id", &created);
-  EXPECT_TRUE(created);
-  EXPECT_NE(s->sessionId(), "attacker-chosen-id");
+  EXPECT_EQ(store.find("attacker-chosen-id"), nullptr);
+  EXPECT_EQ(store.find(""), nullptr);
+  auto s = store.visitor();
   EXPECT_EQ(s->sessionId().size(), 32u);
   EXPECT_EQ(s->sessionId().find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_EQ(store.findOrCreate(s->sessionId(), &created), s);
-  EXPECT_FALSE(created);
+  // A visitor's session is not held until it is kept.
+  EXPECT_EQ(store.find(s->sessionId()), nullptr);
+  EXPECT_EQ(store.size(), 0u);
+  store.keep(s);
+  EXPECT_EQ(store.find(s->sessionId()), s);
+  store.keep(s);
+  EXPECT_EQ(store.size(), 1u);
 
   std::set<std::string> ids;
-  for (int i = 0; i < 200; ++i) ids.insert(store.findOrCreate("")->sessionId());
+  for (int i = 0; i < 200; ++i) ids.insert(store.visitor()->sessionId());
   EXPECT_EQ(ids.size(), 200u);
 }
 
 TEST(SessionStore, RenewKeepsTheKeysUnderANewId) {
   SessionStore store;
-  auto s = store.findOrCreate("");
+  auto s = store.visitor();
+  store.keep(s);
   s->set("UserName", Value("sa"));
   s->renewId();
   const std::string old = s->sessionId();
@@ -39,6 +45,39 @@ TEST(SessionStore, RenewKeepsTheKeysUnderANewId) {
   ASSERT_EQ(store.find(s->sessionId()), s);
   EXPECT_EQ(store.find(s->sessionId())->get("username").toText(), "sa");
   EXPECT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.visitors(), 0u);
+  // A visitor's session never held is held once someone signs in to it.
+  auto fresh = store.visitor();
+  store.renew(fresh);
+  EXPECT_EQ(store.find(fresh->sessionId()), fresh);
+}
+
+// Sessions made faster than they time out push out the oldest visitors'
+// sessions, never one somebody signed in to.
+TEST(SessionStore, VisitorsAreBoundedOldestFirst) {
+  SessionStore store(3);
+  auto staff = store.visitor();
+  store.keep(staff);
+  store.renew(staff);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i) {
+    auto v = store.visitor();
+    store.keep(v);
+    ids.push_back(v->sessionId());
+  }
+  EXPECT_EQ(store.visitors(), 3u);
+  EXPECT_EQ(store.size(), 4u);
+  EXPECT_EQ(store.find(ids[0]), nullptr);
+  EXPECT_EQ(store.find(ids[1]), nullptr);
+  for (int i = 2; i < 5; ++i) EXPECT_NE(store.find(ids[i]), nullptr) << i;
+  EXPECT_EQ(store.find(staff->sessionId()), staff);
+  // A visitor who signs in leaves the visitors' count.
+  auto v = store.find(ids[2]);
+  store.renew(v);
+  EXPECT_EQ(store.visitors(), 2u);
+  store.remove(ids[3]);
+  EXPECT_EQ(store.visitors(), 1u);
+  EXPECT_EQ(store.size(), 3u);
 }
 
 TEST(SessionStore, SweepEvictsEachByItsOwnTimeout) {
@@ -46,16 +85,19 @@ TEST(SessionStore, SweepEvictsEachByItsOwnTimeout) {
   std::string shortId, longId, busyId;
   const auto start = std::chrono::steady_clock::now();
   {
-    auto a = store.findOrCreate("");
+    auto a = store.visitor();
+    store.keep(a);
     a->setTimeout(1);
     a->touch(start);
     shortId = a->sessionId();
-    auto b = store.findOrCreate("");
+    auto b = store.visitor();
+    store.renew(b);
     b->setTimeout(999);
     b->touch(start);
     longId = b->sessionId();
   }
-  auto busy = store.findOrCreate("");  // a request still holds it
+  auto busy = store.visitor();  // a request still holds it
+  store.keep(busy);
   busy->setTimeout(1);
   busy->touch(start);
   busyId = busy->sessionId();
@@ -67,17 +109,19 @@ TEST(SessionStore, SweepEvictsEachByItsOwnTimeout) {
   EXPECT_NE(store.find(busyId), nullptr);
   busy.reset();
   EXPECT_EQ(store.sweep(std::chrono::steady_clock::now() + minutes(2)), 1u);
+  EXPECT_EQ(store.visitors(), 0u);
   EXPECT_EQ(store.sweep(start + minutes(1000)), 1u);
   EXPECT_EQ(store.size(), 0u);
 }
 
 TEST(SessionStore, RemoveForgetsTheSession) {
   SessionStore store;
-  const std::string id = store.findOrCreate("")->sessionId();
+  auto s = store.visitor();
+  store.keep(s);
+  const std::string id = s->sessionId();
   store.remove(id);
-  bool created = false;
-  EXPECT_NE(store.findOrCreate(id, &created)->sessionId(), id);
-  EXPECT_TRUE(created);
+  EXPECT_EQ(store.find(id), nullptr);
+  EXPECT_EQ(store.visitors(), 0u);
 }
 
 }  // namespace
