@@ -59,6 +59,18 @@ class IdleHandles {
     return out;
   }
 
+  // Closes the oldest handles beyond `most` and lets `each` work on the rest.
+  template <class Each>
+  void shrink(std::size_t most, Each&& each) {
+    std::deque<std::unique_ptr<Handle>> closing;  // declared first: closed after the lock
+    std::lock_guard lock(m_);
+    while (idle_.size() > most) {
+      closing.push_back(std::move(idle_.front()));
+      idle_.pop_front();
+    }
+    for (const auto& h : idle_) each(*h);
+  }
+
   // Closes every idle handle that matches.
   template <class Matches>
   void drop(Matches&& matches) {

@@ -1048,13 +1048,7 @@ void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
 
 void SqlitePool::shrink() {
   constexpr std::size_t kQuietIdle = 4;
-  std::deque<std::unique_ptr<SqliteDriver>> closed;  // closed outside the lock
-  std::lock_guard lock(m_);
-  while (idle_.size() > kQuietIdle) {
-    closed.push_back(std::move(idle_.front()));
-    idle_.pop_front();
-  }
-  for (const auto& h : idle_) h->releaseMemory();
+  idle_.shrink(kQuietIdle, [](SqliteDriver& h) { h.releaseMemory(); });
 }
 
 SqlitePool& pool() {

@@ -68,5 +68,13 @@ TEST_F(IdlePool, ClosesWhatTheChoiceDropsAndCountsIt) {
   EXPECT_EQ(takeOn("b").handle, nullptr);
 }
 
+TEST_F(IdlePool, ShrinksToTheNewestAndTouchesTheRest) {
+  for (int i = 1; i <= 3; ++i) keep("a", i);
+  std::vector<int> touched;
+  pool.shrink(1, [&](Handle& h) { touched.push_back(h.serial); });
+  EXPECT_EQ(closed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(touched, (std::vector<int>{3}));
+}
+
 }  // namespace
 }  // namespace lumora::db
