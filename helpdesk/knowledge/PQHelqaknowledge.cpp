@@ -17,6 +17,7 @@
 #include "runtime/output/list_footer.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -95,9 +96,9 @@ search::Criteria termsOf(const Request& in) {
 // A type that is no whole number fails with the standard error report
 // before any statement runs.
 long long wholeType(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  return std::stoll(text);
+  const std::optional<long long> type = whole::read(text);
+  if (!type) throw VbError(vberr::kTypeMismatch, "类型不匹配");
+  return *type;
 }
 
 search::Condition conditionOf(const search::Criteria& terms) {
