@@ -40,13 +40,14 @@ try {
     page.on('pageerror', (e) => errors.push(user + ': ' + e.message));
     await signInAs(page, user, pw);
     await page.goto(base + '/ChatMeeting/OA_RoomList.asp');
-    const [chat] = await Promise.all([page.waitForEvent('popup'), page.click('input[name=button1]')]);
-    chat.on('pageerror', (e) => errors.push(user + ' chat: ' + e.message));
-    chat.on('dialog', (d) => d.accept());
-    // The window's entry notice is answered before anyone's clock moves.
+    // The window's entry notice is answered before anyone's clock moves. The
+    // window sends it as it loads, so the wait starts before the click.
     const entered = context.waitForEvent('response', {
       predicate: (r) => /\/chatout\.asp\?txt=/.test(r.url()), timeout: 30000,
     });
+    const [chat] = await Promise.all([page.waitForEvent('popup'), page.click('input[name=button1]')]);
+    chat.on('pageerror', (e) => errors.push(user + ' chat: ' + e.message));
+    chat.on('dialog', (d) => d.accept());
     await chat.waitForURL(/\/ChatMeeting\/chat\.asp$/);
     await chat.waitForLoadState('load');
     await (await entered).finished();
