@@ -226,7 +226,7 @@ void writeApprovalList(runtime::PageContext& ctx, const ListKind& kind) {
     const auto p = people.find(applicant);
     writeRow(ctx, *e, sources[e->source].typeName, applicant, applyDate, p == people.end() ? Person{} : p->second);
   }
-  runtime::writeBlankRows(ctx, page.rowsPerPage - static_cast<long long>(shown.size()), 6);
+  runtime::writeBlankRows(ctx, static_cast<long long>(shown.size()), page.rowsPerPage, 6);
   out.write("</table>\n");
   runtime::writeListFooter(ctx, page,
                            "<input type=\"hidden\" name=\"ValueList\" value=\"" + html::attr(listText(list)) + "\">");

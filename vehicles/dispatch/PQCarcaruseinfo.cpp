@@ -209,7 +209,8 @@ void PQCarcaruseinfo::I_init(runtime::PageContext& ctx) {
   // An empty action lists too, as the menu's link and the dialog's post do.
   const std::string action = ctx.request["action"].toText();
   if (action.empty() || action == "search") {
-    const search::Criteria terms = vehicleCriteria(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kVehicleFields, search::NewTerm::OfferedKind,
+                                                                  search::Repeat::Kept);
     const Period period = reportPeriod(ctx);
     const search::Result r = search::run(ctx.db(), vehicleQuery("c.OAID, c.CodeNumber, c.CarName, c.AllowMen"),
                                          vehicleCondition(terms), ctx.request["start"], search::rowsPerPage(ctx));
