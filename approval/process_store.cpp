@@ -6,6 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/access/rights.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval {
 namespace {
@@ -43,13 +44,7 @@ bool hasAnySetupRight(runtime::PageContext& ctx) {
 }
 
 std::optional<long long> wholeNumber(const Value& v) {
-  std::string t = vb::trim(v.toText());
-  const bool negative = !t.empty() && t.front() == '-';
-  if (negative) t.erase(0, 1);
-  if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const long long n = std::stoll(t);
-  return negative ? -n : n;
+  return whole::read(v, {.trimmed = true, .sign = whole::Sign::minus, .mostDigits = 15});
 }
 
 bool processExists(db::Connection& db, long long process) {

@@ -10,6 +10,7 @@
 
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/flows/application_kinds.h"
 
 namespace lumora::approval {
 
@@ -19,8 +20,8 @@ inline constexpr std::string_view kVehicleSetup = "CHKCAR06";  // process -1
 inline constexpr std::string_view kRoomSetup = "CHKHYS04";     // process -2
 
 // The fixed processes, which have no OA_CheckProSet row.
-inline constexpr long long kVehicleProcess = -1;
-inline constexpr long long kRoomProcess = -2;
+inline constexpr long long kVehicleProcess = runtime::kVehicleApplication;
+inline constexpr long long kRoomProcess = runtime::kMeetingRoomApplication;
 
 // The right that sets up the process: CHKCAR06 for -1, CHKHYS04 for -2,
 // CHKAPP03 for the process of a set.

@@ -95,11 +95,8 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
   try {
-    fs::create_directories(where.databaseFolder());
-    ::chmod(where.databaseFolder().c_str(), 0700);
-    RunLock lock(where.databaseFolder());
-    if (!lock.held()) return {false, {std::string(kBusy)}, {}};
-    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
+    const auto lock = beginRun(where);
+    if (!lock) return {false, {std::string(kBusy)}, {}};
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);

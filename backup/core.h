@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backup/run_lock.h"
 #include "platform/value/value.h"
 
 namespace lumora::backup {
@@ -148,6 +150,11 @@ Outcome runRestore(const Installation& where, const std::filesystem::path& archi
 bool settleInterruptedRestore(const Installation& where);
 // The same inside a run that holds the run lock.
 bool repairInterruptedKeyStep(const Installation& where);
+
+// The start of every backup and restore: the database folder made private,
+// the run lock taken and what a broken run left settled. Null when another
+// run holds the lock.
+std::unique_ptr<RunLock> beginRun(const Installation& where);
 
 // Aside copies a crashed restore left behind, for the administrator.
 std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);

@@ -394,6 +394,15 @@ std::string connectStringOf(const Installation& where) {
 
 }  // namespace
 
+std::unique_ptr<RunLock> beginRun(const Installation& where) {
+  fs::create_directories(where.databaseFolder());
+  ::chmod(where.databaseFolder().c_str(), 0700);
+  auto lock = std::make_unique<RunLock>(where.databaseFolder());
+  if (!lock->held()) return nullptr;
+  if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
+  return lock;
+}
+
 bool settleInterruptedRestore(const Installation& where) {
   std::error_code ec;
   if (!fs::is_directory(where.databaseFolder(), ec)) return false;
@@ -422,11 +431,8 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
   if (archive.empty()) return {false, {std::string(kNoSource)}, {}};
   Outcome out;
   try {
-    fs::create_directories(where.databaseFolder());
-    ::chmod(where.databaseFolder().c_str(), 0700);
-    RunLock lock(where.databaseFolder());
-    if (!lock.held()) return {false, {std::string(kBusy)}, {}};
-    if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
+    const auto lock = beginRun(where);
+    if (!lock) return {false, {std::string(kBusy)}, {}};
     say(kStatusUnpacking);
 
     Staging staging(where);

@@ -18,7 +18,7 @@ namespace lumora::desk {
 
 // The ordered-list editor and its row pieces live in the runtime.
 using runtime::editButtons;
-using runtime::fillerRows;
+using runtime::fillerRowsToMultipleOfTen;
 using runtime::OrderChecks;
 using runtime::orderCheckScript;
 using runtime::OrderedList;

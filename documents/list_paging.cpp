@@ -10,8 +10,4 @@ void writeListFooter(runtime::PageContext& ctx, const ListPage& page, std::strin
   runtime::writeListFooter(ctx, page, addButton);
 }
 
-void writeBlankRows(runtime::PageContext& ctx, long long rows, int cells) {
-  runtime::writeBlankRows(ctx, rows, cells);
-}
-
 }  // namespace lumora::documents

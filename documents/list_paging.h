@@ -34,8 +34,4 @@ inline constexpr std::string_view kListBody =
 // "没有记录", the page-number box and `addButton` (ready markup).
 void writeListFooter(runtime::PageContext& ctx, const ListPage& page, std::string_view addButton);
 
-// The filler rows that bring a list table up to `rows` body rows: each
-// holds `cells` centred cells of two non-breaking spaces.
-void writeBlankRows(runtime::PageContext& ctx, long long rows, int cells);
-
 }  // namespace lumora::documents

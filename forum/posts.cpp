@@ -1,29 +1,16 @@
 // The shared rules of forum posts.
 #include "forum/posts.h"
 
-#include <charconv>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 #include "runtime/access/accounts.h"
 #include "runtime/text/html.h"
 
 namespace lumora::forum {
 
 std::optional<long long> wholeNumber(const Value& v) {
-  if (v.isEmpty() || v.isNull()) return std::nullopt;
-  const std::string t = vb::trim(v.toText());
-  std::string_view digits = t;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (negative) n = -n;
-  if (n < -2147483648LL || n > 2147483647LL) return std::nullopt;
-  return n;
+  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0, .width = whole::Width::bits32});
 }
 
 long long requireWhole(const Value& v) {

@@ -11,6 +11,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/output/trees.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -194,10 +195,9 @@ RequestPost readRequestPost(runtime::PageContext& ctx, runtime::UpLoadClass& up)
   if (p.number.empty()) throw VbError(vberr::kTypeMismatch, "请填写请求编号！");
   // The bulk delete joins numbers with "*".
   if (p.number.find('*') != std::string::npos) throw VbError(vberr::kTypeMismatch, "请求编号不能含有“*”。");
-  const std::string type = up.Form("ReqTypeID").toText();
-  if (type.empty() || type.size() > 9 || type.find_first_not_of("0123456789") != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "请选择请求类型！");
-  p.type = std::stoll(type);
+  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), {.mostDigits = 9});
+  if (!type) throw VbError(vberr::kTypeMismatch, "请选择请求类型！");
+  p.type = *type;
   if (ctx.db().query("SELECT ReqTypeID FROM ZQ_ReqType WHERE ReqTypeID = ?", {p.type}).eof())
     throw VbError(vberr::kTypeMismatch, "请选择请求类型！");
   p.degree = up.Form("ImpDegree").toText();

@@ -57,7 +57,7 @@ void writeRequestRows(runtime::PageContext& ctx, const runtime::search::Result& 
     writeRow(row);
     ++written;
   }
-  runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, columns);
+  runtime::writeBlankRows(ctx, written, result.paging.rowsPerPage, columns);
 }
 
 }  // namespace lumora::helpdesk

@@ -9,64 +9,6 @@
 
 namespace lumora::helpdesk {
 
-const std::string_view kRowTickScript = R"HTML(<script language="javascript">
-function selectall(v)
-{
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++)
-    if (f.elements[i].value == "on") f.elements[i].checked = v;
-  if (f.clickall) f.clickall.checked = v;
-}
-function isselected()
-{
-  var f = document.searchform, list = [];
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked && e.name.indexOf("check") == 0) list.push(e.name.substring(5));
-  }
-  f.dellist.value = list.join("*");
-}
-function isallselected()
-{
-  var f = document.searchform, all = 0, ticked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.name.indexOf("check") < 0) continue;
-    all++;
-    if (e.checked) ticked++;
-  }
-  return all == ticked;
-}
-function changechecked(box)
-{
-  var f = document.searchform;
-  if (!f.clickall) return;
-  if (box.checked) {
-    if (isallselected()) f.clickall.checked = true;
-  } else {
-    f.clickall.checked = false;
-  }
-}
-</script>
-)HTML";
-
-const std::string_view kDialogDateCheck = R"HTML(function doSubmit()
-{
-  var f = document.form1;
-  if (f.startDate.value != "" && !isDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !isDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-)HTML";
-
 std::string dialogRow(std::string_view caption, const std::string& control) {
   return "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">" + std::string(caption) +
          "&nbsp;</font></td><td nowrap>" + control + "</td></tr>\n";

@@ -1,7 +1,6 @@
 // What the help desk's searched lists and their condition dialogs share
-// (the query of all requests, the knowledge base): the row ticks of the
-// list form, the dialog's date check, and the conditions a dialog's terms
-// become.
+// (the query of all requests, the knowledge base): the dialog's rows and
+// the conditions a dialog's terms become.
 #pragma once
 
 #include <string>
@@ -14,15 +13,6 @@
 #include "runtime/output/search_bar.h"
 
 namespace lumora::helpdesk {
-
-// The tick functions of a list form `searchform` with the header box
-// `clickall`: selectall(v), isselected() (the ticked rows' keys into
-// dellist, joined by "*"), changechecked(box) and isallselected().
-extern const std::string_view kRowTickScript;
-
-// The dialog's doSubmit(): a start or end date that is not empty must pass
-// isDate (type.js), the start first; then doSearch().
-extern const std::string_view kDialogDateCheck;
 
 // One condition row of a dialog: the orange caption and its control.
 std::string dialogRow(std::string_view caption, const std::string& control);

@@ -7,20 +7,12 @@
 
 #include "platform/db/db.h"
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::information {
 
 std::optional<long long> wholeNumber(const Value& v) {
-  if (v.isNull()) return std::nullopt;
-  if (v.kind() == Value::Kind::Int) return v.toInt64();
-  const std::string text = vb::trim(v.toText());
-  std::string_view t = text;
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty() || t.front() == '+') return std::nullopt;
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return n;
+  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0});
 }
 
 long long requireWhole(const Value& v) {

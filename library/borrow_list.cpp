@@ -10,6 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::library {
 namespace {
@@ -101,11 +102,9 @@ void showcontent(runtime::PageContext& ctx, const BorrowList& list, const db::Re
       ctx.response.write(std::string(kRowStart) + list.row(r) + "</tr>\n");
       ++written;
     }
-    for (; written < perPage; ++written) {
-      o = std::string(kRowStart) + "<td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>";
-      for (std::size_t c = 0; c < list.columns.size(); ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
-      ctx.response.write(o + "</tr>\n");
-    }
+    ctx.response.write(runtime::fillerRowsToPage(
+        written, perPage, std::string(kRowStart) + "<td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>",
+        static_cast<int>(list.columns.size())));
     ctx.response.write("</table>\n</center></div>\n");
   });
 }

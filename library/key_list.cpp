@@ -5,18 +5,12 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library {
 
 std::optional<long long> wholeKey(std::string_view text) {
-  const std::string t = vb::trim(text);
-  std::string_view digits = t;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (n < -2147483648LL || n > 2147483647LL) return std::nullopt;
-  return n;
+  return whole::read(text, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0, .width = whole::Width::bits32});
 }
 
 std::vector<long long> keysOf(std::string_view list) {

@@ -24,8 +24,8 @@ inline constexpr std::string_view kOpenDocDetailFunction =
     "top=120,menubar=no,width=430,height=420\");\n"
     "  w.creator = self;\n  w.focus();\n}\n";
 
-// The script block with clickdelete, selectall, isselected, changechecked
-// and isallselected. clickdelete asks `confirmText` and goes to
+// The script block with clickdelete, then the lists' row ticks
+// (runtime::kRowTickScript). clickdelete asks `confirmText` and goes to
 // `deletePage` + "?dellist=" + the keys.
 std::string selectionScript(std::string_view deletePage, std::string_view confirmText);
 

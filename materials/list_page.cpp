@@ -62,7 +62,7 @@ void showcontent(runtime::PageContext& ctx, const RegisterList& list, const runt
       out.write(list.row(row));
       ++written;
     }
-    runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, list.cells);
+    runtime::writeBlankRows(ctx, written, result.paging.rowsPerPage, list.cells);
     out.write("</table>\n</div>\n");
   });
 }

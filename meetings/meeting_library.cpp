@@ -310,20 +310,6 @@ std::string Names::of(std::string_view account) const {
   return it == names_.end() ? std::string() : it->second;
 }
 
-search::Criteria titleTerms(const Request& request) {
-  search::Criteria terms;
-  if (request["ReSearch"].toText() == "result")
-    for (search::Criterion& t : search::decodeCriteria(request["searchcondation"].toText()))
-      if (t.kind == "Title") terms.push_back(std::move(t));
-  if (request["kind"].toText() == "Title") {
-    const search::Criterion fresh{"Title", vb::trim(request["keyword"].toText())};
-    // Paging a narrowed result posts its keyword again; twice in a row it
-    // restricts nothing more.
-    if (terms.empty() || !(terms.back() == fresh)) terms.push_back(fresh);
-  }
-  return terms;
-}
-
 void writeTitleBar(runtime::PageContext& ctx, const search::BarState& state, std::string_view subject,
                    std::string_view newRecord) {
   const search::KindOption kinds[] = {{"Title", subject}};

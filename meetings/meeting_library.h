@@ -146,10 +146,6 @@ class Names {
 // The title search of the two lists: "Title" contains the keyword.
 inline constexpr runtime::search::Field kTitleField[] = {{"Title", "Title", runtime::search::Match::Contains}};
 
-// The terms of this request: the carried ones with ReSearch "result", then
-// the posted keyword when kind is exactly "Title".
-runtime::search::Criteria titleTerms(const Request& request);
-
 // Writes the search and paging bar: the paging fields, the ReSearch radios
 // (结果中查 first), " 在" the kind list with the one option Title
 // (`subject`), " 中查找", the keyword box, the search link, then the

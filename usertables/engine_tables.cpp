@@ -6,6 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 
@@ -27,10 +28,9 @@ std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_
   if (type == "C") return SchemaTable{"C", "ZQ_Customer", "ZQ_Customer"};
   if (type == "S") return SchemaTable{"S", "Assets", "Assets"};
   if (type != "A" && type != "I") return std::nullopt;
-  const std::string text = vb::trim(currentUsrID.toText());
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
-    return std::nullopt;
-  const long long n = std::stoll(text);
+  const std::optional<long long> key = whole::read(currentUsrID, {.trimmed = true, .mostDigits = 15});
+  if (!key) return std::nullopt;
+  const long long n = *key;
   const Value found = ctx.db().scalar(
       "SELECT UsrID FROM Usr_Table WHERE UsrID = ? AND TableType = ?", {n, std::string(type)});
   if (found.isEmpty()) return std::nullopt;
@@ -38,9 +38,9 @@ std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_
 }
 
 std::string tableDisplayName(runtime::PageContext& ctx, std::string_view type, const Value& key) {
-  const std::string k = vb::trim(key.toText());
-  if (k.empty() || k.find_first_not_of("0123456789") != std::string::npos || k.size() > 15) return {};
-  const long long n = std::stoll(k);
+  const std::optional<long long> k = whole::read(key, {.trimmed = true, .mostDigits = 15});
+  if (!k) return {};
+  const long long n = *k;
   if (type == "I") return ctx.db().scalar("SELECT Name FROM Usr_Table WHERE UsrID = ?", {n}).toText();
   if (type == "A")
     return ctx.db()

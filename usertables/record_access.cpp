@@ -6,6 +6,8 @@
 #include "runtime/access/rights.h"
 #include "runtime/access/scope.h"
 #include "runtime/output/trees.h"
+#include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 
@@ -16,11 +18,9 @@ std::optional<RecordTable> recordTableOf(runtime::PageContext& ctx, std::string_
   if (t == "S") return RecordTable{t, "Assets", "OAID"};
   if (t == "CAR") return RecordTable{t, "OA_Car_Apply", "OAID", 0, false, true};
   if (t == "MeetingRoom") return RecordTable{t, "OA_MeetingRoom_Apply", "OAID", 0, false, true};
-  const std::string text = vb::trim(currentUsrID.toText());
-  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const db::Recordset row = ctx.db().query("SELECT UsrID, TableType FROM Usr_Table WHERE UsrID = ?",
-                                           {std::stoll(text)});
+  const std::optional<long long> key = whole::read(currentUsrID, {.trimmed = true, .mostDigits = 15});
+  if (!key) return std::nullopt;
+  const db::Recordset row = ctx.db().query("SELECT UsrID, TableType FROM Usr_Table WHERE UsrID = ?", {*key});
   if (row.eof()) return std::nullopt;
   RecordTable r{t, db::userTableName(row["UsrID"].toInt64()), "UsrID", row["UsrID"].toInt64()};
   r.info = t == "I" || row["TableType"].toText() == "I";
@@ -30,7 +30,7 @@ std::optional<RecordTable> recordTableOf(runtime::PageContext& ctx, std::string_
 
 bool isChangeableState(const Value& workStag) {
   const std::string s = vb::trim(workStag.toText());
-  return s.empty() || s == "0" || s == "9999";
+  return s.empty() || s == std::to_string(runtime::kNotSubmitted) || s == std::to_string(runtime::kRejected);
 }
 
 bool mayChangeApplication(runtime::PageContext& ctx, const db::Row& row) {

@@ -9,12 +9,6 @@
 namespace lumora::vehicles {
 namespace {
 
-bool isKnownKind(std::string_view kind) {
-  for (const search::Field& f : kVehicleFields)
-    if (f.kind == kind) return true;
-  return false;
-}
-
 // A whole number, else a type mismatch as the page language gives it for
 // a comparison with a number column.
 long long wholeNumber(std::string_view text) {
@@ -24,21 +18,6 @@ long long wholeNumber(std::string_view text) {
 }
 
 }  // namespace
-
-search::Criteria vehicleCriteria(const Request& request) {
-  search::Criteria terms;
-  if (request["ReSearch"].toText() == "result") {
-    for (search::Criterion& t : search::decodeCriteria(request["searchcondation"].toText()))
-      if (isKnownKind(t.kind)) terms.push_back(std::move(t));
-  }
-  // The emptiness test looks at the value as sent; the plate keeps its blanks.
-  if (const std::string plate = request["CodeNumber"].toText(); !plate.empty()) terms.push_back({"CodeNumber", plate});
-  for (const char* kind : {"CarName", "TRCode", "CarType"})
-    if (const std::string v = request[kind].toText(); !v.empty()) terms.push_back({kind, vb::trim(v)});
-  const std::string kind = request["kind"].toText();
-  if (kind == "CodeNumber" || kind == "CarName") terms.push_back({kind, vb::trim(request["keyword"].toText())});
-  return terms;
-}
 
 search::Condition vehicleCondition(const search::Criteria& terms) {
   search::Criteria texts;

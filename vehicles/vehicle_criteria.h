@@ -1,6 +1,6 @@
 // The search of the vehicle lists (the register, the dispatch desk's
-// picker, the usage report): the four kinds of terms, the terms of one
-// request and the condition they make on OA_Car (alias c).
+// picker, the usage report): the four kinds of terms and the condition
+// they make on OA_Car (alias c).
 #pragma once
 
 #include <span>
@@ -14,20 +14,16 @@ namespace lumora::vehicles {
 
 namespace search = runtime::search;
 
-// Plate, name and make contain their keyword; the type equals its keyword
-// read as a whole number.
+// The condition dialog's four fields, in the order a request takes them:
+// the plate as sent, the others trimmed. Plate, name and make contain
+// their keyword; the type equals its keyword read as a whole number. The
+// bar offers the plate and the name.
 inline constexpr search::Field kVehicleFields[] = {
-    {"CodeNumber", "c.CodeNumber", search::Match::Contains},
-    {"CarName", "c.CarName", search::Match::Contains},
-    {"TRCode", "c.TRCode", search::Match::Contains},
-    {"CarType", "c.CarType", search::Match::Equals},
+    {"CodeNumber", "c.CodeNumber", search::Match::Contains, search::Dialog::AsSent, true},
+    {"CarName", "c.CarName", search::Match::Contains, search::Dialog::Trimmed, true},
+    {"TRCode", "c.TRCode", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"CarType", "c.CarType", search::Match::Equals, search::Dialog::Trimmed, false},
 };
-
-// The terms of this request's result, in order: with `ReSearch` "result"
-// the carried `searchcondation` (only the four kinds), then CodeNumber as
-// sent, CarName, TRCode and CarType trimmed, each when sent not empty, then
-// the bar's `kind` term with the trimmed `keyword`, also an empty one.
-search::Criteria vehicleCriteria(const Request& request);
 
 // The AND of the terms. A CarType keyword that is no whole number fails
 // with a type mismatch, before any SQL.

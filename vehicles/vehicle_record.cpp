@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles {
 
@@ -35,11 +36,7 @@ std::string dictionaryOptions(db::Connection& db, std::string_view type, const V
 }
 
 std::optional<long long> wholeNumberOf(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
+  return whole::read(text, {.sign = whole::Sign::plusOrMinus, .mostDigits = 0});
 }
 
 }  // namespace lumora::vehicles

@@ -7,15 +7,12 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan {
 
 std::optional<long long> planKey(const Value& v) {
-  if (!v.isText() && !v.isNumber()) return std::nullopt;
-  const std::string text = v.toText();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(v);
 }
 
 void requirePlanAuthor(runtime::PageContext& ctx) {

@@ -16,6 +16,7 @@
 #include "runtime/messages/mail_store.h"
 #include "runtime/messages/short_message.h"
 #include "runtime/frame/startup.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::approval {
 namespace {
@@ -23,8 +24,8 @@ namespace {
 using approve::ApplicationTable;
 using approve::Node;
 
-constexpr long long kApproved = 9998;
-constexpr long long kRejected = 9999;
+using runtime::kApproved;
+using runtime::kRejected;
 
 // The approvers' list of the application's kind, as the message box's
 // button script.

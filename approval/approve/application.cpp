@@ -5,15 +5,13 @@
 #include "runtime/access/accounts.h"
 #include "runtime/flows/approval_nodes.h"
 #include "runtime/access/rights.h"
+#include "platform/value/whole.h"
+#include "runtime/flows/application_kinds.h"
 
 namespace lumora::approval::approve {
 
 std::optional<long long> keyNumber(const Value& v) {
-  const std::string t = v.toText();
-  const std::size_t digits = !t.empty() && t.front() == '-' ? 1 : 0;
-  if (t.size() == digits || t.size() > digits + 15 || t.find_first_not_of("0123456789", digits) != std::string::npos)
-    return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v, {.sign = whole::Sign::minus, .mostDigits = 15});
 }
 
 bool hasAnyApprovalRight(runtime::PageContext& ctx) {
@@ -66,8 +64,8 @@ std::vector<std::string> approversOf(db::Connection& db, std::string_view author
 }
 
 std::string_view listRightOf(long long kind) {
-  if (kind == -1) return kVehicleApproval;
-  if (kind == -2) return kRoomApproval;
+  if (kind == runtime::kVehicleApplication) return kVehicleApproval;
+  if (kind == runtime::kMeetingRoomApplication) return kRoomApproval;
   return kFormApproval;
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -71,7 +72,7 @@ std::vector<Entry> pendingForUser(runtime::PageContext& ctx, std::vector<Source>
     // Before approval and after its end an application waits for no one.
     std::vector<Value> nodes;
     for (long long n : mine[s.process])
-      if (n != 0 && n != 9998 && n != 9999) nodes.emplace_back(n);
+      if (runtime::isNodeState(n)) nodes.emplace_back(n);
     if (nodes.empty()) continue;
     s.app = applicationTable(db, Value(s.table));
     if (!s.app || !db.tableExists(s.app->table)) continue;
@@ -225,7 +226,7 @@ void writeApprovalList(runtime::PageContext& ctx, const ListKind& kind) {
     const auto p = people.find(applicant);
     writeRow(ctx, *e, sources[e->source].typeName, applicant, applyDate, p == people.end() ? Person{} : p->second);
   }
-  runtime::writeBlankRows(ctx, page.rowsPerPage - static_cast<long long>(shown.size()), 6);
+  runtime::writeBlankRows(ctx, static_cast<long long>(shown.size()), page.rowsPerPage, 6);
   out.write("</table>\n");
   runtime::writeListFooter(ctx, page,
                            "<input type=\"hidden\" name=\"ValueList\" value=\"" + html::attr(listText(list)) + "\">");

@@ -12,12 +12,13 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::approval {
 namespace {
 
 // Node numbers share WorkStag with 9998 (approved) and 9999 (rejected).
-constexpr long long kFirstStateNumber = 9998;
+constexpr long long kFirstStateNumber = runtime::kApproved;
 
 long long predecessor(const runtime::PageContext& ctx, std::string_view field) {
   const std::optional<long long> n = wholeNumber(ctx.request.form()[field]);

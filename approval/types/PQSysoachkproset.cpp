@@ -120,7 +120,7 @@ void PQSysoachkproset::I_init(runtime::PageContext& ctx) {
     ++shown;
   }
   const long long rows = r.paging.rowsPerPage;
-  if (shown == 0 || shown % rows != 0) runtime::writeBlankRows(ctx, rows - shown % rows, 6);
+  if (shown == 0 || shown % rows != 0) runtime::writeBlankRows(ctx, shown % rows, rows, 6);
   ctx.response.write("</table>\n");
   runtime::writeListFooter(ctx, r.paging,
                            "<input type=\"button\" value=\"添加\" id=\"BtnClear\" name=\"BtnClear\" class=\"buttons02\" "

@@ -13,6 +13,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/account_lists.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::chat {
 namespace {
@@ -30,7 +31,7 @@ bool isWord(std::string_view v, std::size_t most) {
 }
 
 bool isDigits(std::string_view v) {
-  return !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string_view::npos;
+  return whole::is(v, {.mostDigits = 4});
 }
 
 // The pictures the room script puts into a line: a face or the notice sign.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include "platform/value/whole.h"
 
 namespace lumora::chat {
 namespace {
@@ -23,13 +24,7 @@ std::string timeText(double t) {
 }  // namespace
 
 std::optional<long long> roomKey(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  long long n = 0;
-  std::from_chars(text.data(), text.data() + text.size(), n);
-  return n;
+  return whole::read(text, {.trimmed = true});
 }
 
 std::string presenceName(long long room) { return prefix(room) + "OnLineUser"; }

@@ -24,7 +24,7 @@ void PQcatlog::I_init(runtime::PageContext& ctx) {
   const db::Recordset rs =
       ctx.db().query("SELECT CatName, OrderNumber, Remark FROM ZQ_Catalog WHERE ZQID = ?", {*key});
   RecordForm form{"CatlogDo.asp", "", "", "文档类别名称", "CatName", " maxlength=\"25\" size=\"30\"",
-                  "请填写文档类别名称", "文档类别序号", " maxlength=\"5\" size=\"30\"", "文档类别序号",
+                  "请填写文档类别名称", "文档类别序号", " maxlength=\"5\" size=\"30\"", "文档类别",
                   "说明", " rows=\"6\" style=\"width:90%\""};
   if (adding) {
     form.header = "新建文档资源" + (rs.eof() ? std::string() : "(" + html::text(rs["CatName"]) + ")") + "子目录";

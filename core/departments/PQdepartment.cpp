@@ -25,7 +25,7 @@ void PQdepartment::I_init(runtime::PageContext& ctx) {
   const db::Recordset rs = ctx.db().query(
       "SELECT DepartName, OrderNumber, Remark FROM ZQ_Department WHERE DepartMentID = ?", {*key});
   RecordForm form{"DepartMentDo.asp", "", "", "部门名称", "DepartName", " maxlength=\"15\"",
-                  "请填写部门名称", "部门序号", "", "部门序号", "部门描述",
+                  "请填写部门名称", "部门序号", "", "部门", "部门描述",
                   " cols=\"47\" rows=\"7\""};
   if (adding) {
     const Value parentName = rs.eof() ? ctx.sys.IncName : rs["DepartName"];

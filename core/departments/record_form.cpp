@@ -2,6 +2,7 @@
 #include "core/departments/record_form.h"
 
 #include "runtime/frame/boxes.h"
+#include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
 namespace lumora::core {
@@ -12,18 +13,8 @@ namespace {
 std::string checkScript(const RecordForm& f) {
   const std::string noun(f.orderNoun);
   const std::string field(f.nameField);
-  return "<script language=\"javascript\">\n"
-         "function isIssueIDValid(value) {\n"
-         "\tif (value == null || value.length == 0) {\n"
-         "\t\talert(\"请输入合法" + noun + "。\");\n"
-         "\t\treturn false;\n\t}\n"
-         "\tif (isNaN(value)) {\n"
-         "\t\talert(\"请输入合法" + noun + "，" + noun + "必须是数字形式。\");\n"
-         "\t\treturn false;\n\t}\n"
-         "\tif (parseInt(value) < 0) {\n"
-         "\t\talert(\"请输入合法" + noun + "，" + noun + "不能为负数。\");\n"
-         "\t\treturn false;\n\t}\n"
-         "\treturn true;\n}\n"
+  return "<script language=\"javascript\">\n" +
+         runtime::isIssueIDValidScript(noun) +
          "function check() {\n"
          "\tif (document.form1." + field + ".value.length == 0) {\n"
          "\t\talert(\"" + std::string(f.nameMissing) + "\");\n"

@@ -20,7 +20,7 @@ struct RecordForm {
   std::string_view nameMissing;  // the alert of an empty name
   std::string_view orderLabel;   // "部门序号"
   std::string orderAttributes;   // ' maxlength="5" size="30"'
-  std::string_view orderNoun;    // the alerts' name of the order number
+  std::string_view orderNoun;    // what the order number's alerts name it by ("部门": "部门序号")
   std::string_view remarkLabel;  // "部门描述"
   std::string remarkAttributes;  // ' cols="47" rows="7"'
   Value name, orderNumber, remark;  // stored values; Empty for a new record

@@ -9,6 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/trees.h"
+#include "platform/value/whole.h"
 
 #include <map>
 #include <optional>
@@ -172,8 +173,9 @@ void copyInto(runtime::PageContext& ctx, long long sourceKey, const Source& sour
     if (end == std::string::npos) end = list.size();
     const std::string item = list.substr(start, end - start);
     start = end + 1;
-    if (item.empty() || item.size() > 12 || item.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long long department = std::stoll(item);
+    const std::optional<long long> found = whole::read(item, {.mostDigits = 12});
+    if (!found) continue;
+    const long long department = *found;
     if (department == source.department || !offered.contains(department)) continue;
     if (!ctx.db().scalar("SELECT ZQID FROM ZQ_DutyPower WHERE Department = ? AND DutyName = ?",
                          {department, name}).isEmpty())

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <vector>
+#include "platform/value/whole.h"
 
 namespace lumora::core::positions {
 
@@ -72,16 +73,13 @@ std::vector<std::string> authorKeys(const std::string& list) {
 }
 
 bool isKey(const std::string& text) {
-  return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+  return whole::is(text, {.mostDigits = 9});
 }
 
 // The key of a node below a root as its boxes name it: the decimal form of
 // its ZQID, nothing else.
 std::optional<long long> canonicalKey(std::string_view text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos ||
-      (text.size() > 1 && text.front() == '0'))
-    return std::nullopt;
-  return std::stoll(std::string(text));
+  return whole::read(text, {.canonical = true});
 }
 
 // The parent chains of up to this many nodes are read in one statement.

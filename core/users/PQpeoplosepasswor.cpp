@@ -6,6 +6,7 @@
 #include "core/users/people_list.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::core::users {
 namespace {
@@ -63,7 +64,7 @@ void showcontent(runtime::PageContext& ctx, const db::Recordset& rs) {
       o += "<td align=\"center\"><a href=\"DelPassWord.asp?ZQID=" + key + "\">OK</a></td></tr>\n";
       ++written;
     }
-    o += fillerRows(written, runtime::search::rowsPerPage(ctx), 8);
+    o += runtime::fillerRowsToPage(written, runtime::search::rowsPerPage(ctx), kHoverRow, 8);
     o += kTableEnd;
     ctx.response.write(o);
   });

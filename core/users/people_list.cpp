@@ -8,6 +8,7 @@
 #include "runtime/access/scope.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::core::users {
 
@@ -86,16 +87,6 @@ std::string tableTop(std::string_view title, int span) {
          "</font></td></tr>\n";
 }
 
-std::string fillerRows(long long written, long long perPage, int cells) {
-  std::string out;
-  for (long long i = written; i < perPage; ++i) {
-    out += kHoverRow;
-    for (int c = 0; c < cells; ++c) out += "<td align=\"center\">&nbsp;&nbsp;</td>";
-    out += "</tr>\n";
-  }
-  return out;
-}
-
 void writePeopleTable(runtime::PageContext& ctx, const search::Result& r, const PeopleTable& t) {
   runtime::guard(ctx, "showcontent", [&] {
     const int columns = 6 + static_cast<int>(t.opHeads.size());
@@ -121,7 +112,7 @@ void writePeopleTable(runtime::PageContext& ctx, const search::Result& r, const 
       o += "</tr>\n";
       ++written;
     }
-    o += fillerRows(written, r.paging.rowsPerPage, columns);
+    o += runtime::fillerRowsToPage(written, r.paging.rowsPerPage, kHoverRow, columns);
     o += kTableEnd;
     ctx.response.write(o);
   });

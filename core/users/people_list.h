@@ -55,8 +55,6 @@ inline constexpr std::string_view kTableEnd = "</table></center></div>\n";
 inline constexpr std::string_view kHoverRow =
     "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
     "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
-// Filler rows up to the rows per page: each `cells` cells of two blanks.
-std::string fillerRows(long long written, long long perPage, int cells);
 
 // The columns of a people list: the title, then per row the account cell,
 // the department, name, sex, telephone and mail cells, then the

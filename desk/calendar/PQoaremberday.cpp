@@ -151,7 +151,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<DayRow>& rows, boo
       o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper, changeable);
       ++count;
     }
-    o += fillerRows(count, columns, kInlineListRow);
+    o += fillerRowsToMultipleOfTen(count, columns, kInlineListRow);
     o += "</form>\n<form method=\"post\" action=\"OA_remberDay.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
     if (keeper)

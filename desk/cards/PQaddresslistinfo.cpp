@@ -6,6 +6,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::cards {
 namespace {
@@ -56,11 +57,9 @@ void PQaddresslistinfo::I_init(runtime::PageContext& ctx) {
   const Value owner = ctx.session.get("UserName");
   std::optional<db::Row> card;
   if (mode == "edit") {
-    const std::string k = vb::trim(key);
     // A key that is no whole number names no card: the empty form.
-    if (!k.empty() && k.size() < 16 && k.find_first_not_of("0123456789") == std::string::npos)
-      for (const auto& r : ctx.db().query("SELECT * FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?",
-                                          {std::stoll(k), owner}))
+    if (const auto k = whole::read(key, {.trimmed = true, .mostDigits = 15}))
+      for (const auto& r : ctx.db().query("SELECT * FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?", {*k, owner}))
         card = r;
   }
   auto field = [&](const char* col) { return card ? (*card)[col].toText() : std::string(); };

@@ -6,14 +6,13 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::cards {
 namespace {
 
 std::optional<long long> wholeNumber(const std::string& text) {
-  if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(text, {.mostDigits = 15});
 }
 
 bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

@@ -11,6 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::desk::cards {
 namespace {
@@ -99,7 +100,7 @@ void PQaddresslistlist::showcontent(runtime::PageContext& ctx, const search::Res
     o += "</tr>\n";
     ++written;
   }
-  o += listFillerRows(written, result.paging.rowsPerPage, 10);
+  o += runtime::fillerRowsToPage(written, result.paging.rowsPerPage, kHoverRow, 10);
   o += kListTableEnd;
   ctx.response.write(o);
 }

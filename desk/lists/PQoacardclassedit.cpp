@@ -43,7 +43,7 @@ void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, const std
       }
       ++count;
     }
-    o += fillerRows(count, 3, kInlineListRow);
+    o += fillerRowsToMultipleOfTen(count, 3, kInlineListRow);
     o += "</form>\n<form id=\"frmAdd\" name=\"frmAdd\" method=\"post\" action=\"OA_CardClassEdit.asp\" onsubmit=\"return CheckAdd()\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">"
          "<td align=\"center\"><input type=\"text\" id=\"ClassNameA\" name=\"ClassNameA\" class=\"middletext\" maxlength=\"50\"></td>"

@@ -122,7 +122,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<LinkRow>& rows, bo
       o += changeable && r.key.toText() == editKey ? editRow(r, keeper) : plainRow(r, keeper);
       ++count;
     }
-    o += fillerRows(count, columns, kInlineListRow);
+    o += fillerRowsToMultipleOfTen(count, columns, kInlineListRow);
     o += "</form>\n<form method=\"post\" action=\"OA_WebLinkEdit.asp\" id=\"frmAdd\" name=\"frmAdd\" onsubmit=\"return CheckAdd();\">"
          "<tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">";
     if (keeper)

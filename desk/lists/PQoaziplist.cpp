@@ -6,6 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::desk::lists {
 namespace {
@@ -50,9 +51,9 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r, const std::
       o += "</tr>\n";
       ++written;
     }
-    for (; written < r.paging.rowsPerPage; ++written)
-      o += "<tr><td align=\"center\" nowrap>&nbsp;&nbsp;</td><td align=\"center\" nowrap>&nbsp;&nbsp;</td>"
-           "<td align=\"center\" nowrap>&nbsp;&nbsp;</td><td align=\"center\" nowrap>&nbsp;&nbsp;</td></tr>\n";
+    o += runtime::fillerRowsToPage(written, r.paging.rowsPerPage,
+                                   "<tr><td align=\"center\" nowrap>&nbsp;&nbsp;</td><td align=\"center\" nowrap>&nbsp;&nbsp;</td>"
+           "<td align=\"center\" nowrap>&nbsp;&nbsp;</td><td align=\"center\" nowrap>&nbsp;&nbsp;</td></tr>\n");
     o += "</table>\n";
     ctx.response.write(o);
   });

@@ -7,16 +7,14 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 
 namespace events = runtime::events;
 
 std::optional<long long> eventKey(const Value& raw) {
-  const std::string text = vb::trim(raw.toText());
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(raw, {.trimmed = true, .mostDigits = 15});
 }
 
 std::string viewer(runtime::PageContext& ctx) { return ctx.session.get("UserName").toText(); }

@@ -8,6 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::desk::templates {
 namespace {
@@ -56,7 +57,7 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r) {
            "</a></td></tr>\n";
       ++written;
     }
-    o += listFillerRows(written, r.paging.rowsPerPage, 6);
+    o += runtime::fillerRowsToPage(written, r.paging.rowsPerPage, kHoverRow, 6);
     o += kListTableEnd;
     ctx.response.write(o);
   });

@@ -6,6 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::desk::templates {
 namespace {
@@ -50,7 +51,7 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r) {
            "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td></tr>\n";
       ++written;
     }
-    o += listFillerRows(written, r.paging.rowsPerPage, 4);
+    o += runtime::fillerRowsToPage(written, r.paging.rowsPerPage, kHoverRow, 4);
     o += kListTableEnd;
     ctx.response.write(o);
   });

@@ -11,14 +11,4 @@ std::string listTableTop(std::string_view title, int span) {
          std::string(title) + "</font></td></tr>\n";
 }
 
-std::string listFillerRows(long long written, long long perPage, int cells) {
-  std::string out;
-  for (long long i = written; i < perPage; ++i) {
-    out += kHoverRow;
-    for (int c = 0; c < cells; ++c) out += "<td align=\"center\">&nbsp;&nbsp;</td>";
-    out += "</tr>\n";
-  }
-  return out;
-}
-
 }  // namespace lumora::desk

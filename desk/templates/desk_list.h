@@ -1,6 +1,5 @@
-// The frame of the desk lists: the table top with its title bar, the row
-// that lights up under the pointer and the filler rows that bring a page
-// of the list up to its page size.
+// The frame of the desk lists: the table top with its title bar and the
+// row that lights up under the pointer.
 #pragma once
 
 #include <string>
@@ -15,7 +14,5 @@ inline constexpr std::string_view kListTableEnd = "</table>\n";
 inline constexpr std::string_view kHoverRow =
     "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
     "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
-// Rows up to the page size, each of `cells` centred cells of two blanks.
-std::string listFillerRows(long long written, long long perPage, int cells);
 
 }  // namespace lumora::desk

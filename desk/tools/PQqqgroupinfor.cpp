@@ -9,6 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
+#include "runtime/output/ordered_form.h"
 
 namespace lumora::desk::tools {
 namespace {
@@ -23,22 +24,8 @@ constexpr std::string_view kHead = R"~(<html>
 <link rel="stylesheet" href="table.css" type="text/css">
 <script language="JavaScript" src="type.js"></script>
 <script language="javascript">
-function isIssueIDValid(id) {
-	if (id == "") {
-		alert("请输入合法序号。");
-		return false;
-	}
-	if (isNaN(id)) {
-		alert("请输入合法序号，序号必须是数字形式。");
-		return false;
-	}
-	if (parseInt(id) < 0) {
-		alert("请输入合法序号，序号不能为负数。");
-		return false;
-	}
-	return true;
-}
-function check() {
+)~";
+constexpr std::string_view kHeadAfterOrderCheck = R"~(function check() {
 	var f = document.form1;
 	if (f.GroupName.value == "") {
 		alert("请填写组名称");
@@ -99,7 +86,7 @@ void PQqqgroupinfor::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  ctx.response.write(runtime::crlf(kHead));
+  ctx.response.write(runtime::crlf(std::string(kHead) + runtime::isIssueIDValidScript("") + std::string(kHeadAfterOrderCheck)));
   const std::string action = ctx.request["action"].toText();
   const bool save = ctx.request["save"].toText() == "true";
   const std::string key = ctx.request["OAID"].toText();

@@ -2,18 +2,13 @@
 #include "desk/tools/group_values.h"
 
 #include "runtime/access/accounts.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::tools {
 namespace {
 
 std::optional<long long> digitsOnly(std::string_view text, std::size_t most) {
-  if (text.empty() || text.size() > most) return std::nullopt;
-  long long n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  return whole::read(text, {.mostDigits = most});
 }
 
 }  // namespace

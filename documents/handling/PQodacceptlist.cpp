@@ -84,7 +84,7 @@ void writeTable(runtime::PageContext& ctx, const search::Result& result, const s
       ++written;
     }
   });
-  if (written < result.paging.rowsPerPage) runtime::writeBlankRows(ctx, result.paging.rowsPerPage - written, 8);
+  runtime::writeBlankRows(ctx, written, result.paging.rowsPerPage, 8);
   out.write("</table>\n");
 }
 

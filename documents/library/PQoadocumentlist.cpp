@@ -136,7 +136,7 @@ void PQoadocumentlist::I_init(runtime::PageContext& ctx) {
     }
   }
   // The list keeps its height: blank rows up to one more than a page.
-  if (rows <= perPage) runtime::writeBlankRows(ctx, perPage - rows + 1, 4);
+  if (rows <= perPage) runtime::writeBlankRows(ctx, rows - 1, perPage, 4);
   out.write("</table>\n");
   runtime::writeListFooter(ctx, paging, "");
   out.write("</form>\n</div>\n");

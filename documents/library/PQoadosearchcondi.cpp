@@ -7,6 +7,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -42,21 +43,6 @@ function doSearch() {
   window.returnValue = o;
   pickerClose(o);
 }
-function doSubmit() {
-  var f = document.form1;
-  if (f.startDate.value != "" && !isDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !isDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
 )";
 
 std::string row(std::string_view label, std::string_view control) {
@@ -93,6 +79,8 @@ void PQoadosearchcondi::I_init(runtime::PageContext& ctx) {
             "<input type=\"button\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n"
             "</table>\n</td></tr>\n</form>\n</table>\n");
   out.write(kScript);
+  out.write(runtime::kDialogDateCheck);
+  out.write("</script>\n");
   out.write("</body>\n</html>\n");
 }
 

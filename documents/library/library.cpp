@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 
@@ -51,16 +52,7 @@ std::optional<std::string> folderName(runtime::PageContext& ctx, long long folde
 }
 
 std::optional<long long> wholeKey(const Value& v) {
-  if (v.kind() == Value::Kind::Int) return v.toInt64();
-  if (!v.isText()) return std::nullopt;
-  std::string_view t = v.text();
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
-  if (i >= t.size() || t.size() - i > 15) return std::nullopt;
-  for (std::size_t k = i; k < t.size(); ++k)
-    if (!std::isdigit(static_cast<unsigned char>(t[k]))) return std::nullopt;
-  return std::stoll(std::string(t));
+  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 15});
 }
 
 bool hasRead(std::string_view readers, std::string_view account) {

@@ -7,6 +7,7 @@
 
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents {
 
@@ -23,8 +24,7 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
     const std::string item = list.substr(from, star - from);
     from = star + 1;
     // Items that are empty or no whole number are skipped.
-    if (item.empty() || item.size() > 18 || item.find_first_not_of("0123456789") != std::string::npos) continue;
-    keys.push_back(std::stoll(item));
+    if (const auto key = whole::read(item)) keys.push_back(*key);
   }
   {
     // All or none: a failure keeps every template and reports it.

@@ -9,6 +9,7 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::forum::admin {
 namespace {
@@ -43,10 +44,7 @@ function cmd_Del_onclick() {
 // A board key as the page compares it: the decimal text of a key, blanks
 // around it allowed; "08", signs and other text name no board.
 std::optional<long long> canonicalKey(const std::string& text) {
-  const std::string t = vb::trim(text);
-  const auto n = wholeNumber(Value(t));
-  if (!n || *n < 0 || std::to_string(*n) != t) return std::nullopt;
-  return n;
+  return whole::read(text, {.trimmed = true, .width = whole::Width::bits32, .canonical = true});
 }
 
 struct FormValues {

@@ -3,16 +3,16 @@
 
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
+#include "platform/value/whole.h"
 
 namespace lumora::forum::admin {
 
 bool mayAdminister(runtime::PageContext& ctx) { return runtime::haspower(ctx, Value("CHKSYS10")); }
 
 long long decimal(const Value& v) {
-  const std::string t = v.isNull() || v.isEmpty() ? std::string() : vb::trim(v.toText());
-  if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  return std::stoll(t);
+  const std::optional<long long> n = whole::read(v, {.trimmed = true, .mostDigits = 9});
+  if (!n) throw VbError(vberr::kTypeMismatch, "类型不匹配");
+  return *n;
 }
 
 long long removeBoards(db::Connection& db, const std::vector<long long>& boards) {

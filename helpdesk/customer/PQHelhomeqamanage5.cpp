@@ -13,6 +13,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk::customer {
 namespace {
@@ -21,10 +22,9 @@ constexpr std::string_view kHome = "customerhome/first.htm";
 
 // The posted template when it is one marked default, else the default one.
 std::optional<long long> chosenTemplate(runtime::PageContext& ctx) {
-  const std::string posted = ctx.request["FileModel"].toText();
-  if (!posted.empty() && posted.size() <= 18 && posted.find_first_not_of("0123456789") == std::string::npos &&
-      !ctx.db().query("SELECT QAID FROM QA_FileModel WHERE QAID = ? AND IsDefault = '1'", {std::stoll(posted)}).eof())
-    return std::stoll(posted);
+  const std::optional<long long> posted = whole::read(ctx.request["FileModel"]);
+  if (posted && !ctx.db().query("SELECT QAID FROM QA_FileModel WHERE QAID = ? AND IsDefault = '1'", {*posted}).eof())
+    return posted;
   return defaultTemplate(ctx.db());
 }
 

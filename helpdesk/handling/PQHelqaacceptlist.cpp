@@ -116,7 +116,7 @@ void PQHelqaacceptlist::I_init(runtime::PageContext& ctx) {
   writeHeader(ctx, {std::nullopt, (listed + perPage - 1) / perPage, terms});
   runtime::guard(ctx, "PQHelqaacceptlist.showcontent", [&] { ctx.response.write(body); });
   // Filler rows up to the next whole page.
-  if (listed % perPage != 0 || listed == 0) runtime::writeBlankRows(ctx, perPage - listed % perPage, 8);
+  if (listed % perPage != 0 || listed == 0) runtime::writeBlankRows(ctx, listed % perPage, perPage, 8);
   ctx.response.write("</table>\n</form>\n</body>\n</html>\n");
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -26,9 +27,8 @@ std::vector<long long> keysOf(const std::string& list) {
   std::vector<long long> keys;
   std::set<long long> seen;
   for (const std::string& item : vb::split(list, "*")) {
-    if (item.empty() || item.size() > 18 || item.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long long key = std::stoll(item);
-    if (seen.insert(key).second) keys.push_back(key);
+    const std::optional<long long> key = whole::read(item);
+    if (key && seen.insert(*key).second) keys.push_back(*key);
   }
   return keys;
 }

@@ -18,6 +18,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/output/trees.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -163,11 +164,10 @@ void PQHelqadocumentin::I_init(runtime::PageContext& ctx) {
       out.write("您没有增加/删除/修改知识库的权限.");
       runtime::endPage();
     }
-    const std::string key = ctx.request["QAID"].toText();
-    if (key.empty() || key.size() > 18 || key.find_first_not_of("0123456789") != std::string::npos)
-      throw VbError(vberr::kTypeMismatch, "类型不匹配");
+    const std::optional<long long> key = whole::read(ctx.request["QAID"]);
+    if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
     const db::Recordset rs = ctx.db().query(
-        "SELECT QAID, QANumber, ReqTypeID, ODSubject, ODContent FROM QA_Knowledge WHERE QAID = ?", {std::stoll(key)});
+        "SELECT QAID, QANumber, ReqTypeID, ODSubject, ODContent FROM QA_Knowledge WHERE QAID = ?", {*key});
     if (!rs.eof()) {
       entry = {rs["ReqTypeID"], rs["QANumber"].toText(), rs["ODSubject"].toText(), rs["ODContent"].toText()};
       editKey = rs["QAID"].toInt64();

@@ -16,6 +16,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -45,13 +46,10 @@ Post readPost(runtime::UpLoadClass& up) {
   Post p;
   p.edit = up.Form("AddOrEdit").toText() == "edit";
   p.requestNumber = up.Form("QANumber").toText();
-  const std::string key = up.Form("QAID").toText();
-  if (!key.empty() && key.size() <= 18 && key.find_first_not_of("0123456789") == std::string::npos)
-    p.key = std::stoll(key);
-  const std::string type = up.Form("ReqTypeID").toText();
-  if (type.empty() || type.size() > 9 || type.find_first_not_of("0123456789") != std::string::npos)
-    refuse("请选择请求类型！");
-  p.type = std::stoll(type);
+  if (const auto key = whole::read(up.Form("QAID"))) p.key = *key;
+  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), {.mostDigits = 9});
+  if (!type) refuse("请选择请求类型！");
+  p.type = *type;
   p.number = fitting(up.Form("DocNumber"), 50, "文档编号最多50个字符。");
   if (p.number.empty()) refuse("请填写文档编号！");
   p.subject = fitting(up.Form("DocSubject"), 50, "主题最多50个字符。");

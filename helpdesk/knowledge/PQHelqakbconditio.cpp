@@ -7,6 +7,7 @@
 #include "helpdesk/search_terms.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -72,7 +73,7 @@ void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
   out.write(kDialogButtons);
   out.write("</table>\n</form>\n</td></tr></table>\n");
   out.write(kScript);
-  out.write(kDialogDateCheck);
+  out.write(runtime::kDialogDateCheck);
   out.write("</script>\n");
   out.write("</body>\n</html>\n");
 }

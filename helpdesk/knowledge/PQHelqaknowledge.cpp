@@ -17,6 +17,8 @@
 #include "runtime/output/list_footer.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -73,31 +75,30 @@ constexpr std::string_view kDeleteButton =
     "<input type=\"button\" id=\"Clear\" name=\"Clear\" value=\"删除选中项\" class=\"buttons02\""
     " onclick=\"clickdelete()\">\n";
 
-// The dialog's fields in the order a request's terms are taken; the dates
-// count as sent, the texts without outer blanks.
-constexpr std::string_view kDialogKinds[] = {"ReqTypeID", "UserName", "QANumber", "DocName",
-                                             "DocContent", "StartDate", "EndDate"};
+// The dialog's fields in the order a request's terms are taken (the dates
+// as sent, the texts without outer blanks), and the bar's two kinds. The
+// conditions are the page's own (conditionOf below).
+constexpr search::Field kFields[] = {
+    {"ReqTypeID", "k.ReqTypeID", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"UserName", "k.UserName", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"QANumber", "k.QANumber", search::Match::Contains, search::Dialog::Trimmed, true},
+    {"DocName", "k.ODSubject", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"DocContent", "k.ODContent", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"StartDate", "k.ODDate", search::Match::Equals, search::Dialog::AsSent, false},
+    {"EndDate", "k.ODDate", search::Match::Equals, search::Dialog::AsSent, false},
+    {"ODSubject", "k.ODSubject"},
+};
 
 search::Criteria termsOf(const Request& in) {
-  search::Criteria terms;
-  if (in["ReSearch"].toText() == "result") terms = search::decodeCriteria(in["searchcondation"].toText());
-  for (std::string_view kind : kDialogKinds) {
-    const std::string value = in[kind].toText();
-    if (value.empty()) continue;
-    const bool asSent = kind == "StartDate" || kind == "EndDate";
-    terms.push_back({std::string(kind), asSent ? value : vb::trim(value)});
-  }
-  const std::string kind = in["kind"].toText();
-  if (kind == "ODSubject" || kind == "QANumber") terms.push_back({kind, vb::trim(in["keyword"].toText())});
-  return withoutRepeats(std::move(terms));
+  return withoutRepeats(search::requestCriteria(in, kFields, search::NewTerm::OfferedKind));
 }
 
 // A type that is no whole number fails with the standard error report
 // before any statement runs.
 long long wholeType(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  return std::stoll(text);
+  const std::optional<long long> type = whole::read(text);
+  if (!type) throw VbError(vberr::kTypeMismatch, "类型不匹配");
+  return *type;
 }
 
 search::Condition conditionOf(const search::Criteria& terms) {
@@ -174,7 +175,7 @@ void PQHelqaknowledge::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.setExpires(-1);
   ctx.response.write(kHead);
-  ctx.response.write(kRowTickScript);
+  ctx.response.write(runtime::kRowTickScript);
   ctx.response.write(kSearchScript);
   const bool maintainer = runtime::haspower(ctx, kKnowledgeRight);
   const search::BarOptions bar{.kinds = kKinds, .pagingLead = maintainer ? kDeleteButton : "", .assets = "../"};

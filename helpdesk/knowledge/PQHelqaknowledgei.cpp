@@ -10,6 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -36,10 +37,9 @@ function openWin(url)
 // A key that is no whole number names no entry's files: the standard error
 // report, as a statement with a bad key would give.
 long long entryKey(const Value& text) {
-  const std::string s = text.toText();
-  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "类型不匹配");
-  return std::stoll(s);
+  const std::optional<long long> key = whole::read(text);
+  if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
+  return *key;
 }
 
 }  // namespace

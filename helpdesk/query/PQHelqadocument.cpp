@@ -16,6 +16,7 @@
 #include "runtime/output/record_sheet.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -68,23 +69,26 @@ constexpr search::BarOptions kBar{
                   " onclick=\"clickdelete()\">\n",
     .assets = "../"};
 
-// The dialog's fields, in the order a request's terms are taken.
-constexpr std::string_view kDialogKinds[] = {"ReqTypeID", "ReqStatus", "UserName", "TureName", "QANumber",
-                                             "DocName",   "DocContent", "StartDate", "EndDate"};
+// The dialog's fields, in the order a request's terms are taken (the
+// state as sent, the others without outer blanks), and the bar's two
+// kinds. The conditions are the page's own (conditionOf below).
+constexpr search::Field kFields[] = {
+    {"ReqTypeID", "m.ReqTypeID", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"ReqStatus", "m.CurrentStag", search::Match::Equals, search::Dialog::AsSent, false},
+    {"UserName", "m.UserName", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"TureName", "c.TureName", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"QANumber", "m.QANumber", search::Match::Contains, search::Dialog::Trimmed, true},
+    {"DocName", "m.ODSubject", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"DocContent", "m.ODContent", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"StartDate", "m.ODDate", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"EndDate", "m.ODDate", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"ODSubject", "m.ODSubject"},
+};
 
 // The terms of this request: the carried ones for a search in the result,
 // then the dialog's fields that were sent, then the bar's kind.
 search::Criteria termsOf(const Request& in) {
-  search::Criteria terms;
-  if (in["ReSearch"].toText() == "result") terms = search::decodeCriteria(in["searchcondation"].toText());
-  for (std::string_view kind : kDialogKinds) {
-    const std::string value = in[kind].toText();
-    if (value.empty()) continue;
-    terms.push_back({std::string(kind), kind == "ReqStatus" ? value : vb::trim(value)});
-  }
-  const std::string kind = in["kind"].toText();
-  if (kind == "ODSubject" || kind == "QANumber") terms.push_back({kind, vb::trim(in["keyword"].toText())});
-  return withoutRepeats(std::move(terms));
+  return withoutRepeats(search::requestCriteria(in, kFields, search::NewTerm::OfferedKind));
 }
 
 // The bound SQL of the terms; only the kinds named here reach it.
@@ -183,7 +187,7 @@ void PQHelqadocument::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(-1);
   ctx.session.set("PQCUrrentURL", "QA_Document.asp");
   ctx.response.write(kHead);
-  ctx.response.write(kRowTickScript);
+  ctx.response.write(runtime::kRowTickScript);
   ctx.response.write(kHeadScripts);
   if (!search::wantsResult(ctx.request)) {
     search::writeBar(ctx, search::BarState::none(), kBar);

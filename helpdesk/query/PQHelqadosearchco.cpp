@@ -6,6 +6,7 @@
 
 #include "helpdesk/search_terms.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::helpdesk {
 namespace {
@@ -52,7 +53,7 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
   ctx.response.setBuffer(true);
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(kDialogDateCheck);
+  out.write(runtime::kDialogDateCheck);
   out.write(kHeadEnd);
   out.write(dialogRow("客户编号", dialogTextBox("UserName")));
   out.write(dialogRow("客户姓名", dialogTextBox("TureName")));

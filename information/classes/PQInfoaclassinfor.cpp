@@ -11,6 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "runtime/output/ordered_form.h"
 
 namespace lumora::information::classes {
 namespace {
@@ -23,22 +24,8 @@ constexpr std::string_view kHead = R"(<html>
 <link rel="stylesheet" href="../table.css" type="text/css">
 <script language="javascript" src="../type.js"></script>
 <script language="javascript">
-function isIssueIDValid(id) {
-  if (id == "") {
-    alert("请输入合法序号。");
-    return false;
-  }
-  if (isNaN(id)) {
-    alert("请输入合法序号，序号必须是数字形式。");
-    return false;
-  }
-  if (parseInt(id, 10) < 0) {
-    alert("请输入合法序号，序号不能为负数。");
-    return false;
-  }
-  return true;
-}
-function check() {
+)";
+constexpr std::string_view kHeadAfterOrderCheck = R"(function check() {
   var f = document.form1;
   if (f.newTitle.value == "") {
     alert("请填写类别名称");
@@ -221,6 +208,8 @@ void PQInfoaclassinfor::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.write(kHead);
+  ctx.response.write(runtime::isIssueIDValidScript(""));
+  ctx.response.write(kHeadAfterOrderCheck);
   if (!runtime::haspower(ctx, "CHKIFM01")) runtime::endPage();
   const Request& rq = ctx.request;
   const std::string action = rq["action"].toText();

@@ -14,47 +14,27 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::library::catalogue {
 namespace {
 
 namespace search = runtime::search;
 
-// The criteria of the condition dialog, in the order a request adds them.
+// The criteria of the condition dialog, in the order a request adds them:
+// the type and the status as they came, the texts trimmed. The bar offers
+// the name and the author.
 constexpr search::Field kFields[] = {
-    {"TypeID", "l.TypeID", search::Match::Equals}, {"Status", "l.Status", search::Match::Equals},
-    {"bookname", "l.BookName"},                    {"PubName", "l.PubName"},
-    {"Author", "l.Author"},                        {"Content", "l.Content"},
-    {"bookCode", "l.BookCode"},
+    {"TypeID", "l.TypeID", search::Match::Equals, search::Dialog::AsSent, false},
+    {"Status", "l.Status", search::Match::Equals, search::Dialog::AsSent, false},
+    {"bookname", "l.BookName", search::Match::Contains, search::Dialog::Trimmed, true},
+    {"PubName", "l.PubName", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"Author", "l.Author", search::Match::Contains, search::Dialog::Trimmed, true},
+    {"Content", "l.Content", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"bookCode", "l.BookCode", search::Match::Contains, search::Dialog::Trimmed, false},
 };
 
 constexpr search::KindOption kKinds[] = {{"bookname", "资料名称"}, {"Author", "作者"}};
-
-bool isCriterion(std::string_view kind) {
-  for (const search::Field& f : kFields)
-    if (f.kind == kind) return true;
-  return false;
-}
-
-// The search condition of this request: the carried terms (on "结果中查"),
-// the dialog's criteria, then the keyword term, also when it is empty.
-search::Criteria requestTerms(const Request& rq) {
-  search::Criteria terms;
-  if (rq["research"].toText() == "result") {
-    for (search::Criterion& t : search::decodeCriteria(rq["searchcondation"].toText()))
-      if (isCriterion(t.kind)) terms.push_back(std::move(t));
-  }
-  for (const search::Field& f : kFields) {
-    const std::string value = rq[f.kind].toText();
-    if (value.empty()) continue;
-    // The type and the status are compared as they came; texts are trimmed.
-    const bool asSent = f.match == search::Match::Equals;
-    terms.push_back({std::string(f.kind), asSent ? value : vb::trim(value)});
-  }
-  const std::string kind = rq["kind"].toText();
-  if (kind == "bookname" || kind == "Author") terms.push_back({kind, vb::trim(rq["keyword"].toText())});
-  return terms;
-}
 
 // The AND of the terms; a type that is not a whole number fails as the
 // statement would, with the page's error report.
@@ -181,12 +161,9 @@ void showcontent(runtime::PageContext& ctx, const db::Recordset& rows, long long
       out.write(materialRow(r, rights));
       ++written;
     }
-    for (long long i = written; i < perPage; ++i) {
-      o = std::string(kRow);
-      if (rights.maintain) o += "<td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>";
-      for (int c = 0; c < 8; ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
-      out.write(o + "</tr>\n");
-    }
+    out.write(runtime::fillerRowsToPage(
+        written, perPage,
+        std::string(kRow) + (rights.maintain ? "<td align=\"center\" bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>" : ""), 8));
     out.write("</table>\n</center></div>\n");
   });
 }
@@ -224,7 +201,7 @@ void PQBookbooklist::I_init(runtime::PageContext& ctx) {
     out.write(kForm1);
     return;
   }
-  const search::Criteria terms = requestTerms(ctx.request);
+  const search::Criteria terms = search::requestCriteria(ctx.request, kFields, search::NewTerm::OfferedKind, search::Repeat::Kept);
   search::ListQuery q;
   q.columns = "l.BOID, l.BookName, l.BookCode, d.TypeName, l.Author, l.PubName, l.Status, l.Number, l.LendNumber";
   q.from = "Book_List l";

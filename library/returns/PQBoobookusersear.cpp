@@ -18,6 +18,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::library::returns {
 namespace {
@@ -108,11 +109,7 @@ void showcontent(runtime::PageContext& ctx, const std::vector<db::Recordset>& pa
         ctx.response.write(queryRow(r));
         ++written;
       }
-    for (; written < perPage; ++written) {
-      std::string o(kRow);
-      for (int c = 0; c < 7; ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
-      ctx.response.write(o + "</tr>\n");
-    }
+    ctx.response.write(runtime::fillerRowsToPage(written, perPage, kRow, 7));
     ctx.response.write("</table>\n</center></div>\n");
   });
 }

@@ -5,6 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::materials {
 namespace {
@@ -38,9 +39,7 @@ constexpr Target kTargets[] = {
 
 // The bill number as a whole number only; anything else is left out.
 std::string billNumberOf(const Value& posted) {
-  const std::string text = posted.toText();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return {};
-  return text;
+  return whole::is(posted.toText()) ? posted.toText() : std::string();
 }
 
 std::string clickScript(runtime::PageContext& ctx) {

@@ -15,6 +15,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/calendar/bill_dates.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::materials {
 namespace {
@@ -83,10 +84,11 @@ PostedBill readPostedBill(runtime::PageContext& ctx, PostedPart part) {
   for (int n = 1; n <= kBillLines; ++n) {
     PostedLine& l = bill.lines[n - 1];
     l.materialCode = r[line("CS_Number", n)].toText();
-    const std::string key = vb::trim(r[line("CSID", n)].toText());
-    if (!key.empty()) {
-      if (key.size() > 15 || key.find_first_not_of("0123456789") != std::string::npos) typeMismatch();
-      l.csid = std::stoll(key);
+    const Value& key = r[line("CSID", n)];
+    if (!vb::trim(key.toText()).empty()) {
+      const std::optional<long long> csid = whole::read(key, {.trimmed = true, .mostDigits = 15});
+      if (!csid) typeMismatch();
+      l.csid = *csid;
     }
     if (part == PostedPart::Keys || l.materialCode.empty()) continue;
     l.number = amountOf(r[line("Number", n)], false);
@@ -101,10 +103,9 @@ PostedBill readPostedBill(runtime::PageContext& ctx, PostedPart part) {
   const std::optional<Date> date = runtime::billDateOf(r["year"], r["month"], r["day"]);
   if (!date) typeMismatch();
   bill.date = *date;
-  const std::string room = vb::trim(r["StoreRoom"].toText());
-  if (room.empty() || room.size() > 15 || room.find_first_not_of("0123456789") != std::string::npos)
-    typeMismatch();
-  bill.storeRoom = std::stoll(room);
+  const std::optional<long long> room = whole::read(r["StoreRoom"], {.trimmed = true, .mostDigits = 15});
+  if (!room) typeMismatch();
+  bill.storeRoom = *room;
   if (ctx.db().query("SELECT CSID FROM CS_MaterialRoom WHERE CSID = ?", {bill.storeRoom}).eof()) noSuchRow();
   bill.handleMan = person(r["HandleMan"]);
   bill.materialMan = person(r["MaterialMan"]);

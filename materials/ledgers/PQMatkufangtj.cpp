@@ -14,6 +14,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::materials {
 namespace {
@@ -24,9 +25,7 @@ std::string cell(const std::string& content) { return "<td nowrap align=\"left\"
 
 // The key a `room` value names: digits only.
 std::optional<long long> roomKey(const std::string& text) {
-  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(text);
 }
 
 // Which side of a transfer the chosen room stands on; "" for all rooms.

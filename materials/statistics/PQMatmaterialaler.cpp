@@ -70,7 +70,7 @@ void showcontent(runtime::PageContext& ctx, long long offset, long long rows) {
               "</tr>\n");
     ++written;
   }
-  runtime::writeBlankRows(ctx, rows - written, 8);
+  runtime::writeBlankRows(ctx, written, rows, 8);
   out.write("</table>\n");
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
+#include "runtime/output/ordered_form.h"
 
 namespace lumora::media::library {
 namespace {
@@ -24,22 +25,8 @@ function ShowConfig(url) {
 </script>
 <script language="javascript">
 <!--
-function isIssueIDValid(id) {
-	if (id == null || id == "") {
-		alert("请输入合法序号。");
-		return false;
-	}
-	if (isNaN(id)) {
-		alert("请输入合法序号，序号必须是数字形式。");
-		return false;
-	}
-	if (parseInt(id) < 0) {
-		alert("请输入合法序号，序号不能为负数。");
-		return false;
-	}
-	return true;
-}
-function GoBack() {
+)~";
+constexpr std::string_view kHeadAfterOrderCheck = R"~(function GoBack() {
 	window.history.back();
 }
 function check() {
@@ -104,6 +91,8 @@ void PQvideoinfor::I_init(runtime::PageContext& ctx) {
   const std::string heading = mode == "add" ? "新建在线播放文件" : "修改在线播放文件";
 
   std::string o(kHead);
+  o += runtime::isIssueIDValidScript("");
+  o += kHeadAfterOrderCheck;
   o += "<tr><td bgcolor=\"#336699\" height=\"20\"><font color=\"#ffffff\">&nbsp;<img src=\"images/arrow1.gif\">&nbsp;" +
        heading + "</font></td></tr>\n<tr><td><table border=\"0\" width=\"100%\">\n";
   // A stored category that is null chooses no option.

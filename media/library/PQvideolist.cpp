@@ -9,6 +9,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 #include "runtime/text/link_address.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::media::library {
 namespace {
@@ -77,11 +78,7 @@ void showcontent(runtime::PageContext& ctx, const search::Result& r) {
            "\"><img src=\"images/L_delete.GIF\" border=\"0\" alt=\"删除\"></a></td></tr>\n";
       ++written;
     }
-    for (; written < r.paging.rowsPerPage; ++written) {
-      o += kRow;
-      for (int c = 0; c < 7; ++c) o += "<td align=\"center\">&nbsp;&nbsp;</td>";
-      o += "</tr>\n";
-    }
+    o += runtime::fillerRowsToPage(written, r.paging.rowsPerPage, kRow, 7);
     ctx.response.write(o + "</table>\n");
   });
 }

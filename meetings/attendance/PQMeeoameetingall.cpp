@@ -19,45 +19,19 @@ namespace {
 
 namespace search = runtime::search;
 
-enum class Test { Contains, Equals, FromDay, ToDay };
-
-struct Condition {
-  std::string_view name;
-  Test test;
-  std::string_view sql;  // the column, or the day key of the parts
+// The dialog's nine fields, in the order the list applies them, each
+// trimmed; the two dates compare the day key of the meeting's parts.
+constexpr search::Field kFields[] = {
+    {"HeaderTitle", "HeaderTitle", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"StartDate", "SYear * 10000 + SMonth * 100 + SDay", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"EndDate", "EYear * 10000 + EMonth * 100 + EDay", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"HeaderContent", "HeaderContent", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"title", "Title", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"MeetingDis", "MeetingDis", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"ZhuChiRen", "ZhuChiRen", search::Match::Contains, search::Dialog::Trimmed, false},
+    {"ShuJiYuan", "ShuJiYuan", search::Match::Equals, search::Dialog::Trimmed, false},
+    {"RegMan", "RegMan", search::Match::Equals, search::Dialog::Trimmed, false},
 };
-
-// In the order the list applies them.
-constexpr Condition kConditions[] = {
-    {"HeaderTitle", Test::Contains, "HeaderTitle"},
-    {"StartDate", Test::FromDay, "SYear * 10000 + SMonth * 100 + SDay"},
-    {"EndDate", Test::ToDay, "EYear * 10000 + EMonth * 100 + EDay"},
-    {"HeaderContent", Test::Contains, "HeaderContent"},
-    {"title", Test::Contains, "Title"},
-    {"MeetingDis", Test::Contains, "MeetingDis"},
-    {"ZhuChiRen", Test::Contains, "ZhuChiRen"},
-    {"ShuJiYuan", Test::Equals, "ShuJiYuan"},
-    {"RegMan", Test::Equals, "RegMan"},
-};
-
-const Condition* conditionNamed(std::string_view name) {
-  for (const Condition& c : kConditions)
-    if (iequals(c.name, name)) return &c;
-  return nullptr;
-}
-
-// The carried pairs, then the newly posted values; unknown names are no
-// condition.
-search::Criteria conditionsOf(const Request& request) {
-  search::Criteria out;
-  for (const search::Criterion& pair : search::decodeCriteria(request["searchcondation"].toText()))
-    if (const Condition* c = conditionNamed(pair.kind)) out.push_back({std::string(c->name), pair.keyword});
-  for (const Condition& c : kConditions) {
-    const std::string posted = request[c.name].toText();
-    if (!posted.empty()) out.push_back({std::string(c.name), vb::trim(posted)});
-  }
-  return out;
-}
 
 // A day bound: an unreadable one fails as the date conversion would.
 long long dayOf(const std::string& value) {
@@ -69,21 +43,13 @@ long long dayOf(const std::string& value) {
 search::Condition filterOf(const search::Criteria& pairs) {
   search::Condition where;
   for (const search::Criterion& pair : pairs) {
-    const Condition& c = *conditionNamed(pair.kind);
-    const std::string column(c.sql);
-    switch (c.test) {
-      case Test::Contains:
-        where.add(column + " LIKE ? ESCAPE '\\'", {"%" + search::escapeLike(pair.keyword) + "%"});
-        break;
-      case Test::Equals:
-        where.add(column + " = ?", {pair.keyword});
-        break;
-      case Test::FromDay:
-        where.add(column + " >= ?", {dayOf(pair.keyword)});
-        break;
-      case Test::ToDay:
-        where.add(column + " <= ?", {dayOf(pair.keyword)});
-        break;
+    if (pair.kind == "StartDate") {
+      where.add(std::string(kFields[1].column) + " >= ?", {dayOf(pair.keyword)});
+    } else if (pair.kind == "EndDate") {
+      where.add(std::string(kFields[2].column) + " <= ?", {dayOf(pair.keyword)});
+    } else {
+      const search::Condition one = search::conditionOf({pair}, kFields);
+      where.add(one.sql, one.params);
     }
   }
   return where;
@@ -142,7 +108,7 @@ void writeList(runtime::PageContext& ctx, const search::Result& r) {
               (withFiles.count(row["OAID"].toInt64()) ? "<img src=\"../images/attach.GIF\">" : "") + "</td></tr>\n");
     ++written;
   }
-  runtime::writeBlankRows(ctx, r.paging.rowsPerPage - written, 4);
+  runtime::writeBlankRows(ctx, written, r.paging.rowsPerPage, 4);
   out.write("</table>\n");
 }
 
@@ -154,7 +120,7 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   runtime::PQmyconfigI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, "CHKHYS06")) runtime::endPage();
-  const search::Criteria pairs = conditionsOf(ctx.request);
+  const search::Criteria pairs = search::requestCriteria(ctx.request, kFields, search::NewTerm::None);
   const search::Condition filter = filterOf(pairs);
   const Value user = ctx.session["UserName"];
   search::ListQuery q;
@@ -182,8 +148,8 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   bar.indicator = search::Indicator::PartsOnLines;
   search::writeBar(ctx, search::BarState::of(r.paging, pairs), bar);
   out.write("</form>\n<form name=\"form1\" method=\"post\" action=\"OA_MeetingALLList.asp\">\n");
-  for (const Condition& c : kConditions)
-    out.write("<input type=\"hidden\" name=\"" + std::string(c.name) + "\" value=\"\">\n");
+  for (const search::Field& f : kFields)
+    out.write("<input type=\"hidden\" name=\"" + std::string(f.kind) + "\" value=\"\">\n");
   out.write("</form>\n</body>\n</html>\n");
 }
 

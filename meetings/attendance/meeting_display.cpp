@@ -11,6 +11,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::meetings {
 namespace {
@@ -42,11 +43,10 @@ struct Shown {
 
 std::string placeOf(runtime::PageContext& ctx, const db::Row& m) {
   if (m["InOrOut"].toText() != "0") return m["Address"].toText();
-  const std::string key = m["Address"].toText();
   // A place that is no room key names no room.
-  if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos) return "地点不确定";
-  const db::Recordset room =
-      ctx.db().query("SELECT Name, Address FROM OA_MeetingRoom_Infor WHERE OAID = ?", {std::stoll(key)});
+  const std::optional<long long> key = whole::read(m["Address"], {.mostDigits = 9});
+  if (!key) return "地点不确定";
+  const db::Recordset room = ctx.db().query("SELECT Name, Address FROM OA_MeetingRoom_Infor WHERE OAID = ?", {*key});
   if (room.eof()) return "地点不确定";
   return room["Name"].toText() + "(" + room["Address"].toText() + ")";
 }

@@ -48,7 +48,7 @@ void writeList(runtime::PageContext& ctx, const search::Result& r) {
               "\"><img src=\"../images/HYJYEdit.GIF\" border=\"0\" alt=\"编辑会议纪要\"></a></td></tr>\n");
     ++written;
   }
-  runtime::writeBlankRows(ctx, r.paging.rowsPerPage - written, 5);
+  runtime::writeBlankRows(ctx, written, r.paging.rowsPerPage, 5);
   out.write("</table>\n</div>\n");
 }
 
@@ -66,7 +66,7 @@ void PQMeeoameetinghea::I_init(runtime::PageContext& ctx) {
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");
   } else {
-    const search::Criteria terms = titleTerms(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kTitleField, search::NewTerm::OfferedKind);
     search::ListQuery q;
     q.columns = "OAID, Title, ZhuChiRen, SYear, SMonth, SDay, SHour, SMinute, EYear, EMonth, EDay, EHour, EMinute";
     q.from = "OA_MeetingReg";

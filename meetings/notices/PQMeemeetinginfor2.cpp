@@ -24,6 +24,7 @@
 #include "runtime/messages/short_message.h"
 #include "runtime/text/html.h"
 #include "runtime/text/status_list.h"
+#include "platform/value/whole.h"
 
 namespace lumora::meetings {
 namespace {
@@ -71,12 +72,11 @@ std::vector<Participant> participantsOf(runtime::PageContext& ctx, const runtime
         out.back().messageName = runtime::showusername(ctx, Value(item)).toText();
       continue;
     }
-    const std::string department = item.substr(0, item.size() - 1);
-    if (department.empty() || department.size() > 9 || department.find_first_not_of("0123456789") != std::string::npos)
-      badValue("department");
+    const std::optional<long long> department = whole::read(item.substr(0, item.size() - 1), {.mostDigits = 9});
+    if (!department) badValue("department");
     for (const auto& row : ctx.db().query("SELECT UserName, TureName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " +
                                               runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName",
-                                          {std::stoll(department)}))
+                                          {*department}))
       out.push_back({row["UserName"].toText(), row["TureName"].toText()});
   }
   return out;

@@ -13,6 +13,7 @@
 #include "runtime/calendar/participants.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::meetings {
 namespace {
@@ -20,8 +21,7 @@ namespace {
 std::vector<long long> keysOf(const std::string& list) {
   std::vector<long long> keys;
   for (const std::string& piece : vb::split(list, "*")) {
-    if (piece.empty() || piece.size() > 18 || piece.find_first_not_of("0123456789") != std::string::npos) continue;
-    keys.push_back(std::stoll(piece));
+    if (const auto key = whole::read(piece)) keys.push_back(*key);
   }
   return keys;
 }

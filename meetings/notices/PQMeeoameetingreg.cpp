@@ -118,7 +118,7 @@ void writeList(runtime::PageContext& ctx, const search::Result& r) {
     writeNotice(ctx, row, withFiles.count(row["OAID"].toInt64()) > 0, answers, names);
     ++written;
   }
-  runtime::writeBlankRows(ctx, r.paging.rowsPerPage - written, 6);
+  runtime::writeBlankRows(ctx, written, r.paging.rowsPerPage, 6);
   ctx.response.write("</table>\n</div>\n");
 }
 
@@ -138,7 +138,7 @@ void PQMeeoameetingreg::I_init(runtime::PageContext& ctx) {
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");
   } else {
-    const search::Criteria terms = titleTerms(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kTitleField, search::NewTerm::OfferedKind);
     search::ListQuery q;
     q.columns = "OAID, ImpDegree, Title, SYear, SMonth, SDay, SHour, SMinute, EYear, EMonth, EDay, EHour, EMinute,"
                 " CanYuRen";

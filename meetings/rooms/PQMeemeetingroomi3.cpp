@@ -11,6 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::meetings {
 namespace {
@@ -21,13 +22,11 @@ constexpr std::string_view kBack = "MeetingRoom/MeetingRoomList.asp";
 // A capacity as the INT column holds it: a whole number, blanks around
 // allowed; anything else fails as the assignment would.
 long long capacity(const std::string& posted) {
-  const std::string t = vb::trim(posted);
-  const std::size_t digits = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (t.size() == digits || t.size() > digits + 10 || t.find_first_not_of("0123456789", digits) != std::string::npos)
-    throw VbError(vberr::kTypeMismatch, "Type mismatch");
-  const long long n = std::stoll(t);
-  if (n < -2147483648LL || n > 2147483647LL) throw VbError(vberr::kOverflow, "Overflow");
-  return n;
+  const std::optional<long long> n =
+      whole::read(posted, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 10});
+  if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
+  if (*n < -2147483648LL || *n > 2147483647LL) throw VbError(vberr::kOverflow, "Overflow");
+  return *n;
 }
 
 void checkWidth(const Value& v) {

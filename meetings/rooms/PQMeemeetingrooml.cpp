@@ -96,7 +96,7 @@ void PQMeemeetingrooml::I_init(runtime::PageContext& ctx) {
         writeRoom(ctx, row);
         ++written;
       }
-      runtime::writeBlankRows(ctx, r.paging.rowsPerPage - written, 4);
+      runtime::writeBlankRows(ctx, written, r.paging.rowsPerPage, 4);
       ctx.response.write("</table>\n</div>\n");
     });
     search::writeBar(ctx, search::BarState::of(r.paging, terms), bar);

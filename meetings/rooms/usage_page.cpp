@@ -18,6 +18,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/people/staff_names.h"
 #include "runtime/text/html.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::meetings {
 namespace {
@@ -163,7 +164,7 @@ Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const
   out.rows = ctx.db().query(
       "SELECT a.OAID, a.MeetingRoomID, a.UserName, a.ApplyReason, a.Sdate, a.Edate, a.WorkStag"
       " FROM OA_MeetingRoom_Apply a"
-      " WHERE a.MeetingRoomID IN (" + in + ") AND (a.WorkStag IS NULL OR a.WorkStag <> 9999)"
+      " WHERE a.MeetingRoomID IN (" + in + ") AND (a.WorkStag IS NULL OR a.WorkStag <> " + std::to_string(runtime::kRejected) + ")"
       " AND a.EDateKey > ? AND a.SDateKey < ?",
       params);
   // In key order within a room; sorted here on keys read once, so that the
@@ -181,7 +182,7 @@ Bookings bookingsOf(runtime::PageContext& ctx, const db::Recordset& rooms, const
 }
 
 void writeBooking(std::string& out, const Variant& v, const runtime::StaffNames& names, const db::Row& b) {
-  const bool approved = !b[kStage].isBlank() && b[kStage].toInt64() == 9998;
+  const bool approved = !b[kStage].isBlank() && b[kStage].toInt64() == runtime::kApproved;
   const Value& account = b[kUser];
   runtime::appendUseRow(out, {v.approved, v.reasonCell, "\n"},
                         {approved, names.name(account), account, names.department(account), b[kReason], b[kStart],

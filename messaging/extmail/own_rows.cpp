@@ -2,16 +2,14 @@
 #include "messaging/extmail/own_rows.h"
 
 #include <string>
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::extmail {
 namespace {
 
 // Plain decimal keys only, short enough for a whole number.
 bool isKey(std::string_view item) {
-  if (item.empty() || item.size() > 18) return false;
-  for (char c : item)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return whole::is(item);
 }
 
 }  // namespace

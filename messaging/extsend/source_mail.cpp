@@ -1,13 +1,11 @@
 // Reading the source mail of an external reply or forward.
 #include "messaging/extsend/source_mail.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::extsend {
 
 std::optional<long long> wholeKey(const Value& v) {
-  const std::string text = v.toText();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(v);
 }
 
 std::optional<SourceMail> ownSourceMail(runtime::PageContext& ctx, const Value& key) {

@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/frame/lookups.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -32,11 +33,7 @@ constexpr std::string_view kMailColumns =
 }  // namespace
 
 std::optional<long long> mailKey(const Value& v) {
-  const std::string t = v.toText();
-  if (t.empty() || t.size() > 18) return std::nullopt;
-  for (char c : t)
-    if (c < '0' || c > '9') return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v);
 }
 
 bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account) {

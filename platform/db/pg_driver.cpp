@@ -24,6 +24,8 @@
 
 #include <libpq-fe.h>
 
+#include "platform/db/idle_pool.h"
+
 namespace lumora::db {
 namespace {
 
@@ -1324,10 +1326,9 @@ class PgPool : public std::enable_shared_from_this<PgPool> {
   void closeIdle(const std::string& database);
 
  private:
-  static constexpr std::size_t kMaxIdle = 64;
   void ensureSetUp(PGconn* c, const PgTarget& t);
-  std::mutex m_;
-  std::deque<std::unique_ptr<PgDriver>> idle_;
+  std::mutex m_;  // over ready_
+  IdleHandles<PgDriver> idle_{64};
   std::set<std::string> ready_;  // databases whose functions are current
 };
 
@@ -1356,23 +1357,12 @@ void PgPool::ensureSetUp(PGconn* c, const PgTarget& t) {
 }
 
 std::unique_ptr<Connection> PgPool::open(const PgTarget& t) {
-  std::unique_ptr<PgDriver> d;
-  std::vector<std::unique_ptr<PgDriver>> dead;  // closed outside the lock
-  {
-    std::lock_guard lock(m_);
-    const std::string key = t.key();
-    for (auto it = idle_.end(); it != idle_.begin();) {
-      --it;
-      if ((*it)->target().key() != key) continue;
-      std::unique_ptr<PgDriver> candidate = std::move(*it);
-      it = idle_.erase(it);
-      if (candidate->stillOpen()) {
-        d = std::move(candidate);
-        break;
-      }
-      dead.push_back(std::move(candidate));
-    }
-  }
+  using Choice = IdleHandles<PgDriver>::Choice;
+  const std::string key = t.key();
+  std::unique_ptr<PgDriver> d = idle_.take([&](PgDriver& candidate, bool found) {
+    if (found || candidate.target().key() != key) return Choice::skip;
+    return candidate.stillOpen() ? Choice::take : Choice::drop;
+  }).handle;
   if (!d) {
     PGconn* c = connectTo(t, nullptr);
     try {
@@ -1383,12 +1373,7 @@ std::unique_ptr<Connection> PgPool::open(const PgTarget& t) {
     }
     d = std::make_unique<PgDriver>(c, t);
   }
-  auto conn = std::make_unique<Connection>(std::move(d));
-  std::weak_ptr<PgPool> self = weak_from_this();
-  conn->setReleaseHook([self](std::unique_ptr<Driver> driver) {
-    if (auto pool = self.lock()) pool->giveBack(std::move(driver));
-  });
-  return conn;
+  return pooledConnection(std::move(d), std::weak_ptr<PgPool>(weak_from_this()));
 }
 
 void PgPool::giveBack(std::unique_ptr<Driver> d) {
@@ -1396,26 +1381,12 @@ void PgPool::giveBack(std::unique_ptr<Driver> d) {
   if (pd == nullptr || !pd->resetForPool()) return;
   d.release();
   std::unique_ptr<PgDriver> handle(pd);
-  std::unique_ptr<PgDriver> evicted;
-  std::lock_guard lock(m_);
-  idle_.push_back(std::move(handle));
-  if (idle_.size() > kMaxIdle) {
-    evicted = std::move(idle_.front());
-    idle_.pop_front();
-  }
+  idle_.keep(std::move(handle));
 }
 
 void PgPool::closeIdle(const std::string& database) {
-  std::vector<std::unique_ptr<PgDriver>> closing;
+  idle_.drop([&](const PgDriver& d) { return d.target().dbname == database; });
   std::lock_guard lock(m_);
-  for (auto it = idle_.begin(); it != idle_.end();) {
-    if ((*it)->target().dbname == database) {
-      closing.push_back(std::move(*it));
-      it = idle_.erase(it);
-    } else {
-      ++it;
-    }
-  }
   for (auto it = ready_.begin(); it != ready_.end();)
     it = it->find(std::string(1, '\0') + database + '\0') != std::string::npos ? ready_.erase(it)
                                                                                : std::next(it);

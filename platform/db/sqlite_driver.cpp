@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/db/idle_pool.h"
+
 namespace lumora::db {
 namespace {
 
@@ -954,7 +956,6 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   void shrink();
 
  private:
-  static constexpr std::size_t kMaxIdle = 32;
   std::unique_ptr<SqliteDriver> takeIdle(const std::string& path,
                                          const std::optional<std::pair<dev_t, ino_t>>& id);
   // A handle on the file as it is now: an idle one, or a new one.
@@ -963,8 +964,7 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   // when its file is still the one it opened, else a handle on the new one.
   void recheck(std::unique_ptr<Driver>& d);
   std::unique_ptr<Connection> connectionOn(std::unique_ptr<SqliteDriver> d, bool checked);
-  std::mutex m_;
-  std::deque<std::unique_ptr<SqliteDriver>> idle_;
+  IdleHandles<SqliteDriver> idle_{32};
 };
 
 // The calling thread's own idle handle (closed when the thread ends).
@@ -978,31 +978,20 @@ void noteReplacedFile() { gWrites.fetch_add(1, std::memory_order_acq_rel); }
 
 std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
     const std::string& path, const std::optional<std::pair<dev_t, ino_t>>& id) {
-  std::unique_ptr<SqliteDriver> found;
   std::unique_ptr<SqliteDriver>& own = threadIdle();
   if (own && own->path() == path) {
     if (id && own->fileId == *id) return std::move(own);
     own.reset();
     noteReplacedFile();
   }
-  std::vector<std::unique_ptr<SqliteDriver>> stale;  // closed outside the lock
-  {
-    std::lock_guard lock(m_);
-    for (auto it = idle_.end(); it != idle_.begin();) {
-      --it;
-      if ((*it)->path() != path) continue;
-      if (!found && id && (*it)->fileId == *id) {
-        found = std::move(*it);
-      } else if (!id || (*it)->fileId != *id) {
-        stale.push_back(std::move(*it));
-      } else {
-        continue;
-      }
-      it = idle_.erase(it);
-    }
-  }
-  if (!stale.empty()) noteReplacedFile();
-  return found;
+  using Choice = IdleHandles<SqliteDriver>::Choice;
+  auto taken = idle_.take([&](const SqliteDriver& d, bool found) {
+    if (d.path() != path) return Choice::skip;
+    if (!id || d.fileId != *id) return Choice::drop;
+    return found ? Choice::skip : Choice::take;
+  });
+  if (taken.dropped != 0) noteReplacedFile();
+  return std::move(taken.handle);
 }
 
 std::unique_ptr<SqliteDriver> SqlitePool::checkedHandle(const std::string& path) {
@@ -1028,11 +1017,8 @@ void SqlitePool::recheck(std::unique_ptr<Driver>& d) {
 }
 
 std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDriver> d, bool checked) {
-  auto conn = std::make_unique<Connection>(std::move(d));
   std::weak_ptr<SqlitePool> self = weak_from_this();
-  conn->setReleaseHook([self](std::unique_ptr<Driver> driver) {
-    if (auto pool = self.lock()) pool->giveBack(std::move(driver));
-  });
+  auto conn = pooledConnection(std::move(d), self);
   if (!checked)
     conn->setCheckHook([self](std::unique_ptr<Driver>& driver) {
       if (auto pool = self.lock()) pool->recheck(driver);
@@ -1057,24 +1043,12 @@ void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
     own = std::move(handle);
     return;
   }
-  std::unique_ptr<SqliteDriver> evicted;
-  std::lock_guard lock(m_);
-  idle_.push_back(std::move(handle));
-  if (idle_.size() > kMaxIdle) {
-    evicted = std::move(idle_.front());
-    idle_.pop_front();
-  }
+  idle_.keep(std::move(handle));
 }
 
 void SqlitePool::shrink() {
   constexpr std::size_t kQuietIdle = 4;
-  std::deque<std::unique_ptr<SqliteDriver>> closed;  // closed outside the lock
-  std::lock_guard lock(m_);
-  while (idle_.size() > kQuietIdle) {
-    closed.push_back(std::move(idle_.front()));
-    idle_.pop_front();
-  }
-  for (const auto& h : idle_) h->releaseMemory();
+  idle_.shrink(kQuietIdle, [](SqliteDriver& h) { h.releaseMemory(); });
 }
 
 SqlitePool& pool() {

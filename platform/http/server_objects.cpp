@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/http/http_util.h"
+#include "platform/value/whole.h"
 
 namespace lumora {
 namespace {
@@ -213,16 +214,9 @@ Value Request::operator[](std::string_view name) const {
 }
 
 std::optional<long long> Request::number(std::string_view name) const {
-  const Value v = (*this)[name];
-  if (v.isEmpty()) return std::nullopt;
-  const std::string text = v.toText();
-  std::string_view t = trimBlanks(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty() || t.front() == '+') return std::nullopt;
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  return n;
+  // Tabs count as blanks here, as around every other request value.
+  return whole::read(trimBlanks((*this)[name].toText()),
+                     {.sign = whole::Sign::plusOrMinus, .mostDigits = 0});
 }
 
 std::string Request::header(std::string_view name) const { return headers_.lookup(name).toText(); }

@@ -12,6 +12,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/frame/descendants.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline access {
 namespace {
@@ -19,12 +20,7 @@ namespace {
 bool isSa(PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
 
 std::optional<long long> wholeKey(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
+  return whole::read(text, {.trimmed = true, .sign = whole::Sign::minus, .mostDigits = 0});
 }
 
 std::vector<long long> splitKeys(std::string_view list, char sep) {

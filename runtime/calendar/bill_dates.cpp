@@ -5,12 +5,13 @@
 
 #include "platform/value/vb.h"
 #include "runtime/calendar/event_dates.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline calendar {
 namespace {
 
 bool digitsOnly(const std::string& s) {
-  return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return whole::is(s, {.mostDigits = 9});
 }
 
 }  // namespace

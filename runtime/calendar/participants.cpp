@@ -6,6 +6,7 @@
 #include "runtime/calendar/event_dates.h"
 #include "runtime/text/account_lists.h"
 #include "runtime/text/status_list.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline calendar {
 namespace {
@@ -14,11 +15,7 @@ namespace {
 constexpr std::size_t kAccountWidth = 50;
 
 std::optional<long long> whole(const Value& v) {
-  if (v.isBlank()) return std::nullopt;
-  if (v.kind() == Value::Kind::Int) return v.toInt64();
-  const std::string t = v.toText();
-  if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v, {.mostDigits = 9});
 }
 
 Value endDayOfRow(const db::Row& row) {

@@ -12,6 +12,7 @@
 #include "runtime/access/password.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline files {
 namespace {
@@ -36,10 +37,7 @@ Where ownerRows(const AttachmentTable& t, long long owner, bool serialScope) {
 }
 
 std::optional<long long> digitsKey(const Value& v) {
-  const std::string t = v.toText();
-  if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v);
 }
 
 long long nextSerial(db::Connection& conn, const AttachmentTable& t, long long owner) {

@@ -9,6 +9,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/flows/approval_nodes.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline flows {
 namespace {
@@ -86,13 +87,11 @@ class Parser {
     const std::string& word = t_[pos_];
     const std::string& op = t_[pos_ + 1];
     const std::string& key = t_[pos_ + 2];
-    if ((word != "zqid" && word != "department") || (op != "=" && op != "<>") || key.empty() ||
-        key.size() > 15 || key.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
+    const std::optional<long long> value = whole::read(key, {.mostDigits = 15});
+    if ((word != "zqid" && word != "department") || (op != "=" && op != "<>") || !value) return std::nullopt;
     pos_ += 3;
-    const long long value = std::stoll(key);
     const long long have = word == "zqid" ? p_.zqid : p_.department;
-    return op == "=" ? have == value : have != value;
+    return op == "=" ? have == *value : have != *value;
   }
 
   std::vector<std::string> t_;
@@ -101,9 +100,7 @@ class Parser {
 };
 
 std::optional<long long> whole(std::string_view text) {
-  const std::string t = vb::trim(text);
-  if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoll(t);
+  return whole::read(text, {.trimmed = true, .mostDigits = 15});
 }
 
 struct Node {

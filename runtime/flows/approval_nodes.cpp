@@ -5,6 +5,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/frame/tree_walk.h"
+#include "runtime/flows/application_kinds.h"
 
 namespace lumora::runtime::inline flows {
 namespace {
@@ -16,7 +17,7 @@ Value sessionUser(PageContext& ctx) { return ctx.session.get("UserName"); }
 Value getoaid(PageContext& ctx, const Value& table) {
   return guard(ctx, "getoaid", [&]() -> Value {
     const std::string key = table.toText();
-    if (key == "-1" || key == "-2") return table;
+    if (key == std::to_string(kVehicleApplication) || key == std::to_string(kMeetingRoomApplication)) return table;
     const db::Recordset rs = ctx.db().query(
         "SELECT OAID FROM OA_CheckProSet WHERE CurrentUsrID = ?", {wholeNumber(table)});
     if (rs.eof()) return 0;

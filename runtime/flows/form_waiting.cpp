@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline flows::waiting {
 namespace {
@@ -48,8 +49,7 @@ std::vector<long long> countedTables(db::Connection& db) {
   std::set<long long> numbers;
   for (const auto& r : db.query("SELECT UsrID AS n FROM Usr_Table WHERE TableType = 'A'"
                                 " UNION SELECT CurrentUsrID AS n FROM OA_CheckProSet WHERE CurrentUsrID > 0")) {
-    const std::string t = vb::trim(r["n"].toText());
-    if (!t.empty() && t.size() <= 15 && t.find_first_not_of("0123456789") == std::string::npos) numbers.insert(std::stoll(t));
+    if (const auto n = whole::read(r["n"], {.trimmed = true, .mostDigits = 15})) numbers.insert(*n);
   }
   std::vector<long long> out;
   for (long long n : numbers)

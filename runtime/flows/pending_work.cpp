@@ -16,6 +16,9 @@
 #include "runtime/access/rights.h"
 #include "runtime/text/status_list.h"
 #include "runtime/frame/tree_walk.h"
+#include "platform/value/whole.h"
+#include "runtime/flows/application_kinds.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::runtime::inline flows::pending {
 namespace {
@@ -23,17 +26,7 @@ namespace {
 using db::placeholders;
 
 std::optional<long long> number(const Value& v) {
-  if (v.isNull() || v.isEmpty()) return std::nullopt;
-  const std::string text = vb::trim(v.toText());
-  if (text.empty()) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    const long long n = std::stoll(text, &used);
-    if (used != text.size()) return std::nullopt;
-    return n;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0});
 }
 
 Date midnight(const Date& d) { return Date{d.year, d.month, d.day, 0, 0, 0}; }
@@ -172,10 +165,10 @@ std::vector<long long> countsOf(db::Connection& db, const std::vector<Queue>& qu
 }
 
 // The node number of a process node row when the person decides there; the
-// waiting states 0, 9998 and 9999 are no nodes.
+// waiting states (not submitted, approved, rejected) are no nodes.
 std::optional<long long> decidingNode(const db::Row& row, const Person& who) {
   const auto node = number(row["NodeNumber"]);
-  if (!node || *node == 0 || *node == 9998 || *node == 9999) return std::nullopt;
+  if (!node || !isNodeState(*node)) return std::nullopt;
   if (!decides(row["AuthorDuty"].toText(), who.positions)) return std::nullopt;
   return node;
 }
@@ -360,10 +353,10 @@ long long formApplications(PageContext& ctx, const Person& who) {
 }
 
 long long fixedApplications(db::Connection& db, const Person& who, int process) {
-  assert((process == -1 || process == -2) && "only the vehicle and meeting-room processes are fixed");
+  assert((process == kVehicleApplication || process == kMeetingRoomApplication) && "only the vehicle and meeting-room processes are fixed");
   const std::vector<long long> nodes = decidingNodes(db, process, who);
   if (nodes.empty()) return 0;
-  return waitingAt(db, {process == -1 ? "OA_Car_Apply" : "OA_MeetingRoom_Apply", "OAID", process, nodes}, who.account);
+  return waitingAt(db, {process == kVehicleApplication ? "OA_Car_Apply" : "OA_MeetingRoom_Apply", "OAID", process, nodes}, who.account);
 }
 
 long long waitingForHandler(db::Connection& db, std::string_view account, Flow flow) {
@@ -391,8 +384,8 @@ long long vehiclesToDispatch(db::Connection& db, const Date& now) {
   // 0 (NULL in rows written before CarID had its default).
   // The two kinds of row counted apart, each on the index alone.
   const Value from(midnight(now).iso());
-  return db.scalar("SELECT (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID = 0 AND SDateKey >= ?)"
-                   " + (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = 9998 AND CarID IS NULL AND SDateKey >= ?)",
+  return db.scalar("SELECT (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = " + std::to_string(kApproved) + " AND CarID = 0 AND SDateKey >= ?)"
+                   " + (SELECT COUNT(*) FROM OA_Car_Apply WHERE WorkStag = " + std::to_string(kApproved) + " AND CarID IS NULL AND SDateKey >= ?)",
                    {from, from})
       .toInt64();
 }

@@ -9,6 +9,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/access/funlist.h"
 #include "runtime/flows/work_point_form.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline flows::record_flow {
 namespace {
@@ -83,11 +84,8 @@ bool isHandler(const WorkPoint& point, std::string_view account) {
 }
 
 std::optional<long long> postedPoint(const Value& v) {
-  const std::string s = v.toText();
-  if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return std::nullopt;
-  const long long key = std::stoll(s);
-  if (key <= 0) return std::nullopt;
+  const std::optional<long long> key = whole::read(v);
+  if (!key || *key <= 0) return std::nullopt;
   return key;
 }
 

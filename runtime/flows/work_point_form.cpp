@@ -6,6 +6,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline flows::work_point {
 namespace {
@@ -112,7 +113,7 @@ std::string handlerListOf(db::Connection& db, std::string_view picked) {
     }
     // A department id that is no number names no department.
     const std::string id(item.substr(0, item.size() - 1));
-    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!whole::is(id, {.mostDigits = 9})) continue;
     for (const db::Row& row : db.query(
              "SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " + standingSql(Standing::Acts) +
                  " ORDER BY UserName",

@@ -19,6 +19,8 @@ inline constexpr int kMaxTreeDepth = 64;
 
 // A whole number for a key, level or node argument: Null fails with 94,
 // an empty or non-whole value with 13 (it cannot be bound as a key).
+// Not whole::read: this is the run time's own conversion ("1e3", "4.0", a
+// Double field all pass) with its error numbers, as the pages' arguments had.
 long long wholeNumber(const Value& v);
 
 // The nodes one walk has reached, and how many levels it may go.

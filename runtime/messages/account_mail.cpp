@@ -10,6 +10,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_password.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::inline messages {
 namespace fs = std::filesystem;
@@ -21,10 +22,7 @@ constexpr std::string_view kYesOrNo =
     "class='buttons02' value=' 否 ' onclick=javascript:window.history.back(2);></p>";
 
 std::optional<long long> wholeKey(const Value& v) {
-  const std::string text = v.toText();
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(text);
+  return whole::read(v);
 }
 
 std::string lastComponent(const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::runtime::inline messages::maillist {
 namespace {
@@ -163,9 +164,7 @@ void writeFillerRows(PageContext& ctx, long long written, long long rowsPerPage,
                     " onmouseout=\"this.bgColor='#ffffff'\"><td bgcolor=\"#E1E1E1\">&nbsp;&nbsp;</td>";
   for (int i = 1; i < cells; ++i) row += "<td>&nbsp;&nbsp;</td>";
   row += "</tr>\r\n";
-  std::string rows;
-  for (long long i = written; i < rowsPerPage; ++i) rows += row;
-  ctx.response.write(rows);
+  ctx.response.write(fillerRowsToPage(written, rowsPerPage, row));
 }
 
 }  // namespace lumora::runtime::inline messages::inline messages::maillist

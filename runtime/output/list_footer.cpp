@@ -68,11 +68,24 @@ void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::stri
   writeFooter(ctx, "", 0, "-1", "1", addButton, std::string(assets));
 }
 
-void writeBlankRows(PageContext& ctx, long long rows, int cells) {
-  std::string row(kListRowOpen.substr(0, kListRowOpen.size() - 1));
-  for (int i = 0; i < cells; ++i) row += "<td align=\"center\">&nbsp;&nbsp;</td>";
-  row += "</tr>\n";
-  for (long long i = 0; i < rows; ++i) ctx.response.write(row);
+std::string fillerRowsToPage(long long written, long long perPage, std::string_view row) {
+  std::string out;
+  for (long long i = written; i < perPage; ++i) out += row;
+  return out;
+}
+
+std::string fillerRowsToPage(long long written, long long perPage, std::string_view rowStart, int cells) {
+  return fillerRowsToPage(written, perPage, std::string(rowStart) + blankCells(cells) + "</tr>\n");
+}
+
+std::string blankCells(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "<td align=\"center\">&nbsp;&nbsp;</td>";
+  return out;
+}
+
+void writeBlankRows(PageContext& ctx, long long written, long long perPage, int cells) {
+  ctx.response.write(fillerRowsToPage(written, perPage, kListRowOpen.substr(0, kListRowOpen.size() - 1), cells));
 }
 
 void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQuery& query,
@@ -88,7 +101,7 @@ void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQ
     row(r);
     ++written;
   }
-  writeBlankRows(ctx, result.paging.rowsPerPage - written, list.cells);
+  writeBlankRows(ctx, written, result.paging.rowsPerPage, list.cells);
   out.write("</table>\n</div>\n");
   writeListFooter(ctx, result.paging, list.addButton, list.assets);
   out.write(list.tail);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "runtime/frame/page.h"
@@ -25,9 +26,17 @@ void writeListFooter(PageContext& ctx, const search::Paging& page, std::string_v
 // nextPg 1, no pages, "没有记录".
 void writeBareListFooter(PageContext& ctx, std::string_view addButton, std::string_view assets = {});
 
-// Writes `rows` filler rows of `cells` centred cells of two non-breaking
-// spaces, with the lists' mouse colours.
-void writeBlankRows(PageContext& ctx, long long rows, int cells);
+// The filler rows that bring a page of `written` rows up to `perPage`:
+// `row`, a whole row's markup, once for each row missing; none on a full
+// page.
+std::string fillerRowsToPage(long long written, long long perPage, std::string_view row);
+// The same of rows that open with `rowStart` and hold `cells` blank cells.
+std::string fillerRowsToPage(long long written, long long perPage, std::string_view rowStart, int cells);
+// `count` centred cells of two non-breaking spaces, a filler row's cells.
+std::string blankCells(int count);
+// Writes the filler rows up to `perPage` of `cells` blank cells, with the
+// lists' mouse colours.
+void writeBlankRows(PageContext& ctx, long long written, long long perPage, int cells);
 
 // The opening of a list row with the lists' mouse colours.
 inline constexpr std::string_view kListRowOpen =

@@ -56,18 +56,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string isIssueIDValidScript(std::string_view noun) {
-  const std::string n(noun);
-  return "function isIssueIDValid(id)\n{\n"
-         "  if (id == null || id == \"\") {\n"
-         "    alert(\"请输入合法" + n + "序号。\");\n    return false;\n  }\n"
-         "  if (isNaN(id)) {\n"
-         "    alert(\"请输入合法" + n + "序号，" + n + "序号必须是数字形式。\");\n    return false;\n  }\n"
-         "  if (parseInt(id) < 0) {\n"
-         "    alert(\"请输入合法" + n + "序号，" + n + "序号不能为负数。\");\n    return false;\n  }\n"
-         "  return true;\n}\n";
-}
-
 void writeOrderedForm(PageContext& ctx, const OrderedForm& form, std::string_view caption,
                       const OrderedValues& values) {
   const std::string prefix = up(form.depth);

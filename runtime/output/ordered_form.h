@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::runtime::inline output {
 
@@ -37,10 +38,6 @@ struct OrderedValues {
   std::string extraRows;     // ready markup: rows between the order number and the description
 };
 
-// The browser's check of an order number, function isIssueIDValid(id):
-// empty, not a number or below 0 is refused with the noun's message
-// ("请输入合法序号。" for no noun).
-std::string isIssueIDValidScript(std::string_view noun);
 
 // Writes the whole form page under `caption`; values are encoded.
 void writeOrderedForm(PageContext& ctx, const OrderedForm& form, std::string_view caption,

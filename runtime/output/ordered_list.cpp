@@ -8,17 +8,14 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/tree_walk.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 
 namespace lumora::runtime::inline output {
 
 std::string orderCheckScript(const OrderChecks& c) {
   const auto s = [](std::string_view v) { return std::string(v); };
-  return "<script language=\"javascript\">\nfunction isIssueIDValid(id)\n{\n"
-         "  if (id == null || id == \"\") { alert(\"" + s(c.orderEmpty) + "\"); return false; }\n"
-         "  if (isNaN(id)) { alert(\"" + s(c.orderNotNumber) + "\"); return false; }\n"
-         "  if (parseInt(id) < 0) { alert(\"" + s(c.orderNegative) + "\"); return false; }\n"
-         "  return true;\n}\n"
+  return "<script language=\"javascript\">\n" + isIssueIDValidScript(c.orderEmpty, c.orderNotNumber, c.orderNegative) +
          "function CheckAdd()\n{\n  if (document.frmAdd." + s(c.addName) + ".value.length == 0) {\n"
          "    alert(\"" + s(c.nameMessage) + "\");\n    document.frmAdd." + s(c.addName) + ".focus();\n    return false;\n  }\n"
          "  return isIssueIDValid(document.frmAdd." + s(c.addOrder) + ".value);\n}\n"
@@ -111,7 +108,7 @@ std::string runOrderedEdits(PageContext& ctx, const OrderedList& list) {
   return editKey;
 }
 
-std::string fillerRows(long long count, int columns, std::string_view rowStart) {
+std::string fillerRowsToMultipleOfTen(long long count, int columns, std::string_view rowStart) {
   const long long fillers = count > 0 && count % 10 == 0 ? 0 : 10 - count % 10;
   std::string o;
   for (long long i = 0; i < fillers; ++i) {
@@ -188,7 +185,7 @@ std::string orderedListTable(const OrderedList& list, const OrderedTable& t, con
     }
     ++count;
   }
-  o += fillerRows(count, 3, kOrderedListRow);
+  o += fillerRowsToMultipleOfTen(count, 3, kOrderedListRow);
   o += "</form>\n<form id=\"frmAdd\" name=\"frmAdd\" method=\"post\" action=\"" + html::attr(self) +
        "\" onsubmit=\"return CheckAdd()\"><tr width=\"100%\" height=\"23\" bgcolor=\"#ffffff\">"
        "<td align=\"left\"><input type=\"text\" id=\"" + name + "A\" name=\"" + name +

@@ -79,7 +79,7 @@ inline constexpr std::string_view kOrderedListRow =
 // Filler rows that bring `count` listed rows up to a multiple of ten (ten
 // under an empty list), each starting with `rowStart` and holding `columns`
 // centred cells of two blanks.
-std::string fillerRows(long long count, int columns, std::string_view rowStart);
+std::string fillerRowsToMultipleOfTen(long long count, int columns, std::string_view rowStart);
 
 // The edit link and the delete link of a row: page?<keyName>=key and
 // AlertMsg('page?Delete<keyName>=key'), each followed by `query`

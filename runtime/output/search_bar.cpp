@@ -82,20 +82,33 @@ bool wantsResult(const Request& request) {
   return action.isEmpty() || action.toText() == "search";
 }
 
-Criteria requestCriteria(const Request& request, std::span<const Field> fields, NewTerm newTerm) {
+Criteria requestCriteria(const Request& request, std::span<const Field> fields, NewTerm newTerm, Repeat repeat) {
+  const bool dialogList = newTerm == NewTerm::OfferedKind || newTerm == NewTerm::None;
   Criteria terms;
-  if (request["ReSearch"].toText() == "result") {
+  if (newTerm == NewTerm::None || request["ReSearch"].toText() == "result") {
     for (Criterion& t : decodeCriteria(request["searchcondation"].toText())) {
+      if (dialogList && !fieldOf(fields, t.kind)) continue;
       t.kind = knownKind(fields, t.kind);
       terms.push_back(std::move(t));
     }
   }
-  const Criterion fresh{knownKind(fields, request["kind"].toText()),
-                        vb::trim(request["keyword"].toText())};
+  for (const Field& f : fields) {
+    if (f.dialog == Dialog::None) continue;
+    // Whether it was sent looks at the value as it came: blanks alone are
+    // a term with an empty keyword.
+    const std::string value = request[f.kind].toText();
+    if (value.empty()) continue;
+    terms.push_back({std::string(f.kind), f.dialog == Dialog::AsSent ? value : vb::trim(value)});
+  }
+  if (newTerm == NewTerm::None) return terms;
+  const std::string kind = request["kind"].toText();
+  if (newTerm == NewTerm::OfferedKind) {
+    const Field* f = fieldOf(fields, kind);
+    if (!f || !f->inBar) return terms;
+  }
+  const Criterion fresh{knownKind(fields, kind), vb::trim(request["keyword"].toText())};
   if (newTerm == NewTerm::WhenKeyword && fresh.keyword.empty()) return terms;
-  // Paging a result posts its last search again; the same term twice in a
-  // row restricts nothing more, so it is not kept twice.
-  if (terms.empty() || !(terms.back() == fresh)) terms.push_back(fresh);
+  if (repeat == Repeat::Kept || terms.empty() || !(terms.back() == fresh)) terms.push_back(fresh);
   return terms;
 }
 

@@ -49,12 +49,22 @@ enum class Match {
   Equals,      // column = keyword
 };
 
+// Whether a list's condition dialog posts a field of its own, named as
+// the kind, and how its value becomes the keyword.
+enum class Dialog {
+  None,     // the bar alone searches the column
+  Trimmed,  // the dialog's value without outer blanks
+  AsSent,   // the dialog's value as it came
+};
+
 // One searchable column of a list: the kind the bar offers and the SQL
 // column (a constant of the page, never text from the request).
 struct Field {
   std::string_view kind;
   std::string_view column;
   Match match = Match::Contains;
+  Dialog dialog = Dialog::None;
+  bool inBar = true;  // whether the bar's kind list offers it
 };
 
 // One search term; an empty kind is the no-kind term.
@@ -80,18 +90,32 @@ Criteria decodeCriteria(std::string_view text);
 // `action` at all. Any other action asks for the bar alone.
 bool wantsResult(const Request& request);
 
-// Whether the new term is added when the request has no `kind` or `keyword`.
+// Which term the bar's `kind` and `keyword` add.
 enum class NewTerm {
   Always,       // the people lists: a search without a column adds the no-kind term
   WhenKeyword,  // a list that adds a term only for a typed keyword
+  // A list with a condition dialog: a term only for a kind its bar offers
+  // (Field::inBar), an empty keyword too.
+  OfferedKind,
+  // A list searched by its dialog alone: the bar only pages, so it has no
+  // `ReSearch` choice, and carried terms are read on every request.
+  None,
 };
 
-// The terms of this request's result: with `ReSearch` "result" and carried
-// terms in `searchcondation`, those followed by the new term (`kind`,
-// `keyword` without outer blanks); otherwise the new term alone. Kinds
-// outside `fields` become the no-kind term.
+// The terms of this request's result, in order:
+// - the carried terms of `searchcondation`, when `ReSearch` is "result"
+//   (with NewTerm::None, always);
+// - the condition dialog's fields (Field::dialog), in the table's order,
+//   each that was sent not empty;
+// - the bar's term (`kind`, `keyword` without outer blanks) as `newTerm`
+//   says; with Repeat::Dropped not when it repeats the term before it
+//   (paging a result posts its last search again, and the same term twice
+//   restricts nothing more), with Repeat::Kept also then.
+// Kinds outside `fields` become the no-kind term; a list with OfferedKind
+// or None has no no-kind term, and leaves carried terms of such kinds out.
+enum class Repeat { Dropped, Kept };
 Criteria requestCriteria(const Request& request, std::span<const Field> fields,
-                         NewTerm newTerm = NewTerm::Always);
+                         NewTerm newTerm = NewTerm::Always, Repeat repeat = Repeat::Dropped);
 
 // A LIKE pattern that matches the keyword itself: '%', '_', '[' and the
 // escape character '\' are escaped, for use with ESCAPE '\'.

@@ -162,17 +162,31 @@ stored=$(sql "SELECT filename FROM zq_emailattachments ORDER BY emailid DESC LIM
 [ -n "$stored" ] || fail "no attachment row"
 [ "$(curl -s -b "$b" "$lb/file/$stored")" = "$(cat "$tmp/r.txt")" ] || fail "host 2 does not serve host 1's upload"
 
-# Login failures count on every host: failures through one host pause the
-# account on the other.
+# Login failures count on every host: failures of one account from one
+# address, through both hosts in turn, make one count in the shared values.
 sql "UPDATE zq_userinfor SET accountstate = '1' WHERE username = 'newbie'" >/dev/null
-for _ in 1 2 3 4 5; do
+for h in 1 2 1 2 1; do
   curl -s -o /dev/null -H "X-Real-IP: 10.1.1.1" --data "UserName=newbie&password=wrong_1" \
-    "$(host_url 1)/loginverify.asp"
+    "$(host_url "$h")/loginverify.asp"
 done
-curl -s -D "$tmp/h" -o /dev/null -H "X-Real-IP: 10.2.2.2" --data "UserName=newbie&password=Pw_123" \
-  "$(host_url 2)/loginverify.asp"
-grep -q '^Location: .*%E7%99%BB%E5%BD%95%E5%A4%B1%E8%B4%A5%E6%AC%A1%E6%95%B0' "$tmp/h" ||
-  grep -qi '^Location: .*登录失败次数' "$tmp/h" || fail "host 2 let in an account host 1 paused: $(grep -i '^Location' "$tmp/h")"
+pair="valuename = 'LoginFailures.pair 10.1.1.1 newbie'"
+counted=$(sql "SELECT valuetext FROM oa_sharedvalue WHERE $pair")
+[ "${counted%% *}" = 5 ] || fail "the hosts did not count the failures together: '$counted'"
+# A pair that has failed often waits on every host; the wait is made long
+# here, so that the check does not race the first second's wait.
+sql "UPDATE oa_sharedvalue SET valuetext = '15 ' || substr(valuetext, strpos(valuetext, ' ') + 1) WHERE $pair" >/dev/null
+signin() {  # host address -> the answer's Location
+  curl -s -D - -o /dev/null -H "X-Real-IP: $2" --data "UserName=newbie&password=Pw_123" \
+    "$(host_url "$1")/loginverify.asp" | tr -d '\r' | grep -i '^Location:'
+}
+for h in 1 2; do
+  where=$(signin "$h" 10.1.1.1)
+  case "$where" in *main.asp*) fail "host $h let in a pair that must wait: $where" ;; esac
+  case "$where" in *MessageBoxURL.asp*) ;; *) fail "host $h did not refuse a pair that must wait: $where" ;; esac
+done
+# The same account from an address that has not failed signs in.
+where=$(signin 2 10.2.2.2)
+case "$where" in *main.asp*) ;; *) fail "host 2 kept out the account from an address that has not failed: $where" ;; esac
 # The client address behind the balancer is the browser's, not nginx's.
 curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&password=$LUMORA_SA_PASSWORD" \
   "$(host_url 1)/loginverify.asp"

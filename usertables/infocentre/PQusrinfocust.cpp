@@ -14,6 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 namespace {
@@ -79,8 +80,9 @@ void PQusrinfocust::I_init(runtime::PageContext& ctx) {
   const std::string tableKey = ctx.request["CurrentUsrID"].toText();
   ctx.session.set("CurrentURL", "Usr_infocust.asp?CurrentUsrID=" + tableKey + "&TableType=" + type);
   const std::string k = vb::trim(tableKey);
-  if (k.empty() || k.size() > 15 || k.find_first_not_of("0123456789") != std::string::npos) runtime::endPage();
-  const db::Recordset t = ctx.db().query("SELECT UsrID FROM Usr_Table WHERE UsrID = ?", {std::stoll(k)});
+  const std::optional<long long> key = whole::read(k, {.mostDigits = 15});
+  if (!key) runtime::endPage();
+  const db::Recordset t = ctx.db().query("SELECT UsrID FROM Usr_Table WHERE UsrID = ?", {*key});
   if (t.eof() || !runtime::haspower(ctx, Value("CHKINF" + t["UsrID"].toText()))) runtime::endPage();
   const std::string dataTable = db::userTableName(t["UsrID"].toInt64());
 

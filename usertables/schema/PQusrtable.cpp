@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 namespace {
@@ -18,10 +19,7 @@ constexpr int kListRows = 9;
 
 // A number the request names, or nullopt for text that is none.
 std::optional<long long> wholeNumber(const Value& v) {
-  const std::string t = vb::trim(v.toText());
-  if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v, {.trimmed = true, .mostDigits = 15});
 }
 
 bool noTable(const std::string& current) { return current.empty() || current == "0"; }

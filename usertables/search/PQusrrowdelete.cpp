@@ -11,14 +11,13 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "usertables/record_access.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 namespace {
 
 std::optional<long long> whole(const Value& v) {
-  const std::string t = vb::trim(v.toText());
-  if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoll(t);
+  return whole::read(v, {.trimmed = true, .mostDigits = 15});
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "usertables/field_cells.h"
 #include "usertables/record_access.h"
 #include "usertables/search/search_parts.h"
+#include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::search {
 namespace {
@@ -123,10 +125,9 @@ Query buildQuery(SearchPage& p) {
   const std::string name = p.tableName();
   std::string dataTable = name;
   if (p.type != "C" && p.type != "S" && p.type != "CAR" && p.type != "MeetingRoom") {
-    const std::string n = vb::trim(p.tableKey);
-    if (n.empty() || n.size() > 15 || n.find_first_not_of("0123456789") != std::string::npos)
-      throw VbError(vberr::kTypeMismatch, "Type mismatch");
-    dataTable = db::userTableName(std::stoll(n));
+    const std::optional<long long> n = whole::read(p.tableKey, {.trimmed = true, .mostDigits = 15});
+    if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
+    dataTable = db::userTableName(*n);
   }
   q.table = d.quoteIdent(dataTable);
   const bool fuzzy = in(p, "cxfs") == "模糊查询";
@@ -195,7 +196,7 @@ class StageNames {
   std::string of(const Value& workStag) const {
     const long long s = workStag.isNull() || workStag.toText().empty() ? 0 : workStag.toInt64();
     if (const auto it = names_.find(s); it != names_.end()) return it->second;
-    return s == 0 ? "申请" : s == 9998 ? "同意" : "不同意";
+    return s == runtime::kNotSubmitted ? "申请" : s == runtime::kApproved ? "同意" : "不同意";
   }
 
  private:

@@ -114,7 +114,8 @@ void PQCarcarlistshort::I_init(runtime::PageContext& ctx) {
   out.write(searchDocScript("car_SearchCondition.asp", 290, 180, kVehicleConditionFields));
   out.write(kBodyStart);
   if (search::wantsResult(ctx.request)) {
-    const search::Criteria terms = vehicleCriteria(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kVehicleFields, search::NewTerm::OfferedKind,
+                                                                  search::Repeat::Kept);
     const search::Result r = search::run(ctx.db(), vehicleQuery("c.OAID, c.CodeNumber, c.CarName, c.AllowMen"),
                                          vehicleCondition(terms), ctx.request["start"], kPageSize);
     showcontent(ctx, r);

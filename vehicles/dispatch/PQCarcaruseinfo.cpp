@@ -19,6 +19,7 @@
 #include "vehicles/condition_dialog.h"
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_criteria.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::vehicles {
 namespace {
@@ -99,7 +100,7 @@ UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& c
   out.rows = ctx.db().query(
       "SELECT a.OAID, a.CarID, a.UserName, a.ApplyReason, a.SDate, a.EDate, a.WorkStag"
       " FROM OA_Car_Apply a"
-      " WHERE a.CarID IN (" + db::placeholders(cars.size()) + ") AND (a.WorkStag <> 9999 OR a.WorkStag IS NULL)"
+      " WHERE a.CarID IN (" + db::placeholders(cars.size()) + ") AND (a.WorkStag <> " + std::to_string(runtime::kRejected) + " OR a.WorkStag IS NULL)"
       " AND a.EDateKey > ? AND a.SDateKey < ?",
       params);
   for (const db::Row& r : out.rows) out.byCar[r[kCar].toInt64()].push_back(&r);
@@ -111,7 +112,7 @@ UseRecords useRecords(runtime::PageContext& ctx, const std::vector<long long>& c
 }
 
 void writeUseRow(std::string& out, const runtime::StaffNames& names, const db::Row& r) {
-  const bool approved = !r[kStage].isNull() && r[kStage].toInt64() == 9998;
+  const bool approved = !r[kStage].isNull() && r[kStage].toInt64() == runtime::kApproved;
   const Value& account = r[kUser];
   runtime::appendUseRow(out, {"#C2D4E9", "<td width=\"100%\">", "\r\n"},
                         {approved, names.name(account), account, names.department(account), r[kReason], r[kStart],
@@ -208,7 +209,8 @@ void PQCarcaruseinfo::I_init(runtime::PageContext& ctx) {
   // An empty action lists too, as the menu's link and the dialog's post do.
   const std::string action = ctx.request["action"].toText();
   if (action.empty() || action == "search") {
-    const search::Criteria terms = vehicleCriteria(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kVehicleFields, search::NewTerm::OfferedKind,
+                                                                  search::Repeat::Kept);
     const Period period = reportPeriod(ctx);
     const search::Result r = search::run(ctx.db(), vehicleQuery("c.OAID, c.CodeNumber, c.CarName, c.AllowMen"),
                                          vehicleCondition(terms), ctx.request["start"], search::rowsPerPage(ctx));

@@ -7,6 +7,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/messages/mail_store.h"
 #include "vehicles/vehicle_record.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::vehicles {
 namespace {
@@ -46,7 +47,7 @@ DispatchOutcome runDispatch(runtime::PageContext& ctx) {
   // the list meanwhile is not changed either.
   const std::string today = todaysStart(ctx.now());
   auto tx = db.begin();
-  if (db.execute("UPDATE OA_Car_Apply SET CarID = ? WHERE OAID = ? AND WorkStag = 9998 AND EDateKey >= ?"
+  if (db.execute("UPDATE OA_Car_Apply SET CarID = ? WHERE OAID = ? AND WorkStag = " + std::to_string(runtime::kApproved) + " AND EDateKey >= ?"
                  " AND SDateKey IS NOT NULL",
                  {Value(*vehicle), Value(*apply), Value(today)}) == 0)
     return DispatchOutcome::Refused;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/frame/page.h"
+#include "runtime/flows/application_states.h"
 
 namespace lumora::vehicles {
 
@@ -19,6 +20,7 @@ namespace lumora::vehicles {
 inline constexpr std::string_view kListedSql =
     "a.WorkStag = 9998 AND a.EDateKey >= ? AND a.SDateKey >= (SELECT MIN(b.SDateKey) FROM OA_Car_Apply b"
     " WHERE b.WorkStag = 9998 AND b.EDateKey >= ?)";
+static_assert(runtime::kApproved == 9998, "kListedSql spells the approved state");
 std::string todaysStart(const Date& now);
 
 enum class DispatchOutcome {

@@ -6,6 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 #include "vehicles/car_scripts.h"
 #include "vehicles/condition_dialog.h"
@@ -25,38 +26,6 @@ function clickdelete() {
     return;
   }
   if (confirm("确实要删除选中项吗？")) window.location.href = "Car_listDel.asp?dellist=" + list;
-}
-function selectall(v) {
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++)
-    if (f.elements[i].value == "on") f.elements[i].checked = v;
-  f.clickall.checked = v;
-}
-function isselected() {
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value != "on" || !e.checked) continue;
-    if (f.dellist.value != "") f.dellist.value += "*";
-    f.dellist.value += e.name.substring(5);
-  }
-}
-function changechecked(checkbut) {
-  if (checkbut.checked) {
-    if (isallselected()) document.searchform.clickall.checked = true;
-  } else {
-    document.searchform.clickall.checked = false;
-  }
-}
-function isallselected() {
-  var f = document.searchform, all = 0, checked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    if (f.elements[i].name.indexOf("check") < 0) continue;
-    all++;
-    if (f.elements[i].checked) checked++;
-  }
-  return all == checked;
 }
 </script>
 )HTML";
@@ -138,12 +107,14 @@ void PQCarcarlist::I_init(runtime::PageContext& ctx) {
   out.write(kOpenWinScript);
   out.write("<script language=\"javascript\">\n" + std::string(kOpenDocDetailFunction) + "</script>\n");
   out.write(kSelectionScript);
+  out.write(runtime::kRowTickScript);
   out.write(runtime::pickerScriptTag(1));
   // Only a confirmed condition is searched.
   out.write(searchDocScript("car_SearchCondition.asp", 290, 180, kVehicleConditionFields));
   out.write(kBodyStart);
   if (search::wantsResult(ctx.request)) {
-    const search::Criteria terms = vehicleCriteria(ctx.request);
+    const search::Criteria terms = search::requestCriteria(ctx.request, kVehicleFields, search::NewTerm::OfferedKind,
+                                                                  search::Repeat::Kept);
     const search::Result r =
         search::run(ctx.db(), vehicleQuery("c.OAID, c.CodeNumber, c.CarName, c.TRCode, c.AllowMen, c.FZDate"),
                     vehicleCondition(terms), ctx.request["start"], search::rowsPerPage(ctx));

@@ -21,6 +21,7 @@
 #include "workplan/logs/log_records.h"
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
+#include "runtime/output/list_footer.h"
 
 namespace lumora::workplan {
 namespace {
@@ -178,11 +179,7 @@ void writeRows(runtime::PageContext& ctx, const std::vector<std::string>& keys, 
               "</td><td align=\"center\" nowrap>&nbsp;" + html::text(r["DepartName"]) + "</td><td align=\"center\" nowrap>" +
               html::text(r["ProDate"]) + "</td></tr>\n");
   }
-  for (std::size_t i = visited.size(); i < static_cast<std::size_t>(paging.rowsPerPage); ++i) {
-    out.write("<tr>");
-    for (int c = 0; c < 6; ++c) out.write("<td align=\"center\">&nbsp;&nbsp;</td>");
-    out.write("</tr>\n");
-  }
+  out.write(runtime::fillerRowsToPage(static_cast<long long>(visited.size()), paging.rowsPerPage, "<tr>", 6));
 }
 
 void writePager(runtime::PageContext& ctx, const std::string& list, long long count, const search::Paging& p,

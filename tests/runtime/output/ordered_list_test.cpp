@@ -168,7 +168,7 @@ TEST(OrderedListMarkup, FillerRowsMakeUpTens) {
   } cases[] = {{0, 10}, {3, 7}, {10, 0}, {13, 7}, {20, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
-    const std::string o = fillerRows(c.rows, 3, "<tr>");
+    const std::string o = fillerRowsToMultipleOfTen(c.rows, 3, "<tr>");
     long long n = 0;
     for (std::size_t p = o.find("<tr>"); p != std::string::npos; p = o.find("<tr>", p + 1)) ++n;
     EXPECT_EQ(n, c.fillers);

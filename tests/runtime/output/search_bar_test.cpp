@@ -49,6 +49,54 @@ TEST(SearchTerms, ConditionUsesOnlyTheListsColumns) {
   EXPECT_EQ(conditionOf({{"", "x"}}, kFields).sql, "");
 }
 
+// A list with a condition dialog: the type as sent, the texts trimmed; the
+// bar offers the name alone.
+constexpr Field kDialogFields[] = {{"TypeID", "TypeID", Match::Equals, Dialog::AsSent, false},
+                                   {"name", "Name", Match::Contains, Dialog::Trimmed, true},
+                                   {"author", "Author", Match::Contains, Dialog::Trimmed, false}};
+
+struct TermsCase {
+  const char* name;
+  std::span<const Field> fields;
+  NewTerm newTerm;
+  Repeat repeat;
+  Criteria carried;  // written into searchcondation
+  std::string query;  // the rest of the request
+  Criteria expected;
+};
+
+TEST(SearchTerms, RequestTermsFollowTheListsRules) {
+  const TermsCase cases[] = {
+      {"new search: the bar's term alone", kFields, NewTerm::Always, Repeat::Dropped, {{"sex", "男"}},
+       "kind=UserName&keyword=+ab+", {{"UserName", "ab"}}},
+      {"in the result: carried, then new", kFields, NewTerm::Always, Repeat::Dropped, {{"sex", "男"}},
+       "ReSearch=result&kind=UserName&keyword=ab", {{"sex", "男"}, {"UserName", "ab"}}},
+      {"unknown kinds become the no-kind term", kFields, NewTerm::Always, Repeat::Dropped, {{"Password", "x"}},
+       "ReSearch=result&kind=Password&keyword=y", {{"", "x"}, {"", "y"}}},
+      {"paging posts the last term again", kFields, NewTerm::Always, Repeat::Dropped, {{"UserName", "ab"}},
+       "ReSearch=result&kind=UserName&keyword=ab", {{"UserName", "ab"}}},
+      {"no keyword, no term", kFields, NewTerm::WhenKeyword, Repeat::Dropped, {}, "kind=UserName&keyword=+", {}},
+      {"dialog fields in table order, then the offered kind", kDialogFields, NewTerm::OfferedKind, Repeat::Dropped, {},
+       "author=+w+&TypeID=+3+&kind=name&keyword=", {{"TypeID", " 3 "}, {"author", "w"}, {"name", ""}}},
+      {"blanks alone are sent", kDialogFields, NewTerm::OfferedKind, Repeat::Dropped, {}, "author=+++",
+       {{"author", ""}}},
+      {"a kind the bar does not offer adds nothing", kDialogFields, NewTerm::OfferedKind, Repeat::Dropped, {},
+       "kind=author&keyword=w", {}},
+      {"carried kinds the table does not know are left out", kDialogFields, NewTerm::OfferedKind, Repeat::Dropped,
+       {{"Password", "x"}, {"name", "n"}}, "ReSearch=result", {{"name", "n"}}},
+      {"dialog alone: carried without ReSearch, no bar term", kDialogFields, NewTerm::None, Repeat::Dropped,
+       {{"author", "w"}, {"", "x"}}, "kind=name&keyword=n&TypeID=2", {{"author", "w"}, {"TypeID", "2"}}},
+      {"a list that keeps a repeated term", kDialogFields, NewTerm::OfferedKind, Repeat::Kept, {{"name", "n"}},
+       "ReSearch=result&kind=name&keyword=n", {{"name", "n"}, {"name", "n"}}},
+  };
+  for (const TermsCase& c : cases) {
+    Request::Init init;
+    init.rawQuery = c.query + "&searchcondation=" + urlEncode(encodeCriteria(c.carried));
+    const Request request(init);
+    EXPECT_EQ(requestCriteria(request, c.fields, c.newTerm, c.repeat), c.expected) << c.name;
+  }
+}
+
 struct PagingCase {
   const char* name;
   Value start;
