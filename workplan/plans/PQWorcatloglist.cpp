@@ -128,20 +128,20 @@ struct PlanTree {
                      [&](std::uint32_t a, std::uint32_t b) { return plans[a].parent < plans[b].parent; });
   }
 
-  void childrenOf(long long parent, Children& out) const {
+  // Calls f(key, name) for each plan below `parent`, in key order.
+  template <class F>
+  void forChildren(long long parent, F&& f) const {
     const auto first = std::partition_point(byParent.begin(), byParent.end(),
                                             [&](std::uint32_t i) { return plans[i].parent < parent; });
     for (auto it = first; it != byParent.end() && plans[*it].parent == parent; ++it)
-      out.emplace_back(plans[*it].key, std::string_view(names).substr(plans[*it].nameAt, plans[*it].nameSize));
+      f(plans[*it].key, std::string_view(names).substr(plans[*it].nameAt, plans[*it].nameSize));
   }
 };
 
-// The plans below `parent`: from the tree read whole when there is one,
-// else from the database, the names kept in `rows` and `texts` (a
-// maintainer's blocks are a small part of it).
-void childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent, Children& out,
-                db::Recordset& rows, std::deque<std::string>& texts) {
-  if (tree) return tree->childrenOf(parent, out);
+// The plans below `parent` from the database, the names kept in `rows`
+// and `texts` (a maintainer's blocks are a small part of the tree).
+void childrenOf(runtime::PageContext& ctx, long long parent, Children& out, db::Recordset& rows,
+                std::deque<std::string>& texts) {
   rows = ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent});
   for (const auto& row : rows) {
     if (row[1].isText()) {
@@ -183,14 +183,17 @@ void writeBranch(TreeWriter& w, long long key, std::string_view name, long long 
 void mydocfolder(TreeWriter& w, long long parent, long long level, int depth) {
   runtime::guard(w.ctx, "mydocfolder", [&] {
     w.walk.checkDepth(depth);
+    const auto branch = [&](long long key, std::string_view name) {
+      if (w.walk.reach(key)) writeBranch(w, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
+    };
+    // The tree read whole is walked in place: a row for every plan, and no
+    // copy of any plan's children.
+    if (w.tree) return w.tree->forChildren(parent, branch);
     Children children;
     db::Recordset rows;
     std::deque<std::string> texts;
-    childrenOf(w.ctx, w.tree, parent, children, rows, texts);
-    for (const auto& [key, name] : children) {
-      if (!w.walk.reach(key)) continue;
-      writeBranch(w, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
-    }
+    childrenOf(w.ctx, parent, children, rows, texts);
+    for (const auto& [key, name] : children) branch(key, name);
   });
 }
 
@@ -216,12 +219,10 @@ void writeFullTree(runtime::PageContext& ctx) {
     PlanTree tree;
     tree.read(ctx);
     TreeWriter w{ctx, &tree, runtime::TreeWalk(0), {}};
-    Children tops;
-    tree.childrenOf(0, tops);
-    for (const auto& [key, name] : tops) {
-      if (!w.walk.reach(key)) continue;
-      writeBranch(w, key, name, 30, Folder::Open, Level::First, 2, 1);
-    }
+    w.walk.expect(tree.plans.size());
+    tree.forChildren(0, [&](long long key, std::string_view name) {
+      if (w.walk.reach(key)) writeBranch(w, key, name, 30, Folder::Open, Level::First, 2, 1);
+    });
   });
 }
 
@@ -241,7 +242,7 @@ void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) 
       Children children;
       db::Recordset rows;
       std::deque<std::string> texts;
-      childrenOf(ctx, nullptr, top, children, rows, texts);
+      childrenOf(ctx, top, children, rows, texts);
       for (const auto& [key, name] : children) {
         if (!w.walk.reach(key)) continue;
         writeBranch(w, key, name, 30, Folder::Closed, Level::First, 2, 1);
