@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Requests per second of the signed-in page of the foundation bench (the
 # menu host) through nginx on 1, 2 and 4 hosts (deploy/hosts.sh) on one
-# throw-away PostgreSQL server, 64 connections over 128 sessions, each
+# throw-away PostgreSQL server, 256 connections over 128 sessions, each
 # session signed in through the balancer so the sessions spread over the
 # hosts as browsers' would. The counts are measured in turns, ROUNDS times;
 # each round prints every host's CPU and nginx's (per cent of one core) and
@@ -17,7 +17,10 @@ DURATION=5
 ROUNDS=3
 HOSTS="1 2 4"
 PAGE=/MenuMain.asp
-CONNECTIONS=64
+# 64 connections keep one host waiting between requests (it passed half
+# of what it passes with 256, at the same load), so they measured the
+# round trip, not what the hosts can serve.
+CONNECTIONS=256
 THREADS=4
 SESSIONS=128
 while [ $# -gt 0 ]; do

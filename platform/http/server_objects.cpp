@@ -256,11 +256,8 @@ std::string Request::binaryRead(std::size_t count) {
 
 // ---- Response ----
 
-namespace {
 // Most pages write a few kilobytes in many small pieces: one allocation up
-// front instead of a dozen as the text grows.
-constexpr std::size_t kBodyReserve = 8 * 1024;
-}  // namespace
+// front (kBodyReserve) instead of a dozen as the text grows.
 
 void Response::write(std::string_view text) {
   if (body_.capacity() < kBodyReserve) body_.reserve(kBodyReserve);

@@ -4,7 +4,9 @@
 // ASCII case-insensitive.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -138,12 +140,26 @@ class Response {
  public:
   // How much a streaming page holds before it sends (see streamPast).
   static constexpr std::size_t kStreamPiece = 64 * 1024;
+  // What the body makes room for at its first write.
+  static constexpr std::size_t kBodyReserve = 8 * 1024;
 
   void write(std::string_view text);
   void write(const char* text) { write(std::string_view(text)); }
   void write(const std::string& text) { write(std::string_view(text)); }
   void write(const Value& v) { write(std::string_view(v.toText())); }
   void binaryWrite(std::string_view bytes);
+  // Writes at most `most` bytes straight into the body: fill(char* to)
+  // puts them and returns their end. One copy fewer for a page that writes
+  // rows by the hundred thousand.
+  template <class Fill>
+  void writeWith(std::size_t most, Fill&& fill) {
+    const std::size_t at = body_.size();
+    if (body_.capacity() < at + most) body_.reserve(std::max(at + most, std::max(2 * body_.capacity(), kBodyReserve)));
+    body_.resize(at + most);
+    char* const end = fill(body_.data() + at);
+    body_.resize(static_cast<std::size_t>(end - body_.data()));
+    if (streamAt_ && body_.size() >= streamAt_) flush();
+  }
   // 302 to url (non-ASCII percent-encoded as UTF-8), the buffered body
   // dropped, then the end of the page.
   [[noreturn]] void redirect(std::string_view url);

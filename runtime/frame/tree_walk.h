@@ -5,8 +5,9 @@
 // right walks of the menus climb parent chains with it.
 #pragma once
 
-#include <set>
+#include <cstddef>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/value/value.h"
@@ -36,6 +37,8 @@ class TreeWalk {
   // False when the node was reached before: a node met again (a loop in the
   // stored tree) is skipped.
   bool reach(long long key) { return seen_.insert(key).second; }
+  // Room for `nodes` at once, for a walk known to reach that many.
+  void expect(std::size_t nodes) { seen_.reserve(nodes); }
   // Whether level `depth` (the first level is 1) lies within the limit.
   bool within(int depth) const { return depth <= maxDepth_; }
   // Throws "Out of stack space" past the limit.
@@ -45,7 +48,7 @@ class TreeWalk {
   struct Nothing {};
   TreeWalk(Nothing, int maxDepth) : maxDepth_(maxDepth) {}
 
-  std::set<long long> seen_;
+  std::unordered_set<long long> seen_;
   int maxDepth_;
 };
 

@@ -2,6 +2,7 @@
 #include "runtime/text/html.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/http/server_objects.h"
 
@@ -10,10 +11,20 @@ namespace lumora {
 std::string html::text(std::string_view raw) { return lumora::htmlEncode(raw); }
 
 void html::appendText(std::string& out, std::string_view raw) {
+  const std::size_t start = out.size();
+  out.resize(start + kTextGrowth * raw.size());  // the longest it can be
+  out.resize(static_cast<std::size_t>(putText(out.data() + start, raw) - out.data()));
+}
+
+char* html::putText(char* to, std::string_view raw) {
   // The runs between the characters that need an entity go in whole.
   std::size_t run = 0;
+  const auto put = [&](std::string_view s) {
+    std::memcpy(to, s.data(), s.size());
+    to += s.size();
+  };
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char* entity;
+    std::string_view entity;
     switch (raw[i]) {
       case '&': entity = "&amp;"; break;
       case '<': entity = "&lt;"; break;
@@ -21,11 +32,12 @@ void html::appendText(std::string& out, std::string_view raw) {
       case '"': entity = "&quot;"; break;
       default: continue;
     }
-    out.append(raw.substr(run, i - run));
-    out += entity;
+    put(raw.substr(run, i - run));
+    put(entity);
     run = i + 1;
   }
-  out.append(raw.substr(run));
+  put(raw.substr(run));
+  return to;
 }
 
 std::string html::attr(std::string_view raw) {
@@ -70,10 +82,13 @@ std::string js::str(std::string_view raw) {
 std::string url::param(std::string_view raw) { return lumora::urlEncode(raw); }
 
 void url::appendParam(std::string& out, std::string_view raw) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const std::size_t start = out.size();
-  out.resize(start + 3 * raw.size());  // the longest it can be
-  char* to = out.data() + start;
+  out.resize(start + kParamGrowth * raw.size());  // the longest it can be
+  out.resize(static_cast<std::size_t>(putParam(out.data() + start, raw) - out.data()));
+}
+
+char* url::putParam(char* to, std::string_view raw) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char ch : raw) {
     const auto c = static_cast<unsigned char>(ch);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -87,7 +102,7 @@ void url::appendParam(std::string& out, std::string_view raw) {
       *to++ = kHex[c & 15];
     }
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  return to;
 }
 
 }  // namespace lumora

@@ -3,6 +3,7 @@
 // page writes itself does not.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ inline std::string attr(const Value& v) { return attr(std::string_view(v.toText(
 
 // text(raw) added to out: for a page that writes many rows into one buffer.
 void appendText(std::string& out, std::string_view raw);
+// text(raw) written at `to`, which has room for kTextGrowth bytes a byte of
+// raw; returns the end.
+inline constexpr std::size_t kTextGrowth = 6;
+char* putText(char* to, std::string_view raw);
 
 }  // namespace lumora::html
 
@@ -49,6 +54,10 @@ inline std::string param(const std::string& raw) { return param(std::string_view
 inline std::string param(const Value& v) { return param(std::string_view(v.toText())); }
 // param(raw) added to out.
 void appendParam(std::string& out, std::string_view raw);
+// param(raw) written at `to`, which has room for kParamGrowth bytes a byte
+// of raw; returns the end.
+inline constexpr std::size_t kParamGrowth = 3;
+char* putParam(char* to, std::string_view raw);
 
 }  // namespace lumora::url
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <set>
@@ -58,37 +59,48 @@ constexpr std::string_view kFoot = "</td></tr></table>\n</td></tr>\n</table>\n</
 enum class Folder { Open, Closed };
 enum class Level { First, Deeper };
 
+// Puts text at a cursor that has room for it.
+struct Put {
+  char* at;
+  Put& operator<<(std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    return *this;
+  }
+};
+
+// The most bytes putRow writes for a name of `nameSize` bytes: under 800
+// of markup, six keys and a width of at most 20 digits each.
+constexpr std::size_t rowRoom(std::size_t nameSize) {
+  return 1024 + (html::kTextGrowth + url::kParamGrowth) * nameSize;
+}
+
 // One plan row: the indent, the folder picture tied to the plan's block,
-// the name and the four links. A full tree writes a row for every plan, so
-// the row is put together in one buffer that the caller keeps for all.
-void appendRow(std::string& out, long long width, std::string_view key, std::string_view name, Folder folder,
-               Level level) {
-  char number[24];
-  out += "<table border=0 cellpadding=0 cellspacing=0><tr><td width=";
-  out.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, width).ptr - number));
-  out += " nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
-         "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/";
-  out += folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif";
-  out += "' id=Out";
-  out += key;
-  out += "i style='CURSOR: hand' class=Outline>&nbsp;";
-  html::appendText(out, name);
-  out += "</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=";
-  out += key;
-  out += level == Level::First ? "' title='新建子计划列表'> 新建子计划 " : "' title='新建子计划列表'> 新建子计划";
-  out += "</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=";
-  out += key;
-  out += "' title='修改该计划列表'> 修改 </a>&nbsp;<a href='";
-  // The attribute form of the address: what url::param writes needs no
-  // encoding in an attribute, only the "&" before it does.
-  out += "DelCatlog.asp?ZQID=";
-  out += key;
-  out += "&amp;Name=";
-  url::appendParam(out, name);
-  out += "' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
-         "onclick=\"openWin('RoleList.asp?type=DOC&ZQID=";
-  out += key;
-  out += "')\"> 权限管理 </a></td></tr></table></td></tr></table>\n";
+// the name and the four links, then the opening of the plan's block. A
+// full tree writes a row for every plan, so the row goes straight into the
+// response.
+char* putRow(char* to, std::string_view width, std::string_view key, std::string_view name, Folder folder,
+             Level level) {
+  Put out{to};
+  out << "<table border=0 cellpadding=0 cellspacing=0><tr><td width=" << width
+      << " nowrap></td><td width='100%' class=DepartListCell><table border=0 cellpadding=0 cellspacing=0 "
+         "width='100%'><tr><td nowrap><font color=red><img align=middle src='../images/"
+      << (folder == Folder::Open ? "tree_OFolder.gif" : "tree_CFolder.gif") << "' id=Out" << key
+      << "i style='CURSOR: hand' class=Outline>&nbsp;";
+  out.at = html::putText(out.at, name);
+  out << "</font></td><td nowrap align=right><a href='CatLog.asp?AddOrEdit=add&ParentID=" << key
+      << (level == Level::First ? "' title='新建子计划列表'> 新建子计划 " : "' title='新建子计划列表'> 新建子计划")
+      << "</a>&nbsp;<a href='CatLog.asp?AddOrEdit=edit&ZQID=" << key
+      << "' title='修改该计划列表'> 修改 </a>&nbsp;<a href='"
+      // The attribute form of the address: what url::param writes needs no
+      // encoding in an attribute, only the "&" before it does.
+      << "DelCatlog.asp?ZQID=" << key << "&amp;Name=";
+  out.at = url::putParam(out.at, name);
+  out << "' title='删除该计划列表。'> 删除 </a>&nbsp;<a style='cursor:pointer' title='访问权限' "
+         "onclick=\"openWin('RoleList.asp?type=DOC&ZQID="
+      << key << "')\"> 权限管理 </a></td></tr></table></td></tr></table>\n<div id=Out" << key
+      << "s style='DISPLAY: '>";
+  return out.at;
 }
 
 // The plans below a parent: keys and names, in key order.
@@ -128,20 +140,20 @@ struct PlanTree {
                      [&](std::uint32_t a, std::uint32_t b) { return plans[a].parent < plans[b].parent; });
   }
 
-  void childrenOf(long long parent, Children& out) const {
+  // Calls f(key, name) for each plan below `parent`, in key order.
+  template <class F>
+  void forChildren(long long parent, F&& f) const {
     const auto first = std::partition_point(byParent.begin(), byParent.end(),
                                             [&](std::uint32_t i) { return plans[i].parent < parent; });
     for (auto it = first; it != byParent.end() && plans[*it].parent == parent; ++it)
-      out.emplace_back(plans[*it].key, std::string_view(names).substr(plans[*it].nameAt, plans[*it].nameSize));
+      f(plans[*it].key, std::string_view(names).substr(plans[*it].nameAt, plans[*it].nameSize));
   }
 };
 
-// The plans below `parent`: from the tree read whole when there is one,
-// else from the database, the names kept in `rows` and `texts` (a
-// maintainer's blocks are a small part of it).
-void childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long parent, Children& out,
-                db::Recordset& rows, std::deque<std::string>& texts) {
-  if (tree) return tree->childrenOf(parent, out);
+// The plans below `parent` from the database, the names kept in `rows`
+// and `texts` (a maintainer's blocks are a small part of the tree).
+void childrenOf(runtime::PageContext& ctx, long long parent, Children& out, db::Recordset& rows,
+                std::deque<std::string>& texts) {
   rows = ctx.db().query("SELECT ZQID, Name FROM OA_Work_Plan WHERE ParentID = ? ORDER BY ZQID", {parent});
   for (const auto& row : rows) {
     if (row[1].isText()) {
@@ -153,13 +165,11 @@ void childrenOf(runtime::PageContext& ctx, const PlanTree* tree, long long paren
   }
 }
 
-// What one tree's walk writes with: the walk's guard and the row buffer,
-// which goes to the response row by row.
+// What one tree's walk writes with: the walk's guard.
 struct TreeWriter {
   runtime::PageContext& ctx;
   const PlanTree* tree;
   runtime::TreeWalk walk;
-  std::string row;
 };
 
 void mydocfolder(TreeWriter& w, long long parent, long long level, int depth);
@@ -167,15 +177,12 @@ void mydocfolder(TreeWriter& w, long long parent, long long level, int depth);
 // A row and its open block with everything below it.
 void writeBranch(TreeWriter& w, long long key, std::string_view name, long long width, Folder folder, Level level,
                  long long below, int depth) {
-  char digits[24];
-  const std::string_view k(digits,
-                           static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, key).ptr - digits));
-  w.row.clear();
-  appendRow(w.row, width, k, name, folder, level);
-  w.row += "<div id=Out";
-  w.row += k;
-  w.row += "s style='DISPLAY: '>";
-  w.ctx.response.write(w.row);
+  char keyDigits[24], widthDigits[24];
+  const auto digits = [](char* into, long long n) {
+    return std::string_view(into, static_cast<std::size_t>(std::to_chars(into, into + 24, n).ptr - into));
+  };
+  const std::string_view k = digits(keyDigits, key), wd = digits(widthDigits, width);
+  w.ctx.response.writeWith(rowRoom(name.size()), [&](char* to) { return putRow(to, wd, k, name, folder, level); });
   mydocfolder(w, key, below, depth + 1);
   w.ctx.response.write("</div>");
 }
@@ -183,14 +190,17 @@ void writeBranch(TreeWriter& w, long long key, std::string_view name, long long 
 void mydocfolder(TreeWriter& w, long long parent, long long level, int depth) {
   runtime::guard(w.ctx, "mydocfolder", [&] {
     w.walk.checkDepth(depth);
+    const auto branch = [&](long long key, std::string_view name) {
+      if (w.walk.reach(key)) writeBranch(w, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
+    };
+    // The tree read whole is walked in place: a row for every plan, and no
+    // copy of any plan's children.
+    if (w.tree) return w.tree->forChildren(parent, branch);
     Children children;
     db::Recordset rows;
     std::deque<std::string> texts;
-    childrenOf(w.ctx, w.tree, parent, children, rows, texts);
-    for (const auto& [key, name] : children) {
-      if (!w.walk.reach(key)) continue;
-      writeBranch(w, key, name, (level + 1) * 30, Folder::Open, Level::Deeper, level + 1, depth);
-    }
+    childrenOf(w.ctx, parent, children, rows, texts);
+    for (const auto& [key, name] : children) branch(key, name);
   });
 }
 
@@ -215,13 +225,11 @@ void writeFullTree(runtime::PageContext& ctx) {
   runtime::guard(ctx, "documentfolder", [&] {
     PlanTree tree;
     tree.read(ctx);
-    TreeWriter w{ctx, &tree, runtime::TreeWalk(0), {}};
-    Children tops;
-    tree.childrenOf(0, tops);
-    for (const auto& [key, name] : tops) {
-      if (!w.walk.reach(key)) continue;
-      writeBranch(w, key, name, 30, Folder::Open, Level::First, 2, 1);
-    }
+    TreeWriter w{ctx, &tree, runtime::TreeWalk(0)};
+    w.walk.expect(tree.plans.size());
+    tree.forChildren(0, [&](long long key, std::string_view name) {
+      if (w.walk.reach(key)) writeBranch(w, key, name, 30, Folder::Open, Level::First, 2, 1);
+    });
   });
 }
 
@@ -237,11 +245,11 @@ void writeBlocks(runtime::PageContext& ctx, const std::vector<long long>& tops) 
           html::text(runtime::showprojectname(ctx, top)) +
           "</font> ︻<br>新<br>︼ </a></b></td></tr></table></td><td align=left valign=top><table cellpadding=3 "
           "height='100%'><tr><td valign=top>");
-      TreeWriter w{ctx, nullptr, runtime::TreeWalk(top), {}};
+      TreeWriter w{ctx, nullptr, runtime::TreeWalk(top)};
       Children children;
       db::Recordset rows;
       std::deque<std::string> texts;
-      childrenOf(ctx, nullptr, top, children, rows, texts);
+      childrenOf(ctx, top, children, rows, texts);
       for (const auto& [key, name] : children) {
         if (!w.walk.reach(key)) continue;
         writeBranch(w, key, name, 30, Folder::Closed, Level::First, 2, 1);
@@ -265,7 +273,7 @@ void PQWorcatloglist::I_init(runtime::PageContext& ctx) {
   const std::vector<long long> tops = full ? std::vector<long long>{} : topPlans(ctx);
   if (!full && tops.empty()) refuseNoRight(ctx);
   // Past its checks: a tree of every plan is long, and goes out as written.
-  ctx.response.streamPast();
+  ctx.response.streamPast(4 * Response::kStreamPiece);
   ctx.response.write(kHead);
   if (full) ctx.response.write(kRootCell);
   ctx.response.write("<td align=left valign=top>\n");

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -98,7 +99,15 @@ class FakePages final : public PageHandler {
       session.set("seen", Value("yes"));
       resp.addHeader("X-Before", "1");
       resp.streamPast(4096);
-      for (int i = 0; i < 20000; ++i) resp.write(streamedLine(i));
+      // Every other line put in place, in more room than it takes.
+      for (int i = 0; i < 20000; ++i) {
+        const std::string line = streamedLine(i);
+        if (i % 2 == 0) {
+          resp.write(line);
+          continue;
+        }
+        resp.writeWith(line.size() + 100, [&](char* to) { return std::copy(line.begin(), line.end(), to); });
+      }
       resp.addHeader("X-After", "1");  // too late: the head went with the first piece
       if (path == "/streamfail.asp") throw std::runtime_error("failure after the head");
       if (path == "/streamredirect.asp") resp.redirect("elsewhere.asp");
