@@ -20,7 +20,7 @@ void PicturePage::I_init(runtime::PageContext& ctx) {
   const long long id = requireWhole(ctx.request["ArticleID"]);
   const db::Recordset rs = ctx.db().query("SELECT ImgFile FROM OA_Infor_Article WHERE ArticleID = ?", {id});
   // The title picture is always shown in an image, never offered as a file.
-  runtime::sendStoredPicture(out, rs.getChunk("ImgFile", kMaxPicture), {.unknownAsDownload = false});
+  runtime::sendStoredPicture(out, rs.getChunk("ImgFile", kMaxPicture), {.other = runtime::PictureAnswer::Other::Missing});
 }
 
 }  // namespace lumora::information::reader

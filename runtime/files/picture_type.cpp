@@ -20,15 +20,16 @@ std::string_view pictureType(std::string_view b) {
 void sendStoredPicture(Response& out, std::string_view bytes, PictureAnswer how) {
   out.addHeader("X-Content-Type-Options", "nosniff");
   const std::string_view type = pictureType(bytes);
-  if (bytes.empty() || (type.empty() && !how.unknownAsDownload)) {
+  const bool picture = !type.empty() || how.other == PictureAnswer::Other::AsPicture;
+  if (bytes.empty() || (!picture && how.other == PictureAnswer::Other::Missing)) {
     out.setStatus(404);
     return;
   }
-  if (type.empty()) {
+  if (!picture) {
     out.setContentType("application/octet-stream");
     out.addHeader("Content-Disposition", "attachment");
   } else {
-    out.setContentType(how.ownType ? std::string(type) : "image/*");
+    out.setContentType(how.ownType && !type.empty() ? std::string(type) : "image/*");
   }
   out.binaryWrite(bytes);
 }

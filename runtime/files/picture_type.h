@@ -16,8 +16,10 @@ std::string_view pictureType(std::string_view bytes);
 struct PictureAnswer {
   // A known picture goes under its own type, or under "image/*".
   bool ownType = true;
-  // Bytes of no known picture go as a download, or answer 404 as no bytes do.
-  bool unknownAsDownload = true;
+  // Bytes of no known picture: a download, 404 as no bytes, or sent as a
+  // picture is (under "image/*" then).
+  enum class Other { Download, Missing, AsPicture };
+  Other other = Other::Download;
 };
 
 // Answers with stored picture bytes, never sniffed: a known picture under

@@ -55,8 +55,8 @@ void PQusrshowpic::I_init(runtime::PageContext& ctx) {
   const std::string bytes = v.isNull() || v.isEmpty()       ? std::string()
                             : v.kind() == Value::Kind::Bytes ? std::string(v.rawBytes())
                                                              : v.toText();
-  // Pictures keep the type this page has always named.
-  runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false});
+  // A picture field's bytes go as the page has always named them.
+  runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false, .other = runtime::PictureAnswer::Other::AsPicture});
 }
 
 }  // namespace lumora::usertables

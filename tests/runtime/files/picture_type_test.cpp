@@ -16,6 +16,7 @@ std::string headerOf(const Response& out, std::string_view name) {
 }
 
 TEST(StoredPicture, AnswersByTheBytesAndThePagesWay) {
+  using Other = PictureAnswer::Other;
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "px";
   const std::string gif = "GIF89a..";
   const std::string text = "<script>alert(1)</script>";
@@ -33,9 +34,13 @@ TEST(StoredPicture, AnswersByTheBytesAndThePagesWay) {
       {"other bytes as a download", text, {}, 200, "application/octet-stream", "attachment"},
       {"other bytes with the generic type still a download", text, {.ownType = false}, 200,
        "application/octet-stream", "attachment"},
-      {"other bytes where a page shows only pictures", text, {.unknownAsDownload = false}, 404, "", ""},
+      {"other bytes where a page shows only pictures", text, {.other = Other::Missing}, 404, "", ""},
+      {"other bytes sent as a picture is", text, {.other = Other::AsPicture}, 200, "image/*", ""},
+      {"a picture keeps its type beside bytes sent as pictures", png, {.other = Other::AsPicture}, 200,
+       "image/png", ""},
       {"no bytes", "", {}, 404, "", ""},
-      {"no bytes where a page shows only pictures", "", {.unknownAsDownload = false}, 404, "", ""},
+      {"no bytes where a page shows only pictures", "", {.other = Other::Missing}, 404, "", ""},
+      {"no bytes where any bytes go as a picture", "", {.ownType = false, .other = Other::AsPicture}, 404, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
