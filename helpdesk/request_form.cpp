@@ -211,22 +211,16 @@ RequestPost readRequestPost(runtime::PageContext& ctx, runtime::UpLoadClass& up)
 SavedRequest saveRequest(runtime::PageContext& ctx, runtime::UpLoadClass& up, const RequestPost& post,
                          const RequestWrite& w) {
   SavedRequest saved;
-  runtime::FileChanges files;
   try {
-    auto tx = ctx.db().begin();
-    saved = write(ctx, up, post, w, files);
-    if (saved.outcome == RequestSave::Saved) tx.commit();
-    else runtime::discardFiles(ctx, files);
+    runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+      saved = write(ctx, up, post, w, files);
+      return saved.outcome == RequestSave::Saved;
+    });
   } catch (const db::DbError&) {
-    runtime::discardFiles(ctx, files);
     // Another save took the number between the test and the insert.
     if (w.edit || !numberTaken(ctx.db(), post.number)) throw;
     return {RequestSave::Duplicate, {}};
-  } catch (...) {
-    runtime::discardFiles(ctx, files);
-    throw;
   }
-  if (saved.outcome == RequestSave::Saved) runtime::commitFiles(ctx, files);
   return saved;
 }
 

@@ -94,18 +94,6 @@ const std::string_view kTickedDeleteScript = R"HTML(function clickdelete()
   if (document.searchform.dellist.value == "") { alert("没有选择删除项"); return; }
   if (confirm("确实要删除选中记录吗？")) window.location.href = "MulMeetingDel.asp?dellist=" + document.searchform.dellist.value;
 }
-function isselected()
-{
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.value == "on" && e.checked && e.name.substring(0, 5) == "check") {
-      if (f.dellist.value != "") f.dellist.value += "*";
-      f.dellist.value += e.name.substring(5);
-    }
-  }
-}
 )HTML";
 
 const std::string_view kEditorSendScript = R"HTML(function attachmentsReady(f)

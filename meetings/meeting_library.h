@@ -88,9 +88,9 @@ extern const std::string_view kWaitLayer;
 // style sheets, type.js and PQQUELLIN.js, the character set.
 extern const std::string_view kListHead;
 
-// clickdelete() and isselected() of the lists that delete ticked meetings:
-// the ticked boxes "check" + key (value "on") joined by "*" in dellist, the
-// alert "没有选择删除项" when none is ticked, then the question.
+// clickdelete() of the lists that delete ticked meetings, beside the row
+// ticks (kRowTickFunctions): the alert "没有选择删除项" when none is
+// ticked, then the question.
 extern const std::string_view kTickedDeleteScript;
 
 // The editors' last checks: attachmentsReady(f) asks for a file and a

@@ -132,28 +132,22 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   DraftSave save(ctx, up, ctx.session.get("UserName").toText(), number);
   Outcome outcome = Outcome::Saved;
-  runtime::FileChanges files;
   for (int attempt = 1;; ++attempt) {
-    files = {};
     try {
-      auto tx = ctx.db().begin();
-      outcome = save.run(edit, files);
-      if (outcome == Outcome::Saved) tx.commit();
+      runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+        outcome = save.run(edit, files);
+        return outcome == Outcome::Saved;
+      });
       break;
     } catch (const db::DbError&) {
-      runtime::discardFiles(ctx, files);
       // Another save took the number between the test and the insert.
       if (edit || attempt >= kAttempts || !numberTaken(ctx.db(), save.number())) throw;
-    } catch (...) {
-      runtime::discardFiles(ctx, files);
-      throw;
     }
   }
   if (outcome == Outcome::Duplicate)
     runtime::messageBoxURL(ctx, 0, kDuplicate, "OD_Manage.asp");
   if (outcome == Outcome::Gone)
     runtime::messageBoxURL(ctx, 0, kGone, "OD_ManageList.asp");
-  runtime::commitFiles(ctx, files);
   ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
 }
 

@@ -11,12 +11,12 @@
 #include "documents/library/pages.h"
 #include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/messages/short_message.h"
 #include "runtime/frame/startup.h"
-#include "runtime/files/upload.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -24,17 +24,13 @@ namespace {
 constexpr std::string_view kRefused = "对不起，您没有修改该记录的权限。";
 constexpr int kAttempts = 3;
 
-struct Files {
-  std::vector<std::string> written, freed;
-};
-
 class DocumentSave {
  public:
   DocumentSave(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long folder, bool filing)
       : ctx_(ctx), up_(up), folder_(folder), filing_(filing), user_(ctx.session.get("UserName").toText()) {}
 
   // Writes the row and the attachments; returns the document's key.
-  long long run(const std::optional<Document>& existing, Files& files) {
+  long long run(const std::optional<Document>& existing, runtime::FileChanges& files) {
     const Date now = ctx_.now();
     const Value today(Date{now.year, now.month, now.day});
     long long id = 0;
@@ -69,7 +65,7 @@ class DocumentSave {
 
   // A tick named exactly DelAttach<i> with "1" removes the document's
   // attachment whose serial number XuHaoID<i> carries.
-  void removeTicked(long long id, Files& files) {
+  void removeTicked(long long id, runtime::FileChanges& files) {
     if (!up_.FormItem) return;
     for (const std::string& name : *up_.FormItem) {
       if (name.compare(0, 9, "DelAttach") != 0 || up_.Form(name).toText() != "1") continue;
@@ -78,21 +74,20 @@ class DocumentSave {
       const db::Recordset rs = ctx_.db().query(
           "SELECT FileName FROM OA_DocAttachments WHERE DOCID = ? AND SerialNumber = ?", {id, *serial});
       if (rs.eof()) continue;
-      files.freed.push_back(rs["FileName"].toText());
+      files.release(rs["FileName"].toText());
       ctx_.db().execute("DELETE FROM OA_DocAttachments WHERE DOCID = ? AND SerialNumber = ?", {id, *serial});
     }
   }
 
-  void addFiles(long long id, Files& files) {
+  void addFiles(long long id, runtime::FileChanges& files) {
     if (!up_.FileItem) return;
     for (const std::string& field : *up_.FileItem) {
       if (field.empty()) continue;
       const Value top =
           ctx_.db().scalar("SELECT MAX(SerialNumber) FROM OA_DocAttachments WHERE DOCID = ?", {id});
       const long long serial = top.isBlank() ? 1 : top.toInt64() + 1;
-      Value name(storedAttachmentName(id, serial, up_.Form(field + "_Ext").toText()));
-      if (!up_.Save(field, name)) continue;  // no file, or one the reader refused
-      files.written.push_back(name.toText());
+      const std::string name = storedAttachmentName(id, serial, up_.Form(field + "_Ext").toText());
+      if (!runtime::placeUpload(ctx_, up_, field, name, files)) continue;  // no file, or one the reader refused
       const std::string n = field.size() > 6 ? field.substr(6) : std::string();
       ctx_.db().execute("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (?, ?, ?, ?)",
                         {id, serial, name, cut("AttachTitle" + n, 100)});
@@ -172,13 +167,7 @@ void returngongwen(runtime::PageContext& ctx, std::string_view message = "公文
 }  // namespace
 
 void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "file/");
   const std::optional<long long> folder = wholeKey(up.Form("CatNumber"));
   if (!folder) runtime::endPage();
   const std::optional<long long> key = wholeKey(up.Form("ZQID"));
@@ -197,25 +186,19 @@ void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
   }
 
   DocumentSave save(ctx, up, *folder, filing);
-  Files files;
   for (int attempt = 1;; ++attempt) {
-    files = {};
     try {
-      auto tx = ctx.db().begin();
-      save.run(existing, files);
-      tx.commit();
+      runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+        save.run(existing, files);
+        return true;
+      });
       break;
     } catch (const db::DbError&) {
       // Two saves took the same serial number: the unique index refused
       // one, which tries again with its files written anew.
-      removeStoredFiles(ctx, files.written);
       if (attempt >= kAttempts) throw;
-    } catch (...) {
-      removeStoredFiles(ctx, files.written);
-      throw;
     }
   }
-  removeStoredFiles(ctx, files.freed);
   if (up.Form("alertevery").toText() == "1") sendReadingNotice(ctx, *folder, vb::left(up.Form("DocSubject").toText(), 50));
   if (up.Form("Source").toText() == "IsGongWen") {
     returngongwen(ctx);

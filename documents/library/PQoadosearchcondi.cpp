@@ -79,7 +79,7 @@ void PQoadosearchcondi::I_init(runtime::PageContext& ctx) {
             "<input type=\"button\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\"></td></tr>\n"
             "</table>\n</td></tr>\n</form>\n</table>\n");
   out.write(kScript);
-  out.write(runtime::kDialogDateCheck);
+  out.write(runtime::dialogDateCheck());
   out.write("</script>\n");
   out.write("</body>\n</html>\n");
 }

@@ -3,6 +3,7 @@
 // checked ones.
 #include "documents/templates/pages.h"
 
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -29,47 +30,9 @@ function clickdelete()
   if (confirm("确实要删除选中记录吗？"))
     window.location.href = "OD_GongWenModelDel.asp?dellist=" + document.searchform.dellist.value;
 }
-function isselected()
-{
-  var form = document.searchform;
-  form.dellist.value = "";
-  for (var i = 0; i < form.elements.length; i++) {
-    var e = form.elements[i];
-    if (e.type == "checkbox" && e.name.indexOf("check") == 0 && e.checked) {
-      var key = e.name.substring(5);
-      form.dellist.value = form.dellist.value == "" ? key : form.dellist.value + "*" + key;
-    }
-  }
-}
-function selectall(v)
-{
-  var form = document.searchform;
-  for (var i = 0; i < form.elements.length; i++) {
-    var e = form.elements[i];
-    if (e.type == "checkbox" && (e.name.indexOf("check") == 0 || e.name == "clickall")) e.checked = v;
-  }
-}
-function changechecked(checkbut)
-{
-  if (checkbut.checked) {
-    if (isallselected()) document.searchform.clickall.checked = true;
-  } else {
-    document.searchform.clickall.checked = false;
-  }
-}
-function isallselected()
-{
-  var form = document.searchform, all = 0, on = 0;
-  for (var i = 0; i < form.elements.length; i++) {
-    var e = form.elements[i];
-    if (e.name && e.name.indexOf("check") >= 0) {
-      all++;
-      if (e.checked) on++;
-    }
-  }
-  return all == on;
-}
-</script>
+)HTML";
+
+constexpr std::string_view kHeadAfter = R"HTML(</script>
 </head>
 <body bgcolor="#ffffff" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0">
 <form name="searchform" id="searchform" method="post">
@@ -103,7 +66,7 @@ void PQodgongwenmodell::I_init(runtime::PageContext& ctx) {
   // The menus offer the list to the keepers of text templates only; so does the list.
   if (!runtime::haspower(ctx, "CHKODC05")) runtime::endPage();
   auto& out = ctx.response;
-  out.write(kHead);
+  out.write(std::string(kHead) + std::string(runtime::kRowTickFunctions) + std::string(kHeadAfter));
   ctx.response.setExpires(-1);
   long long written = 0;
   for (const db::Row& row : ctx.db().query("SELECT OAID, Title FROM OD_GongWenModel ORDER BY OAID")) {

@@ -10,6 +10,7 @@
 
 #include "helpdesk/request_access.h"
 #include "helpdesk/request_form.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -17,13 +18,7 @@
 namespace lumora::helpdesk {
 
 void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   // A request that posts no form at all is no save.
   if (!up.FormItem) runtime::endPage();
   const RequestPost post = readRequestPost(ctx, up);

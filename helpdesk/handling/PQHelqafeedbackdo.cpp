@@ -4,6 +4,7 @@
 #include "helpdesk/handling/pages.h"
 
 #include "runtime/flows/record_handling.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -12,13 +13,7 @@ namespace lumora::helpdesk {
 
 void PQHelqafeedbackdo::I_init(runtime::PageContext& ctx) {
   namespace handling = runtime::record_handling;
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   const auto box = [&](std::string_view msg) {
     runtime::messageBoxPURL(ctx, 1, msg, "HelpDesk/QA_AcceptList.asp");
   };

@@ -115,13 +115,7 @@ Outcome save(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Post& p,
 }  // namespace
 
 void PQHelqadocumentin2::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/", "PQdbconn2I_init");
   const bool requestMode = up.Form("AddOrEdit").toText() == "add" && !up.Form("QANumber").isBlank();
   if (requestMode ? !runtime::haspower(ctx, kRequestSolutionRight) : !runtime::haspower(ctx, kKnowledgeRight)) {
     ctx.response.write(requestMode ? "您没有将请求解决结果加入知识库的权限." : "您没有增加/删除/修改知识库的权限.");
@@ -137,27 +131,21 @@ void PQHelqadocumentin2::I_init(runtime::PageContext& ctx) {
                           .eof()))
     refuse("对不起，您要加入知识库的请求不存在。");
   Outcome outcome = Outcome::Saved;
-  runtime::FileChanges files;
   try {
-    auto tx = ctx.db().begin();
-    outcome = save(ctx, up, post, requestMode, files);
-    if (outcome == Outcome::Saved) tx.commit();
-    else runtime::discardFiles(ctx, files);
+    runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+      outcome = save(ctx, up, post, requestMode, files);
+      return outcome == Outcome::Saved;
+    });
   } catch (const db::DbError&) {
-    runtime::discardFiles(ctx, files);
     // Another save took the number between the test and the insert.
     if (post.edit || !numberTaken(ctx.db(), post.number)) throw;
     outcome = Outcome::Duplicate;
-  } catch (...) {
-    runtime::discardFiles(ctx, files);
-    throw;
   }
   if (outcome == Outcome::Duplicate) {
     if (requestMode) returngongwen(ctx, kDuplicate);
     runtime::messageBoxURL(ctx, 1, kDuplicate, "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add", runtime::kWholeReturn);
   }
   if (outcome == Outcome::Gone) runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", "HelpDesk/QA_Knowledge.asp", runtime::kWholeReturn);
-  runtime::commitFiles(ctx, files);
   if (requestMode) returngongwen(ctx, "请求处理结果成功加入知识库！");
   if (!post.edit) runtime::messageBoxURL(ctx, 1, "记录成功加入知识库！", "HelpDesk/QA_DocumentInfor.asp?AddOrEdit=add", runtime::kWholeReturn);
   runtime::messageBoxURL(ctx, 1, "成功修改知识库记录！", "HelpDesk/QA_Knowledge.asp", runtime::kWholeReturn);

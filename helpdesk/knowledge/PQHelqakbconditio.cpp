@@ -73,7 +73,7 @@ void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
   out.write(kDialogButtons);
   out.write("</table>\n</form>\n</td></tr></table>\n");
   out.write(kScript);
-  out.write(runtime::kDialogDateCheck);
+  out.write(runtime::dialogDateCheck());
   out.write("</script>\n");
   out.write("</body>\n</html>\n");
 }

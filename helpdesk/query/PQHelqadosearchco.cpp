@@ -53,7 +53,7 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
   ctx.response.setBuffer(true);
   auto& out = ctx.response;
   out.write(kHead);
-  out.write(runtime::kDialogDateCheck);
+  out.write(runtime::dialogDateCheck());
   out.write(kHeadEnd);
   out.write(dialogRow("客户编号", dialogTextBox("UserName")));
   out.write(dialogRow("客户姓名", dialogTextBox("TureName")));

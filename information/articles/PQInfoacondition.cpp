@@ -7,6 +7,7 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 
 namespace lumora::information::articles {
@@ -40,21 +41,9 @@ function doSearch() {
 }
 </script>
 <script language="javascript">
-function doSubmit() {
-  var f = document.form1;
-  if (f.startDate.value != "" && !IsDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !IsDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
+)JS";
+
+constexpr std::string_view kFootAfter = R"JS(</script>
 )JS";
 
 std::string row(std::string_view label, std::string_view field) {
@@ -119,7 +108,7 @@ void ConditionPage::I_init(runtime::PageContext& ctx) {
             "<input type=\"button\" id=\"button\" name=\"button\" value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\">&nbsp;"
             "<input type=\"button\" id=\"button9\" name=\"button9\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\">"
             "</td></tr>\n</table>\n</td></tr></table>\n</form>\n");
-  out.write(kFoot);
+  out.write(std::string(kFoot) + runtime::dialogDateCheck() + std::string(kFootAfter));
   out.write("</body>\n</html>\n");
 }
 

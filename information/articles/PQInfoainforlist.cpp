@@ -10,6 +10,7 @@
 #include "information/values.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
@@ -38,43 +39,9 @@ function clickdelete() {
   }
   if (confirm("确实要删除选中记录吗？")) window.location.href = "MulInforDel.asp?dellist=" + f.dellist.value;
 }
-function selectall(v) {
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++) {
-    if (f.elements[i].value == "on") f.elements[i].checked = v;
-  }
-  f.clickall.checked = v;
-}
-function isselected() {
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.name.indexOf("check") >= 0 && e.value == "on" && e.checked && e.name != "clickall") {
-      f.dellist.value += (f.dellist.value == "" ? "" : "*") + e.name.substring(e.name.indexOf("check") + 5);
-    }
-  }
-}
-function changechecked(checkbut) {
-  var f = document.searchform;
-  if (checkbut.checked) {
-    if (isallselected()) f.clickall.checked = true;
-  } else {
-    f.clickall.checked = false;
-  }
-}
-function isallselected() {
-  var f = document.searchform, all = 0, ticked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.name.indexOf("check") >= 0 && e.name != "clickall") {
-      all++;
-      if (e.checked) ticked++;
-    }
-  }
-  return all == ticked;
-}
-function searchDoc() {
+)HTML";
+
+constexpr std::string_view kHeadAfter = R"HTML(function searchDoc() {
   pickerOpen("OA_Condition.asp", {width: 260, height: 240, args: ""}, function (o) {
     if (!o || o.type == "" || o.type == undefined) return;
     var f = document.form1;
@@ -208,7 +175,7 @@ void PQInfoainforlist::I_init(runtime::PageContext& ctx) {
   if (!rights.maintains()) runtime::endPage();
   auto& out = ctx.response;
   out.setExpires(-1);
-  out.write(kHead);
+  out.write(std::string(kHead) + std::string(runtime::kRowTickFunctions) + std::string(kHeadAfter));
 
   const search::Condition cond = conditionOf(ctx.request);
   search::ListQuery q;

@@ -7,6 +7,7 @@
 #include "information/classes/pages.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/output/trees.h"
 #include "runtime/text/html.h"
 
@@ -37,21 +38,9 @@ function doSearch() {
   window.returnValue = o;
   pickerClose(o);
 }
-function doSubmit() {
-  var f = document.form1;
-  if (f.startDate.value != "" && !IsDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !IsDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
+)";
+
+constexpr std::string_view kHeadAfter = R"(</script>
 )";
 
 std::string row(std::string_view label, std::string_view control) {
@@ -68,7 +57,7 @@ void PQInfoadosearchco::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
   out.setExpires(0);
   out.setBuffer(true);
-  out.write(std::string(kHead) + runtime::pickerScriptTag(1) + "</head>\n<body bgcolor=\"#97B0D0\">\n");
+  out.write(std::string(kHead) + runtime::dialogDateCheck() + std::string(kHeadAfter) + runtime::pickerScriptTag(1) + "</head>\n<body bgcolor=\"#97B0D0\">\n");
   out.write("<form name=\"form1\" id=\"form1\" method=\"post\">\n"
             "<table bgcolor=\"#F5F8F7\" border=\"1\" bordercolorlight=\"#054B92\" bordercolordark=\"#ffffff\""
             " width=\"100%\" cellspacing=\"0\">\n");

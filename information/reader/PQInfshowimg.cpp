@@ -19,15 +19,8 @@ void PicturePage::I_init(runtime::PageContext& ctx) {
   out.clear();
   const long long id = requireWhole(ctx.request["ArticleID"]);
   const db::Recordset rs = ctx.db().query("SELECT ImgFile FROM OA_Infor_Article WHERE ArticleID = ?", {id});
-  const std::string bytes = rs.getChunk("ImgFile", kMaxPicture);
-  const std::string_view type = runtime::pictureType(bytes);
-  if (type.empty()) {
-    out.setStatus(404);
-    runtime::endPage();
-  }
-  out.setContentType(std::string(type));
-  out.addHeader("X-Content-Type-Options", "nosniff");
-  out.binaryWrite(bytes);
+  // The title picture is always shown in an image, never offered as a file.
+  runtime::sendStoredPicture(out, rs.getChunk("ImgFile", kMaxPicture), {.other = runtime::PictureAnswer::Other::Missing});
 }
 
 }  // namespace lumora::information::reader

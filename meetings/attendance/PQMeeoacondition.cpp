@@ -5,6 +5,7 @@
 
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::meetings {
 namespace {
@@ -81,22 +82,9 @@ function doSearch()
   window.returnValue = r;
   pickerClose(r);
 }
-function doSubmit()
-{
-  var f = document.form1;
-  if (f.startDate.value != "" && !IsDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !IsDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
+)HTML";
+
+constexpr std::string_view kBodyAfter = R"HTML(</script>
 </body>
 </html>
 )HTML";
@@ -108,7 +96,7 @@ void PQMeeoacondition::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.write(kHead);
   ctx.response.write(runtime::pickerScriptTag(1) + "\n");
-  ctx.response.write(kBody);
+  ctx.response.write(std::string(kBody) + runtime::dialogDateCheck() + std::string(kBodyAfter));
 }
 
 }  // namespace lumora::meetings

@@ -17,13 +17,7 @@
 namespace lumora::meetings {
 
 void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   constexpr std::string_view kGone = "对不起，您要修改的会议已经不存在。";
   const std::optional<long long> posted = requestKey(up.Form("OAID"));
   if (!posted) runtime::msgSessionURL(ctx, 1, kGone);

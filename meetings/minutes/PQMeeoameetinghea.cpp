@@ -6,6 +6,7 @@
 #include "meetings/meeting_library.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_footer.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
@@ -61,7 +62,7 @@ void PQMeeoameetinghea::I_init(runtime::PageContext& ctx) {
   runtime::PQmyconfigI_init(ctx);
   ctx.session.set("CurrentURL", "meetingroom/OA_MeetingHeaderList.asp");
   ctx.response.write(std::string(kListHead) + "<script language=\"javascript\">\n" + std::string(kTickedDeleteScript) +
-                     std::string(kBodyTop));
+                     std::string(runtime::kRowTickFunctions) + std::string(kBodyTop));
   ctx.response.setExpires(-1);
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");

@@ -196,13 +196,7 @@ class NoticeSave {
 }  // namespace
 
 void PQMeemeetinginfor2::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   if (up.Form("CanYuRen").toText().empty()) {
     ctx.response.write("参与人不能为空");
     runtime::endPage();

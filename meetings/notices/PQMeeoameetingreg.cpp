@@ -10,6 +10,7 @@
 #include "meetings/notices/notice_status.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_footer.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
@@ -37,30 +38,6 @@ function OpenSmallWindows(strURL)
   window.open(strURL, "_blank", "status=no,resizable=0,toolbar=no,menubar=no,scrollbars=no,width=404,height=205,left=200,top=150");
 }
 </script>
-)HTML";
-
-// The list's own box functions, beside clickdelete and isselected.
-constexpr std::string_view kBoxScripts = R"HTML(function selectall(v)
-{
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++) if (f.elements[i].value == "on") f.elements[i].checked = v;
-  f.clickall.checked = v;
-}
-function changechecked(checkbut)
-{
-  if (checkbut.checked) { if (isallselected()) document.searchform.clickall.checked = true; }
-  else document.searchform.clickall.checked = false;
-}
-function isallselected()
-{
-  var f = document.searchform, all = 0, ticked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    if (f.elements[i].name.indexOf("check") < 0) continue;
-    all++;
-    if (f.elements[i].checked) ticked++;
-  }
-  return all == ticked;
-}
 )HTML";
 
 constexpr std::string_view kBodyTop = R"HTML(</script>
@@ -133,7 +110,7 @@ void PQMeeoameetingreg::I_init(runtime::PageContext& ctx) {
   // After the session check: a request without a session gets its entry script alone.
   ctx.response.write(kFirstScripts);
   ctx.response.write(std::string(kListHead) + "<script language=\"javascript\">\n" + std::string(kTickedDeleteScript) +
-                     std::string(kBoxScripts) + std::string(kBodyTop));
+                     std::string(runtime::kRowTickFunctions) + std::string(kBodyTop));
   ctx.response.setExpires(-1);
   if (!search::wantsResult(ctx.request)) {
     writeTitleBar(ctx, search::BarState::none(), "会议主题", "新会议");

@@ -7,28 +7,16 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 
 namespace lumora::meetings {
 namespace {
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
-function doSubmit()
-{
-  var f = document.form1;
-  if (f.SDate.value != "" && !IsDate(f.SDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.SDate.focus();
-    return;
-  }
-  if (f.EDate.value != "" && !IsDate(f.EDate.value)) {
-    alert("请输入正确的结束时间");
-    f.EDate.focus();
-    return;
-  }
-  doSearch();
-}
-function doSearch()
+)HTML";
+
+constexpr std::string_view kScriptsAfter = R"HTML(function doSearch()
 {
   var f = document.form1;
   var r = new Object();
@@ -78,7 +66,7 @@ void PQMeemeetingroomu::I_init(runtime::PageContext& ctx) {
             " id=\"button\" name=\"button\" value=\"确定\" class=\"buttons02\" onclick=\"doSubmit()\"> <input"
             " type=\"button\" id=\"button9\" name=\"button9\" value=\"关闭\" class=\"buttons02\""
             " onclick=\"pickerClose()\"></td></tr>\n</table>\n</form>\n</td></tr></table>\n");
-  out.write(kScripts);
+  out.write(std::string(kScripts) + runtime::dialogDateCheck("SDate", "EDate") + std::string(kScriptsAfter));
   out.write("</body>\n</html>\n");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/password.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
@@ -263,21 +264,44 @@ int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
   return done;
 }
 
-void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save) {
+UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_view connection) {
+  PQdbconnI_init(ctx, connection);
+  PQuploadclassI_init(ctx);
+  PQhtfunctionI_init(ctx);
+  UpLoadClass up(ctx);
+  up.SavePath(Value(std::string(folder)));
+  up.AutoSave(Value(2));
+  up.UpLoadDo();
+  return up;
+}
+
+bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save) {
   FileChanges changes;
   try {
     auto tx = ctx.db().begin();
-    save(changes);
+    if (!save(changes)) {
+      discardFiles(ctx, changes);
+      return false;
+    }
     tx.commit();
-  } catch (const Refusal& r) {
-    discardFiles(ctx, changes);
-    ctx.response.write(r.text);
-    endPage();
   } catch (...) {
     discardFiles(ctx, changes);
     throw;
   }
   commitFiles(ctx, changes);
+  return true;
+}
+
+void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save) {
+  try {
+    commitWhen(ctx, [&](FileChanges& changes) {
+      save(changes);
+      return true;
+    });
+  } catch (const Refusal& r) {
+    ctx.response.write(r.text);
+    endPage();
+  }
 }
 
 }  // namespace lumora::runtime::inline files

@@ -161,6 +161,17 @@ struct Refusal {
 // Returns how many files it put in place.
 int completeFileMoves(db::Connection& conn, const std::filesystem::path& uploadRoot);
 
+// The start of a page that saves a posted form with its files: the page's
+// includes (the connection's under `connection`), then the post read with
+// SavePath `folder` and AutoSave 2, so that only the save stores files.
+UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_view connection = "PQdbconnI_init");
+
+// Runs `save` inside a transaction, which commits when `save` answers true
+// and is then followed by commitFiles. When it answers false, or fails, the
+// rows roll back and the files it wrote go; the failure goes on. Answers
+// whether it committed.
+bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save);
+
 // Runs `save` inside a transaction and does the file work of its outcome.
 // A Refusal rolls it back, writes the text and ends the page; any other
 // failure (the end of the page included) rolls back and goes on to the

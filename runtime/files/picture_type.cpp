@@ -17,18 +17,19 @@ std::string_view pictureType(std::string_view b) {
   return "";
 }
 
-void sendStoredPicture(Response& out, std::string_view bytes) {
+void sendStoredPicture(Response& out, std::string_view bytes, PictureAnswer how) {
   out.addHeader("X-Content-Type-Options", "nosniff");
-  if (bytes.empty()) {
+  const std::string_view type = pictureType(bytes);
+  const bool picture = !type.empty() || how.other == PictureAnswer::Other::AsPicture;
+  if (bytes.empty() || (!picture && how.other == PictureAnswer::Other::Missing)) {
     out.setStatus(404);
     return;
   }
-  const std::string_view type = pictureType(bytes);
-  if (type.empty()) {
+  if (!picture) {
     out.setContentType("application/octet-stream");
     out.addHeader("Content-Disposition", "attachment");
   } else {
-    out.setContentType(std::string(type));
+    out.setContentType(how.ownType && !type.empty() ? std::string(type) : "image/*");
   }
   out.binaryWrite(bytes);
 }

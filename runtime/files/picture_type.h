@@ -12,9 +12,19 @@ namespace lumora::runtime::inline files {
 // the bytes start as such a file does; "" for anything else.
 std::string_view pictureType(std::string_view bytes);
 
-// Answers with stored picture bytes: under their picture type and never
-// sniffed; bytes of no known picture go as a download; no bytes at all is
-// 404. The caller has cleared the response.
-void sendStoredPicture(Response& out, std::string_view bytes);
+// Where a picture page answers otherwise than stored files are served.
+struct PictureAnswer {
+  // A known picture goes under its own type, or under "image/*".
+  bool ownType = true;
+  // Bytes of no known picture: a download, 404 as no bytes, or sent as a
+  // picture is (under "image/*" then).
+  enum class Other { Download, Missing, AsPicture };
+  Other other = Other::Download;
+};
+
+// Answers with stored picture bytes, never sniffed: a known picture under
+// its type; bytes of no known picture as a download; no bytes at all 404.
+// The caller has cleared the response.
+void sendStoredPicture(Response& out, std::string_view bytes, PictureAnswer how = {});
 
 }  // namespace lumora::runtime::inline files

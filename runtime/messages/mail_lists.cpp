@@ -4,6 +4,7 @@
 #include "runtime/text/crlf.h"
 #include "runtime/text/html.h"
 #include "runtime/output/list_footer.h"
+#include "runtime/output/list_scripts.h"
 
 namespace lumora::runtime::inline messages::maillist {
 namespace {
@@ -17,45 +18,9 @@ function clickdelete() {
   if (form.dellist.value == "") { alert("没有选择删除项"); return; }
   window.location.href = "DelMulmessage.asp?dellist=" + form.dellist.value + "&box=" + MailBox;
 }
-function selectall(v) {
-  var form = document.getElementById("searchform");
-  for (var i = 0; i < form.elements.length; i++)
-    if (form.elements[i].value == "on") form.elements[i].checked = v;
-  form.clickall.checked = v;
-}
-function isselected() {
-  var form = document.getElementById("searchform");
-  form.dellist.value = "";
-  for (var i = 0; i < form.elements.length; i++) {
-    var e = form.elements[i];
-    if (e.value == "on" && e.name.indexOf("check") >= 0 && e.checked) {
-      var key = e.name.substring(e.name.indexOf("check") + 5);
-      form.dellist.value += (form.dellist.value == "" ? "" : "*") + key;
-    }
-  }
-}
-function changechecked(checkbut) {
-  var form = document.getElementById("searchform");
-  if (checkbut.checked) {
-    checkbut.checked = true;
-    if (isallselected()) form.clickall.checked = true;
-  } else {
-    form.clickall.checked = false;
-    checkbut.checked = false;
-  }
-}
-function isallselected() {
-  var form = document.getElementById("searchform"), all = 0, ticked = 0;
-  for (var i = 0; i < form.elements.length; i++) {
-    var e = form.elements[i];
-    if (e.name && e.name.indexOf("check") >= 0) {
-      all++;
-      if (e.checked) ticked++;
-    }
-  }
-  return all == ticked;
-}
-</script>
+)~";
+
+constexpr std::string_view kListScriptAfter = R"~(</script>
 )~";
 
 constexpr search::KindOption kSubjectOnly[] = {{kSubjectKind, "邮件主题"}};
@@ -90,7 +55,7 @@ void writeListStart(PageContext& ctx, Box box, std::string_view action, std::str
   out.write(extraHead);
   out.write("<script language=\"javascript\">var MailBox = \"" + std::string(boxName(box)) +
             "\";</script>\r\n");
-  out.write(crlf(kListScript));
+  out.write(crlf(std::string(kListScript) + std::string(kRowTickFunctions) + std::string(kListScriptAfter)));
   out.write("</head>\r\n<body alink=\"#003399\" bgcolor=\"#ffffff\" text=\"#000000\" leftmargin=\"0\""
             " topmargin=\"0\" marginwidth=\"0\" marginheight=\"0\">\r\n"
             "<form id=\"searchform\" name=\"searchform\" method=\"post\" action=\"" +

@@ -4,8 +4,9 @@
 
 namespace lumora::runtime::inline output {
 
-const std::string_view kRowTickScript = R"HTML(<script language="javascript">
-function selectall(v)
+namespace {
+
+constexpr char kTicks[] = R"HTML(function selectall(v)
 {
   var f = document.searchform;
   for (var i = 0; i < f.elements.length; i++)
@@ -42,25 +43,42 @@ function changechecked(box)
     f.clickall.checked = false;
   }
 }
-</script>
 )HTML";
+constexpr std::string_view kOpen = "<script language=\"javascript\">\n";
+constexpr std::string_view kClose = "</script>\n";
 
-const std::string_view kDialogDateCheck = R"HTML(function doSubmit()
-{
-  var f = document.form1;
-  if (f.startDate.value != "" && !isDate(f.startDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.startDate.focus();
-    return;
-  }
-  if (f.endDate.value != "" && !isDate(f.endDate.value)) {
-    alert("请输入正确的结束时间");
-    f.endDate.focus();
-    return;
-  }
-  doSearch();
+// The functions in their own block, joined once at compile time so that
+// both forms are the one text.
+struct TickBlock {
+  char text[kOpen.size() + sizeof(kTicks) - 1 + kClose.size() + 1] = {};
+};
+constexpr TickBlock tickBlock() {
+  TickBlock b;
+  std::size_t at = 0;
+  for (char c : kOpen) b.text[at++] = c;
+  for (std::size_t i = 0; i + 1 < sizeof(kTicks); ++i) b.text[at++] = kTicks[i];
+  for (char c : kClose) b.text[at++] = c;
+  return b;
 }
-)HTML";
+constexpr TickBlock kTickBlock = tickBlock();
+
+}  // namespace
+
+const std::string_view kRowTickFunctions(kTicks, sizeof(kTicks) - 1);
+const std::string_view kRowTickScript(kTickBlock.text, sizeof(kTickBlock.text) - 1);
+
+std::string dialogDateCheck(std::string_view start, std::string_view end) {
+  const std::string s(start), e(end);
+  return "function doSubmit()\n{\n"
+         "  var f = document.form1;\n"
+         "  if (f." + s + ".value != \"\" && !isDate(f." + s + ".value)) {\n"
+         "    alert(\"请输入正确的的起始时间\");\n"
+         "    f." + s + ".focus();\n    return;\n  }\n"
+         "  if (f." + e + ".value != \"\" && !isDate(f." + e + ".value)) {\n"
+         "    alert(\"请输入正确的结束时间\");\n"
+         "    f." + e + ".focus();\n    return;\n  }\n"
+         "  doSearch();\n}\n";
+}
 
 std::string isIssueIDValidScript(std::string_view noun) {
   const std::string n(noun);

@@ -12,11 +12,14 @@ namespace lumora::runtime::inline output {
 // isselected() (the ticked rows' keys into dellist, joined by "*"),
 // changechecked(box) and isallselected(), in a script block of their own.
 extern const std::string_view kRowTickScript;
+// The same functions without the block, for a page's own script block.
+extern const std::string_view kRowTickFunctions;
 
-// A condition dialog's doSubmit(): a start or end date (form1's startDate
-// and endDate) that is not empty must pass isDate (type.js), the start
-// first; then doSearch(). No script tags: it goes into the dialog's block.
-extern const std::string_view kDialogDateCheck;
+// A condition dialog's doSubmit(): a start or end date (the fields of form1
+// named `start` and `end`) that is not empty must pass isDate (type.js),
+// the start first; then doSearch(). No script tags: it goes into the
+// dialog's block.
+std::string dialogDateCheck(std::string_view start = "startDate", std::string_view end = "endDate");
 
 // The browser's check of an order number, function isIssueIDValid(id):
 // empty, not a number or below 0 is refused with the noun's message

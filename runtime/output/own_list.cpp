@@ -3,23 +3,15 @@
 
 #include <string>
 
+#include "runtime/output/list_scripts.h"
+
 namespace lumora::runtime::inline output {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(<script language="javascript">
-function isselected()
-{
-  var f = document.searchform;
-  f.dellist.value = "";
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type == "checkbox" && e.name != "clickall" && e.name.indexOf("check") == 0 && e.checked) {
-      if (f.dellist.value != "") f.dellist.value += "*";
-      f.dellist.value += e.name.substring(5);
-    }
-  }
-}
-function clickdelete()
+)HTML";
+
+constexpr std::string_view kScriptAfter = R"HTML(function clickdelete()
 {
   isselected();
   if (document.searchform.dellist.value == "") {
@@ -28,32 +20,6 @@ function clickdelete()
   }
   if (confirm("确实要删除选中记录吗？"))
     window.location.href = DeletePage + "?dellist=" + document.searchform.dellist.value;
-}
-function selectall(state)
-{
-  var f = document.searchform;
-  for (var i = 0; i < f.elements.length; i++)
-    if (f.elements[i].type == "checkbox") f.elements[i].checked = state;
-}
-function isallselected()
-{
-  var f = document.searchform, all = 0, checked = 0;
-  for (var i = 0; i < f.elements.length; i++) {
-    var e = f.elements[i];
-    if (e.type == "checkbox" && e.name.indexOf("check") >= 0) {
-      all++;
-      if (e.checked) checked++;
-    }
-  }
-  return all == checked;
-}
-function changechecked(box)
-{
-  if (box.checked) {
-    if (isallselected()) document.searchform.clickall.checked = true;
-  } else {
-    document.searchform.clickall.checked = false;
-  }
 }
 </script>
 </head>
@@ -75,7 +41,7 @@ void writeOwnListHead(PageContext& ctx, const OwnList& list) {
             "<script language=\"javascript\" src=\"" + a + "PQQUELLIN.js\"></script>\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
             "<script language=\"javascript\">var DeletePage = \"" + std::string(list.deleteUrl) + "\";</script>\n");
-  out.write(kScript);
+  out.write(std::string(kScript) + std::string(kRowTickFunctions) + std::string(kScriptAfter));
   out.write("<tr><td bgcolor=\"#336699\"><font color=\"#FFFFFF\"><img src=\"" + a + "images/arrow1.gif\">" +
             std::string(list.title) + "</font></td></tr>\n");
   out.write("<tr><td><table border=\"0\" width=\"100%\" cellpadding=\"3\"><tr><td><b><font color=\"#ff6000\">" +

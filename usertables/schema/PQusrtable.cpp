@@ -10,17 +10,11 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
-#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 namespace {
 
 constexpr int kListRows = 9;
-
-// A number the request names, or nullopt for text that is none.
-std::optional<long long> wholeNumber(const Value& v) {
-  return whole::read(v, {.trimmed = true, .mostDigits = 15});
-}
 
 bool noTable(const std::string& current) { return current.empty() || current == "0"; }
 
@@ -41,7 +35,7 @@ void writeSelfPost(runtime::PageContext& ctx) {
 std::string createForm(runtime::PageContext& ctx) {
   const std::string requested = ctx.request["CurrentUsrID"].toText();
   if (!noTable(requested)) return requested;
-  const std::optional<long long> oaid = wholeNumber(ctx.request["OAID"]);
+  const std::optional<long long> oaid = engineKey(ctx.request["OAID"]);
   if (!oaid) return requested;
   auto& db = ctx.db();
   auto tx = db.begin();
@@ -266,7 +260,7 @@ void PQusrtable::I_init(runtime::PageContext& ctx) {
   if (!noTable(current)) {
     const std::string tableName =
         type == "C" ? "ZQ_Customer" : type == "S" ? "Assets"
-        : wholeNumber(Value(current)) ? db::userTableName(*wholeNumber(Value(current))) : "";
+        : engineKey(Value(current)) ? db::userTableName(*engineKey(Value(current))) : "";
     writeFieldList(ctx, type, current, tableName);
   } else {
     writeEmptyBox(ctx, type);

@@ -8,6 +8,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/text/account_lists.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/picture_type.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
@@ -50,11 +51,12 @@ void PQusrshowpic::I_init(runtime::PageContext& ctx) {
                                               d.quoteIdent(table->table) + " WHERE " + table->key + " = ?",
                                           {key});
   if (rs.eof()) throw db::DbError(db::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
-  out.setContentType("image/*");
   const Value& v = rs[0];
-  if (v.isNull() || v.isEmpty()) return;
-  const std::string bytes = v.kind() == Value::Kind::Bytes ? std::string(v.rawBytes()) : v.toText();
-  out.binaryWrite(std::string_view(bytes).substr(0, kMaxBytes));
+  const std::string bytes = v.isNull() || v.isEmpty()       ? std::string()
+                            : v.kind() == Value::Kind::Bytes ? std::string(v.rawBytes())
+                                                             : v.toText();
+  // A picture field's bytes go as the page has always named them.
+  runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false, .other = runtime::PictureAnswer::Other::AsPicture});
 }
 
 }  // namespace lumora::usertables

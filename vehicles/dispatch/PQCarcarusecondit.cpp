@@ -6,6 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
+#include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 #include "vehicles/condition_dialog.h"
 #include "vehicles/dispatch/pages.h"
@@ -22,21 +23,9 @@ function doSearch() {
 }
 </script>
 <script language="javascript">
-function doSubmit() {
-  var f = document.form1;
-  if (f.SDate.value != "" && !IsDate(f.SDate.value)) {
-    alert("请输入正确的的起始时间");
-    f.SDate.focus();
-    return;
-  }
-  if (f.EDate.value != "" && !IsDate(f.EDate.value)) {
-    alert("请输入正确的结束时间");
-    f.EDate.focus();
-    return;
-  }
-  doSearch();
-}
-</script>
+)HTML";
+
+constexpr std::string_view kScriptsAfter = R"HTML(</script>
 )HTML";
 
 }  // namespace
@@ -56,7 +45,8 @@ void PQCarcarusecondit::I_init(runtime::PageContext& ctx) {
       conditionRow("使用时间介于", "<input type=\"text\" name=\"SDate\" class=\"txtinput\" value=\"" + html::attr(start) +
                                       "\">(YYYY-MM-DD)") +
       conditionRow("与", "<input type=\"text\" name=\"EDate\" class=\"txtinput\" value=\"" + html::attr(end) + "\">(YYYY-MM-DD)");
-  writeConditionDialog(ctx, rows, "doSubmit()", kScripts);
+  writeConditionDialog(ctx, rows, "doSubmit()",
+                       std::string(kScripts) + runtime::dialogDateCheck("SDate", "EDate") + std::string(kScriptsAfter));
 }
 
 }  // namespace lumora::vehicles

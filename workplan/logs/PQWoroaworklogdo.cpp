@@ -117,13 +117,7 @@ class DaySave {
 }  // namespace
 
 void PQWoroaworklogdo::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   const Value logDay = up.Form("LogDay");
   if (logDay.isBlank() || !up.FormItem) runtime::endPage();
   const std::string user = ctx.session.get("UserName").toText();

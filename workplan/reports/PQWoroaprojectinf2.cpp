@@ -53,13 +53,7 @@ bool planExists(runtime::PageContext& ctx, long long plan) {
 }  // namespace
 
 void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
-  runtime::PQdbconnI_init(ctx);
-  runtime::PQuploadclassI_init(ctx);
-  runtime::PQhtfunctionI_init(ctx);
-  runtime::UpLoadClass up(ctx);
-  up.SavePath("../file/");
-  up.AutoSave(2);
-  up.UpLoadDo();
+  runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   if (!up.FormItem || !up.FileItem) runtime::endPage();
   const std::optional<long long> plan = planKey(up.Form("CatNumber"));
   if (!plan) runtime::endPage();

@@ -275,5 +275,48 @@ TEST_F(AttachmentStore, ConcurrentSavesGetDistinctSerials) {
                                           "second3"}));
 }
 
+// A save that decides itself whether to keep what it did: declined, or
+// failed with a database error the page goes on to judge, it leaves the
+// rows and files as they were, like a rollback.
+TEST_F(AttachmentStore, ASaveThatDeclinesOrFailsLeavesRowsAndFilesAsTheyWere) {
+  testsupport::addScriptedPage(pages_, "QuellinSystemTwo.PQkeep", "/keep.asp", [this](runtime::PageContext& ctx) {
+    runtime::UpLoadClass up = runtime::readSavePost(ctx, "file/");
+    const std::string ending = up.Form("Ending").toText();
+    try {
+      const bool kept = runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
+        runtime::removeAttachments(ctx, table_, 37, "SerialNumber", runtime::tickedValues(up, "SerialNumber"), files);
+        runtime::storePostedFiles(ctx, up, table_, 37, files);
+        if (ending == "fail") throw db::DbError(db::kProviderError, "taken");
+        return ending != "decline";
+      });
+      ctx.response.write(kept ? "kept" : "declined");
+    } catch (const db::DbError&) {
+      ctx.response.write("failed");
+    }
+  });
+  struct Case {
+    std::string ending;
+    std::string body;
+    std::vector<std::string> rows, files;
+  };
+  const Case cases[] = {
+      {"", "kept", {"2:M-37-2.doc:old", "3:M-37-3.pdf:"}, {"M-37-2.doc=old2", "M-37-3.pdf=NEW"}},
+      {"decline", "declined", {"1:M-37-1.doc:old", "2:M-37-2.doc:old"}, {"M-37-1.doc=old1", "M-37-2.doc=old2"}},
+      {"fail", "failed", {"1:M-37-1.doc:old", "2:M-37-2.doc:old"}, {"M-37-1.doc=old1", "M-37-2.doc=old2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    exec("DELETE FROM OA_MeetingRegAttachments");
+    for (const auto& e : fs::directory_iterator(uploadDir_)) fs::remove(e.path());
+    stored(37, "1", 1, "old1");
+    stored(37, "1", 2, "old2");
+    const Reply r = postMultipart("/keep.asp", {{"Ending", c.ending}, {"DelAttach1", "1"}, {"SerialNumber1", "1"}},
+                                  {{"Attach1", "b.pdf", "", "NEW"}});
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_THAT(rows(37), ElementsAreArray(c.rows));
+    EXPECT_THAT(files(), ElementsAreArray(c.files));
+  }
+}
+
 }  // namespace
 }  // namespace lumora

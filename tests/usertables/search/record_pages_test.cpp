@@ -85,5 +85,26 @@ TEST_F(RecordPages, PicturesOfTheirOwnFieldAndScope) {
   EXPECT_EQ(get("/Usr_showpic.asp", {{"TableType", "S"}, {"UsrID", "1"}, {"zdmc", "照片"}}).body, "GIF89a");
 }
 
+// Every engine page reads a table's key by the one rule: blanks around it
+// are dropped, a sign or more than 15 digits names no table.
+TEST_F(RecordPages, ATableKeyIsReadByTheEngineRule) {
+  const std::string n = std::to_string(info_);
+  exec("INSERT INTO OA_Lumora_" + n + " (PQ照片) VALUES (?)", {Value::bytes(Bytes("GIF89a", 6))});
+  struct Case {
+    std::string key;
+    bool names;
+  };
+  const Case cases[] = {
+      {n, true}, {" " + n + " ", true}, {"00" + n, true}, {"+" + n, false}, {"-" + n, false},
+      {n + ".0", false}, {std::string(15 - n.size(), '0') + n, true}, {std::string(16 - n.size(), '0') + n, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.key + "]");
+    const Reply r = get("/Usr_showpic.asp", {{"CurrentUsrID", c.key}, {"TableType", "I"}, {"UsrID", "1"}, {"zdmc", "照片"}});
+    if (c.names) EXPECT_EQ(r.body, "GIF89a");
+    else EXPECT_THAT(r.body, HasSubstr(" Error "));
+  }
+}
+
 }  // namespace
 }  // namespace lumora::usertables
