@@ -2,7 +2,7 @@
 // pages apply.
 #include <gmock/gmock.h>
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 
 namespace lumora {
 namespace {
@@ -35,7 +35,7 @@ TEST(FormDate, ReadsCalendarDatesOnly) {
            {"abcd-1-2", std::nullopt},
            {"", std::nullopt}}) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(core::readFormDate(c.text), c.date);
+    EXPECT_EQ(runtime::readFormDate(c.text), c.date);
   }
 }
 
@@ -58,11 +58,11 @@ TEST(AccountName, LettersDigitsUnderscoreNeverSa) {
                                          {"../x", false},
                                          {"张三", false}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(core::isRegistrableAccount(c.name), c.ok);
+    EXPECT_EQ(runtime::isRegistrableAccount(c.name), c.ok);
   }
-  EXPECT_TRUE(core::isPasswordText("Abc_123"));
-  EXPECT_FALSE(core::isPasswordText("a b"));
-  EXPECT_FALSE(core::isPasswordText("a-b"));
+  EXPECT_TRUE(runtime::isPasswordText("Abc_123"));
+  EXPECT_FALSE(runtime::isPasswordText("a b"));
+  EXPECT_FALSE(runtime::isPasswordText("a-b"));
 }
 
 }  // namespace

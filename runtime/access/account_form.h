@@ -11,7 +11,7 @@
 #include "platform/value/value.h"
 #include "runtime/access/account_names.h"
 
-namespace lumora::core {
+namespace lumora::runtime::inline access {
 
 // The client function IsDate(DateString, Dilimeter): year, month and day
 // joined by the separator ("-" when none is given), or month, day and
@@ -46,8 +46,4 @@ std::string formInput(std::string_view type, std::string_view name, std::string_
 // The date IsDate accepts, read the same way; nullopt for any other text.
 std::optional<Date> readFormDate(std::string_view text);
 
-// The account and password rules of the registration.
-using runtime::isPasswordText;
-using runtime::isRegistrableAccount;
-
-}  // namespace lumora::core
+}  // namespace lumora::runtime::inline access

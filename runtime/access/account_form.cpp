@@ -1,6 +1,6 @@
 // The form checks and the form frame of the own-information and
 // registration pages.
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 
 #include <cctype>
 #include <string>
@@ -9,7 +9,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::runtime::inline access {
 namespace {
 
 bool allDigits(std::string_view s) {
@@ -132,4 +132,4 @@ std::optional<Date> readFormDate(std::string_view text) {
   return Date{year, static_cast<int>(month), static_cast<int>(day)};
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::runtime::inline access
