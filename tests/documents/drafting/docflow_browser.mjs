@@ -3,9 +3,9 @@
 // first work point, the work-point form checks its fields, takes a handler
 // from the handler picker (an in-page dialog) and saves the point, a second
 // point is added and deleted over the three delete pages, and the flow
-// starts at the first. Usage: node docflow.mjs <base url> <sa password>
+// starts at the first. Usage: node docflow_browser.mjs <base url> <sa password>
 // (the sample data, whose general manager holds the handler right).
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 // The flow page. The message box's own address names it in its query, so
 // only the path tells the two apart.

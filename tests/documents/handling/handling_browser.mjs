@@ -5,9 +5,9 @@
 // form's checks, passes the document on with two files, and the message
 // box takes the frame back to the waiting list, now without the document;
 // the revision history shows his record with both files.
-// Usage: node handling.mjs <base url> <sa password> (the sample data; its
+// Usage: node handling_browser.mjs <base url> <sa password> (the sample data; its
 // accounts have the password LUMORA_SAMPLE_PASSWORD).
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 import { writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

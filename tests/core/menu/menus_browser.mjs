@@ -1,8 +1,8 @@
 // Drives headless Chromium through the main window's menus: sign in as sa,
 // see the tree menu, switch to the classic menu and back (each choice is
 // remembered when the main window opens again), and open an entry in the
-// work area. Usage: node menus.mjs <base url> <sa password>
-import { barsAtRest, base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+// work area. Usage: node menus_browser.mjs <base url> <sa password>
+import { barsAtRest, base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 async function openMain(page) {
   await page.goto(base + '/main.asp');

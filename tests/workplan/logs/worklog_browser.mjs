@@ -4,8 +4,8 @@
 // asks before it saves; the own list then opens the day's items. A report
 // written on a plan is found through the condition dialog of the progress
 // list and shown by the results page.
-// Usage: node worklog.mjs <base> <password>
-import { base, password, check, launchBrowser, frameOf, menuOf } from './browser.mjs';
+// Usage: node worklog_browser.mjs <base> <password>
+import { base, password, check, launchBrowser, frameOf, menuOf } from '../../e2e/browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

@@ -3,9 +3,9 @@
 // room picker and handing the application in; it waits at the keeper's
 // node, where 李娜 finds it and agrees; 王芳 sees the decision in her list
 // and in its trace, and the notice in her inbox with its coloured prefix.
-// Usage: node room_approval.mjs <base> <sa password> (the sample's accounts
+// Usage: node room_approval_browser.mjs <base> <sa password> (the sample's accounts
 // sign in with LUMORA_SAMPLE_PASSWORD).
-import { answered, base, becomes, check, clickToClose, frameOf, launchBrowser, loadsAgain, signInAs } from './browser.mjs';
+import { answered, base, becomes, check, clickToClose, frameOf, launchBrowser, loadsAgain, signInAs } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const reason = '新员工入职培训（第二期）';

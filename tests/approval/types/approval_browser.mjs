@@ -2,8 +2,8 @@
 // and a process set through their forms and client checks, then a node whose
 // approver positions and entry condition come from the two dialogs of the
 // node form, and the chart's delete script.
-// Usage: node approval.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from './browser.mjs';
+// Usage: node approval_browser.mjs <base> <password>
+import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

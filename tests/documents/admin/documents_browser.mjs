@@ -2,8 +2,8 @@
 // the tabs of the frame switch without reloading, the work stage form
 // checks its fields before it posts, a saved stage comes back in the list
 // through the message box, and a text template is written in the editor,
-// listed, and deleted by its check box. Usage: node documents.mjs <base url> <sa password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+// listed, and deleted by its check box. Usage: node documents_browser.mjs <base url> <sa password>
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -3,8 +3,8 @@
 // the same address once, Cc cancelled), a signature appended to the body,
 // attachment rows numbered without reuse, the client check's messages in
 // order, and the contact address picker's value.
-// Usage: node extsend.mjs <base> <password>
-import { base, password, becomes, check, launchBrowser, frameOf, signInAsSa } from './browser.mjs';
+// Usage: node extsend_browser.mjs <base> <password>
+import { base, password, becomes, check, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -2,8 +2,8 @@
 // data: the folder view, the form's folder picker (an in-page dialog), its
 // checks, an attachment row, the save back to the folder, the display
 // pop-up with the attachment, and a search through the condition dialog.
-// Usage: node library.mjs <base url> <sa password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from './browser.mjs';
+// Usage: node library_browser.mjs <base url> <sa password>
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

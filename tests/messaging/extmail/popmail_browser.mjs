@@ -2,8 +2,8 @@
 // leads through the receiving page to the inbox, and while it is shown the
 // bar's blocks slide and the text blinks. The animation is watched on the
 // browser's installed clock, each look one step of virtual time.
-// Usage: node popmail.mjs <base url> <sa password>
-import { base, check, launchBrowser, signInAsSa } from './browser.mjs';
+// Usage: node popmail_browser.mjs <base url> <sa password>
+import { base, check, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -2,9 +2,9 @@
 // table: the record form's upload button opens the dialog, the chosen
 // picture is stored and its address lands in the field's input, and the
 // saved record shows the picture in its form.
-// Usage: node panorama.mjs <base> <password>
+// Usage: node panorama_browser.mjs <base> <password>
 import { deflateSync } from 'node:zlib';
-import { base, check, clickToClose, launchBrowser, signInAsSa } from './browser.mjs';
+import { base, check, clickToClose, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 // A small PNG of one colour, as a picture a user would choose.
 function png(width, height) {

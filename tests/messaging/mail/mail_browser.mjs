@@ -3,9 +3,9 @@
 // attachment row and sends; the recipient opens it, sees the formatted
 // body and fetches the attachment, and the mail is marked read for her;
 // another user gets neither the mail nor its file.
-// Usage: node mail.mjs <base> <password>   (the sample data, whose
+// Usage: node mail_browser.mjs <base> <password>   (the sample data, whose
 // accounts have the password LUMORA_SAMPLE_PASSWORD)
-import { base, password, check, launchBrowser, frameOf, clickToClose } from './browser.mjs';
+import { base, password, check, launchBrowser, frameOf, clickToClose } from '../../e2e/browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

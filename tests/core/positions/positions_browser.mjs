@@ -1,8 +1,8 @@
 // Drives headless Chromium through the position pages: the rights editor's
 // header boxes and submit check, the position copy tree, the settings
 // form's checks and the module boxes of the site customisation.
-// Usage: node positions.mjs <base> <password>
-import { base, password, check, launchBrowser, menuOf, raises } from './browser.mjs';
+// Usage: node positions_browser.mjs <base> <password>
+import { base, password, check, launchBrowser, menuOf, raises } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

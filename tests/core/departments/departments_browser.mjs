@@ -2,8 +2,8 @@
 // administration: departments and folders whose names need encoding are
 // added through their forms, the tree script draws them as typed, the
 // collapse and expand buttons and a folder's toggle work, and the delete
-// links hand the whole name on. Usage: node departments.mjs <base> <password>
-import { base, password, check, launchBrowser, menuOf, raises } from './browser.mjs';
+// links hand the whole name on. Usage: node departments_browser.mjs <base> <password>
+import { base, password, check, launchBrowser, menuOf, raises } from '../../e2e/browser.mjs';
 
 const oddName = 'R&D "<b>\'';
 

@@ -2,8 +2,8 @@
 // step (department filter, moves, the check and the post to the last
 // step), and the inbox's tick boxes and delete through the confirm and
 // wait pages, which must take only the ticked mail out of the inbox.
-// Usage: node mailboxes.mjs <base> <password>   (the sample data)
-import { base, check, launchBrowser } from './browser.mjs';
+// Usage: node mailboxes_browser.mjs <base> <password>   (the sample data)
+import { base, check, launchBrowser } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 

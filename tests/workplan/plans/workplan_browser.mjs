@@ -2,8 +2,8 @@
 // empty content and an attachment row without a file, keeps the numbers of
 // its attachment rows, and saves with a file; the progress list opens the
 // plan's detail row, and the stop pop-up saves, reloads the list and closes.
-// Usage: node workplan.mjs <base> <password>
-import { base, password, becomes, check, launchBrowser, clickToClose, menuOf } from './browser.mjs';
+// Usage: node workplan_browser.mjs <base> <password>
+import { base, password, becomes, check, launchBrowser, clickToClose, menuOf } from '../../e2e/browser.mjs';
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

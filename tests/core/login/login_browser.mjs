@@ -1,7 +1,7 @@
 // Drives headless Chromium along the sign-in road: the entry page, the
 // login form with its client check, the sign-in as sa, the main window and
-// the logout. Usage: node login.mjs <base url> <sa password>
-import { base, password, check, launchBrowser, raises } from './browser.mjs';
+// the logout. Usage: node login_browser.mjs <base url> <sa password>
+import { base, password, check, launchBrowser, raises } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -3,9 +3,9 @@
 // an emoticon and the window closes; 李娜 finds 张伟 in the online-people
 // panel, opens the window from his name and reads the message, bold while
 // unread, with its picture; at the next opening it is read.
-// Usage: node shortmsg.mjs <base> <sa password> (the sample data's accounts
+// Usage: node shortmsg_browser.mjs <base> <sa password> (the sample data's accounts
 // sign in with LUMORA_SAMPLE_PASSWORD).
-import { barsAtRest, base, check, launchBrowser, raises } from './browser.mjs';
+import { barsAtRest, base, check, launchBrowser, raises } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 

@@ -2,8 +2,8 @@
 // portal's folders open its first page (not the staff sign-in), its link
 // opens the registration, a stored registration leads on to the portal's
 // sign-in, and the new account signs in there.
-// Usage: node portal_entry.mjs <base> <sa password>
-import { answered, base, check, launchBrowser, loadsAgain } from './browser.mjs';
+// Usage: node portal_entry_browser.mjs <base> <sa password>
+import { answered, base, check, launchBrowser, loadsAgain } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

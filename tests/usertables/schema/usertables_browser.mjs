@@ -2,8 +2,8 @@
 // language's IsNumeric, CInt and IsDate as the client checks read them, the
 // field form's checks and list editor, and the record form's checks by
 // field type down to a saved record.
-// Usage: node usertables.mjs <base> <password>
-import { answered, base, password, check, launchBrowser } from './browser.mjs';
+// Usage: node usertables_browser.mjs <base> <password>
+import { answered, base, password, check, launchBrowser } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -2,8 +2,8 @@
 // organisation: the paging bar's client functions on the active-user list,
 // a search, a new account through the user form (the department list
 // filling the position list), and the one-user picker's return value.
-// Usage: node users.mjs <base url> <sa password>
-import { base, password, check, frameOf, launchBrowser } from './browser.mjs';
+// Usage: node users_browser.mjs <base url> <sa password>
+import { base, password, check, frameOf, launchBrowser } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {
