@@ -7,7 +7,7 @@
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { base, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

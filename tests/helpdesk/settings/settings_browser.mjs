@@ -3,7 +3,7 @@
 // the request-type tree folds with its inner folds kept, and the template
 // step form takes its handlers from the picker, a cancelled pick leaving
 // them. Usage: node settings_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -6,7 +6,7 @@
 // answer is waited for before its effect is checked.
 // Usage: node rooms_browser.mjs <base> <password> (CHAT_SHOTS: a folder for pictures)
 import { writeFileSync } from 'node:fs';
-import { answered, base, becomes, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../e2e/browser.mjs';
+import { answered, base, becomes, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 // The server's clock runs this many seconds ahead of the wall clock.

@@ -4,7 +4,7 @@
 // attachment blocks, the post with two files, and the organiser's list
 // showing the clip and opening the notice's status row.
 // Usage: node notices_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -5,7 +5,7 @@
 // with one post, the history's folding links, and the query's condition
 // dialog handing its terms back to the list.
 // Usage: node handling_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAs, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAs, signInAsSa } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 

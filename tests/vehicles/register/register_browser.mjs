@@ -3,7 +3,7 @@
 // round trip into form1, tick-and-delete, and the dictionary tabs switching
 // without a request to either frame.
 // Usage: node register_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -3,7 +3,7 @@
 // notices, the keyboard rules, one poll chain per window on the browser's
 // installed clock, and the path and shake effects.
 // Usage: node lib_browser.mjs <base> <password>
-import { base, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../e2e/browser.mjs';
+import { base, check, launchBrowser, loadsAgain, password, signInAs, stillClock } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -4,7 +4,7 @@
 // usage report's panels and its dialog's date checks and hand-back, and the
 // photo window fitted around the photo.
 // Usage: node dispatch_browser.mjs <base> <password>
-import { base, becomes, check, clickToClose, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../e2e/browser.mjs';
+import { base, becomes, check, clickToClose, frameOf, launchBrowser, loadsAgain, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

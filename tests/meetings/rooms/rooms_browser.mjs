@@ -3,7 +3,7 @@
 // usage dialog's date checks and hand-back, and the delete confirmation of
 // a name with an apostrophe and a backslash.
 // Usage: node rooms_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAsSa, clickToClose } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

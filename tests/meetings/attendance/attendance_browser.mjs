@@ -4,7 +4,7 @@
 // organiser then seeing the answer; the condition dialog with the nested
 // one-person picker; the minutes editor's check, blocks and save.
 // Usage: node attendance_browser.mjs <base> <password>
-import { base, check, frameOf, launchBrowser, signInAs, clickToClose } from '../e2e/browser.mjs';
+import { base, check, frameOf, launchBrowser, signInAs, clickToClose } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 

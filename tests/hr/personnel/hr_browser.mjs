@@ -2,7 +2,7 @@
 // the add and edit forms of an editor refuse what their checks refuse and
 // save inside their own tab, and a tab switch keeps what was typed.
 // Usage: node hr_browser.mjs <base> <password>
-import { base, check, launchBrowser, frameOf, signInAsSa } from '../e2e/browser.mjs';
+import { base, check, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

@@ -3,7 +3,7 @@
 // both tabs of the display frame, and, once a handler has passed it on,
 // the history's minimise and show.
 // Usage: node customer_browser.mjs <base> <password>
-import { base, becomes, check, frameOf, launchBrowser, signInAs } from '../e2e/browser.mjs';
+import { base, becomes, check, frameOf, launchBrowser, signInAs } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const browser = await launchBrowser();

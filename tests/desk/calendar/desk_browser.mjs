@@ -4,7 +4,7 @@
 // a reload; a note made through the note editor dialog and shown in its
 // window; the tab pages' switch and the card list's search bar.
 // Usage: node desk_browser.mjs <base> <password>
-import { base, password, check, launchBrowser, frameOf, signInAsSa } from '../e2e/browser.mjs';
+import { base, password, check, launchBrowser, frameOf, signInAsSa } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
 try {

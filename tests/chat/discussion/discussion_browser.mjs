@@ -4,7 +4,7 @@
 // only when a post it races has been answered, and each poll's answer is
 // waited for before its effect is checked.
 // Usage: node discussion_browser.mjs <base> <password> (CHAT_SHOTS: a folder for pictures)
-import { answered, base, becomes, check, frameOf, launchBrowser, signInAs, stillClock } from '../e2e/browser.mjs';
+import { answered, base, becomes, check, frameOf, launchBrowser, signInAs, stillClock } from '../../e2e/browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const shots = process.env.CHAT_SHOTS;
