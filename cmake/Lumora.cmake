@@ -23,10 +23,11 @@ function(quellin_units lib)
   set_property(GLOBAL APPEND PROPERTY QUELLIN_${lib}_SOURCES ${_sources})
 endfunction()
 
-# quellin_subfolders()
-# Adds every sub-folder of the calling module that has a CMakeLists.txt, in
-# name order: a new sub-folder is picked up by being there.
-function(quellin_subfolders)
+# lumora_subfolders()
+# Adds every sub-folder of the calling folder (a module or its tests) that
+# has a CMakeLists.txt, in name order: a new sub-folder is picked up by
+# being there.
+function(lumora_subfolders)
   file(GLOB _subs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _subs)
   foreach(sub ${_subs})
