@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backup/run_lock.h"
+#include "config/quellin.h"
 #include "platform/value/value.h"
 
 namespace lumora::backup {
@@ -61,13 +62,12 @@ inline constexpr std::string_view kBusy = "另一个备份或还原正在进行�
 inline constexpr std::string_view kTargetRefused =
     "备份文件不能放在上传文件夹、网站文件夹或数据库备份文件夹中。";
 
-// Registry values under the component's key.
-inline constexpr std::string_view kSysPathValue = "syspath";
+// Registry values under the component's key: the tool's own, and the
+// installation's folders that the server records.
 inline constexpr std::string_view kSysBackUpValue = "SysBackUp";
-// The upload folder the hosts serve, when it is not <syspath>/file.
-inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
-// The web folder the hosts serve, so an archive is never put there.
-inline constexpr std::string_view kWebFolderValue = "WebFolder";
+using config::kSysPathValue;
+using config::kUploadFolderValue;
+using config::kWebFolderValue;
 
 // Error numbers of the failure form "<n> Form1::cmdZip_Click <text>".
 inline constexpr long kFileError = 75;  // "Path/File access error"
@@ -86,17 +86,11 @@ struct Installation {
   std::filesystem::path scheduleFile() const { return systemFolder / "sysconfig.xml"; }
 };
 
-// `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
-std::string normaliseSysPath(std::string_view raw);
+using config::normaliseSysPath;
 
 // Reads the installation from the registry store. Throws VbError (the
 // registry's "cannot open key" number) when syspath is missing.
 Installation locateInstallation(const std::filesystem::path& registryRoot);
-
-// What the server writes at its start: syspath (its data folder) when the
-// store has none, the upload and web folders when they differ.
-void recordServerFolders(const std::filesystem::path& registryRoot, const std::filesystem::path& dataFolder,
-                         const std::filesystem::path& uploadFolder, const std::filesystem::path& webFolder);
 
 // The two databases and their members, production first.
 struct DatabaseName {

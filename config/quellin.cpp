@@ -6,6 +6,7 @@
 
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "platform/value/vb.h"
 
 #ifndef LUMORA_QUELLIN_AUTHOR
 #define LUMORA_QUELLIN_AUTHOR "Lumora"
@@ -57,10 +58,16 @@ std::string resolvedAgainst(const std::string& text, const std::filesystem::path
 
 }  // namespace
 
+std::string normaliseSysPath(std::string_view raw) {
+  std::string s = vb::trim(raw);
+  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
 std::string quellin::ConnectString() const { return resolvedAgainst(readValue("ConnectString"), dataFolder()); }
 
 std::filesystem::path quellin::dataFolder() const {
-  // The value the server records (backup/paths.cpp); blanks and a final
+  // The value the server records (runtime/setup/server_folders.cpp); blanks and a final
   // "/" as the backup tool reads it.
   std::string folder;
   try {

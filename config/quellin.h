@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/value/value.h"
 
@@ -18,6 +19,17 @@ inline constexpr const char* kMachineKeyFile = "machine.key";
 inline constexpr long kRegistryValueMissing = -2147024894;
 // Any other failure to read the store or to unprotect a value.
 inline constexpr long kRegistryReadFailed = -2147024891;
+
+// The installation's folders under the component's key, which the server
+// records at its start and the backup tool reads.
+inline constexpr std::string_view kSysPathValue = "syspath";
+// The upload folder the hosts serve, when it is not <syspath>/file.
+inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
+// The web folder the hosts serve, so an archive is never put there.
+inline constexpr std::string_view kWebFolderValue = "WebFolder";
+
+// `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
+std::string normaliseSysPath(std::string_view raw);
 
 class quellin {
  public:

@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "backup/core.h"
 #include "config/quellin.h"
 #include "libs/all_pages.h"
 #include "platform/http/host.h"
@@ -26,6 +25,7 @@
 #include "platform/sys/registry.h"
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
+#include "runtime/setup/server_folders.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page_runner.h"
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
   const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
   // The backup tool saves exactly the folders the hosts serve.
   try {
-    backup::recordServerFolders(registryRoot, o.data, uploadRoot, fs::absolute(o.web).lexically_normal());
+    runtime::recordServerFolders(registryRoot, o.data, uploadRoot, fs::absolute(o.web).lexically_normal());
   } catch (const std::exception& e) {
     std::cerr << "The folders could not be recorded for the backup tool: " << e.what() << "\n";
   }

@@ -2,7 +2,7 @@
 // the signed-in user's row; department, positions and state are not on it.
 #include "core/login/pages.h"
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "core/page_text.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -33,7 +33,7 @@ constexpr std::string_view kCheckScript = R"(function check() {
 )";
 
 std::string textField(std::string_view name, int maxLength, const Value& value) {
-  return formInput("text", name, "longtext", maxLength, value);
+  return runtime::formInput("text", name, "longtext", maxLength, value);
 }
 
 }  // namespace
@@ -63,38 +63,38 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\" src=\"type.js\"></script>\r\n");
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("<script language=\"javascript\">\r\n");
-  out.write(crlf(kIsDateScript));
+  out.write(crlf(runtime::kIsDateScript));
   out.write(crlf(kCheckScript));
-  out.write(crlf(kContactChecksScript));
+  out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
   out.write("<body marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\r\n");
-  out.write(formFrameTop("MyInforDo.asp", 19, title));
-  const std::string required(kRequiredMark);
-  out.write(formRow("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
+  out.write(runtime::formFrameTop("MyInforDo.asp", 19, title));
+  const std::string required(runtime::kRequiredMark);
+  out.write(runtime::formRow("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
                         html::attr(field("UserName")) + "\">用户姓名" + required,
                     textField("TureName", 15, field("TureName"))));
-  out.write(formRow("用户密码" + required, formInput("password", "UserPassWord", "longtext", 8, "")));
-  out.write(formRow("密码确认" + required, formInput("password", "UserPassWordOK", "longtext", 8, "")));
-  out.write(formRow("身份证", textField("IDCard", 20, field("IDCard"))));
-  out.write(formRow("性别" + required,
+  out.write(runtime::formRow("用户密码" + required, runtime::formInput("password", "UserPassWord", "longtext", 8, "")));
+  out.write(runtime::formRow("密码确认" + required, runtime::formInput("password", "UserPassWordOK", "longtext", 8, "")));
+  out.write(runtime::formRow("身份证", textField("IDCard", 20, field("IDCard"))));
+  out.write(runtime::formRow("性别" + required,
                     std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +
                         (sex == "男" ? " checked" : "") +
                         ">男&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\"" +
                         (sex == "女" ? " checked" : "") + ">女"));
   out.write("<tr>\r\n<td nowrap>生日" + required + "</td>\r\n<td>" +
-            formInput("text", "birthday", "middletext", 0, shownBirthday) +
+            runtime::formInput("text", "birthday", "middletext", 0, shownBirthday) +
             "(YYYY-MM-DD)</td>\r\n</tr>\r\n");
-  out.write(formRow("电话", textField("Telphone", 30, field("Telphone"))));
-  out.write(formRow("手机", textField("Mobile", 15, field("Mobile"))));
-  out.write(formRow("传呼", textField("BP", 30, field("BP"))));
-  out.write(formRow("电子信箱", textField("Email", 100, field("Email"))));
-  out.write(formRow("地址", textField("Address", 25, field("Address"))));
-  out.write(formRow("专长", textField("SpeTech", 25, field("SpeTech"))));
-  out.write(formRow("邮编", textField("Zip", 6, field("ZIP"))));
-  out.write(formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\">" +
+  out.write(runtime::formRow("电话", textField("Telphone", 30, field("Telphone"))));
+  out.write(runtime::formRow("手机", textField("Mobile", 15, field("Mobile"))));
+  out.write(runtime::formRow("传呼", textField("BP", 30, field("BP"))));
+  out.write(runtime::formRow("电子信箱", textField("Email", 100, field("Email"))));
+  out.write(runtime::formRow("地址", textField("Address", 25, field("Address"))));
+  out.write(runtime::formRow("专长", textField("SpeTech", 25, field("SpeTech"))));
+  out.write(runtime::formRow("邮编", textField("Zip", 6, field("ZIP"))));
+  out.write(runtime::formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\">" +
                                 html::text(field("UserRemark")) + "</textarea>"));
-  out.write(formRow("", ""));
-  out.write(formFrameBottom("btnOK", "parent.window.close()"));
+  out.write(runtime::formRow("", ""));
+  out.write(runtime::formFrameBottom("btnOK", "parent.window.close()"));
 }
 
 }  // namespace lumora::core

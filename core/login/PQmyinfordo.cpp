@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -40,7 +40,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
   if (password != in["UserPassWordOK"].toText()) refuse(ctx, "密码与确定密码不一致");
   const std::string birthdayText = in["birthday"].toText();
-  const std::optional<Date> birthday = readFormDate(birthdayText);
+  const std::optional<Date> birthday = runtime::readFormDate(birthdayText);
   if (!birthdayText.empty() && !birthday)
     refuse(ctx, "请输入正确的日期格式，格式为：YYYY-MM-DD");
   const Value email = in["Email"];

@@ -2,7 +2,7 @@
 // visitors in a pop-up window; its save stores an application.
 #include "core/login/pages.h"
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "core/page_text.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -61,7 +61,7 @@ constexpr std::string_view kCheckScript = R"(function check() {
 )";
 
 std::string row(std::string_view label, bool required, const std::string& field) {
-  return formRow(std::string(label) + (required ? std::string(kRequiredMark) : std::string()), field);
+  return runtime::formRow(std::string(label) + (required ? std::string(runtime::kRequiredMark) : std::string()), field);
 }
 
 }  // namespace
@@ -83,19 +83,19 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\" src=\"type.js\"></script>\r\n");
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("</head>\r\n<script language=\"javascript\">\r\n");
-  out.write(crlf(kIsDateScript));
+  out.write(crlf(runtime::kIsDateScript));
   out.write(crlf(kCheckScript));
-  out.write(crlf(kContactChecksScript));
+  out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n");
   out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
-  out.write(formFrameTop("NewRegisterDo.asp", 20, "用户注册"));
-  out.write(row("用户账号", true, formInput("text", "UserName", "longtext", 16)));
-  out.write(row("用户姓名", true, formInput("text", "TureName", "longtext", 15)));
-  out.write(row("生日", false, formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
-  out.write(row("用户密码", true, formInput("password", "UserPassWord", "longtext", 8)));
-  out.write(row("密码确认", true, formInput("password", "PassWord", "longtext", 8)));
+  out.write(runtime::formFrameTop("NewRegisterDo.asp", 20, "用户注册"));
+  out.write(row("用户账号", true, runtime::formInput("text", "UserName", "longtext", 16)));
+  out.write(row("用户姓名", true, runtime::formInput("text", "TureName", "longtext", 15)));
+  out.write(row("生日", false, runtime::formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
+  out.write(row("用户密码", true, runtime::formInput("password", "UserPassWord", "longtext", 8)));
+  out.write(row("密码确认", true, runtime::formInput("password", "PassWord", "longtext", 8)));
 
-  out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(kRequiredMark) +
+  out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "
             "class=\"longtext\"><option value=\"\">----选择部门----</option>");
   const runtime::DepartmentRows departments(ctx);  // one read for every root's options
@@ -110,21 +110,21 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   }
   out.write("</select></td>\r\n</tr>\r\n");
 
-  out.write(row("身份证", false, formInput("text", "IDCard", "longtext", 20)));
+  out.write(row("身份证", false, runtime::formInput("text", "IDCard", "longtext", 20)));
   out.write(row("性别", true,
                 "<input type=\"radio\" name=\"sex\" value=\"男\" checked>男"
                 "&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\">女"));
-  out.write(row("电话", false, formInput("text", "Telphone", "longtext", 30)));
-  out.write(row("手机", false, formInput("text", "Mobile", "longtext", 15)));
-  out.write(row("传呼", false, formInput("text", "BP", "longtext", 30)));
-  out.write(row("电子信箱", false, formInput("text", "Email", "longtext", 100)));
-  out.write(row("地址", false, formInput("text", "Address", "longtext", 25)));
-  out.write(row("专长", false, formInput("text", "SpeTech", "longtext", 25)));
-  out.write(row("邮编", false, formInput("text", "Zip", "longtext", 6)));
+  out.write(row("电话", false, runtime::formInput("text", "Telphone", "longtext", 30)));
+  out.write(row("手机", false, runtime::formInput("text", "Mobile", "longtext", 15)));
+  out.write(row("传呼", false, runtime::formInput("text", "BP", "longtext", 30)));
+  out.write(row("电子信箱", false, runtime::formInput("text", "Email", "longtext", 100)));
+  out.write(row("地址", false, runtime::formInput("text", "Address", "longtext", 25)));
+  out.write(row("专长", false, runtime::formInput("text", "SpeTech", "longtext", 25)));
+  out.write(row("邮编", false, runtime::formInput("text", "Zip", "longtext", 6)));
   out.write(
       "<tr>\r\n<td colspan=\"2\"><font color=\"#ff0000\">*号要求必须填写</font></td>\r\n</tr>\r\n");
   out.write("<tr>\r\n<td colspan=\"2\"></td>\r\n</tr>\r\n");
-  out.write(formFrameBottom("btncancle", "window.close()"));
+  out.write(runtime::formFrameBottom("btncancle", "window.close()"));
 }
 
 }  // namespace lumora::core

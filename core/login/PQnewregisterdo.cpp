@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -43,14 +43,14 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
   if (name.empty()) refuse(ctx, "请填写用户账号");
   // "sa" is the built-in administrator: taken, whatever the table holds.
   if (iequals(name, "sa")) refuse(ctx, kTaken);
-  if (!isRegistrableAccount(name))
+  if (!runtime::isRegistrableAccount(name))
     refuse(ctx, "用户账号含有非法字符！合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
   if (password.empty()) refuse(ctx, "请填写密码");
-  if (!isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
   if (password != in["PassWord"].toText()) refuse(ctx, "两次输入的密码不一致,请重新输入!");
   if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
   const std::string birthdayText = in["birthday"].toText();
-  const std::optional<Date> birthday = readFormDate(birthdayText);
+  const std::optional<Date> birthday = runtime::readFormDate(birthdayText);
   if (!birthdayText.empty() && !birthday) refuse(ctx, "请输入正确的日期格式，格式为：YYYY-MM-DD");
   const std::optional<long long> department = in.number("DepartMentID");
   if (!department) refuse(ctx, "请选择所在部门！");

@@ -5,7 +5,7 @@
 // gives a new account the default password.
 #include "core/users/pages.h"
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "core/users/account_lists.h"
 #include "core/users/people_list.h"
 #include "runtime/text/html.h"
@@ -62,7 +62,7 @@ constexpr std::string_view kBodyEnd = "</table></td></tr>\n";
 
 std::string text(std::string_view name, int maxLength, const Value& v,
                  std::string_view cls = "middletext") {
-  return formInput("text", name, cls, maxLength, v);
+  return runtime::formInput("text", name, cls, maxLength, v);
 }
 std::string cell(std::string_view label) { return "<td nowrap>" + std::string(label) + "</td>"; }
 std::string radios(std::string_view name, std::string_view a, std::string_view b, const std::string& on) {
@@ -109,21 +109,21 @@ void writeAccountSection(runtime::PageContext& ctx, const Loaded& l, bool add, b
   else
     name += html::text(account) + "<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
             html::attr(account) + "\">";
-  out.write(cell(std::string("用户账号") + (add ? std::string(kRequiredMark) : "")) + "<td>" + name + "</td></tr>\n");
-  out.write("<tr>" + cell("用户姓名" + std::string(kRequiredMark)) + "<td>" + text("TureName", 15, l.get("TureName")) + "</td></tr>\n");
+  out.write(cell(std::string("用户账号") + (add ? std::string(runtime::kRequiredMark) : "")) + "<td>" + name + "</td></tr>\n");
+  out.write("<tr>" + cell("用户姓名" + std::string(runtime::kRequiredMark)) + "<td>" + text("TureName", 15, l.get("TureName")) + "</td></tr>\n");
   out.write("<tr>" + cell("生日") + "<td>" + text("birthday", 0, l.get("birthday")) + "(YYYY-MM-DD)</td></tr>\n");
-  out.write("<tr>" + cell("用户密码" + std::string(kRequiredMark)) + "<td>" +
-            formInput("password", "UserPassWord", "middletext", 8) +
+  out.write("<tr>" + cell("用户密码" + std::string(runtime::kRequiredMark)) + "<td>" +
+            runtime::formInput("password", "UserPassWord", "middletext", 8) +
             "&nbsp;<font color=\"DimGray\">" + (add ? "不填则为默认密码" : "不填则不变") + "</font></td></tr>\n");
-  out.write("<tr>" + cell("重复密码" + std::string(kRequiredMark)) + "<td>" +
-            formInput("password", "PassWord", "middletext", 8) + "</td></tr>\n");
-  out.write("<tr>" + cell("部门" + std::string(kRequiredMark)) +
+  out.write("<tr>" + cell("重复密码" + std::string(runtime::kRequiredMark)) + "<td>" +
+            runtime::formInput("password", "PassWord", "middletext", 8) + "</td></tr>\n");
+  out.write("<tr>" + cell("部门" + std::string(runtime::kRequiredMark)) +
             "<td><select name=\"DepartMentID\" id=\"DepartMentID\" onchange=\"return fillDuty(form1)\">"
             "<option value=\"\">----选择部门----</option>");
   writeDepartmentOptions(ctx, all, l.get("DepartMentID"));
   out.write("</select></td></tr>\n<tr><td colspan=\"2\">&nbsp;</td></tr>\n");
   const db::Recordset positions = positionsIn(ctx, scope);
-  out.write("<tr>" + cell("职务" + std::string(kRequiredMark)) +
+  out.write("<tr>" + cell("职务" + std::string(runtime::kRequiredMark)) +
             "<td><select name=\"Duty\" id=\"Duty\" size=\"5\" multiple onchange=\"return filldepart(form1)\">"
             "<option value=\"\">----选择职务----</option>" +
             positionOptions(positions, l.get("DepartMentID"), l.get("Duty").toText()) +
@@ -228,11 +228,11 @@ void PQpeopleinfor::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
   out.write(kHead);
   out.write("<script language=\"JavaScript\">\n<!--\n");
-  out.write(kIsDateScript);
+  out.write(runtime::kIsDateScript);
   out.write(kAccountChecksScript);
   out.write(kBirthdayCheck);
   out.write(kPlaceChecksScript);
-  out.write(kContactChecksScript);
+  out.write(runtime::kContactChecksScript);
   out.write("// -->\n</script>\n");
   out.write("<body marginheight=\"25\" marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\n");
   out.write("<form method=\"post\" action=\"PepoleInforDo.asp\" enctype=\"multipart/form-data\" "

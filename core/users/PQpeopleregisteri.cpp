@@ -4,7 +4,7 @@
 // gives a new account the default password.
 #include "core/users/pages.h"
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "core/users/account_lists.h"
 #include "core/users/people_list.h"
 #include "runtime/text/html.h"
@@ -26,8 +26,8 @@ constexpr std::string_view kHead =
 
 std::string textRow(std::string_view label, bool required, std::string_view name, int maxLength,
                     const Value& value) {
-  return formRow(std::string(label) + (required ? std::string(kRequiredMark) : ""),
-                 formInput("text", name, "longtext", maxLength, value));
+  return runtime::formRow(std::string(label) + (required ? std::string(runtime::kRequiredMark) : ""),
+                          runtime::formInput("text", name, "longtext", maxLength, value));
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\">\n");
   out.write(kAccountChecksScript);
   out.write(kPlaceChecksScript);
-  out.write(kContactChecksScript);
+  out.write(runtime::kContactChecksScript);
   out.write("</script>\n<body topmargin=\"25\" leftmargin=\"0\">\n");
-  out.write(formFrameTop("PepoleRegisterInforDo.asp", 19, mode == "add" ? "新建用户" : "用户信息"));
+  out.write(runtime::formFrameTop("PepoleRegisterInforDo.asp", 19, mode == "add" ? "新建用户" : "用户信息"));
   out.write("<tr><td nowrap>账号类型：</td><td><font color=\"red\">"
             "<input type=\"radio\" name=\"AccountState\" value=\"0\" checked>账号禁用（申请状态）&nbsp;"
             "<input type=\"radio\" name=\"AccountState\" value=\"1\">系统账号&nbsp;"
@@ -74,13 +74,13 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
   std::string account = "<input type=\"hidden\" name=\"AddOrEdit\" value=\"" + mode + "\">";
   account += "<input type=\"text\" name=\"UserName\" class=\"longtext\" maxlength=\"16\" value=\"" +
              html::attr(col("UserName")) + "\"" + (mode == "add" ? "" : " readonly") + ">";
-  out.write(formRow(std::string("用户账号") + std::string(kRequiredMark), account));
+  out.write(runtime::formRow(std::string("用户账号") + std::string(runtime::kRequiredMark), account));
   out.write(textRow("用户姓名", true, "TureName", 15, col("TureName")));
-  out.write(formRow("用户密码", formInput("text", "UserPassWord", "longtext", 8) +
+  out.write(runtime::formRow("用户密码", runtime::formInput("text", "UserPassWord", "longtext", 8) +
                                     "&nbsp;<font color=\"DimGray\">不填则不变（新账号为默认密码）</font>"));
-  out.write(formRow("重复密码", formInput("text", "PassWord", "longtext", 8)));
+  out.write(runtime::formRow("重复密码", runtime::formInput("text", "PassWord", "longtext", 8)));
 
-  out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(kRequiredMark) +
+  out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "
             "class=\"longtext\" onchange=\"return fillDuty(form1)\">"
             "<option value=\"\">----选择部门----</option>");
@@ -88,7 +88,7 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
   out.write("</select></td>\r\n</tr>\r\n");
   // The positions of the application's department, whatever the list above allows.
   const db::Recordset positions = positionsIn(ctx, DepartmentScope{true, {}});
-  out.write("<tr>\r\n<td width=\"115\" nowrap>职务" + std::string(kRequiredMark) +
+  out.write("<tr>\r\n<td width=\"115\" nowrap>职务" + std::string(runtime::kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"Duty\" id=\"Duty\" size=\"5\" multiple "
             "class=\"longtext\" onchange=\"return filldepart(form1)\">"
             "<option value=\"\">----选择职务----</option>" +
@@ -99,7 +99,7 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
 
   out.write(textRow("身份证", false, "IDCard", 20, col("IDCard")));
   const std::string sexText = sex.toText();
-  out.write(formRow(std::string("性别") + std::string(kRequiredMark),
+  out.write(runtime::formRow(std::string("性别") + std::string(runtime::kRequiredMark),
                     std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +
                         (sexText == "男" ? " checked" : "") + ">男&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\"" +
                         (sexText == "女" ? " checked" : "") + ">女"));
@@ -110,7 +110,7 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
   out.write(textRow("地址", false, "Address", 25, col("Address")));
   out.write(textRow("专长", false, "SpeTech", 25, col("SpeTech")));
   out.write(textRow("邮编", false, "Zip", 6, col("ZIP")));
-  out.write(formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\" class=\"longtext\">" +
+  out.write(runtime::formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\" class=\"longtext\">" +
                                html::text(col("UserRemark")) + "</textarea>"));
   out.write("</table>\r\n</td>\r\n</tr>\r\n</table>\r\n</td>\r\n</tr>\r\n"
             "<tr>\r\n<td height=\"10\"></td>\r\n</tr>\r\n"

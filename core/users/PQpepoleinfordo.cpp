@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "core/users/account_lists.h"
 #include "core/users/account_save.h"
 #include "core/users/people_list.h"
@@ -94,7 +94,7 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   if (!duty) runtime::endPage();
 
   const std::string birthdayText = up.Form("birthday").toText();
-  const std::optional<Date> birthday = readFormDate(birthdayText);
+  const std::optional<Date> birthday = runtime::readFormDate(birthdayText);
   if (!birthdayText.empty() && !birthday) refuse(ctx, "请输入正确的日期格式，格式为：YYYY-MM-DD");
 
   Columns columns = {{"TureName", up.Form("TureName")},

@@ -1,7 +1,7 @@
 // The account row of the two account saves.
 #include "core/users/account_save.h"
 
-#include "core/login/account_form.h"
+#include "runtime/access/account_form.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
@@ -43,13 +43,13 @@ std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
     if (!insert) return std::nullopt;
     return Value(runtime::hashPassword(ctx.env.settings.defaultUserPassword));
   }
-  if (!isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
   if (password != repeat) refuse(ctx, "两次输入的密码不一致,请重新输入!");
   return Value(runtime::hashPassword(password));
 }
 
 void requireNewAccountName(runtime::PageContext& ctx, const std::string& name) {
-  if (!isRegistrableAccount(name))
+  if (!runtime::isRegistrableAccount(name))
     refuse(ctx, "用户账号含有非法字符！<br>合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
 }
 

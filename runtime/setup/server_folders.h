@@ -1,0 +1,15 @@
+// The folders the server serves, recorded in the registry store at each
+// start so that the backup tool saves exactly those.
+#pragma once
+
+#include <filesystem>
+
+namespace lumora::runtime::inline setup {
+
+// Writes syspath (the data folder) when the store has none, and the upload
+// and web folders when they differ from what is stored; an upload folder
+// that is <syspath>/file is not written, and one stored before is removed.
+void recordServerFolders(const std::filesystem::path& registryRoot, const std::filesystem::path& dataFolder,
+                         const std::filesystem::path& uploadFolder, const std::filesystem::path& webFolder);
+
+}  // namespace lumora::runtime::inline setup
