@@ -9,7 +9,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -56,4 +56,4 @@ void PQoaapplydlg::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve

@@ -6,7 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 namespace {
 
 constexpr const char* kScript = R"(<script language="JavaScript">
@@ -89,4 +89,4 @@ void PQoacheck::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</form>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve

@@ -12,7 +12,7 @@
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -112,4 +112,4 @@ void PQoacheckdis::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve

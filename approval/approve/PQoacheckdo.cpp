@@ -18,7 +18,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 namespace {
 
 using approve::ApplicationTable;
@@ -185,4 +185,4 @@ void PQoacheckdo::I_init(runtime::PageContext& ctx) {
   answer(ctx, app->kind, "申请单审批成功！");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve

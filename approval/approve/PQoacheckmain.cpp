@@ -10,7 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/tab_frame.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 namespace {
 
 // The applicant's account; empty when the row or its table is not there.
@@ -66,4 +66,4 @@ void PQoacheckmain::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve

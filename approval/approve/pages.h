@@ -6,7 +6,7 @@
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::approval {
+namespace lumora::approval::approve {
 
 // OA_CheckDo.asp: stores a decision and routes the application.
 class PQoacheckdo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
@@ -26,7 +26,7 @@ class PQoachecklist final : public runtime::Page { public: void I_init(runtime::
 class PQoachecklistcar final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 class PQoachecklistmeet final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::approve
 
 namespace lumora::approval::approve {
 void registerSystemTwo(runtime::PageRegistry& pages);

@@ -14,7 +14,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 constexpr std::string_view kFailed = "删除碰到意外错误，操作未完成！";
@@ -84,4 +84,4 @@ void PQSysoanodedel::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(process)));
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 // Node numbers share WorkStag with 9998 (approved) and 9999 (rejected).
@@ -94,4 +94,4 @@ void PQSysoanodedo::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OA_ProcessNodesDis.asp?OAID=" + url::param(std::to_string(process)));
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -12,7 +12,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 constexpr std::string_view kRoutines = R"HTML(
@@ -137,4 +137,4 @@ void PQSysoanodeduty::I_init(runtime::PageContext& ctx) {
   out.write(kRoutines);
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -12,7 +12,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 constexpr std::string_view kRoutines = R"HTML(<script language="javascript">
@@ -136,4 +136,4 @@ void PQSysoanodeenterc::I_init(runtime::PageContext& ctx) {
   out.write(kRoutines);
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

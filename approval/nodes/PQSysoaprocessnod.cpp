@@ -12,7 +12,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 struct NodeValues {
@@ -183,4 +183,4 @@ void PQSysoaprocessnod::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

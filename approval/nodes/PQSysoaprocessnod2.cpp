@@ -19,7 +19,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 constexpr std::string_view kLoop = "对不起，审批点间出现环路！请检查。";
@@ -265,4 +265,4 @@ void PQSysoaprocessnod2::I_init(runtime::PageContext& ctx) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

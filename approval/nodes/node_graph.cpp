@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 namespace {
 
 long long numberOr0(const Value& v) { return wholeNumber(v).value_or(0); }
@@ -49,9 +49,9 @@ void writeRefusal(runtime::PageContext& ctx, std::string_view message) {
                      "\");\nwindow.history.back();\n</script>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 void writeDepartmentOptions(runtime::PageContext& ctx) {
   for (const auto& d : ctx.db().query(
@@ -62,9 +62,9 @@ void writeDepartmentOptions(runtime::PageContext& ctx) {
   }
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, NodeRequest kind, bool existing) {
   if (oaid.empty()) ctx.response.redirect("OA_ChkProSet.asp");
@@ -78,4 +78,4 @@ long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, Node
   return *process;
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -10,7 +10,7 @@
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 struct ProcessNode {
   long long number = 0;
@@ -32,18 +32,18 @@ bool applicationsWaitAt(db::Connection& db, long long process, long long node);
 // Writes the message box of a refused set-up action and goes back one page.
 void writeRefusal(runtime::PageContext& ctx, std::string_view message);
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 // The option lines of the department tree after a list's first option:
 // each top-level department by OrderNumber, followed by its sub-departments
 // indented by "|--" per level.
 void writeDepartmentOptions(runtime::PageContext& ctx);
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 // Whether the page only reads (the form) or must be a POST (save, delete).
 enum class NodeRequest { Read, Post };
@@ -55,4 +55,4 @@ enum class NodeRequest { Read, Post };
 long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, NodeRequest kind,
                         bool existing = true);
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::approval {
+namespace lumora::approval::nodes {
 
 // sysadmin/OA_NodeDO.asp: stores one node of a process.
 class PQSysoanodedo final : public runtime::Page {
@@ -36,4 +36,4 @@ class PQSysoaprocessnod2 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::nodes

@@ -11,7 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -122,4 +122,4 @@ void PQSysoaapplytype::I_init(runtime::PageContext& ctx) {
   showcontent(ctx, selected);
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/boxes.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 void PQSysoaapplytypet::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"HTML(<html>
@@ -23,4 +23,4 @@ void PQSysoaapplytypet::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

@@ -12,7 +12,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 namespace {
 
 struct Loaded {
@@ -136,4 +136,4 @@ void PQSysoachkprocess::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

@@ -10,7 +10,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -25,4 +25,4 @@ void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, deleted ? "审批流程删除成功！" : "该审批流程已经不存在，可能已被删除！", "sysadmin/OA_ChkProSet.asp");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 void PQSysoachkprocess3::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"OA_ChkProcessDelWait.asp", "您确信要删除审批流程：", "ProcessName", "吗？",
@@ -15,4 +15,4 @@ void PQSysoachkprocess3::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"OAID", "ProcessName"});
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

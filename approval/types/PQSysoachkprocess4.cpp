@@ -4,7 +4,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 void PQSysoachkprocess4::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
@@ -30,4 +30,4 @@ void PQSysoachkprocess4::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

@@ -3,7 +3,7 @@
 // reads nothing, checks no login and answers every request alike.
 #include "approval/types/pages.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 void PQSysoachkprocess5::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"HTML(<html>
@@ -59,4 +59,4 @@ function doedit(sgzdxh, sprev, sprevtype, snexttype) {
 )HTML");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

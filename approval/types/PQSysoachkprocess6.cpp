@@ -11,7 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
@@ -60,4 +60,4 @@ void PQSysoachkprocess6::I_init(runtime::PageContext& ctx) {
   answer(ctx, type ? create(ctx, *type) : std::string_view("请选择申请类别！"));
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

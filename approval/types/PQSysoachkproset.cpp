@@ -13,7 +13,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 namespace {
 
 namespace search = runtime::search;
@@ -129,4 +129,4 @@ void PQSysoachkproset::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

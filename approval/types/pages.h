@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::approval {
+namespace lumora::approval::types {
 
 // sysadmin/OA_ChkProSet.asp: the process sets by application type, a page at a time.
 class PQSysoachkproset final : public runtime::Page {
@@ -51,4 +51,4 @@ class PQSysoachkprocess5 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::approval
+}  // namespace lumora::approval::types

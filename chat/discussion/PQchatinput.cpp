@@ -5,7 +5,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -100,4 +100,4 @@ void PQchatinput::I_init(runtime::PageContext& ctx) {
   ctx.response.write(kTail);
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

@@ -8,7 +8,7 @@
 #include "chat/discussion/store.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 namespace {
 
 std::string entryTime(const Date& d) {
@@ -49,4 +49,4 @@ void PQchatmain::I_init(runtime::PageContext& ctx) {
 )~");
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

@@ -10,7 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 namespace {
 
 constexpr long long kLongestText = 200;
@@ -48,4 +48,4 @@ void PQchatout::I_init(runtime::PageContext& ctx) {
   if (position > before) ctx.session.set("chat_hh", Value(position));
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

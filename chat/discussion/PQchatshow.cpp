@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/people/presence.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 
 void PQchatshow::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -26,4 +26,4 @@ void PQchatshow::I_init(runtime::PageContext& ctx) {
   if (position > before) ctx.session.set("chat_hh", Value(position));
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

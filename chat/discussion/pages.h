@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 
 // The room: opens the store, places the session twelve messages back and
 // writes the frameset.
@@ -27,4 +27,4 @@ class PQchatshow final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

@@ -3,7 +3,7 @@
 #include "chat/packed_values.h"
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 namespace {
 
 long long number(const std::string& text) {
@@ -69,4 +69,4 @@ std::string deliver(const Store& store, long long& position) {
   return out;
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

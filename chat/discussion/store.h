@@ -10,7 +10,7 @@
 
 #include "runtime/frame/shared_values.h"
 
-namespace lumora::chat {
+namespace lumora::chat::discussion {
 
 struct Message {
   long long number = 0;
@@ -41,4 +41,4 @@ Store appendMessage(runtime::SharedValues& values, Message message);
 // number shown when that is higher.
 std::string deliver(const Store& store, long long& position);
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::discussion

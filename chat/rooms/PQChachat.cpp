@@ -7,7 +7,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 constexpr std::string_view kWindowHead = R"~(<html>
@@ -203,4 +203,4 @@ void PQChachat::I_init(runtime::PageContext& ctx) {
 
 void PQChabottom::I_init(runtime::PageContext& ctx) { writeBar(ctx); }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

@@ -15,7 +15,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 constexpr std::string_view kTimeOut =
@@ -144,4 +144,4 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   out.write("BlackBoard.innerHTML=\"" + js::str(boardText(board, account)) + "\";");
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

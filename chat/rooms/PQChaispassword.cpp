@@ -9,7 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -111,4 +111,4 @@ void PQChaispassword::I_init(runtime::PageContext& ctx) {
   writeForm(ctx, std::to_string(*key), rs["Name"], wrong);
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

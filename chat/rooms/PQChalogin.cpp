@@ -2,7 +2,7 @@
 // from the room: it closes the window.
 #include "chat/rooms/pages.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 
 void PQChalogin::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"~(<html>
@@ -17,4 +17,4 @@ void PQChalogin::I_init(runtime::PageContext& ctx) {
 )~");
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 constexpr std::string_view kRight = "CHKEHY01";
@@ -256,4 +256,4 @@ void PQChaoaroomlist::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

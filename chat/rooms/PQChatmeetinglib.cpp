@@ -7,7 +7,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 // Picture tags are written "<" + "img" so that no reader of the text takes
@@ -327,4 +327,4 @@ void PQChatmeetinglib::I_init(runtime::PageContext& ctx) {
   out.write(script);
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

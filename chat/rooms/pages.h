@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 
 // The room list; maintainers also create, change and delete rooms here.
 class PQChaoaroomlist final : public runtime::Page {
@@ -45,4 +45,4 @@ class PQChalogin final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

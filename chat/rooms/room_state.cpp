@@ -10,7 +10,7 @@
 #include <cstdio>
 #include "platform/value/whole.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 namespace {
 
 std::string prefix(long long room) { return "Room_" + std::to_string(room) + "_"; }
@@ -158,4 +158,4 @@ void removeRoomState(runtime::SharedValues& values, long long room) {
   values.remove(lockName(room));
 }
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

@@ -12,7 +12,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::chat {
+namespace lumora::chat::rooms {
 
 // A room key as the pages take it: decimal digits, blanks around allowed,
 // read as a number; nothing for any other text.
@@ -79,4 +79,4 @@ std::optional<std::string> takeRemoval(runtime::SharedValues& values, long long 
 // Removes the room's values (after the room's row is deleted).
 void removeRoomState(runtime::SharedValues& values, long long room);
 
-}  // namespace lumora::chat
+}  // namespace lumora::chat::rooms

@@ -8,7 +8,7 @@
 #include "core/page_text.h"
 #include "runtime/output/editor/editor.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 namespace {
 
 constexpr std::string_view kScript = R"(<script language="javascript">
@@ -125,4 +125,4 @@ void PQMeefullscreen::I_init(runtime::PageContext& ctx) {
   out.write("</td>\r\n</tr>\r\n</table>\r\n</td>\r\n</tr>\r\n</table>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

@@ -3,11 +3,11 @@
 
 #include "runtime/frame/boxes.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmessageboxclose::I_init(runtime::PageContext& ctx) {
   runtime::writeMessageBox(ctx, {runtime::boxMessage(ctx.request.queryString()["msg"].toText()),
                                  true, "关闭此窗口", "window.close()"});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

@@ -3,11 +3,11 @@
 
 #include "runtime/frame/boxes.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmessageboxnone::I_init(runtime::PageContext& ctx) {
   runtime::writeMessageBox(ctx, {runtime::boxMessage(ctx.request.queryString()["msg"].toText()),
                                  false, {}, {}});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

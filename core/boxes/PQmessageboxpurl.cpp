@@ -4,7 +4,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmessageboxpurl::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
@@ -13,4 +13,4 @@ void PQmessageboxpurl::I_init(runtime::PageContext& ctx) {
                                  true, "确定", runtime::navigateScript("parent.window", address)});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

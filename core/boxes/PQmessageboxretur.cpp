@@ -3,11 +3,11 @@
 
 #include "runtime/frame/boxes.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmessageboxretur::I_init(runtime::PageContext& ctx) {
   runtime::writeMessageBox(ctx, {runtime::boxMessage(ctx.request.queryString()["msg"].toText()),
                                  true, " 返回 ", "window.history.go(-1)"});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

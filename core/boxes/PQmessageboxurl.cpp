@@ -10,7 +10,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 namespace fs = std::filesystem;
 namespace {
 
@@ -63,4 +63,4 @@ void PQmessageboxurl::I_init(runtime::PageContext& ctx) {
   removeSendFiles(ctx);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

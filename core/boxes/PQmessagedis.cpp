@@ -3,8 +3,8 @@
 
 #include "runtime/frame/boxes.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmessagedis::I_init(runtime::PageContext& ctx) { runtime::writeMessageBoxBody(ctx); }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

@@ -5,7 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 namespace {
 
 std::string button(std::string_view name, std::string_view caption, int answer) {
@@ -51,4 +51,4 @@ void PQmsg::I_init(runtime::PageContext& ctx) {
   out.write("</center>\r\n</td>\r\n</tr>\r\n</table>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

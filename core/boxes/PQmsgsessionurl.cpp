@@ -5,7 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 void PQmsgsessionurl::I_init(runtime::PageContext& ctx) {
   const std::string stored = ctx.session.get("CurrentURL").toText();
@@ -17,4 +17,4 @@ void PQmsgsessionurl::I_init(runtime::PageContext& ctx) {
                                  "确定", runtime::navigateScript("window", address)});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

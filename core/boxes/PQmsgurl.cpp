@@ -9,7 +9,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 namespace {
 
 struct Navigation {
@@ -44,4 +44,4 @@ void PQmsgurl::I_init(runtime::PageContext& ctx) {
                                      : std::string()});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::boxes {
 
 // The prompt box whose button opens the given address in the same window; it also removes the working files an external-mail send left behind.
 class PQmessageboxurl final : public runtime::Page {
@@ -56,4 +56,4 @@ class PQMeefullscreen final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::boxes

@@ -10,7 +10,7 @@
 #include "runtime/files/recursive_deletes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQcatlogdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -26,4 +26,4 @@ void PQcatlogdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "文档资源类别删除成功！", "CatlogListWait.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -11,7 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 std::string box(std::string_view msg) {
@@ -50,4 +50,4 @@ void PQcatlogdo::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect(box("更新文档类别成功"));
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -16,7 +16,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/trees.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -184,4 +184,4 @@ void PQcatloglist::I_init(runtime::PageContext& ctx) {
   out.write(kEnd);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

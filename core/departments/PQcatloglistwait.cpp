@@ -1,7 +1,7 @@
 // The way into the folder administration: a notice that loads it at once.
 #include "core/departments/pages.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQcatloglistwait::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"~(<html>
@@ -21,4 +21,4 @@ FONT { font-size: 9pt }
 )~");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

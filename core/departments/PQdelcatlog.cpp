@@ -4,7 +4,7 @@
 #include "runtime/frame/deletes/delete_box.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQdelcatlog::I_init(runtime::PageContext& ctx) {
   const std::string reminder =
@@ -15,4 +15,4 @@ void PQdelcatlog::I_init(runtime::PageContext& ctx) {
                              {"ZQID", "CatName"});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -2,10 +2,10 @@
 #include "core/departments/pages.h"
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQdelcatlogwait::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "CatlogDel.asp", "ZQID", runtime::WaitLine::Picture);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

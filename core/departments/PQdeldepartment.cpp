@@ -3,7 +3,7 @@
 #include "core/departments/pages.h"
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 constexpr std::string_view kCascade =
@@ -19,4 +19,4 @@ void PQdeldepartment::I_init(runtime::PageContext& ctx) {
                              {"DepartmentID", "DepartName"});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -8,7 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQdepartment::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -44,4 +44,4 @@ void PQdepartment::I_init(runtime::PageContext& ctx) {
   writeRecordForm(ctx, form);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

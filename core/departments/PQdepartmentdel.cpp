@@ -10,7 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 void PQdepartmentdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
@@ -29,4 +29,4 @@ void PQdepartmentdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "部门删除成功！", "departmentlist.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

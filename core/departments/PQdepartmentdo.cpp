@@ -11,7 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 std::string box(std::string_view msg) {
@@ -52,4 +52,4 @@ void PQdepartmentdo::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect(box("更新部门成功"));
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

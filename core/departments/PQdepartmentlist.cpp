@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -206,4 +206,4 @@ void PQdepartmentlist::I_init(runtime::PageContext& ctx) {
   out.write(kHeadEnd);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -9,7 +9,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/people/user_removal.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long department) {
   runtime::FreedUploads freed;
@@ -37,4 +37,4 @@ CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long departme
   return CascadeResult::Deleted;
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

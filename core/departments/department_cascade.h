@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 enum class CascadeResult { Deleted, NoSuchDepartment };
 
@@ -17,4 +17,4 @@ enum class CascadeResult { Deleted, NoSuchDepartment };
 // after the rollback, with nothing deleted.
 CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long department);
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 // Its button returns to the department tree.
 std::string departmentGoneBox();
@@ -12,4 +12,4 @@ std::string departmentGoneBox();
 // Its button returns to the folder administration.
 std::string folderGoneBox();
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 // DepartMentlist.asp: the department and post tree with its action icons.
 class PQdepartmentlist final : public runtime::Page {
@@ -71,4 +71,4 @@ class PQcatlogdel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

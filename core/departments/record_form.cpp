@@ -5,7 +5,7 @@
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 namespace {
 
 // The order number is checked as the browser reads numbers; the server
@@ -86,4 +86,4 @@ void writeRecordForm(runtime::PageContext& ctx, const RecordForm& f) {
 )~");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

@@ -8,7 +8,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::departments {
 
 struct RecordForm {
   std::string_view action;       // the save page
@@ -35,4 +35,4 @@ void writeRecordForm(runtime::PageContext& ctx, const RecordForm& form);
 // numbers only, so "1.5" is refused as well).
 long long postedOrderNumber(runtime::PageContext& ctx, std::string_view noun);
 
-}  // namespace lumora::core
+}  // namespace lumora::core::departments

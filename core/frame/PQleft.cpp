@@ -6,7 +6,7 @@
 #include "core/page_text.h"
 #include "runtime/output/tab_frame.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -71,4 +71,4 @@ void PQleft::I_init(runtime::PageContext& ctx) {
   ctx.response.write(crlf(kBody));
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

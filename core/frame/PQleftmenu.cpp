@@ -10,7 +10,7 @@
 #include "runtime/frame/personal_settings.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html><head>
@@ -148,4 +148,4 @@ void PQleftmenu::I_init(runtime::PageContext& ctx) {
   out.write("</DIV>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

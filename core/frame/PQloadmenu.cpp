@@ -5,7 +5,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 namespace {
 
 std::string menuPage(const Value& requested) {
@@ -33,4 +33,4 @@ void PQloadmenu::I_init(runtime::PageContext& ctx) {
   out.write("</td>\r\n</tr>\r\n</table>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

@@ -6,7 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 
 void PQmain::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -38,4 +38,4 @@ void PQmain::I_init(runtime::PageContext& ctx) {
   out.write("</HTML>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

@@ -6,7 +6,7 @@
 #include "runtime/frame/personal_settings.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 namespace {
 
 // Swallows F5 and Ctrl with any key, so the host cannot be reloaded from
@@ -87,4 +87,4 @@ void PQmenumain::I_init(runtime::PageContext& ctx) {
   out.write("</div>\r\n</td>\r\n</tr>\r\n</table>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::frame {
 
 // main.asp: the main window's frameset; its frame names are how desktop pages reach each other.
 class PQmain final : public runtime::Page {
@@ -31,4 +31,4 @@ class PQleftmenu final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::frame

@@ -6,7 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kHead = R"(<html>
@@ -92,4 +92,4 @@ void PQlogin::I_init(runtime::PageContext& ctx) {
   out.write(kFields);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

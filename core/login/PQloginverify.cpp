@@ -14,7 +14,7 @@
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kWrongPassword = "对不起,您输入的用户密码不正确,请重新输入!";
@@ -129,4 +129,4 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   refuse(ctx, state.isText() && state.text() == "2" ? kNonSystem : kDisabled);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

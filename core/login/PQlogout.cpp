@@ -6,7 +6,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kLeaveScript = R"(<script language="javascript">
@@ -67,4 +67,4 @@ void PQlogout::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmBoxEnd(ctx);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

@@ -7,7 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kNotFound = "您输入的用户名不存在，请重新输入。";
@@ -49,4 +49,4 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxClose(ctx, 0, kStored);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

@@ -2,7 +2,7 @@
 // a visitor without a login can leave a request for the administrator.
 #include "core/login/pages.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kPage = R"html(<html>
@@ -55,4 +55,4 @@ function CheckForm() {
 
 void PQlosepassword::I_init(runtime::PageContext& ctx) { ctx.response.write(kPage); }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

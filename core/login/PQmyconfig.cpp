@@ -5,11 +5,11 @@
 
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 
 void PQmyconfig::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQmyconfigI_init(ctx, "I_init");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

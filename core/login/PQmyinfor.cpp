@@ -8,7 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 // An empty password keeps the stored one, so only a typed one is checked
@@ -97,4 +97,4 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write(runtime::formFrameBottom("btnOK", "parent.window.close()"));
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

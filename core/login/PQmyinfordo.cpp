@@ -13,7 +13,7 @@
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kMissing = "对不起，您要修改的记录不存在。";
@@ -68,4 +68,4 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp", {.urlName = "URL"});
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

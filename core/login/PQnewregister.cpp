@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 // The contact checks follow.
@@ -127,4 +127,4 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write(runtime::formFrameBottom("btncancle", "window.close()"));
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

@@ -12,7 +12,7 @@
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kTaken = "对不起，系统已经存在该用户名，请重新输入。";
@@ -79,4 +79,4 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxClose(ctx, 0, kStored);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

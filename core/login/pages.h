@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::login {
 
 // The staff sign-in form (login.asp), reached through the entry page.
 class PQlogin final : public runtime::Page {
@@ -56,4 +56,4 @@ class PQmyconfig final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::login

@@ -3,7 +3,7 @@
 // no user data.
 #include "core/menu/pages.h"
 
-namespace lumora::core {
+namespace lumora::core::menu {
 
 void PQsound::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
@@ -15,4 +15,4 @@ void PQsound::I_init(runtime::PageContext& ctx) {
   out.write("</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::menu

@@ -11,7 +11,7 @@
 #include "runtime/people/presence.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::menu {
 namespace {
 
 constexpr std::string_view kChime = "parent.sound.location.href = \"sound.asp\";";
@@ -132,4 +132,4 @@ void PQsysmonitor::I_init(runtime::PageContext& ctx) {
   }
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::menu

@@ -5,7 +5,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::menu {
 namespace {
 
 void writeButton(runtime::PageContext& ctx, std::string_view address, std::string_view alt,
@@ -47,4 +47,4 @@ void PQtop::I_init(runtime::PageContext& ctx) {
   out.write("</tr>\r\n</table>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::menu

@@ -11,7 +11,7 @@
 #include "runtime/frame/personal_settings.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::core {
+namespace lumora::core::menu {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html><head>
@@ -89,4 +89,4 @@ void PQtreemenu::I_init(runtime::PageContext& ctx) {
   out.write(tree->text);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::menu

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::menu {
 
 // treemenu.asp: the tree menu, the default menu of the left pane.
 class PQtreemenu final : public runtime::Page {
@@ -26,4 +26,4 @@ class PQsysmonitor final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::menu

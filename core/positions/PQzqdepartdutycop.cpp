@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-namespace lumora::core {
+namespace lumora::core::positions {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -234,4 +234,4 @@ void PQzqdepartdutycop::I_init(runtime::PageContext& ctx) {
   out.write("</table>\r\n</form>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

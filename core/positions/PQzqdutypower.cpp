@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace lumora::core {
+namespace lumora::core::positions {
 namespace {
 
 constexpr std::string_view kHead =
@@ -128,4 +128,4 @@ void PQzqdutypower::I_init(runtime::PageContext& ctx) {
   out.write("\t</td>\r\n\t</tr>\r\n</table>\r\n</div>\r\n</form>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace lumora::core {
+namespace lumora::core::positions {
 
 void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -56,4 +56,4 @@ void PQzqdutypowerdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "更新部门职能成功", "DepartmentList.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

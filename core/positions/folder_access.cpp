@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace lumora::core {
+namespace lumora::core::positions {
 namespace {
 
 constexpr std::string_view kPrefixes[] = {"CHKDOC", "CHKDOP", "CHKDOS"};
@@ -220,4 +220,4 @@ void PQrolelistdo::I_init(runtime::PageContext& ctx) {
       url::param("目录访问权限设置成功") + "\";\r\n</script>\r\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

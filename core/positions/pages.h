@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::positions {
 
 // ZQ_DutyPower.asp: the rights editor of one position.
 class PQzqdutypower final : public runtime::Page {
@@ -47,4 +47,4 @@ class PQzqdepartdutycop final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

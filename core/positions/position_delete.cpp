@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace lumora::core {
+namespace lumora::core::positions {
 
 void PQzqdutypowerdela::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(
@@ -38,4 +38,4 @@ void PQzqdutypowerdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "删除操作成功完成！", "DepartMentlist.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::positions

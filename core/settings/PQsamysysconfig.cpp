@@ -4,7 +4,7 @@
 
 #include "runtime/output/tab_frame.h"
 
-namespace lumora::core {
+namespace lumora::core::settings {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -52,4 +52,4 @@ void PQsamysysconfig::I_init(runtime::PageContext& ctx) {
   ctx.response.write(kBody);
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace lumora::core {
+namespace lumora::core::settings {
 namespace {
 
 constexpr std::string_view kHead = R"~(<html>
@@ -117,4 +117,4 @@ void PQsasyspersonal::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</td></tr>\n</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

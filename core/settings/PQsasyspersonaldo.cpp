@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace lumora::core {
+namespace lumora::core::settings {
 namespace {
 
 // A whole number of at most five digits, as the form's fields allow.
@@ -67,4 +67,4 @@ void PQsasyspersonaldo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "系统信息个性化设置成功！", "SA_SysPersonal.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

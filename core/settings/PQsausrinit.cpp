@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace lumora::core {
+namespace lumora::core::settings {
 namespace {
 
 struct TextField {
@@ -138,4 +138,4 @@ void PQsausrinit::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

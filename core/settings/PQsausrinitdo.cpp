@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace lumora::core {
+namespace lumora::core::settings {
 namespace {
 
 // Leading and trailing blanks go; other white space stays.
@@ -45,4 +45,4 @@ void PQsausrinitdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "系统客户化成功！", "SA_UsrInit.asp");
 }
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::core {
+namespace lumora::core::settings {
 
 // SA_SysPersonalDo.asp: stores the signed-in user's settings and face.
 class PQsasyspersonaldo final : public runtime::Page {
@@ -31,4 +31,4 @@ class PQsausrinit final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::core
+}  // namespace lumora::core::settings

@@ -1,7 +1,7 @@
 // The table frame of the desk lists.
 #include "desk/templates/desk_list.h"
 
-namespace lumora::desk {
+namespace lumora::desk::templates {
 
 std::string listTableTop(std::string_view title, int span) {
   return "<table align=\"center\" width=\"100%\" bgcolor=\"#FFFFFF\" border=\"1\" "
@@ -11,4 +11,4 @@ std::string listTableTop(std::string_view title, int span) {
          std::string(title) + "</font></td></tr>\n";
 }
 
-}  // namespace lumora::desk
+}  // namespace lumora::desk::templates

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::desk {
+namespace lumora::desk::templates {
 
 // The list's table up to and with its title row (`title` is markup).
 std::string listTableTop(std::string_view title, int span);
@@ -15,4 +15,4 @@ inline constexpr std::string_view kHoverRow =
     "<tr height=\"23\" onmouseover=\"this.style.backgroundColor='#f2f8ff'\" "
     "onmouseout=\"this.style.backgroundColor='#ffffff'\">";
 
-}  // namespace lumora::desk
+}  // namespace lumora::desk::templates

@@ -11,7 +11,7 @@
 #include "runtime/output/tab_frame.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 namespace {
 
 struct Tab {
@@ -68,4 +68,4 @@ void PQodfrmmain::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -5,7 +5,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -71,4 +71,4 @@ void PQodsystem::I_init(runtime::PageContext& ctx) {
   out.write(kTail);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -7,7 +7,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 void PQodsystemdo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -20,4 +20,4 @@ void PQodsystemdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "公文管理系统设置成功！", "OD_System.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

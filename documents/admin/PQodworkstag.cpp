@@ -3,7 +3,7 @@
 
 #include "runtime/output/ordered_form.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 void PQodworkstag::I_init(runtime::PageContext& ctx) {
   runtime::runOrderedFormPage(ctx, {{"工作点", "StagName", "OD_WorkStagDo.asp"},
@@ -13,4 +13,4 @@ void PQodworkstag::I_init(runtime::PageContext& ctx) {
                            "SELECT StagName, OrderNumber, Remark FROM OD_WorkStag WHERE ODID = ?"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -7,7 +7,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 void PQodworkstagdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -36,4 +36,4 @@ void PQodworkstagdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, msg, "OD_WorkStaglist.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

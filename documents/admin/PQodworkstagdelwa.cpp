@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 void PQodworkstagdelwa::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_WorkStagDel.asp", "ODID", runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
@@ -37,4 +37,4 @@ void PQodworkstagdo::I_init(runtime::PageContext& ctx) {
   answer(ctx, "更新工作点成功");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 namespace {
 
 constexpr std::string_view kTableHead = R"HTML(<div align="center">
@@ -53,4 +53,4 @@ void PQodworkstaglist::I_init(runtime::PageContext& ctx) {
   });
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 Value numberingStyle(db::Connection& conn) {
   // The first row that a select of the table returns; no row counts as "A".
@@ -37,4 +37,4 @@ void storeNumberingStyle(db::Connection& conn, const Value& style) {
   tx.commit();
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

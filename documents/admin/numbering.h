@@ -10,7 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/value/value.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 // The rule in force: ODStyle of the first row as stored; "A" (automatic)
 // when the table has no row.
@@ -36,4 +36,4 @@ std::optional<std::string> newDocumentNumber(db::Connection& conn, std::string_v
 // the table is empty.
 void storeNumberingStyle(db::Connection& conn, const Value& style);
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::admin {
 
 // The administration frame: one tab per administration page the user may open.
 class PQodfrmmain final : public runtime::Page {
@@ -51,4 +51,4 @@ class PQodworkstagdel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::admin

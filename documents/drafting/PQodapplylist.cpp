@@ -2,10 +2,10 @@
 #include "documents/drafting/author_list.h"
 #include "documents/drafting/pages.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQodapplylist::I_init(runtime::PageContext& ctx) {
   writeAuthorList(ctx, AuthorListBody::Apply, "PQodapplylist");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

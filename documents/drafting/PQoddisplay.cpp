@@ -11,7 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 namespace {
 
 enum class Archive { Offered, Hidden };
@@ -40,4 +40,4 @@ void PQoddisplay::I_init(runtime::PageContext& ctx) { writeViewFrame(ctx, Archiv
 
 void PQoddisplayonly::I_init(runtime::PageContext& ctx) { writeViewFrame(ctx, Archive::Hidden); }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -3,10 +3,10 @@
 #include "documents/drafting/author_list.h"
 #include "documents/drafting/pages.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQoddocument::I_init(runtime::PageContext& ctx) {
   writeAuthorList(ctx, AuthorListBody::Archive, "PQoddocument");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -10,7 +10,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -153,4 +153,4 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   out.write(runtime::attachmentFormTail("<input type=\"submit\" name=\"btnOK\" value=\"发送\" class=\"buttons02\">"));
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

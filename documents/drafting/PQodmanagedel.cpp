@@ -14,7 +14,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 namespace {
 
 void collectFiles(db::Connection& conn, const Value& owner, const runtime::RecordFiles& kind,
@@ -58,4 +58,4 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "删除公文成功！", "OD_Managelist.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

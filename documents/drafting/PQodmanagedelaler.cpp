@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQodmanagedelaler::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"OD_ManageDelWait.asp", "您确信要删除公文：", "ODSubject", "",
@@ -14,4 +14,4 @@ void PQodmanagedelaler::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

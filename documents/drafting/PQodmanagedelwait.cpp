@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQodmanagedelwait::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_ManageDel.asp", "ODNumber", runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -10,7 +10,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQodmanagedis::I_init(runtime::PageContext& ctx) {
   ctx.response.setExpires(-1);
@@ -39,4 +39,4 @@ void PQodmanagedis::I_init(runtime::PageContext& ctx) {
   runtime::writeRecordSheet(ctx, sheet);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -19,7 +19,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 namespace {
 
 constexpr std::string_view kDuplicate = "对不起，数据库中已经存在相同公文编号的记录！";
@@ -151,4 +151,4 @@ void PQodmanagedo::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OD_ManageDoNext.asp?ODNumber=" + url::param(save.number()));
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void PQodmanagedonext::I_init(runtime::PageContext& ctx) {
   const std::string target = "OD_ManageSequenceDis.asp?ODNumber=" + url::param(ctx.request["ODNumber"]);
@@ -33,4 +33,4 @@ void PQodmanagedonext::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

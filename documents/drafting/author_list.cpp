@@ -8,7 +8,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 namespace {
 
 namespace search = runtime::search;
@@ -154,4 +154,4 @@ void writeAuthorList(runtime::PageContext& ctx, AuthorListBody body, std::string
   ctx.response.write("</form>\n</body></html>\n");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -9,7 +9,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 enum class AuthorListBody {
   Manage,  // the delete link only while no flow has started
@@ -20,4 +20,4 @@ enum class AuthorListBody {
 // The whole page; `routine` names the page class in error reports.
 void writeAuthorList(runtime::PageContext& ctx, AuthorListBody body, std::string_view routine);
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

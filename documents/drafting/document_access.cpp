@@ -5,7 +5,7 @@
 
 #include "runtime/access/accounts.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 bool maySeeDocument(db::Connection& conn, const Value& number, std::string_view account) {
   const std::string user(account);
@@ -19,4 +19,4 @@ bool maySeeDocument(db::Connection& conn, const Value& number, std::string_view 
               .eof();
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -7,9 +7,9 @@
 #include "platform/db/db.h"
 #include "platform/value/value.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 // Whether the account may see the document of this number.
 bool maySeeDocument(db::Connection& conn, const Value& number, std::string_view account);
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -9,7 +9,7 @@
 #include "documents/drafting/document_access.h"
 #include "runtime/output/record_attachments.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 namespace {
 
@@ -33,4 +33,4 @@ void registerFileListing(runtime::PageRegistry& pages) {
                         seenDocument});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -3,8 +3,8 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 void registerFileListing(runtime::PageRegistry& pages);
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::drafting {
 
 // The drafting form of a new document, or of one of the author's documents
 // whose flow has not started.
@@ -67,4 +67,4 @@ class PQoddisplayonly final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::drafting

@@ -16,7 +16,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 namespace {
 
 constexpr std::string_view kUnhandled = "<font color=red>未处理</font>";
@@ -63,4 +63,4 @@ void PQodacceptdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "删除公文成功！", "OD_Acceptlist.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

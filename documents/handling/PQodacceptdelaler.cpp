@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 
 void PQodacceptdelaler::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"OD_AcceptDelWait.asp", "您确信要删除公文：", "ODSubject", "",
@@ -15,4 +15,4 @@ void PQodacceptdelaler::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"ODNumber", "CurrentStag"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 
 void PQodacceptdelwait::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_AcceptDel.asp", {"ODNumber", "CurrentStag"}, runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -12,7 +12,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 namespace {
 
 namespace search = runtime::search;
@@ -122,4 +122,4 @@ void PQodacceptlist::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -8,7 +8,7 @@
 #include "runtime/flows/record_handling.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 namespace {
 
 namespace handling = runtime::record_handling;
@@ -56,4 +56,4 @@ void PQodfeedback::I_init(runtime::PageContext& ctx) {
                               doc["ODContent"].toText(), doc["CurrentStag"]);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

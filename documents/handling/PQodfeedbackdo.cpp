@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -45,4 +45,4 @@ void PQodfeedbackdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxPURL(ctx, 0, "公文批改成功！", "OD_AcceptList.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

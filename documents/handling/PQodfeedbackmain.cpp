@@ -12,7 +12,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 
 void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -27,4 +27,4 @@ void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
                           {"公文原稿", "OD_ManageDis.asp?ODNumber=" + n + "&none=none"}});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -8,7 +8,7 @@
 #include "runtime/flows/record_handling.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -56,4 +56,4 @@ void PQodfeeddis::I_init(runtime::PageContext& ctx) {
                                          maySeeDocument(ctx.db(), number, ctx.session.get("UserName").toText()));
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 
 // The documents that wait for the signed-in handler at their current work point.
 class PQodacceptlist final : public runtime::Page {
@@ -46,4 +46,4 @@ class PQodacceptdel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -5,7 +5,7 @@
 
 #include "runtime/flows/record_flow.h"
 
-namespace lumora::documents {
+namespace lumora::documents::handling {
 
 using runtime::record_flow::isHandler;
 using runtime::record_flow::postedPoint;
@@ -24,4 +24,4 @@ inline bool advanceWhenPassed(db::Connection& conn, runtime::flow::FlowStep& ste
   return runtime::record_flow::advanceWhenPassed(conn, runtime::record_flow::kDocumentFlow, step, number, point);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::handling

@@ -5,8 +5,8 @@
 
 #include "documents/routing/point_pages.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodmanagesequenc::I_init(runtime::PageContext& ctx) { runtime::record_points::runPointForm(ctx, kDocumentPoints); }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

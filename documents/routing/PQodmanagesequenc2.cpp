@@ -4,8 +4,8 @@
 
 #include "documents/routing/point_pages.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodmanagesequenc2::I_init(runtime::PageContext& ctx) { runtime::record_points::runPointDelete(ctx, kDocumentPoints); }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodmanagesequenc3::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"OD_ManageSequenceDelWait.asp", "您确信要删除工作点：", "ODNumberDis", "吗？", "", "ODID"};
@@ -12,4 +12,4 @@ void PQodmanagesequenc3::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"ODID", "ODNumber"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

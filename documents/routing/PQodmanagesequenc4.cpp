@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodmanagesequenc4::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_ManageSequenceDel.asp", {"ODNumber", "ODID"}, runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

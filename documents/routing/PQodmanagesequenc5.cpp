@@ -18,7 +18,7 @@
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -157,4 +157,4 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
                                     {.notStarted = notStarted, .currentOrder = current, .editor = editor, .shownModel = shown});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

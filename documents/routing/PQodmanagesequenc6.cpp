@@ -4,8 +4,8 @@
 
 #include "documents/routing/point_pages.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodmanagesequenc6::I_init(runtime::PageContext& ctx) { runtime::record_points::runPointSave(ctx, kDocumentPoints); }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

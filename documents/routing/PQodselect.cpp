@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/user_picker.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 void PQodselect::I_init(runtime::PageContext& ctx) {
   // The session check answers a visitor without a login before any of the page.
@@ -17,4 +17,4 @@ void PQodselect::I_init(runtime::PageContext& ctx) {
                                 runtime::PickerLayout::Handlers);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

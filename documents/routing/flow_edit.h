@@ -7,7 +7,7 @@
 
 #include "runtime/flows/record_flow.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 using runtime::record_flow::FlowEdit;
 using runtime::record_flow::holdsFlowEditRight;
@@ -20,4 +20,4 @@ inline bool lockFlow(db::Connection& db, const Value& number) {
   return runtime::record_flow::lockFlow(db, runtime::record_flow::kDocumentFlow, number);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

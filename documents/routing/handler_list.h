@@ -4,8 +4,8 @@
 
 #include "runtime/flows/record_flow.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 using runtime::record_flow::handlerListOfSelection;
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 // The flow of one document: its work points, the template application and
 // the flow start.
@@ -41,4 +41,4 @@ class PQodselect final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

@@ -3,7 +3,7 @@
 
 #include "runtime/flows/record_points.h"
 
-namespace lumora::documents {
+namespace lumora::documents::routing {
 
 inline constexpr runtime::record_points::PointPages kDocumentPoints{
     .flow = runtime::record_flow::kDocumentFlow,
@@ -22,4 +22,4 @@ inline constexpr runtime::record_points::PointPages kDocumentPoints{
     .folder = "",
     .names = runtime::work_point::MissingName::Skipped};
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::routing

@@ -3,7 +3,7 @@
 
 #include "documents/templates/work_points.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodfilemodel::I_init(runtime::PageContext& ctx) {
   runOrderedFormPage(ctx, {kTemplateForm,
@@ -13,4 +13,4 @@ void PQodfilemodel::I_init(runtime::PageContext& ctx) {
                            "SELECT ModelName, OrderNumber, Remark FROM OD_FileModel WHERE ODID = ?"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodfilemodeldel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -32,4 +32,4 @@ void PQodfilemodeldel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "流程模板删除成功！", "OD_FileModellist.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodfilemodeldela::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(
@@ -11,4 +11,4 @@ void PQodfilemodeldela::I_init(runtime::PageContext& ctx) {
       {"ODID", "ModelName"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodfilemodeldelw::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_FileModelDel.asp", "ODID", runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

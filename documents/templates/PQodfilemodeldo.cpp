@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg) {
@@ -38,4 +38,4 @@ void PQodfilemodeldo::I_init(runtime::PageContext& ctx) {
   answer(ctx, "更新流程模板成功");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

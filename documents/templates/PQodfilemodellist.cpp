@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 constexpr std::string_view kTableHead = R"HTML(<div align="center">
@@ -56,4 +56,4 @@ void PQodfilemodellist::I_init(runtime::PageContext& ctx) {
   });
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -7,7 +7,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -94,4 +94,4 @@ void PQodgongwenmodel::I_init(runtime::PageContext& ctx) {
   out.write(kTail);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

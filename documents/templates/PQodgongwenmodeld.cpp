@@ -9,7 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -36,4 +36,4 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OD_GongWenModelList.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

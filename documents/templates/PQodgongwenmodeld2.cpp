@@ -12,7 +12,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
@@ -60,4 +60,4 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OD_GongWenModelList.asp");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

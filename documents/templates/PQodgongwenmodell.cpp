@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -89,4 +89,4 @@ void PQodgongwenmodell::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</div>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -4,7 +4,7 @@
 
 #include "runtime/flows/template_steps.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodmodel::I_init(runtime::PageContext& ctx) {
   namespace steps = runtime::template_steps;
@@ -18,4 +18,4 @@ void PQodmodel::I_init(runtime::PageContext& ctx) {
                             .right = "CHKODC04"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

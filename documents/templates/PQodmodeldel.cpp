@@ -9,7 +9,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -37,4 +37,4 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 0, "删除工作点成功", back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodmodeldelalert::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(
@@ -12,4 +12,4 @@ void PQodmodeldelalert::I_init(runtime::PageContext& ctx) {
       {"ODID", "ModelID", "ModelName"});
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

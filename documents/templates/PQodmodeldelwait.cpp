@@ -3,11 +3,11 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 void PQodmodeldelwait::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OD_ModelDel.asp", {"ModelID", "ODID", "ModelName"},
                          runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -7,7 +7,7 @@
 #include "runtime/flows/template_steps.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 const std::string kHead = std::string(kListHead) + "<body leftmargin=\"1\" topmargin=\"1\">\n";
@@ -33,4 +33,4 @@ void PQodmodeldis::I_init(runtime::PageContext& ctx) {
   steps::writeTemplateChart(ctx, chart, ctx.request["ODID"], ctx.request["ModelName"].toText());
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

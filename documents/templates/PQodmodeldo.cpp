@@ -11,7 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 namespace {
 
 [[noreturn]] void answer(runtime::PageContext& ctx, std::string_view msg, std::string_view back) {
@@ -59,4 +59,4 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
   answer(ctx, "更新工作点成功", back);
 }
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::documents {
+namespace lumora::documents::templates {
 
 // The process template form, new or edit.
 class PQodfilemodel final : public runtime::Page {
@@ -87,4 +87,4 @@ class PQodgongwenmodeld final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::documents
+}  // namespace lumora::documents::templates

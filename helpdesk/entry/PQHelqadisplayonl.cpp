@@ -5,7 +5,7 @@
 #include "helpdesk/request_frame.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelqadisplayonl::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx);
@@ -14,4 +14,4 @@ void PQHelqadisplayonl::I_init(runtime::PageContext& ctx) {
                                   {"请求原稿", requestAddress("QA_ManageDis.asp", number)}});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

@@ -10,7 +10,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -89,4 +89,4 @@ void PQHelqaemailsend::I_init(runtime::PageContext& ctx) {
   out.write(kTail);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

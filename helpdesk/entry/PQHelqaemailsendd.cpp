@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/messages/account_mail.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelqaemailsendd::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -20,4 +20,4 @@ void PQHelqaemailsendd::I_init(runtime::PageContext& ctx) {
   runtime::sendPostedMail(ctx, mail, 1, "HelpDesk/QA_EmailSend.asp", true, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

@@ -15,7 +15,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 namespace {
 
 constexpr std::string_view kPicker = R"HTML(function SelectPeople(url)
@@ -70,4 +70,4 @@ void PQHelqamanage::I_init(runtime::PageContext& ctx) {
                    request, mode);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

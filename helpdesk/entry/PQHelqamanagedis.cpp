@@ -10,7 +10,7 @@
 #include "runtime/output/record_sheet.h"
 #include "runtime/output/sanitizer.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelqamanagedis::I_init(runtime::PageContext& ctx) {
   ctx.response.setBuffer(true);
@@ -42,4 +42,4 @@ void PQHelqamanagedis::I_init(runtime::PageContext& ctx) {
   runtime::writeRecordSheet(ctx, sheet);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

@@ -15,7 +15,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
   runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
@@ -36,4 +36,4 @@ void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("QA_ManageDoNext.asp?QANumber=" + url::param(post.number));
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

@@ -5,7 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelqamanagedone::I_init(runtime::PageContext& ctx) {
   const std::string target = "QA_ManageSequenceDis.asp?QANumber=" + url::param(ctx.request["QANumber"]);
@@ -40,4 +40,4 @@ void PQHelqamanagedone::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmBoxEnd(ctx);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

@@ -13,7 +13,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 namespace {
 
 namespace search = runtime::search;
@@ -96,4 +96,4 @@ void PQHelqamanagelist::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body></html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

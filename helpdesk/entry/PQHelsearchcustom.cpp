@@ -3,7 +3,7 @@
 // mode when `multi` is given. The list writes the choice into the opener.
 #include "helpdesk/entry/pages.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 void PQHelsearchcustom::I_init(runtime::PageContext& ctx) {
   const bool multi = !ctx.request["multi"].isBlank();
@@ -18,4 +18,4 @@ void PQHelsearchcustom::I_init(runtime::PageContext& ctx) {
                      "</frameset>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

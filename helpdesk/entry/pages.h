@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::entry {
 
 // The request form, a new request or an entered one.
 class PQHelqamanage final : public runtime::Page {
@@ -53,4 +53,4 @@ class PQHelqaemailsendd final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::entry

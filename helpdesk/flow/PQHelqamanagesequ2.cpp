@@ -4,8 +4,8 @@
 
 #include "helpdesk/flow/work_point_pages.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 void PQHelqamanagesequ2::I_init(runtime::PageContext& ctx) { runtime::record_points::runPointDelete(ctx, kRequestPoints); }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

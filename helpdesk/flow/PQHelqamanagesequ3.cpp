@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 void PQHelqamanagesequ3::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"QA_ManageSequenceDelWait.asp", "您确信要删除工作点：", "QANumberDis", "吗？", "", "QAID"};
@@ -13,4 +13,4 @@ void PQHelqamanagesequ3::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"QAID", "QANumber", "QANumberDis"});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 void PQHelqamanagesequ4::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "QA_ManageSequenceDel.asp", {"QANumber", "QAID"}, runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -15,7 +15,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -118,4 +118,4 @@ void PQHelqamanagesequ5::I_init(runtime::PageContext& ctx) {
                                      .shownModel = record_flow::postedPoint(ctx.request["FileModel"])});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -5,8 +5,8 @@
 
 #include "helpdesk/flow/work_point_pages.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 void PQHelqamanagesequ6::I_init(runtime::PageContext& ctx) { runtime::record_points::runPointSave(ctx, kRequestPoints); }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/user_picker.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 void PQHelqaselect::I_init(runtime::PageContext& ctx) {
   // The session check answers a visitor without a login before any of the page.
@@ -18,4 +18,4 @@ void PQHelqaselect::I_init(runtime::PageContext& ctx) {
                                 runtime::PickerLayout::Handlers, 1);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 // The flow page of one request.
 class PQHelqamanagesequ5 final : public runtime::Page {
@@ -42,4 +42,4 @@ class PQHelqaselect final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

@@ -4,7 +4,7 @@
 #include "helpdesk/request_flow.h"
 #include "runtime/flows/record_points.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::flow {
 
 inline constexpr runtime::record_points::PointPages kRequestPoints{
     .flow = record_flow::kRequestFlow,
@@ -26,4 +26,4 @@ inline constexpr runtime::record_points::PointPages kRequestPoints{
     .folder = "HelpDesk/",
     .names = runtime::work_point::MissingName::Gap};
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::flow

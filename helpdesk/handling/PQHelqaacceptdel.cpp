@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/record_attachments.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
   namespace record_flow = runtime::record_flow;
@@ -53,4 +53,4 @@ void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Acceptlist.asp", runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqaacceptdela::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"QA_AcceptDelWait.asp", "您确信要删除请求：", "ODSubject", "",
@@ -15,4 +15,4 @@ void PQHelqaacceptdela::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqaacceptdelw::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "QA_AcceptDel.asp", "QANumber", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

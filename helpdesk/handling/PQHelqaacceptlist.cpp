@@ -13,7 +13,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 namespace {
 
 namespace search = runtime::search;
@@ -120,4 +120,4 @@ void PQHelqaacceptlist::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

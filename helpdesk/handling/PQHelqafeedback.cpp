@@ -7,7 +7,7 @@
 #include "runtime/flows/record_handling.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 namespace {
 
 namespace handling = runtime::record_handling;
@@ -57,4 +57,4 @@ void PQHelqafeedback::I_init(runtime::PageContext& ctx) {
                               request["ODSubject"].toText(), request["ODContent"].toText(), request["CurrentStag"]);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -9,7 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqafeedbackdo::I_init(runtime::PageContext& ctx) {
   namespace handling = runtime::record_handling;
@@ -28,4 +28,4 @@ void PQHelqafeedbackdo::I_init(runtime::PageContext& ctx) {
   box("请求处理成功！");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqafeedbackma::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -22,4 +22,4 @@ void PQHelqafeedbackma::I_init(runtime::PageContext& ctx) {
                                       "&CurrentUsrID=ZQ_Customer&TableType=C&btnClose=None"}});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -7,7 +7,7 @@
 #include "helpdesk/request_history.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 void PQHelqafeeddis::I_init(runtime::PageContext& ctx) {
   ctx.response.setBuffer(true);
@@ -19,4 +19,4 @@ void PQHelqafeeddis::I_init(runtime::PageContext& ctx) {
                                          isStaffSession(ctx) && mayOpenRequest(ctx, number));
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::handling {
 
 // The requests waiting for the signed-in handler.
 class PQHelqaacceptlist final : public runtime::Page {
@@ -56,4 +56,4 @@ class PQHelqaacceptdel final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::handling

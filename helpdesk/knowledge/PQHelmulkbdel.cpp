@@ -17,7 +17,7 @@
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/QA_Knowledge.asp";
@@ -63,4 +63,4 @@ void PQHelmulkbdel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "成功删除选中知识库中内容！", kList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

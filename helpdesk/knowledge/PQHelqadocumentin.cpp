@@ -20,7 +20,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<script language="javascript">
@@ -216,4 +216,4 @@ void PQHelqadocumentin::I_init(runtime::PageContext& ctx) {
             "</td></tr>\n</table>\n</form>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

@@ -18,7 +18,7 @@
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 constexpr std::string_view kDuplicate = "对不起，数据库中已经存在相同请求编号的记录！";
@@ -151,4 +151,4 @@ void PQHelqadocumentin2::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "成功修改知识库记录！", "HelpDesk/QA_Knowledge.asp", runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

@@ -9,7 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -78,4 +78,4 @@ void PQHelqakbconditio::I_init(runtime::PageContext& ctx) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

@@ -20,7 +20,7 @@
 #include "platform/value/whole.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 namespace search = runtime::search;
@@ -201,4 +201,4 @@ void PQHelqaknowledge::I_init(runtime::PageContext& ctx) {
       "QA_Knowledge.asp", {"ReqTypeID", "UserName", "QANumber", "DocName", "DocContent", "StartDate", "EndDate"}));
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

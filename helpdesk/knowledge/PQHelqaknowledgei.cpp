@@ -12,7 +12,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -87,4 +87,4 @@ void PQHelqaknowledgei::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</td></tr>\n</table>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

@@ -9,7 +9,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/output/search_bar.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 namespace {
 
 // The stored names the HTML addresses in the upload folder ("../file/x.jpg",
@@ -91,4 +91,4 @@ void registerEntryFiles(runtime::PageRegistry& pages) {
                         openToAnyone});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

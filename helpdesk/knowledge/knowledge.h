@@ -12,7 +12,7 @@
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 
 // "添加/删除/修改知识库"
 inline constexpr std::string_view kKnowledgeRight = "CHKQAA06";
@@ -35,4 +35,4 @@ void recordEntryPictures(runtime::PageContext& ctx, long long entry, const std::
 // The /file/ listings of the entries' files and pictures.
 void registerEntryFiles(runtime::PageRegistry& pages);
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::knowledge {
 
 // The entries, one page at a time, with both searches.
 class PQHelqaknowledge final : public runtime::Page {
@@ -56,4 +56,4 @@ class PQHelmulkbdel final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::knowledge

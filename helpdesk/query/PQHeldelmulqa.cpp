@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 
 void PQHeldelmulqa::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"DelMulQAWait.asp", "您确信要删除吗？", "", "", "", "dellist"};
@@ -11,4 +11,4 @@ void PQHeldelmulqa::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

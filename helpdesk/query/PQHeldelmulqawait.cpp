@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 
 void PQHeldelmulqawait::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "MulQADel.asp", "dellist", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

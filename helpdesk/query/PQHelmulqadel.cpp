@@ -7,7 +7,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 
 void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -26,4 +26,4 @@ void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "删除请求成功！", "HelpDesk/QA_Document.asp", runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

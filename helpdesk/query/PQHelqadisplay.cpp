@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 
 void PQHelqadisplay::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -21,4 +21,4 @@ void PQHelqadisplay::I_init(runtime::PageContext& ctx) {
   writeRequestFrame(ctx, number, tabs);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

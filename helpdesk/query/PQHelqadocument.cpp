@@ -18,7 +18,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 namespace {
 
 namespace search = runtime::search;
@@ -213,4 +213,4 @@ void PQHelqadocument::I_init(runtime::PageContext& ctx) {
                                                          "DocName", "DocContent", "StartDate", "EndDate"}));
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -70,4 +70,4 @@ void PQHelqadosearchco::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</td></tr></table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

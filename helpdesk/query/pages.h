@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::query {
 
 // All requests, one page at a time, with both searches.
 class PQHelqadocument final : public runtime::Page {
@@ -43,4 +43,4 @@ class PQHelmulqadel final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::query

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHeldelmulcustom::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"DelMulCustomerWait.asp", "您确信要删除选择客户吗？", "", "",
@@ -15,4 +15,4 @@ void PQHeldelmulcustom::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

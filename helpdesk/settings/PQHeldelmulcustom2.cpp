@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHeldelmulcustom2::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "MulCustomerDel.asp", "dellist", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

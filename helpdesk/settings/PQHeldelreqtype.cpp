@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHeldelreqtype::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"DelReqTypeWait.asp", "您确信要删除请求类型：", "ReqTypeName", "吗？",
@@ -17,4 +17,4 @@ void PQHeldelreqtype::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"ReqTypeID", "ReqTypeName"});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHeldelreqtypewa::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "ReqTypeDel.asp", "ReqTypeID", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -8,7 +8,7 @@
 
 #include "runtime/output/tab_frame.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 struct Tab {
@@ -61,4 +61,4 @@ void PQHelinfomain::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

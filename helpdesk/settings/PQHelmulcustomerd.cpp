@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 constexpr std::string_view kCustomerList = "Usr_searchcust.asp?CurrentUsrID=ZQ_Customer&TableType=C";
@@ -54,4 +54,4 @@ void PQHelmulcustomerd::I_init(runtime::PageContext& ctx) {
   answer(ctx, "客户删除成功！");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -3,7 +3,7 @@
 
 #include "helpdesk/settings/work_points.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelqaworkstag::I_init(runtime::PageContext& ctx) {
   runtime::runOrderedFormPage(ctx, {kWorkPointForm,
@@ -14,4 +14,4 @@ void PQHelqaworkstag::I_init(runtime::PageContext& ctx) {
                                     runtime::BadKey::Empty});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

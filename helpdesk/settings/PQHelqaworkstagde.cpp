@@ -9,7 +9,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelqaworkstagde::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -24,4 +24,4 @@ void PQHelqaworkstagde::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "请求处理工作点删除成功！", kWorkPointList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelqaworkstagde2::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"QA_WorkStagDelWait.asp", "您确信要删除请求处理工作点：", "StagName", "吗？", "", "QAID"};
@@ -11,4 +11,4 @@ void PQHelqaworkstagde2::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"QAID", "StagName"});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -9,7 +9,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelqaworkstagdo::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -32,4 +32,4 @@ void PQHelqaworkstagdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "更新请求处理工作点成功", kWorkPointList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -8,7 +8,7 @@
 #include "runtime/output/list_footer.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 constexpr std::string_view kTableHead = R"HTML(<div align="center">
@@ -51,4 +51,4 @@ void PQHelqaworkstagli::I_init(runtime::PageContext& ctx) {
   });
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -10,7 +10,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelreqtype::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -45,4 +45,4 @@ void PQHelreqtype::I_init(runtime::PageContext& ctx) {
   runtime::writeOrderedForm(ctx, kRequestTypeForm, caption, values);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

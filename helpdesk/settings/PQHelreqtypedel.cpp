@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -45,4 +45,4 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "请求类型删除成功！", "HelpDesk/ReqTypelist.asp", runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -11,7 +11,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/ReqTypelist.asp";
@@ -50,4 +50,4 @@ void PQHelreqtypedo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "更新请求类型成功", kList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -16,7 +16,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 struct Type {
@@ -121,4 +121,4 @@ void PQHelreqtypelist::I_init(runtime::PageContext& ctx) {
   out.write(kTail);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

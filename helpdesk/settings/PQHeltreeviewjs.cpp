@@ -4,8 +4,8 @@
 
 #include "helpdesk/settings/tree_view.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 void PQHeltreeviewjs::I_init(runtime::PageContext& ctx) { ctx.response.write(treeViewBlock()); }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

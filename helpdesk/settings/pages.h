@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 // The settings frame: four tabs, each page in its own inline frame.
 class PQHelinfomain final : public runtime::Page {
@@ -93,4 +93,4 @@ class PQHelmulcustomerd final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -3,7 +3,7 @@
 
 #include "runtime/output/ordered_form.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 inline constexpr runtime::OrderedForm kRequestTypeForm{.noun = "请求类型",
                                                        .nameField = "ReqTypeName",
@@ -13,4 +13,4 @@ inline constexpr runtime::OrderedForm kRequestTypeForm{.noun = "请求类型",
                                                        .remarkCols = 47,
                                                        .refusal = runtime::Refusal::ErrorReport};
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

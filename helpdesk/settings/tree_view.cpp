@@ -3,7 +3,7 @@
 // its folder, loaded ahead of the first fold.
 #include "helpdesk/settings/tree_view.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 namespace {
 
 constexpr std::string_view kBlock = R"HTML(<style type="text/css">
@@ -30,4 +30,4 @@ void PQHeltreeviewjsI_init(runtime::PageContext& ctx) {
   runtime::guard(ctx, "PQHeltreeviewjsI_init", [&] { ctx.response.write(kBlock); });
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

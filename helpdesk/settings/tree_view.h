@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 // Writes the style block and the tree script where the page runs it.
 void PQHeltreeviewjsI_init(runtime::PageContext& ctx);
@@ -12,4 +12,4 @@ void PQHeltreeviewjsI_init(runtime::PageContext& ctx);
 // The same block as text.
 std::string treeViewBlock();
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -3,7 +3,7 @@
 
 #include "runtime/output/ordered_form.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::settings {
 
 inline constexpr runtime::OrderedForm kWorkPointForm{.noun = "请求处理工作点",
                                                      .nameField = "StagName",
@@ -14,4 +14,4 @@ inline constexpr runtime::OrderedForm kWorkPointForm{.noun = "请求处理工作
 
 inline constexpr std::string_view kWorkPointList = "HelpDesk/QA_WorkStaglist.asp";
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::settings

@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqafilemodel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -41,4 +41,4 @@ void PQHelqafilemodel::I_init(runtime::PageContext& ctx) {
                             values);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -9,7 +9,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqafilemodeld::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -32,4 +32,4 @@ void PQHelqafilemodeld::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "请求处理流程模板删除成功！", kTemplateList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqafilemodeld2::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"QA_FileModelDelWait.asp", "您确信要删除请求处理流程模板：", "ModelName", "吗？", "", "QAID"};
@@ -11,4 +11,4 @@ void PQHelqafilemodeld2::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"QAID", "ModelName"});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqafilemodeld3::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "QA_FileModelDel.asp", "QAID", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

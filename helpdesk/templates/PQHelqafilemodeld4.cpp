@@ -10,7 +10,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqafilemodeld4::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -38,4 +38,4 @@ void PQHelqafilemodeld4::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "更新请求处理流程模板成功", kTemplateList, runtime::kWholeReturn);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

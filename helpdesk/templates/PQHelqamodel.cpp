@@ -4,7 +4,7 @@
 
 #include "runtime/flows/template_steps.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqamodel::I_init(runtime::PageContext& ctx) {
   namespace steps = runtime::template_steps;
@@ -22,4 +22,4 @@ void PQHelqamodel::I_init(runtime::PageContext& ctx) {
                                    .emptyOnBadKey = true});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqamodeldel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -28,4 +28,4 @@ void PQHelqamodeldel::I_init(runtime::PageContext& ctx) {
   answerToStepList(ctx, "删除工作点成功", modelText, name.toText());
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqamodeldelal::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"QA_ModelDelWait.asp", "您确信要删除工作点：", "ModelName", "吗？", "", "QAID"};
@@ -12,4 +12,4 @@ void PQHelqamodeldelal::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"QAID", "ModelID", "ModelName"});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

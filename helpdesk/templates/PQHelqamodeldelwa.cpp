@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 void PQHelqamodeldelwa::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "QA_ModelDel.asp", {"ModelID", "QAID", "ModelName"}, runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

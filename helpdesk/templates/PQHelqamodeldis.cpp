@@ -4,7 +4,7 @@
 #include "runtime/flows/template_steps.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -37,4 +37,4 @@ void PQHelqamodeldis::I_init(runtime::PageContext& ctx) {
   steps::writeTemplateChart(ctx, chart, ctx.request["QAID"], ctx.request["ModelName"].toText());
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -14,7 +14,7 @@
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 namespace {
 
 // The radios offer "1" and "0" only.
@@ -69,4 +69,4 @@ void PQHelqamodeldo::I_init(runtime::PageContext& ctx) {
   answerToStepList(ctx, "更新工作点成功", modelText, name);
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

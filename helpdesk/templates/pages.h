@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 // The flow-template list, one page at a time.
 class PQHelqafilemodell final : public runtime::Page {
@@ -67,4 +67,4 @@ class PQHelqamodeldel final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

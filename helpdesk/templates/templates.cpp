@@ -4,7 +4,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 std::string stepListAddress(std::string_view templateKey, std::string_view templateName) {
   return "HelpDesk/QA_ModelDis.asp?QAID=" + url::param(templateKey) + "&ModelName=" + url::param(templateName);
@@ -18,4 +18,4 @@ void answerToStepList(runtime::PageContext& ctx, std::string_view msg, std::stri
   runtime::messageBoxURL(ctx, 1, msg, back, {.page = "MessageBoxURl.asp", .wholeReturn = true});
 }
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

@@ -7,7 +7,7 @@
 
 #include "runtime/output/ordered_form.h"
 
-namespace lumora::helpdesk {
+namespace lumora::helpdesk::templates {
 
 inline constexpr runtime::OrderedForm kTemplateForm{.noun = "请求处理流程模板",
                                                     .nameField = "ModelName",
@@ -30,4 +30,4 @@ std::string stepListAddress(std::string_view templateKey, std::string_view templ
 [[noreturn]] void answerToStepList(runtime::PageContext& ctx, std::string_view msg, std::string_view templateKey,
                                    std::string_view templateName);
 
-}  // namespace lumora::helpdesk
+}  // namespace lumora::helpdesk::templates

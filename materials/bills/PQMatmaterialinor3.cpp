@@ -12,7 +12,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 bool anyRight(runtime::PageContext& ctx, std::initializer_list<const char*> codes) {
@@ -209,4 +209,4 @@ void PQMatmaterialinor3::I_init(runtime::PageContext& ctx) {
   writeForm(ctx, s);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -11,7 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 enum class Mode { Display, Check, Entry, Finished, None };
@@ -212,4 +212,4 @@ void PQMatmaterialorde::I_init(runtime::PageContext& ctx) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -7,7 +7,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 struct Target {
@@ -84,4 +84,4 @@ void PQMatmessagebox::I_init(runtime::PageContext& ctx) {
             "</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

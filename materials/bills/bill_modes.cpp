@@ -1,7 +1,7 @@
 // The bill form's mode table.
 #include "materials/bills/bill_modes.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 constexpr BillModeRules kRules[] = {
@@ -33,4 +33,4 @@ BillMode billModeOf(std::string_view source) {
 
 const BillModeRules& rulesOf(BillMode mode) { return kRules[static_cast<int>(mode)]; }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 
 enum class BillMode { Entry, Correction, Check, Finished, View };
 
@@ -29,4 +29,4 @@ struct BillModeRules {
 
 const BillModeRules& rulesOf(BillMode mode);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -5,7 +5,7 @@
 
 #include "materials/form_styles.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 constexpr std::string_view kLinks = R"~(<html>
@@ -156,4 +156,4 @@ std::string billHead(BillPage page) {
   return std::string(kLinks) + styleBlock(page) + openWinScript(300) + std::string(kDisplayScripts);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

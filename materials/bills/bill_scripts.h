@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 
 enum class BillPage { Form, Display };
 
 // From <html> to the last script block (the title follows).
 std::string billHead(BillPage page);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

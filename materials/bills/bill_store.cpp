@@ -17,7 +17,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 namespace {
 
 [[noreturn]] void typeMismatch() { throw VbError(vberr::kTypeMismatch, "Type mismatch"); }
@@ -293,4 +293,4 @@ LoadedBill loadBill(runtime::PageContext& ctx, const BillKind& kind, const Value
   return bill;
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -14,7 +14,7 @@
 #include "materials/decimal.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 
 inline constexpr int kBillLines = 5;
 
@@ -103,4 +103,4 @@ struct LoadedBill {
 // throws the error the page reports.
 LoadedBill loadBill(runtime::PageContext& ctx, const BillKind& kind, const Value& orderCode);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::bills {
 
 // The stock bill form: entry, correction, finance check and display.
 class PQMatmaterialinor3 final : public runtime::Page {
@@ -21,4 +21,4 @@ class PQMatmessagebox final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::bills

@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMaterialstatic::I_init(runtime::PageContext& ctx) {
   ctx.response.write("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
@@ -11,4 +11,4 @@ void PQMaterialstatic::I_init(runtime::PageContext& ctx) {
                      html::attr(ctx.request["staticName"]) + "\"></body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 constexpr std::string_view kHeadLinks = R"~(<link rel="stylesheet" href="../style.css" type="text/css" title="style">
@@ -72,4 +72,4 @@ void PQMatmaterial::I_init(runtime::PageContext& ctx) {
   writeRegisterList(ctx, list);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -10,7 +10,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 // The classes of the post: the second class must exist and belong to the
@@ -82,4 +82,4 @@ void PQMatmaterialadd::I_init(runtime::PageContext& ctx) {
   out.write(popupFormEnd({}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

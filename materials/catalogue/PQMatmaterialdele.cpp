@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatmaterialdele::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -17,4 +17,4 @@ void PQMatmaterialdele::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("Material.asp?titlebar=" + url::param("物资浏览"));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

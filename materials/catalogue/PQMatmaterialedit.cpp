@@ -11,7 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 constexpr std::string_view kGone = "对不起，您要修改的物资已经不存在。";
@@ -81,4 +81,4 @@ void PQMatmaterialedit::I_init(runtime::PageContext& ctx) {
   out.write(popupFormEnd({}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

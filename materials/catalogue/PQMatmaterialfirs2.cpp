@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 constexpr std::string_view kCheck = R"~(<script language="javascript">
@@ -66,4 +66,4 @@ void PQMatmaterialfirs2::I_init(runtime::PageContext& ctx) {
   out.write(popupFormEnd({.submitLabel = "保存", .closeName = "button1", .columns = 1}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatmaterialfirs3::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -56,4 +56,4 @@ function IsNotOkinfosource() {
   out.write(popupFormEnd({.submitLabel = "保存", .closeName = "button1", .columns = 1}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatmaterialfirs4::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -17,4 +17,4 @@ void PQMatmaterialfirs4::I_init(runtime::PageContext& ctx) {
                     "MaterialFirstClass.asp", "物资大类"});
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -6,7 +6,7 @@
 #include "materials/catalogue/class_options.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatmaterialinor::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -53,4 +53,4 @@ function form1_onsubmit() {
 )~");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -11,7 +11,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 constexpr long long kPerPage = 4;
@@ -110,4 +110,4 @@ void PQMatmaterialinor2::I_init(runtime::PageContext& ctx) {
   out.write(kEnd);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 constexpr std::string_view kHeadLinks = R"~(<script language="javascript" src="../pqquellin.js"></script>
@@ -61,4 +61,4 @@ void PQMatmaterialseco::I_init(runtime::PageContext& ctx) {
   writeRegisterList(ctx, list);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

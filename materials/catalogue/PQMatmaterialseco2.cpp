@@ -11,7 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 void save(runtime::PageContext& ctx) {
@@ -64,4 +64,4 @@ void PQMatmaterialseco2::I_init(runtime::PageContext& ctx) {
   out.write(popupFormEnd({}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

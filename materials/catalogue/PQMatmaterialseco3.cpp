@@ -10,7 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatmaterialseco3::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -51,4 +51,4 @@ void PQMatmaterialseco3::I_init(runtime::PageContext& ctx) {
   out.write(popupFormEnd({}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

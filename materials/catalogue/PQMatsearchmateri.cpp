@@ -5,7 +5,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void PQMatsearchmateri::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
@@ -17,4 +17,4 @@ void PQMatsearchmateri::I_init(runtime::PageContext& ctx) {
   out.write("<frame name=\"eContent\" src=\"MaterialInOrOutS1.asp\">\n</frameset>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -3,7 +3,7 @@
 
 #include "runtime/access/rights.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 bool mayPickMaterials(runtime::PageContext& ctx) {
   for (const char* code : {"CHKFIN01", "CHKFIN02", "CHKFIN03", "CHKFIN06", "CHKFIN09"})
@@ -11,4 +11,4 @@ bool mayPickMaterials(runtime::PageContext& ctx) {
   return false;
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

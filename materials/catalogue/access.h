@@ -5,8 +5,8 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 bool mayPickMaterials(runtime::PageContext& ctx);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

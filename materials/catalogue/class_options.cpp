@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 namespace {
 
 std::string options(runtime::PageContext& ctx, std::string_view sql, std::string_view key) {
@@ -25,4 +25,4 @@ std::string secondClassOptions(runtime::PageContext& ctx) {
                  "SecondClassID");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -7,7 +7,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 // "<option value=\"\" selected></option>" and one option per first class
 // in id order.
@@ -15,4 +15,4 @@ std::string firstClassOptions(runtime::PageContext& ctx);
 // The same over every second class.
 std::string secondClassOptions(runtime::PageContext& ctx);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

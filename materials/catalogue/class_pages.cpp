@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 void checkClassName(std::string_view name) {
   if (vb::len(name) > 25) throw db::DbError(db::kProviderError, "String or binary data would be truncated.");
@@ -52,4 +52,4 @@ void deleteClass(runtime::PageContext& ctx, const ClassDelete& d) {
   ctx.response.redirect(back);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -7,7 +7,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 inline constexpr std::string_view kClassGone = "对不起，您要修改的类别已经不存在。";
 
@@ -40,4 +40,4 @@ struct ClassDelete {
 // nothing and returns to the list.
 void deleteClass(runtime::PageContext& ctx, const ClassDelete& d);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 std::string materialFormHead(std::string_view title, ClassChecks classes) {
   std::string out = R"~(<html>
@@ -47,4 +47,4 @@ std::string materialInputs(const MaterialValues& v) {
          materialInput("最低存量：", "MiniNumber", v.MiniNumber, 0);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 enum class ClassChecks { Ask, Skip };
 
@@ -25,4 +25,4 @@ struct MaterialValues {
 };
 std::string materialInputs(const MaterialValues& v);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

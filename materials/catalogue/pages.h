@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::catalogue {
 
 // The material list, one page at a time.
 class PQMatmaterial final : public runtime::Page {
@@ -88,4 +88,4 @@ class PQMatmaterialinor2 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::catalogue

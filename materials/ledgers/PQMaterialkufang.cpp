@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 void PQMaterialkufang::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -30,4 +30,4 @@ void PQMaterialkufang::I_init(runtime::PageContext& ctx) {
           buttonsRow("Submit3", "Submit22", 56)));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

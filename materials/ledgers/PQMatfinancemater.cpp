@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 void PQMatfinancemater::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -22,4 +22,4 @@ void PQMatfinancemater::I_init(runtime::PageContext& ctx) {
                               labelledRow("物资编号", materialControls(1)) + buttonsRow("Submit", "Submit2", 80)));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

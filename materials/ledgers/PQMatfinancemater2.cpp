@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 namespace {
 
 std::string cell(const std::string& content) {
@@ -118,4 +118,4 @@ void PQMatfinancemater2::I_init(runtime::PageContext& ctx) {
             "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</div>\n<br>" + printLink() + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -16,7 +16,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 namespace {
 
 constexpr std::string_view kFourSpaces = "&nbsp;&nbsp;&nbsp;&nbsp;";
@@ -121,4 +121,4 @@ void PQMatkufangtj::I_init(runtime::PageContext& ctx) {
             printLink() + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -5,7 +5,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 void PQMatmaterialacco::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -21,4 +21,4 @@ void PQMatmaterialacco::I_init(runtime::PageContext& ctx) {
           buttonsRow("Submit", "Submit2", 80)));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -11,7 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 namespace {
 
 std::string cell(const std::string& content) { return "<td nowrap align=\"left\">&nbsp;" + content + "&nbsp;</td>"; }
@@ -44,4 +44,4 @@ void PQMatmaterialacco2::I_init(runtime::PageContext& ctx) {
   out.write(totals + cell(total.amount()) + "</tr>\n</table>\n<br>" + printLink() + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -4,7 +4,7 @@
 // room with the date.
 #include "materials/ledgers/ledger_lines.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 std::vector<LedgerLine> ledgerLines(db::Connection& conn, const std::string& code, const Date& start,
                                     const Date& end) {
@@ -68,4 +68,4 @@ std::vector<FlowLine> flowLines(db::Connection& conn, const FlowFilter& filter, 
   return out;
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -11,7 +11,7 @@
 #include "materials/report_kit.h"
 #include "platform/db/db.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 // A checked "0"/"1" line of one material.
 struct LedgerLine {
@@ -45,4 +45,4 @@ struct FlowLine : ReportLine {
 // material, both classes and sending room exist, by key.
 std::vector<FlowLine> flowLines(db::Connection& conn, const FlowFilter& filter, const Date& start, const Date& end);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

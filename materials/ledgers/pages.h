@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::ledgers {
 
 // The stock-goods ledger of one material over a period.
 class PQMatfinancemater2 final : public runtime::Page {
@@ -37,4 +37,4 @@ class PQMatmaterialacco final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::ledgers

@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 void PQMatfinancemater3::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -32,4 +32,4 @@ void PQMatfinancemater3::I_init(runtime::PageContext& ctx) {
   writeBillQueue(ctx, q);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -4,7 +4,7 @@
 #include "materials/rooms/work_list.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 void PQMatmaterialbill::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -12,4 +12,4 @@ void PQMatmaterialbill::I_init(runtime::PageContext& ctx) {
   writeWorkList(ctx, WorkRole::Finance, "Materialbillchoosecw.asp");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

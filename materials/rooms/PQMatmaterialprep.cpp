@@ -1,7 +1,7 @@
 // An empty document of the materials folder.
 #include "materials/rooms/pages.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 void PQMatmaterialprep::I_init(runtime::PageContext& ctx) {
   ctx.response.write("<html>\r\n<head>\r\n<title>Untitled Document</title>\r\n"
@@ -9,4 +9,4 @@ void PQMatmaterialprep::I_init(runtime::PageContext& ctx) {
                      "<body bgcolor=\"#FFFFFF\">\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

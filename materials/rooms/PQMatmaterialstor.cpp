@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 namespace {
 
 constexpr std::string_view kHeadLinks = R"~(<link rel="stylesheet" href="../style.css" type="text/css" title="style">
@@ -60,4 +60,4 @@ void PQMatmaterialstor::I_init(runtime::PageContext& ctx) {
   writeRegisterList(ctx, list);
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

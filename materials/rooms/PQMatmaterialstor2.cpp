@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 void PQMatmaterialstor2::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -25,4 +25,4 @@ void PQMatmaterialstor2::I_init(runtime::PageContext& ctx) {
   out.write(roomFormBody(RoomForm::Add, {}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -8,7 +8,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 void PQMatmaterialstor3::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -21,4 +21,4 @@ void PQMatmaterialstor3::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("MaterialStoreRoom.asp?titlebar=" + url::param("库房管理"));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -7,7 +7,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 namespace {
 
 constexpr std::string_view kGone = "对不起，您要修改的库房已经不存在。";
@@ -44,4 +44,4 @@ void PQMatmaterialstor4::I_init(runtime::PageContext& ctx) {
                                           rs["TureName"].toText()}));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

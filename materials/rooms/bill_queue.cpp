@@ -6,7 +6,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 namespace {
 
 constexpr long long kPerPage = 16;
@@ -64,4 +64,4 @@ void writeBillQueue(runtime::PageContext& ctx, const BillQueue& q) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -11,7 +11,7 @@
 #include "materials/bill_kinds.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 struct BillQueue {
   std::string_view right;       // CHKFIN05, CHKFIN03
@@ -28,4 +28,4 @@ struct BillQueue {
 // The whole page (the start-ups have run).
 void writeBillQueue(runtime::PageContext& ctx, const BillQueue& queue);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 // The store-room register, one page at a time.
 class PQMatmaterialstor final : public runtime::Page {
@@ -56,4 +56,4 @@ class PQMatmaterialprep final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

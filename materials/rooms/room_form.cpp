@@ -10,7 +10,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 namespace {
 
 constexpr std::string_view kPicker = R"~(<script language="javascript">
@@ -81,4 +81,4 @@ std::optional<RoomPost> postedRoom(runtime::PageContext& ctx) {
   return RoomPost{name, *stored};
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

@@ -8,7 +8,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 enum class RoomForm { Add, Edit };
 
@@ -30,4 +30,4 @@ struct RoomPost {
 };
 std::optional<RoomPost> postedRoom(runtime::PageContext& ctx);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

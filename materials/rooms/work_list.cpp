@@ -9,7 +9,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 namespace {
 
 constexpr long long kPerPage = 16;
@@ -128,4 +128,4 @@ void writeWorkList(runtime::PageContext& ctx, WorkRole role, std::string_view ad
   out.write("</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

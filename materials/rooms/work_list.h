@@ -9,11 +9,11 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::rooms {
 
 enum class WorkRole { Finance, Manager, Keeper };
 
 // The whole page of the role's list (the start-ups have run).
 void writeWorkList(runtime::PageContext& ctx, WorkRole role, std::string_view address);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::rooms

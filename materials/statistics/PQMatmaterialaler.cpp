@@ -10,7 +10,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 namespace {
 
 std::string hidden(std::string_view name, const std::string& value) {
@@ -112,4 +112,4 @@ void PQMatmaterialaler::I_init(runtime::PageContext& ctx) {
   out.write("</td></tr></table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 
 void PQMatmaterialcost::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -24,4 +24,4 @@ void PQMatmaterialcost::I_init(runtime::PageContext& ctx) {
           buttonsRow("Submit", "Submit2", 80)));
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

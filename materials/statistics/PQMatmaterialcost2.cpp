@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 namespace {
 
 std::string cell(const std::string& content, std::string_view align = "left") {
@@ -108,4 +108,4 @@ void PQMatmaterialcost2::I_init(runtime::PageContext& ctx) {
   w.write("</table>\n<br>" + printLink() + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

@@ -9,7 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 
 void PQMatmaterialstoc2::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -51,4 +51,4 @@ void PQMatmaterialstoc2::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n<br>" + printLink("center", 0) + "</div>\n</ul>\n</center>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 
 // The stock-in or stock-out statistics of a period, per material and class.
 class PQMatmaterialcost2 final : public runtime::Page {
@@ -32,4 +32,4 @@ class PQMatmaterialaler final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

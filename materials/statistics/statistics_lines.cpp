@@ -4,7 +4,7 @@
 
 #include "materials/balances.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 
 std::vector<StatisticsLine> statisticsLines(db::Connection& conn, std::string_view kind, const Date& start,
                                             const Date& end) {
@@ -99,4 +99,4 @@ std::vector<AlertMaterial> alertMaterials(db::Connection& conn, long long offset
   return out;
 }
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

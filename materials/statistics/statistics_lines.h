@@ -13,7 +13,7 @@
 #include "materials/report_kit.h"
 #include "platform/db/db.h"
 
-namespace lumora::materials {
+namespace lumora::materials::statistics {
 
 // A checked line of the statistics. A line whose material, classes or room
 // have gone is not listed, but its material still counts in the grouping.
@@ -54,4 +54,4 @@ struct AlertMaterial {
 // line, 0 without one) lies strictly below MiniNumber or above MaxNumber.
 std::vector<AlertMaterial> alertMaterials(db::Connection& conn, long long offset, long long limit);
 
-}  // namespace lumora::materials
+}  // namespace lumora::materials::statistics

@@ -2,8 +2,8 @@
 #include "meetings/attendance/meeting_display.h"
 #include "meetings/attendance/pages.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 void PQMeemeetingallin::I_init(runtime::PageContext& ctx) { writeMeetingDisplay(ctx, Display::WithMinutes); }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

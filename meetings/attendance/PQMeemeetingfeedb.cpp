@@ -7,7 +7,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 void PQMeemeetingfeedb::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -46,4 +46,4 @@ void PQMeemeetingfeedb::I_init(runtime::PageContext& ctx) {
             " cols=\"90\">" + html::text(remark) + "</textarea></td></tr>\n</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

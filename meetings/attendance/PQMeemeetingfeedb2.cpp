@@ -12,7 +12,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 void PQMeemeetingfeedb2::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -41,4 +41,4 @@ void PQMeemeetingfeedb2::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxClose(ctx, 1, "会议通知回复成功");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

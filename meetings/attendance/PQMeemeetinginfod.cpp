@@ -2,8 +2,8 @@
 #include "meetings/attendance/meeting_display.h"
 #include "meetings/attendance/pages.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 void PQMeemeetinginfod::I_init(runtime::PageContext& ctx) { writeMeetingDisplay(ctx, Display::Notice); }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -99,4 +99,4 @@ void PQMeeoacondition::I_init(runtime::PageContext& ctx) {
   ctx.response.write(std::string(kBody) + runtime::dialogDateCheck() + std::string(kBodyAfter));
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -14,7 +14,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 namespace {
 
 namespace search = runtime::search;
@@ -153,4 +153,4 @@ void PQMeeoameetingall::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -10,7 +10,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 namespace {
 
 constexpr std::string_view kBodyTop = R"HTML(</head>
@@ -92,4 +92,4 @@ void PQMeeoameetingent::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -13,7 +13,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -150,4 +150,4 @@ void writeMeetingDisplay(runtime::PageContext& ctx, Display display) {
     setMeetingFlag(ctx.db(), (*s.meeting)["OAID"].toInt64(), ctx.session["UserName"].toText(), runtime::StatusField::Read);
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -6,11 +6,11 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 enum class Display { Notice, WithMinutes };
 
 // The whole page, from the start-ups on.
 void writeMeetingDisplay(runtime::PageContext& ctx, Display display);
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::attendance {
 
 // The meetings not yet ended to which the user is invited.
 class PQMeeoameetingent final : public runtime::Page {
@@ -42,4 +42,4 @@ class PQMeeoacondition final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::attendance

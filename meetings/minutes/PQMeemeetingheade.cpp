@@ -11,7 +11,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::minutes {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -83,4 +83,4 @@ void PQMeemeetingheade::I_init(runtime::PageContext& ctx) {
             " class=\"buttons02\" onclick=\"history.back()\"></td></tr>\n</table>\n</form>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::minutes

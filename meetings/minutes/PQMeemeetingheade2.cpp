@@ -14,7 +14,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::minutes {
 
 void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
   runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
@@ -40,4 +40,4 @@ void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
   runtime::msgSessionURL(ctx, 1, "会议纪要保存成功！");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::minutes

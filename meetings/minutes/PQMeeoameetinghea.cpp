@@ -10,7 +10,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::minutes {
 namespace {
 
 namespace search = runtime::search;
@@ -83,4 +83,4 @@ void PQMeeoameetinghea::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::minutes

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::minutes {
 
 // The meetings the user registered, to write their minutes.
 class PQMeeoameetinghea final : public runtime::Page {
@@ -21,4 +21,4 @@ class PQMeemeetingheade2 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::minutes

@@ -15,7 +15,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -262,4 +262,4 @@ void PQMeemeetinginfor::I_init(runtime::PageContext& ctx) {
   writeLowerRows(ctx, f);
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

@@ -26,7 +26,7 @@
 #include "runtime/text/status_list.h"
 #include "platform/value/whole.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 namespace {
 
 namespace shortmsg = runtime::shortmsg;
@@ -207,4 +207,4 @@ void PQMeemeetinginfor2::I_init(runtime::PageContext& ctx) {
   runtime::msgSessionURL(ctx, 1, "会议保存成功！");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

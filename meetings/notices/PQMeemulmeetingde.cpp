@@ -15,7 +15,7 @@
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 namespace {
 
 std::vector<long long> keysOf(const std::string& list) {
@@ -49,4 +49,4 @@ void PQMeemulmeetingde::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("OA_MeetingRegList.asp");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

@@ -14,7 +14,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 namespace {
 
 namespace search = runtime::search;
@@ -132,4 +132,4 @@ void PQMeeoameetingreg::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

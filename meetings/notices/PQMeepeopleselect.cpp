@@ -3,8 +3,8 @@
 
 #include "runtime/output/user_picker.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 
 void PQMeepeopleselect::I_init(runtime::PageContext& ctx) { runtime::writePersonPicker(ctx); }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 namespace {
 
 [[noreturn]] void damaged() { throw VbError(vberr::kSubscript, "Subscript out of range"); }
@@ -92,4 +92,4 @@ std::string statusTable(const db::Row& notice, const Answers& answers, const Nam
   return out + "</table>";
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

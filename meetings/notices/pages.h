@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::notices {
 
 // The notice editor: a new notice, or one of the organiser's own.
 class PQMeemeetinginfor final : public runtime::Page {
@@ -32,4 +32,4 @@ class PQMeepeopleselect final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::notices

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 void PQMeedelmeetingro::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box;
@@ -16,4 +16,4 @@ void PQMeedelmeetingro::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

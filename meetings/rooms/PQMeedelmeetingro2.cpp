@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 void PQMeedelmeetingro2::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "MeetingRoomDel.asp", "OAID", runtime::WaitLine::Going);
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

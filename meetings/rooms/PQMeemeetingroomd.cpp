@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 void PQMeemeetingroomd::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -19,4 +19,4 @@ void PQMeemeetingroomd::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("MeetingRoomList.asp");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

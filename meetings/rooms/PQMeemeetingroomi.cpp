@@ -7,7 +7,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -99,4 +99,4 @@ void PQMeemeetingroomi::I_init(runtime::PageContext& ctx) {
             "</table>\n</div>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

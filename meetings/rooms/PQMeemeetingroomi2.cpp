@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 std::string item(std::string_view label, const std::string& value) {
@@ -45,4 +45,4 @@ void PQMeemeetingroomi2::I_init(runtime::PageContext& ctx) {
             " class=\"buttons02\" onclick=\"window.close()\">&nbsp;</td></tr>\n</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

@@ -13,7 +13,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 constexpr long long kNameWidth = 100;  // OA_MeetingRoom_Infor.Name and Address hold 100 characters
@@ -68,4 +68,4 @@ void PQMeemeetingroomi3::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "新建会议室信息成功", kBack);
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

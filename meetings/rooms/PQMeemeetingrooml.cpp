@@ -8,7 +8,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 namespace search = runtime::search;
@@ -104,4 +104,4 @@ void PQMeemeetingrooml::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

@@ -3,8 +3,8 @@
 #include "meetings/rooms/pages.h"
 #include "meetings/rooms/usage_page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 void PQMeemeetingrooml2::I_init(runtime::PageContext& ctx) { writeUsagePage(ctx, UsageVariant::Picker); }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

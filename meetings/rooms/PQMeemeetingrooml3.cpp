@@ -2,7 +2,7 @@
 // no login, the list does.
 #include "meetings/rooms/pages.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 void PQMeemeetingrooml3::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"HTML(<html>
@@ -19,4 +19,4 @@ void PQMeemeetingrooml3::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

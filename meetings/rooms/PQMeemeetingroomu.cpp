@@ -10,7 +10,7 @@
 #include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
@@ -70,4 +70,4 @@ void PQMeemeetingroomu::I_init(runtime::PageContext& ctx) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 // The room form: an empty one to add a room, or one room's stored values.
 class PQMeemeetingroomi final : public runtime::Page {
@@ -62,4 +62,4 @@ class PQMeemeetingrooml2 final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

@@ -20,7 +20,7 @@
 #include "runtime/text/html.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 namespace {
 
 namespace search = runtime::search;
@@ -308,4 +308,4 @@ void writeUsagePage(runtime::PageContext& ctx, UsageVariant variant) {
             " value=\"\">\n<input type=\"hidden\" name=\"EDate\" value=\"\">\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

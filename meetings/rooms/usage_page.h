@@ -5,11 +5,11 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::meetings {
+namespace lumora::meetings::rooms {
 
 enum class UsageVariant { Report, Picker };
 
 // The whole page of the variant, from the start-ups to the closing tags.
 void writeUsagePage(runtime::PageContext& ctx, UsageVariant variant);
 
-}  // namespace lumora::meetings
+}  // namespace lumora::meetings::rooms

@@ -9,7 +9,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 bool allDigits(std::string_view s) {
@@ -132,4 +132,4 @@ std::optional<Date> readFormDate(std::string_view text) {
   return Date{year, static_cast<int>(month), static_cast<int>(day)};
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -10,8 +10,9 @@
 
 #include "platform/value/value.h"
 #include "runtime/access/account_names.h"
+#include "runtime/access/namespace.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // The client function IsDate(DateString, Dilimeter): year, month and day
 // joined by the separator ("-" when none is given), or month, day and
@@ -46,4 +47,4 @@ std::string formInput(std::string_view type, std::string_view name, std::string_
 // The date IsDate accepts, read the same way; nullopt for any other text.
 std::optional<Date> readFormDate(std::string_view text);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -3,7 +3,7 @@
 
 #include "platform/value/value.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 bool isWordChar(char c) {
@@ -48,4 +48,4 @@ function ValidateForm(theForm) {
 </script>
 )JS";
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

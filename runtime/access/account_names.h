@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-namespace lumora::runtime::inline access {
+#include "runtime/access/namespace.h"
+
+namespace lumora::runtime::access {
 
 // Letters, digits and "_", 1 to 16 of them; never "sa" in any letter case.
 bool isRegistrableAccount(std::string_view name);
@@ -19,4 +21,4 @@ bool isPasswordText(std::string_view password);
 // the account characters, the password of them.
 extern const std::string_view kLoginFormScript;
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -5,7 +5,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 // Names bound in one IN list; well below every engine's parameter limit.
@@ -101,4 +101,4 @@ bool isSessionAccount(PageContext& ctx, std::string_view account) {
   return sameAccount(ctx.session["UserName"].toText(), account);
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

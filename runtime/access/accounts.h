@@ -15,10 +15,11 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // The account states of ZQ_UserInfor.AccountState.
 inline constexpr std::string_view kStateApplicant = "0";  // applicant or disabled
@@ -77,4 +78,4 @@ std::optional<std::string> storedAccount(db::Connection& db, std::string_view ac
 // Whether the account is the signed-in user (the session key UserName).
 bool isSessionAccount(PageContext& ctx, std::string_view account);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

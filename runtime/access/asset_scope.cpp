@@ -5,7 +5,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/access/scope.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 std::vector<long long> assetDepartments(PageContext& ctx) {
   const std::optional<long long> own = ownDepartment(ctx);
@@ -36,4 +36,4 @@ std::optional<AssetCondition> assetScopeCondition(PageContext& ctx, std::string_
       std::move(params)};
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

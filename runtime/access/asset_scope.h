@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // The departments of the scope of a user without CHKASS01: the own
 // department and every one below it; the own key alone when it is 0 or
@@ -29,4 +30,4 @@ struct AssetCondition {
 // scope; nullopt for every asset.
 std::optional<AssetCondition> assetScopeCondition(PageContext& ctx, std::string_view keyColumn);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

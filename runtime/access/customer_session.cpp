@@ -8,7 +8,7 @@
 #include "runtime/text/account_lists.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 constexpr std::string_view kSignInFirst = "对不起，请首先登录系统。";
@@ -57,4 +57,4 @@ void endCustomerSessions(PageContext& ctx, std::string_view account) {
   if (mine) ctx.session.set(kCustomerSignInKey, generation);
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "platform/value/value.h"
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // The session key of the signed-in customer's account, as ZQ_Customer stores it.
 inline constexpr std::string_view kCustomerKey = "CurrentCustomer";
@@ -45,4 +46,4 @@ void dropCustomer(PageContext& ctx);
 // page's own.
 void endCustomerSessions(PageContext& ctx, std::string_view account);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

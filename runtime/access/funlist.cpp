@@ -1,7 +1,7 @@
 // The right-code list functions.
 #include "runtime/access/funlist.h"
 
-namespace lumora::runtime::inline access::funlist {
+namespace lumora::runtime::access::funlist {
 
 bool contains(std::string_view list, std::string_view code) {
   std::string token(code);
@@ -61,4 +61,4 @@ std::string join(const std::vector<std::string>& codes) {
   return out;
 }
 
-}  // namespace lumora::runtime::inline access::inline access::funlist
+}  // namespace lumora::runtime::access::funlist

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumora::runtime::inline access::funlist {
+#include "runtime/access/namespace.h"
+
+namespace lumora::runtime::access::funlist {
 
 // True when the list holds the code: the code followed by "*" stands in it
 // (case-sensitive). This is the test of haspower.
@@ -40,4 +42,4 @@ std::string fromPosted(std::string_view posted);
 // A list of the codes in order, each followed by "*".
 std::string join(const std::vector<std::string>& codes);
 
-}  // namespace lumora::runtime::inline access::inline access::funlist
+}  // namespace lumora::runtime::access::funlist

@@ -12,7 +12,7 @@
 #include "runtime/frame/shared_values.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 constexpr std::size_t kTokenLength = 32;
@@ -76,4 +76,4 @@ std::optional<std::string> takeLinkToken(PageContext& ctx, std::string_view kind
   return liveAccount(ctx, stored);
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // A new token of the kind ("PortalReset") for the account, good for
 // `seconds` from now; the account's earlier tokens of the kind stop working.
@@ -24,4 +25,4 @@ std::optional<std::string> peekLinkToken(PageContext& ctx, std::string_view kind
 // one token, one gets the account.
 std::optional<std::string> takeLinkToken(PageContext& ctx, std::string_view kind, std::string_view token);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

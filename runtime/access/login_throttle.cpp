@@ -11,7 +11,7 @@
 #include "runtime/frame/shared_values.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 struct Failures {
@@ -96,4 +96,4 @@ void clearLoginFailures(PageContext& ctx, LoginKind kind, std::string_view accou
   sharedValues(ctx).remove(pairKey(kind, account, address));
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

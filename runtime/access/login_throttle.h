@@ -10,9 +10,10 @@
 
 #include <string_view>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // Customers of the portal are counted apart from staff: a customer's
 // failures pause neither a staff account of the same name nor the staff
@@ -30,4 +31,4 @@ void recordLoginFailure(PageContext& ctx, LoginKind kind, std::string_view accou
 // address's count of all accounts fades with time alone.
 void clearLoginFailures(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view address);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -6,7 +6,7 @@
 #include "runtime/access/password.h"
 #include "runtime/frame/shared_values.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 std::string keyOf(std::string_view token) { return "LoginToken." + std::string(token); }
@@ -34,4 +34,4 @@ std::optional<std::string> takeLoginToken(PageContext& ctx, std::string_view tok
   return stored->substr(20);
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // How long a token waits for its post.
 inline constexpr int kLoginTokenSeconds = 60;
@@ -23,4 +24,4 @@ std::string issueLoginToken(PageContext& ctx, std::string_view account);
 // unknown, used or expired token.
 std::optional<std::string> takeLoginToken(PageContext& ctx, std::string_view token);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

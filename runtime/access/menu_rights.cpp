@@ -9,7 +9,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 struct Family {
@@ -131,4 +131,4 @@ void selectdocparent(PageContext& ctx, KeyWalk& walk) { collect(ctx, kFolders, w
 
 void selectpmcparent(PageContext& ctx, KeyWalk& walk) { collect(ctx, kPlans, walk); }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

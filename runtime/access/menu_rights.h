@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // The working texts of the walks. Callers empty them, call a collector and
 // then read TopKeyList: empty exactly when the user holds no such right.
@@ -33,4 +34,4 @@ void selectdocparent(PageContext& ctx, KeyWalk& walk);
 // "pmparentclassmy", "pmgetp").
 void selectpmcparent(PageContext& ctx, KeyWalk& walk);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -23,7 +23,7 @@
 #include "platform/http/host.h"
 #include "platform/value/value.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 std::atomic<HashCost> gCost{HashCost::Interactive};
@@ -295,4 +295,4 @@ std::string randomPassword(std::size_t length) {
   return out;
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

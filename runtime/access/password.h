@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline access {
+#include "runtime/access/namespace.h"
+
+namespace lumora::runtime::access {
 
 // The cost of new hashes; the tests lower it.
 enum class HashCost { Interactive, Minimal };
@@ -48,4 +50,4 @@ bool verifyExactPassword(std::string_view password, std::string_view stored);
 // A new random password of letters and digits (shown once, never stored).
 std::string randomPassword(std::size_t length = 10);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

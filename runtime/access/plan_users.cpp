@@ -6,7 +6,7 @@
 
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 // OA_Work_PlanUser.UserName is as wide as an account name.
@@ -41,4 +41,4 @@ void rebuildPlanUsers(db::Connection& db) {
   tx.commit();
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

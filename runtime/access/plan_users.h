@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "platform/db/db.h"
+#include "runtime/access/namespace.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // Sets the rows of a plan from its list: each account once, by the
 // database's comparison, as the list spells it.
@@ -22,4 +23,4 @@ void removePlanUsers(db::Connection& db, long long plan);
 // had none, and plans written outside the save (sample data).
 void rebuildPlanUsers(db::Connection& db);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -2,7 +2,7 @@
 // parentheses are full-width.
 #include "runtime/access/right_catalogue.h"
 
-namespace lumora::runtime::inline access::rightcat {
+namespace lumora::runtime::access::rightcat {
 namespace {
 
 using O = Offer;
@@ -168,4 +168,4 @@ const Code* findCode(std::string_view code) {
   return nullptr;
 }
 
-}  // namespace lumora::runtime::inline access::inline access::rightcat
+}  // namespace lumora::runtime::access::rightcat

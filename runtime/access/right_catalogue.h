@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumora::runtime::inline access::rightcat {
+#include "runtime/access/namespace.h"
+
+namespace lumora::runtime::access::rightcat {
 
 // Who is offered a code's box. An editor who is not gets the box hidden
 // (ticked as loaded, posted back unchanged) or, for a section that an
@@ -78,4 +80,4 @@ inline constexpr std::string_view kPlanPrefixes[] = {"CHKPMC", "CHKPMS"};
 inline constexpr std::string_view kFolderPrefixes[] = {"CHKDOC", "CHKDOP", "CHKDOS"};
 inline constexpr std::string_view kInfoTablePrefix = "CHKINF";
 
-}  // namespace lumora::runtime::inline access::inline access::rightcat
+}  // namespace lumora::runtime::access::rightcat

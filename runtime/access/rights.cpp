@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/funlist.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 bool haspower(PageContext& ctx, const Value& code) {
   return guard(ctx, "haspower", [&] {
@@ -46,4 +46,4 @@ std::optional<std::string> positionFunList(PageContext& ctx, long long id) {
 
 void forgetPositionRights(PageContext& ctx) { ctx.positionRights.clear(); }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

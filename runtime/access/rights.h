@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // True when the session's user holds the code: always for "sa" (exact
 // letter case, no query); otherwise when one item of OADuty grants it.
@@ -33,4 +34,4 @@ std::optional<std::string> positionFunList(PageContext& ctx, long long id);
 // a later test in the same request sees the change.
 void forgetPositionRights(PageContext& ctx);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -14,7 +14,7 @@
 #include "runtime/frame/descendants.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 namespace {
 
 bool isSa(PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
@@ -123,4 +123,4 @@ bool inFolderScope(PageContext& ctx, long long folder, Reach reach) {
   return hasGrantedAncestor(ctx, folder, grantedSet);
 }
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

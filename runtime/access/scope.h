@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline access {
+namespace lumora::runtime::access {
 
 // What a page does with the node it names.
 enum class Reach {
@@ -49,4 +50,4 @@ std::vector<long long> topGrantedFolders(PageContext& ctx,
 // and only a folder strictly below a granted one may be changed or deleted.
 bool inFolderScope(PageContext& ctx, long long folder, Reach reach);
 
-}  // namespace lumora::runtime::inline access
+}  // namespace lumora::runtime::access

@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 Value applyTimeKey(std::string_view typed) {
   const std::optional<Date> d = Date::parse(vb::trim(typed));
@@ -58,4 +58,4 @@ void appendUseRow(std::string& out, const UseRowStyle& style, const UseRow& row)
   out += style.lineEnd;
 }
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

@@ -12,8 +12,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/calendar/namespace.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 // The key columns of both tables.
 inline constexpr std::string_view kStartKey = "SDateKey";
@@ -59,4 +60,4 @@ struct UseRow {
 // Appends the row to out.
 void appendUseRow(std::string& out, const UseRowStyle& style, const UseRow& row);
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

@@ -7,7 +7,7 @@
 #include "runtime/calendar/event_dates.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 namespace {
 
 bool digitsOnly(const std::string& s) {
@@ -55,4 +55,4 @@ void bringBillsForward(db::Connection& conn) {
   rebuildBillDateKeys(conn);
 }
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

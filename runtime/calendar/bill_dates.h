@@ -12,8 +12,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/calendar/namespace.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 inline constexpr std::string_view kBillDateKey = "CSDateKey";
 
@@ -41,4 +42,4 @@ void rebuildBillDateKeys(db::Connection& conn);
 // empty text), and the date keys.
 void bringBillsForward(db::Connection& conn);
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

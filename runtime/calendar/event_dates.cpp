@@ -8,7 +8,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 
-namespace lumora::runtime::inline calendar::events {
+namespace lumora::runtime::calendar::events {
 namespace {
 
 // A whole number held by a stored or posted part; blanks around it allowed.
@@ -313,4 +313,4 @@ void acknowledge(db::Connection& db, const db::Row& event, std::string_view acco
   tx.commit();
 }
 
-}  // namespace lumora::runtime::inline calendar::inline calendar::events
+}  // namespace lumora::runtime::calendar::events

@@ -14,8 +14,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/calendar/namespace.h"
 
-namespace lumora::runtime::inline calendar::events {
+namespace lumora::runtime::calendar::events {
 
 // A unit of the reminder lead: "n" minutes, "h" hours, "d" days, "m" months.
 enum class Unit { Minute, Hour, Day, Month };
@@ -136,4 +137,4 @@ bool rings(const db::Row& event, std::string_view account, const std::set<long l
 // Silences the event's reminder for the account only.
 void acknowledge(db::Connection& db, const db::Row& event, std::string_view account);
 
-}  // namespace lumora::runtime::inline calendar::inline calendar::events
+}  // namespace lumora::runtime::calendar::events

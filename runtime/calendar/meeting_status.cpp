@@ -3,7 +3,7 @@
 
 #include "runtime/text/status_list.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 std::string getmeetingstatus(PageContext& ctx, const Value& meetingId, const Value& user,
                              const Value& index) {
@@ -21,4 +21,4 @@ std::string getmeetingstatus(PageContext& ctx, const Value& meetingId, const Val
   });
 }
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

@@ -6,9 +6,10 @@
 
 #include <string>
 
+#include "runtime/calendar/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 // Field `index` of the first item whose account is exactly `user`; "" when
 // the meeting, the list or the item is missing. A failure (an id that is no
@@ -17,4 +18,4 @@ namespace lumora::runtime::inline calendar {
 std::string getmeetingstatus(PageContext& ctx, const Value& meetingId, const Value& user,
                              const Value& index);
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

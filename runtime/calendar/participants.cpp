@@ -8,7 +8,7 @@
 #include "runtime/text/status_list.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 namespace {
 
 // The width of OA_MeetingParticipant.Account: a longer name is no account.
@@ -127,4 +127,4 @@ long long countMeetingsToAttend(db::Connection& db, std::string_view account, co
       .toInt64();
 }
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

@@ -16,8 +16,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/calendar/namespace.h"
 
-namespace lumora::runtime::inline calendar {
+namespace lumora::runtime::calendar {
 
 // A meeting that ends at `end` (second 0) is still to attend at now.
 inline bool meetingNotEnded(const Date& end, const Date& now) { return end >= now; }
@@ -59,4 +60,4 @@ std::vector<db::Row> meetingsToAttend(db::Connection& db, std::string_view accou
 // minute, so that a long list of meetings is counted on the index.
 long long countMeetingsToAttend(db::Connection& db, std::string_view account, const Date& now);
 
-}  // namespace lumora::runtime::inline calendar
+}  // namespace lumora::runtime::calendar

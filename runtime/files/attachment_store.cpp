@@ -15,7 +15,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -304,4 +304,4 @@ void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& sa
   }
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

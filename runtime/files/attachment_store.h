@@ -27,10 +27,11 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/files/namespace.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // A column whose value marks the rows of one kind ("Type" "1").
 struct KindMark {
@@ -178,4 +179,4 @@ bool commitWhen(PageContext& ctx, const std::function<bool(FileChanges&)>& save)
 // page runner; a commit is followed by commitFiles.
 void saveWithFiles(PageContext& ctx, const std::function<void(FileChanges&)>& save);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

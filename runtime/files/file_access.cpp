@@ -12,7 +12,7 @@
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace {
 
 // The keys that say who is signed in; a rule reads these and nothing else.
@@ -139,4 +139,4 @@ bool uploadGuardIsQuick(Environment& env) {
   return lastQuick;
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -12,10 +12,11 @@
 
 #include <string_view>
 
+#include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // The host's guard: whether the request's session (null: none) may fetch
 // the stored file `storedName` (the path under the upload folder,
@@ -28,4 +29,4 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
 // pages use names it), which answers without waiting on another server.
 bool uploadGuardIsQuick(Environment& env);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace fs = std::filesystem;
 namespace {
 
@@ -164,4 +164,4 @@ Value getfolderfileslist(PageContext& ctx, const Value& path) {
   });
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

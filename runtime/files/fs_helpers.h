@@ -9,9 +9,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // The upload folder: the folder the virtual /file stands for.
 std::filesystem::path uploadFolder(const PageContext& ctx);
@@ -36,4 +37,4 @@ Value getfolderfilescount(PageContext& ctx, const Value& path);
 // order the file system lists them; "" when it does not exist or is empty.
 Value getfolderfileslist(PageContext& ctx, const Value& path);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

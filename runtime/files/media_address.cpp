@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -69,4 +69,4 @@ bool isMediaAddress(std::string_view address, std::string_view siteHost) {
   return true;
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-namespace lumora::runtime::inline files {
+#include "runtime/files/namespace.h"
+
+namespace lumora::runtime::files {
 
 // Whether `address` may be played: a relative address into the upload
 // folder (file/..., every part a real name) or an http:/https: address of
@@ -14,4 +16,4 @@ namespace lumora::runtime::inline files {
 // could leave a quoted attribute passes.
 bool isMediaAddress(std::string_view address, std::string_view siteHost);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

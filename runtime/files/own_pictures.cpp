@@ -8,7 +8,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace {
 
 bool isPlainName(std::string_view name) {
@@ -88,4 +88,4 @@ void rebuildPictureFiles(db::Connection& conn) {
   tx.commit();
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -11,9 +11,10 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // A picture the editor stored for this account: fourteen digits, the
 // account, then "." or "_" (a second picture of the same second).
@@ -36,4 +37,4 @@ void removePictures(db::Connection& conn, const Value& sourceId, std::string_vie
 // database that had none.
 void rebuildPictureFiles(db::Connection& conn);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 std::string_view pictureType(std::string_view b) {
   auto starts = [&](std::string_view sig, std::size_t at = 0) {
@@ -34,4 +34,4 @@ void sendStoredPicture(Response& out, std::string_view bytes, PictureAnswer how)
   out.binaryWrite(bytes);
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

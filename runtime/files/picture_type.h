@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "platform/http/server_objects.h"
+#include "runtime/files/namespace.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // "image/jpeg", "image/png", "image/gif", "image/bmp" or "image/webp" when
 // the bytes start as such a file does; "" for anything else.
@@ -27,4 +28,4 @@ struct PictureAnswer {
 // The caller has cleared the response.
 void sendStoredPicture(Response& out, std::string_view bytes, PictureAnswer how = {});
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -13,7 +13,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 namespace {
 
 // The list without the codes prefix + key of every deleted node, repeated
@@ -103,4 +103,4 @@ bool deleteworkplan(PageContext& ctx, const Value& plan) {
   return deleted;
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -4,9 +4,10 @@
 // caller shows its success message only when the delete answers true.
 #pragma once
 
+#include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // Deletes the folder and every folder below it from ZQ_Catalog and their
 // codes CHKDOC, CHKDOP and CHKDOS + key from every position. Documents
@@ -21,4 +22,4 @@ bool deletedocumentfolder(PageContext& ctx, const Value& folder);
 // report, when no plan has the key (0 included): then nothing is deleted.
 bool deleteworkplan(PageContext& ctx, const Value& plan);
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

@@ -18,7 +18,7 @@
 #include "platform/value/vb.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 namespace {
 
@@ -571,4 +571,4 @@ Value UpLoadClass::Form(std::string_view item) const {
   return Value("");
 }
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

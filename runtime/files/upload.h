@@ -16,12 +16,14 @@
 #include "platform/http/server_objects.h"
 #include "platform/sys/clock.h"
 #include "platform/value/value.h"
+#include "runtime/files/namespace.h"
+#include "runtime/frame/namespace.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 struct PageContext;
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame
 
-namespace lumora::runtime::inline files {
+namespace lumora::runtime::files {
 
 // One part of a multipart body, as byte offsets into the body.
 struct MultipartPart {
@@ -129,4 +131,4 @@ class UpLoadClass {
   long long counter_ = 0;
 };
 
-}  // namespace lumora::runtime::inline files
+}  // namespace lumora::runtime::files

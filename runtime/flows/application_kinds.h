@@ -2,9 +2,11 @@
 // process key stands where a form's table number stands.
 #pragma once
 
-namespace lumora::runtime::inline flows {
+#include "runtime/flows/namespace.h"
+
+namespace lumora::runtime::flows {
 
 inline constexpr long long kVehicleApplication = -1;
 inline constexpr long long kMeetingRoomApplication = -2;
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

@@ -2,7 +2,9 @@
 // nodes; node numbers are handed out below the two end states.
 #pragma once
 
-namespace lumora::runtime::inline flows {
+#include "runtime/flows/namespace.h"
+
+namespace lumora::runtime::flows {
 
 inline constexpr long long kNotSubmitted = 0;
 inline constexpr long long kApproved = 9998;
@@ -11,4 +13,4 @@ inline constexpr long long kRejected = 9999;
 // Whether a WorkStag names a node the application waits at.
 constexpr bool isNodeState(long long stage) { return stage != kNotSubmitted && stage != kApproved && stage != kRejected; }
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

@@ -11,7 +11,7 @@
 #include "runtime/flows/approval_nodes.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline flows {
+namespace lumora::runtime::flows {
 namespace {
 
 // The builder writes its terms between blanks; brackets and operators are
@@ -204,4 +204,4 @@ std::optional<long long> entryNode(PageContext& ctx, const Value& table, const V
   return EntrySearch(std::move(nodes), std::move(order), heldPositions(ctx, account)).run();
 }
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

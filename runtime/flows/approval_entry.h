@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/flows/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows {
+namespace lumora::runtime::flows {
 
 // One held position: its key and its department.
 struct HeldPosition {
@@ -38,4 +39,4 @@ std::vector<HeldPosition> heldPositions(PageContext& ctx, const Value& account);
 // a loop in the stored graph ends the walk.
 std::optional<long long> entryNode(PageContext& ctx, const Value& table, const Value& account);
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

@@ -7,7 +7,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/flows/application_kinds.h"
 
-namespace lumora::runtime::inline flows {
+namespace lumora::runtime::flows {
 namespace {
 
 Value sessionUser(PageContext& ctx) { return ctx.session.get("UserName"); }
@@ -88,4 +88,4 @@ Value gettypename(PageContext& ctx, const Value& table) {
   });
 }
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

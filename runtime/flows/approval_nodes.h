@@ -8,9 +8,10 @@
 // after it and answers false or "" after a failure.
 #pragma once
 
+#include "runtime/flows/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows {
+namespace lumora::runtime::flows {
 
 // The process key of a table: -1 and -2 themselves, else the OAID of the
 // OA_CheckProSet row bound to the table, 0 when there is none.
@@ -30,4 +31,4 @@ bool myhaschecked(PageContext& ctx, const Value& table, const Value& row, const 
 // there is none (always for -1 and -2).
 Value gettypename(PageContext& ctx, const Value& table);
 
-}  // namespace lumora::runtime::inline flows
+}  // namespace lumora::runtime::flows

@@ -7,7 +7,7 @@
 
 #include "runtime/access/accounts.h"
 
-namespace lumora::runtime::inline flows::flow {
+namespace lumora::runtime::flows::flow {
 namespace {
 
 // The listed accounts that may act, each once, by their comparison key.
@@ -52,4 +52,4 @@ void FlowStep::moveTo(long long to) {
 
 void FlowStep::commit() { tx_.commit(); }
 
-}  // namespace lumora::runtime::inline flows::inline flows::flow
+}  // namespace lumora::runtime::flows::flow

@@ -10,8 +10,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/flows/namespace.h"
 
-namespace lumora::runtime::inline flows::flow {
+namespace lumora::runtime::flows::flow {
 
 // The record a flow moves: its table and key, and the column holding its
 // current point. Names are the caller's fixed names or a name made by
@@ -62,4 +63,4 @@ class FlowStep {
   bool current_ = false;
 };
 
-}  // namespace lumora::runtime::inline flows::inline flows::flow
+}  // namespace lumora::runtime::flows::flow

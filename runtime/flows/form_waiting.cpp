@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline flows::waiting {
+namespace lumora::runtime::flows::waiting {
 namespace {
 
 const std::string kPrefix = db::userTableName(0).substr(0, db::userTableName(0).size() - 1);
@@ -87,4 +87,4 @@ std::map<long long, std::map<long long, long long>> countsOf(db::Connection& db,
   return out;
 }
 
-}  // namespace lumora::runtime::inline flows::inline flows::waiting
+}  // namespace lumora::runtime::flows::waiting

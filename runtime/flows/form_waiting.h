@@ -12,8 +12,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/flows/namespace.h"
 
-namespace lumora::runtime::inline flows::waiting {
+namespace lumora::runtime::flows::waiting {
 
 // The number of a table whose rows are counted: the application tables
 // made at run time (db::userTableName); the fixed vehicle and room tables
@@ -43,4 +44,4 @@ void rebuild(db::Connection& db);
 // rows (counts of 0 left out).
 std::map<long long, std::map<long long, long long>> countsOf(db::Connection& db, const std::vector<long long>& tables);
 
-}  // namespace lumora::runtime::inline flows::inline flows::waiting
+}  // namespace lumora::runtime::flows::waiting

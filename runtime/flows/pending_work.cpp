@@ -20,7 +20,7 @@
 #include "runtime/flows/application_kinds.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::runtime::inline flows::pending {
+namespace lumora::runtime::flows::pending {
 namespace {
 
 using db::placeholders;
@@ -459,4 +459,4 @@ std::string strip(PageContext& ctx, const Date& now) {
   return out;
 }
 
-}  // namespace lumora::runtime::inline flows::inline flows::pending
+}  // namespace lumora::runtime::flows::pending

@@ -13,9 +13,10 @@
 #include "platform/db/db.h"
 #include "platform/value/value.h"
 #include "runtime/calendar/participants.h"
+#include "runtime/flows/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows::pending {
+namespace lumora::runtime::flows::pending {
 
 // A meeting that ends at `end` (second 0) is still to attend at now.
 inline bool isNotEnded(const Date& end, const Date& now) { return meetingNotEnded(end, now); }
@@ -82,4 +83,4 @@ std::string strip(PageContext& ctx, const Date& now);
 // (a poll every 20 seconds must not repeat it).
 void logOnce(PageContext& ctx, const std::string& what);
 
-}  // namespace lumora::runtime::inline flows::inline flows::pending
+}  // namespace lumora::runtime::flows::pending

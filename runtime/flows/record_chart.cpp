@@ -6,7 +6,7 @@
 #include "runtime/frame/lookups.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline flows::record_chart {
+namespace lumora::runtime::flows::record_chart {
 namespace {
 
 std::string n(std::string_view s) { return std::string(s); }
@@ -126,4 +126,4 @@ void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, co
   ctx.response.write("</table></td></tr>\n</table></p>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::runtime::inline flows::record_chart
+}  // namespace lumora::runtime::flows::record_chart

@@ -11,11 +11,12 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/flows/namespace.h"
 #include "runtime/flows/record_flow.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows::record_chart {
+namespace lumora::runtime::flows::record_chart {
 
 // What the chain offers those who may change the flow: the maintenance
 // links (the flow page), or only the mark "←" where they would stand and
@@ -63,4 +64,4 @@ void writeChain(PageContext& ctx, const ChartPage& page, const Value& number, co
 void writeChart(PageContext& ctx, const ChartPage& page, const Value& number, const db::Recordset& points,
                 const ChartState& state);
 
-}  // namespace lumora::runtime::inline flows::record_chart
+}  // namespace lumora::runtime::flows::record_chart

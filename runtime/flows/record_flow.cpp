@@ -11,7 +11,7 @@
 #include "runtime/flows/work_point_form.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline flows::record_flow {
+namespace lumora::runtime::flows::record_flow {
 namespace {
 
 std::string n(std::string_view s) { return std::string(s); }
@@ -222,4 +222,4 @@ std::string handlerListOfSelection(db::Connection& db, std::string_view selectio
   return list;
 }
 
-}  // namespace lumora::runtime::inline flows::record_flow
+}  // namespace lumora::runtime::flows::record_flow

@@ -13,8 +13,9 @@
 #include "platform/db/db.h"
 #include "platform/value/value.h"
 #include "runtime/flows/flow_advance.h"
+#include "runtime/flows/namespace.h"
 
-namespace lumora::runtime::inline flows::record_flow {
+namespace lumora::runtime::flows::record_flow {
 
 // A module's flow tables; fixed names, never request text.
 struct FlowTables {
@@ -141,4 +142,4 @@ bool lockFlow(db::Connection& db, const FlowTables& t, const Value& number);
 // number fails with the standard error.
 std::string handlerListOfSelection(db::Connection& db, std::string_view selection);
 
-}  // namespace lumora::runtime::inline flows::record_flow
+}  // namespace lumora::runtime::flows::record_flow

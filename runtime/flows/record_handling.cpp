@@ -12,7 +12,7 @@
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline flows::record_handling {
+namespace lumora::runtime::flows::record_handling {
 namespace {
 
 std::string n(std::string_view s) { return std::string(s); }
@@ -308,4 +308,4 @@ void writeHistory(PageContext& ctx, const HandlingRecords& records, const Histor
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::runtime::inline flows::record_handling
+}  // namespace lumora::runtime::flows::record_handling

@@ -11,12 +11,13 @@
 
 #include "platform/value/value.h"
 #include "runtime/files/upload.h"
+#include "runtime/flows/namespace.h"
 #include "runtime/flows/record_flow.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/frame/page.h"
 #include "runtime/output/record_attachments.h"
 
-namespace lumora::runtime::inline flows::record_handling {
+namespace lumora::runtime::flows::record_handling {
 
 // A module's handlers' records: the flow, the records' files and the
 // column of the handler's short note.
@@ -97,4 +98,4 @@ struct HistoryPage {
 void writeHistory(PageContext& ctx, const HandlingRecords& records, const HistoryPage& page, const Value& number,
                   bool allowed);
 
-}  // namespace lumora::runtime::inline flows::record_handling
+}  // namespace lumora::runtime::flows::record_handling

@@ -10,7 +10,7 @@
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline flows::record_points {
+namespace lumora::runtime::flows::record_points {
 namespace {
 
 std::string n(std::string_view s) { return std::string(s); }
@@ -193,4 +193,4 @@ void runPointDelete(PageContext& ctx, const PointPages& pages) {
   answer(ctx, pages, "删除工作点成功", back);
 }
 
-}  // namespace lumora::runtime::inline flows::record_points
+}  // namespace lumora::runtime::flows::record_points

@@ -10,11 +10,12 @@
 
 #include <string_view>
 
+#include "runtime/flows/namespace.h"
 #include "runtime/flows/record_flow.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows::record_points {
+namespace lumora::runtime::flows::record_points {
 
 // The right of the three pages; a department item of a selection stands
 // for its holders too.
@@ -48,4 +49,4 @@ void runPointSave(PageContext& ctx, const PointPages& pages);
 // others keep their numbers. Ends in the message box as the save does.
 void runPointDelete(PageContext& ctx, const PointPages& pages);
 
-}  // namespace lumora::runtime::inline flows::record_points
+}  // namespace lumora::runtime::flows::record_points

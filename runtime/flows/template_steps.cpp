@@ -9,7 +9,7 @@
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline flows::template_steps {
+namespace lumora::runtime::flows::template_steps {
 namespace {
 
 std::string box(std::string_view id, std::string_view text) {
@@ -197,4 +197,4 @@ StepSaved saveTemplateStep(db::Connection& db, const TemplateTables& tables, con
   return StepSaved::Updated;
 }
 
-}  // namespace lumora::runtime::inline flows::template_steps
+}  // namespace lumora::runtime::flows::template_steps

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/flows/namespace.h"
 #include "runtime/flows/work_point_form.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows::template_steps {
+namespace lumora::runtime::flows::template_steps {
 
 // A module's template tables; fixed names, never request text.
 struct TemplateTables {
@@ -82,4 +83,4 @@ enum class StepSaved { Added, Updated, TemplateGone, StageGone, StepGone };
 // result is Added or Updated.
 StepSaved saveTemplateStep(db::Connection& db, const TemplateTables& tables, const StepPost& post);
 
-}  // namespace lumora::runtime::inline flows::template_steps
+}  // namespace lumora::runtime::flows::template_steps

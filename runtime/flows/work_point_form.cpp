@@ -8,7 +8,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline flows::work_point {
+namespace lumora::runtime::flows::work_point {
 namespace {
 
 std::string up(int depth) {
@@ -148,4 +148,4 @@ std::string handlerNamesText(db::Connection& db, std::string_view userList, Miss
   return names;
 }
 
-}  // namespace lumora::runtime::inline flows::work_point
+}  // namespace lumora::runtime::flows::work_point

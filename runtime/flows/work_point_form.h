@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/flows/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline flows::work_point {
+namespace lumora::runtime::flows::work_point {
 
 // A module's table of work stages and its key column (fixed names).
 struct StageTable {
@@ -92,4 +93,4 @@ enum class MissingName {
 // the names box of a work-point form.
 std::string handlerNamesText(db::Connection& db, std::string_view userList, MissingName missing);
 
-}  // namespace lumora::runtime::inline flows::work_point
+}  // namespace lumora::runtime::flows::work_point

@@ -2,13 +2,14 @@
 // the connection, writing nothing else.
 #pragma once
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 class PQdbconn final : public Page {
  public:
   void I_init(PageContext& ctx) override;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -2,13 +2,14 @@
 // start-up, so its query fails and reports once.
 #pragma once
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 class PQgetsys final : public Page {
  public:
   void I_init(PageContext& ctx) override;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

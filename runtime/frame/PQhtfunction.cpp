@@ -2,8 +2,8 @@
 
 #include "runtime/frame/startup.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQhtfunction::I_init(PageContext& ctx) { PQhtfunctionI_init(ctx); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -8,7 +8,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 // Every line the boxes write ends with CR LF.
@@ -411,4 +411,4 @@ std::string pickerScriptTag(int depth) {
   return "<script language=\"javascript\" src=\"" + prefix + "picker.js\"></script>\r\n";
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

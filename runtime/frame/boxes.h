@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // What a box shows inside the frame. Both texts are ready-made markup: the
 // caller has encoded whatever came from the request or the session.
@@ -124,4 +125,4 @@ std::string boxAddress(BoxPage page, int depth, std::string_view text, std::stri
 // window.returnValue (also when the user closes the dialog's own box).
 std::string pickerScriptTag(int depth = 0);
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

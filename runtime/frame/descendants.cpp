@@ -7,7 +7,7 @@
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 void collect(PageContext& ctx, const StoredTree& tree, TreeWalk& walk, long long key, int depth,
@@ -40,4 +40,4 @@ void reqtypechild(PageContext& ctx, const Value& key) {
   collectchild(ctx, kRequestTypeTree, key, ctx.reqTypeChildList);
 }
 
-}  // namespace lumora::runtime::inline frame::inline frame
+}  // namespace lumora::runtime::frame

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // One tree table: its children query and the columns the walks read.
 struct StoredTree {
@@ -40,4 +41,4 @@ void departmentchild(PageContext& ctx, const Value& key);
 // The same over the request types, on ctx.reqTypeChildList.
 void reqtypechild(PageContext& ctx, const Value& key);
 
-}  // namespace lumora::runtime::inline frame::inline frame
+}  // namespace lumora::runtime::frame

@@ -16,10 +16,11 @@
 #include <utility>
 
 #include "platform/db/db.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 template <class V>
 class EmbeddedCache {
@@ -77,4 +78,4 @@ V keptOnEmbedded(PageContext& ctx, EmbeddedCache<V>& cache, std::string_view key
   return value;
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

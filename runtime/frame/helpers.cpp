@@ -6,7 +6,7 @@
 
 #include "platform/value/vb.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 const char kDepartLineCell[] = "<td nowrap class=DepartLine height=20></td>";
@@ -240,4 +240,4 @@ void messagebox(PageContext& ctx, const Value& message) {
   });
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

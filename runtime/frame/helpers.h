@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // Text with every apostrophe doubled; Null gives "".
 std::string checkstring(PageContext& ctx, const Value& v);
@@ -45,4 +46,4 @@ std::string cfscode(PageContext& ctx, const Value& text);
 // Writes the notice box fragment with the message as passed (not encoded).
 void messagebox(PageContext& ctx, const Value& message);
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

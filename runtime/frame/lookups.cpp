@@ -8,7 +8,7 @@
 #include "runtime/text/status_list.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 // The first row's column, as stored; "" when no row matches.
@@ -116,4 +116,4 @@ Value getemailstatus(PageContext& ctx, const Value& mailId, const Value& account
   });
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

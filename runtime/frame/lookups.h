@@ -6,9 +6,10 @@
 // encodes them for where it writes them.
 #pragma once
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // TureName of the account; "" when there is none, Null when it is Null.
 Value showusername(PageContext& ctx, const Value& account);
@@ -35,4 +36,4 @@ bool hasqianming(PageContext& ctx, const Value& account);
 // ("clerk1-0-0-0": 0 the account, 1 to 3 the status fields).
 Value getemailstatus(PageContext& ctx, const Value& mailId, const Value& account, const Value& field);
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -6,7 +6,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 // ADO's text for work on a connection that never opened.
@@ -47,4 +47,4 @@ void reportError(PageContext& ctx, std::string_view method, long number,
                      routine);
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

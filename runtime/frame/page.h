@@ -18,9 +18,10 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/value/value.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/shared_values.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 class PageRegistry;
 
@@ -192,4 +193,4 @@ std::invoke_result_t<F> guard(PageContext& ctx, std::string_view method, F&& fn)
   }
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

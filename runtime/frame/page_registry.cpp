@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PageRegistry::add(std::string progId, std::string address, Factory make, PageKind kind) {
   const auto dot = progId.find('.');
@@ -70,4 +70,4 @@ std::vector<const PageRegistry::Entry*> PageRegistry::all() const {
   return out;
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "platform/value/value.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 enum class PageKind {
   Document,  // an ordinary page
@@ -105,4 +106,4 @@ class PageRegistry {
   void checkFileRuleName(const std::string& name) const;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

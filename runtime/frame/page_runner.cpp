@@ -6,7 +6,7 @@
 
 #include "platform/db/statement_count.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 // The page's virtual folder, for MapPath: "/helpdesk/a.asp" -> "/helpdesk".
@@ -80,4 +80,4 @@ void Dispatcher::run(Request& request, Response& response, Session& session) {
   runPage(env_, *e, request, response, session);
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "platform/http/host.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session);
@@ -26,4 +27,4 @@ class Dispatcher final : public http::PageHandler {
   const PageRegistry& pages_;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -14,7 +14,7 @@
 #include "runtime/frame/PQhtfunction.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void registerSystemOne(PageRegistry& pages) {
   pages.add<PQdbconn>("QuellinSystemOne.PQdbconn", "/dbconn.asp");
@@ -31,4 +31,4 @@ void registerSystemOne(PageRegistry& pages) {
   pages.add<PQdelvideowait>("QuellinSystemOne.PQdelvideowait", "/DelVideoWait.asp");
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

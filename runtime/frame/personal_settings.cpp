@@ -4,7 +4,7 @@
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 // Characters, not bytes: a stored value may hold any text.
@@ -132,4 +132,4 @@ char onlineListGrouping(const std::optional<PersonalRow>& row) {
   return (s.size() >= 2 && s[1] == '2') ? '2' : '1';
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -12,9 +12,10 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 inline constexpr std::string_view kDefaultSysConfig = "00000000000000000000";
 
@@ -74,4 +75,4 @@ char toolsPaneGrouping(const std::optional<PersonalRow>& row);
 // else '1' departments (no row included).
 char onlineListGrouping(const std::optional<PersonalRow>& row);
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

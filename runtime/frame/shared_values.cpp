@@ -8,7 +8,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 long long freshRevision() {
@@ -127,4 +127,4 @@ SharedValues& sharedValues(PageContext& ctx) {
   return *ctx.sharedOnDb;
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -17,8 +17,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/frame/namespace.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // Names compare without letter case, as the database compares them.
 class SharedValues {
@@ -76,4 +77,4 @@ class DatabaseSharedValues final : public SharedValues {
   long long retries_ = 0;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

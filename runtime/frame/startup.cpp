@@ -1,7 +1,7 @@
 // The start-ups of the connection, settings and customisation includes.
 #include "runtime/frame/startup.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 thread_local StartupProbe* tStartupProbe = nullptr;
 }  // namespace
@@ -108,4 +108,4 @@ void PQgetsysI_init(PageContext& ctx, std::string_view name) {
   });
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

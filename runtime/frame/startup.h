@@ -6,9 +6,10 @@
 
 #include <string_view>
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // The entry-page script a signed-out visitor receives.
 inline constexpr std::string_view kEntryPageScript =
@@ -63,4 +64,4 @@ inline constexpr std::string_view kDefaultLoginImg = "images/pqbg1.gif";
 inline constexpr std::string_view kDefaultLoginBgImg = "images/pqbj.gif";
 inline constexpr std::string_view kDefaultSysName = "Lumora移动办公系统";
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -5,7 +5,7 @@
 
 #include "platform/value/vb.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 long long wholeNumber(const Value& v) {
   if (v.isNull()) throw VbError(vberr::kInvalidNull, "Invalid use of Null");
@@ -43,4 +43,4 @@ void TreeWalk::checkDepth(int depth) const {
   if (!within(depth)) throw VbError(28, "Out of stack space");
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

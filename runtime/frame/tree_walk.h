@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "platform/value/value.h"
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 // Deeper trees are reported as the run time reports a runaway recursion.
 inline constexpr int kMaxTreeDepth = 64;
@@ -69,4 +70,4 @@ void walkFrom(PageContext& ctx, std::string_view name, const Value& start, Walke
   });
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -12,7 +12,7 @@
 #include "runtime/text/html.h"
 #include "platform/value/whole.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 namespace fs = std::filesystem;
 namespace {
 
@@ -171,4 +171,4 @@ void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::st
   messageBoxURL(ctx, depth, sent ? "邮件发送成功！" : "邮件发送失败！", form, spelling);
 }
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

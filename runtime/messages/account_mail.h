@@ -16,8 +16,9 @@
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/page.h"
+#include "runtime/messages/namespace.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 
 struct MailAccount {
   std::string host, port, login, password, senderName, address;  // password as stored
@@ -110,4 +111,4 @@ PostedMail readPostedMail(PageContext& ctx, UpLoadClass& up, int depth);
 [[noreturn]] void sendPostedMail(PageContext& ctx, const PostedMail& mail, int depth, std::string_view form,
                                  bool toRequired, const BoxSpelling& spelling);
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

@@ -1,7 +1,7 @@
 // The mail senders of the shared function library.
 #include "runtime/messages/mail_helpers.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 
 namespace {
 
@@ -120,4 +120,4 @@ Value aspemail(PageContext& ctx, const Value& subject, const Value& body, const 
   return aspemail(ctx, sender, subject, body, to);
 }
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

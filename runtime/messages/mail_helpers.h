@@ -6,8 +6,9 @@
 #include "platform/mail/mail.h"
 #include "platform/value/value.h"
 #include "runtime/frame/page.h"
+#include "runtime/messages/namespace.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 
 // The SMTP server, port and account of the installation settings.
 mail::SmtpSettings smtpSettings(const Settings& settings);
@@ -39,4 +40,4 @@ Value jmail(PageContext& ctx, const Value& subject, const Value& body, const Val
 Value cdonts(PageContext& ctx, const Value& subject, const Value& body, const Value& to);
 Value aspemail(PageContext& ctx, const Value& subject, const Value& body, const Value& to);
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

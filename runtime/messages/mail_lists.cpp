@@ -6,7 +6,7 @@
 #include "runtime/output/list_footer.h"
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::runtime::inline messages::maillist {
+namespace lumora::runtime::messages::maillist {
 namespace {
 
 // The client functions of a list; the box rides along with the keys
@@ -132,4 +132,4 @@ void writeFillerRows(PageContext& ctx, long long written, long long rowsPerPage,
   ctx.response.write(fillerRowsToPage(written, rowsPerPage, row));
 }
 
-}  // namespace lumora::runtime::inline messages::inline messages::maillist
+}  // namespace lumora::runtime::messages::maillist

@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/messages/namespace.h"
 #include "runtime/output/search_bar.h"
 
-namespace lumora::runtime::inline messages::maillist {
+namespace lumora::runtime::messages::maillist {
 
 // The list a delete comes from. Each list hands its own name to the
 // multi-delete with the keys (the request value `box`), so a delete never
@@ -96,4 +97,4 @@ void writeListPage(PageContext& ctx, const ListPage& page, const std::function<B
 // spaces, the first shaded.
 void writeFillerRows(PageContext& ctx, long long written, long long rowsPerPage, int cells);
 
-}  // namespace lumora::runtime::inline messages::inline messages::maillist
+}  // namespace lumora::runtime::messages::maillist

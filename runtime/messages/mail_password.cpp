@@ -4,7 +4,7 @@
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 namespace {
 
 sys::Protector protector(const PageContext& ctx) {
@@ -22,4 +22,4 @@ std::string openMailPassword(const PageContext& ctx, std::string_view stored) {
   return protector(ctx).unprotect(stored);
 }
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/messages/namespace.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 
 // The stored form of a mail password; the empty text stays empty.
 std::string protectMailPassword(const PageContext& ctx, std::string_view plain);
@@ -18,4 +19,4 @@ std::string protectMailPassword(const PageContext& ctx, std::string_view plain);
 // began comes back unchanged. Throws when a protected value does not open.
 std::string openMailPassword(const PageContext& ctx, std::string_view stored);
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

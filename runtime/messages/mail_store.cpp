@@ -6,7 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 namespace {
 
 // The width of ZQ_EmailRecipient.Account: a longer name is no account and
@@ -106,4 +106,4 @@ void rebuildRecipients(db::Connection& db) {
   tx.commit();
 }
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

@@ -12,9 +12,10 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/messages/namespace.h"
 #include "runtime/text/status_list.h"
 
-namespace lumora::runtime::inline messages {
+namespace lumora::runtime::messages {
 
 // One ZQ_Email row; the columns left empty stay NULL.
 struct MailRow {
@@ -61,4 +62,4 @@ std::vector<RecipientRow> recipientRows(const RecipientList& to);
 // (sample data).
 void rebuildRecipients(db::Connection& db);
 
-}  // namespace lumora::runtime::inline messages
+}  // namespace lumora::runtime::messages

@@ -9,7 +9,7 @@
 #include "runtime/files/media_address.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline messages::shortmsg {
+namespace lumora::runtime::messages::shortmsg {
 namespace {
 
 constexpr std::string_view kFullColon = "\xEF\xBC\x9A";  // ：
@@ -217,4 +217,4 @@ std::string changeimg(std::string_view stored, const MediaPolicy& media) {
   return out;
 }
 
-}  // namespace lumora::runtime::inline messages::inline messages::shortmsg
+}  // namespace lumora::runtime::messages::shortmsg

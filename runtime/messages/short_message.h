@@ -10,8 +10,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/messages/namespace.h"
 
-namespace lumora::runtime::inline messages::shortmsg {
+namespace lumora::runtime::messages::shortmsg {
 
 // "2004-8-1 9：08": month, day and hour without a leading zero, the minute
 // with two digits, joined by the full-width colon (U+FF1A).
@@ -67,4 +68,4 @@ struct MediaPolicy {
 // pages, stays as text.
 std::string changeimg(std::string_view stored, const MediaPolicy& media);
 
-}  // namespace lumora::runtime::inline messages::inline messages::shortmsg
+}  // namespace lumora::runtime::messages::shortmsg

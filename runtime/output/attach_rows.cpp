@@ -1,6 +1,6 @@
 #include "runtime/output/attach_rows.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 std::string addAttachScript(const AttachRowMarkup& markup) {
   std::string titleId = markup.titleId ? " id=\"AttachTitle' + n + '\"" : "";
@@ -37,4 +37,4 @@ std::string attachRowScripts(const AttachRowMarkup& markup) {
   return addAttachScript(markup) + std::string(kRemoveAttachRowScripts);
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

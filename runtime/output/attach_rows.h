@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // DelID(id) removes the row division with that id (delmain_wer empties it
 // depth-first, last child first); an id that is gone gives the alert
@@ -41,4 +43,4 @@ std::string addAttachScript(const AttachRowMarkup& markup = {});
 // Both, as the forms that write no functions of their own between them.
 std::string attachRowScripts(const AttachRowMarkup& markup = {});
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 struct LayerRule {
@@ -54,4 +54,4 @@ std::string barSizeScript(std::size_t i, ScriptClose close) {
   return "<SCRIPT id=clientEventHandlersJS language=javascript>\r\n" + body + "//-->\r\n</SCRIPT>\r\n";
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // "<style type=text/css>", for each bar i the rules of menulayer{i}Div,
 // iconlayer{i}Div, barlayer{i}Div, uplayer{i}Div and downlayer{i}Div (each
@@ -24,4 +26,4 @@ std::string barLayerStyles(std::size_t bars, std::string_view moreRules);
 enum class ScriptClose { OwnLine, SameLine };
 std::string barSizeScript(std::size_t i, ScriptClose close = ScriptClose::OwnLine);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

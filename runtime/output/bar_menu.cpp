@@ -4,7 +4,7 @@
 #include "runtime/output/bar_layers.h"
 #include "runtime/text/crlf.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 // The engine keeps its functions in menubar.js; the resize handler and the
@@ -106,4 +106,4 @@ std::string barMenuLayer(std::size_t k, std::string_view icons, std::string_view
   return out + barSizeScript(k, ScriptClose::SameLine);
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

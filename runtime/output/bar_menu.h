@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // The window functions of the bar pages' first script block.
 inline constexpr std::string_view kBarWindowScript = R"~(<script language="JavaScript1.2">
@@ -39,4 +41,4 @@ std::string barMenuBody(std::size_t bars);
 // icon layer's size. CR LF lines.
 std::string barMenuLayer(std::size_t k, std::string_view icons, std::string_view bar);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

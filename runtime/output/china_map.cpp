@@ -1,7 +1,7 @@
 // The map areas, one row per province.
 #include "runtime/output/china_map.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 constexpr ChinaMapArea kAreas[] = {
@@ -43,4 +43,4 @@ constexpr ChinaMapArea kAreas[] = {
 
 std::span<const ChinaMapArea> chinaMapAreas() { return kAreas; }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -5,7 +5,9 @@
 #include <span>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 struct ChinaMapArea {
   std::string_view province;  // the short name the postcode table files under
@@ -17,4 +19,4 @@ struct ChinaMapArea {
 // In drawing order: 天津 comes before 北京, so it wins on their shared edge.
 std::span<const ChinaMapArea> chinaMapAreas();
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -12,7 +12,7 @@
 #include "runtime/output/tree_markup.h"
 #include "runtime/frame/tree_walk.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 // Folders created in the same second keep their creation order by key.
@@ -111,4 +111,4 @@ void showdoctree(PageContext& ctx, const Value& folder, const Value& level) {
   });
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

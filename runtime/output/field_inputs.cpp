@@ -10,7 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/text/link_address.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 bool flag(const Value& v) { return v.toText() == "1"; }
@@ -466,4 +466,4 @@ void storeFieldValue(db::Recordset& record, UpLoadClass& up, const Request& requ
   }
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

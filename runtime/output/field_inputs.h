@@ -16,8 +16,9 @@
 #include "platform/value/value.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // The field definitions of a data table, in plsx, then UsrID order.
 db::Recordset fieldDefinitions(PageContext& ctx, std::string_view tableName);
@@ -92,4 +93,4 @@ std::optional<std::string> fieldRefusal(UpLoadClass& up, const db::Row& d, const
 void storeFieldValue(db::Recordset& record, UpLoadClass& up, const Request& request, const db::Row& d,
                      const std::string& n, std::size_t maxPictureBytes);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

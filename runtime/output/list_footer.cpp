@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 std::string hidden(std::string_view name, const std::string& value) {
@@ -107,4 +107,4 @@ void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQ
   out.write(list.tail);
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

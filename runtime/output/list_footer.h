@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 #include "runtime/output/search_bar.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // Writes the footer table: the hidden fields start, currentPg, lastPg,
 // prevPg, nextPg, totalRecord (the page count), sortColumn, sortDirection,
@@ -60,4 +61,4 @@ struct AdminList {
 void writeAdminList(PageContext& ctx, const AdminList& list, const search::ListQuery& query,
                     const std::function<void(const db::Row&)>& row);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

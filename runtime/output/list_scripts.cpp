@@ -2,7 +2,7 @@
 // dialogs and the order-number check.
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::string isIssueIDValidScript(std::string_view empty, std::string_view notNum
          "  return true;\n}\n";
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // The tick functions of a list form `searchform` whose rows hold the boxes
 // check<key> (value "on") under the header box `clickall`: selectall(v),
@@ -29,4 +31,4 @@ std::string isIssueIDValidScript(std::string_view noun);
 // and a negative order number.
 std::string isIssueIDValidScript(std::string_view empty, std::string_view notNumber, std::string_view negative);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

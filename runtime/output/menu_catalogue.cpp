@@ -8,7 +8,7 @@
 #include "runtime/access/menu_rights.h"
 #include "runtime/access/rights.h"
 
-namespace lumora::runtime::inline output::menu {
+namespace lumora::runtime::output::menu {
 namespace {
 
 Condition need(std::initializer_list<std::string_view> codes) {
@@ -406,4 +406,4 @@ std::string applyTypeAddress(const Value& tableNumber, std::string_view typeName
          "&TableType=A";
 }
 
-}  // namespace lumora::runtime::inline output::inline output::menu
+}  // namespace lumora::runtime::output::menu

@@ -11,8 +11,9 @@
 
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output::menu {
+namespace lumora::runtime::output::menu {
 
 // When an entry is shown, or a group opens. Right codes go through haspower.
 struct Condition {
@@ -109,4 +110,4 @@ Value gettabledisname(PageContext& ctx, const Value& typeKey);
 // no process set or its form is not yet defined (table number empty or 0).
 std::string applyTypeAddress(const Value& tableNumber, std::string_view typeName);
 
-}  // namespace lumora::runtime::inline output::inline output::menu
+}  // namespace lumora::runtime::output::menu

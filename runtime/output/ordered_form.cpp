@@ -6,7 +6,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 std::string up(int depth) {
@@ -181,4 +181,4 @@ void refusePost(PageContext& ctx, Refusal refusal, const std::string& msg, int d
   messageBoxReturn(ctx, depth, msg);
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

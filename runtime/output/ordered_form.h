@@ -10,8 +10,9 @@
 
 #include "runtime/frame/page.h"
 #include "runtime/output/list_scripts.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // How a save answers a post that the form's checks would have refused.
 enum class Refusal {
@@ -103,4 +104,4 @@ OrderedInput checkOrderedInput(PageContext& ctx, const OrderedForm& form);
 // a page `depth` folders below the root, or the standard error report.
 [[noreturn]] void refusePost(PageContext& ctx, Refusal refusal, const std::string& msg, int depth = 0);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -11,7 +11,7 @@
 #include "runtime/output/list_scripts.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 std::string orderCheckScript(const OrderChecks& c) {
   const auto s = [](std::string_view v) { return std::string(v); };
@@ -196,4 +196,4 @@ std::string orderedListTable(const OrderedList& list, const OrderedTable& t, con
   return o;
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -13,8 +13,9 @@
 
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // The checks of a name and an order number: the texts of isIssueIDValid,
 // CheckAdd and CheckEdit, and the fields of the forms frmAdd and modi.
@@ -116,4 +117,4 @@ struct OrderedTable {
 std::string orderedListTable(const OrderedList& list, const OrderedTable& table, const db::Recordset& rows,
                              std::string_view editKey);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

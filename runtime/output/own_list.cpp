@@ -5,7 +5,7 @@
 
 #include "runtime/output/list_scripts.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(<script language="javascript">
@@ -77,4 +77,4 @@ void writeOwnListTail(PageContext& ctx, long long rows, int cells) {
   ctx.response.write("</table>\n</div>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 struct OwnList {
   std::string_view assets;     // "../" for a page one folder below the root
@@ -30,4 +31,4 @@ std::string ownListCheckCell(std::string_view key);
 // list) with `cells` blank cells a row, then closes the page.
 void writeOwnListTail(PageContext& ctx, long long rows, int cells);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

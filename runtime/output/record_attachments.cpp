@@ -7,7 +7,7 @@
 #include "runtime/output/attach_rows.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 constexpr std::string_view kCheckAttachments = R"HTML(// Every file block needs a file and a title.
@@ -114,4 +114,4 @@ void storePostedAttachments(PageContext& ctx, UpLoadClass& up, const RecordFiles
   storePostedFiles(ctx, up, attachmentTableOf(kind), owner.toInt64(), changes);
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -18,8 +18,9 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // One kind of record with files in OA_XingWenAttach.
 struct RecordFiles {
@@ -78,4 +79,4 @@ void removeTickedAttachments(PageContext& ctx, UpLoadClass& up, const RecordFile
 void storePostedAttachments(PageContext& ctx, UpLoadClass& up, const RecordFiles& kind, const Value& owner,
                             FileChanges& changes);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

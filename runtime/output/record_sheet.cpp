@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 constexpr std::string_view kPrintScript = R"HTML(<script id="clientEventHandlersVBS" language="javascript">
@@ -95,4 +95,4 @@ void writeRecordSheet(PageContext& ctx, const RecordSheet& sheet) {
   out.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

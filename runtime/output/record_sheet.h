@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // The picture of priority "A", "B" or "C" (alternative texts 非常紧急, 紧急,
 // 一般) from the picture folder `assets` leads ("" or "../"); nothing for
@@ -40,4 +41,4 @@ struct RecordSheet {
 // Writes the whole sheet page.
 void writeRecordSheet(PageContext& ctx, const RecordSheet& sheet);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -4,7 +4,7 @@
 #include "runtime/output/tab_frame.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 void writeRecordTabs(PageContext& ctx, const std::vector<RecordTab>& tabs, const RecordTabsPage& page) {
   auto& out = ctx.response;
@@ -50,4 +50,4 @@ void writeRecordTabs(PageContext& ctx, const std::vector<RecordTab>& tabs, const
   out.write("</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

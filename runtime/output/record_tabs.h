@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // When a tab's frame loads. A page with its own editor must not load
 // while the first tab's editor starts: the editors of one session share
@@ -32,4 +33,4 @@ struct RecordTabsPage {
 // Writes the whole frame page.
 void writeRecordTabs(PageContext& ctx, const std::vector<RecordTab>& tabs, const RecordTabsPage& page = {});
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

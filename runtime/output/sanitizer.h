@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/http/server_objects.h"
+#include "runtime/output/namespace.h"
 
 namespace lumora::html {
 

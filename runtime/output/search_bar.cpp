@@ -9,7 +9,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output::search {
+namespace lumora::runtime::output::search {
 namespace {
 
 const Field* fieldOf(std::span<const Field> fields, std::string_view kind) {
@@ -356,4 +356,4 @@ void writeBar(PageContext& ctx, const BarState& state, const BarOptions& options
   guard(ctx, "searchform", [&] { ctx.response.write(barHtml(ctx.request, state, options)); });
 }
 
-}  // namespace lumora::runtime::inline output::inline output::search
+}  // namespace lumora::runtime::output::search

@@ -39,8 +39,9 @@
 
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output::search {
+namespace lumora::runtime::output::search {
 
 // How a term's keyword matches its column.
 enum class Match {
@@ -261,4 +262,4 @@ std::string pagingLinks(const BarState& state, const BarOptions& options);
 // The bar's markup alone, for pages that assemble their output first.
 std::string barHtml(const Request& request, const BarState& state, const BarOptions& options);
 
-}  // namespace lumora::runtime::inline output::inline output::search
+}  // namespace lumora::runtime::output::search

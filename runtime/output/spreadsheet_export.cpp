@@ -3,7 +3,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output::spreadsheet {
+namespace lumora::runtime::output::spreadsheet {
 
 void begin(PageContext& ctx, std::string_view fileName) {
   ctx.response.setContentType("application/vnd.ms-excel; charset=utf-8");
@@ -20,4 +20,4 @@ std::string cell(std::string_view text) {
   return (formula ? "'" : "") + html::text(text);
 }
 
-}  // namespace lumora::runtime::inline output::inline output::spreadsheet
+}  // namespace lumora::runtime::output::spreadsheet

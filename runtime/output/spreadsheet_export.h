@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output::spreadsheet {
+namespace lumora::runtime::output::spreadsheet {
 
 // Sets the content type (with charset utf-8) and the proposed file name
 // ("名片夹.xls" is sent both plainly encoded and as UTF-8), and writes the
@@ -24,4 +25,4 @@ std::string_view charsetMeta();
 // evaluating it.
 std::string cell(std::string_view text);
 
-}  // namespace lumora::runtime::inline output::inline output::spreadsheet
+}  // namespace lumora::runtime::output::spreadsheet

@@ -1,7 +1,7 @@
 // The tab script of the pages that switch frames under a tab strip.
 #include "runtime/output/tab_frame.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 std::string tabScript(const TabScriptOptions& options) {
   std::string o = "<script language=\"javascript\">\n";
@@ -36,4 +36,4 @@ MM_reloadPage(true);
 
 std::string tabFrameLook() { return std::string(kTabFrameStyle) + tabScript(); }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // The head's start that the tabbed frames share: empty title, style sheet,
 // shared script and character set.
@@ -45,4 +47,4 @@ std::string tabScript(const TabScriptOptions& options = {});
 // The tab classes and the tab script, as the tabbed frames write them.
 std::string tabFrameLook();
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

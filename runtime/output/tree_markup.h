@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline output {
+#include "runtime/output/namespace.h"
+
+namespace lumora::runtime::output {
 
 // The start of a node's line after its indent: the open-folder picture.
 inline std::string outlineFolderPicture(std::string_view indent, std::string_view key) {
@@ -19,4 +21,4 @@ inline std::string outlineBlockStart(std::string_view key) {
   return "<div id=Out" + std::string(key) + "s style='DISPLAY: '>";
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

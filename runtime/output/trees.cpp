@@ -16,7 +16,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "platform/value/value.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 // The rows of a stored tree by their parent, each parent's in key order
@@ -224,4 +224,4 @@ void listuser(PageContext& ctx, const UserOptionTree& tree, const Value& departm
   });
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

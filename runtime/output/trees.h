@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // Writes the styles and client script of the collapsible trees: a click on
 // an Outline element shows or hides its block, pointing colours entries.
@@ -84,4 +85,4 @@ void tabshowdocumentstructure(PageContext& ctx, const Value& folder, const Value
 // sub-folder the user may publish in or view, reporting to ClickS.
 void showdoctree(PageContext& ctx, const Value& folder, const Value& level);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

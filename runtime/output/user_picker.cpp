@@ -12,7 +12,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 // A JSON string; "<", ">" and "&" are escaped too, so the text cannot end
@@ -316,4 +316,4 @@ std::vector<PickerUser> rightHolderCandidates(db::Connection& db, std::string_vi
   return users;
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -11,8 +11,9 @@
 
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 // The top-level departments by OrderNumber, each followed by its subtree
 // ("|--" once per level), as options of the select `DepartMentID`.
@@ -162,4 +163,4 @@ function SaveAndExit() {
 }
 )~";
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

@@ -5,7 +5,7 @@
 
 #include "platform/value/vb.h"
 
-namespace lumora::runtime::inline people::presence {
+namespace lumora::runtime::people::presence {
 namespace {
 
 Date minuteOf(const Date& d) {
@@ -61,4 +61,4 @@ bool isOnline(db::Connection& db, std::string_view account) {
   return !db.query("SELECT UserName FROM ZQ_PersonOnLine WHERE UserName = ?", {std::string(account)}).eof();
 }
 
-}  // namespace lumora::runtime::inline people::inline people::presence
+}  // namespace lumora::runtime::people::presence

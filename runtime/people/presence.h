@@ -10,8 +10,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/people/namespace.h"
 
-namespace lumora::runtime::inline people::presence {
+namespace lumora::runtime::people::presence {
 
 // Stale: more than one clock-minute boundary lies between the stamp and
 // now, in either direction (seconds are dropped from both). A stamp of
@@ -41,4 +42,4 @@ void prune(db::Connection& db, const Date& now);
 // Whether the account has a presence row, whatever its age.
 bool isOnline(db::Connection& db, std::string_view account);
 
-}  // namespace lumora::runtime::inline people::inline people::presence
+}  // namespace lumora::runtime::people::presence

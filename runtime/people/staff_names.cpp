@@ -7,7 +7,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline people {
+namespace lumora::runtime::people {
 namespace {
 
 // Accounts per statement: far below every engine's limit of bound values.
@@ -54,4 +54,4 @@ const Value& StaffNames::department(const Value& account) const {
   return e ? e->department : kNull;
 }
 
-}  // namespace lumora::runtime::inline people
+}  // namespace lumora::runtime::people

@@ -9,8 +9,9 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/people/namespace.h"
 
-namespace lumora::runtime::inline people {
+namespace lumora::runtime::people {
 
 class StaffNames {
  public:
@@ -31,4 +32,4 @@ class StaffNames {
   std::unordered_map<std::string, Entry> byKey_;
 };
 
-}  // namespace lumora::runtime::inline people
+}  // namespace lumora::runtime::people

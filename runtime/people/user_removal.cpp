@@ -12,7 +12,7 @@
 #include "runtime/messages/mail_store.h"
 #include "runtime/text/status_list.h"
 
-namespace lumora::runtime::inline people {
+namespace lumora::runtime::people {
 namespace {
 
 std::vector<std::string_view> splitStars(std::string_view list) {
@@ -146,4 +146,4 @@ void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed) {
   }
 }
 
-}  // namespace lumora::runtime::inline people
+}  // namespace lumora::runtime::people

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/people/namespace.h"
 
-namespace lumora::runtime::inline people {
+namespace lumora::runtime::people {
 
 // Upload-folder entries a removal has freed: stored file names and account
 // folders, both relative to the upload folder.
@@ -54,4 +55,4 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed);
 // that would leave the upload folder, is reported and the rest go on.
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed);
 
-}  // namespace lumora::runtime::inline people
+}  // namespace lumora::runtime::people

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-namespace lumora::runtime::inline setup {
+namespace lumora::runtime::setup {
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,4 +42,4 @@ int makePrivate(const fs::path& folder) {
   return changed;
 }
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
-namespace lumora::runtime::inline setup {
+#include "runtime/setup/namespace.h"
+
+namespace lumora::runtime::setup {
 
 // From now on the process makes its files 0600 and its folders 0700, those
 // of the libraries it uses (the database's) among them.
@@ -17,4 +19,4 @@ void keepNewFilesPrivate();
 // neither followed nor changed. Returns how many entries were changed.
 int makePrivate(const std::filesystem::path& folder);
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

@@ -20,7 +20,7 @@
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
 
-namespace lumora::runtime::inline setup {
+namespace lumora::runtime::setup {
 
 std::string embeddedConnectString(const std::filesystem::path& dataDir,
                                   const std::string& database) {
@@ -341,4 +341,4 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   tx.commit();
 }
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

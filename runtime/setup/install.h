@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "platform/db/db.h"
+#include "runtime/setup/namespace.h"
 
-namespace lumora::runtime::inline setup {
+namespace lumora::runtime::setup {
 
 // The embedded default's connection text for a data folder and database.
 std::string embeddedConnectString(const std::filesystem::path& dataDir,
@@ -47,4 +48,4 @@ std::filesystem::path sampleDataDir();
 // Throws db::DbError (nothing kept) when a statement fails.
 void loadSampleData(db::Connection& conn, const std::string& password);
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

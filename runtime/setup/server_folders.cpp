@@ -6,7 +6,7 @@
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 
-namespace lumora::runtime::inline setup {
+namespace lumora::runtime::setup {
 namespace fs = std::filesystem;
 
 void recordServerFolders(const fs::path& registryRoot, const fs::path& dataFolder, const fs::path& uploadFolder,
@@ -29,4 +29,4 @@ void recordServerFolders(const fs::path& registryRoot, const fs::path& dataFolde
     store.write(valuePath(config::kWebFolderValue), webFolder.string());
 }
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

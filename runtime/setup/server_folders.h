@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-namespace lumora::runtime::inline setup {
+#include "runtime/setup/namespace.h"
+
+namespace lumora::runtime::setup {
 
 // Writes syspath (the data folder) when the store has none, and the upload
 // and web folders when they differ from what is stored; an upload folder
@@ -12,4 +14,4 @@ namespace lumora::runtime::inline setup {
 void recordServerFolders(const std::filesystem::path& registryRoot, const std::filesystem::path& dataFolder,
                          const std::filesystem::path& uploadFolder, const std::filesystem::path& webFolder);
 
-}  // namespace lumora::runtime::inline setup
+}  // namespace lumora::runtime::setup

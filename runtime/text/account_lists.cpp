@@ -3,7 +3,7 @@
 
 #include <set>
 
-namespace lumora::runtime::inline text {
+namespace lumora::runtime::text {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -105,4 +105,4 @@ std::vector<std::string> distinctAccounts(const std::vector<std::string>& accoun
   return out;
 }
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumora::runtime::inline text {
+#include "runtime/text/namespace.h"
+
+namespace lumora::runtime::text {
 
 // The comparison key of an account: ASCII letters in lower case, trailing
 // blanks dropped. Two names with one key name one account, as the
@@ -49,4 +51,4 @@ std::string listWithout(std::string_view list, ListForm form, std::string_view a
 // empty names dropped.
 std::vector<std::string> distinctAccounts(const std::vector<std::string>& accounts);
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

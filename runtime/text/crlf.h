@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumora::runtime::inline text {
+#include "runtime/text/namespace.h"
+
+namespace lumora::runtime::text {
 
 // The text with every line feed preceded by a carriage return.
 inline std::string crlf(std::string_view text) {
@@ -18,4 +20,4 @@ inline std::string crlf(std::string_view text) {
   return out;
 }
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

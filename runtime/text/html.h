@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/value/value.h"
+#include "runtime/text/namespace.h"
 
 namespace lumora::html {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-namespace lumora::runtime::inline text {
+namespace lumora::runtime::text {
 
 bool isLinkAddress(std::string_view address) {
   for (const char c : address)
@@ -20,4 +20,4 @@ bool isLinkAddress(std::string_view address) {
   return (scheme == "http" || scheme == "https") && a.compare(colon + 1, 2, "//") == 0 && a.size() > colon + 3;
 }
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

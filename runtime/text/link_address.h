@@ -4,10 +4,12 @@
 
 #include <string_view>
 
-namespace lumora::runtime::inline text {
+#include "runtime/text/namespace.h"
+
+namespace lumora::runtime::text {
 
 // Whether a stored address can become a link: http: or https: with a
 // host, or an address inside the site; never another scheme.
 bool isLinkAddress(std::string_view address);
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

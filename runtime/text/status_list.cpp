@@ -4,7 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/text/account_lists.h"
 
-namespace lumora::runtime::inline text {
+namespace lumora::runtime::text {
 
 std::optional<std::vector<std::string>> statusItem(std::string_view list, std::string_view account,
                                                    EmptyItem empty) {
@@ -27,9 +27,9 @@ std::string statusPart(const std::vector<std::string>& item, long long n) {
   return item[static_cast<std::size_t>(n)];
 }
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text
 
-namespace lumora::runtime::inline text {
+namespace lumora::runtime::text {
 
 RecipientList::RecipientList(std::string text) : text_(std::move(text)) {
   if (text_.empty()) text_ = "*";
@@ -102,4 +102,4 @@ bool RecipientList::keptBySomeone() const {
   return false;
 }
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace lumora::runtime::inline text {
+#include "runtime/text/namespace.h"
+
+namespace lumora::runtime::text {
 
 // What an empty item ("**" in the list) does to the search.
 enum class EmptyItem {
@@ -28,9 +30,9 @@ std::optional<std::vector<std::string>> statusItem(std::string_view list, std::s
 // ("Subscript out of range") when the item has no such part.
 std::string statusPart(const std::vector<std::string>& item, long long n);
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text
 
-namespace lumora::runtime::inline text {
+namespace lumora::runtime::text {
 
 // The status fields of a recipient's item, by their place after the account.
 enum class StatusField { Read = 1, Replied = 2, Deleted = 3 };
@@ -71,4 +73,4 @@ class RecipientList {
   std::string text_;
 };
 
-}  // namespace lumora::runtime::inline text
+}  // namespace lumora::runtime::text

@@ -6,7 +6,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::entry {
 namespace {
 
 // Rows of (uploader): staff open every panorama, a customer his own.
@@ -34,4 +34,4 @@ void registerPanoramaPictures(runtime::PageRegistry& pages) {
   pages.addFileListing("usertables.panoramas", {"Usr_Panorama p", "p.PictureName", {"p.Uploader"}, "", openPanorama});
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::entry

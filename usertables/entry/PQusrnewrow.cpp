@@ -19,7 +19,7 @@
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::entry {
 namespace {
 
 constexpr std::string_view kNoTable = "表已经不存在！";
@@ -369,4 +369,4 @@ void PQusrnewrow::I_init(runtime::PageContext& ctx) {
   writeEnd(f, writeDefinedFields(f));
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::entry

@@ -22,7 +22,7 @@
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::entry {
 namespace {
 
 constexpr std::string_view kCustomerExists = "对不起，系统已经存在该客户名，请重新输入。";
@@ -206,4 +206,4 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   runtime::endPage();
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::entry

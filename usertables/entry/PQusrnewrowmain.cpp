@@ -5,7 +5,7 @@
 #include "runtime/text/html.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::entry {
 
 void PQusrnewrowmain::I_init(runtime::PageContext& ctx) {
   const std::string mode = ctx.request["addoreditinfo"].toText();
@@ -15,4 +15,4 @@ void PQusrnewrowmain::I_init(runtime::PageContext& ctx) {
                          "&TableType=" + url::param(ctx.request["TableType"]));
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::entry

@@ -6,7 +6,7 @@
 #include "runtime/frame/page_registry.h"
 #include "runtime/output/editor/pages.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::entry {
 
 // Usr_NewRow.asp: the entry and edit form of one record of any engine table.
 class PQusrnewrow final : public runtime::Page {
@@ -34,4 +34,4 @@ class PQtwup final : public runtime::editor::PanoramaUploadPage {
 // The /file/ guard's listing of the customers' panoramas.
 void registerPanoramaPictures(runtime::PageRegistry& pages);
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::entry

@@ -15,7 +15,7 @@
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::infocentre {
 namespace {
 
 namespace rs = runtime::search;
@@ -134,4 +134,4 @@ void PQusrinfocust::I_init(runtime::PageContext& ctx) {
   out.write("</td></tr></table>\r\n</form>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::infocentre

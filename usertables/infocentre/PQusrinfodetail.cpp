@@ -18,7 +18,7 @@
 #include "usertables/field_cells.h"
 #include "usertables/record_access.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::infocentre {
 namespace {
 
 constexpr std::string_view kNotYours = "对不起，您不能查看该记录。";
@@ -150,4 +150,4 @@ void PQusrinfodetail::I_init(runtime::PageContext& ctx) {
   out.write("</table></td></tr></table>\r\n</center></body></html>\r\n");
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::infocentre

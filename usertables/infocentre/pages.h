@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::infocentre {
 
 // Usr_infocust.asp: the paged, searchable record list of one
 // information-centre table.
@@ -17,4 +17,4 @@ class PQusrinfodetail final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::infocentre

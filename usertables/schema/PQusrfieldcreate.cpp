@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::schema {
 namespace {
 
 // What the form shows, add defaults first.
@@ -342,4 +342,4 @@ void PQusrfieldcreate::I_init(runtime::PageContext& ctx) {
             "</table></div>\r\n</form>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::schema

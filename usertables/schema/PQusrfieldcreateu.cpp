@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::schema {
 namespace {
 
 constexpr std::string_view kBadName = "对不起，字段名称只能由字母、汉字、数字和下划线组成，请重新输入。";
@@ -179,4 +179,4 @@ void PQusrfieldcreateu::I_init(runtime::PageContext& ctx) {
   closePopup(ctx, *table);
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::schema

@@ -11,7 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::schema {
 namespace {
 
 constexpr int kListRows = 9;
@@ -268,4 +268,4 @@ void PQusrtable::I_init(runtime::PageContext& ctx) {
   out.write("</td></tr></table>\r\n</form>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::schema

@@ -8,7 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::schema {
 namespace {
 
 void deleteField(runtime::PageContext& ctx, const SchemaTable& t) {
@@ -69,4 +69,4 @@ void PQusrtabledelete::I_init(runtime::PageContext& ctx) {
   if (source == "custtabledelete") deleteTable(ctx, type);
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::schema

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::schema {
 
 // Usr_Table.asp: the table maintenance page (creates form and
 // information-centre tables on a POST, lists a table's fields).
@@ -33,4 +33,4 @@ class PQusrtabledelete final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::schema

@@ -13,7 +13,7 @@
 #include "usertables/record_access.h"
 #include "usertables/engine_tables.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::search {
 
 void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -57,4 +57,4 @@ void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect(back.empty() ? "OA_MyToday.asp" : back);
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::search

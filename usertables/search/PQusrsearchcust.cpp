@@ -10,7 +10,7 @@
 #include "usertables/engine_tables.h"
 #include "usertables/search/search_parts.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::search {
 namespace search {
 
 std::string SearchPage::tableName() const {
@@ -174,4 +174,4 @@ void PQusrsearchcust::I_init(runtime::PageContext& ctx) {
   out.write("</form>\r\n</body></html>\r\n");
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::search

@@ -13,7 +13,7 @@
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::search {
 namespace {
 
 constexpr std::size_t kMaxBytes = 7500000;
@@ -59,4 +59,4 @@ void PQusrshowpic::I_init(runtime::PageContext& ctx) {
   runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false, .other = runtime::PictureAnswer::Other::AsPicture});
 }
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::search

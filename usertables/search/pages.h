@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::usertables {
+namespace lumora::usertables::search {
 
 // Usr_searchcust.asp: the search wizard, the province map and the paged
 // result list of every engine table, also the help desk's customer pickers.
@@ -23,4 +23,4 @@ class PQusrshowpic final : public runtime::Page {
  public: void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::usertables
+}  // namespace lumora::usertables::search

@@ -13,7 +13,7 @@
 #include "vehicles/dispatch/dispatch_action.h"
 #include "vehicles/dispatch/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 namespace search = runtime::search;
@@ -249,4 +249,4 @@ void PQCarcardispatch::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n</body></html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -11,7 +11,7 @@
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 // One field: the label in orange, the value and its unit on one line.
@@ -78,4 +78,4 @@ void PQCarcardisplay::I_init(runtime::PageContext& ctx) {
             "</table>\n</div>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -11,7 +11,7 @@
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_criteria.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 // The desk's form, reached through the window that opened the picker: its
@@ -126,4 +126,4 @@ void PQCarcarlistshort::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n" + conditionForm("Car_ListShort.asp", kVehicleConditionFields) + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

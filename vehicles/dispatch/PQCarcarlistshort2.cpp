@@ -3,7 +3,7 @@
 // with parent.close(). The picker page checks the session itself.
 #include "vehicles/dispatch/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 void PQCarcarlistshort2::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"HTML(<HTML>
@@ -24,4 +24,4 @@ void PQCarcarlistshort2::I_init(runtime::PageContext& ctx) {
 )HTML");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -11,7 +11,7 @@
 #include "vehicles/condition_dialog.h"
 #include "vehicles/dispatch/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
@@ -49,4 +49,4 @@ void PQCarcarusecondit::I_init(runtime::PageContext& ctx) {
                        std::string(kScripts) + runtime::dialogDateCheck("SDate", "EDate") + std::string(kScriptsAfter));
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

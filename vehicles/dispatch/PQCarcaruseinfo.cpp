@@ -21,7 +21,7 @@
 #include "vehicles/vehicle_criteria.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 // The usage condition's fields, in the order of form1.
@@ -222,4 +222,4 @@ void PQCarcaruseinfo::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n" + conditionForm("Car_UseInfo.asp", kUseConditionFields) + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -6,7 +6,7 @@
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 void PQCarshowphoto::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -23,4 +23,4 @@ void PQCarshowphoto::I_init(runtime::PageContext& ctx) {
   runtime::sendStoredPicture(out, none ? Bytes() : rs.getChunk("CarPicture", kMaxPhotoBytes));
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -4,7 +4,7 @@
 #include "runtime/text/html.h"
 #include "vehicles/dispatch/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 void PQCarshowphotowin::I_init(runtime::PageContext& ctx) {
   const std::string src = "showPhoto.asp?OAID=" + url::param(ctx.request["OAID"]);
@@ -23,4 +23,4 @@ void PQCarshowphotowin::I_init(runtime::PageContext& ctx) {
       " class=\"buttons02\" onclick=\"window.close()\">&nbsp;&nbsp;&nbsp;&nbsp;</p></td></tr>\n</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

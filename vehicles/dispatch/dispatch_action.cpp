@@ -9,7 +9,7 @@
 #include "vehicles/vehicle_record.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 namespace {
 
 constexpr std::string_view kListLink =
@@ -58,4 +58,4 @@ DispatchOutcome runDispatch(runtime::PageContext& ctx) {
   return DispatchOutcome::Done;
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -9,7 +9,7 @@
 #include "runtime/frame/page.h"
 #include "runtime/flows/application_states.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 // The applications the desk lists: approved, their use not ended before
 // the start of today (by the end's date key), and a start that reads as a
@@ -33,4 +33,4 @@ enum class DispatchOutcome {
 // Runs the action of the request's DisPatchCodeNumber and ApplyID.
 DispatchOutcome runDispatch(runtime::PageContext& ctx);
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -1,7 +1,7 @@
 // The page table of vehicle dispatch and usage (QuellinSystemOne).
 #include "vehicles/dispatch/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 void registerDispatchPages(runtime::PageRegistry& pages) {
   pages.add<PQCarcardispatch>("QuellinSystemOne.PQCarcardispatch", "/car/Car_DisPatch.asp");
@@ -14,4 +14,4 @@ void registerDispatchPages(runtime::PageRegistry& pages) {
   pages.add<PQCarshowphotowin>("QuellinSystemOne.PQCarshowphotowin", "/car/showPhotoWin.asp");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -6,7 +6,7 @@
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::dispatch {
 
 // car/Car_DisPatch.asp: the dispatch desk of the approved vehicle applications.
 class PQCarcardispatch final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
@@ -35,4 +35,4 @@ class PQCarshowphotowin final : public runtime::Page { public: void I_init(runti
 // Adds the dispatch desk's pages to the first page library.
 void registerDispatchPages(runtime::PageRegistry& pages);
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::dispatch

@@ -8,7 +8,7 @@
 #include "runtime/output/ordered_list.h"
 #include "vehicles/register/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 constexpr runtime::OrderChecks kChecks{"请填写名称",
@@ -56,4 +56,4 @@ void PQCarcardictionar::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -5,7 +5,7 @@
 #include "vehicles/car_scripts.h"
 #include "vehicles/register/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 // A shown row group keeps the table's own layout (display ""), so each
@@ -41,4 +41,4 @@ void PQCarcardmain::I_init(runtime::PageContext& ctx) {
   out.write(kBody);
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -10,7 +10,7 @@
 #include "vehicles/register/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -168,4 +168,4 @@ void PQCarcarinfor::I_init(runtime::PageContext& ctx) {
             "</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -15,7 +15,7 @@
 #include "vehicles/register/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 constexpr std::string_view kList = "car/Car_List.asp";
@@ -191,4 +191,4 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "更新车辆信息成功", kList);
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -13,7 +13,7 @@
 #include "vehicles/register/pages.h"
 #include "vehicles/vehicle_criteria.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 
@@ -126,4 +126,4 @@ void PQCarcarlist::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n" + conditionForm("Car_list.asp", kVehicleConditionFields) + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -11,7 +11,7 @@
 #include "vehicles/register/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 
 void PQCarcarlistdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -40,4 +40,4 @@ void PQCarcarlistdel::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("Car_list.asp");
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

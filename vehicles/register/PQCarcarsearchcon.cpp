@@ -5,7 +5,7 @@
 #include "vehicles/condition_dialog.h"
 #include "vehicles/register/pages.h"
 
-namespace lumora::vehicles {
+namespace lumora::vehicles::register_ {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(<script language="javascript">
@@ -32,4 +32,4 @@ void PQCarcarsearchcon::I_init(runtime::PageContext& ctx) {
   writeConditionDialog(ctx, rows, "doSearch()", kScript);
 }
 
-}  // namespace lumora::vehicles
+}  // namespace lumora::vehicles::register_

@@ -7,7 +7,7 @@
 #include "runtime/frame/startup.h"
 #include "workplan/logs/log_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 void PQWoroalogconfig::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -32,4 +32,4 @@ void PQWoroalogconfig::I_init(runtime::PageContext& ctx) {
             "</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

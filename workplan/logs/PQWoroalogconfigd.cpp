@@ -8,7 +8,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 void PQWoroalogconfigd::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -29,4 +29,4 @@ void PQWoroalogconfigd::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "日志参数设置成功！", "workplan/OA_LogConfig.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

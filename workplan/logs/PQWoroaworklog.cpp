@@ -12,7 +12,7 @@
 #include "workplan/logs/log_records.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 namespace {
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
@@ -161,4 +161,4 @@ void PQWoroaworklog::I_init(runtime::PageContext& ctx) {
             ";\nvar count_wem = " + std::to_string(r) + ";\n</script>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

@@ -16,7 +16,7 @@
 #include "runtime/files/upload.h"
 #include "workplan/logs/log_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 namespace {
 
 constexpr std::string_view kGone = "修改的日志已经不存在！";
@@ -132,4 +132,4 @@ void PQWoroaworklogdo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "工作日志保存成功！", "Workplan/OA_WorkLog.asp?LogDay=" + url::param(logDay));
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

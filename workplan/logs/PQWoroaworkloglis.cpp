@@ -15,7 +15,7 @@
 #include "runtime/frame/startup.h"
 #include "workplan/logs/log_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -139,4 +139,4 @@ void PQWoroaworkloglis::I_init(runtime::PageContext& ctx) {
   out.write("</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

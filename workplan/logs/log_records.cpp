@@ -10,7 +10,7 @@
 #include "runtime/access/password.h"
 #include "workplan/record_stamp.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 std::string dayKey(const Date& d) {
   char text[16];
@@ -86,4 +86,4 @@ Date requestDay(const Value& v) {
   return Date{d.year, d.month, d.day};
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

@@ -9,7 +9,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 // "20050308": the year, the month and the day, zero-padded, no separators.
 std::string dayKey(const Date& d);
@@ -62,4 +62,4 @@ std::string logFileName(const std::string& account, long long item, const std::s
 // the type mismatch (the page's error report).
 Date requestDay(const Value& v);
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 void registerLogPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworklog>("QuellinSystemThree.PQWoroaworklog", "/workplan/OA_WorkLog.asp");
@@ -13,4 +13,4 @@ void registerLogPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroalogconfigd>("QuellinSystemThree.PQWoroalogconfigd", "/workplan/OA_LogConfigDo.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::logs {
 
 // OA_WorkLog.asp: one day of the user's log, up to 24 items.
 class PQWoroaworklog final : public runtime::Page {
@@ -36,4 +36,4 @@ class PQWoroalogconfigd final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::logs

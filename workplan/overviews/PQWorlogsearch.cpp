@@ -13,7 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "workplan/staff_picker.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::overviews {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(function userAccount(v) { return String(v).split("#")[0]; }
@@ -152,4 +152,4 @@ void PQWorlogsearch::I_init(runtime::PageContext& ctx) {
   writeUserTable(ctx);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::overviews

@@ -21,7 +21,7 @@
 #include "workplan/log_scope.h"
 #include "workplan/logs/log_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::overviews {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -223,4 +223,4 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
             "<input type=\"hidden\" name=\"action\" value=\"" + html::attr(view) + "\">\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::overviews

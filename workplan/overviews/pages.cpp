@@ -3,11 +3,11 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::overviews {
 
 void registerOverviewPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworkloglis2>("QuellinSystemThree.PQWoroaworkloglis2", "/workplan/OA_WorkLogListS.asp");
   pages.add<PQWorlogsearch>("QuellinSystemThree.PQWorlogsearch", "/workplan/Log_Search.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::overviews

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::overviews {
 
 // OA_WorkLogListS.asp: the logs of the viewer's departments or of all staff.
 class PQWoroaworkloglis2 final : public runtime::Page {
@@ -18,4 +18,4 @@ class PQWorlogsearch final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::overviews

@@ -11,7 +11,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 constexpr std::string_view kBack = "Workplan/CatlogListWait.asp";
@@ -38,4 +38,4 @@ void PQWorcatlogdel::I_init(runtime::PageContext& ctx) {
   answer(ctx, "计划列表删除成功！");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -19,7 +19,7 @@
 #include "runtime/files/upload.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 constexpr std::string_view kBack = "Workplan/CatlogListWait.asp";
@@ -115,4 +115,4 @@ void PQWorcatlogdo::I_init(runtime::PageContext& ctx) {
   answer(ctx, update ? "更新计划成功" : "新建计划成功");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -24,7 +24,7 @@
 #include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -284,4 +284,4 @@ void PQWorcatloglist::I_init(runtime::PageContext& ctx) {
   ctx.response.write(kFoot);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -2,7 +2,7 @@
 // It carries no start-up; the tree page tests the session.
 #include "workplan/plans/pages.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 
 void PQWorcatloglistwa::I_init(runtime::PageContext& ctx) {
   ctx.response.write(R"HTML(<html>
@@ -23,4 +23,4 @@ FONT { font-size: 9pt }
 )HTML");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -7,7 +7,7 @@
 #include "runtime/frame/deletes/delete_box.h"
 #include "runtime/text/html.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 
 void PQWordelcatlog::I_init(runtime::PageContext& ctx) {
   const std::string name = html::text(ctx.request["Name"]);
@@ -20,4 +20,4 @@ void PQWordelcatlog::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box, {"ZQID", "Name"});
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 
 void PQWordelcatlogwai::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "CatlogDel.asp", "ZQID", runtime::WaitLine::Picture, "../");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

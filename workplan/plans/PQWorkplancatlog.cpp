@@ -17,7 +17,7 @@
 #include "workplan/attach_script.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 // The form's client functions. openWin serves both the people picker (one
@@ -210,4 +210,4 @@ void PQWorkplancatlog::I_init(runtime::PageContext& ctx) {
   writeForm(ctx, f, edit, plan);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

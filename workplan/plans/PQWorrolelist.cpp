@@ -12,7 +12,7 @@
 #include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -134,4 +134,4 @@ void PQWorrolelist::I_init(runtime::PageContext& ctx) {
   out.write("</td></tr></table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -14,7 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 namespace {
 
 // The position keys whose box of the kind ("CHKPMC", "CHKPMS") was ticked:
@@ -67,4 +67,4 @@ void PQWorrolelistdo::I_init(runtime::PageContext& ctx) {
                      url::param("工作计划访问权限设置成功") + "\";\n</script>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

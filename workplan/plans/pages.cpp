@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 
 void registerPlanPages(runtime::PageRegistry& pages) {
   pages.add<PQWorcatloglistwa>("QuellinSystemThree.PQWorcatloglistwa", "/workplan/CatlogListWait.asp");
@@ -17,4 +17,4 @@ void registerPlanPages(runtime::PageRegistry& pages) {
   pages.add<PQWorrolelistdo>("QuellinSystemThree.PQWorrolelistdo", "/workplan/RoleListDo.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::plans {
 
 // CatlogListWait.asp: the wait text while the plan tree loads.
 class PQWorcatloglistwa final : public runtime::Page {
@@ -60,4 +60,4 @@ class PQWorrolelistdo final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::plans

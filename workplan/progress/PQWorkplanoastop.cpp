@@ -9,7 +9,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/progress/action_form.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 void PQWorkplanoastop::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -36,4 +36,4 @@ void PQWorkplanoastop::I_init(runtime::PageContext& ctx) {
   writeActionForm(ctx, plan, form);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

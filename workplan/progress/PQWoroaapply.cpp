@@ -10,7 +10,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/progress/action_form.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 namespace {
 
 enum class Role { Responsible, Sponsor, Either };
@@ -71,4 +71,4 @@ void PQWoroaapply::I_init(runtime::PageContext& ctx) {
   writeActionForm(ctx, plan, form);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

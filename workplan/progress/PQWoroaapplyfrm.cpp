@@ -7,7 +7,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 namespace {
 
 std::string_view actionPage(const Value& source) {
@@ -34,4 +34,4 @@ void PQWoroaapplyfrm::I_init(runtime::PageContext& ctx) {
             "<noframes><body>您的浏览器不支持Frame格式，请下载新版本。</body></noframes>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -16,7 +16,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/progress/progress_rows.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -123,4 +123,4 @@ void PQWoroaprojectlis::I_init(runtime::PageContext& ctx) {
             "<input type=\"hidden\" name=\"ProUserName\" value=\"\">\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -7,7 +7,7 @@
 #include "runtime/frame/lookups.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 ActionPlan loadActionPlan(runtime::PageContext& ctx) {
   ActionPlan plan;
@@ -94,4 +94,4 @@ void writeActionForm(runtime::PageContext& ctx, const ActionPlan& plan, const Ac
             "</td></tr></table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -9,7 +9,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 struct ActionPlan {
   long long key = 0;
@@ -46,4 +46,4 @@ struct ActionForm {
 // Writes the whole form page of the action.
 void writeActionForm(runtime::PageContext& ctx, const ActionPlan& plan, const ActionForm& form);
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 void registerProgressPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectlis>("QuellinSystemThree.PQWoroaprojectlis", "/workplan/OA_ProjectList.asp");
@@ -12,4 +12,4 @@ void registerProgressPages(runtime::PageRegistry& pages) {
   pages.add<PQWorkplanoastop>("QuellinSystemThree.PQWorkplanoastop", "/workplan/OA_Stop.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 // OA_ProjectList.asp: the plan path, the sub-plans with state and bars, the reports.
 class PQWoroaprojectlis final : public runtime::Page {
@@ -30,4 +30,4 @@ class PQWorkplanoastop final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -16,7 +16,7 @@
 #include "runtime/output/sanitizer.h"
 #include "workplan/plan_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 namespace {
 
 using Names = std::map<std::string, std::pair<std::string, std::string>, ILess>;  // account → name, department
@@ -304,4 +304,4 @@ void tsdstructure(runtime::PageContext& ctx, long long plan, long long maxRows) 
   for (long long i = rows; i <= maxRows; ++i) ctx.response.write(std::string(kHover) + std::string(kBlankRow));
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

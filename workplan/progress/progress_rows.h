@@ -6,7 +6,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::progress {
 
 void tsdstructure(runtime::PageContext& ctx, long long plan, long long maxRows);
 
@@ -14,4 +14,4 @@ void tsdstructure(runtime::PageContext& ctx, long long plan, long long maxRows);
 // zero, so 2 of 3 is 66 and 57 of 100 is 57.
 long long share(double x, double y);
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::progress

@@ -8,7 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 namespace {
 
 constexpr std::string_view kScripts = R"HTML(<script language="javascript">
@@ -78,4 +78,4 @@ void PQWoroadosearchco::I_init(runtime::PageContext& ctx) {
             "</td></tr>\n</table>\n</form>\n</td></tr></table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -14,7 +14,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 namespace {
 
 // "报告所在计划：&nbsp;根&nbsp;", then a separator and each ancestor from the
@@ -84,4 +84,4 @@ void PQWoroaprodisplay::I_init(runtime::PageContext& ctx) {
             " onclick=\"window.close()\"></td></tr>\n</table>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

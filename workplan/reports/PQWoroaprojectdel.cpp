@@ -12,7 +12,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -49,4 +49,4 @@ void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
   runtime::msgSessionURL(ctx, 1, "删除成功！");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

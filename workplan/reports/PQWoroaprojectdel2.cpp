@@ -5,7 +5,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 void PQWoroaprojectdel2::I_init(runtime::PageContext& ctx) {
   runtime::ConfirmBox box{"OA_ProjectDelWait.asp", "您确信要删除工作报告：", "Subject", "",
@@ -16,4 +16,4 @@ void PQWoroaprojectdel2::I_init(runtime::PageContext& ctx) {
   runtime::writeConfirmPage(ctx, box);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 void PQWoroaprojectdel3::I_init(runtime::PageContext& ctx) {
   runtime::writeWaitPage(ctx, "OA_ProjectDel.asp", "ZQID", runtime::WaitLine::Going, "../");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -13,7 +13,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 namespace {
 
 // openWin serves both the attachment links (one argument) and the editor's
@@ -178,4 +178,4 @@ void PQWoroaprojectinf::I_init(runtime::PageContext& ctx) {
   writeForm(ctx, f);
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -19,7 +19,7 @@
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 namespace {
 
 constexpr std::string_view kGone = "对不起，该工作报告已经不存在！";
@@ -98,4 +98,4 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "工作报告保存成功！", "Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -23,7 +23,7 @@
 #include "workplan/plan_records.h"
 #include "runtime/output/list_footer.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 namespace {
 
 namespace search = runtime::search;
@@ -261,4 +261,4 @@ void PQWoroaprosearch::I_init(runtime::PageContext& ctx) {
             "</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

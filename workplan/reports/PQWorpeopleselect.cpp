@@ -4,8 +4,8 @@
 
 #include "runtime/output/user_picker.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 void PQWorpeopleselect::I_init(runtime::PageContext& ctx) { runtime::writePersonPicker(ctx); }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 void registerReportPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectinf>("QuellinSystemThree.PQWoroaprojectinf", "/workplan/OA_ProjectInfor.asp");
@@ -17,4 +17,4 @@ void registerReportPages(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectdel>("QuellinSystemThree.PQWoroaprojectdel", "/workplan/OA_ProjectDel.asp");
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

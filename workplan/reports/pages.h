@@ -4,7 +4,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 // OA_ProjectInfor.asp: a new report on a plan, or a change of the user's own.
 class PQWoroaprojectinf final : public runtime::Page {
@@ -60,4 +60,4 @@ class PQWoroaprojectdel final : public runtime::Page {
   void I_init(runtime::PageContext& ctx) override;
 };
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

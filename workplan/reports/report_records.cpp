@@ -6,7 +6,7 @@
 #include "runtime/access/rights.h"
 #include "workplan/record_stamp.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 std::optional<Report> findReport(runtime::PageContext& ctx, long long key) {
   const db::Recordset rs = ctx.db().query(
@@ -41,4 +41,4 @@ std::string reportFileName(long long key, long long serial, const std::string& e
   return std::to_string(key) + "-2-" + std::to_string(serial) + "-" + runtime::randomPassword(16) + "." + ext;
 }
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

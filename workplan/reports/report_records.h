@@ -8,7 +8,7 @@
 
 #include "runtime/frame/page.h"
 
-namespace lumora::workplan {
+namespace lumora::workplan::reports {
 
 struct Report {
   long long key = 0, plan = 0;
@@ -34,4 +34,4 @@ std::string reportFileName(long long key, long long serial, const std::string& e
 
 inline constexpr std::string_view kNoEditRight = "对不起，您没有修改该记录的权限。";
 
-}  // namespace lumora::workplan
+}  // namespace lumora::workplan::reports

@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelmulmessage::I_init(PageContext& ctx) {
   // The list the keys come from travels with them to the multi-delete.
@@ -11,4 +11,4 @@ void PQdelmulmessage::I_init(PageContext& ctx) {
                    {"dellist", "box"});
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

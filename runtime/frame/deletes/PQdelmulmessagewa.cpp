@@ -3,10 +3,10 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelmulmessagewa::I_init(PageContext& ctx) {
   writeWaitPage(ctx, "MulMessageDel.asp", {"dellist", "box"}, WaitLine::Going);
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -4,8 +4,8 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelpassword::I_init(PageContext& ctx) { writeConfirmPage(ctx, ConfirmBox{"PassWordDel.asp", "您确信已经通知该用户的登录信息了吗？", "", "", "", "ZQID"}); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -1,13 +1,14 @@
 // The confirm page DelPassWord.asp of a three-step delete.
 #pragma once
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 class PQdelpassword final : public Page {
  public:
   void I_init(PageContext& ctx) override;
 };
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

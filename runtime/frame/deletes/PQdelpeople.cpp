@@ -3,7 +3,7 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 constexpr std::string_view kCascade =
@@ -15,4 +15,4 @@ constexpr std::string_view kCascade =
 
 void PQdelpeople::I_init(PageContext& ctx) { writeConfirmPage(ctx, ConfirmBox{"DelPeopleWait.asp", "您确信要删除用户：", "UserName", "吗？", kCascade, "UserName"}); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

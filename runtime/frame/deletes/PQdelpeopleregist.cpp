@@ -3,8 +3,8 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelpeopleregist::I_init(PageContext& ctx) { writeConfirmPage(ctx, ConfirmBox{"DelPeopleRegisterWait.asp", "您确信要删除申请用户：", "UserName", "吗？", "", "UserName"}); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

@@ -3,8 +3,8 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelpeopleregist2::I_init(PageContext& ctx) { writeWaitPage(ctx, "PeopleRegisterDel.asp", "UserName", WaitLine::Picture); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

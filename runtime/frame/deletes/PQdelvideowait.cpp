@@ -3,8 +3,8 @@
 
 #include "runtime/frame/deletes/delete_box.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 void PQdelvideowait::I_init(PageContext& ctx) { writeWaitPage(ctx, "VideoDel.asp", "ZQID", WaitLine::Going); }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

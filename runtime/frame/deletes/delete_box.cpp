@@ -7,7 +7,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 namespace {
 
 std::string confirmHead(std::string_view assets) {
@@ -124,4 +124,4 @@ void writeWaitPage(PageContext& ctx, std::string_view target,
 )");
 }
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

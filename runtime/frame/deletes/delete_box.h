@@ -7,9 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
 
-namespace lumora::runtime::inline frame {
+namespace lumora::runtime::frame {
 
 struct ConfirmBox {
   std::string_view action;      // the page the form posts to
@@ -46,4 +47,4 @@ void writeWaitPage(PageContext& ctx, std::string_view target,
                    std::initializer_list<std::string_view> fields, WaitLine line,
                    std::string_view assets = {});
 
-}  // namespace lumora::runtime::inline frame
+}  // namespace lumora::runtime::frame

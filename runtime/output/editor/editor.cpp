@@ -5,7 +5,7 @@
 
 #include "runtime/text/html.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 namespace {
 
 constexpr std::string_view kStyle =
@@ -216,4 +216,4 @@ void writeEditorBlock(PageContext& ctx, const EditorBlock& block) {
   out.write("<script src=\"edit.js\" type=\"text/javascript\"></script>\r\n");
 }
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

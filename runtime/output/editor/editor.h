@@ -28,8 +28,9 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output {
+namespace lumora::runtime::output {
 
 enum class EditorWindow {
   Composer,    // a page that embeds the editor: the button opens FullScreen.asp
@@ -66,4 +67,4 @@ struct EditorBlock {
 // field and edit.js.
 void writeEditorBlock(PageContext& ctx, const EditorBlock& block);
 
-}  // namespace lumora::runtime::inline output
+}  // namespace lumora::runtime::output

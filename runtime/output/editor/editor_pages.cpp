@@ -19,7 +19,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 
-namespace lumora::runtime::inline output::editor {
+namespace lumora::runtime::output::editor {
 namespace {
 
 // The window's three functions. The creator may be gone (the host closed
@@ -286,4 +286,4 @@ void PanoramaUploadPage::I_init(PageContext& ctx) {
   out.write("}\r\nwindow.close();\r\n</script>\r\n</body>\r\n</html>\r\n");
 }
 
-}  // namespace lumora::runtime::inline output::inline output::editor
+}  // namespace lumora::runtime::output::editor

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "runtime/frame/page.h"
+#include "runtime/output/namespace.h"
 
-namespace lumora::runtime::inline output::editor {
+namespace lumora::runtime::output::editor {
 
 // Where a copy stands: the root folder, or a module folder one level down,
 // which reaches the upload folder through "../file/".
@@ -146,4 +147,4 @@ class PQWorupfile final : public UpfilePage {
   PQWorupfile() : UpfilePage(Folder::Module) {}
 };
 
-}  // namespace lumora::runtime::inline output::inline output::editor
+}  // namespace lumora::runtime::output::editor

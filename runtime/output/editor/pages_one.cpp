@@ -4,7 +4,7 @@
 #include "runtime/output/editor/pages.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline output::editor {
+namespace lumora::runtime::output::editor {
 
 void registerSystemOne(PageRegistry& pages) {
   pages.add<PQeokedit>("QuellinSystemOne.PQeokedit", "/eokedit.asp");
@@ -15,4 +15,4 @@ void registerSystemOne(PageRegistry& pages) {
   pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp");
 }
 
-}  // namespace lumora::runtime::inline output::inline output::editor
+}  // namespace lumora::runtime::output::editor

@@ -3,7 +3,7 @@
 #include "runtime/output/editor/pages.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline output::editor {
+namespace lumora::runtime::output::editor {
 
 void registerSystemThree(PageRegistry& pages) {
   pages.add<PQtextbox>("QuellinSystemThree.PQtextbox", "/textbox.asp");
@@ -16,4 +16,4 @@ void registerSystemThree(PageRegistry& pages) {
   pages.add<PQWorupfile>("QuellinSystemThree.PQWorupfile", "/workplan/upfile.asp");
 }
 
-}  // namespace lumora::runtime::inline output::inline output::editor
+}  // namespace lumora::runtime::output::editor

@@ -3,7 +3,7 @@
 #include "runtime/output/editor/pages.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::runtime::inline output::editor {
+namespace lumora::runtime::output::editor {
 
 void registerSystemTwo(PageRegistry& pages) {
   pages.add<PQInfeokedit>("QuellinSystemTwo.PQInfeokedit", "/information/eokedit.asp");
@@ -22,4 +22,4 @@ void registerSystemTwo(PageRegistry& pages) {
   pages.add<PQOutupfile>("QuellinSystemTwo.PQOutupfile", "/OutEmail/upfile.asp");
 }
 
-}  // namespace lumora::runtime::inline output::inline output::editor
+}  // namespace lumora::runtime::output::editor

@@ -11,7 +11,7 @@
 #include "testkit/calendar_shares.h"
 #include "testkit/page_test.h"
 
-namespace lumora::runtime::events {
+namespace lumora::runtime::calendar::events {
 namespace {
 
 using ::testing::ElementsAre;
@@ -317,4 +317,4 @@ TEST_F(EventRows, StartUpFillsTheShareRowsOfAnOlderDatabase) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::events
+}  // namespace lumora::runtime::calendar::events

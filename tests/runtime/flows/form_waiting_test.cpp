@@ -10,7 +10,7 @@
 #include "testkit/form_waiting.h"
 #include "testkit/page_test.h"
 
-namespace lumora::runtime::waiting {
+namespace lumora::runtime::flows::waiting {
 namespace {
 
 using ::testing::ElementsAre;
@@ -82,4 +82,4 @@ TEST_F(FormWaiting, StartUpFillsTheCountsOfAnOlderDatabase) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::waiting
+}  // namespace lumora::runtime::flows::waiting

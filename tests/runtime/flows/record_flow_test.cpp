@@ -9,7 +9,7 @@
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
-namespace lumora::runtime::record_flow {
+namespace lumora::runtime::flows::record_flow {
 namespace {
 
 using lumora::testkit::PrintTo;
@@ -141,4 +141,4 @@ TEST_F(RecordFlow, WaitingRecordsAgreeWithAndWithoutHandlerRows) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::record_flow
+}  // namespace lumora::runtime::flows::record_flow

@@ -11,7 +11,7 @@
 #include "testkit/page_test.h"
 #include "tests/support/scripted_page.h"
 
-namespace lumora::runtime::work_point {
+namespace lumora::runtime::flows::work_point {
 namespace {
 
 using ::testing::HasSubstr;
@@ -162,4 +162,4 @@ TEST_F(FormHost, HelpDeskFormReadsItsOwnStagesAndAssetsOneFolderUp) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::work_point
+}  // namespace lumora::runtime::flows::work_point

@@ -4,7 +4,7 @@
 
 #include "runtime/messages/short_message.h"
 
-namespace lumora::runtime::shortmsg {
+namespace lumora::runtime::messages::shortmsg {
 namespace {
 
 struct StampCase {
@@ -157,4 +157,4 @@ TEST(MediaTag, AMarkerWithoutItsPartnerStaysText) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::shortmsg
+}  // namespace lumora::runtime::messages::shortmsg

@@ -9,7 +9,7 @@
 #include "testkit/page_test.h"
 #include "tests/support/scripted_page.h"
 
-namespace lumora::runtime::search {
+namespace lumora::runtime::output::search {
 namespace {
 
 using ::testing::HasSubstr;
@@ -385,4 +385,4 @@ TEST_F(SearchList, BarWithoutAResult) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::search
+}  // namespace lumora::runtime::output::search

@@ -9,7 +9,7 @@
 #include "runtime/people/presence.h"
 #include "testkit/page_test.h"
 
-namespace lumora::runtime::presence {
+namespace lumora::runtime::people::presence {
 namespace {
 
 struct StaleCase {
@@ -107,4 +107,4 @@ TEST_F(PresenceTable, FirstStampsOfOneAccountAtOnceBothSucceed) {
 }
 
 }  // namespace
-}  // namespace lumora::runtime::presence
+}  // namespace lumora::runtime::people::presence
