@@ -6,8 +6,8 @@
 namespace lumora::vehicles {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
-  registerRecordPages(pages);
-  registerDispatchPages(pages);
+  register_::registerSystemOne(pages);
+  dispatch::registerSystemOne(pages);
 }
 
 }  // namespace lumora::vehicles

@@ -4,18 +4,18 @@
 
 namespace lumora::workplan {
 
-void registerPlanPages(runtime::PageRegistry& pages);
-void registerProgressPages(runtime::PageRegistry& pages);
-void registerLogPages(runtime::PageRegistry& pages);
-void registerReportPages(runtime::PageRegistry& pages);
-void registerOverviewPages(runtime::PageRegistry& pages);
+namespace plans { void registerSystemThree(runtime::PageRegistry& pages); }
+namespace progress { void registerSystemThree(runtime::PageRegistry& pages); }
+namespace logs { void registerSystemThree(runtime::PageRegistry& pages); }
+namespace reports { void registerSystemThree(runtime::PageRegistry& pages); }
+namespace overviews { void registerSystemThree(runtime::PageRegistry& pages); }
 
 void registerSystemThree(runtime::PageRegistry& pages) {
-  registerPlanPages(pages);
-  registerProgressPages(pages);
-  registerLogPages(pages);
-  registerReportPages(pages);
-  registerOverviewPages(pages);
+  plans::registerSystemThree(pages);
+  progress::registerSystemThree(pages);
+  logs::registerSystemThree(pages);
+  reports::registerSystemThree(pages);
+  overviews::registerSystemThree(pages);
   registerFileListings(pages);
 }
 

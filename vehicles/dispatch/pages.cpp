@@ -3,7 +3,7 @@
 
 namespace lumora::vehicles::dispatch {
 
-void registerDispatchPages(runtime::PageRegistry& pages) {
+void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcardispatch>("QuellinSystemOne.PQCarcardispatch", "/car/Car_DisPatch.asp");
   pages.add<PQCarcardisplay>("QuellinSystemOne.PQCarcardisplay", "/car/car_Display.asp");
   pages.add<PQCarcarlistshort>("QuellinSystemOne.PQCarcarlistshort", "/car/Car_ListShort.asp");

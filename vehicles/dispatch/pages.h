@@ -33,6 +33,6 @@ class PQCarshowphoto final : public runtime::Page { public: void I_init(runtime:
 class PQCarshowphotowin final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
 // Adds the dispatch desk's pages to the first page library.
-void registerDispatchPages(runtime::PageRegistry& pages);
+void registerSystemOne(runtime::PageRegistry& pages);
 
 }  // namespace lumora::vehicles::dispatch

@@ -3,7 +3,7 @@
 
 namespace lumora::vehicles::register_ {
 
-void registerRecordPages(runtime::PageRegistry& pages) {
+void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcarinfordo>("QuellinSystemOne.PQCarcarinfordo", "/car/Car_InforDo.asp");
   pages.add<PQCarcarinfor>("QuellinSystemOne.PQCarcarinfor", "/car/car_Infor.asp");
   pages.add<PQCarcardictionar>("QuellinSystemOne.PQCarcardictionar", "/car/OA_Dictionary.asp");

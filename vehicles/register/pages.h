@@ -33,6 +33,6 @@ class PQCarcarsearchcon final : public runtime::Page { public: void I_init(runti
 class PQCarcarsearcondi final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
 
 // Adds the register's pages to the first page library.
-void registerRecordPages(runtime::PageRegistry& pages);
+void registerSystemOne(runtime::PageRegistry& pages);
 
 }  // namespace lumora::vehicles::register_

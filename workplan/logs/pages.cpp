@@ -5,7 +5,7 @@
 
 namespace lumora::workplan::logs {
 
-void registerLogPages(runtime::PageRegistry& pages) {
+void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworklog>("QuellinSystemThree.PQWoroaworklog", "/workplan/OA_WorkLog.asp");
   pages.add<PQWoroaworklogdo>("QuellinSystemThree.PQWoroaworklogdo", "/workplan/OA_WorkLogDo.asp");
   pages.add<PQWoroaworkloglis>("QuellinSystemThree.PQWoroaworkloglis", "/workplan/OA_WorkLogList.asp");

@@ -5,7 +5,7 @@
 
 namespace lumora::workplan::overviews {
 
-void registerOverviewPages(runtime::PageRegistry& pages) {
+void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworkloglis2>("QuellinSystemThree.PQWoroaworkloglis2", "/workplan/OA_WorkLogListS.asp");
   pages.add<PQWorlogsearch>("QuellinSystemThree.PQWorlogsearch", "/workplan/Log_Search.asp");
 }

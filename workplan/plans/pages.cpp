@@ -5,7 +5,7 @@
 
 namespace lumora::workplan::plans {
 
-void registerPlanPages(runtime::PageRegistry& pages) {
+void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWorcatloglistwa>("QuellinSystemThree.PQWorcatloglistwa", "/workplan/CatlogListWait.asp");
   pages.add<PQWorcatloglist>("QuellinSystemThree.PQWorcatloglist", "/workplan/CatlogList.asp");
   pages.add<PQWorkplancatlog>("QuellinSystemThree.PQWorkplancatlog", "/workplan/CatLog.asp");

@@ -5,7 +5,7 @@
 
 namespace lumora::workplan::progress {
 
-void registerProgressPages(runtime::PageRegistry& pages) {
+void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectlis>("QuellinSystemThree.PQWoroaprojectlis", "/workplan/OA_ProjectList.asp");
   pages.add<PQWoroaapplyfrm>("QuellinSystemThree.PQWoroaapplyfrm", "/workplan/OA_ApplyFrm.asp");
   pages.add<PQWoroaapply>("QuellinSystemThree.PQWoroaapply", "/workplan/OA_Apply.asp");

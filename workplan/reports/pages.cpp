@@ -5,7 +5,7 @@
 
 namespace lumora::workplan::reports {
 
-void registerReportPages(runtime::PageRegistry& pages) {
+void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaprojectinf>("QuellinSystemThree.PQWoroaprojectinf", "/workplan/OA_ProjectInfor.asp");
   pages.add<PQWoroaprojectinf2>("QuellinSystemThree.PQWoroaprojectinf2", "/workplan/OA_ProjectInforDo.asp");
   pages.add<PQWoroaprodisplay>("QuellinSystemThree.PQWoroaprodisplay", "/workplan/OA_ProDisplay.asp");
