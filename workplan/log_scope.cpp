@@ -39,10 +39,10 @@ runtime::FileAnswer planFiles(runtime::PageContext& ctx, const std::vector<runti
   for (const auto& row : rows) {
     if (row[0].toText() == "1") {
       const long long plan = row[1].toInt64();
-      if (mayViewPlan(ctx, plan) || mayMaintainPlan(ctx, plan, Reach::PlanItself)) return runtime::FileAnswer::Open;
+      if (reports::mayViewPlan(ctx, plan) || mayMaintainPlan(ctx, plan, Reach::PlanItself)) return runtime::FileAnswer::Open;
     } else {
       if (runtime::isSessionAccount(ctx, row[2].toText())) return runtime::FileAnswer::Open;
-      if (!row[1].isNull() && mayViewPlan(ctx, row[1].toInt64())) return runtime::FileAnswer::Open;
+      if (!row[1].isNull() && reports::mayViewPlan(ctx, row[1].toInt64())) return runtime::FileAnswer::Open;
     }
   }
   return runtime::FileAnswer::Closed;

@@ -82,13 +82,13 @@ std::string classList(runtime::PageContext& ctx) {
 }  // namespace
 
 void PQaddresslistlist::showcontent(runtime::PageContext& ctx, const search::Result& result) {
-  std::string o = listTableTop("我的名片夹", 10);
+  std::string o = templates::listTableTop("我的名片夹", 10);
   o += kToolAndHeads;
   const std::map<long long, std::string> names = classNames(ctx.db(), result.rows);
   long long written = 0;
   for (const auto& r : result.rows) {
     const std::string key = r["ZQID"].toText();
-    o += kHoverRow;
+    o += templates::kHoverRow;
     o += cell("left", html::text(r["Name"]));
     for (const char* col : {"Sex", "Birthday", "Telphone", "Mobile", "BP"}) o += cell("center", html::text(r[col]));
     o += cell("center", "<a href=\"mailto:" + html::attr(r["Email"]) + "\">" + html::text(r["Email"]) + "</a>");
@@ -100,8 +100,8 @@ void PQaddresslistlist::showcontent(runtime::PageContext& ctx, const search::Res
     o += "</tr>\n";
     ++written;
   }
-  o += runtime::fillerRowsToPage(written, result.paging.rowsPerPage, kHoverRow, 10);
-  o += kListTableEnd;
+  o += runtime::fillerRowsToPage(written, result.paging.rowsPerPage, templates::kHoverRow, 10);
+  o += templates::kListTableEnd;
   ctx.response.write(o);
 }
 

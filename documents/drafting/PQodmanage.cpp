@@ -95,10 +95,10 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   if (!runtime::haspower(ctx, "CHKODC01")) runtime::endPage();
   ctx.response.setExpires(-1);
   const std::string user = ctx.session.get("UserName").toText();
-  const Value style = numberingStyle(ctx.db());
-  const bool automatic = isAutomaticNumbering(style);
+  const Value style = admin::numberingStyle(ctx.db());
+  const bool automatic = admin::isAutomaticNumbering(style);
   Draft draft;
-  if (automatic) draft.number = automaticDocumentNumber(user, ctx.now());
+  if (automatic) draft.number = admin::automaticDocumentNumber(user, ctx.now());
   const std::string mode = ctx.request["AddOrEdit"].toText();
   const bool edit = mode == "edit";
   if (edit) {

@@ -91,7 +91,7 @@ class DraftSave {
   // the same second: the account and time then take the first free "-2",
   // "-3", ... instead of refusing the document.
   bool nextAutomaticNumber() {
-    if (!isAutomaticNumbering(numberingStyle(ctx_.db()))) return false;
+    if (!admin::isAutomaticNumbering(admin::numberingStyle(ctx_.db()))) return false;
     const std::string base = automaticBase(number_, user_);
     if (base.empty()) return false;
     for (int k = 2; k < 1000; ++k) {

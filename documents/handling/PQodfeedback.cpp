@@ -51,7 +51,7 @@ void PQodfeedback::I_init(runtime::PageContext& ctx) {
   const db::Recordset doc = ctx.db().query(
       "SELECT ODNumber, ODSubject, ODContent, CurrentStag FROM OD_Manage WHERE ODNumber = ?", {ctx.request["ODNumber"]});
   // A document the user may not see reads as one that is not there.
-  if (doc.eof() || !maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
+  if (doc.eof() || !drafting::maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
   handling::writeHandlingForm(ctx, handling::kDocumentRecords, kForm, doc["ODNumber"], doc["ODSubject"].toText(),
                               doc["ODContent"].toText(), doc["CurrentStag"]);
 }

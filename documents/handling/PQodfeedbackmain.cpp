@@ -19,7 +19,7 @@ void PQodfeedbackmain::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   const db::Recordset doc =
       ctx.db().query("SELECT ODNumber, Author FROM OD_Manage WHERE ODNumber = ?", {ctx.request["ODNumber"]});
-  if (doc.eof() || !maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
+  if (doc.eof() || !drafting::maySeeDocument(ctx.db(), doc["ODNumber"], ctx.session.get("UserName").toText())) runtime::endPage();
   const std::string n = url::param(ctx.request["ODNumber"]);
   runtime::writeRecordTabs(ctx, {{"公文批改", "OD_FeedBack.asp?ODNumber=" + n},
                           {"批改过程", "OD_FeedDis.asp?ODNumber=" + n + "&none=none"},

@@ -53,7 +53,7 @@ void PQodfeeddis::I_init(runtime::PageContext& ctx) {
   const Value number = ctx.request["ODNumber"];
   // A document the user may not see shows no revision.
   runtime::record_handling::writeHistory(ctx, runtime::record_handling::kDocumentRecords, kPage, number,
-                                         maySeeDocument(ctx.db(), number, ctx.session.get("UserName").toText()));
+                                         drafting::maySeeDocument(ctx.db(), number, ctx.session.get("UserName").toText()));
 }
 
 }  // namespace lumora::documents::handling

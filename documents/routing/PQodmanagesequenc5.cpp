@@ -129,7 +129,7 @@ void PQodmanagesequenc5::I_init(runtime::PageContext& ctx) {
       ctx.db().query("SELECT ODNumber, Author, ODSubject, CurrentStag FROM OD_Manage WHERE ODNumber = ?", {number});
   // A number that names no document, or one the user neither wrote nor
   // handles, shows an empty page.
-  if (document.eof() || !maySeeDocument(ctx.db(), number, user)) {
+  if (document.eof() || !drafting::maySeeDocument(ctx.db(), number, user)) {
     ctx.response.write("<html>\n<body>\n</body>\n</html>\n");
     runtime::endPage();
   }

@@ -6,7 +6,7 @@
 namespace lumora::documents::templates {
 
 void PQodfilemodel::I_init(runtime::PageContext& ctx) {
-  runOrderedFormPage(ctx, {kTemplateForm,
+  runtime::runOrderedFormPage(ctx, {kTemplateForm,
                            "CHKODC04",
                            "新建流程模板",
                            "修改流程模板",

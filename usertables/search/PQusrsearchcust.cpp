@@ -11,7 +11,6 @@
 #include "usertables/search/search_parts.h"
 
 namespace lumora::usertables::search {
-namespace search {
 
 std::string SearchPage::tableName() const {
   if (type == "C") return "ZQ_Customer";
@@ -26,8 +25,6 @@ std::string SearchPage::keyColumn() const {
   if (type == "S" || type == "CAR" || type == "MeetingRoom") return "OAID";
   return "UsrID";
 }
-
-}  // namespace search
 
 namespace {
 

@@ -65,7 +65,7 @@ constexpr std::string_view kRow =
 
 struct Employee {
   std::string name;
-  std::vector<LogItem> items;
+  std::vector<logs::LogItem> items;
 };
 struct Department {
   std::string name;
@@ -106,7 +106,7 @@ std::map<std::string, Day> readDays(runtime::PageContext& ctx, const std::vector
   std::map<std::string, Day> days;
   if (accounts.empty()) return days;
   std::string who = runtime::standingSql(runtime::Standing::Staff, "u.AccountState");
-  std::vector<Value> params = {dayKey(start), dayKey(end)};
+  std::vector<Value> params = {logs::dayKey(start), logs::dayKey(end)};
   if (!allStaff) {
     std::string marks;
     for (const std::string& a : accounts) {
@@ -141,7 +141,7 @@ void writeDay(runtime::PageContext& ctx, const Date& d, long long index, const D
   auto& out = ctx.response;
   const std::string k = std::to_string(index);
   out.write(std::string(kRow) + "<td align=\"center\" width=\"30\" bgcolor=\"#E1E1E1\">" + icon(k) + "</td><td>&nbsp;" +
-            dayLabel(d) + "&nbsp;&nbsp;" + std::string(weekdayText(d)) + "</td><td>&nbsp;" + counted(day.count) +
+            logs::dayLabel(d) + "&nbsp;&nbsp;" + std::string(logs::weekdayText(d)) + "</td><td>&nbsp;" + counted(day.count) +
             "</td></tr>\n");
   out.write("<tr id=\"Status" + k + "\" name=\"Status" + k + "\" style=\"display:none\"><td bgcolor=\"#E1E1E1\">&nbsp;</td>"
             "<td colspan=\"2\" bgcolor=\"#ffffff\"><table width=\"100%\" bgcolor=\"#ffffff\" border=\"1\" bordercolordark=\"#ffffff\""
@@ -162,7 +162,7 @@ void writeDay(runtime::PageContext& ctx, const Date& d, long long index, const D
       out.write(std::string(kRow) + "<td align=\"center\">" + icon(ek) + "</td><td>&nbsp;" + html::text(e.name) +
                 "</td><td>&nbsp;" + counted(static_cast<long long>(e.items.size())) + "</td></tr>\n");
       out.write("<tr id=\"Status" + ek + "\" name=\"SubStatus" + ek + "\" style=\"display:none\"><td>&nbsp;</td><td colspan=\"2\">");
-      for (const LogItem& it : e.items) out.write(logItemTable(ctx, it));
+      for (const logs::LogItem& it : e.items) out.write(logItemTable(ctx, it));
       out.write("</td></tr>\n");
     }
     out.write("</table></td></tr>\n");
@@ -189,10 +189,10 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
 
   auto& out = ctx.response;
   out.write(kHead);
-  const Date today = requestDay(ctx.now());
+  const Date today = logs::requestDay(ctx.now());
   const Value sText = ctx.request["Sdate"], eText = ctx.request["Edate"];
-  const Date end = eText.isBlank() ? today : requestDay(eText);
-  const Date start = boundedStart(sText.isBlank() ? today : requestDay(sText), end);
+  const Date end = eText.isBlank() ? today : logs::requestDay(eText);
+  const Date start = logs::boundedStart(sText.isBlank() ? today : logs::requestDay(sText), end);
 
   out.write("<table width=\"100%\" border=\"1\" cellpadding=\"3\" cellspacing=\"0\" bordercolor=\"#f2f8ff\" class=\"ISSUETBL\""
             " style=\"font-family:宋体;font-size:9pt;color:#000099\">\n"
@@ -212,10 +212,10 @@ void PQWoroaworkloglis2::I_init(runtime::PageContext& ctx) {
   long long n = 0;
   for (long long d = start.dayNumber(); d <= end.dayNumber(); ++d, ++n) {
     const Date day = Date::fromDayNumber(d);
-    const auto it = days.find(dayKey(day));
+    const auto it = days.find(logs::dayKey(day));
     writeDay(ctx, day, n, it == days.end() ? Day{} : it->second);
   }
-  for (long long i = fillerRows(n, runtime::search::rowsPerPage(ctx)); i > 0; --i)
+  for (long long i = logs::fillerRows(n, runtime::search::rowsPerPage(ctx)); i > 0; --i)
     out.write(std::string(kRow) + "<td bgcolor=\"#E1E1E1\"> &nbsp;</td><td align=\"center\">&nbsp;&nbsp;</td>"
               "<td align=\"center\">&nbsp;&nbsp;</td></tr>\n");
   out.write("</table>\n<form name=\"form1\" method=\"post\" action=\"OA_WorkLogListS.asp\">\n"

@@ -69,12 +69,12 @@ struct DateRange {
   Date from, to;
 };
 DateRange dateRange(runtime::PageContext& ctx, const Value& start, const Value& end) {
-  const auto day = [](const Value& v) { return requestDay(v); };
+  const auto day = [](const Value& v) { return logs::requestDay(v); };
   DateRange r;
   if (!end.isBlank()) r.to = day(end);
   else if (!start.isBlank()) r.to = Date::fromDayNumber(vb::dateAdd("yyyy", 1, day(start)).dayNumber() - 1);
-  else r.to = requestDay(ctx.now());
-  r.from = boundedStart(start.isBlank() ? Date::fromDayNumber(0) : day(start), r.to);
+  else r.to = logs::requestDay(ctx.now());
+  r.from = logs::boundedStart(start.isBlank() ? Date::fromDayNumber(0) : day(start), r.to);
   return r;
 }
 

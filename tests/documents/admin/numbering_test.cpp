@@ -27,7 +27,7 @@ TEST(AutomaticNumber, AccountThenFourteenDigits) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.number);
-    EXPECT_EQ(documents::automaticDocumentNumber(c.account, c.when), c.number);
+    EXPECT_EQ(documents::admin::automaticDocumentNumber(c.account, c.when), c.number);
   }
 }
 
@@ -52,13 +52,13 @@ TEST_F(NumberingRule, TheStoredRuleDecidesWhetherDraftingNumbers) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM OD_System");
     if (c.stored) exec("INSERT INTO OD_System (ODStyle) VALUES (?)", {*c.stored});
-    const auto number = documents::newDocumentNumber(db(), "sa", Date{2003, 1, 3, 12, 8, 8});
+    const auto number = documents::admin::newDocumentNumber(db(), "sa", Date{2003, 1, 3, 12, 8, 8});
     EXPECT_EQ(number.has_value(), c.automatic);
     if (c.automatic) EXPECT_EQ(*number, "sa20030103120808");
   }
   exec("DELETE FROM OD_System");
   exec("INSERT INTO OD_System (ODStyle) VALUES (NULL)");
-  EXPECT_FALSE(documents::newDocumentNumber(db(), "sa", Date{}).has_value());
+  EXPECT_FALSE(documents::admin::newDocumentNumber(db(), "sa", Date{}).has_value());
 }
 
 struct FormCase {

@@ -43,7 +43,7 @@ TEST(Share, CutTowardZeroAfterFifteenDigits) {
   for (const Case& c : std::vector<Case>{{2, 3, 66}, {3, 3, 100}, {57, 100, 57}, {10, 11, 90}, {-2, 10, -20},
                                          {62, 100, 62}, {50, 80, 62}, {0, 5, 0}}) {
     SCOPED_TRACE(std::to_string(c.x) + "/" + std::to_string(c.y));
-    EXPECT_EQ(workplan::share(c.x, c.y), c.share);
+    EXPECT_EQ(workplan::progress::share(c.x, c.y), c.share);
   }
 }
 
