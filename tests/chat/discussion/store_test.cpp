@@ -22,7 +22,7 @@ class Discussion : public ChatTest {
     return call(s, "/ChatOut.asp", {}, true, "POST", {{"username", to}, {"oldsays", text}, {"saystemp", ""}});
   }
   Reply show(Session& s) { return call(s, "/ChatShow.asp"); }
-  chat::Store store() { return chat::unpackStore(shared().get(chat::kStoreName)); }
+  chat::discussion::Store store() { return chat::discussion::unpackStore(shared().get(chat::discussion::kStoreName)); }
 };
 
 TEST_F(Discussion, TheFirstPostIsNumberOne) {
@@ -38,8 +38,8 @@ TEST_F(Discussion, TheFirstPostIsNumberOne) {
 TEST_F(Discussion, ThirtyOnePostsDropTheOldest) {
   auto a = browser("a");
   for (int i = 1; i <= 31; ++i) post(*a, "第" + std::to_string(i) + "条");
-  const chat::Store s = store();
-  ASSERT_EQ(s.messages.size(), chat::kStoreSlots);
+  const chat::discussion::Store s = store();
+  ASSERT_EQ(s.messages.size(), chat::discussion::kStoreSlots);
   EXPECT_EQ(s.messages.front().number, 2);
   EXPECT_EQ(s.messages.front().text, "第2条");
   EXPECT_EQ(s.messages.back().number, 31);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Chat, Delivery, ::testing::Values(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Discussion, NumbersGoOnPastSixtyFiveThousand) {
-  shared().set(chat::kStoreName, chat::packStore({65535, {{65535, "所有人", "旧", "x", "08:00:00"}}}));
+  shared().set(chat::discussion::kStoreName, chat::discussion::packStore({65535, {{65535, "所有人", "旧", "x", "08:00:00"}}}));
   auto a = browser("a"), b = browser("b");
   call(*a, "/ChatMain.asp");
   call(*b, "/ChatMain.asp");
@@ -126,7 +126,7 @@ TEST_F(Discussion, TheRoomPageMakesTheStoreAndSendsStrangersAway) {
   const Reply r = call(*a, "/ChatMain.asp");
   EXPECT_THAT(r.body, HasSubstr("default.htm"));
   EXPECT_THAT(r.body, Not(HasSubstr("<frameset")));
-  EXPECT_TRUE(shared().get(chat::kStoreName).has_value());
+  EXPECT_TRUE(shared().get(chat::discussion::kStoreName).has_value());
   auto b = browser("b");
   const Reply room = call(*b, "/ChatMain.asp");
   EXPECT_THAT(room.body, HasSubstr("<frameset rows=\"0,*,30,0\""));
@@ -138,7 +138,7 @@ TEST_F(Discussion, PostsWithoutAnAccountGoBackToTheRoom) {
   auto a = browser("a");
   a->remove("UserName");
   EXPECT_EQ(post(*a, "x").body, "<script language=JavaScript>{top.location.href='ChatMain.asp';}</script>");
-  EXPECT_FALSE(shared().get(chat::kStoreName).has_value());
+  EXPECT_FALSE(shared().get(chat::discussion::kStoreName).has_value());
 }
 
 TEST_F(Discussion, ThePollerStampsAPresenceRowAndMakesNone) {
@@ -177,16 +177,16 @@ TEST_P(DiscussionCrowd, EveryPostGetsItsOwnNumber) {
   for (int i = 0; i < kPosters; ++i) {
     runtime::SharedValues& v = GetParam() ? *hosts[i] : local;
     threads.emplace_back([&v, &numbers, i] {
-      const chat::Store s = chat::appendMessage(v, {0, "所有人", "t" + std::to_string(i), "u", "08:00:00"});
+      const chat::discussion::Store s = chat::discussion::appendMessage(v, {0, "所有人", "t" + std::to_string(i), "u", "08:00:00"});
       for (const auto& m : s.messages)
         if (m.text == "t" + std::to_string(i)) numbers[i] = m.number;
       long long position = 0;
-      chat::deliver(chat::unpackStore(v.get(chat::kStoreName)), position);
+      chat::discussion::deliver(chat::discussion::unpackStore(v.get(chat::discussion::kStoreName)), position);
     });
   }
   for (auto& t : threads) t.join();
   runtime::SharedValues& v = GetParam() ? *hosts[0] : local;
-  EXPECT_EQ(chat::unpackStore(v.get(chat::kStoreName)).counter, kPosters);
+  EXPECT_EQ(chat::discussion::unpackStore(v.get(chat::discussion::kStoreName)).counter, kPosters);
   EXPECT_EQ(std::set<long long>(numbers.begin(), numbers.end()).size(), static_cast<std::size_t>(kPosters));
 }
 

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Chat, RoomListView, ::testing::Values(
 
 TEST_F(ChatTest, MarksCountsAndOneReadForAll) {
   const long long open = addRoom("公开", ""), guarded = addRoom("加密", "Pw_1"), null = addRoom("空", std::nullopt);
-  shared().set(chat::presenceName(guarded), chat::packMembers({{"甲", "", "", "1.gif", 1, "a"}, {"乙", "", "", "1.gif", 1, "b"}}));
+  shared().set(chat::rooms::presenceName(guarded), chat::rooms::packMembers({{"甲", "", "", "1.gif", 1, "a"}, {"乙", "", "", "1.gif", 1, "b"}}));
   signIn("plain");
   const Reply r = get(kList);
   const auto rowOf = [&](long long key) {
@@ -82,7 +82,7 @@ TEST_P(RoomDelete, DeletesTheTickedRoomsOfAHolder) {
   const DeleteCase& c = GetParam();
   std::vector<long long> keys;
   for (int i = 0; i < 3; ++i) keys.push_back(addRoom("房" + std::to_string(i), ""));
-  for (long long k : keys) shared().set(chat::boardName(k), chat::packBoard({}));
+  for (long long k : keys) shared().set(chat::rooms::boardName(k), chat::rooms::packBoard({}));
   std::string ticked = c.ticked;
   for (int i = 0; i < 3; ++i)
     for (std::size_t at; (at = ticked.find("{" + std::to_string(i) + "}")) != std::string::npos;)
@@ -94,7 +94,7 @@ TEST_P(RoomDelete, DeletesTheTickedRoomsOfAHolder) {
     SCOPED_TRACE(i);
     const bool gone = std::find(c.gone.begin(), c.gone.end(), i) != c.gone.end();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_ChatRoom WHERE OAID = ?", {keys[i]}).toInt64(), gone ? 0 : 1);
-    EXPECT_EQ(shared().get(chat::boardName(keys[i])).has_value(), !gone) << "a room's state goes with it";
+    EXPECT_EQ(shared().get(chat::rooms::boardName(keys[i])).has_value(), !gone) << "a room's state goes with it";
   }
 }
 

@@ -109,7 +109,7 @@ TEST_P(BoardContent, TheLineShowsTheTextAsTyped) {
   const ContentCase& c = GetParam();
   auto a = member("a", "甲");
   poll(*a, {{"txt", c.txt}, {"body", c.body}, {"endtxt", c.endtxt}});
-  const chat::Board board = chat::unpackBoard(shared().get(chat::boardName(room_)));
+  const chat::rooms::Board board = chat::rooms::unpackBoard(shared().get(chat::rooms::boardName(room_)));
   EXPECT_EQ(board[0].line, c.stored);
   if (!c.absent.empty()) EXPECT_THAT(board[0].line, Not(HasSubstr(c.absent)));
   EXPECT_EQ(board[0].from, "a");
@@ -213,8 +213,8 @@ TEST_P(LostChatKeys, GetTheTimeOutAndChangeNothing) {
   }
   const Reply r = poll(*a, {{"body", "不该存下"}});
   EXPECT_EQ(r.body, "alert('超出等待时间，你将暂时离开会议室！');\r\nlocation.href ='login.asp';\r\n");
-  EXPECT_FALSE(shared().get(chat::presenceName(room_)));
-  EXPECT_FALSE(shared().get(chat::boardName(room_)));
+  EXPECT_FALSE(shared().get(chat::rooms::presenceName(room_)));
+  EXPECT_FALSE(shared().get(chat::rooms::boardName(room_)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chat, LostChatKeys, ::testing::Values(
@@ -238,7 +238,7 @@ TEST_F(Service, LoginFalseIsToldAndTheLineStillStored) {
 
 TEST_F(Service, ARemovalShakesOnceWithACookieUntilTomorrow) {
   auto a = member("a", "甲"), b = member("b", "乙");
-  shared().set(chat::lockName(room_), chat::packLock("A", "请'离开'"));
+  shared().set(chat::rooms::lockName(room_), chat::rooms::packLock("A", "请'离开'"));
   EXPECT_THAT(poll(*b).body, Not(HasSubstr("shake_xy"))) << "only the named member";
   const Reply r = poll(*a);
   EXPECT_THAT(r.body, HasSubstr("shake_xy(5);\r\nalert('请\\'离开\\'');\r\nlocation.href ='login.asp';\r\n"));
@@ -272,15 +272,15 @@ TEST_P(Crowd, EveryLineOnceAndEveryPollAWholeValue) {
   for (int i = 0; i < kPosters + kPollers; ++i) {
     runtime::SharedValues& v = GetParam() ? *hosts[i] : local;
     threads.emplace_back([&v, &broken, i, kFew] {
-      const chat::Member me{"m" + std::to_string(i), "", "127.0.0.1", "1.gif", 0, "u" + std::to_string(i)};
-      chat::touchPresence(v, 1, me, 1000.0 + i * 0.001);
+      const chat::rooms::Member me{"m" + std::to_string(i), "", "127.0.0.1", "1.gif", 0, "u" + std::to_string(i)};
+      chat::rooms::touchPresence(v, 1, me, 1000.0 + i * 0.001);
       if (i < kPosters) {
-        chat::storeLine(v, 1, {"line" + std::to_string(i) + "|", "", me.name});
-        if (i < kFew) chat::storeLine(v, 2, {"few" + std::to_string(i) + "|", "", me.name});
+        chat::rooms::storeLine(v, 1, {"line" + std::to_string(i) + "|", "", me.name});
+        if (i < kFew) chat::rooms::storeLine(v, 2, {"few" + std::to_string(i) + "|", "", me.name});
         return;
       }
       for (int n = 0; n < 20; ++n) {
-        const chat::Board b = chat::unpackBoard(v.get(chat::boardName(1)));
+        const chat::rooms::Board b = chat::rooms::unpackBoard(v.get(chat::rooms::boardName(1)));
         for (const auto& s : b)
           if (!s.line.empty() && s.line.back() != '|') ++broken;
       }
@@ -289,14 +289,14 @@ TEST_P(Crowd, EveryLineOnceAndEveryPollAWholeValue) {
   for (auto& t : threads) t.join();
   runtime::SharedValues& v = GetParam() ? *hosts[0] : local;
   EXPECT_EQ(broken, 0);
-  EXPECT_EQ(chat::memberCount(v.get(chat::presenceName(1))), kPosters + kPollers);
+  EXPECT_EQ(chat::rooms::memberCount(v.get(chat::rooms::presenceName(1))), kPosters + kPollers);
   // The board keeps 25 of the 50, each once; no line was lost on the way,
   // so the newest 25 are the last 25 stored.
   std::set<std::string> lines, few;
-  for (const auto& s : chat::unpackBoard(v.get(chat::boardName(1)))) lines.insert(s.line);
-  EXPECT_EQ(lines.size(), chat::kBoardLines);
+  for (const auto& s : chat::rooms::unpackBoard(v.get(chat::rooms::boardName(1)))) lines.insert(s.line);
+  EXPECT_EQ(lines.size(), chat::rooms::kBoardLines);
   // Fewer lines than the board holds: every one is there.
-  for (const auto& s : chat::unpackBoard(v.get(chat::boardName(2))))
+  for (const auto& s : chat::rooms::unpackBoard(v.get(chat::rooms::boardName(2))))
     if (!s.line.empty()) few.insert(s.line);
   EXPECT_EQ(few.size(), static_cast<std::size_t>(kFew));
 }

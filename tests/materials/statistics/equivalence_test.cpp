@@ -139,7 +139,7 @@ TEST_F(Equivalence, TheStockGoodsLedger) {
       std::stable_sort(expected.begin(), expected.end(), [](const Stored* a, const Stored* b) {
         return a->seq < b->seq;
       });
-      const std::vector<LedgerLine> got = ledgerLines(db(), code, from, to);
+      const std::vector<ledgers::LedgerLine> got = ledgers::ledgerLines(db(), code, from, to);
       compared += got.size();
       ASSERT_EQ(got.size(), expected.size()) << code;
       for (std::size_t i = 0; i < got.size(); ++i) {
@@ -169,12 +169,12 @@ TEST_F(Equivalence, TheFlows) {
             if (s.finance && kind && within(s, from, to) && (!code || s.code == *code) && inRoom && joins(s))
               expected.push_back(s.csid);
           }
-          FlowFilter filter;
+          ledgers::FlowFilter filter;
           filter.material = code;
           filter.room = room;
           filter.transfers = transfers;
           std::vector<long long> got;
-          for (const FlowLine& l : flowLines(db(), filter, from, to)) got.push_back(l.csid);
+          for (const ledgers::FlowLine& l : ledgers::flowLines(db(), filter, from, to)) got.push_back(l.csid);
           EXPECT_EQ(got, expected) << transfers << code.value_or("*") << (room ? *room : -1);
           compared += got.size();
         }
@@ -193,7 +193,7 @@ TEST_F(Equivalence, TheInAndOutStatistics) {
           listed[s.csid] = joins(s);
         }
       std::sort(expected.begin(), expected.end());
-      const std::vector<StatisticsLine> got = statisticsLines(db(), kind, from, to);
+      const std::vector<statistics::StatisticsLine> got = statistics::statisticsLines(db(), kind, from, to);
       ASSERT_EQ(got.size(), expected.size());
       compared += got.size();
       for (std::size_t i = 0; i < got.size(); ++i) {
@@ -235,7 +235,7 @@ TEST_F(Equivalence, TheStockPerRoom) {
         expected.push_back({room, code, stock, total ? plainText(*total) : ""});
       }
     }
-    const std::vector<RoomStock> got = roomStocks(db(), cutoff);
+    const std::vector<statistics::RoomStock> got = statistics::roomStocks(db(), cutoff);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(cutoff.year == 2023 || got.size() > 20u) << got.size();
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -262,7 +262,7 @@ TEST_F(Equivalence, TheStockAlert) {
         if ((min && stock < *min) || (max && stock > *max)) expected.push_back(all[i]);
       }
       std::vector<std::string> got;
-      for (const AlertMaterial& a : alertMaterials(db(), offset, perPage)) got.push_back(a.code.toText());
+      for (const statistics::AlertMaterial& a : statistics::alertMaterials(db(), offset, perPage)) got.push_back(a.code.toText());
       EXPECT_EQ(got, expected) << perPage << "@" << offset;
       listed += got.size();
     }
