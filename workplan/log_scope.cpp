@@ -64,7 +64,7 @@ runtime::FileAnswer logFiles(runtime::PageContext& ctx, const std::vector<runtim
 
 }  // namespace
 
-void registerFileListings(runtime::PageRegistry& pages) {
+void registerPlanFileListing(runtime::PageRegistry& pages) {
   // A report's attachment (type "2") stands under the report's key: its plan
   // and author come from the report.
   pages.addFileListing("workplan.plans",
@@ -73,6 +73,9 @@ void registerFileListings(runtime::PageRegistry& pages) {
                         {"a.type", "CASE WHEN a.type = '1' THEN a.ProID ELSE r.CatNumber END", "r.UserName"},
                         "",
                         planFiles});
+}
+
+void registerLogFileListing(runtime::PageRegistry& pages) {
   pages.addFileListing("workplan.logs", {"OA_WorkLog", "FileName", {"UserName"}, "", logFiles});
 }
 

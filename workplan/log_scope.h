@@ -19,9 +19,11 @@ enum class LogScope {
 // The active staff accounts (states "1" and "2") of the scope.
 std::set<std::string> logScopeAccounts(runtime::PageContext& ctx, LogScope scope);
 
-// The /file/ guard's listings: a plan's files open to whoever may view or
-// maintain the plan, a report's to its author and the plan's viewers, a log
-// item's to its writer and the overviews' viewers of the writer.
-void registerFileListings(runtime::PageRegistry& pages);
+// The /file/ guard's listings. A plan's files open to whoever may view or
+// maintain the plan, a report's to its author and the plan's viewers.
+void registerPlanFileListing(runtime::PageRegistry& pages);
+// A log item's file opens to its writer and the overviews' viewers of the
+// writer.
+void registerLogFileListing(runtime::PageRegistry& pages);
 
 }  // namespace lumora::workplan

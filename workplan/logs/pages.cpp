@@ -2,6 +2,7 @@
 #include "workplan/logs/pages.h"
 
 #include "runtime/frame/page_registry.h"
+#include "workplan/log_scope.h"
 
 namespace lumora::workplan::logs {
 
@@ -11,6 +12,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworkloglis>("QuellinSystemThree.PQWoroaworkloglis", "/workplan/OA_WorkLogList.asp");
   pages.add<PQWoroalogconfig>("QuellinSystemThree.PQWoroalogconfig", "/workplan/OA_LogConfig.asp");
   pages.add<PQWoroalogconfigd>("QuellinSystemThree.PQWoroalogconfigd", "/workplan/OA_LogConfigDo.asp");
+  registerLogFileListing(pages);
 }
 
 }  // namespace lumora::workplan::logs

@@ -2,6 +2,7 @@
 #include "workplan/plans/pages.h"
 
 #include "runtime/frame/page_registry.h"
+#include "workplan/log_scope.h"
 
 namespace lumora::workplan::plans {
 
@@ -15,6 +16,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWorcatlogdel>("QuellinSystemThree.PQWorcatlogdel", "/workplan/CatlogDel.asp");
   pages.add<PQWorrolelist>("QuellinSystemThree.PQWorrolelist", "/workplan/RoleList.asp");
   pages.add<PQWorrolelistdo>("QuellinSystemThree.PQWorrolelistdo", "/workplan/RoleListDo.asp");
+  registerPlanFileListing(pages);
 }
 
 }  // namespace lumora::workplan::plans

@@ -10,10 +10,10 @@
 #include "runtime/text/html.h"
 #include "vehicles/car_scripts.h"
 #include "vehicles/condition_dialog.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 #include "vehicles/vehicle_criteria.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 
@@ -126,4 +126,4 @@ void PQCarcarlist::I_init(runtime::PageContext& ctx) {
   out.write("</form>\n" + conditionForm("Car_list.asp", kVehicleConditionFields) + "</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

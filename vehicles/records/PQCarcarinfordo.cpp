@@ -12,10 +12,10 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 constexpr std::string_view kList = "car/Car_List.asp";
@@ -191,4 +191,4 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
   runtime::messageBoxURL(ctx, 1, "更新车辆信息成功", kList);
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

@@ -6,9 +6,9 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
 #include "vehicles/condition_dialog.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(<script language="javascript">
@@ -45,4 +45,4 @@ void PQCarcarsearcondi::I_init(runtime::PageContext& ctx) {
   writeConditionDialog(ctx, rows, "doSearch()", kScript);
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

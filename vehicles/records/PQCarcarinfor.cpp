@@ -7,10 +7,10 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 constexpr std::string_view kHead = R"HTML(<html>
@@ -168,4 +168,4 @@ void PQCarcarinfor::I_init(runtime::PageContext& ctx) {
             "</table>\n</form>\n</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

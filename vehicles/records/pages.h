@@ -6,7 +6,7 @@
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 
 // car/Car_InforDo.asp: stores a new or changed vehicle with its photo.
 class PQCarcarinfordo final : public runtime::Page { public: void I_init(runtime::PageContext& ctx) override; };
@@ -35,4 +35,4 @@ class PQCarcarsearcondi final : public runtime::Page { public: void I_init(runti
 // Adds the register's pages to the first page library.
 void registerSystemOne(runtime::PageRegistry& pages);
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

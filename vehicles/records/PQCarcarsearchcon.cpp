@@ -3,9 +3,9 @@
 // the vehicle condition, an object whose `type` is "dosearch" once confirmed.
 #include "runtime/frame/startup.h"
 #include "vehicles/condition_dialog.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 constexpr std::string_view kScript = R"HTML(<script language="javascript">
@@ -32,4 +32,4 @@ void PQCarcarsearchcon::I_init(runtime::PageContext& ctx) {
   writeConditionDialog(ctx, rows, "doSearch()", kScript);
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

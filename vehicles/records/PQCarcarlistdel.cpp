@@ -8,10 +8,10 @@
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 
 void PQCarcarlistdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
@@ -40,4 +40,4 @@ void PQCarcarlistdel::I_init(runtime::PageContext& ctx) {
   ctx.response.redirect("Car_list.asp");
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

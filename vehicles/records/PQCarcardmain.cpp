@@ -3,9 +3,9 @@
 // frame checks the session and the right itself.
 #include "runtime/output/tab_frame.h"
 #include "vehicles/car_scripts.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 // A shown row group keeps the table's own layout (display ""), so each
@@ -41,4 +41,4 @@ void PQCarcardmain::I_init(runtime::PageContext& ctx) {
   out.write(kBody);
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

@@ -1,7 +1,7 @@
 // The page table of the vehicle register (QuellinSystemOne).
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcarinfordo>("QuellinSystemOne.PQCarcarinfordo", "/car/Car_InforDo.asp");
@@ -14,4 +14,4 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcarsearcondi>("QuellinSystemOne.PQCarcarsearcondi", "/car/car_SearCondition.asp");
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records

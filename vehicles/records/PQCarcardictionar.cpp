@@ -6,9 +6,9 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/ordered_list.h"
-#include "vehicles/register/pages.h"
+#include "vehicles/records/pages.h"
 
-namespace lumora::vehicles::register_ {
+namespace lumora::vehicles::records {
 namespace {
 
 constexpr runtime::OrderChecks kChecks{"请填写名称",
@@ -56,4 +56,4 @@ void PQCarcardictionar::I_init(runtime::PageContext& ctx) {
   ctx.response.write("</body>\n</html>\n");
 }
 
-}  // namespace lumora::vehicles::register_
+}  // namespace lumora::vehicles::records
