@@ -44,6 +44,10 @@ start_server() {
 
 # rss_mb PID: resident memory in MB.
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
+# rss_parts PID: "anonymous A MB, file-backed F MB" of the resident memory
+# (file-backed: code and mapped files, shared and dropped by the kernel at
+# need).
+rss_parts() { awk '/RssAnon/ {a=$2} /RssFile/ {f=$2} /RssShmem/ {s=$2} END {printf "anonymous %.1f MB, file-backed %.1f MB", a/1024, (f+s)/1024}' "/proc/$1/status"; }
 
 # The median of the given seconds, in milliseconds with two places.
 median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }

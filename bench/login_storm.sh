@@ -122,6 +122,7 @@ start_server storm
 echo "page $PAGE alone:"
 storm 0
 IDLE=$(rss_mb "$SERVER_PID")
+IDLE_PARTS=$(rss_parts "$SERVER_PID")
 IDLE_LOAD=$(load_now)
 echo "with $CLIENTS clients signing in (password hashes capped, in helper processes):"
 storm "$CLIENTS"
@@ -129,7 +130,7 @@ echo "with $CLIENTS customers signing in to the portal:"
 storm "$CLIENTS" customer
 ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[2]) / float(sys.argv[1])))" "$@"; }
 END=$(rss_mb "$SERVER_PID")
-echo "resident memory: idle $IDLE MB (load $IDLE_LOAD); at the storms' end $END MB, $(ratio "$IDLE" "$END") x idle (load $(load_now))"
+echo "resident memory: idle $IDLE MB ($IDLE_PARTS; load $IDLE_LOAD); at the storms' end $END MB, $(ratio "$IDLE" "$END") x idle (load $(load_now))"
 sleep 60
 LATER=$(rss_mb "$SERVER_PID")
-echo "  a minute after: $LATER MB, $(ratio "$IDLE" "$LATER") x idle (load $(load_now))"
+echo "  a minute after: $LATER MB, $(ratio "$IDLE" "$LATER") x idle ($(rss_parts "$SERVER_PID"); load $(load_now))"

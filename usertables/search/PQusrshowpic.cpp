@@ -55,8 +55,9 @@ void PQusrshowpic::I_init(runtime::PageContext& ctx) {
   const std::string bytes = v.isNull() || v.isEmpty()       ? std::string()
                             : v.kind() == Value::Kind::Bytes ? std::string(v.rawBytes())
                                                              : v.toText();
-  // A picture field's bytes go as the page has always named them.
-  runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false, .other = runtime::PictureAnswer::Other::AsPicture});
+  // A picture goes as "image/*", as the page has always named it; other
+  // bytes a user put into a picture field go as a download, like any file.
+  runtime::sendStoredPicture(out, std::string_view(bytes).substr(0, kMaxBytes), {.ownType = false});
 }
 
 }  // namespace lumora::usertables::search

@@ -65,11 +65,18 @@ TEST_F(RecordPages, InformationRowsNeedTheTablesRight) {
 
 TEST_F(RecordPages, PicturesOfTheirOwnFieldAndScope) {
   const std::string t = "OA_Lumora_" + std::to_string(info_);
-  exec("INSERT INTO " + t + " (PQ照片) VALUES (?)", {Value::bytes(Bytes("\x89PNG\r\n", 6))});
+  exec("INSERT INTO " + t + " (PQ照片) VALUES (?)", {Value::bytes(Bytes("\x89PNG\r\n\x1A\n", 8))});
   Reply r = get("/Usr_showpic.asp", {{"CurrentUsrID", std::to_string(info_)}, {"TableType", "I"}, {"UsrID", "1"},
                                       {"zdmc", "照片"}});
-  EXPECT_EQ(r.body, std::string("\x89PNG\r\n", 6));
+  EXPECT_EQ(r.body, std::string("\x89PNG\r\n\x1A\n", 8));
   EXPECT_EQ(r.contentType.substr(0, 7), "image/*");
+  EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
+  // Bytes that are no picture (a page put into the field) go as a download.
+  exec("UPDATE " + t + " SET PQ照片 = ?", {Value::bytes(Bytes("<script>x()</script>", 20))});
+  r = get("/Usr_showpic.asp", {{"CurrentUsrID", std::to_string(info_)}, {"TableType", "I"}, {"UsrID", "1"},
+                               {"zdmc", "照片"}});
+  EXPECT_EQ(r.contentType.substr(0, 24), "application/octet-stream");
+  EXPECT_EQ(r.header("Content-Disposition"), "attachment");
   // A field name of another table, or no picture field, is refused.
   r = get("/Usr_showpic.asp", {{"CurrentUsrID", std::to_string(form_)}, {"TableType", "A"}, {"UsrID", "1"}, {"zdmc", "照片"}});
   EXPECT_THAT(r.body, HasSubstr(" Error "));
