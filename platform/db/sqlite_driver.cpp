@@ -407,6 +407,8 @@ struct NameHash {
 
 class SqliteDriver;
 
+std::atomic<std::size_t> gHandles{0};  // open embedded handles, in use or idle
+
 // Resets a statement after its run, error or not, so the handle holds no
 // open read and no stale bindings.
 struct StatementRun {
@@ -419,10 +421,13 @@ struct StatementRun {
 
 class SqliteDriver final : public Driver {
  public:
-  SqliteDriver(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  SqliteDriver(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    gHandles.fetch_add(1, std::memory_order_relaxed);
+  }
   ~SqliteDriver() override {
     for (auto& [sql, st] : cache_) sqlite3_finalize(st);
     sqlite3_close_v2(db_);
+    gHandles.fetch_sub(1, std::memory_order_relaxed);
   }
 
   std::string name() const override { return "sqlite"; }
@@ -949,6 +954,9 @@ std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
 // lock, which every page of every thread would otherwise queue on. That
 // handle is handed out unchecked and its file looked at before its first
 // statement, so a page that answers without the database costs no stat().
+// After a storm, shrink() takes the threads' own handles back too: every
+// page thread that served the storm would otherwise hold a handle (its
+// schema, statements and cache) while it waits.
 class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
  public:
   std::unique_ptr<Connection> open(const std::string& path);
@@ -967,10 +975,53 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   IdleHandles<SqliteDriver> idle_{32};
 };
 
-// The calling thread's own idle handle (closed when the thread ends).
-std::unique_ptr<SqliteDriver>& threadIdle() {
-  thread_local std::unique_ptr<SqliteDriver> handle;
-  return handle;
+// A thread's own idle handle. The owner and shrink() take it by exchange,
+// so the owner's pages need no lock; the list of slots is locked only when
+// a thread starts or ends and by shrink().
+class OwnHandle {
+ public:
+  OwnHandle() {
+    std::lock_guard lock(listMutex());
+    list().push_back(this);
+  }
+  ~OwnHandle() {
+    {
+      std::lock_guard lock(listMutex());
+      std::erase(list(), this);
+    }
+    delete slot_.exchange(nullptr);
+  }
+  std::unique_ptr<SqliteDriver> take() { return std::unique_ptr<SqliteDriver>(slot_.exchange(nullptr)); }
+  // Keeps h unless the slot holds one already; returns what it did not keep.
+  std::unique_ptr<SqliteDriver> keep(std::unique_ptr<SqliteDriver> h) {
+    SqliteDriver* empty = nullptr;
+    if (slot_.compare_exchange_strong(empty, h.get())) h.release();
+    return h;
+  }
+  // Takes every thread's idle handle.
+  static std::vector<std::unique_ptr<SqliteDriver>> takeAll() {
+    std::vector<std::unique_ptr<SqliteDriver>> out;
+    std::lock_guard lock(listMutex());
+    for (OwnHandle* o : list())
+      if (auto h = o->take()) out.push_back(std::move(h));
+    return out;
+  }
+
+ private:
+  static std::mutex& listMutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<OwnHandle*>& list() {
+    static std::vector<OwnHandle*> l;
+    return l;
+  }
+  std::atomic<SqliteDriver*> slot_{nullptr};
+};
+
+OwnHandle& threadIdle() {
+  thread_local OwnHandle own;
+  return own;
 }
 
 // The data this process reads changed without a write of its own.
@@ -978,11 +1029,16 @@ void noteReplacedFile() { gWrites.fetch_add(1, std::memory_order_acq_rel); }
 
 std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
     const std::string& path, const std::optional<std::pair<dev_t, ino_t>>& id) {
-  std::unique_ptr<SqliteDriver>& own = threadIdle();
-  if (own && own->path() == path) {
-    if (id && own->fileId == *id) return std::move(own);
-    own.reset();
-    noteReplacedFile();
+  if (std::unique_ptr<SqliteDriver> own = threadIdle().take()) {
+    if (own->path() != path) {
+      own = threadIdle().keep(std::move(own));
+    } else if (id && own->fileId == *id) {
+      return own;
+    } else {
+      own.reset();
+      noteReplacedFile();
+    }
+    if (own) idle_.keep(std::move(own));
   }
   using Choice = IdleHandles<SqliteDriver>::Choice;
   auto taken = idle_.take([&](const SqliteDriver& d, bool found) {
@@ -1027,8 +1083,10 @@ std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDrive
 }
 
 std::unique_ptr<Connection> SqlitePool::open(const std::string& path) {
-  std::unique_ptr<SqliteDriver>& own = threadIdle();
-  if (own && own->path() == path) return connectionOn(std::move(own), false);
+  if (std::unique_ptr<SqliteDriver> own = threadIdle().take()) {
+    if (own->path() == path) return connectionOn(std::move(own), false);
+    if ((own = threadIdle().keep(std::move(own)))) idle_.keep(std::move(own));
+  }
   return connectionOn(checkedHandle(path), true);
 }
 
@@ -1038,16 +1096,12 @@ void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
   if (sd == nullptr || !sd->resetForPool()) return;
   d.release();
   std::unique_ptr<SqliteDriver> handle(sd);
-  std::unique_ptr<SqliteDriver>& own = threadIdle();
-  if (!own) {
-    own = std::move(handle);
-    return;
-  }
-  idle_.keep(std::move(handle));
+  if ((handle = threadIdle().keep(std::move(handle)))) idle_.keep(std::move(handle));
 }
 
 void SqlitePool::shrink() {
   constexpr std::size_t kQuietIdle = 4;
+  for (auto& h : OwnHandle::takeAll()) idle_.keep(std::move(h));
   idle_.shrink(kQuietIdle, [](SqliteDriver& h) { h.releaseMemory(); });
 }
 
@@ -1065,6 +1119,8 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
 
 void releaseIdleHandles() { pool().shrink(); }
+
+std::size_t embeddedHandleCount() { return gHandles.load(std::memory_order_relaxed); }
 
 std::uint64_t embeddedWriteCount() { return gWrites.load(std::memory_order_acquire); }
 

@@ -3,6 +3,7 @@
 // factory only; nothing outside platform/db includes this.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -19,5 +20,8 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path);
 // The system's collation and SQL functions on a handle of our own (the
 // backup's copies), so that its checks read the schema's columns.
 void registerSqliteFunctions(sqlite3* db);
+
+// How many embedded handles are open, in use or idle.
+std::size_t embeddedHandleCount();
 
 }  // namespace lumora::db

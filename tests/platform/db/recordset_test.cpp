@@ -4,9 +4,11 @@
 #include <functional>
 #include <stdexcept>
 #include <future>
+#include <latch>
 #include <thread>
 
 #include "platform/db/db.h"
+#include "platform/db/sqlite_driver.h"
 #include "platform/db/statement_count.h"
 #include "tests/platform/db/db_fixture.h"
 
@@ -351,6 +353,31 @@ TEST_F(RunTime, PoolHandsBackCleanHandles) {
   EXPECT_FALSE(db().tableExists("P"));
   replaced.set_value();
   EXPECT_FALSE(seenAfter.get());
+}
+
+// After a storm the handles that its threads kept for themselves are closed
+// down to the few a quiet server uses, and those threads open afresh.
+TEST_F(RunTime, QuietingClosesTheHandlesThreadsKeep) {
+  if (onPostgres()) return;
+  db().createTable("P", {col("A", ColumnType::Int)});
+  constexpr std::size_t kThreads = 12;
+  std::latch gaveBack(kThreads);
+  std::promise<void> released;
+  std::shared_future<void> quiet = released.get_future().share();
+  std::vector<std::future<long long>> rows;
+  for (std::size_t i = 0; i < kThreads; ++i)
+    rows.push_back(std::async(std::launch::async, [&] {
+      open()->execute("INSERT INTO P VALUES (1)");
+      gaveBack.count_down();
+      quiet.wait();
+      return open()->scalar("SELECT COUNT(*) FROM P").toInt64();
+    }));
+  gaveBack.wait();
+  EXPECT_GE(embeddedHandleCount(), kThreads + 1);
+  releaseIdleHandles();
+  EXPECT_LE(embeddedHandleCount(), 1u + 4u);  // the test's own and the quiet few
+  released.set_value();
+  for (auto& r : rows) EXPECT_EQ(r.get(), static_cast<long long>(kThreads));
 }
 
 }  // namespace
