@@ -6,7 +6,8 @@
 # hosts as browsers' would. The counts are measured in turns, ROUNDS times;
 # each round prints every host's CPU and nginx's (per cent of one core) and
 # the load average beside the rate, and the end the median of each with the
-# gain over one host.
+# gain over one host. PostgreSQL's and wrk's CPU are printed too: the four
+# share the machine, and the one that fills it sets the rate.
 # Before timing, every session's page through every balancer answers 200
 # with the same bytes; a run in which wrk saw an answer other than 2xx or a
 # socket error fails and prints no figure.
@@ -67,16 +68,19 @@ check_answers() {
   done <"$WORK/sessions-$1.cookies"
 }
 # walk N SECONDS: wrk over the sessions of the site of N hosts; fails on
-# any answer but 2xx.
+# any answer but 2xx. Prints the rate and wrk's CPU time in clock ticks.
 walk() {
   local out
+  # The subshell's children's time, read after wrk ended, is wrk's.
   out=$(COOKIES="$WORK/sessions-$1.cookies" THREADS=$THREADS wrk -t"$THREADS" -c"$CONNECTIONS" -d"$2" \
-    -s bench/walk_sessions.lua "${BALANCER[$1]}$PAGE")
+    -s bench/walk_sessions.lua "${BALANCER[$1]}$PAGE"
+    me=$BASHPID
+    echo "wrk-ticks $(sed 's/^.*) //' "/proc/$me/stat" | awk '{print $14 + $15}')")
   if grep -q 'Non-2xx\|Socket errors' <<<"$out"; then
     echo "$out" >&2
     fail "wrk saw answers other than 2xx, or socket errors, on $1 host(s)"
   fi
-  sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out"
+  echo "$(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") $(sed -n 's/^wrk-ticks //p' <<<"$out")"
 }
 median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
 # ticks PID...: CPU time (user and system, in clock ticks) of the processes.
@@ -87,6 +91,12 @@ ticks() {
     sum=$((sum + $(sed 's/^.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
   done
   echo "$sum"
+}
+# The bench's PostgreSQL server: its first process and those it started.
+pg_pids() {
+  local master
+  master=$(head -1 "$(cat "$PG_DIR/datadir")/postmaster.pid")
+  echo "$master $(pgrep -P "$master" | tr '\n' ' ')"
 }
 nginx_pids() {
   local master
@@ -116,15 +126,17 @@ for r in $(seq "$ROUNDS"); do
     for p in "${hosts[@]}"; do before+=("$(ticks "$p")"); done
     read -r -a ngx <<<"$(nginx_pids "$n")"
     nbefore=$(ticks "${ngx[@]}")
+    read -r -a pgs <<<"$(pg_pids)"
+    pbefore=$(ticks "${pgs[@]}")
     start=$(date +%s.%N)
-    v=$(walk "$n" "${DURATION}s")
+    read -r v wticks <<<"$(walk "$n" "${DURATION}s")"
     secs=$(python3 -c "import time, sys; print(time.time() - float(sys.argv[1]))" "$start")
     cpu=""
     for i in "${!hosts[@]}"; do
       cpu+="$(percent "$(( $(ticks "${hosts[$i]}") - ${before[$i]} ))" "$secs")% "
     done
     RESULTS[$n]="${RESULTS[$n]:-} $v"
-    echo "round $r, $n host(s): $v requests/s; hosts' CPU ${cpu% }; nginx $(percent "$(( $(ticks "${ngx[@]}") - nbefore ))" "$secs")% (load $(cut -d' ' -f1 /proc/loadavg))"
+    echo "round $r, $n host(s): $v requests/s; hosts' CPU ${cpu% }; nginx $(percent "$(( $(ticks "${ngx[@]}") - nbefore ))" "$secs")%; PostgreSQL $(percent "$(( $(ticks "${pgs[@]}") - pbefore ))" "$secs")%; wrk $(percent "$wticks" "$secs")% (load $(cut -d' ' -f1 /proc/loadavg))"
   done
 done
 # The answers still hold after the timing.

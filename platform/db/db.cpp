@@ -384,8 +384,9 @@ void Recordset::update() {
 
 // ---------------------------------------------------------------- connection
 
-Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(driver)) {
+Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(driver)), writesAtTake_(tWrites) {
   assert(driver_ && "a connection needs an engine");
+  engine_ = driver_->name();
 }
 
 Driver& Connection::engineHandle() {
@@ -401,6 +402,18 @@ Driver& Connection::engineHandle() {
     assert(driver_ && "the check leaves an engine connection");
   }
   return *driver_;
+}
+
+bool Connection::handBack() {
+  if (!driver_ || txDepth_ > 0 || !handBack_.give || !handBack_.take || tWrites != writesAtTake_) return false;
+  handBack_.give(std::move(driver_));
+  // The next statement takes a handle; a check still pending is moot, as
+  // the handle taken is checked.
+  check_ = [this](std::unique_ptr<Driver>& d) {
+    d = handBack_.take();
+    writesAtTake_ = tWrites;
+  };
+  return true;
 }
 
 Connection::~Connection() {
@@ -424,6 +437,11 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
   rs.rows_.reserve(rows.size());
   for (auto& r : rows) rs.rows_.emplace_back(rs.names_, std::move(r));
   return rs;
+}
+
+void Connection::eachRow(std::string_view sql, const std::vector<Value>& params, const Driver::EachRow& each) {
+  countStatement(statements_, sql);
+  engineHandle().eachRow(sql, params, each);
 }
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
@@ -484,6 +502,12 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
   for (const char c : std::string(scope) + '\0' + toLowerAscii(kept))
     h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   engineHandle().lockUntilCommit(static_cast<long long>(h));
+}
+
+void Driver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {
+  std::vector<std::vector<Value>> rows;
+  run(sql, params, nullptr, &rows);
+  for (const auto& row : rows) each(row);
 }
 
 void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {

@@ -157,6 +157,10 @@ class Driver {
   // Runs one statement; fills names and rows for a query. Returns rows changed.
   virtual long long run(std::string_view sql, const std::vector<Value>& params,
                         std::vector<std::string>* names, std::vector<std::vector<Value>>* rows) = 0;
+  // Runs a query and hands each row to `each` as it is read; the values
+  // hold only during the call. This one reads the result whole first.
+  using EachRow = std::function<void(const std::vector<Value>& row)>;
+  virtual void eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each);
   virtual Value lastInsertId(std::string_view table) = 0;
   virtual void begin() = 0;
   virtual void commit() = 0;
@@ -220,6 +224,11 @@ class Connection {
 
   // Runs a query; every value is bound to a '?' in order.
   Recordset query(std::string_view sql, const std::vector<Value>& params = {});
+  // Runs a query and calls each(row) for every row as the engine reads it,
+  // with no result held: for a page that reads a table whole. The row's
+  // values hold only during the call, and `each` runs no statement on this
+  // connection (the engine's cursor is still open).
+  void eachRow(std::string_view sql, const std::vector<Value>& params, const Driver::EachRow& each);
   // The first row's first field, or Empty when there is no row.
   Value scalar(std::string_view sql, const std::vector<Value>& params = {});
   // Runs a statement; returns the rows affected.
@@ -257,8 +266,22 @@ class Connection {
   bool tableExists(std::string_view table);
   std::vector<std::string> columnsOf(std::string_view table);
 
+  // Hands the engine handle back to its pool while the caller waits on
+  // slow work (a password hash), so that a storm of waiting pages does not
+  // hold a handle each. Only with no transaction open and no write on this
+  // thread since the handle was taken: the engine's last key and change
+  // count go with the handle. The next statement takes a handle again.
+  // False when the connection keeps its handle.
+  bool handBack();
+  // How a pool takes a handle back early and hands one out again.
+  struct HandBackHooks {
+    std::function<void(std::unique_ptr<Driver>)> give;
+    std::function<std::unique_ptr<Driver>()> take;
+  };
+  void setHandBackHooks(HandBackHooks hooks) { handBack_ = std::move(hooks); }
+
   Driver& driver() { return engineHandle(); }
-  std::string engine() const { return driver_->name(); }
+  std::string engine() const { return engine_; }
   // Whether a transaction is open on this connection.
   bool inTransaction() const { return txDepth_ > 0; }
   // Statements this connection has run (queries, writes, recordset
@@ -282,8 +305,11 @@ class Connection {
   // The engine connection, checked by the pool's hook on first use.
   Driver& engineHandle();
   std::unique_ptr<Driver> driver_;
+  std::string engine_;
   ReleaseHook release_;
   CheckHook check_;
+  HandBackHooks handBack_;
+  long long writesAtTake_ = 0;  // this thread's writes when the handle was taken
   int txDepth_ = 0;
   long long statements_ = 0;
   // An inner Transaction rolled back: the whole transaction is lost, and the

@@ -434,6 +434,7 @@ class SqliteDriver final : public Driver {
   long long run(std::string_view sql, const std::vector<Value>& params,
                 std::vector<std::string>* names,
                 std::vector<std::vector<Value>>* rows) override;
+  void eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) override;
   Value lastInsertId(std::string_view) override {
     return Value(static_cast<long long>(sqlite3_last_insert_rowid(db_)));
   }
@@ -598,6 +599,29 @@ Value readColumn(sqlite3_stmt* st, int i, bool dateColumn) {
   }
 }
 
+// Puts column i of the current row into `into`, a text in the room of the
+// text it held.
+void fillColumn(Value& into, sqlite3_stmt* st, int i, bool dateColumn) {
+  if (sqlite3_column_type(st, i) == SQLITE_TEXT && !dateColumn) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    into.assignText(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+    return;
+  }
+  into = readColumn(st, i, dateColumn);
+}
+
+// Which of the first 64 columns are dates (columns past 64 ask each time).
+std::uint64_t dateColumns(sqlite3_stmt* st, int n) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < n && i < 64; ++i)
+    if (isDateDecl(sqlite3_column_decltype(st, i))) mask |= std::uint64_t{1} << i;
+  return mask;
+}
+
+bool isDateColumn(sqlite3_stmt* st, std::uint64_t mask, int i) {
+  return i < 64 ? (mask >> i) & 1 : isDateDecl(sqlite3_column_decltype(st, i));
+}
+
 long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& params,
                             std::vector<std::string>* names,
                             std::vector<std::vector<Value>>* rows) {
@@ -613,22 +637,34 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
     names->reserve(n);
     for (int i = 0; i < n; ++i) names->emplace_back(sqlite3_column_name(st, i));
   }
-  std::uint64_t dateMask = 0;  // columns past 64 ask each time
-  for (int i = 0; i < n && i < 64; ++i)
-    if (isDateDecl(sqlite3_column_decltype(st, i))) dateMask |= std::uint64_t{1} << i;
+  const std::uint64_t dateMask = dateColumns(st, n);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     if (rows == nullptr) continue;
     std::vector<Value>& row = rows->emplace_back();
     row.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      const bool date = i < 64 ? (dateMask >> i) & 1 : isDateDecl(sqlite3_column_decltype(st, i));
-      row.push_back(readColumn(st, i, date));
-    }
+    for (int i = 0; i < n; ++i) row.push_back(readColumn(st, i, isDateColumn(st, dateMask, i)));
   }
   const bool readOnly = sqlite3_stmt_readonly(st) != 0;
   noteWrite(readOnly);
   if (rc != SQLITE_DONE) fail();
   return readOnly ? 0 : sqlite3_changes64(db_);
+}
+
+void SqliteDriver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {
+  sqlite3_stmt* st = prepare(sql);
+  StatementRun guard{st};
+  bind(st, params);
+  int rc = sqlite3_step(st);
+  const int n = sqlite3_column_count(st);
+  const std::uint64_t dateMask = dateColumns(st, n);
+  // One row's values, filled again for every row.
+  std::vector<Value> row(static_cast<std::size_t>(n));
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+    for (int i = 0; i < n; ++i) fillColumn(row[static_cast<std::size_t>(i)], st, i, isDateColumn(st, dateMask, i));
+    each(row);
+  }
+  noteWrite(sqlite3_stmt_readonly(st) != 0);
+  if (rc != SQLITE_DONE) fail();
 }
 
 void SqliteDriver::noteWrite(bool readOnly) {
@@ -1074,7 +1110,23 @@ void SqlitePool::recheck(std::unique_ptr<Driver>& d) {
 
 std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDriver> d, bool checked) {
   std::weak_ptr<SqlitePool> self = weak_from_this();
+  const std::string path = d->path();
   auto conn = pooledConnection(std::move(d), self);
+  // A handle handed back while its page waits goes to the list all threads
+  // take from, not to this thread's own slot: the waiting thread would not
+  // use it, and every other thread would open one of its own.
+  conn->setHandBackHooks({[self](std::unique_ptr<Driver> driver) {
+                            auto pool = self.lock();
+                            auto* sd = static_cast<SqliteDriver*>(driver.get());
+                            if (!pool || !sd->resetForPool()) return;
+                            driver.release();
+                            pool->idle_.keep(std::unique_ptr<SqliteDriver>(sd));
+                          },
+                          [self, path]() -> std::unique_ptr<Driver> {
+                            auto pool = self.lock();
+                            if (!pool) throw DbError(kProviderError, "The database pool has closed");
+                            return pool->checkedHandle(path);
+                          }});
   if (!checked)
     conn->setCheckHook([self](std::unique_ptr<Driver>& driver) {
       if (auto pool = self.lock()) pool->recheck(driver);

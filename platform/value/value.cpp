@@ -104,6 +104,13 @@ Value::Value(double d) : v_(d) {}
 Value::Value(Date d) : v_(d) {}
 Value::Value(std::string s) : v_(std::move(s)) {}
 Value::Value(std::string_view s) : v_(std::string(s)) {}
+
+void Value::assignText(std::string_view s) {
+  if (auto* held = std::get_if<std::string>(&v_))
+    held->assign(s);
+  else
+    v_.emplace<std::string>(s);
+}
 Value::Value(const char* s) : v_(std::string((assert(s && "a text, not a null pointer"), s))) {}
 Value::Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
 

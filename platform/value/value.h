@@ -120,6 +120,10 @@ class Value {
   // CDate: dates, numeric serials and texts the server reads; else 13.
   Date toDate() const;
 
+  // Makes the value the text s, in the room of the text it holds if any
+  // (a reader that fills one row's values again and again).
+  void assignText(std::string_view s);
+
   // Direct access; each asserts the kind.
   const std::string& text() const;
   const Bytes& rawBytes() const;

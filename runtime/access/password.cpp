@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/http/host.h"
+#include "runtime/frame/page_runner.h"
 #include "platform/value/value.h"
 
 namespace lumora::runtime::access {
@@ -162,6 +163,8 @@ class HashGate {
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
+    // The page's database handle serves other pages while this one waits.
+    frame::handBackPageConnection();
     int fd = -1;
     {
       std::unique_lock lock(m_);

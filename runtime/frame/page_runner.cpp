@@ -28,13 +28,26 @@ bool countsStatements() {
   return on;
 }
 
+// The page this thread runs (pages may run pages).
+thread_local PageContext* tPage = nullptr;
+struct CurrentPage {
+  PageContext* outer;
+  explicit CurrentPage(PageContext& ctx) : outer(tPage) { tPage = &ctx; }
+  ~CurrentPage() { tPage = outer; }
+};
+
 }  // namespace
+
+void handBackPageConnection() {
+  if (tPage && tPage->conn) tPage->conn->handBack();
+}
 
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session) {
   Server server(env.settings.webRoot, folderOf(request.path()), env.settings.uploadRoot);
   PageContext ctx{env, request, response, session, env.application, server,
                   entry.library, entry.className};
+  const CurrentPage current(ctx);
   std::unique_ptr<Page> page = entry.make();
   const long long statementsBefore = db::statementsOnThisThread();
   const long long writesBefore = db::writesOnThisThread();

@@ -14,6 +14,11 @@ namespace lumora::runtime::frame {
 void runPage(Environment& env, const PageRegistry::Entry& entry, Request& request,
              Response& response, Session& session);
 
+// While the page this thread runs waits on slow work (a password hash):
+// its connection gives its engine handle back to the pool, when it can
+// (db::Connection::handBack), and takes one again at its next statement.
+void handBackPageConnection();
+
 class Dispatcher final : public http::PageHandler {
  public:
   Dispatcher(Environment& env, const PageRegistry& pages) : env_(env), pages_(pages) {}

@@ -106,9 +106,9 @@ char* putRow(char* to, std::string_view width, std::string_view key, std::string
 // The plans below a parent: keys and names, in key order.
 using Children = std::vector<std::pair<long long, std::string_view>>;
 
-// Every plan, read whole for the full view in slices of kSlice rows, kept
-// compact (one text of all names) so that a tree of every plan holds little
-// more than its names while it is written.
+// Every plan, read whole for the full view in slices of kSlice rows as the
+// engine reads them, kept compact (one text of all names) so that a tree of
+// every plan holds little more than its names while it is written.
 constexpr long long kSlice = 10000;
 struct PlanTree {
   struct Plan {
@@ -121,18 +121,20 @@ struct PlanTree {
 
   void read(runtime::PageContext& ctx) {
     long long after = std::numeric_limits<long long>::min();
-    for (;;) {
-      const db::Recordset rows = ctx.db().query(
-          "SELECT ZQID, Name, ParentID FROM OA_Work_Plan WHERE ZQID > ? ORDER BY ZQID LIMIT ?", {after, kSlice});
-      for (const auto& row : rows) {
-        after = row[0].toInt64();
-        if (row[2].isNull()) continue;
-        const std::string name = row[1].isText() ? std::string() : row[1].toText();
-        const std::string_view text = row[1].isText() ? std::string_view(row[1].text()) : std::string_view(name);
-        plans.push_back({after, row[2].toInt64(), names.size(), text.size()});
-        names += text;
-      }
-      if (rows.recordCount() < kSlice) break;
+    for (long long got = kSlice; got == kSlice;) {
+      got = 0;
+      ctx.db().eachRow("SELECT ZQID, Name, ParentID FROM OA_Work_Plan WHERE ZQID > ? ORDER BY ZQID LIMIT ?",
+                       {after, kSlice}, [&](const std::vector<Value>& row) {
+                         ++got;
+                         after = row[0].toInt64();
+                         if (row[2].isNull()) return;
+                         const std::size_t at = names.size();
+                         if (row[1].isText())
+                           names += row[1].text();
+                         else
+                           names += row[1].toText();
+                         plans.push_back({after, row[2].toInt64(), at, names.size() - at});
+                       });
     }
     byParent.resize(plans.size());
     for (std::uint32_t i = 0; i < byParent.size(); ++i) byParent[i] = i;

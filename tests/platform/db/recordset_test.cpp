@@ -227,6 +227,7 @@ TEST_F(Items, StatementCountCountsEachStatementSent) {
        },
        2},
       {"queryReadOnly", [](Connection& c) { c.queryReadOnly("SELECT Name FROM Item"); }, 1},
+      {"eachRow", [](Connection& c) { c.eachRow("SELECT Id FROM Item", {}, [](const std::vector<Value>&) {}); }, 1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -236,6 +237,48 @@ TEST_F(Items, StatementCountCountsEachStatementSent) {
     EXPECT_EQ(db().statements() - before, s.statements);
     EXPECT_EQ(statementsOnThisThread() - onThread, s.statements);
   }
+}
+
+// A row read as the engine reads it holds what the same row of a query
+// holds, though its values are filled again for every row: a long text
+// before a short one, a text before NULL and back, a number beside them.
+TEST_F(Items, EachRowGivesWhatTheQueryGives) {
+  exec("UPDATE Item SET Name = NULL WHERE Id IN (4, 5, 9)");
+  exec("UPDATE Item SET Name = ? WHERE Id = 6", {std::string(30, 'x')});
+  exec("UPDATE Item SET Name = '', Qty = 7 WHERE Id = 7");
+  const std::string sql = "SELECT Id, Name, Qty FROM Item WHERE Id > ? ORDER BY Id";
+  const Recordset whole = db().query(sql, {2});
+  std::vector<std::vector<Value>> rows;
+  db().eachRow(sql, {2}, [&](const std::vector<Value>& row) { rows.push_back(row); });
+  ASSERT_EQ(static_cast<long long>(rows.size()), whole.recordCount());
+  std::size_t i = 0;
+  for (const Row& expected : whole) {
+    SCOPED_TRACE(expected[0].toText());
+    ASSERT_EQ(rows[i].size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(rows[i][c].kind(), expected[c].kind());
+      EXPECT_EQ(rows[i][c].toText(), expected[c].toText());
+    }
+    ++i;
+  }
+  EXPECT_THROW(db().eachRow("SELECT Nothing FROM Item", {}, [](const std::vector<Value>&) {}), DbError);
+  // The connection serves the next statement after a failed one.
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Item WHERE Name IS NULL").toInt64(), 3);
+}
+
+// A row handler that fails ends the read; the cursor is closed for the
+// next statement.
+TEST_F(Items, EachRowStopsAtAFailingHandler) {
+  int seen = 0;
+  EXPECT_THROW(db().eachRow("SELECT Id FROM Item ORDER BY Id", {},
+                            [&](const std::vector<Value>&) {
+                              if (++seen == 3) throw std::runtime_error("stop");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(seen, 3);
+  int again = 0;
+  db().eachRow("SELECT Id FROM Item ORDER BY Id", {}, [&](const std::vector<Value>&) { ++again; });
+  EXPECT_EQ(again, 23);
 }
 
 // The benches count a page's statements on its thread: what another thread
@@ -378,6 +421,83 @@ TEST_F(RunTime, QuietingClosesTheHandlesThreadsKeep) {
   EXPECT_LE(embeddedHandleCount(), 1u + 4u);  // the test's own and the quiet few
   released.set_value();
   for (auto& r : rows) EXPECT_EQ(r.get(), static_cast<long long>(kThreads));
+}
+
+// A connection that waits (a page on a password hash) hands its handle back
+// only when nothing ties the page to it: no transaction, no write of its
+// own; its next statement takes a handle again.
+TEST_F(RunTime, HandBackOnlyWhenNothingTiesThePageToItsHandle) {
+  db().createTable("P", {col("Id", ColumnType::Identity), col("A", ColumnType::Int)});
+  exec("INSERT INTO P (A) VALUES (1)");
+  if (onPostgres()) {
+    auto c = open();
+    c->scalar("SELECT COUNT(*) FROM P");
+    EXPECT_FALSE(c->handBack());  // the server's pool keeps each page's handle
+    return;
+  }
+  {
+    auto c = open();
+    c->scalar("SELECT COUNT(*) FROM P");
+    EXPECT_TRUE(c->handBack());
+    EXPECT_FALSE(c->handBack());  // nothing left to give
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM P").toInt64(), 1);
+    EXPECT_EQ(c->engine(), "sqlite");
+  }
+  {
+    auto c = open();
+    auto tx = c->begin();
+    c->scalar("SELECT COUNT(*) FROM P");
+    EXPECT_FALSE(c->handBack());
+    tx.commit();
+  }
+  {
+    // The key of this connection's insert stays with its handle.
+    auto c = open();
+    c->execute("INSERT INTO P (A) VALUES (2)");
+    EXPECT_FALSE(c->handBack());
+    EXPECT_EQ(c->lastInsertId("P").toInt64(), 2);
+  }
+}
+
+// Threads that wait with their handles handed back leave them to the
+// threads that run meanwhile, which then open none of their own.
+TEST_F(RunTime, WaitingThreadsLeaveTheirHandlesToOthers) {
+  if (onPostgres()) return;
+  db().createTable("P", {col("A", ColumnType::Int)});
+  exec("INSERT INTO P VALUES (1)");
+  releaseIdleHandles();
+  constexpr std::size_t kWaiting = 12;
+  std::latch allRead(kWaiting), handedBack(kWaiting);
+  std::promise<void> done;
+  std::shared_future<void> go = done.get_future().share();
+  std::vector<std::future<long long>> waiting;
+  for (std::size_t i = 0; i < kWaiting; ++i)
+    waiting.push_back(std::async(std::launch::async, [&] {
+      auto c = open();
+      c->scalar("SELECT COUNT(*) FROM P");
+      allRead.arrive_and_wait();  // each holds a handle of its own now
+      const bool gave = c->handBack();
+      handedBack.count_down();
+      go.wait();
+      return gave ? c->scalar("SELECT COUNT(*) FROM P").toInt64() : -1;
+    }));
+  handedBack.wait();
+  const std::size_t before = embeddedHandleCount();
+  // The others keep what they took (a thread's own slot) until all counted.
+  std::latch ran(kWaiting);
+  std::vector<std::future<long long>> others;
+  for (std::size_t i = 0; i < kWaiting; ++i)
+    others.push_back(std::async(std::launch::async, [&] {
+      const long long n = open()->scalar("SELECT COUNT(*) FROM P").toInt64();
+      ran.count_down();
+      go.wait();
+      return n;
+    }));
+  ran.wait();
+  EXPECT_EQ(embeddedHandleCount(), before);
+  done.set_value();
+  for (auto& o : others) EXPECT_EQ(o.get(), 1);
+  for (auto& w : waiting) EXPECT_EQ(w.get(), 1);
 }
 
 }  // namespace
