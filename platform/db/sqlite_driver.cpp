@@ -996,7 +996,9 @@ std::optional<std::pair<dev_t, ino_t>> fileIdOf(const std::string& path) {
 class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
  public:
   std::unique_ptr<Connection> open(const std::string& path);
-  void giveBack(std::unique_ptr<Driver> d);
+  // Takes a handle back into the calling thread's own slot, or with
+  // `toAll` into the list every thread takes from.
+  void giveBack(std::unique_ptr<Driver> d, bool toAll = false);
   void shrink();
 
  private:
@@ -1116,11 +1118,7 @@ std::unique_ptr<Connection> SqlitePool::connectionOn(std::unique_ptr<SqliteDrive
   // take from, not to this thread's own slot: the waiting thread would not
   // use it, and every other thread would open one of its own.
   conn->setHandBackHooks({[self](std::unique_ptr<Driver> driver) {
-                            auto pool = self.lock();
-                            auto* sd = static_cast<SqliteDriver*>(driver.get());
-                            if (!pool || !sd->resetForPool()) return;
-                            driver.release();
-                            pool->idle_.keep(std::unique_ptr<SqliteDriver>(sd));
+                            if (auto pool = self.lock()) pool->giveBack(std::move(driver), true);
                           },
                           [self, path]() -> std::unique_ptr<Driver> {
                             auto pool = self.lock();
@@ -1142,13 +1140,14 @@ std::unique_ptr<Connection> SqlitePool::open(const std::string& path) {
   return connectionOn(checkedHandle(path), true);
 }
 
-void SqlitePool::giveBack(std::unique_ptr<Driver> d) {
+void SqlitePool::giveBack(std::unique_ptr<Driver> d, bool toAll) {
   auto* sd = dynamic_cast<SqliteDriver*>(d.get());
   assert(sd && "only SQLite handles come back to this pool");
   if (sd == nullptr || !sd->resetForPool()) return;
   d.release();
   std::unique_ptr<SqliteDriver> handle(sd);
-  if ((handle = threadIdle().keep(std::move(handle)))) idle_.keep(std::move(handle));
+  if (!toAll) handle = threadIdle().keep(std::move(handle));
+  if (handle) idle_.keep(std::move(handle));
 }
 
 void SqlitePool::shrink() {

@@ -104,6 +104,8 @@ Value::Value(double d) : v_(d) {}
 Value::Value(Date d) : v_(d) {}
 Value::Value(std::string s) : v_(std::move(s)) {}
 Value::Value(std::string_view s) : v_(std::string(s)) {}
+Value::Value(const char* s) : v_(std::string((assert(s && "a text, not a null pointer"), s))) {}
+Value::Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
 
 void Value::assignText(std::string_view s) {
   if (auto* held = std::get_if<std::string>(&v_))
@@ -111,8 +113,6 @@ void Value::assignText(std::string_view s) {
   else
     v_.emplace<std::string>(s);
 }
-Value::Value(const char* s) : v_(std::string((assert(s && "a text, not a null pointer"), s))) {}
-Value::Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
 
 // The order of the kinds follows the order of the alternatives in Storage.
 Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }

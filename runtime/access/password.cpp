@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/http/host.h"
-#include "runtime/frame/page_runner.h"
 #include "platform/value/value.h"
+#include "runtime/frame/page_runner.h"
 
 namespace lumora::runtime::access {
 namespace {

@@ -121,7 +121,8 @@ struct PlanTree {
 
   void read(runtime::PageContext& ctx) {
     long long after = std::numeric_limits<long long>::min();
-    for (long long got = kSlice; got == kSlice;) {
+    long long got = 0;  // rows of the slice; a short slice is the last
+    do {
       got = 0;
       ctx.db().eachRow("SELECT ZQID, Name, ParentID FROM OA_Work_Plan WHERE ZQID > ? ORDER BY ZQID LIMIT ?",
                        {after, kSlice}, [&](const std::vector<Value>& row) {
@@ -135,7 +136,7 @@ struct PlanTree {
                            names += row[1].toText();
                          plans.push_back({after, row[2].toInt64(), at, names.size() - at});
                        });
-    }
+    } while (got == kSlice);
     byParent.resize(plans.size());
     for (std::uint32_t i = 0; i < byParent.size(); ++i) byParent[i] = i;
     std::stable_sort(byParent.begin(), byParent.end(),
