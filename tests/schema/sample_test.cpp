@@ -36,6 +36,23 @@ class Sample : public testkit::PageTest {
     post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
     ASSERT_EQ(session().get("islongin").toText(), "true") << account;
   }
+  // wangfang hands in a room ("MeetingRoom", process -2) or vehicle ("CAR",
+  // process -1) application through the record form's save; its key.
+  long long applyAsClerk(const std::string& type, const std::string& process) {
+    const std::string table = type == "CAR" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
+    as("wangfang");
+    const testkit::Reply saved = postMultipart(
+        "/Usr_NewRowDo.asp",
+        {{"TableType", type}, {"CurrentUsrID", process}, {"addoreditinfo", "add"}, {"Workstag", "1"}, {"myzdsm", "0"},
+         {"ApplyReason", "新员工入职培训"}, {"Sdate", "2026-01-08 9:00"}, {"Edate", "2026-01-08 11:00"}, {"Remark", ""},
+         {"MeetingRoomID", "1"}, {"RouteLine", "公司—机场"}, {"Persons", "2"}},
+        {});
+    EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
+    const long long key =
+        scalar("SELECT MAX(OAID) FROM " + table + " WHERE UserName = 'wangfang' AND ApplyReason = '新员工入职培训'").toInt64();
+    EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 1);
+    return key;
+  }
 };
 
 TEST_F(Sample, LoadsAnOrganisation) {
@@ -262,17 +279,7 @@ class SampleApplications : public Sample,
 TEST_P(SampleApplications, AClerkAppliesAndTheKeeperApproves) {
   const auto& [type, process, list] = GetParam();
   const std::string table = type == "CAR" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
-  as("wangfang");
-  const testkit::Reply saved = postMultipart(
-      "/Usr_NewRowDo.asp",
-      {{"TableType", type}, {"CurrentUsrID", process}, {"addoreditinfo", "add"}, {"Workstag", "1"}, {"myzdsm", "0"},
-       {"ApplyReason", "新员工入职培训"}, {"Sdate", "2026-01-08 9:00"}, {"Edate", "2026-01-08 11:00"}, {"Remark", ""},
-       {"MeetingRoomID", "1"}, {"RouteLine", "公司—机场"}, {"Persons", "2"}},
-      {});
-  EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
-  const long long key =
-      scalar("SELECT MAX(OAID) FROM " + table + " WHERE UserName = 'wangfang' AND ApplyReason = '新员工入职培训'").toInt64();
-  EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 1);
+  const long long key = applyAsClerk(type, process);
 
   as("lina");
   EXPECT_NE(get(list, {{"TableType", "I"}}).body.find("UsrID=" + std::to_string(key)), std::string::npos);
@@ -284,6 +291,23 @@ TEST_P(SampleApplications, AClerkAppliesAndTheKeeperApproves) {
   const std::string kind = type == "CAR" ? "车辆申请" : "会议室申请";
   EXPECT_NE(get("/messagelist.asp").body.find("<font color=green>系统信息--</font>【" + kind + "】通过审批"),
             std::string::npos);
+}
+
+// The notices an approver sends stand in his sent box as they stand in the
+// applicant's inbox: the coloured prefix drawn, never shown as markup.
+TEST_F(Sample, TheApproversSentBoxDrawsTheNoticePrefix) {
+  const long long key = applyAsClerk("CAR", "-1");
+  as("lina");
+  post("/OA_CheckDo.asp", {{"CurrentUsrID", "-1"}, {"UsrID", std::to_string(key)}, {"CurrentStag", "1"},
+                           {"agree", "0"}, {"OAIdea", "当天无车。"}, {"operate", "1"}});
+  EXPECT_EQ(scalar("SELECT WorkStag FROM OA_Car_Apply WHERE OAID = ?", {key}).toInt64(), 9999);
+  const long long notice =
+      scalar("SELECT MAX(ZQID) FROM ZQ_Email WHERE EmailFrom = 'lina' AND EmailSubject LIKE '%没有通过审批'").toInt64();
+  const std::string sent = get("/ZQ_EmailSendList.asp").body;
+  EXPECT_NE(sent.find("<a href=\"MessageInfoDis.asp?ZQID=" + std::to_string(notice) +
+                      "\"><font color=red>系统信息--</font>【车辆申请】没有通过审批</a>"),
+            std::string::npos);
+  EXPECT_EQ(sent.find("&lt;font"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleApplications,
