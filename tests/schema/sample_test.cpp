@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <tuple>
 #include <set>
@@ -387,6 +388,43 @@ TEST_F(Sample, StaffRecordsSaveUnchangedFromTheirForm) {
     const db::Recordset after = query(select, {account});
     for (const std::string& column : columns) EXPECT_EQ(after[column].toText(), before[column].toText()) << column;
   }
+}
+
+// The notices table brings a panorama field, the one way a click reaches
+// the picture upload: its 上传 button opens the dialog for the field's
+// input, the stored picture's address comes back into it, and the saved
+// notice shows the picture in its form. The sample itself ships no picture.
+TEST_F(Sample, TheNoticesPanoramaFieldTakesAPictureUpToTheRecord) {
+  EXPECT_TRUE(!std::filesystem::exists(uploadDir_) || std::filesystem::is_empty(uploadDir_));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Lumora_2 WHERE PQ全景图片 <> ''"), 0);
+  as("wangfang");
+  const testkit::Fields table = {{"TableType", "I"}, {"CurrentUsrID", "2"}};
+  testkit::Fields add = table;
+  add.emplace_back("addoreditinfo", "add");
+  const std::string form = get("/Usr_NewRow.asp", add).body;
+  ASSERT_NE(form.find("<input type=\"text\" name=\"zd5\" id=\"zd5\" size=\"50\""), std::string::npos) << form;
+  EXPECT_NE(form.find("value=\"上传\" onclick=\"openWinUpload('TWup.asp?zd=zd5')\""), std::string::npos);
+
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "picture-body";
+  const std::string answer =
+      postMultipart("/TWup.asp", {}, {{"file1", "大厅.png", "image/png", png}}, {{"zd", "zd5"}}).body;
+  const std::string address = "file/20260105080309wangfang.png";
+  EXPECT_NE(answer.find("if (e) e.value = \"" + address + "\";"), std::string::npos) << answer;
+  EXPECT_TRUE(std::filesystem::exists(uploadDir_ / "20260105080309wangfang.png"));
+
+  testkit::Fields fields = postedFields(form, "formnewrow");
+  for (auto& [name, value] : fields) {
+    if (name == "zd1") value = "前台全景";
+    if (name == "zd5") value = address;
+  }
+  postMultipart("/Usr_NewRowDo.asp", fields, {});
+  const long long key = scalar("SELECT MAX(UsrID) FROM OA_Lumora_2 WHERE PQ标题 = '前台全景'").toInt64();
+  ASSERT_GT(key, 0);
+  EXPECT_EQ(scalar("SELECT PQ全景图片 FROM OA_Lumora_2 WHERE UsrID = ?", {key}).toText(), address);
+  testkit::Fields edit = table;
+  edit.insert(edit.end(), {{"addoreditinfo", "edit"}, {"UsrID", std::to_string(key)}});
+  EXPECT_NE(get("/Usr_NewRow.asp", edit).body.find("<img name=\"ptviewer\" id=\"Applet1\" src=\"" + address + "\""),
+            std::string::npos);
 }
 
 // The leave process as a new user walks it: a clerk applies, her
