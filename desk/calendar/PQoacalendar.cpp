@@ -18,9 +18,12 @@ function ShowConfig(url)
 </script>
 )JS";
 
+// The warning goes to a browser that cannot draw the grid and the lunar
+// line, which need getElementById; asking for the application name would
+// warn every current browser, as each calls itself "Netscape".
 constexpr std::string_view kBodyTop = R"HTML(<body text="#000000" alink="#003399" leftmargin="0" topmargin="0" marginwidth="0" marginheight="0" onload="initialize()">
 <script language="javascript">
-if (navigator.appName == "Netscape" || parseInt(navigator.appVersion) < 4)
+if (!document.getElementById)
   document.write("<h1>你的浏览器无法执行此程序。</h1>此程序需在 IE4 以后的版本才能执行!!");
 </script>
 <table width="100%" class="ISSUETBL" border="1" bordercolor="#a9a9a9" cellpadding="3" style="font-family: 宋体; font-size: 9pt; color: #000099">

@@ -3,7 +3,6 @@
 #include "messaging/mailboxes/pages.h"
 
 #include "messaging/mailboxes/own_box.h"
-#include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::messaging::mailboxes {
@@ -34,7 +33,7 @@ std::string row(const db::Row& draft) {
          "<td align=\"center\" width=\"30\"><a href=\"MessageInfor.asp?AddOrEdit=edit&amp;EZQID=" + id +
          "\" title=\"修改邮件\"><img src=\"images/L_edit.gif\" border=\"0\"></a></td>\r\n"
          "<td align=\"center\" width=\"40\">" + ml::priorityImage(draft["ImpDegree"], ml::Digits::No) + "</td>\r\n"
-         "<td align=\"left\">&nbsp;" + html::text(draft["EmailSubject"]) + "</td>\r\n"
+         "<td align=\"left\">&nbsp;" + ml::subjectHtml(draft["EmailSubject"]) + "</td>\r\n"
          "<td align=\"center\">&nbsp;" + (draft["Attached"].toInt64() > 0 ? "<img src=\"images/attach.GIF\">" : "") +
          "</td>\r\n</tr>\r\n";
 }

@@ -114,7 +114,7 @@ std::string row(const db::Row& mail, const Names& names) {
          "\" border=\"0\" src=\"images/tree_CFolder.gif\" alt=\"展开/隐藏信息\"></a></td>\r\n"
          "<td align=\"center\">" + ml::priorityImage(mail["ImpDegree"], ml::Digits::No) + "</td>\r\n"
          "<td align=\"left\">&nbsp;<a href=\"MessageInfoDis.asp?ZQID=" + id + "\">" +
-         html::text(mail["EmailSubject"]) + "</a></td>\r\n"
+         ml::subjectHtml(mail["EmailSubject"]) + "</a></td>\r\n"
          "<td align=\"center\">&nbsp;" + (mail["Attached"].toInt64() > 0 ? "<img src=\"images/attach.GIF\">" : "") +
          "</td>\r\n"
          "<td align=\"center\">" + html::text(mail["EmailDate"]) + "</td>\r\n</tr>\r\n"

@@ -47,9 +47,9 @@ inline constexpr std::string_view kNoticePrefixes[] = {
     "<font color=red>系统信息--</font>",
 };
 
-// A subject for a list cell: one of kNoticePrefixes at its very start is
-// the system's own markup and stays; the rest, and any subject a user
-// typed, is HTML-encoded.
+// A subject for a cell of any list of mail subjects (inbox, drafts, sent
+// box): one of kNoticePrefixes at its very start is the system's own markup
+// and stays; the rest, and any subject a user typed, is HTML-encoded.
 std::string subjectHtml(const Value& subject);
 
 // The page's rows, the terms they were found by, and whether a search ran.

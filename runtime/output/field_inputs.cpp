@@ -119,8 +119,10 @@ void writeFieldCell(const Cell& c) {
   if (type == "字符型" || type == "下载导航型") {
     out.write(textInput(" class=\"longtext\""));
   } else if (type == "环视影像型") {
+    // The dialog's window has a name of its own: the lists open this form
+    // in their pop-up "newWin", which a dialog of that name would replace.
     out.write(textInput("") +
-              "<script language=\"javascript\">function openWinUpload(url) { var w = window.open(url, \"newWin\", "
+              "<script language=\"javascript\">function openWinUpload(url) { var w = window.open(url, \"newWinUpload\", "
               "\"toolbar=no,directories=no,status=no,location=no,resizable=no,scrollbars=no,menubar=no,width=500,"
               "height=200\"); w.creator = self; w.focus(); }</script><input type=\"button\" id=\"button3\" "
               "name=\"button3\" value=\"上传\" onclick=\"openWinUpload('TWup.asp?zd=zd" + n + "')\">");

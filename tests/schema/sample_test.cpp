@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <tuple>
 #include <set>
@@ -35,6 +36,23 @@ class Sample : public testkit::PageTest {
     newSession();
     post("/loginverify.asp", {{"username", account}, {"password", kPassword}});
     ASSERT_EQ(session().get("islongin").toText(), "true") << account;
+  }
+  // wangfang hands in a room ("MeetingRoom", process -2) or vehicle ("CAR",
+  // process -1) application through the record form's save; its key.
+  long long applyAsClerk(const std::string& type, const std::string& process) {
+    const std::string table = type == "CAR" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
+    as("wangfang");
+    const testkit::Reply saved = postMultipart(
+        "/Usr_NewRowDo.asp",
+        {{"TableType", type}, {"CurrentUsrID", process}, {"addoreditinfo", "add"}, {"Workstag", "1"}, {"myzdsm", "0"},
+         {"ApplyReason", "新员工入职培训"}, {"Sdate", "2026-01-08 9:00"}, {"Edate", "2026-01-08 11:00"}, {"Remark", ""},
+         {"MeetingRoomID", "1"}, {"RouteLine", "公司—机场"}, {"Persons", "2"}},
+        {});
+    EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
+    const long long key =
+        scalar("SELECT MAX(OAID) FROM " + table + " WHERE UserName = 'wangfang' AND ApplyReason = '新员工入职培训'").toInt64();
+    EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 1);
+    return key;
   }
 };
 
@@ -262,17 +280,7 @@ class SampleApplications : public Sample,
 TEST_P(SampleApplications, AClerkAppliesAndTheKeeperApproves) {
   const auto& [type, process, list] = GetParam();
   const std::string table = type == "CAR" ? "OA_Car_Apply" : "OA_MeetingRoom_Apply";
-  as("wangfang");
-  const testkit::Reply saved = postMultipart(
-      "/Usr_NewRowDo.asp",
-      {{"TableType", type}, {"CurrentUsrID", process}, {"addoreditinfo", "add"}, {"Workstag", "1"}, {"myzdsm", "0"},
-       {"ApplyReason", "新员工入职培训"}, {"Sdate", "2026-01-08 9:00"}, {"Edate", "2026-01-08 11:00"}, {"Remark", ""},
-       {"MeetingRoomID", "1"}, {"RouteLine", "公司—机场"}, {"Persons", "2"}},
-      {});
-  EXPECT_EQ(saved.body.find("您不能够进入系统审批流程"), std::string::npos) << saved.body;
-  const long long key =
-      scalar("SELECT MAX(OAID) FROM " + table + " WHERE UserName = 'wangfang' AND ApplyReason = '新员工入职培训'").toInt64();
-  EXPECT_EQ(scalar("SELECT WorkStag FROM " + table + " WHERE OAID = ?", {key}).toInt64(), 1);
+  const long long key = applyAsClerk(type, process);
 
   as("lina");
   EXPECT_NE(get(list, {{"TableType", "I"}}).body.find("UsrID=" + std::to_string(key)), std::string::npos);
@@ -284,6 +292,23 @@ TEST_P(SampleApplications, AClerkAppliesAndTheKeeperApproves) {
   const std::string kind = type == "CAR" ? "车辆申请" : "会议室申请";
   EXPECT_NE(get("/messagelist.asp").body.find("<font color=green>系统信息--</font>【" + kind + "】通过审批"),
             std::string::npos);
+}
+
+// The notices an approver sends stand in his sent box as they stand in the
+// applicant's inbox: the coloured prefix drawn, never shown as markup.
+TEST_F(Sample, TheApproversSentBoxDrawsTheNoticePrefix) {
+  const long long key = applyAsClerk("CAR", "-1");
+  as("lina");
+  post("/OA_CheckDo.asp", {{"CurrentUsrID", "-1"}, {"UsrID", std::to_string(key)}, {"CurrentStag", "1"},
+                           {"agree", "0"}, {"OAIdea", "当天无车。"}, {"operate", "1"}});
+  EXPECT_EQ(scalar("SELECT WorkStag FROM OA_Car_Apply WHERE OAID = ?", {key}).toInt64(), 9999);
+  const long long notice =
+      scalar("SELECT MAX(ZQID) FROM ZQ_Email WHERE EmailFrom = 'lina' AND EmailSubject LIKE '%没有通过审批'").toInt64();
+  const std::string sent = get("/ZQ_EmailSendList.asp").body;
+  EXPECT_NE(sent.find("<a href=\"MessageInfoDis.asp?ZQID=" + std::to_string(notice) +
+                      "\"><font color=red>系统信息--</font>【车辆申请】没有通过审批</a>"),
+            std::string::npos);
+  EXPECT_EQ(sent.find("&lt;font"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SampleApplications,
@@ -363,6 +388,43 @@ TEST_F(Sample, StaffRecordsSaveUnchangedFromTheirForm) {
     const db::Recordset after = query(select, {account});
     for (const std::string& column : columns) EXPECT_EQ(after[column].toText(), before[column].toText()) << column;
   }
+}
+
+// The notices table brings a panorama field, the one way a click reaches
+// the picture upload: its 上传 button opens the dialog for the field's
+// input, the stored picture's address comes back into it, and the saved
+// notice shows the picture in its form. The sample itself ships no picture.
+TEST_F(Sample, TheNoticesPanoramaFieldTakesAPictureUpToTheRecord) {
+  EXPECT_TRUE(!std::filesystem::exists(uploadDir_) || std::filesystem::is_empty(uploadDir_));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OA_Lumora_2 WHERE PQ全景图片 <> ''"), 0);
+  as("wangfang");
+  const testkit::Fields table = {{"TableType", "I"}, {"CurrentUsrID", "2"}};
+  testkit::Fields add = table;
+  add.emplace_back("addoreditinfo", "add");
+  const std::string form = get("/Usr_NewRow.asp", add).body;
+  ASSERT_NE(form.find("<input type=\"text\" name=\"zd5\" id=\"zd5\" size=\"50\""), std::string::npos) << form;
+  EXPECT_NE(form.find("value=\"上传\" onclick=\"openWinUpload('TWup.asp?zd=zd5')\""), std::string::npos);
+
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "picture-body";
+  const std::string answer =
+      postMultipart("/TWup.asp", {}, {{"file1", "大厅.png", "image/png", png}}, {{"zd", "zd5"}}).body;
+  const std::string address = "file/20260105080309wangfang.png";
+  EXPECT_NE(answer.find("if (e) e.value = \"" + address + "\";"), std::string::npos) << answer;
+  EXPECT_TRUE(std::filesystem::exists(uploadDir_ / "20260105080309wangfang.png"));
+
+  testkit::Fields fields = postedFields(form, "formnewrow");
+  for (auto& [name, value] : fields) {
+    if (name == "zd1") value = "前台全景";
+    if (name == "zd5") value = address;
+  }
+  postMultipart("/Usr_NewRowDo.asp", fields, {});
+  const long long key = scalar("SELECT MAX(UsrID) FROM OA_Lumora_2 WHERE PQ标题 = '前台全景'").toInt64();
+  ASSERT_GT(key, 0);
+  EXPECT_EQ(scalar("SELECT PQ全景图片 FROM OA_Lumora_2 WHERE UsrID = ?", {key}).toText(), address);
+  testkit::Fields edit = table;
+  edit.insert(edit.end(), {{"addoreditinfo", "edit"}, {"UsrID", std::to_string(key)}});
+  EXPECT_NE(get("/Usr_NewRow.asp", edit).body.find("<img name=\"ptviewer\" id=\"Applet1\" src=\"" + address + "\""),
+            std::string::npos);
 }
 
 // The leave process as a new user walks it: a clerk applies, her

@@ -54,6 +54,17 @@ TEST_F(CalendarPage, WithoutRowsTheListsEndAfterTheirFixedRows) {
   EXPECT_THAT(r.body, HasSubstr("onclick=\"ShowConfig('OA_CalendarTab.asp')\""));
 }
 
+// Every current browser calls itself "Netscape": the warning is for a
+// browser without getElementById, which the grid needs, and for no other.
+TEST_F(CalendarPage, WarnsOnlyABrowserThatCannotDrawTheGrid) {
+  const Reply r = get("/OA_Calendar.asp");
+  EXPECT_THAT(r.body, HasSubstr("<script language=\"javascript\">\nif (!document.getElementById)\n"
+                                "  document.write(\"<h1>你的浏览器无法执行此程序。</h1>此程序需在 IE4 以后的版本才能执行!!\");\n"
+                                "</script>\n<table"));
+  EXPECT_THAT(r.body, Not(HasSubstr("navigator.appName")));
+  EXPECT_THAT(r.body, Not(HasSubstr("appVersion")));
+}
+
 TEST_F(CalendarPage, NamesCannotLeaveTheirScriptString) {
   day("me", "0", "1", "0101", "a'b\\c</script><b>x</b>\nline");
   const Reply r = get("/OA_Calendar.asp");

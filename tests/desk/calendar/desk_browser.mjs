@@ -15,8 +15,16 @@ try {
   page.on('dialog', async (d) => { await d.accept(); });
   await signInAsSa(page);
 
+  await page.setViewportSize({ width: 1366, height: 768 });
   await page.goto(base + '/OA_Calendar.asp');
   await page.waitForFunction(() => document.getElementById('SD0') && typeof cld === 'object');
+  // A browser that draws the calendar gets no warning above it.
+  const warned = await page.evaluate(() => ({
+    heading: document.querySelector('h1') !== null,
+    text: document.body.innerText.includes('你的浏览器无法执行此程序') || document.body.innerText.includes('IE4'),
+  }));
+  check(!warned.heading && !warned.text, 'the calendar shows no browser warning');
+  if (process.env.LUMORA_E2E_SHOTS) await page.screenshot({ path: process.env.LUMORA_E2E_SHOTS + '/calendar.png' });
   // October 2000: the 1st is a Sunday, red for the national day, lunar 9th month.
   await page.selectOption('#SY', '2000');
   await page.selectOption('#SM', '10');

@@ -26,6 +26,33 @@ TEST_F(MailListTest, SentBoxListsOwnSentMailOnly) {
   EXPECT_EQ(session()["CurrentURL"].toText(), "ZQ_EmailSendList.asp");
 }
 
+// The sent box and the drafts draw a notice's coloured prefix as the inbox
+// does; the rest of the subject, and a prefix in any other form, is text.
+TEST_F(MailListTest, OwnBoxesDrawTheNoticePrefixAndEncodeTheRest) {
+  const struct {
+    std::string address, status, before, after;
+  } boxes[] = {
+      {"/ZQ_EmailSendList.asp", "1", "\">", "</a></td>"},
+      {"/ZQ_EmailCaoGao.asp", "0", "&nbsp;", "</td>"},
+  };
+  const struct {
+    std::string stored, shown;
+  } subjects[] = {
+      {"<font color=red>系统信息--</font>【车辆申请】没有通过审批", "<font color=red>系统信息--</font>【车辆申请】没有通过审批"},
+      {"<font color=green>系统信息--</font><b>x</b>", "<font color=green>系统信息--</font>&lt;b&gt;x&lt;/b&gt;"},
+      {"回复：<font color=red>系统信息--</font>", "回复：&lt;font color=red&gt;系统信息--&lt;/font&gt;"},
+  };
+  for (const auto& box : boxes) {
+    for (const auto& subject : subjects) {
+      SCOPED_TRACE(box.address + " " + subject.stored);
+      exec("DELETE FROM ZQ_Email");
+      exec("DELETE FROM ZQ_EmailRecipient");
+      addMail("u1", "*u2-0-0-0*", box.status, "", subject.stored);
+      EXPECT_THAT(get(box.address).body, HasSubstr(box.before + subject.shown + box.after));
+    }
+  }
+}
+
 // The two halves of the panel, cut out of the page.
 std::pair<std::string, std::string> halves(const std::string& body) {
   const std::size_t unread = body.find("未阅</font></td>"), read = body.find("已阅</font></td>");

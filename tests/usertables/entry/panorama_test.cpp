@@ -109,6 +109,9 @@ TEST_F(Panorama, TheRecordFormShowsTheStoredPicture) {
   };
   const std::string add = form("add", "");
   EXPECT_THAT(add, HasSubstr("onclick=\"openWinUpload('TWup.asp?zd=zd2')\""));
+  // Not "newWin": the lists open the form in a pop-up of that name, which
+  // the dialog would replace.
+  EXPECT_THAT(add, HasSubstr("function openWinUpload(url) { var w = window.open(url, \"newWinUpload\", "));
   EXPECT_THAT(add, Not(HasSubstr("<img name=\"ptviewer\"")));
   EXPECT_THAT(form("edit", "1"), HasSubstr("<br><img name=\"ptviewer\" id=\"Applet1\""
                                            " src=\"file/20260105080309clerk.gif\""));
