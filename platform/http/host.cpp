@@ -772,7 +772,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
     }
     // Piece by piece, so that a long upload that keeps moving is not idle.
     bh::async_read_some(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-      if (ec) return self->onReadError(ec);
+      // Judged too slow meanwhile: the verdict stands.
+      if (ec || self->bodyTooSlow) return self->onReadError(ec);
       self->touch();
       if (self->parser->is_done()) {
         self->bodySince = 0;
