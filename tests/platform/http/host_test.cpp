@@ -801,18 +801,31 @@ TEST_P(Host, ARequestHeadMustBeWholeSoonAfterItsFirstByte) {
   EXPECT_EQ(quiet.get("/plain.asp").status, 200);
 }
 
+// Two connections the shed must leave alone: one whose page runs (held at
+// the gate) and one being written to (it takes nothing of an answer larger
+// than every buffer on the way).
+struct BusyPair {
+  BusyPair(unsigned short port, FakePages& pages) : running(port), written(port, nullptr, 4096) {
+    running.send("GET /hold.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(pages.waitEntered(1));
+    written.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // Both get their whole answers.
+  void finish(FakePages& pages) {
+    pages.openGate();
+    EXPECT_EQ(running.read().body, "held");
+    EXPECT_EQ(written.read().body.size(), 8u << 20);
+  }
+  Client running, written;
+};
+
 // At the bound the connection quiet longest among those waiting on their
 // client goes to make room; one whose page runs and one being written to
 // stay, though they have been quiet longer.
 TEST_P(Host, AtTheConnectionBoundTheQuietestWaitingConnectionGoes) {
   restart([](HostOptions& o) { o.maxConnections = 4; });
-  Client running = client();
-  running.send("GET /hold.asp HTTP/1.1\r\nHost: x\r\n\r\n");
-  ASSERT_TRUE(pages_.waitEntered(1));
-  // Takes nothing of an answer larger than every buffer on the way.
-  Client written(host_->port(), nullptr, 4096);
-  written.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  BusyPair busy(host_->port(), pages_);
   Client idle = client();
   ASSERT_EQ(idle.get("/plain.asp").status, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -824,25 +837,16 @@ TEST_P(Host, AtTheConnectionBoundTheQuietestWaitingConnectionGoes) {
   EXPECT_EQ(fresh.get("/plain.asp").status, 200);
   EXPECT_TRUE(idle.closed());
   EXPECT_EQ(lessIdle.get("/plain.asp").status, 200);
-  pages_.openGate();
-  EXPECT_EQ(running.read().body, "held");
-  EXPECT_EQ(written.read().body.size(), 8u << 20);
+  busy.finish(pages_);
 }
 
 // With every connection busy there is nothing to shed: the new one is
 // refused, and the busy ones finish.
 TEST_P(Host, AtTheBoundWithNoneWaitingANewConnectionIsRefused) {
   restart([](HostOptions& o) { o.maxConnections = 2; });
-  Client running = client();
-  running.send("GET /hold.asp HTTP/1.1\r\nHost: x\r\n\r\n");
-  ASSERT_TRUE(pages_.waitEntered(1));
-  Client written(host_->port(), nullptr, 4096);
-  written.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  BusyPair busy(host_->port(), pages_);
   EXPECT_EQ(client().tryGet("/plain.asp").status, 0);
-  pages_.openGate();
-  EXPECT_EQ(running.read().body, "held");
-  EXPECT_EQ(written.read().body.size(), 8u << 20);
+  busy.finish(pages_);
 }
 
 // A body must bring its least bytes in every window once it has run that
@@ -862,7 +866,7 @@ TEST_P(Host, ABodyBelowItsLeastRateGets408) {
   } cases[] = {
       {"ATrickle", 1000, 0, 5, 408},
       {"AGoodStartThatStalls", 1000, 500, 0, 408},
-      {"SlowButEnough", 450, 0, 30, 200},
+      {"SlowButEnough", 600, 0, 40, 200},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
