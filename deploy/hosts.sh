@@ -148,6 +148,12 @@ pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
 export LUMORA_REGISTRY_ROOT="$dir/registry"
 export LUMORA_UPLOAD_DIR="$dir/file"
 export LUMORA_TRUSTED_PROXIES=127.0.0.1
+# Any local user can reach the hosts on 127.0.0.1 too: they believe what a
+# request says of its client only with this deploy's secret, which nginx
+# adds. It goes to the hosts in their environment and to nginx in its
+# 0600 configuration; never on a command line.
+proxy_secret=$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')
+[ ${#proxy_secret} -eq 64 ] || { echo "no secret could be made for the balancer" >&2; exit 1; }
 site_url_given="${LUMORA_SITE_URL:-}"
 # The schema and the first account, made once before the hosts start at once.
 "$server" --data "$dir/host-1" --web "$web" --prepare-only >"$dir/prepare.log" 2>&1 ||
@@ -162,7 +168,8 @@ start_hosts() {
   : >"$dir/registry/hosts"
   for i in $(seq 1 "$hosts"); do
     : >"$dir/host-$i.log"
-    "$server" --port 0 --data "$dir/host-$i" --web "$web" >>"$dir/host-$i.log" 2>&1 &
+    LUMORA_PROXY_SECRET="$proxy_secret" "$server" --port 0 --data "$dir/host-$i" --web "$web" \
+      >>"$dir/host-$i.log" 2>&1 &
     echo $! >"$dir/host-$i.pid"
     echo $! >>"$dir/registry/hosts"
   done
@@ -209,16 +216,22 @@ for attempt in 1 2 3 4 5; do
     start_hosts
     started=yes
   fi
-  UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" python3 - "$here/nginx.conf.in" \
+  UPSTREAMS="$upstreams" TLS="$tls_lines" HSTS="$hsts" REDIRECT="$redirect" SECRET="$proxy_secret" \
+    python3 - "$here/nginx.conf.in" \
     "$dir/nginx/nginx.conf" "$dir/nginx" "$site_listen" "$user_line" "$secure" <<'PY'
 import os, sys
 src, out, prefix, listen, user, secure = sys.argv[1:]
 text = open(src).read()
 for k, v in (("@PREFIX@", prefix), ("@LISTEN@", listen), ("@USER@", user), ("@SECURE@", secure),
              ("@UPSTREAMS@", os.environ["UPSTREAMS"].rstrip("\n")), ("@TLS@", os.environ["TLS"]),
-             ("@HSTS@", os.environ["HSTS"]), ("@REDIRECT@", os.environ["REDIRECT"])):
+             ("@HSTS@", os.environ["HSTS"]), ("@REDIRECT@", os.environ["REDIRECT"]),
+             ("@SECRET@", os.environ["SECRET"])):
     text = text.replace(k, v)
-open(out, "w").write(text)
+# It holds the hosts' secret: the owner's alone.
+fd = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+os.fchmod(fd, 0o600)
+with os.fdopen(fd, "w") as f:
+    f.write(text)
 PY
   "$nginx_bin" -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -e "$dir/nginx/error.log" \
     >"$dir/nginx/start.log" 2>&1 && break

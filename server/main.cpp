@@ -221,6 +221,10 @@ int main(int argc, char** argv) {
   runtime::keepNewFilesPrivate();
   Options o;
   if (!parse(argc, argv, o)) return usage();
+  // The balancer's secret: kept from the helper processes started below.
+  std::string proxySecret;
+  if (const char* v = std::getenv("LUMORA_PROXY_SECRET")) proxySecret = v;
+  ::unsetenv("LUMORA_PROXY_SECRET");
   // Half the page threads may hash passwords at once, each in a helper
   // process started before any thread; the rest serve pages.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -320,6 +324,8 @@ int main(int argc, char** argv) {
   http::SessionStore sessions(count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit));
   http::HostOptions hostOptions;
   hostOptions.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", hostOptions.connectionsPerAddress);
+  hostOptions.descriptorReserve = count("LUMORA_DESCRIPTOR_RESERVE", hostOptions.descriptorReserve);
+  hostOptions.bodyMinBytes = count("LUMORA_BODY_MIN_BYTES", hostOptions.bodyMinBytes);
   hostOptions.address = o.address;
   hostOptions.port = o.port;
   hostOptions.workerThreads = pageThreads;
@@ -335,6 +341,7 @@ int main(int argc, char** argv) {
     std::istringstream in(list);
     for (std::string a; in >> a;) hostOptions.trustedProxies.push_back(a);
   }
+  hostOptions.proxySecret = proxySecret;
   // The records that list a stored file decide who fetches it.
   hostOptions.mayFetchUpload = [&env](const Session* s, std::string_view storedName) {
     return runtime::mayFetchUpload(env, s, storedName);

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ constexpr auto kIdleLimit = std::chrono::seconds(60);
 // that it sees the answer instead of a reset connection.
 constexpr auto kDrainLimit = std::chrono::seconds(5);
 constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+// A body's bytes are counted in this many slices of its rate window.
+constexpr std::size_t kRateSlices = 10;
 constexpr std::size_t kFileChunk = 64 * 1024;
 
 const std::string& currentDate() {
@@ -559,6 +562,17 @@ struct HostCore {
   HostOptions opt;
   PageHandler& pages;
   SessionStore& store;
+  // Declared before the loops: connections that go with the loops still
+  // settle their counts here.
+  // Connections held per client address (the socket's peer).
+  std::mutex perAddressMutex;
+  std::unordered_map<std::string, std::size_t> perAddress;
+  // Connections held, of connectionBound; of them, shedPending are chosen
+  // to be shed and not yet gone.
+  std::atomic<std::size_t> liveConns{0}, shedPending{0};
+  std::size_t connectionBound = 0;
+  SteadyClock::time_point lastShedNote{};  // the accept thread's
+  std::atomic<bool> notedMalformed{false};
   std::vector<std::unique_ptr<Loop>> loops;
   // Declared after the loops: these hold sockets and timers of the loops.
   std::optional<tcp::acceptor> acceptor;
@@ -578,9 +592,6 @@ struct HostCore {
     return laneShards[(reinterpret_cast<std::uintptr_t>(s) / alignof(Session)) % kLaneShards];
   }
   std::atomic<std::size_t> nextLoop{0};
-  // Connections held per client address (the socket's peer).
-  std::mutex perAddressMutex;
-  std::unordered_map<std::string, std::size_t> perAddress;
   unsigned short boundPort = 0;
   std::size_t pageThreads = 0;
   std::mutex stopMutex;
@@ -591,6 +602,7 @@ struct HostCore {
   }
 
   void accept();
+  bool makeRoom();
   bool admit(const std::string& address);
   void release(const std::string& address);
   void tick(Loop& loop);
@@ -602,6 +614,7 @@ struct HostCore {
   void runJob(PageJob job);
   void executePage(PageJob& job);
   std::string settleSession(PageJob& job);
+  std::string clientAddress(const std::string& peer, bool balancer, const bh::request<bh::string_body>& req);
   // bodySize nullopt: the body is streamed (chunked, or to the close).
   std::string buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
                         bool http10, std::optional<std::size_t> bodySize, bool secure);
@@ -621,6 +634,17 @@ struct Conn : std::enable_shared_from_this<Conn> {
   std::atomic<SteadyClock::rep> lastActiveTicks{SteadyClock::now().time_since_epoch().count()};
   // When the first byte of the request head came; 0 while none has.
   std::atomic<SteadyClock::rep> headSince{0};
+  // Set while startRead runs, which a page thread may call: the socket is
+  // not the loop's to close until it has returned.
+  std::atomic<bool> handingOver{false};
+  // Chosen to be shed (counted in the host's shedPending until it is gone).
+  std::atomic<bool> shedMarked{false};
+  // The body being read: when it began (0: none), and its bytes per slice
+  // of the rate window, the last slice counted being bodySlice.
+  std::atomic<SteadyClock::rep> bodySince{0};
+  std::array<std::uint32_t, kRateSlices> bodySlices{};
+  std::uint64_t bodySlice = 0;
+  bool bodyTooSlow = false;
   bool keepAlive = true;
   bool http10 = false;
   bool drainAfter = false;
@@ -639,6 +663,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   Conn(HostCore& h, Loop& l, tcp::socket s, std::string peer, bool inCount)
       : host(h), loop(l), sock(std::move(s)), remoteAddr(std::move(peer)), counted(inCount) {
+    ++host.liveConns;
     beast::error_code ec;
     const auto local = sock.local_endpoint(ec);
     if (!ec) localPort = local.port();
@@ -649,6 +674,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   ~Conn() {
     if (fileFd >= 0) ::close(fileFd);
     if (counted) host.release(remoteAddr);
+    if (shedMarked) --host.shedPending;
+    --host.liveConns;
     std::lock_guard lock(loop.connsMutex);
     loop.conns.erase(this);
   }
@@ -656,6 +683,21 @@ struct Conn : std::enable_shared_from_this<Conn> {
   void touch() { lastActiveTicks = SteadyClock::now().time_since_epoch().count(); }
   SteadyClock::duration quietFor(SteadyClock::time_point now) const {
     return now - SteadyClock::time_point(SteadyClock::duration(lastActiveTicks.load()));
+  }
+
+  // Waiting on its client, and so free to be shed: in a head, in a body,
+  // idle between requests, or draining a refused body.
+  bool sheddable() const {
+    const State s = state;
+    return (s == State::Reading || s == State::Draining) && !handingOver;
+  }
+
+  // On the connection's own loop: closes it if it is still as quiet as when
+  // it was chosen (`since`, its last activity then) and may still be shed.
+  void shed(SteadyClock::rep since) {
+    if (sheddable() && lastActiveTicks.load() == since) return close();
+    shedMarked = false;
+    --host.shedPending;
   }
 
   void close() {
@@ -669,13 +711,17 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // ---- reading ----
 
   void startRead() {
-    state = State::Reading;
+    // Touched before it reads as waiting, so that a shed chosen before can
+    // tell the connection has been busy since.
+    handingOver = true;
     touch();
+    state = State::Reading;
     headSince = 0;
     parser.emplace();
     parser->header_limit(kHeaderLimit);
     parser->body_limit(host.opt.maxBodyBytes);
     readHead();
+    handingOver = false;
   }
 
   // The head, read and parsed piece by piece so that its deadline runs
@@ -718,17 +764,79 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   void readBody() {
+    if (bodySince.load(std::memory_order_relaxed) == 0) {
+      bodySlices.fill(0);
+      bodySlice = 0;
+      bodyTooSlow = false;
+      bodySince.store(SteadyClock::now().time_since_epoch().count(), std::memory_order_release);
+    }
     // Piece by piece, so that a long upload that keeps moving is not idle.
-    bh::async_read_some(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->onReadError(ec);
+    bh::async_read_some(sock, buf, *parser, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      // Judged too slow meanwhile: the verdict stands.
+      if (ec || self->bodyTooSlow) return self->onReadError(ec);
       self->touch();
-      if (self->parser->is_done()) return self->onRequest();
+      if (self->parser->is_done()) {
+        self->bodySince = 0;
+        return self->onRequest();
+      }
+      const auto now = SteadyClock::now();
+      self->countBody(now, n);
+      if (self->bodyBelowRate(now)) {
+        self->bodyTooSlow = true;
+        return self->onReadError(asio::error::timed_out);
+      }
       self->readBody();
     });
   }
 
+  // ---- the body's least rate ----
+
+  SteadyClock::duration sliceLength() const {
+    return std::max<SteadyClock::duration>(host.opt.bodyWindow / kRateSlices, std::chrono::milliseconds(1));
+  }
+
+  // Moves the slices on to now: the ones passed since the last bytes are empty.
+  std::uint64_t advanceSlices(SteadyClock::time_point now) {
+    const auto began = SteadyClock::time_point(SteadyClock::duration(bodySince.load(std::memory_order_relaxed)));
+    const std::uint64_t at = static_cast<std::uint64_t>((now - began) / sliceLength());
+    for (std::uint64_t i = bodySlice + 1; i <= at && i <= bodySlice + kRateSlices; ++i) bodySlices[i % kRateSlices] = 0;
+    bodySlice = std::max(bodySlice, at);
+    return at;
+  }
+
+  void countBody(SteadyClock::time_point now, std::size_t n) {
+    const std::uint64_t at = advanceSlices(now);
+    std::uint32_t& slice = bodySlices[at % kRateSlices];
+    slice = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(slice) + n, UINT32_MAX));
+  }
+
+  // Whether the body, read for its window at least, brought less than its
+  // share in the slices that cover the last window.
+  bool bodyBelowRate(SteadyClock::time_point now) {
+    const HostOptions& o = host.opt;
+    const SteadyClock::rep since = bodySince.load(std::memory_order_acquire);
+    if (o.bodyMinBytes == 0 || since == 0) return false;
+    const auto elapsed = now - SteadyClock::time_point(SteadyClock::duration(since));
+    if (elapsed < o.bodyWindow) return false;
+    const std::uint64_t at = advanceSlices(now);
+    std::uint64_t got = 0;
+    for (const std::uint32_t b : bodySlices) got += b;
+    // The slices reach back to the start of the oldest one still counted.
+    const auto dropped = static_cast<SteadyClock::rep>(at + 1 < kRateSlices ? 0 : at + 1 - kRateSlices);
+    const SteadyClock::duration covered = elapsed - dropped * sliceLength();
+    const double need = double(o.bodyMinBytes) * std::chrono::duration<double>(covered).count() /
+                        std::chrono::duration<double>(o.bodyWindow).count();
+    return double(got) < need;
+  }
+
   void onReadError(beast::error_code ec) {
     if (state == State::Closed) return;
+    bodySince = 0;
+    if (bodyTooSlow) {
+      // Whatever it still sends is read for a while, so that it sees the answer.
+      keepAlive = false;
+      return sendSimple(408, "408 Request Timeout", {}, /*drain=*/true);
+    }
     static const auto& httpCategory = bh::make_error_code(bh::error::bad_method).category();
     if (ec == bh::error::body_limit) {
       keepAlive = false;
@@ -1076,12 +1184,60 @@ void HostCore::accept() {
       s.close(ignored);
       return accept();
     }
+    // At the bound of connections the quietest make room, or the new one goes.
+    if (liveConns.load() - shedPending.load() >= connectionBound && !makeRoom()) {
+      if (counted) release(peer);
+      s.close(ignored);
+      return accept();
+    }
     s.set_option(tcp::no_delay(true), ignored);
     s.non_blocking(true, ignored);
     auto conn = std::make_shared<Conn>(*this, target, std::move(s), std::move(peer), counted);
     asio::post(target.ioc, [conn] { conn->startRead(); });
     accept();
   });
+}
+
+// Chooses the connections quiet longest among those waiting on their
+// client, a batch at a time so that a flood of new connections does not
+// walk them all for each, and has their loops close them. False when not
+// one could be chosen.
+bool HostCore::makeRoom() {
+  const std::size_t held = liveConns.load() - shedPending.load();
+  const std::size_t needed = held >= connectionBound ? held - connectionBound + 1 : 0;
+  const std::size_t batch = std::max<std::size_t>(needed, connectionBound / 128);
+  struct Quiet {
+    SteadyClock::rep since;
+    std::shared_ptr<Conn> conn;
+  };
+  std::vector<Quiet> quiet;
+  for (auto& loop : loops) {
+    std::lock_guard lock(loop->connsMutex);
+    for (Conn* c : loop->conns) {
+      // Its last activity, read on both sides of its state: a connection
+      // that moved meanwhile is passed over.
+      const SteadyClock::rep since = c->lastActiveTicks.load();
+      if (c->shedMarked.load() || !c->sheddable() || c->lastActiveTicks.load() != since) continue;
+      if (auto p = c->weak_from_this().lock()) quiet.push_back({since, std::move(p)});
+    }
+  }
+  const std::size_t n = std::min(batch, quiet.size());
+  std::nth_element(quiet.begin(), quiet.begin() + static_cast<std::ptrdiff_t>(n), quiet.end(),
+                   [](const Quiet& a, const Quiet& b) { return a.since < b.since; });
+  for (std::size_t i = 0; i < n; ++i) {
+    Conn& c = *quiet[i].conn;
+    if (c.shedMarked.exchange(true)) continue;
+    ++shedPending;
+    asio::post(c.loop.ioc, [conn = std::move(quiet[i].conn), since = quiet[i].since] { conn->shed(since); });
+  }
+  quiet.clear();
+  const auto now = SteadyClock::now();
+  if (now - lastShedNote > std::chrono::minutes(1)) {
+    lastShedNote = now;
+    logError("at the bound of " + std::to_string(connectionBound) + " connections: " + std::to_string(n) +
+             " waiting longest on their clients shed" + (n < needed ? ", a new one refused" : ""));
+  }
+  return n >= needed;
 }
 
 bool HostCore::admit(const std::string& address) {
@@ -1106,10 +1262,14 @@ void HostCore::tick(Loop& loop) {
   loop.ticker.async_wait([this, &loop](beast::error_code ec) {
     if (ec) return;
     const auto now = SteadyClock::now();
-    std::vector<std::shared_ptr<Conn>> idle;
+    std::vector<std::shared_ptr<Conn>> idle, slowBodies;
     {
       std::lock_guard lock(loop.connsMutex);
       for (Conn* c : loop.conns) {
+        if (c->state == Conn::State::Reading && c->bodyBelowRate(now)) {
+          if (auto p = c->weak_from_this().lock()) slowBodies.push_back(std::move(p));
+          continue;
+        }
         const auto quiet = c->quietFor(now);
         const bool waiting = c->state == Conn::State::Reading || c->state == Conn::State::Writing;
         const auto headSince = c->headSince.load(std::memory_order_relaxed);
@@ -1122,6 +1282,13 @@ void HostCore::tick(Loop& loop) {
     }
     for (auto& c : idle) c->close();
     idle.clear();
+    // The read under way ends, and answers the body with 408.
+    for (auto& c : slowBodies) {
+      c->bodyTooSlow = true;
+      beast::error_code ignored;
+      c->sock.cancel(ignored);
+    }
+    slowBodies.clear();
     tick(loop);
   });
 }
@@ -1198,26 +1365,72 @@ void HostCore::runJob(PageJob job) {
 }
 
 namespace {
-// The client's address: the socket's peer, or what a trusted balancer says
-// it passed on (only a well-formed address; anything else keeps the peer).
-std::string clientAddress(const HostOptions& opt, const std::string& peer,
-                          const bh::request<bh::string_body>& req) {
-  if (std::find(opt.trustedProxies.begin(), opt.trustedProxies.end(), peer) == opt.trustedProxies.end())
-    return peer;
-  const auto it = req.find("X-Real-IP");
-  if (it == req.end()) return peer;
+// An address as text, an IPv4 address mapped into IPv6 as the IPv4 one;
+// nullopt when the text is no address.
+std::optional<std::string> plainAddress(std::string_view text) {
   beast::error_code ec;
-  const auto a = asio::ip::make_address(std::string(it->value()), ec);
-  return ec ? peer : a.to_string();
+  const auto a = asio::ip::make_address(std::string(detail::trimBlanks(text)), ec);
+  if (ec) return std::nullopt;
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string();
+  return a.to_string();
 }
 
-// Whether the request came over TLS: a trusted balancer says so.
-bool overTls(const HostOptions& opt, const std::string& peer, const bh::request<bh::string_body>& req) {
+// What a balancer says of its client: X-Real-IP, else the last entry of
+// X-Forwarded-For (the one the balancer added itself); nullopt when it sent
+// neither, "" when what it sent is no address.
+std::optional<std::string> forwardedClient(const bh::request<bh::string_body>& req) {
+  const auto real = req.equal_range("X-Real-IP");
+  if (real.first != real.second) {
+    // Two lines: no telling which one the balancer wrote.
+    if (std::next(real.first) != real.second) return std::string();
+    return plainAddress(real.first->value()).value_or(std::string());
+  }
+  std::string_view last;
+  bool any = false;
+  for (auto [f, end] = req.equal_range("X-Forwarded-For"); f != end; ++f) {
+    any = true;
+    const std::string_view v = f->value();
+    last = v.substr(v.rfind(',') == std::string_view::npos ? 0 : v.rfind(',') + 1);
+  }
+  if (!any) return std::nullopt;
+  return plainAddress(last).value_or(std::string());
+}
+
+bool sameSecret(std::string_view given, std::string_view secret) {
+  if (given.size() != secret.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return diff == 0;
+}
+
+// Whether a balancer the host trusts sent the request: from its address,
+// with its secret when it has one.
+bool fromBalancer(const HostOptions& opt, const std::string& peer, const bh::request<bh::string_body>& req) {
   if (std::find(opt.trustedProxies.begin(), opt.trustedProxies.end(), peer) == opt.trustedProxies.end())
     return false;
-  return iequals(req["X-Forwarded-Proto"], "https");
+  return opt.proxySecret.empty() || sameSecret(req[kProxySecretHeader], opt.proxySecret);
+}
+}  // namespace
+
+// The client's address: the socket's peer, or what a trusted balancer says
+// it passed on. What is no address counts under one name, never as the
+// balancer's own (whose count every client would share); the first is
+// logged.
+std::string HostCore::clientAddress(const std::string& peer, bool balancer, const bh::request<bh::string_body>& req) {
+  if (!balancer) return peer;
+  std::optional<std::string> client = forwardedClient(req);
+  if (!client) return peer;
+  if (!client->empty()) return std::move(*client);
+  if (!notedMalformed.exchange(true)) {
+    std::string sent = headerSafe(req["X-Real-IP"].empty() ? req["X-Forwarded-For"] : req["X-Real-IP"]);
+    if (sent.size() > 100) sent.resize(100);
+    logError("a balancer named its client \"" + sent + "\", which is no address: such requests count as \"" +
+             std::string(kUnknownClient) + "\" (noted once)");
+  }
+  return std::string(kUnknownClient);
 }
 
+namespace {
 // A streamed answer. A thread of its own writes the pieces while the page
 // goes on writing the next ones, a few pieces ahead at most; until the
 // page ends nothing else touches the connection.
@@ -1388,7 +1601,9 @@ void HostCore::executePage(PageJob& job) {
   Session& session = *job.session;
   bh::request<bh::string_body>& req = job.req;
   const bool headOnly = req.method() == bh::verb::head;
-  const bool secure = overTls(opt, conn.remoteAddr, req);
+  const bool balancer = fromBalancer(opt, conn.remoteAddr, req);
+  // Whether the request came over TLS: a trusted balancer says so.
+  const bool secure = balancer && iequals(req["X-Forwarded-Proto"], "https");
   StreamSink sink(*this, job, secure);
   if (!headOnly) ex->response.setSink(&sink);
   bool failed = false;
@@ -1400,9 +1615,11 @@ void HostCore::executePage(PageJob& job) {
     init.path = std::string(target.substr(0, q));
     if (q != std::string_view::npos) init.rawQuery = std::string(target.substr(q + 1));
     init.headers.reserve(16);
-    for (const auto& f : req) init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    for (const auto& f : req)
+      if (!iequals(f.name_string(), kProxySecretHeader))
+        init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     init.body = std::move(req.body());
-    init.remoteAddr = clientAddress(opt, conn.remoteAddr, req);
+    init.remoteAddr = clientAddress(conn.remoteAddr, balancer, req);
     // The Host header as sent, port included: pages build absolute links
     // from it, and those must work on any port.
     init.serverName = std::string(req[bh::field::host]);
@@ -1551,6 +1768,13 @@ void HttpHost::start() {
   m.acceptor->bind(endpoint);
   m.acceptor->listen(asio::socket_base::max_listen_connections);
   m.boundPort = m.acceptor->local_endpoint().port();
+  m.connectionBound = m.opt.maxConnections;
+  if (m.connectionBound == 0) {
+    std::size_t files = 1024;
+    if (rlimit r{}; ::getrlimit(RLIMIT_NOFILE, &r) == 0)
+      files = r.rlim_cur == RLIM_INFINITY ? std::size_t(1) << 20 : static_cast<std::size_t>(r.rlim_cur);
+    m.connectionBound = files - std::min(m.opt.descriptorReserve, files / 2);
+  }
   m.acceptRetry.emplace(first);
   m.sweepTimer.emplace(first);
 

@@ -56,17 +56,41 @@ struct HostOptions {
   std::string sitePrefix;
   std::chrono::seconds sweepEvery{60};
   // Balancers in front of the host (their addresses): a request from one of
-  // them is from the client its X-Real-IP names, so per-address counts
-  // (login failures) see the users and not the balancer.
+  // them is from the client its X-Real-IP (else the last entry of its
+  // X-Forwarded-For) names, so per-address counts (login failures) see the
+  // users and not the balancer.
   std::vector<std::string> trustedProxies;
+  // When set, a balancer's request is believed only with this value in its
+  // kProxySecretHeader: other local users can reach the balancer's address
+  // too. Pages never see the header.
+  std::string proxySecret;
   // Connections one client address may hold at once (a balancer's are not
   // counted); further ones are closed as they come, so that one client
   // cannot take the descriptors every other needs. 0: no bound.
   std::size_t connectionsPerAddress = 1000;
+  // Client connections held at once; 0: the open-file limit less
+  // descriptorReserve (at most half of it), kept for database sockets,
+  // files and logs. At the bound the connections quiet longest among those
+  // waiting on their client (a head, a body, idle between requests) are
+  // shed; one whose page runs or that writes an answer never is.
+  std::size_t maxConnections = 0;
+  std::size_t descriptorReserve = 2048;
   // A request head must be whole this long after its first byte, however
   // it trickles in.
   std::chrono::seconds headDeadline{10};
+  // A request body must bring at least bodyMinBytes in any bodyWindow (once
+  // it has run that long), else it gets 408 and the connection closes: a
+  // byte now and then would keep the idle limit from ever running out.
+  // 0: no least rate.
+  std::size_t bodyMinBytes = 3000;
+  std::chrono::milliseconds bodyWindow{30000};
 };
+
+// The header a balancer names itself by (HostOptions::proxySecret).
+inline constexpr std::string_view kProxySecretHeader = "X-Lumora-Proxy-Secret";
+// The client address of a balancer's request whose X-Real-IP or
+// X-Forwarded-For is no address.
+inline constexpr std::string_view kUnknownClient = "unknown";
 
 // What the host asks of the page side.
 class PageHandler {

@@ -136,6 +136,12 @@ std::string percentDecode(std::string_view s, bool plusIsBlank) {
   return fixUtf8(std::move(out));
 }
 
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo) {
   std::vector<std::string_view> out;
   std::size_t start = 0;

@@ -40,6 +40,9 @@ std::string fixUtf8(std::string s);
 // stay as they stand; the result is repaired as UTF-8.
 std::string percentDecode(std::string_view s, bool plusIsBlank);
 
+// Without the blanks and tabs around it.
+std::string_view trimBlanks(std::string_view s);
+
 // Splits at '/' (and '\\' when backslashes count as separators).
 std::vector<std::string_view> splitPath(std::string_view s, bool backslashToo);
 

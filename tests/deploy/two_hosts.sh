@@ -67,6 +67,28 @@ host_url() { echo "http://127.0.0.1:$(cat "$tmp/site/host-$1.port")"; }
 # The jar's cookies as a header: the hosts are asked directly over plain
 # HTTP, where a jar would hold back a Secure cookie.
 jar_cookies() { awk -F'\t' 'NF == 7 { printf "%s%s=%s", sep, $6, $7; sep = "; " }' "$1"; }
+# The hosts believe what a request says of its client only with the
+# balancer's secret. It lies in nginx's configuration, the owner's alone,
+# and shows on no command line and in no log.
+conf="$tmp/site/nginx/nginx.conf"
+[ "$(stat -c %a "$conf")" = 600 ] || fail "nginx's configuration is readable by others: $(stat -c %a "$conf")"
+secret=$(sed -n 's/.*X-Lumora-Proxy-Secret "\([0-9a-f]*\)";.*/\1/p' "$conf")
+[ ${#secret} -eq 64 ] || fail "nginx sends the hosts no secret"
+# Handed to curl in a file (-H @FILE), so that it stays off the command line here too.
+( umask 077; printf 'X-Lumora-Proxy-Secret: %s\n' "$secret" >"$tmp/balancer-header" )
+shown=$(SECRET="$secret" python3 - "$tmp/site" <<'PY'
+import glob, os, sys
+secret = os.environ["SECRET"].encode()
+for f in glob.glob("/proc/[0-9]*/cmdline") + glob.glob(sys.argv[1] + "/**/*.log", recursive=True):
+    try:
+        with open(f, "rb") as fh:
+            if secret in fh.read():
+                print(f)
+    except OSError:
+        pass
+PY
+)
+[ -z "$shown" ] || fail "the balancer's secret shows in $shown"
 # Mailed links name the balancer.
 tr '\0' '\n' <"/proc/$(cat "$tmp/site/host-1.pid")/environ" >"$tmp/environ"
 grep -qx "LUMORA_SITE_URL=$lb/" "$tmp/environ" || fail "the hosts were not given the balancer's address as LUMORA_SITE_URL"
@@ -81,8 +103,9 @@ if [ "$tls" = --tls ]; then
   grep -qi '^Strict-Transport-Security: max-age=' "$tmp/h" || fail "no HSTS over TLS"
   grep -qi '^Set-Cookie: LumoraRoute=.*; Secure' "$tmp/h" || fail "the route cookie is not Secure over TLS"
   grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "the session cookie is not Secure over TLS"
-  # Asked directly over plain HTTP, a host sends its cookie as it is.
-  curl -s -D "$tmp/h" -o /dev/null "$(host_url 1)/login.asp?UrlFrom=default"
+  # Asked directly over plain HTTP, a host sends its cookie as it is,
+  # whatever the request claims without the balancer's secret.
+  curl -s -D "$tmp/h" -o /dev/null -H "X-Forwarded-Proto: https" "$(host_url 1)/login.asp?UrlFrom=default"
   grep -qi '^Set-Cookie: LumoraSession=' "$tmp/h" || fail "a host sent no session cookie"
   ! grep -qi '^Set-Cookie: LumoraSession=.*; Secure' "$tmp/h" || fail "a plain request got a Secure cookie"
   # A client cannot claim TLS past the balancer.
@@ -165,9 +188,19 @@ stored=$(sql "SELECT filename FROM zq_emailattachments ORDER BY emailid DESC LIM
 # Login failures count on every host: failures of one account from one
 # address, through both hosts in turn, make one count in the shared values.
 sql "UPDATE zq_userinfor SET accountstate = '1' WHERE username = 'newbie'" >/dev/null
-for h in 1 2 1 2 1; do
-  curl -s -o /dev/null -H "X-Real-IP: 10.1.1.1" --data "UserName=newbie&password=wrong_1" \
+# Straight to the hosts without the balancer's secret, a request cannot
+# choose the address it counts under: its own is counted.
+for h in 1 2 1; do
+  curl -s -o /dev/null -H "X-Real-IP: 10.3.3.3" --data "UserName=newbie&password=wrong_1" \
     "$(host_url "$h")/loginverify.asp"
+done
+[ -z "$(sql "SELECT valuetext FROM oa_sharedvalue WHERE valuename = 'LoginFailures.pair 10.3.3.3 newbie'")" ] ||
+  fail "a request without the balancer's secret chose the address its failures count under"
+own=$(sql "SELECT valuetext FROM oa_sharedvalue WHERE valuename = 'LoginFailures.pair 127.0.0.1 newbie'")
+[ "${own%% *}" = 3 ] || fail "the failures without the secret were not counted as the sender's: '$own'"
+for h in 1 2 1 2 1; do
+  curl -s -o /dev/null -H @"$tmp/balancer-header" -H "X-Real-IP: 10.1.1.1" \
+    --data "UserName=newbie&password=wrong_1" "$(host_url "$h")/loginverify.asp"
 done
 pair="valuename = 'LoginFailures.pair 10.1.1.1 newbie'"
 counted=$(sql "SELECT valuetext FROM oa_sharedvalue WHERE $pair")
@@ -176,7 +209,7 @@ counted=$(sql "SELECT valuetext FROM oa_sharedvalue WHERE $pair")
 # here, so that the check does not race the first second's wait.
 sql "UPDATE oa_sharedvalue SET valuetext = '15 ' || substr(valuetext, strpos(valuetext, ' ') + 1) WHERE $pair" >/dev/null
 signin() {  # host address -> the answer's Location
-  curl -s -D - -o /dev/null -H "X-Real-IP: $2" --data "UserName=newbie&password=Pw_123" \
+  curl -s -D - -o /dev/null -H @"$tmp/balancer-header" -H "X-Real-IP: $2" --data "UserName=newbie&password=Pw_123" \
     "$(host_url "$1")/loginverify.asp" | tr -d '\r' | grep -i '^Location:'
 }
 for h in 1 2; do
@@ -187,11 +220,15 @@ done
 # The same account from an address that has not failed signs in.
 where=$(signin 2 10.2.2.2)
 case "$where" in *main.asp*) ;; *) fail "host 2 kept out the account from an address that has not failed: $where" ;; esac
-# The client address behind the balancer is the browser's, not nginx's.
-curl -s -o /dev/null -c "$tmp/ip" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&password=$LUMORA_SA_PASSWORD" \
-  "$(host_url 1)/loginverify.asp"
-[ "$(sql "SELECT ipaddress FROM zq_userinfor WHERE username = 'sa'")" = 10.9.8.7 ] ||
-  fail "the host did not take the client address from the balancer"
+# The client address behind the balancer is the browser's, not nginx's;
+# without the secret it is the sender's own.
+sa_from() {  # header-args...: signs sa in on host 1, prints the address stored
+  curl -s -o /dev/null "$@" -H "X-Real-IP: 10.9.8.7" --data "UserName=sa&password=$LUMORA_SA_PASSWORD" \
+    "$(host_url 1)/loginverify.asp"
+  sql "SELECT ipaddress FROM zq_userinfor WHERE username = 'sa'"
+}
+[ "$(sa_from)" = 127.0.0.1 ] || fail "a host took the client address from a request without the balancer's secret"
+[ "$(sa_from -H @"$tmp/balancer-header")" = 10.9.8.7 ] || fail "the host did not take the client address from the balancer"
 
 # The set-up tool's restart reaches both hosts of the installation: with
 # the connection text switched to another database (made beforehand, as an

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,6 +112,10 @@ class FakePages final : public PageHandler {
       resp.addHeader("X-After", "1");  // too late: the head went with the first piece
       if (path == "/streamfail.asp") throw std::runtime_error("failure after the head");
       if (path == "/streamredirect.asp") resp.redirect("elsewhere.asp");
+    } else if (path == "/addr.asp") {
+      resp.write(req.serverVariable("REMOTE_ADDR") + "|" + req.serverVariable("HTTP_X_LUMORA_PROXY_SECRET"));
+    } else if (path == "/length.asp") {
+      resp.write(std::to_string(req.totalBytes()));
     } else if (path == "/showphoto.asp") {
       resp.setContentType("image/*");
       resp.binaryWrite("GIF89a");
@@ -156,12 +161,14 @@ struct Reply {
 // One client connection that sends raw text and reads parsed replies.
 class Client {
  public:
-  // from: the client's own address (any of the loopback network).
-  explicit Client(unsigned short port, const char* from = nullptr) : sock_(ioContext()) {
-    if (from) {
-      sock_.open(tcp::v4());
-      sock_.bind(tcp::endpoint(asio::ip::make_address(from), 0));
-    }
+  // from: the client's own address (any of the loopback network);
+  // receiveBuffer: a small one keeps a large answer from fitting in the
+  // socket buffers.
+  explicit Client(unsigned short port, const char* from = nullptr, int receiveBuffer = 0) : sock_(ioContext()) {
+    if (from || receiveBuffer) sock_.open(tcp::v4());
+    if (receiveBuffer)
+      ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (from) sock_.bind(tcp::endpoint(asio::ip::make_address(from), 0));
     sock_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     timeval tv{5, 0};
     ::setsockopt(sock_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -194,6 +201,12 @@ class Client {
   Reply tryGet(const std::string& target) {
     if (!trySend("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) return {};
     return read();
+  }
+  // Whether an answer (or the close) waits to be read, within ms.
+  bool readable(int ms) {
+    if (buf_.size() > 0) return true;
+    pollfd p{sock_.native_handle(), POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
   }
   // Whether the server closed the connection.
   bool closed() {
@@ -786,6 +799,173 @@ TEST_P(Host, ARequestHeadMustBeWholeSoonAfterItsFirstByte) {
   }
   EXPECT_TRUE(dropped);
   EXPECT_EQ(quiet.get("/plain.asp").status, 200);
+}
+
+// Two connections the shed must leave alone: one whose page runs (held at
+// the gate) and one being written to (it takes nothing of an answer larger
+// than every buffer on the way).
+struct BusyPair {
+  BusyPair(unsigned short port, FakePages& pages) : running(port), written(port, nullptr, 4096) {
+    running.send("GET /hold.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(pages.waitEntered(1));
+    written.send("GET /big.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // Both get their whole answers.
+  void finish(FakePages& pages) {
+    pages.openGate();
+    EXPECT_EQ(running.read().body, "held");
+    EXPECT_EQ(written.read().body.size(), 8u << 20);
+  }
+  Client running, written;
+};
+
+// At the bound the connection quiet longest among those waiting on their
+// client goes to make room; one whose page runs and one being written to
+// stay, though they have been quiet longer.
+TEST_P(Host, AtTheConnectionBoundTheQuietestWaitingConnectionGoes) {
+  restart([](HostOptions& o) { o.maxConnections = 4; });
+  BusyPair busy(host_->port(), pages_);
+  Client idle = client();
+  ASSERT_EQ(idle.get("/plain.asp").status, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Client lessIdle = client();
+  ASSERT_EQ(lessIdle.get("/plain.asp").status, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  Client fresh = client();
+  EXPECT_EQ(fresh.get("/plain.asp").status, 200);
+  EXPECT_TRUE(idle.closed());
+  EXPECT_EQ(lessIdle.get("/plain.asp").status, 200);
+  busy.finish(pages_);
+}
+
+// With every connection busy there is nothing to shed: the new one is
+// refused, and the busy ones finish.
+TEST_P(Host, AtTheBoundWithNoneWaitingANewConnectionIsRefused) {
+  restart([](HostOptions& o) { o.maxConnections = 2; });
+  BusyPair busy(host_->port(), pages_);
+  EXPECT_EQ(client().tryGet("/plain.asp").status, 0);
+  busy.finish(pages_);
+}
+
+// A body must bring its least bytes in every window once it has run that
+// long: a trickle, or a good start that stalls, gets 408 and the close; a
+// slow body that keeps to the rate is served.
+TEST_P(Host, ABodyBelowItsLeastRateGets408) {
+  restart([](HostOptions& o) {
+    o.bodyWindow = std::chrono::milliseconds(1000);
+    o.bodyMinBytes = 100;
+  });
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::size_t first;  // sent with the head
+    std::size_t piece;  // then this many every 200 ms
+    int status;
+  } cases[] = {
+      {"ATrickle", 1000, 0, 5, 408},
+      {"AGoodStartThatStalls", 1000, 500, 0, 408},
+      {"SlowButEnough", 600, 0, 40, 200},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Client c = client();
+    c.send("POST /length.asp HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(k.length) + "\r\n\r\n" +
+           std::string(k.first, 'a'));
+    std::size_t sent = k.first;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!c.readable(200) && std::chrono::steady_clock::now() < giveUp) {
+      const std::size_t n = std::min(k.piece, k.length - sent);
+      if (n > 0 && !c.trySend(std::string(n, 'a'))) break;
+      sent += n;
+    }
+    const Reply r = c.read();
+    EXPECT_EQ(r.status, k.status);
+    if (k.status == 408) {
+      EXPECT_EQ(r.header("Connection"), "close");
+      EXPECT_LT(sent, k.length);
+      EXPECT_TRUE(c.closed());
+    } else {
+      EXPECT_EQ(r.body, std::to_string(k.length));
+    }
+  }
+}
+
+// What a trusted balancer says of its client: X-Real-IP, else the last
+// entry of X-Forwarded-For, an IPv4 address mapped into IPv6 read as the
+// IPv4 one; what is no address counts as "unknown" and is logged once; a
+// client that is no balancer names no address but its own.
+TEST_P(Host, TheClientAddressIsReadFromATrustedBalancerAlone) {
+  restart([](HostOptions& o) { o.trustedProxies = {"127.0.0.1"}; });
+  struct Case {
+    const char* name;
+    const char* from;
+    std::string headers;
+    const char* address;
+  } cases[] = {
+      {"PlainIPv4", nullptr, "X-Real-IP: 10.1.2.3\r\n", "10.1.2.3"},
+      {"MappedIPv6", nullptr, "X-Real-IP: ::ffff:10.1.2.3\r\n", "10.1.2.3"},
+      {"IPv6", nullptr, "X-Real-IP: 2001:db8::7\r\n", "2001:db8::7"},
+      {"ForwardedForOne", nullptr, "X-Forwarded-For: 10.4.4.4\r\n", "10.4.4.4"},
+      {"ForwardedForList", nullptr, "X-Forwarded-For: 1.1.1.1, 10.5.5.5\r\n", "10.5.5.5"},
+      {"ForwardedForLines", nullptr, "X-Forwarded-For: 1.1.1.1\r\nX-Forwarded-For: 2.2.2.2,10.6.6.6\r\n",
+       "10.6.6.6"},
+      {"ForwardedForMapped", nullptr, "X-Forwarded-For: 1.1.1.1, ::ffff:10.7.7.7\r\n", "10.7.7.7"},
+      {"RealIpBeforeForwardedFor", nullptr, "X-Real-IP: 10.8.8.8\r\nX-Forwarded-For: 1.1.1.1\r\n", "10.8.8.8"},
+      {"NeitherIsTheBalancer", nullptr, "", "127.0.0.1"},
+      {"WithAPort", nullptr, "X-Real-IP: 10.1.2.3:8080\r\n", "unknown"},
+      {"Bracketed", nullptr, "X-Real-IP: [2001:db8::7]\r\n", "unknown"},
+      {"AName", nullptr, "X-Real-IP: client.example\r\n", "unknown"},
+      {"Empty", nullptr, "X-Real-IP: \r\n", "unknown"},
+      {"TwoRealIps", nullptr, "X-Real-IP: 10.1.1.1\r\nX-Real-IP: 10.2.2.2\r\n", "unknown"},
+      {"ForwardedForEndsEmpty", nullptr, "X-Forwarded-For: 10.1.1.1,\r\n", "unknown"},
+      {"ForwardedForEndsInJunk", nullptr, "X-Forwarded-For: 10.1.1.1, junk\r\n", "unknown"},
+      {"UntrustedRealIp", "127.0.0.2", "X-Real-IP: 10.1.2.3\r\n", "127.0.0.2"},
+      {"UntrustedForwardedFor", "127.0.0.2", "X-Forwarded-For: 10.1.2.3\r\n", "127.0.0.2"},
+      {"UntrustedMalformed", "127.0.0.2", "X-Real-IP: junk\r\n", "127.0.0.2"},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Client c = client(k.from);
+    EXPECT_EQ(c.get("/addr.asp", k.headers).body, std::string(k.address) + "|");
+  }
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  std::size_t notes = 0;
+  for (auto at = logged.find("no address"); at != std::string::npos; at = logged.find("no address", at + 1)) ++notes;
+  EXPECT_EQ(notes, 1u) << logged;
+}
+
+// With a secret the balancer's address alone is not believed: a request
+// without the secret is its sender's, whatever it claims, and pages never
+// see the secret.
+TEST_P(Host, WithASecretOnlyTheBalancerNamesTheClient) {
+  restart([](HostOptions& o) {
+    o.trustedProxies = {"127.0.0.1"};
+    o.proxySecret = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+  });
+  struct Case {
+    const char* name;
+    std::string secret;
+    const char* address;
+    bool secure;
+  } cases[] = {
+      {"TheSecret", "X-Lumora-Proxy-Secret: 0f1e2d3c4b5a69788796a5b4c3d2e1f0\r\n", "10.1.2.3", true},
+      {"None", "", "127.0.0.1", false},
+      {"AnotherOfTheSameLength", "X-Lumora-Proxy-Secret: 0f1e2d3c4b5a69788796a5b4c3d2e1f1\r\n", "127.0.0.1", false},
+      {"APrefix", "X-Lumora-Proxy-Secret: 0f1e2d3c\r\n", "127.0.0.1", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Client c = client();
+    const std::string claims = k.secret + "X-Real-IP: 10.1.2.3\r\nX-Forwarded-Proto: https\r\n";
+    EXPECT_EQ(c.get("/addr.asp", claims).body, std::string(k.address) + "|");
+    bool secure = false;
+    for (const auto& v : c.get("/login.asp", claims).all("Set-Cookie"))
+      if (v.rfind("LumoraSession=", 0) == 0) secure = v.find("; Secure") != std::string::npos;
+    EXPECT_EQ(secure, k.secure);
+  }
 }
 
 // The session cookie is Secure when a trusted balancer says the request
