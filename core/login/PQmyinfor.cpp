@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "core/page_text.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -11,8 +12,9 @@
 namespace lumora::core::login {
 namespace {
 
-// An empty password keeps the stored one, so only a typed one is checked
-// against its confirmation. The contact checks follow.
+// An empty password keeps the stored one, so only a typed one is checked:
+// the characters the sign-in form takes, the bound, the confirmation. The
+// contact checks follow.
 constexpr std::string_view kCheckScript = R"(function check() {
 	var f = document.form1;
 	if (f.TureName.value.length == 0) {
@@ -20,6 +22,13 @@ constexpr std::string_view kCheckScript = R"(function check() {
 		f.TureName.focus();
 		return false;
 	}
+	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
+		alert("密码中含有非法字符。");
+		f.UserPassWord.value = "";
+		f.UserPassWord.focus();
+		return false;
+	}
+	if (newPasswordTooLong(f.UserPassWord)) return false;
 	if (f.UserPassWord.value != f.UserPassWordOK.value) {
 		alert("密码与确定密码不一致");
 		f.UserPassWord.focus();
@@ -64,6 +73,7 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("<script language=\"javascript\">\r\n");
   out.write(crlf(runtime::kIsDateScript));
+  out.write(crlf(runtime::newPasswordCheckScript(ctx)));
   out.write(crlf(kCheckScript));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
@@ -73,8 +83,9 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write(runtime::formRow("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
                         html::attr(field("UserName")) + "\">用户姓名" + required,
                     textField("TureName", 15, field("TureName"))));
-  out.write(runtime::formRow("用户密码" + required, runtime::formInput("password", "UserPassWord", "longtext", 8, "")));
-  out.write(runtime::formRow("密码确认" + required, runtime::formInput("password", "UserPassWordOK", "longtext", 8, "")));
+  out.write(runtime::formRow("用户密码" + required,
+                             runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(ctx)));
+  out.write(runtime::formRow("密码确认" + required, runtime::newPasswordInput("UserPassWordOK", "longtext")));
   out.write(runtime::formRow("身份证", textField("IDCard", 20, field("IDCard"))));
   out.write(runtime::formRow("性别" + required,
                     std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +
