@@ -69,6 +69,8 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);
   if (ctx.db().execute(sql, params) == 0) runtime::messageBoxNone(ctx, 0, kMissing);
+  // The account's other sessions end; this one stays signed in.
+  if (!password.empty()) runtime::endStaffSessions(ctx, rs["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp", {.urlName = "URL"});
 }
 
