@@ -12,24 +12,19 @@
 namespace lumora::core::login {
 namespace {
 
-// An empty password keeps the stored one, so only a typed one is checked:
-// the characters the sign-in form takes, the bound, the confirmation. The
-// contact checks follow.
-constexpr std::string_view kCheckScript = R"(function check() {
+// check() up to the password tests, and after them. An empty password
+// keeps the stored one, so only a typed one is checked: its characters,
+// the bound, the confirmation. The contact checks follow.
+constexpr std::string_view kCheckStart = R"(function check() {
 	var f = document.form1;
 	if (f.TureName.value.length == 0) {
 		alert("请填写用户姓名");
 		f.TureName.focus();
 		return false;
 	}
-	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
-		alert("密码中含有非法字符。");
-		f.UserPassWord.value = "";
-		f.UserPassWord.focus();
-		return false;
-	}
-	if (newPasswordTooLong(f.UserPassWord)) return false;
-	if (f.UserPassWord.value != f.UserPassWordOK.value) {
+)";
+
+constexpr std::string_view kCheckEnd = R"(	if (f.UserPassWord.value != f.UserPassWordOK.value) {
 		alert("密码与确定密码不一致");
 		f.UserPassWord.focus();
 		return false;
@@ -74,7 +69,9 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<script language=\"javascript\">\r\n");
   out.write(crlf(runtime::kIsDateScript));
   out.write(crlf(runtime::newPasswordCheckScript(ctx)));
-  out.write(crlf(kCheckScript));
+  out.write(crlf(kCheckStart));
+  out.write(crlf(runtime::kPasswordChecksScript));
+  out.write(crlf(kCheckEnd));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
   out.write("<body marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\r\n");

@@ -12,8 +12,9 @@
 namespace lumora::core::login {
 namespace {
 
-// The contact checks follow.
-constexpr std::string_view kCheckScript = R"(function check() {
+// check() up to the password tests, and after them; the contact checks
+// follow.
+constexpr std::string_view kCheckStart = R"(function check() {
 	var f = document.form1;
 	if (f.UserName.value.length == 0) {
 		alert("请填写用户账号");
@@ -30,14 +31,9 @@ constexpr std::string_view kCheckScript = R"(function check() {
 		f.UserPassWord.focus();
 		return false;
 	}
-	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
-		alert("密码中含有非法字符。");
-		f.UserPassWord.value = "";
-		f.UserPassWord.focus();
-		return false;
-	}
-	if (newPasswordTooLong(f.UserPassWord)) return false;
-	if (f.UserPassWord.value != f.PassWord.value) {
+)";
+
+constexpr std::string_view kCheckEnd = R"(	if (f.UserPassWord.value != f.PassWord.value) {
 		alert("两次输入的密码不一致,请重新输入!");
 		f.UserPassWord.value = "";
 		f.PassWord.value = "";
@@ -87,7 +83,9 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("</head>\r\n<script language=\"javascript\">\r\n");
   out.write(crlf(runtime::kIsDateScript));
   out.write(crlf(runtime::newPasswordCheckScript(ctx)));
-  out.write(crlf(kCheckScript));
+  out.write(crlf(kCheckStart));
+  out.write(crlf(runtime::kPasswordChecksScript));
+  out.write(crlf(kCheckEnd));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n");
   out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
