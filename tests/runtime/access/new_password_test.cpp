@@ -132,13 +132,17 @@ TEST_P(NewPasswordLengths, KeptWholeOrRefusedWithTheBound) {
     EXPECT_FALSE(signsIn(page.signIn, account, password));
     EXPECT_FALSE(signsIn(page.signIn, account, password.substr(0, 64)));
     // The own information keeps the password it had.
-    if (page.name == "MyInfor") EXPECT_TRUE(signsIn(page.signIn, account, "Old_pw1"));
+    if (page.name == "MyInfor") {
+      EXPECT_TRUE(signsIn(page.signIn, account, "Old_pw1"));
+    }
     return;
   }
   EXPECT_NE(saved.location, refusal(64)) << saved.body;
   EXPECT_TRUE(signsIn(page.signIn, account, password));
   // Neither the save nor the sign-in reads only a part of it.
-  if (length > 8) EXPECT_FALSE(signsIn(page.signIn, account, password.substr(0, 8)));
+  if (length > 8) {
+    EXPECT_FALSE(signsIn(page.signIn, account, password.substr(0, 8)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChooser, NewPasswordLengths,
@@ -167,7 +171,7 @@ TEST_P(NewPasswordForms, FieldsCutNothingAndNameTheBound) {
   else if (!c.rights.empty())
     signIn("admin", c.rights);
   const std::string body = get(c.path, c.query).body;
-  for (const std::string name : {std::string("UserPassWord"), c.repeat}) {
+  for (const std::string& name : {std::string("UserPassWord"), c.repeat}) {
     SCOPED_TRACE(name);
     const std::string id = c.withId ? " id=\"" + name + "\"" : "";
     EXPECT_THAT(body, HasSubstr("<input type=\"password\" name=\"" + name + "\"" + id + " class=\""));
