@@ -6,6 +6,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
 
@@ -27,7 +28,7 @@ bool staffMayOpenRequest(db::Connection& db, const Value& number, std::string_vi
 }
 
 bool isStaffSession(runtime::PageContext& ctx) {
-  return ctx.session.get("islongin").toText() == "true" && !ctx.session.get("UserName").isBlank();
+  return runtime::isStaffSignedIn(ctx) && !ctx.session.get("UserName").isBlank();
 }
 
 bool mayOpenRequest(runtime::PageContext& ctx, const Value& number) {

@@ -116,6 +116,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
   number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
+  number("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength);
   text("LUMORA_BANNER_URL", s.bannerURL);
   text("LUMORA_SITE_URL", s.siteURL);
   number("LUMORA_PORTAL_PICTURE_BYTES", s.portalPictureBytes);

@@ -118,7 +118,7 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   const std::string user = ctx.session["ChatUser"].toText();
   const std::string account = ctx.session["UserName"].toText();
   const std::optional<long long> room = roomKey(ctx.session["room"].toText());
-  if (user.empty() || ctx.session["islongin"].toText() != "true" || !room || !roomExists(ctx, *room)) {
+  if (user.empty() || !runtime::isStaffSignedIn(ctx) || !room || !roomExists(ctx, *room)) {
     out.write(kTimeOut);
     runtime::endPage();
   }

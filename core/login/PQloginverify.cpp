@@ -97,6 +97,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     ctx.session.set("TureName", (*account)["TureName"]);
     ctx.session.set("OADuty", (*account)["Duty"]);
     ctx.session.set("islongin", "true");
+    runtime::takeStaffSignIn(ctx);
     // A session is staff or customer, never both.
     runtime::dropCustomer(ctx);
     ctx.session.renewId();

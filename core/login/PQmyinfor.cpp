@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "core/page_text.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -11,16 +12,19 @@
 namespace lumora::core::login {
 namespace {
 
-// An empty password keeps the stored one, so only a typed one is checked
-// against its confirmation. The contact checks follow.
-constexpr std::string_view kCheckScript = R"(function check() {
+// check() up to the password tests, and after them. An empty password
+// keeps the stored one, so only a typed one is checked: its characters,
+// the bound, the confirmation. The contact checks follow.
+constexpr std::string_view kCheckStart = R"(function check() {
 	var f = document.form1;
 	if (f.TureName.value.length == 0) {
 		alert("请填写用户姓名");
 		f.TureName.focus();
 		return false;
 	}
-	if (f.UserPassWord.value != f.UserPassWordOK.value) {
+)";
+
+constexpr std::string_view kCheckEnd = R"(	if (f.UserPassWord.value != f.UserPassWordOK.value) {
 		alert("密码与确定密码不一致");
 		f.UserPassWord.focus();
 		return false;
@@ -64,7 +68,10 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("<script language=\"javascript\">\r\n");
   out.write(crlf(runtime::kIsDateScript));
-  out.write(crlf(kCheckScript));
+  out.write(crlf(runtime::newPasswordCheckScript(ctx)));
+  out.write(crlf(kCheckStart));
+  out.write(crlf(runtime::kPasswordChecksScript));
+  out.write(crlf(kCheckEnd));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n</head>\r\n");
   out.write("<body marginwidth=\"0\" topmargin=\"10\" leftmargin=\"0\">\r\n");
@@ -73,8 +80,9 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write(runtime::formRow("<input type=\"hidden\" name=\"UserName\" maxlength=\"16\" value=\"" +
                         html::attr(field("UserName")) + "\">用户姓名" + required,
                     textField("TureName", 15, field("TureName"))));
-  out.write(runtime::formRow("用户密码" + required, runtime::formInput("password", "UserPassWord", "longtext", 8, "")));
-  out.write(runtime::formRow("密码确认" + required, runtime::formInput("password", "UserPassWordOK", "longtext", 8, "")));
+  out.write(runtime::formRow("用户密码" + required,
+                             runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(ctx)));
+  out.write(runtime::formRow("密码确认" + required, runtime::newPasswordInput("UserPassWordOK", "longtext")));
   out.write(runtime::formRow("身份证", textField("IDCard", 20, field("IDCard"))));
   out.write(runtime::formRow("性别" + required,
                     std::string("<input type=\"radio\" name=\"sex\" value=\"男\"") +

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/account_names.h"
+#include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -38,6 +40,8 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   auto& in = ctx.request;
   const std::string password = in["UserPassWord"].toText();
   if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
+  if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) refuse(ctx, *tooLong);
   if (password != in["UserPassWordOK"].toText()) refuse(ctx, "密码与确定密码不一致");
   const std::string birthdayText = in["birthday"].toText();
   const std::optional<Date> birthday = runtime::readFormDate(birthdayText);
@@ -65,6 +69,8 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);
   if (ctx.db().execute(sql, params) == 0) runtime::messageBoxNone(ctx, 0, kMissing);
+  // The account's other sessions end; this one stays signed in.
+  if (!password.empty()) runtime::endStaffSessions(ctx, rs["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp", {.urlName = "URL"});
 }
 

@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "core/page_text.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -11,8 +12,9 @@
 namespace lumora::core::login {
 namespace {
 
-// The contact checks follow.
-constexpr std::string_view kCheckScript = R"(function check() {
+// check() up to the password tests, and after them; the contact checks
+// follow.
+constexpr std::string_view kCheckStart = R"(function check() {
 	var f = document.form1;
 	if (f.UserName.value.length == 0) {
 		alert("请填写用户账号");
@@ -29,13 +31,9 @@ constexpr std::string_view kCheckScript = R"(function check() {
 		f.UserPassWord.focus();
 		return false;
 	}
-	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
-		alert("密码中含有非法字符。");
-		f.UserPassWord.value = "";
-		f.UserPassWord.focus();
-		return false;
-	}
-	if (f.UserPassWord.value != f.PassWord.value) {
+)";
+
+constexpr std::string_view kCheckEnd = R"(	if (f.UserPassWord.value != f.PassWord.value) {
 		alert("两次输入的密码不一致,请重新输入!");
 		f.UserPassWord.value = "";
 		f.PassWord.value = "";
@@ -84,7 +82,10 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("</head>\r\n<script language=\"javascript\">\r\n");
   out.write(crlf(runtime::kIsDateScript));
-  out.write(crlf(kCheckScript));
+  out.write(crlf(runtime::newPasswordCheckScript(ctx)));
+  out.write(crlf(kCheckStart));
+  out.write(crlf(runtime::kPasswordChecksScript));
+  out.write(crlf(kCheckEnd));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n");
   out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
@@ -92,8 +93,8 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write(row("用户账号", true, runtime::formInput("text", "UserName", "longtext", 16)));
   out.write(row("用户姓名", true, runtime::formInput("text", "TureName", "longtext", 15)));
   out.write(row("生日", false, runtime::formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
-  out.write(row("用户密码", true, runtime::formInput("password", "UserPassWord", "longtext", 8)));
-  out.write(row("密码确认", true, runtime::formInput("password", "PassWord", "longtext", 8)));
+  out.write(row("用户密码", true, runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(ctx)));
+  out.write(row("密码确认", true, runtime::newPasswordInput("PassWord", "longtext")));
 
   out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "

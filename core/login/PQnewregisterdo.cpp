@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -47,6 +48,7 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
     refuse(ctx, "用户账号含有非法字符！合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。");
   if (password.empty()) refuse(ctx, "请填写密码");
   if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) refuse(ctx, *tooLong);
   if (password != in["PassWord"].toText()) refuse(ctx, "两次输入的密码不一致,请重新输入!");
   if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
   const std::string birthdayText = in["birthday"].toText();

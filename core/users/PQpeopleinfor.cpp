@@ -6,6 +6,7 @@
 #include "core/users/pages.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "core/users/account_lists.h"
 #include "core/users/people_list.h"
 #include "runtime/text/html.h"
@@ -113,10 +114,10 @@ void writeAccountSection(runtime::PageContext& ctx, const Loaded& l, bool add, b
   out.write("<tr>" + cell("用户姓名" + std::string(runtime::kRequiredMark)) + "<td>" + text("TureName", 15, l.get("TureName")) + "</td></tr>\n");
   out.write("<tr>" + cell("生日") + "<td>" + text("birthday", 0, l.get("birthday")) + "(YYYY-MM-DD)</td></tr>\n");
   out.write("<tr>" + cell("用户密码" + std::string(runtime::kRequiredMark)) + "<td>" +
-            runtime::formInput("password", "UserPassWord", "middletext", 8) +
-            "&nbsp;<font color=\"DimGray\">" + (add ? "不填则为默认密码" : "不填则不变") + "</font></td></tr>\n");
+            runtime::newPasswordInput("UserPassWord", "middletext") +
+            runtime::newPasswordHint(ctx, add ? "不填则为默认密码" : "不填则不变") + "</td></tr>\n");
   out.write("<tr>" + cell("重复密码" + std::string(runtime::kRequiredMark)) + "<td>" +
-            runtime::formInput("password", "PassWord", "middletext", 8) + "</td></tr>\n");
+            runtime::newPasswordInput("PassWord", "middletext") + "</td></tr>\n");
   out.write("<tr>" + cell("部门" + std::string(runtime::kRequiredMark)) +
             "<td><select name=\"DepartMentID\" id=\"DepartMentID\" onchange=\"return fillDuty(form1)\">"
             "<option value=\"\">----选择部门----</option>");
@@ -229,6 +230,7 @@ void PQpeopleinfor::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.write("<script language=\"JavaScript\">\n<!--\n");
   out.write(runtime::kIsDateScript);
+  out.write(runtime::newPasswordCheckScript(ctx));
   out.write(kAccountChecksScript);
   out.write(kBirthdayCheck);
   out.write(kPlaceChecksScript);

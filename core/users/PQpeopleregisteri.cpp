@@ -5,6 +5,7 @@
 #include "core/users/pages.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "core/users/account_lists.h"
 #include "core/users/people_list.h"
 #include "runtime/text/html.h"
@@ -62,6 +63,7 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
   auto& out = ctx.response;
   out.write(kHead);
   out.write("<script language=\"javascript\">\n");
+  out.write(runtime::newPasswordCheckScript(ctx));
   out.write(kAccountChecksScript);
   out.write(kPlaceChecksScript);
   out.write(runtime::kContactChecksScript);
@@ -76,9 +78,9 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
              html::attr(col("UserName")) + "\"" + (mode == "add" ? "" : " readonly") + ">";
   out.write(runtime::formRow(std::string("用户账号") + std::string(runtime::kRequiredMark), account));
   out.write(textRow("用户姓名", true, "TureName", 15, col("TureName")));
-  out.write(runtime::formRow("用户密码", runtime::formInput("text", "UserPassWord", "longtext", 8) +
-                                    "&nbsp;<font color=\"DimGray\">不填则不变（新账号为默认密码）</font>"));
-  out.write(runtime::formRow("重复密码", runtime::formInput("text", "PassWord", "longtext", 8)));
+  out.write(runtime::formRow("用户密码", runtime::newPasswordInput("UserPassWord", "longtext") +
+                                          runtime::newPasswordHint(ctx, "不填则不变（新账号为默认密码）")));
+  out.write(runtime::formRow("重复密码", runtime::newPasswordInput("PassWord", "longtext")));
 
   out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +
             "</td>\r\n<td width=\"495\"><select name=\"DepartMentID\" id=\"DepartMentID\" "

@@ -21,6 +21,7 @@ function check() {
 	if (Str1CharAllInStr2(f.UserPassWord.value, strCharNum) == 0) {
 		alert("密码中含有非法字符。"); f.UserPassWord.value = ""; f.UserPassWord.focus(); return false;
 	}
+	if (newPasswordTooLong(f.UserPassWord)) return false;
 	if (f.UserPassWord.value != f.PassWord.value) {
 		alert("两次输入的密码不一致,请重新输入!");
 		f.UserPassWord.value = ""; f.PassWord.value = ""; f.UserPassWord.focus(); return false;

@@ -48,7 +48,8 @@ std::optional<long long> postedDepartment(const Value& posted);
 // start of check() with the account, password and name tests (an empty
 // password passes: it keeps the stored one, or gives the default), then a
 // form may test its own fields, then the department and position tests.
-// The contact tests of kContactChecksScript end the function.
+// The contact tests of kContactChecksScript end the function. The page
+// writes runtime::newPasswordCheckScript before it.
 extern const std::string_view kAccountChecksScript;
 extern const std::string_view kPlaceChecksScript;
 

@@ -2,6 +2,7 @@
 #include "core/users/account_save.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
@@ -44,6 +45,7 @@ std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
     return Value(runtime::hashPassword(ctx.env.settings.defaultUserPassword));
   }
   if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
+  if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) refuse(ctx, *tooLong);
   if (password != repeat) refuse(ctx, "两次输入的密码不一致,请重新输入!");
   return Value(runtime::hashPassword(password));
 }

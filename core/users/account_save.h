@@ -23,8 +23,8 @@ bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& nam
 // The password column for a posted password and its repeat: nothing for an
 // edit left empty (the stored password stays), the default password's hash
 // for a new account left empty, otherwise the posted password's hash. A
-// password with other characters than letters, digits and "_", or one the
-// repeat does not match, is refused with the form's own message (the box
+// password with other characters than letters, digits and "_", one over
+// the bound of new passwords, or one the repeat does not match, is refused with the form's own message (the box
 // that leads back to the form) and ends the page.
 std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
                                     const std::string& password, const std::string& repeat);

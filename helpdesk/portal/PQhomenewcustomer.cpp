@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/access/customer_session.h"
+#include "runtime/access/new_password.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/field_inputs.h"
 #include "runtime/text/html.h"
@@ -31,6 +32,7 @@ constexpr std::string_view kFixedChecks = R"JS(function IsNotOkNewRecord() {
   if (f.addoreditinfo.value != "edit" || f.UserPassWord.value != "" || f.PassWord.value != "") {
     if (f.UserPassWord.value == "") return refuse("请填写密码", f.UserPassWord);
     if (!allIn(f.UserPassWord.value, legal)) return refuse("密码中含有非法字符！\n" + legalText, f.UserPassWord);
+    if (newPasswordTooLong(f.UserPassWord)) return false;
     if (f.UserPassWord.value != f.PassWord.value) {
       f.UserPassWord.value = "";
       f.PassWord.value = "";
@@ -63,9 +65,10 @@ void writeFixedRows(runtime::PageContext& ctx, const std::string& mode, const st
   out.write("<tr bgcolor=\"#E0E0E0\" height=\"23\">" + labelCell("客户姓名", true) + "<td nowrap>" +
             input("text", "TureName", 15, stored("TureName")) + "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E1E1E1\" height=\"21\">" + labelCell("客户密码", true) + "<td nowrap>" +
-            input("password", "UserPassWord", 8, "") + "</td></tr>\r\n");
+            runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::SameAsName) +
+            runtime::newPasswordHint(ctx) + "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E0E0E0\" height=\"23\">" + labelCell("重复密码", true) + "<td nowrap>" +
-            input("password", "PassWord", 8, "") + "</td></tr>\r\n");
+            runtime::newPasswordInput("PassWord", "longtext", runtime::InputId::SameAsName) + "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E1E1E1\" height=\"21\">" + labelCell("电子邮件", true) + "<td nowrap>" +
             input("text", "EmailAddress", 100, stored("EmailAddress")) + "</td></tr>\r\n");
 }
@@ -98,6 +101,7 @@ void PQhomenewcustomer::I_init(runtime::PageContext& ctx) {
             "<link rel=\"stylesheet\" href=\"table.css\" type=\"text/css\">\r\n");
   out.write("<script id=\"clientEventHandlersJS\" language=\"javascript\">\r\n<!--\r\n");
   out.write(runtime::kFieldCheckHelpers);
+  out.write(runtime::newPasswordCheckScript(ctx));
   out.write(kFixedChecks);
   out.write(runtime::kFieldChecksScript);
   out.write("//-->\r\n</script>\r\n");

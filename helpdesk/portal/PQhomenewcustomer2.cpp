@@ -11,6 +11,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/account_names.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
@@ -34,7 +35,7 @@ bool isTaken(runtime::PageContext& ctx, const std::string& account) {
 }
 
 // The fixed fields' checks of the form's script, in its order.
-std::optional<std::string> fixedRefusal(runtime::UpLoadClass& up, bool add) {
+std::optional<std::string> fixedRefusal(const runtime::PageContext& ctx, runtime::UpLoadClass& up, bool add) {
   const std::string account = up.Form("UserName").toText();
   const std::string password = up.Form("UserPassWord").toText();
   if (add && account.empty()) return "请填写客户账号";
@@ -44,8 +45,8 @@ std::optional<std::string> fixedRefusal(runtime::UpLoadClass& up, bool add) {
   if (vb::len(name) > 15) return "对不起,“客户姓名”的有效长度为：15";
   if (add || !password.empty() || !up.Form("PassWord").toText().empty()) {
     if (password.empty()) return "请填写密码";
-    // Stored as a hash, a password may be as long as it is typed.
     if (!runtime::isPasswordText(password)) return "密码中含有非法字符！<br>" + std::string(kLegal);
+    if (auto tooLong = runtime::newPasswordRefusal(ctx, password)) return tooLong;
     if (password != up.Form("PassWord").toText()) return "两次输入的密码不一致，请重新输入！";
   }
   const std::string email = up.Form("EmailAddress").toText();
@@ -66,7 +67,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") throw VbError(vberr::kInvalidCall, "addoreditinfo must be add or edit");
   const bool add = mode == "add";
   if (!add) runtime::requireCustomer(ctx, "");
-  if (const std::optional<std::string> why = fixedRefusal(up, add)) refuse(ctx, *why);
+  if (const std::optional<std::string> why = fixedRefusal(ctx, up, add)) refuse(ctx, *why);
   const db::Recordset definitions = runtime::fieldDefinitions(ctx, "ZQ_Customer");
   int n = 0;
   for (const db::Row& d : definitions)

@@ -55,6 +55,15 @@ const std::string_view kIsDateScript = R"(function IsDate(DateString, Dilimeter)
 }
 )";
 
+const std::string_view kPasswordChecksScript = R"(	if (Str1CharAllInStr2(f.UserPassWord.value, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") == 0) {
+		alert("密码中含有非法字符。");
+		f.UserPassWord.value = "";
+		f.UserPassWord.focus();
+		return false;
+	}
+	if (newPasswordTooLong(f.UserPassWord)) return false;
+)";
+
 const std::string_view kContactChecksScript = R"(	if (f.Telphone.value.length != 0 && !IsPhoneNumber(f.Telphone.value)) {
 		alert("请填写正确的电话号码！");
 		f.Telphone.focus();

@@ -20,6 +20,11 @@ namespace lumora::runtime::access {
 // zone plays no part.
 extern const std::string_view kIsDateScript;
 
+// The password tests of both forms' check(): only the sign-in form's
+// characters (else the field is emptied), then the bound of
+// newPasswordCheckScript, which the page writes before check().
+extern const std::string_view kPasswordChecksScript;
+
 // The last tests of both forms' check(): telephone, mobile and e-mail, each
 // only when filled in; then the function returns true and ends.
 extern const std::string_view kContactChecksScript;

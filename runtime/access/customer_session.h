@@ -11,18 +11,15 @@
 #include "platform/value/value.h"
 #include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
+#include "runtime/frame/sign_ins.h"
 
 namespace lumora::runtime::access {
 
 // The session key of the signed-in customer's account, as ZQ_Customer stores it.
-inline constexpr std::string_view kCustomerKey = "CurrentCustomer";
+inline constexpr std::string_view kCustomerKey = kCustomerSignIns.accountKey;
 // Which of the account's sign-in generations the session holds: a
 // password reset starts a new one, which ends every earlier session.
-inline constexpr std::string_view kCustomerSignInKey = "CurrentCustomerSignIn";
-
-// The keys a staff sign-in writes and staff pages read.
-inline constexpr std::string_view kStaffSessionKeys[] = {"islongin", "UserName", "TureName", "DepartMentID",
-                                                         "OADuty",   "CatalogAuthor", "WorkPlanAuthor"};
+inline constexpr std::string_view kCustomerSignInKey = kCustomerSignIns.sessionKey;
 
 // The signed-in customer's account; "" when no customer is signed in, or
 // when the account's password was reset since (the session's customer

@@ -10,14 +10,15 @@
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/frame/embedded_cache.h"
+#include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::files {
 namespace {
 
 // The keys that say who is signed in; a rule reads these and nothing else.
-constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",        "TureName",           "DepartMentID",
-                                            "OADuty",   kCustomerKey, kCustomerSignInKey};
+constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",   "TureName",         "DepartMentID",            "OADuty",
+                                            kCustomerKey, kCustomerSignInKey, kStaffSignIns.sessionKey};
 
 constexpr long long kStateRow = -1;
 
@@ -103,8 +104,11 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
   const std::string account = staff ? session->get("UserName").toText() : std::string();
   const Found found = findListings(ctx, *env.pages, storedName, account);
   // A staff session whose account can no longer act or receive (removed,
-  // departed, disabled) signs in nobody.
-  if (session && (!staff || hasStanding(found.state, Standing::Staff)))
+  // departed, disabled), or that a new password has ended, signs in nobody.
+  const bool holds = !staff || (hasStanding(found.state, Standing::Staff) &&
+                                currentSignIn(ctx, kStaffSignIns, account) ==
+                                    session->get(kStaffSignIns.sessionKey).toText());
+  if (session && holds)
     for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
   return decide(ctx, *env.pages, storedName, found);
 }

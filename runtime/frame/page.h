@@ -65,6 +65,9 @@ struct Settings {
   // The password a new account gets when its form leaves the field empty;
   // no page shows it.
   std::string defaultUserPassword = "kadeb";
+  // The longest password a form takes where one is chosen (stored as a
+  // hash, so any length fits); sign-ins take any length.
+  int passwordMaxLength = 64;
   // The outside page the monitor shows as the 24-pixel banner of the
   // bottom bar.
   std::string bannerURL = "about:blank";

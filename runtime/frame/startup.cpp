@@ -27,18 +27,33 @@ void openPageConnection(PageContext& ctx) {
   ctx.application.set(kConnectStringKey, text);
 }
 
+bool isStaffSignedIn(PageContext& ctx) {
+  const Value signedIn = ctx.session.get("islongin");
+  if (!signedIn.isText() || signedIn.text() != "true") return false;
+  if (holdsCurrentSignIn(ctx, kStaffSignIns, ctx.session.get("UserName").toText())) return true;
+  // Ended by a new password: signed out, as the logout leaves a session.
+  for (std::string_view key : kStaffSessionKeys) ctx.session.remove(key);
+  ctx.session.set("islongin", "false");
+  return false;
+}
+
+void takeStaffSignIn(PageContext& ctx) {
+  takeCurrentSignIn(ctx, kStaffSignIns, ctx.session.get("UserName").toText());
+}
+
+void endStaffSessions(PageContext& ctx, std::string_view account) { startNewSignIn(ctx, kStaffSignIns, account); }
+
 void dbconnSteps(PageContext& ctx, std::string_view name) {
   ctx.server.setScriptTimeout(99999);
   ctx.session.setTimeout(999);
   ctx.response.setExpires(0);
-  const Value signedIn = ctx.session.get("islongin");
-  const bool ok = signedIn.isText() && signedIn.text() == "true";
+  const bool ok = isStaffSignedIn(ctx);
   if (tStartupProbe) tStartupProbe->sessionChecked(name, ok, kEntryPageScript);
   if (!ok) {
     ctx.response.write(kEntryPageScript);
     endPage();
   }
-  openPageConnection(ctx);
+  if (!ctx.conn) openPageConnection(ctx);
 }
 
 void PQdbconnI_init(PageContext& ctx, std::string_view name) {

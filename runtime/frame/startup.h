@@ -8,6 +8,7 @@
 
 #include "runtime/frame/namespace.h"
 #include "runtime/frame/page.h"
+#include "runtime/frame/sign_ins.h"
 
 namespace lumora::runtime::frame {
 
@@ -16,6 +17,10 @@ inline constexpr std::string_view kEntryPageScript =
     " <script language=javascript>\r\n\t\ttop.location.href =\"default.htm\"\r\n\t</script>\r\n\t";
 
 inline constexpr std::string_view kConnectStringKey = "QuellinDBConnectString";
+
+// The keys a staff sign-in writes and staff pages read.
+inline constexpr std::string_view kStaffSessionKeys[] = {"islongin", "UserName",      "TureName",       "DepartMentID",
+                                                         "OADuty",   "CatalogAuthor", "WorkPlanAuthor", kStaffSignIns.sessionKey};
 
 // Lets the page sweep see which start-up checked a request's session and
 // what it answers a visitor who is not signed in.
@@ -28,8 +33,9 @@ class StartupProbe {
 // Sets this thread's probe (nullptr: none) and returns the one before.
 StartupProbe* setStartupProbe(StartupProbe* probe);
 
-// Time limits, session check (islongin must be exactly "true", else the
-// entry-page script and the end of the page), page connection.
+// Time limits, session check (islongin must be exactly "true" under the
+// account's current sign-in, else the entry-page script and the end of the
+// page), page connection.
 void PQdbconnI_init(PageContext& ctx, std::string_view name = "PQdbconnI_init");
 // The steps of PQdbconnI_init without its error handler, for the include
 // page that runs them as its own statements.
@@ -45,6 +51,17 @@ void PQhtfunctionI_init(PageContext& ctx);
 void PQmyconfigI_init(PageContext& ctx, std::string_view name = "PQmyconfigI_init");
 // Loads the Usr_Init row into ctx.sys.
 void PQgetsysI_init(PageContext& ctx, std::string_view name = "PQgetsysI_init");
+
+// Whether the session is a staff sign-in that still holds: islongin
+// "true" under the account's current sign-in generation. A session that a
+// new password has ended loses its staff keys here. One shared-value read.
+bool isStaffSignedIn(PageContext& ctx);
+// At the staff sign-in, once the session holds the account: the session
+// takes the account's current generation.
+void takeStaffSignIn(PageContext& ctx);
+// After a new password: every staff session of the account, on every
+// host, ends at its next page; the page's own stays when it is the account's.
+void endStaffSessions(PageContext& ctx, std::string_view account);
 
 // The connection steps shared by both connection start-ups: open from the
 // application cache, or from the configuration component and fill the cache.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
@@ -61,6 +62,7 @@ std::string fixedChecks(const std::string& type) {
   if (!allIn(f.UserName.value, legal)) return refuse("客户账号含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。", f.UserName);
   if (f.addoreditinfo.value == "add" && f.UserPassWord.value == "") return refuse("请填写密码", f.UserPassWord);
   if (!allIn(f.UserPassWord.value, legal)) return refuse("密码中含有非法字符！\n合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。", f.UserPassWord);
+  if (newPasswordTooLong(f.UserPassWord)) return false;
   if (f.UserPassWord.value != f.PassWord.value) {
     alert("两次输入的密码不一致，请重新输入！");
     f.UserPassWord.value = "";
@@ -149,8 +151,8 @@ void writeCustomerRows(Form& f) {
   }
   r.row("客户姓名", true, r.text("TureName", "longtext", 15));
   // The stored password never reaches the page.
-  r.row("客户密码", true, "<input type=\"password\" name=\"UserPassWord\" class=\"longtext\" maxlength=\"8\" value=\"\">");
-  r.row("重复密码", true, "<input type=\"password\" name=\"PassWord\" class=\"longtext\" maxlength=\"8\" value=\"\">");
+  r.row("客户密码", true, runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(f.ctx));
+  r.row("重复密码", true, runtime::newPasswordInput("PassWord", "longtext"));
   r.row("电子邮件", false, r.text("EmailAddress", "longtext", 100));
 }
 
@@ -349,6 +351,7 @@ void PQusrnewrow::I_init(runtime::PageContext& ctx) {
             "white;padding:8px;width:100%;height:100%;overflow:auto;color:#3969a5;background-color:white}</STYLE>\r\n");
   out.write(kScriptOpen);
   out.write(runtime::kFieldCheckHelpers);
+  if (type == "C") out.write(runtime::newPasswordCheckScript(ctx));
   out.write(kOwnFunctions);
   out.write(fixedChecks(type));
   out.write(runtime::kFieldChecksScript);

@@ -14,6 +14,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -162,6 +163,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     record.set("EmailAddress", s.in("EmailAddress"));
     const std::string password = s.in("UserPassWord");
     if (!s.edit && password.empty()) runtime::messageBoxReturn(ctx, 0, kNoPassword);
+    if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) runtime::messageBoxReturn(ctx, 0, *tooLong);
     // An empty password on an edit keeps the stored one.
     if (!password.empty()) record.set("UserPassWord", runtime::hashPassword(password));
     record.set("AccountState", "1");

@@ -218,7 +218,7 @@ void UpfilePage::I_init(PageContext& ctx) {
   auto& out = ctx.response;
   // Staff, or where the customer pages embed the editor a signed-in
   // customer of the portal.
-  const bool staff = ctx.session["islongin"].toText() == "true";
+  const bool staff = isStaffSignedIn(ctx);
   const bool customer =
       uploaders_ == Uploaders::StaffAndCustomers && !currentCustomer(ctx).empty();
   if (!staff && !customer) {
@@ -251,7 +251,7 @@ void PanoramaUploadPage::I_init(PageContext& ctx) {
   auto& out = ctx.response;
   const std::string input = ctx.request["zd"].toText();
   if (!isFieldInput(input)) endPage();
-  const bool staff = ctx.session["islongin"].toText() == "true" && !ctx.session["UserName"].isBlank();
+  const bool staff = isStaffSignedIn(ctx) && !ctx.session["UserName"].isBlank();
   const std::string customer = staff ? std::string() : ctx.session["CurrentCustomer"].toText();
   // A picture no signed-in account can fetch again is not stored at all:
   // the registration's visitor adds it once signed in, in his profile.

@@ -57,7 +57,10 @@ TEST_F(OwnInfo, FormShowsTheOwnRowEncoded) {
   EXPECT_THAT(reply.body, HasSubstr("name=\"birthday\" class=\"middletext\" value=\"1980-3-7\""));
   EXPECT_THAT(reply.body, HasSubstr("value=\"男\">男&nbsp;<input type=\"radio\" name=\"sex\" "
                                     "value=\"女\" checked>女"));
-  EXPECT_THAT(reply.body, HasSubstr("name=\"UserPassWord\" class=\"longtext\" maxlength=\"8\" value=\"\""));
+  // A stored hash holds a password of any length: the field cuts none.
+  EXPECT_THAT(reply.body, HasSubstr("<input type=\"password\" name=\"UserPassWord\" class=\"longtext\" "
+                                    "autocomplete=\"new-password\">&nbsp;<font color=\"DimGray\">"
+                                    "字母、数字或下划线，最多64个字符</font>"));
   EXPECT_THAT(reply.body, HasSubstr("action=\"MyInforDo.asp\""));
 }
 
@@ -112,6 +115,8 @@ TEST_F(OwnInfo, ServerRepeatsTheFormsChecks) {
            {"NoName", {{"TureName", ""}}, "请填写用户姓名"},
            {"Mismatch", {{"UserPassWord", "a"}, {"UserPassWordOK", "b"}}, "密码与确定密码不一致"},
            {"ConfirmOnly", {{"UserPassWordOK", "b"}}, "密码与确定密码不一致"},
+           // The sign-in form takes no other characters.
+           {"PasswordChars", {{"UserPassWord", "a-b"}, {"UserPassWordOK", "a-b"}}, "密码中含有非法字符。"},
            {"NoSuchDay", {{"birthday", "1999-02-30"}}, "请输入正确的日期格式，格式为：YYYY-MM-DD"},
            {"OtherSeparator", {{"birthday", "1999/1/2"}}, "请输入正确的日期格式，格式为：YYYY-MM-DD"},
            {"Email", {{"Email", "not-an-address"}}, "请填写正确的电子信箱！"}}) {

@@ -1,7 +1,9 @@
 // Drives headless Chromium along a customer's way into the portal: the
 // portal's folders open its first page (not the staff sign-in), its link
-// opens the registration, a stored registration leads on to the portal's
-// sign-in, and the new account signs in there.
+// opens the registration, whose password field takes a 12-character
+// password whole and refuses one past the bound by name, a stored
+// registration leads on to the portal's sign-in, and the new account signs
+// in there with the password as it was typed.
 // Usage: node portal_entry_browser.mjs <base> <sa password>
 import { answered, base, check, launchBrowser, loadsAgain } from '../../e2e/browser.mjs';
 
@@ -11,7 +13,8 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('dialog', async (d) => { errors.push('dialog: ' + d.message()); await d.accept(); });
+  const alerts = [];
+  page.on('dialog', async (d) => { alerts.push(d.message()); await d.accept(); });
 
   for (const folder of ['/customerhome/', '/customerhome', '/CustomerHome/SystemFile/']) {
     await page.goto(base + folder);
@@ -25,9 +28,21 @@ try {
   const account = 'kehu' + Date.now().toString(36).slice(-6);
   await page.fill('#UserName', account);
   await page.fill('#TureName', '新客户');
-  await page.fill('#UserPassWord', 'Pw_kehu1');
-  await page.fill('#PassWord', 'Pw_kehu1');
   await page.fill('#EmailAddress', account + '@kehu.example.com');
+  // Typed key by key, as a person types it: a field that cut it would keep 8.
+  const password = 'Harbour_2027';
+  check((await page.locator('td:has(#UserPassWord)').innerText()).includes('字母、数字或下划线，最多64个字符'),
+    'the form says what a password may hold');
+  await page.locator('#UserPassWord').pressSequentially('x'.repeat(65));
+  await page.locator('#PassWord').pressSequentially('x'.repeat(65));
+  await page.click('#submit1');
+  check(alerts.pop() === '对不起，密码最多只能有64个字符。' && /HomeNewCustomer\.asp/.test(page.url()),
+    'one past the bound is refused by name, before the post');
+  await page.fill('#UserPassWord', '');
+  await page.fill('#PassWord', '');
+  await page.locator('#UserPassWord').pressSequentially(password);
+  await page.locator('#PassWord').pressSequentially(password);
+  check(await page.inputValue('#UserPassWord') === password, 'the field holds all 12 characters');
   const stored = answered(page, /\/HomeNewCustomerDO\.asp$/, () => page.click('#submit1'), 'POST');
   await stored;
   await page.waitForURL(/\/MessageBoxURL\.asp\?/i);
@@ -38,10 +53,10 @@ try {
   await loadsAgain(page, () => page.click('input[name=Submit2]'));
   check(/\/customerhome\/systemfile\/login\.asp$/i.test(page.url()), 'its button opens the portal\'s sign-in');
   await page.fill('input[name=username]', account);
-  await page.fill('input[name=password]', 'Pw_kehu1');
+  await page.locator('input[name=password]').pressSequentially(password);
   await loadsAgain(page, () => page.click('#image1'));
   check((await page.locator('body').innerText()).includes('登录成功'), 'the new customer signs in');
-  check(errors.length === 0, 'no script error or refusal: ' + errors.join(' | '));
+  check(errors.length === 0 && alerts.length === 0, 'no script error or refusal: ' + errors.concat(alerts).join(' | '));
 } finally {
   await browser.close();
 }

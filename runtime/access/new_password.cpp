@@ -1,0 +1,52 @@
+// The rules of a password being chosen.
+#include "runtime/access/new_password.h"
+
+#include "platform/value/vb.h"
+#include "runtime/text/html.h"
+
+namespace lumora::runtime::access {
+namespace {
+
+constexpr int kDefaultLimit = 64;
+
+}  // namespace
+
+int newPasswordLimit(const PageContext& ctx) {
+  const int limit = ctx.env.settings.passwordMaxLength;
+  return limit < 1 ? kDefaultLimit : limit;
+}
+
+std::string newPasswordTooLongText(int limit) {
+  return "对不起，密码最多只能有" + std::to_string(limit) + "个字符。";
+}
+
+std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::string_view password) {
+  const int limit = newPasswordLimit(ctx);
+  if (vb::len(password) <= limit) return std::nullopt;
+  return newPasswordTooLongText(limit);
+}
+
+std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id) {
+  std::string s = "<input type=\"password\" name=\"" + std::string(name) + "\"";
+  if (id == InputId::SameAsName) s += " id=\"" + std::string(name) + "\"";
+  return s + " class=\"" + std::string(cls) + "\" autocomplete=\"new-password\">";
+}
+
+std::string newPasswordHint(const PageContext& ctx, std::string_view more) {
+  std::string hint = "&nbsp;<font color=\"DimGray\">字母、数字或下划线，最多" +
+                     std::to_string(newPasswordLimit(ctx)) + "个字符";
+  if (!more.empty()) hint += "；" + std::string(more);
+  return hint + "</font>";
+}
+
+std::string newPasswordCheckScript(const PageContext& ctx) {
+  const int limit = newPasswordLimit(ctx);
+  return "function newPasswordTooLong(field) {\n"
+         "\tif (field.value.length <= " + std::to_string(limit) + ") return false;\n"
+         "\talert(\"" + js::str(newPasswordTooLongText(limit)) + "\");\n"
+         "\tfield.focus();\n"
+         "\treturn true;\n"
+         "}\n";
+}
+
+}  // namespace lumora::runtime::access

@@ -1,0 +1,44 @@
+// A password being chosen (the registrations, the own information, the
+// account forms and the customer forms): its input, the hint beside it, the
+// client check of its length and the same check on the server. Passwords
+// are stored as hashes, so the bound is a setting, not a column's width; it
+// holds for new passwords only, and no sign-in tests it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/access/namespace.h"
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::access {
+
+// The longest new password, in characters: the setting, or 64 when it is
+// below 1.
+int newPasswordLimit(const PageContext& ctx);
+
+// The refusal of a password longer than the bound, naming the bound; on
+// the page and from the server alike.
+std::string newPasswordTooLongText(int limit);
+
+// The refusal of a typed password over the bound; nullopt for one within.
+std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::string_view password);
+
+enum class InputId { None, SameAsName };
+
+// The input of a password being chosen: masked and without a maxlength,
+// since a browser cuts a longer text to it without a word (a paste too),
+// and marked as a new password, so the browser fills in no stored sign-in.
+std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id = InputId::None);
+
+// The grey hint after the first password input: the characters a password
+// may hold and the bound; `more` follows it after a semicolon.
+std::string newPasswordHint(const PageContext& ctx, std::string_view more = "");
+
+// The client function newPasswordTooLong(field) for the forms' checks: true
+// (after the refusal's alert, with the focus in the field) when the field
+// holds more than the bound.
+std::string newPasswordCheckScript(const PageContext& ctx);
+
+}  // namespace lumora::runtime::access

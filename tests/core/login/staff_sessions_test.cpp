@@ -1,0 +1,189 @@
+// A new password ends the account's other staff sessions: the own change,
+// an administrator's, the reset of a forgotten password; an edit that
+// leaves the password empty ends nothing, other accounts keep theirs, and
+// hosts that share one database end each other's.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/access/password.h"
+#include "runtime/files/file_access.h"
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/startup.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testkit::Fields;
+
+// One browser: its own session on one host.
+struct Browser {
+  explicit Browser(runtime::Environment& h) : host(h), session("BROWSER-" + std::to_string(++made)) {}
+  runtime::Environment& host;
+  Session session;
+  static inline int made = 0;
+};
+
+class StaffSessions : public testkit::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '总部', 0, 1)");
+    addUser("clerk", "Old_pw1");
+    addUser("other", "Other_1");
+    signIn("admin", {"CHKHRS03"});
+    exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = 'admin'", {runtime::hashPassword("Admin_1")});
+  }
+
+  // The body or the redirect of one request of the browser.
+  std::string send(Browser& b, Request::Init init) {
+    Request request(std::move(init));
+    Response response;
+    runtime::Dispatcher(b.host, *b.host.pages).run(request, response, b.session);
+    if (b.session.wantsNewId()) b.session.setId(b.session.sessionId() + "-RENEWED");
+    return response.redirectTarget().value_or(response.body());
+  }
+  std::string post(Browser& b, const std::string& path, const Fields& form) {
+    Request::Init init;
+    init.method = "POST";
+    init.path = path;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields(form);
+    return send(b, std::move(init));
+  }
+  std::unique_ptr<Browser> signedIn(const std::string& account, const std::string& password,
+                                    runtime::Environment* host = nullptr) {
+    auto b = std::make_unique<Browser>(host ? *host : env_);
+    EXPECT_EQ(post(*b, "/loginverify.asp", {{"username", account}, {"password", password}}), "main.asp");
+    return b;
+  }
+  // Whether the browser's next page finds it signed in (the own
+  // information form runs the staff start-up, as nearly every page does).
+  bool stillIn(Browser& b) {
+    Request::Init init;
+    init.method = "GET";
+    init.path = "/MyInfor.asp";
+    return send(b, std::move(init)).find(runtime::kEntryPageScript) == std::string::npos;
+  }
+
+  std::string ownChange(Browser& b, const std::string& password) {
+    return post(b, "/MyInforDo.asp", {{"TureName", "本人"}, {"UserPassWord", password}, {"UserPassWordOK", password},
+                                      {"birthday", ""}, {"Email", ""}});
+  }
+  std::string adminChange(Browser& b, const std::string& account, const std::string& password) {
+    Request::Init init = testkit::multipartRequest(
+        "/PepoleInforDo.asp",
+        {{"AddOrEdit", "edit"}, {"UserName", account}, {"AccountState", "1"}, {"TureName", "新"},
+         {"UserPassWord", password}, {"PassWord", password}, {"birthday", ""}, {"DepartMentID", "1"},
+         {"Duty", ""}, {"sex", "女"}},
+        {});
+    return send(b, std::move(init));
+  }
+
+  // A second web host of the installation: its own memory, the same database.
+  std::unique_ptr<runtime::Environment> secondHost() {
+    auto h = std::make_unique<runtime::Environment>();
+    h->settings = env_.settings;
+    h->log = env_.log;
+    h->clock = env_.clock;
+    h->dbFactory = env_.dbFactory;
+    h->pages = env_.pages;
+    h->createQuellin = env_.createQuellin;
+    return h;
+  }
+};
+
+const std::string kSaved = "MessageBoxURL.asp?msg=" + urlEncode("更新用户信息成功");
+const std::string kAdminSaved = kSaved + "&url=PeopleList.asp";
+
+TEST_F(StaffSessions, OwnChangeEndsTheOtherSessionsButNotThisOne) {
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("CLERK", "old_PW1");
+  auto colleague = signedIn("other", "Other_1");
+  ASSERT_TRUE(stillIn(*desk));
+
+  EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
+  EXPECT_TRUE(stillIn(*phone)) << "the session that changed it";
+  EXPECT_TRUE(stillIn(*colleague)) << "another account";
+  EXPECT_FALSE(stillIn(*desk));
+  // Signed out as the logout leaves a session: no page reads its keys.
+  EXPECT_EQ(desk->session.get("islongin").toText(), "false");
+  EXPECT_EQ(desk->session.get("UserName").toText(), "");
+  EXPECT_FALSE(stillIn(*desk)) << "it stays out";
+  // The new password signs in and holds.
+  auto again = signedIn("clerk", "New_pw2");
+  EXPECT_TRUE(stillIn(*again));
+  EXPECT_TRUE(stillIn(*phone));
+}
+
+TEST_F(StaffSessions, AdministratorsChangeEndsEveryOneOfTheTarget) {
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1");
+  auto colleague = signedIn("other", "Other_1");
+  auto admin = signedIn("admin", "Admin_1");
+
+  EXPECT_EQ(adminChange(*admin, "clerk", "Set_pw3"), kAdminSaved);
+  EXPECT_FALSE(stillIn(*desk));
+  EXPECT_FALSE(stillIn(*phone));
+  EXPECT_TRUE(stillIn(*colleague));
+  EXPECT_TRUE(stillIn(*admin));
+  // An administrator who sets his own password stays in as well.
+  EXPECT_EQ(adminChange(*admin, "admin", "Admin_2"), kAdminSaved);
+  EXPECT_TRUE(stillIn(*admin));
+}
+
+TEST_F(StaffSessions, AResetOfAForgottenPasswordEndsTheSessions) {
+  exec("INSERT INTO ZQ_LosePassword (ZQID, UserName, Remark, SourceFrom) VALUES (5, 'clerk', '电话', '0')");
+  auto desk = signedIn("clerk", "Old_pw1");
+  Browser admin(env_);
+  admin.session.set("UserName", "sa");
+  admin.session.set("islongin", "true");
+  EXPECT_THAT(post(admin, "/PeopLosePasswordReset.asp", {{"ZQID", "5"}, {"Reset", "重置密码"}}),
+              HasSubstr("新密码："));
+  EXPECT_FALSE(stillIn(*desk));
+}
+
+TEST_F(StaffSessions, AnEditWithoutANewPasswordEndsNothing) {
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1");
+  auto admin = signedIn("admin", "Admin_1");
+  EXPECT_THAT(ownChange(*phone, ""), HasSubstr(kSaved));
+  EXPECT_EQ(adminChange(*admin, "clerk", ""), kAdminSaved);
+  // Refused saves change nothing either.
+  EXPECT_THAT(ownChange(*phone, "a-b"), HasSubstr("MessageBoxReturn.asp"));
+  EXPECT_TRUE(stillIn(*desk));
+  EXPECT_TRUE(stillIn(*phone));
+}
+
+// The uploads are guarded apart from the pages: an ended session fetches
+// none either.
+TEST_F(StaffSessions, AnEndedSessionFetchesNoUpload) {
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &desk->session, "unlisted.txt"));
+  ownChange(*phone, "New_pw2");
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &desk->session, "unlisted.txt"));
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &phone->session, "unlisted.txt"));
+}
+
+TEST_F(StaffSessions, HostsOnOneDatabaseEndEachOthersSessions) {
+  // On the embedded database one host serves alone, its values in memory.
+  if (db().engine() != "postgresql") GTEST_SKIP() << "several hosts share a database server only";
+  const auto second = secondHost();
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1", second.get());
+  auto admin = signedIn("admin", "Admin_1");
+
+  EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
+  EXPECT_FALSE(stillIn(*desk)) << "ended on the first host";
+  EXPECT_TRUE(stillIn(*phone));
+  EXPECT_EQ(adminChange(*admin, "clerk", "Set_pw3"), kAdminSaved);
+  EXPECT_FALSE(stillIn(*phone)) << "ended on the second host";
+}
+
+}  // namespace
+}  // namespace lumora
