@@ -115,6 +115,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_ADDRESS_FAILURES", s.loginAddressFailuresBeforeDelay);
   number("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
   number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
+  number("LUMORA_KNOWN_BROWSER_DAYS", s.knownBrowserDays);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   number("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength);
   text("LUMORA_BANNER_URL", s.bannerURL);

@@ -1,10 +1,11 @@
 // The door of a meeting room, in the pop-up of the room list: a public room
 // admits at once; a guarded one asks for its password, compared with the
-// stored hash of the exact text. Admission writes the chat keys of the
-// session and turns the pop-up into the chat window.
+// stored hash of the exact text, a few guesses at a time. Admission writes
+// the chat keys of the session and turns the pop-up into the chat window.
 #include "chat/rooms/pages.h"
 
 #include "chat/rooms/room_state.h"
+#include "runtime/access/login_throttle.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -104,8 +105,17 @@ void PQChaispassword::I_init(runtime::PageContext& ctx) {
   if (stored.isText() && stored.toText().empty()) admit(ctx, *key, rs["Name"], photo);
   bool wrong = false;
   if (ctx.request["action"].toText() == "CheckPass") {
-    if (!stored.isNull() && runtime::verifyExactPassword(ctx.request["PassWord"].toText(), stored.toText()))
-      admit(ctx, *key, rs["Name"], photo);
+    // Guesses are counted per account and room; one that must wait is
+    // told what a wrong password is told, and tests and counts nothing.
+    const runtime::LoginAttempt attempt =
+        runtime::roomPasswordAttempt(ctx, ctx.session["UserName"].toText(), *key);
+    if (!runtime::loginPaused(ctx, attempt)) {
+      if (!stored.isNull() && runtime::verifyExactPassword(ctx.request["PassWord"].toText(), stored.toText())) {
+        runtime::clearLoginFailures(ctx, attempt);
+        admit(ctx, *key, rs["Name"], photo);
+      }
+      runtime::recordLoginFailure(ctx, attempt);
+    }
     wrong = true;
   }
   writeForm(ctx, std::to_string(*key), rs["Name"], wrong);

@@ -9,8 +9,10 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/access/known_browser.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/login_token.h"
+#include "runtime/access/other_site.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 
@@ -42,14 +44,6 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
   runtime::messageBoxURL(ctx, 0, msg, "login.asp");
 }
 
-// A failure against an existing account counts for it from the address
-// and for the address.
-[[noreturn]] void refuseAccount(runtime::PageContext& ctx, const std::string& account,
-                                const std::string& address, std::string_view msg) {
-  runtime::recordLoginFailure(ctx, runtime::LoginKind::Staff, account, address);
-  refuse(ctx, msg);
-}
-
 // The active account whose name equals the posted one, both lower-cased.
 // The unique index on the name finds the candidates (the database compares
 // blind to case and trailing blanks); the exact comparison decides.
@@ -63,66 +57,86 @@ std::optional<db::Row> findActive(runtime::PageContext& ctx, const std::string& 
   return std::nullopt;
 }
 
+// The account the database's own comparison finds among the active ones
+// where the lower-cased one found none (trailing blanks), lower-cased; ""
+// for none. Its password is never tested.
+std::string activeByDatabase(runtime::PageContext& ctx, const std::string& name) {
+  const db::Recordset rs = ctx.db().query(
+      "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
+      {name});
+  return rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
+}
+
+// Whether the post proves the account: its password, or the one-time token
+// of the notifier's launch page, which has checked the password already.
+bool proves(runtime::PageContext& ctx, const db::Row& account) {
+  const Value source = ctx.request["source"];
+  const std::string token = ctx.request["token"].toText();
+  if (source.isText() && source.text() == "MONITOR" && !token.empty() &&
+      runtime::takeLoginToken(ctx, token) == account["UserName"].toText())
+    return true;
+  const std::string password = ctx.request["password"].toText();
+  const Value& stored = account["UserPassWord"];
+  return stored.isNull() ? runtime::verifyPasswordOfNoAccount(password)
+                         : runtime::verifyPassword(password, stored.toText());
+}
+
+// The password matched: the session becomes the account's, and the browser
+// goes to the main window.
+[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, const runtime::LoginAttempt& attempt) {
+  ctx.session.set("UserName", account["UserName"]);
+  ctx.session.set("DepartMentID", account["DepartMentID"]);
+  ctx.session.set("TureName", account["TureName"]);
+  ctx.session.set("OADuty", account["Duty"]);
+  ctx.session.set("islongin", "true");
+  runtime::takeStaffSignIn(ctx);
+  // A session is staff or customer, never both.
+  runtime::dropCustomer(ctx);
+  ctx.session.renewId();
+  runtime::clearLoginFailures(ctx, attempt);
+  runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText());
+
+  const Value hint = ctx.request["tishi"];
+  if (hint.isText() && hint.text() == "否") ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
+  ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?",
+                   {ctx.request.serverVariable("REMOTE_ADDR"), ctx.session.get("UserName")});
+
+  const Value source = ctx.request["source"];
+  if (!(source.isText() && source.text() == "MONITOR")) ctx.response.redirect("main.asp");
+  ctx.response.write(kMonitorScript);
+  runtime::endPage();
+}
+
 }  // namespace
 
 void PQloginverify::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
   runtime::PQuploadclassI_init(ctx);
+  // Another site's post changes nothing, the session included.
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   // Until the password matches, no page may read a previous user's keys.
   ctx.session.set("islongin", "false");
   for (const char* key : kLoginKeys) ctx.session.set(key, "");
 
   const std::string name = ctx.request["UserName"].toText();
-  const std::string password = ctx.request["password"].toText();
-  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
-
   const std::optional<db::Row> account = findActive(ctx, toLowerAscii(name));
+  const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
+  const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  // One who must wait is told what a wrong password is told, whatever the
+  // name, and neither tests a password nor counts: waiting tells nothing
+  // and a flood never makes the wait longer.
+  if (runtime::loginPaused(ctx, attempt)) refuse(ctx, kWrongPassword);
   if (account) {
-    const std::string accountKey = toLowerAscii((*account)["UserName"].toText());
-    // One who must wait is told what a wrong password is told, and his
-    // password is not tested: waiting tells nothing of it.
-    if (runtime::loginPaused(ctx, runtime::LoginKind::Staff, accountKey, address)) refuse(ctx, kWrongPassword);
-    const Value& stored = (*account)["UserPassWord"];
-    // The notifier's launch page has checked the password already and posts
-    // a one-time token in its place.
-    const Value source = ctx.request["source"];
-    const std::string token = ctx.request["token"].toText();
-    const bool tokenLogin = source.isText() && source.text() == "MONITOR" && !token.empty() &&
-                            runtime::takeLoginToken(ctx, token) == (*account)["UserName"].toText();
-    if (!tokenLogin && (stored.isNull() || !runtime::verifyPassword(password, stored.toText())))
-      refuseAccount(ctx, accountKey, address, kWrongPassword);
-
-    ctx.session.set("UserName", (*account)["UserName"]);
-    ctx.session.set("DepartMentID", (*account)["DepartMentID"]);
-    ctx.session.set("TureName", (*account)["TureName"]);
-    ctx.session.set("OADuty", (*account)["Duty"]);
-    ctx.session.set("islongin", "true");
-    runtime::takeStaffSignIn(ctx);
-    // A session is staff or customer, never both.
-    runtime::dropCustomer(ctx);
-    ctx.session.renewId();
-    runtime::clearLoginFailures(ctx, runtime::LoginKind::Staff, accountKey, address);
-
-    const Value hint = ctx.request["tishi"];
-    if (hint.isText() && hint.text() == "否")
-      ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
-    ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?",
-                     {address, ctx.session.get("UserName")});
-
-    if (!(source.isText() && source.text() == "MONITOR")) ctx.response.redirect("main.asp");
-    ctx.response.write(kMonitorScript);
-    runtime::endPage();
+    if (proves(ctx, *account)) signIn(ctx, *account, attempt);
+    runtime::recordLoginFailure(ctx, attempt);
+    refuse(ctx, kWrongPassword);
   }
 
-  // The database's comparison may find an active account the lower-cased
-  // one missed (trailing blanks): the password was not tested against it.
-  const db::Recordset active = ctx.db().query(
-      "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
-      {name});
-  if (!active.eof())
-    refuseAccount(ctx, toLowerAscii(active["UserName"].toText()), address, kWrongPassword);
-
-  runtime::recordLoginFailure(ctx, runtime::LoginKind::Staff, "", address);
+  // No account to test: the answer costs what a real check costs, and the
+  // failure counts under the address (or the account the database found).
+  runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
+  runtime::recordLoginFailure(ctx, attempt);
+  if (!accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =
       ctx.db().query("SELECT AccountState FROM ZQ_UserInfor WHERE UserName = ?", {name});
   if (any.eof()) refuse(ctx, kNoAccount);

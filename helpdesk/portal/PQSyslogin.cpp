@@ -9,7 +9,9 @@
 #include "platform/value/vb.h"
 #include "runtime/access/account_names.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/access/known_browser.h"
 #include "runtime/access/login_throttle.h"
+#include "runtime/access/other_site.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
@@ -63,26 +65,27 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
 }
 
 [[noreturn]] void signIn(runtime::PageContext& ctx) {
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::string account = vb::trim(ctx.request["username"].toText());
   const std::string password = ctx.request["password"].toText();
-  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
   const std::optional<db::Row> row = customerRow(ctx, account);
-  // Failures count under the name as typed whether or not it is an
-  // account, so that neither a wait nor the time of an answer tells which
-  // names exist.
-  const std::string accountKey = toLowerAscii(row ? (*row)["UserName"].toText() : account);
+  // A name that is no account counts under the address alone.
+  const runtime::LoginAttempt attempt = runtime::loginAttempt(
+      ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
   // The address as the sign-in has always spelled it.
   const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong, {}, {.page = "Messageboxreturn.asp"});
-  if (runtime::loginPaused(ctx, runtime::LoginKind::Customer, accountKey, address)) ctx.response.redirect(wrong);
+  // A wait is told what a wrong password is told, tests nothing and counts nothing.
+  if (runtime::loginPaused(ctx, attempt)) ctx.response.redirect(wrong);
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const bool matches = row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
                                                : runtime::verifyPasswordOfNoAccount(password);
   if (!matches) {
-    runtime::recordLoginFailure(ctx, runtime::LoginKind::Customer, accountKey, address);
+    runtime::recordLoginFailure(ctx, attempt);
     ctx.response.redirect(wrong);
   }
   runtime::signInCustomer(ctx, (*row)["UserName"]);
-  runtime::clearLoginFailures(ctx, runtime::LoginKind::Customer, accountKey, address);
+  runtime::clearLoginFailures(ctx, attempt);
+  runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }
 

@@ -7,10 +7,12 @@
 #include "helpdesk/portal/pages.h"
 
 #include <string>
+#include <utility>
 
 #include "helpdesk/portal/portal_boxes.h"
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
+#include "runtime/access/other_site.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
@@ -22,6 +24,8 @@ namespace lumora::helpdesk::portal {
 namespace {
 
 constexpr std::string_view kUnknown = "您输入的用户名不存在，请重新输入。";
+constexpr std::string_view kRecentlySent = "一小时内已发送过密码重置邮件，请查看您的邮箱或稍后再试。";
+constexpr std::string_view kOtherSite = "对不起,请在本系统的找回密码页面提交!";
 constexpr int kLinkSeconds = 3600;
 
 // The site's public address with one "/" at its end.
@@ -31,27 +35,38 @@ std::string siteRoot(const runtime::Settings& s) {
   return root;
 }
 
+// The mails of the key's hour as "<mails> <start of the hour>": the hour
+// the value holds, or a new one from now.
+std::pair<long long, Date> hourOf(const std::optional<std::string>& v, const Date& now) {
+  if (!v) return {0, now};
+  const auto blank = v->find(' ');
+  const std::optional<Date> from = blank == std::string::npos ? std::nullopt : Date::parse(v->substr(blank + 1));
+  if (!from || vb::dateDiff("s", *from, now) >= 3600) return {0, now};
+  return {std::atoll(v->c_str()), *from};
+}
+
 // Takes one of the mails the key may send within its hour, as one step on
-// every host: "<mails> <start of the hour>".
+// every host.
 bool takeMail(runtime::PageContext& ctx, const std::string& key, int perHour) {
   bool taken = false;
   const Date now = ctx.now();
   runtime::sharedValues(ctx).update(key, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
-    long long mails = 0;
-    Date start = now;
-    if (v) {
-      const auto blank = v->find(' ');
-      const std::optional<Date> from = blank == std::string::npos ? std::nullopt : Date::parse(v->substr(blank + 1));
-      if (from && vb::dateDiff("s", *from, now) < 3600) {
-        start = *from;
-        mails = std::atoll(v->c_str());
-      }
-    }
+    const auto [mails, start] = hourOf(v, now);
     taken = mails < perHour;
     if (!taken) return v;
     return std::to_string(mails + 1) + " " + start.iso();
   });
   return taken;
+}
+
+// Gives back a mail taken for a request that another quota then refused.
+void giveBackMail(runtime::PageContext& ctx, const std::string& key) {
+  const Date now = ctx.now();
+  runtime::sharedValues(ctx).update(key, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+    const auto [mails, start] = hourOf(v, now);
+    if (mails <= 0) return v;
+    return std::to_string(mails - 1) + " " + start.iso();
+  });
 }
 
 std::string mailBody(runtime::PageContext& ctx, const std::string& postedName, const std::string& link) {
@@ -67,6 +82,8 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQgetsysI_init(ctx);
+  // Another site's post mails nobody and changes nothing.
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, kOtherSite, "losepassword.asp");
   ctx.session.set("islongin", "false");
 
   const std::string name = ctx.request.form()["username"].toText();
@@ -81,13 +98,16 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
     runtime::reportError(ctx, "I_init", vberr::kInvalidCall, "The customer's e-mail address is not valid");
     runtime::endPage();
   }
-  // Past its mails an hour a request is told what an unknown name is told.
+  // A request past its hour's mails counts in neither quota, so refusals
+  // never stretch the wait.
   const runtime::Settings& settings = ctx.env.settings;
-  if (!takeMail(ctx, "PortalResetMails.address " + ctx.request.serverVariable("REMOTE_ADDR"),
-                settings.portalResetMailsPerAddress) ||
-      !takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
-                settings.portalResetMailsPerAccount))
-    runtime::messageBoxReturn(ctx, 0, kUnknown);
+  const std::string byAddress = "PortalResetMails.address " + ctx.request.serverVariable("REMOTE_ADDR");
+  if (!takeMail(ctx, byAddress, settings.portalResetMailsPerAddress)) runtime::messageBoxReturn(ctx, 0, kRecentlySent);
+  if (!takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
+                settings.portalResetMailsPerAccount)) {
+    giveBackMail(ctx, byAddress);
+    runtime::messageBoxReturn(ctx, 0, kRecentlySent);
+  }
   const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
   const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;
   const Value sent = runtime::cdonts(ctx, Value("客户服务中心登录密码"), Value(mailBody(ctx, name, link)), Value(address));

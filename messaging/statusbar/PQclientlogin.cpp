@@ -4,14 +4,19 @@
 #include "messaging/statusbar/notifier_account.h"
 #include "messaging/statusbar/pages.h"
 
-#include "runtime/text/html.h"
 #include "runtime/access/login_token.h"
+#include "runtime/access/other_site.h"
+#include "runtime/frame/boxes.h"
+#include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::messaging::statusbar {
 
 void PQclientlogin::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQclientlogin.I_init");
+  // Another site's request gets no page that would post on to the login
+  // check from here.
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::optional<NotifierAccount> account = checkNotifierAccount(ctx);
   // Refused: the post carries no token and the login check says why.
   const std::string token = account ? runtime::issueLoginToken(ctx, account->account) : std::string();

@@ -17,7 +17,8 @@ struct NotifierAccount {
   std::string duty;        // the position list
 };
 
-// The request's UserName and PassWord checked on the page connection.
+// The request's UserName and PassWord checked on the page connection;
+// another site's request is refused without a check.
 std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx);
 
 }  // namespace lumora::messaging::statusbar

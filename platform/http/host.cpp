@@ -1716,7 +1716,9 @@ std::string HostCore::buildHead(const Response& resp, const std::string* session
     if (!isToken(c.name)) continue;
     h += "Set-Cookie: " + c.name + '=' + cookieSafe(c.value);
     if (c.expires) h += "; expires=" + detail::httpDate(detail::localToTime(*c.expires));
-    h += "; path=/\r\n";
+    h += "; path=/";
+    if (c.guarded) h += secure ? "; HttpOnly; SameSite=Strict; Secure" : "; HttpOnly; SameSite=Strict";
+    h += "\r\n";
   }
   if (sessionId) {
     h += "Set-Cookie: ";

@@ -122,6 +122,9 @@ class Request {
 struct Cookie {
   std::string name, value;
   std::optional<Date> expires;
+  // Kept from scripts and other sites as the session cookie is: HttpOnly,
+  // SameSite=Strict, and Secure over TLS.
+  bool guarded = false;
 };
 
 class Response;

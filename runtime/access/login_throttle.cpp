@@ -1,13 +1,13 @@
 // Failed-login counts as shared values "<count> <time of the last
-// failure>", one per account and address and one per address. A count is
-// read halved once for every quiet period since its last failure, so the
-// values need no sweeping to forget.
+// failure>". A count is read halved once for every quiet period since its
+// last failure, so the values need no sweeping to forget.
 #include "runtime/access/login_throttle.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/access/known_browser.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/text/account_lists.h"
 
@@ -20,14 +20,6 @@ struct Failures {
 };
 
 std::string prefixOf(LoginKind kind) { return kind == LoginKind::Staff ? "LoginFailures." : "LoginFailures.customer."; }
-
-std::string addressKey(LoginKind kind, std::string_view address) {
-  return prefixOf(kind) + "address " + std::string(address);
-}
-
-std::string pairKey(LoginKind kind, std::string_view account, std::string_view address) {
-  return prefixOf(kind) + "pair " + std::string(address) + " " + accountKey(account);
-}
 
 Failures parse(const std::optional<std::string>& v) {
   if (!v) return {};
@@ -63,37 +55,48 @@ bool waits(PageContext& ctx, const std::optional<std::string>& value, int limit)
   return secondsSince(ctx, f) < wait;
 }
 
-void count(PageContext& ctx, const std::string& key) {
-  const std::string now = ctx.now().iso();
-  // Two failures at once, on one host or two, both count.
-  sharedValues(ctx).update(key, [&](const std::optional<std::string>& v) {
-    return std::to_string(fadedCount(ctx, parse(v)) + 1) + " " + now;
-  });
-}
-
 }  // namespace
 
-bool loginPaused(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view address) {
+LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account) {
   const Settings& s = ctx.env.settings;
-  const std::string byAddress = addressKey(kind, address);
-  if (account.empty()) return waits(ctx, sharedValues(ctx).get(byAddress), s.loginAddressFailuresBeforeDelay);
-  const std::string byPair = pairKey(kind, account, address);
-  const SharedValues::Found found = sharedValues(ctx).getMany({byPair, byAddress});
-  const auto valueOf = [&](const std::string& key) -> std::optional<std::string> {
-    const auto it = found.find(key);
-    return it == found.end() ? std::nullopt : std::optional<std::string>(it->second);
-  };
-  return waits(ctx, valueOf(byPair), s.loginFailuresBeforeDelay) ||
-         waits(ctx, valueOf(byAddress), s.loginAddressFailuresBeforeDelay);
+  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
+  const std::string prefix = prefixOf(kind);
+  if (account.empty()) return {{{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, false}}};
+  if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account))
+    return {{{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, true}}};
+  return {{{prefix + "pair " + address + " " + accountKey(account), s.loginFailuresBeforeDelay, true},
+           {prefix + "address " + address, s.loginAddressFailuresBeforeDelay, false}}};
 }
 
-void recordLoginFailure(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view address) {
-  if (!account.empty()) count(ctx, pairKey(kind, account, address));
-  count(ctx, addressKey(kind, address));
+LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, long long room) {
+  return {{{"LoginFailures.room " + std::to_string(room) + " " + accountKey(account),
+            ctx.env.settings.loginFailuresBeforeDelay, true}}};
 }
 
-void clearLoginFailures(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view address) {
-  sharedValues(ctx).remove(pairKey(kind, account, address));
+bool loginPaused(PageContext& ctx, const LoginAttempt& attempt) {
+  std::vector<std::string> keys;
+  for (const LoginAttempt::Count& c : attempt.counts) keys.push_back(c.key);
+  const SharedValues::Found found = sharedValues(ctx).getMany(keys);
+  for (const LoginAttempt::Count& c : attempt.counts) {
+    const auto it = found.find(c.key);
+    if (waits(ctx, it == found.end() ? std::nullopt : std::optional<std::string>(it->second), c.limit)) return true;
+  }
+  return false;
+}
+
+void recordLoginFailure(PageContext& ctx, const LoginAttempt& attempt) {
+  const std::string now = ctx.now().iso();
+  for (const LoginAttempt::Count& c : attempt.counts) {
+    // Two failures at once, on one host or two, both count.
+    sharedValues(ctx).update(c.key, [&](const std::optional<std::string>& v) {
+      return std::to_string(fadedCount(ctx, parse(v)) + 1) + " " + now;
+    });
+  }
+}
+
+void clearLoginFailures(PageContext& ctx, const LoginAttempt& attempt) {
+  for (const LoginAttempt::Count& c : attempt.counts)
+    if (c.forgotten) sharedValues(ctx).remove(c.key);
 }
 
 }  // namespace lumora::runtime::access

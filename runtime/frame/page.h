@@ -62,6 +62,9 @@ struct Settings {
   int loginAddressFailuresBeforeDelay = 50;
   int loginLongestDelaySeconds = 900;
   int loginQuietSeconds = 900;
+  // How long a browser's known-browser cookie, set at a sign-in, chooses
+  // its own failures over its address's to judge the next ones.
+  int knownBrowserDays = 180;
   // The password a new account gets when its form leaves the field empty;
   // no page shows it.
   std::string defaultUserPassword = "kadeb";

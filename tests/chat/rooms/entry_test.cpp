@@ -126,6 +126,34 @@ TEST_F(EntrySession, NotSignedInIsSentToTheEntryPage) {
   EXPECT_TRUE(s->get("room").isEmpty());
 }
 
+// Guesses at a room's password wait as sign-ins do, counted per account
+// and room, and never touch the sign-in counts.
+TEST_F(EntrySession, GuessesAtARoomPasswordWaitPerAccountAndRoom) {
+  const long long room = addRoom("密码室", kPassword), other = addRoom("二号", kPassword);
+  const auto guess = [&](Session& who, long long key, const std::string& password) {
+    return call(who, "/ChatMeeting/ISPassword.asp", {{"action", "CheckPass"}}, false, "POST",
+                {{"OAID", std::to_string(key)}, {"PassWord", password}});
+  };
+  env_.settings.loginAddressFailuresBeforeDelay = env_.settings.loginFailuresBeforeDelay;
+  auto s = browser("u1");
+  for (int i = 0; i < env_.settings.loginFailuresBeforeDelay; ++i)
+    EXPECT_THAT(guess(*s, room, "000" + std::to_string(i)).body, HasSubstr("密码错误"));
+  const Reply paused = guess(*s, room, kPassword);
+  EXPECT_FALSE(paused.location);
+  EXPECT_THAT(paused.body, HasSubstr("<font color=\"red\">密码错误</font>")) << "told what a wrong guess is told";
+  EXPECT_TRUE(s->get("room").isEmpty());
+  EXPECT_EQ(guess(*s, other, kPassword).location, "chat.asp") << "another room";
+  auto t = browser("u2");
+  EXPECT_EQ(guess(*t, room, kPassword).location, "chat.asp") << "another account";
+  // Neither the account's nor the address's sign-in count moved.
+  EXPECT_EQ(post("/loginverify.asp", {{"UserName", "u1"}, {"password", "pw-u1"}}).location, "main.asp");
+  // The wait is the sign-in's: a second after the fifth guess, and the
+  // guesses made during it counted nothing.
+  for (int i = 0; i < 20; ++i) guess(*s, room, "0000");
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(guess(*s, room, kPassword).location, "chat.asp");
+}
+
 TEST_F(EntrySession, TheFormTakesLongPasswords) {
   const std::string longPw(60, 'k');
   const long long room = addRoom("长密码", longPw);

@@ -1,6 +1,7 @@
 // Drives headless Chromium along the sign-in road: the entry page, the
-// login form with its client check, the sign-in as sa, the main window and
-// the logout. Usage: node login_browser.mjs <base url> <sa password>
+// login form with its client check, another site's flood of sign-ins that
+// shuts no one out, the sign-in as sa, the main window and the logout.
+// Usage: node login_browser.mjs <base url> <sa password>
 import { base, password, check, launchBrowser, raises } from '../../e2e/browser.mjs';
 
 const browser = await launchBrowser();
@@ -21,6 +22,24 @@ try {
   const alerted = await raises(page, () => page.click('input[name=btnlogin]'));
   check(alerted.startsWith('用户账号含有非法字符！'), 'an illegal account name is refused in the browser');
   check(loginForm.test(page.url()), 'the refused form stays on the page');
+
+  // A page of another site (localhost is not 127.0.0.1) has the browser
+  // post 55 unknown names. None counts, so sa's sign-in below, from the
+  // same address, does not wait.
+  const other = await browser.newPage();
+  await other.goto(base.replace('127.0.0.1', 'localhost') + '/login.asp?UrlFrom=default');
+  const flood = await other.evaluate(async (target) => {
+    const started = Date.now();
+    for (let i = 0; i < 55; ++i) {
+      await fetch(target, {
+        mode: 'no-cors', method: 'POST', body: 'UserName=nobody' + i + '&password=x',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      });
+    }
+    return Date.now() - started;
+  }, base + '/loginverify.asp');
+  console.log('the other site posted 55 names in ' + flood + ' ms');
+  await other.close();
 
   await page.fill('input[name=username]', 'sa');
   await page.fill('input[name=password]', password);

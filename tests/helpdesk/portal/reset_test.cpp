@@ -19,6 +19,8 @@ using testkit::Reply;
 
 const std::string kUnknown =
     "MessageBoxReturn.asp?msg=" + urlEncode("您输入的用户名不存在，请重新输入。");
+const std::string kRecentlySent =
+    "MessageBoxReturn.asp?msg=" + urlEncode("一小时内已发送过密码重置邮件，请查看您的邮箱或稍后再试。");
 const std::string kSent =
     "MessageBoxURL.asp?msg=" + urlEncode("密码发送到邮箱中。") + "&url=" + urlEncode("../first.htm");
 const std::string kGone = "对不起，该链接已经失效，请重新找回密码。";
@@ -52,8 +54,10 @@ class PortalReset : public testkit::PortalTest {
     addCustomer("kehu03", "Old_pw3", "1", "a@b.cn\r\nBcc: x@y.cn");
     if (sink_) sink_->take();
   }
-  Reply ask(const std::string& name, const std::string& address = "127.0.0.1") {
+  Reply ask(const std::string& name, const std::string& address = "127.0.0.1",
+            std::vector<std::pair<std::string, std::string>> headers = {}) {
     Request::Init init;
+    init.headers = std::move(headers);
     init.method = "POST";
     init.path = "/customerhome/systemfile/LosePassAction.asp";
     init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
@@ -65,7 +69,7 @@ class PortalReset : public testkit::PortalTest {
   bool mails(const std::string& name, const std::string& address) {
     const Reply r = ask(name, address);
     if (sink_) sink_->take();
-    return r.location != kUnknown;
+    return r.location != kUnknown && r.location != kRecentlySent;
   }
   // The token of the one mail sent since the last call.
   std::string mailedToken() {
@@ -177,6 +181,42 @@ TEST_F(PortalReset, AnAccountGetsThreeMailsAnHourAndAnAddressSendsTen) {
   for (int i = 1; i <= 10; ++i) EXPECT_TRUE(mails("many" + std::to_string(i), "10.0.0.9")) << i;
   EXPECT_FALSE(mails("many11", "10.0.0.9")) << "the address's eleventh";
   EXPECT_TRUE(mails("many11", "10.0.0.8"));
+}
+
+// A stranger's requests leave the owner told where the mail went, and a
+// request that one quota refuses takes nothing from the other.
+TEST_F(PortalReset, PastTheQuotaTheOwnerIsToldAMailWentOutAndNothingCounts) {
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(mails("kehu01", "10.0.0.66"));
+  EXPECT_EQ(ask("kehu01", "10.0.0.1").location, kRecentlySent);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ask("kehu01", "10.0.0.66").location, kRecentlySent);
+  // The stranger's address spent three of its ten on mails that went out.
+  for (int i = 1; i <= 8; ++i) addCustomer("many" + std::to_string(i), "Pw_1", "1", "m@lumora.cn");
+  for (int i = 1; i <= 7; ++i) EXPECT_TRUE(mails("many" + std::to_string(i), "10.0.0.66")) << i;
+  EXPECT_EQ(ask("many8", "10.0.0.66").location, kRecentlySent);
+  EXPECT_EQ(ask("nobody", "10.0.0.66").location, kUnknown) << "an unknown name is told so still";
+  if (sink_) sink_->take();
+}
+
+TEST_F(PortalReset, AnotherSitesRequestMailsNothingAndTakesNoMail) {
+  const std::string otherSite = "MessageBoxURL.asp?msg=" + urlEncode("对不起,请在本系统的找回密码页面提交!") +
+                                "&url=losepassword.asp";
+  const std::vector<std::pair<std::string, std::string>> fromElsewhere[] = {
+      {{"Sec-Fetch-Site", "cross-site"}}, {{"Origin", "null"}}, {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}}};
+  for (const auto& headers : fromElsewhere) {
+    session().set("islongin", "true");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ask("kehu01", "10.0.0.1", headers).location, otherSite);
+    EXPECT_EQ(session().get("islongin").toText(), "true") << "nothing changes";
+  }
+  if (sink_) {
+    EXPECT_TRUE(sink_->take().empty());
+  }
+  EXPECT_TRUE(mails("kehu01", "10.0.0.1"));
+  EXPECT_TRUE(mails("kehu01", "10.0.0.1"));
+  EXPECT_TRUE(mails("kehu01", "10.0.0.1")) << "the account's three are all there";
+  EXPECT_FALSE(mails("kehu01", "10.0.0.2"));
+  const Reply same = ask("nobody", "10.0.0.1", {{"Sec-Fetch-Site", "same-origin"}, {"Origin", "http://oa.lumora.test"},
+                                                 {"Host", "oa.lumora.test"}});
+  EXPECT_EQ(same.location, kUnknown);
 }
 
 TEST_F(PortalReset, ANewerLinkVoidsTheOlder) {

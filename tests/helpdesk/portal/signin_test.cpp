@@ -111,9 +111,11 @@ TEST_F(PortalSignIn, FailuresPauseTheCustomerFromThereButNotElsewhereNorTheStaff
   // A wait is told what a wrong password is told.
   EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customer(), "");
-  // A name that is no account waits alike, so waits tell no names.
+  // A name that is no account is told the same and counts under the
+  // address alone: it has no count of its own to wait for.
   EXPECT_EQ(customerLogin("nobody", "x1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customerLogin("nobody", "x2", "login", "10.0.0.9").location, kWrong);
+  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWrong) << "Bob still waits";
   // The account signs in from another address.
   EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.8").location, kSignedIn);
   // Staff of the same name and address are counted apart.

@@ -81,6 +81,8 @@ class FakePages final : public PageHandler {
       session.set("user", Value("sa"));
       session.renewId();
       resp.write("ok");
+    } else if (path == "/guarded.asp") {
+      resp.setCookie({"LumoraBrowser", "s.x", Date{2024, 3, 6, 0, 0, 0}, true});
     } else if (path == "/abandon.asp") {
       session.abandon();
     } else if (path == "/redirect.asp") {
@@ -984,6 +986,21 @@ TEST_P(Host, TheSessionCookieIsSecureOverTlsThroughATrustedBalancer) {
   EXPECT_TRUE(secureCookie("X-Forwarded-Proto: HTTPS\r\n"));
   EXPECT_FALSE(secureCookie("X-Forwarded-Proto: http\r\n"));
   EXPECT_FALSE(secureCookie(""));
+}
+
+// A page's guarded cookie is marked as the session cookie is.
+TEST_P(Host, AGuardedCookieIsHttpOnlyStrictAndSecureOverTls) {
+  const auto cookie = [&](const std::string& extra) {
+    Client c = client();
+    for (const auto& v : c.get("/guarded.asp", extra).all("Set-Cookie"))
+      if (v.rfind("LumoraBrowser=", 0) == 0) return v;
+    return std::string();
+  };
+  const std::string plain = cookie("");
+  EXPECT_NE(plain.find("; path=/; HttpOnly; SameSite=Strict"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("Secure"), std::string::npos);
+  restart([](HostOptions& o) { o.trustedProxies = {"127.0.0.1"}; });
+  EXPECT_NE(cookie("X-Forwarded-Proto: https\r\n").find("; HttpOnly; SameSite=Strict; Secure"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, Host,

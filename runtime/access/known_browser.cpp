@@ -1,0 +1,167 @@
+// Passes of the known-browser cookie: "<kind>.<account>.<id>.<issued>.<mac>"
+// joined by "~", the account in URL-safe base64, the id 16 random bytes in
+// hex, the issue time in seconds of the server's clock, the mac libsodium's
+// crypto_auth of the rest.
+#include "runtime/access/known_browser.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cassert>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/value/vb.h"
+#include "runtime/frame/shared_values.h"
+
+namespace lumora::runtime::access {
+namespace {
+
+using Key = std::array<unsigned char, crypto_auth_KEYBYTES>;
+
+constexpr std::string_view kKeyName = "KnownBrowser.key";
+constexpr long long kDaySeconds = 86400;
+
+void startSodium() {
+  static const bool ok = sodium_init() >= 0;
+  if (!ok) throw std::runtime_error("libsodium could not start");
+}
+
+char kindLetter(LoginKind kind) { return kind == LoginKind::Staff ? 's' : 'c'; }
+
+long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
+
+std::string hex(const unsigned char* bytes, std::size_t n) {
+  std::string out(n * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), bytes, n);
+  out.pop_back();
+  return out;
+}
+
+std::string base64(std::string_view bytes) {
+  constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    variant);
+  out.resize(out.find('\0'));
+  return out;
+}
+
+std::optional<Key> keyOf(const std::optional<std::string>& text) {
+  Key key;
+  std::size_t len = 0;
+  if (!text || sodium_hex2bin(key.data(), key.size(), text->data(), text->size(), nullptr, &len, nullptr) != 0 ||
+      len != key.size())
+    return std::nullopt;
+  return key;
+}
+
+// The key lives in the table on either engine, so that a restart of a host
+// on the embedded database keeps the browsers it knew.
+std::optional<Key> storedKey(PageContext& ctx) {
+  DatabaseSharedValues values(ctx.db());
+  return keyOf(values.get(kKeyName));
+}
+
+Key keyMadeOnce(PageContext& ctx) {
+  if (const std::optional<Key> key = storedKey(ctx)) return *key;
+  Key fresh;
+  randombytes_buf(fresh.data(), fresh.size());
+  const std::string freshText = hex(fresh.data(), fresh.size());
+  DatabaseSharedValues values(ctx.db());
+  // Two hosts making one at once keep the first.
+  values.update(kKeyName, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+    return keyOf(v) ? v : std::optional<std::string>(freshText);
+  });
+  const std::optional<Key> key = storedKey(ctx);
+  assert(key && "the key was just stored");
+  return *key;
+}
+
+struct Pass {
+  std::string signedPart;  // everything before the mac
+  std::string mac;
+  char kind = 0;
+  std::string account;  // as encoded
+  std::string id;
+  long long issued = 0;
+};
+
+std::string macOf(const Key& key, std::string_view text) {
+  unsigned char mac[crypto_auth_BYTES];
+  crypto_auth(mac, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key.data());
+  return base64(std::string_view(reinterpret_cast<const char*>(mac), sizeof mac));
+}
+
+std::optional<Pass> parsePass(std::string_view text) {
+  const std::vector<std::string> parts = vb::split(std::string(text), ".");
+  if (parts.size() != 5 || parts[0].size() != 1 || parts[2].size() != 32 || parts[3].empty() ||
+      parts[3].size() > 15 || parts[3].find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  Pass p;
+  p.kind = parts[0][0];
+  p.account = parts[1];
+  p.id = parts[2];
+  p.issued = std::stoll(parts[3]);
+  p.mac = parts[4];
+  p.signedPart = std::string(text.substr(0, text.rfind('.')));
+  return p;
+}
+
+bool holds(PageContext& ctx, const Key& key, const Pass& p) {
+  const std::string expected = macOf(key, p.signedPart);
+  if (expected.size() != p.mac.size() || sodium_memcmp(expected.data(), p.mac.data(), expected.size()) != 0)
+    return false;
+  const long long days = ctx.env.settings.knownBrowserDays;
+  return secondsOf(ctx.now()) - p.issued < days * kDaySeconds;
+}
+
+std::vector<Pass> passesOf(PageContext& ctx) {
+  std::vector<Pass> out;
+  const std::string cookie = ctx.request.cookies()[kKnownBrowserCookie].toText();
+  if (cookie.empty() || cookie.size() > 4096) return out;
+  for (const std::string& part : vb::split(cookie, "~"))
+    if (std::optional<Pass> p = parsePass(part)) out.push_back(std::move(*p));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
+  if (ctx.env.settings.knownBrowserDays <= 0 || account.empty()) return std::nullopt;
+  startSodium();
+  const std::string encoded = base64(toLowerAscii(account));
+  std::vector<Pass> mine;
+  for (Pass& p : passesOf(ctx))
+    if (p.kind == kindLetter(kind) && p.account == encoded) mine.push_back(std::move(p));
+  // A browser without a pass for the account costs no read of the key.
+  if (mine.empty()) return std::nullopt;
+  const std::optional<Key> key = storedKey(ctx);
+  if (!key) return std::nullopt;
+  for (const Pass& p : mine)
+    if (holds(ctx, *key, p)) return p.id;
+  return std::nullopt;
+}
+
+void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
+  const int days = ctx.env.settings.knownBrowserDays;
+  if (days <= 0 || account.empty()) return;
+  startSodium();
+  const Key key = keyMadeOnce(ctx);
+  const std::string encoded = base64(toLowerAscii(account));
+  std::vector<std::string> kept;
+  for (const Pass& p : passesOf(ctx))
+    if (!(p.kind == kindLetter(kind) && p.account == encoded) && holds(ctx, key, p))
+      kept.push_back(p.signedPart + "." + p.mac);
+  unsigned char id[16];
+  randombytes_buf(id, sizeof id);
+  const std::string signedPart = std::string(1, kindLetter(kind)) + "." + encoded + "." + hex(id, sizeof id) + "." +
+                                 std::to_string(secondsOf(ctx.now()));
+  kept.push_back(signedPart + "." + macOf(key, signedPart));
+  const std::size_t drop = kept.size() > kKnownBrowserPasses ? kept.size() - kKnownBrowserPasses : 0;
+  std::string value;
+  for (std::size_t i = drop; i < kept.size(); ++i) value += (value.empty() ? "" : "~") + kept[i];
+  ctx.response.setCookie({std::string(kKnownBrowserCookie), value, vb::dateAdd("d", days, ctx.now()), true});
+}
+
+}  // namespace lumora::runtime::access

@@ -1,0 +1,36 @@
+// The known-browser cookie: a successful sign-in leaves the browser a pass
+// for the account, so that its next attempts are judged by the failures of
+// that pass alone, never by what others at its address do. A pass admits
+// no one: it only chooses the count (login_throttle.h), so it outlives a
+// password change. Each pass holds the kind, the lower-cased account, a
+// random id and the issue time, signed with one key kept in the shared
+// values' table, which every host of the installation reads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/namespace.h"
+#include "runtime/frame/page.h"
+
+namespace lumora::runtime::access {
+
+// The cookie's name, and how many passes one browser keeps (a shared PC
+// signs several accounts in); the oldest goes first.
+inline constexpr std::string_view kKnownBrowserCookie = "LumoraBrowser";
+inline constexpr int kKnownBrowserPasses = 4;
+
+// The id of the request's pass for the account of the kind (any letter
+// case) when one is signed by the key and younger than
+// Settings::knownBrowserDays; nullopt for none, a tampered or expired one,
+// or one for another account.
+std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::string_view account);
+
+// After a sign-in to the account: sets the cookie with a new pass for it,
+// in place of any earlier one for it, beside the browser's other valid
+// passes.
+void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account);
+
+}  // namespace lumora::runtime::access
