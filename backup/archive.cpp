@@ -346,8 +346,12 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     std::uint64_t got = 0;
     int fd = -1;
     fs::path target;
+    std::function<void(std::uint64_t)> fits;
     if (!manifest) {
-      target = stage(name, size);
+      StagedMember staged = stage(name, size);
+      target = std::move(staged.file);
+      fits = std::move(staged.fits);
+      if (fits) fits(size);
       fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (fd < 0) systemFail("Cannot create", target);
     }
@@ -360,6 +364,14 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
       }
       got += static_cast<std::uint64_t>(n);
       if (got > size) break;
+      if (fits) {
+        try {
+          fits(got);
+        } catch (...) {
+          ::close(fd);
+          throw;
+        }
+      }
       h.add(buf.data(), static_cast<std::size_t>(n));
       if (manifest) {
         result.manifestText.append(buf.data(), static_cast<std::size_t>(n));

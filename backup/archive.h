@@ -84,17 +84,24 @@ class ArchiveRefused : public std::runtime_error {
 
 // Reads the archive once. For each member (a regular file, its name checked
 // and cut below the system folder's name) `stage` gives the file to write it
-// to, told the size the member declares; its size and SHA-256 are taken
-// while it streams. The manifest member is kept in memory. When it comes
-// first, `manifestFirst` sees it before anything is staged, and every later
-// member is refused before a byte of it is written unless the manifest
-// lists it with its size, and refused as soon as its content differs.
-// Throws ArchiveRefused on anything unexpected.
+// to, told the size the member declares, and the check of its room; its
+// size and SHA-256 are taken while it streams. The manifest member is kept
+// in memory. When it comes first, `manifestFirst` sees it before anything
+// is staged, and every later member is refused before a byte of it is
+// written unless the manifest lists it with its size, and refused as soon
+// as its content differs. Throws ArchiveRefused on anything unexpected.
 struct ReadResult {
   std::string manifestText;
   std::vector<MemberInfo> members;  // as read, manifest excluded
 };
-using StageMember = std::function<std::filesystem::path(const std::string& name, std::uint64_t size)>;
+struct StagedMember {
+  std::filesystem::path file;
+  // Told the size the member declares before a byte of it is written, then
+  // the bytes it has come to as it streams (before they are written);
+  // throws ArchiveRefused once they would not fit. None: no bound.
+  std::function<void(std::uint64_t bytes)> fits;
+};
+using StageMember = std::function<StagedMember(const std::string& name, std::uint64_t size)>;
 ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes, const StageMember& stage,
                        const std::function<void(const Manifest&)>& manifestFirst = {});
 

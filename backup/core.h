@@ -99,11 +99,27 @@ struct DatabaseName {
 };
 std::vector<DatabaseName> defaultDatabases();
 
+// The room of a file system: bytes free to this program, and its size.
+struct DiskSpace {
+  std::uint64_t free = 0, total = 0;
+};
+// The file system of the folder, as statvfs tells it.
+DiskSpace diskSpaceOf(const std::filesystem::path& folder);
+
+// The share of each file system a restore leaves free, in percent:
+// LUMORA_RESTORE_RESERVE, 5 when unset or not a number from 0 to 100.
+inline constexpr std::string_view kReserveSetting = "LUMORA_RESTORE_RESERVE";
+double restoreReserveFromEnvironment();
+
 // Settings a caller may change: tests name other databases, limits and
 // points where a failure is injected.
 struct Options {
   std::vector<DatabaseName> databases = defaultDatabases();
   std::uint64_t maxMemberBytes = std::uint64_t(1) << 40;
+  // What a restore's staging leaves free on each file system it writes to.
+  double restoreReservePercent = restoreReserveFromEnvironment();
+  // How the room of a folder's file system is read (diskSpaceOf when empty).
+  std::function<DiskSpace(const std::filesystem::path&)> diskSpace;
   std::function<Date()> now;  // the system clock when empty
   // Before each step that changes live data ("database:LumoraOA",
   // "file:<name>", "key"), once a database restore is under way

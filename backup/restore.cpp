@@ -6,6 +6,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -159,24 +162,51 @@ class Staging {
   fs::path files_, databases_, key_;
 };
 
-// Bytes free to this program on the file system of the folder.
-std::uint64_t freeBytes(const fs::path& folder) {
-  struct statvfs st {};
-  if (::statvfs(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
-  return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-}
+// The room a restore may stage into on the file system of a folder: what
+// is free now (so what was staged before is already counted) less the
+// reserve, which is a share of the whole file system.
+class Room {
+ public:
+  explicit Room(const Options& options) : options_(options) {}
 
-// The staging of the members needs room on the file systems they go to.
-// Refused before a byte is written: the sizes an archive declares may be
-// far beyond what it holds.
-void refuseWithoutRoom(const std::map<dev_t, std::pair<fs::path, std::uint64_t>>& needs) {
-  for (const auto& [device, need] : needs) {
-    const std::uint64_t free = freeBytes(need.first);
-    if (need.second > free)
-      throw ArchiveRefused("磁盘空间不足，无法还原：需要 " + std::to_string(need.second) + " 字节，可用 " +
-                           std::to_string(free) + " 字节");
+  struct Measure {
+    std::uint64_t room = 0, reserve = 0;
+  };
+  Measure at(const fs::path& folder) const {
+    const DiskSpace d = options_.diskSpace ? options_.diskSpace(folder) : diskSpaceOf(folder);
+    const double share = std::clamp(options_.restoreReservePercent, 0.0, 100.0) / 100.0;
+    const auto reserve = static_cast<std::uint64_t>(static_cast<long double>(d.total) * share);
+    return {d.free > reserve ? d.free - reserve : 0, reserve};
   }
-}
+
+  // The staging of all members together, per file system, when a leading
+  // manifest names them: refused before a byte is written, since the sizes
+  // an archive declares may be far beyond what it holds.
+  void refuseWithout(const std::map<dev_t, std::pair<fs::path, std::uint64_t>>& needs) const {
+    for (const auto& [device, need] : needs) {
+      const Measure m = at(need.first);
+      if (need.second > m.room) refuse(need.second, m);
+    }
+  }
+
+  // The check of one member as it starts and streams: its room is read as
+  // it starts, and the bytes it declares or comes to must stay within it.
+  std::function<void(std::uint64_t)> forMember(const fs::path& folder) const {
+    return [this, m = at(folder)](std::uint64_t bytes) {
+      if (bytes > m.room) refuse(bytes, m);
+    };
+  }
+
+ private:
+  [[noreturn]] void refuse(std::uint64_t need, const Measure& m) const {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%g", std::clamp(options_.restoreReservePercent, 0.0, 100.0));
+    throw ArchiveRefused("磁盘空间不足，无法还原：需要 " + std::to_string(need) + " 字节，可用 " +
+                         std::to_string(m.room) + " 字节（另留磁盘的 " + percent + "%，" + std::to_string(m.reserve) +
+                         " 字节，由 " + std::string(kReserveSetting) + " 设定）");
+  }
+  const Options& options_;
+};
 
 // The checks before anything live changes; throws ArchiveRefused.
 Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
@@ -423,6 +453,20 @@ std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
   return out;
 }
 
+DiskSpace diskSpaceOf(const fs::path& folder) {
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+  return {static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize, static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize};
+}
+
+double restoreReserveFromEnvironment() {
+  const char* v = std::getenv(std::string(kReserveSetting).c_str());
+  if (!v || !*v) return 5;
+  char* end = nullptr;
+  const double percent = std::strtod(v, &end);
+  return end && *end == '\0' && percent >= 0 && percent <= 100 ? percent : 5;
+}
+
 Outcome runRestore(const Installation& where, const fs::path& archive,
                    const std::function<void(std::string_view)>& status, const Options& options) {
   auto say = [&](std::string_view text) {
@@ -438,15 +482,17 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     Staging staging(where);
     Manifest manifest;
     try {
+      const Room room(options);
       const ReadResult read = readArchive(
           archive, options.maxMemberBytes,
-          [&](const std::string& n, std::uint64_t size) {
-            // An older archive names its members only at its end: each
-            // one is measured against the room as it comes.
-            refuseWithoutRoom(staging.needs({{n, size, ""}}));
-            return staging.pathFor(n);
+          [&](const std::string& n, std::uint64_t) {
+            // Every member, whatever the archive's layout (an older one
+            // names its members only at its end), is held to the room
+            // there is as it comes.
+            const fs::path file = staging.pathFor(n);
+            return StagedMember{file, room.forMember(staging.roomFor(n))};
           },
-          [&](const Manifest& m) { refuseWithoutRoom(staging.needs(m.members)); });
+          [&](const Manifest& m) { room.refuseWithout(staging.needs(m.members)); });
       const auto engine = engineFor(connectStringOf(where));
       manifest = verify(read, *engine, staging, options);
     } catch (const ArchiveRefused& e) {

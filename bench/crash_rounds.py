@@ -7,10 +7,13 @@ and every registration and every save whose answer arrived must be there,
 whole (each row carries a long remark made from its name, each file a
 content made from its record and title, so a torn row or file shows),
 every file any attachment row lists must be in the upload folder, and the
-database must pass its integrity check.
+database must pass its integrity check. Each round also counts the files
+under stored names that no row lists (the goal is none: a save writes its
+new files under temporary names until it commits) and the temporaries the
+start-up sweep left (those younger than --longest-save seconds).
 
   crash_rounds.py --server BIN --web DIR [--rounds N] [--writers N] [--file-writers N]
-                  [--engine sqlite|postgresql] [--pg "host=.. port=.. user=.."]
+                  [--engine sqlite|postgresql] [--pg "host=.. port=.. user=.."] [--longest-save S]
 """
 import argparse
 import hashlib
@@ -58,6 +61,8 @@ class Server:
     def start(self):
         self.port = free_port()
         env = dict(os.environ, LUMORA_SA_PASSWORD=SA_PASSWORD, LUMORA_REGISTRY_ROOT=self.registry)
+        if self.args.longest_save is not None:
+            env["LUMORA_LONGEST_SAVE_SECONDS"] = str(self.args.longest_save)
         log = open(os.path.join(self.work, "server.log"), "ab")
         self.proc = subprocess.Popen(
             [self.args.server, "--port", str(self.port), "--data", self.data, "--web", self.args.web],
@@ -399,6 +404,21 @@ def verify_files(check, uploads, acked_saves, keep_going):
     return len(listed), len(missing)
 
 
+def unlisted_files(check, uploads):
+    """The files under stored names in the upload folder that no row lists,
+    and the temporaries there."""
+    listed = {r[0].lower() for r in check.query(LISTED)}
+    unlisted, temporaries = [], 0
+    for name in os.listdir(uploads):
+        if not os.path.isfile(os.path.join(uploads, name)):
+            continue
+        if name.startswith(".upload-"):
+            temporaries += 1
+        elif name.lower() not in listed:
+            unlisted.append(name)
+    return sorted(unlisted), temporaries
+
+
 def verify(check, acked_all):
     rows = check.rows()
     found = {}
@@ -429,6 +449,8 @@ def main():
     p.add_argument("--engine", choices=["sqlite", "postgresql"], default="sqlite")
     p.add_argument("--pg", default="")
     p.add_argument("--max-wait", type=float, default=2.0, help="longest run before the kill, seconds")
+    p.add_argument("--longest-save", type=int, default=None,
+                   help="LUMORA_LONGEST_SAVE_SECONDS of the server (its default when not given)")
     args = p.parse_args()
     work = tempfile.mkdtemp(prefix="lumora-crash-")
     server = Server(args, work)
@@ -448,6 +470,7 @@ def main():
         acked_all, tried_total = [], 0
         acked_saves = {"meetings": [], "requests": [], "requests edited": []}
         saves_tried, listed, missing, rounds_missing = 0, 0, 0, 0
+        unlisted, temporaries, most_unlisted, most_temporaries = [], 0, 0, 0
         started = time.monotonic()
         for r in range(1, args.rounds + 1):
             stop = threading.Event()
@@ -482,17 +505,23 @@ def main():
             listed, now_missing = verify_files(check, uploads, acked_saves, args.keep_going)
             rounds_missing += 1 if now_missing > missing else 0
             missing = now_missing
+            unlisted, temporaries = unlisted_files(check, uploads)
+            most_unlisted = max(most_unlisted, len(unlisted))
+            most_temporaries = max(most_temporaries, temporaries)
             print("round %d: %d acknowledged, %d stored in all, %d saves with files acknowledged, %d files listed,"
-                  " %d missing, integrity %s" % (r, len(acked), rows, len(saved["meetings"]) + len(saved["requests"]),
-                                                 listed, missing, integrity), flush=True)
+                  " %d missing, %d unlisted under stored names%s, %d temporaries left, integrity %s"
+                  % (r, len(acked), rows, len(saved["meetings"]) + len(saved["requests"]), listed, missing,
+                     len(unlisted), " (e.g. %s)" % unlisted[:3] if unlisted else "", temporaries, integrity),
+                  flush=True)
         print("%s: %d rounds in %.0f s, %d registrations acknowledged, %d sent; %d saves with files acknowledged"
               " (%d meetings, %d requests, %d of them edited to replace a file under its name), %d sent,"
-              " %d files listed, %s"
+              " %d files listed, %s; %d unlisted under stored names at the end (%d at most after a round),"
+              " %d temporaries left (%d at most)"
               % (args.engine, args.rounds, time.monotonic() - started, len(acked_all), tried_total,
                  len(acked_saves["meetings"]) + len(acked_saves["requests"]), len(acked_saves["meetings"]),
                  len(acked_saves["requests"]), len(acked_saves["requests edited"]), saves_tried, listed,
                  "%d missing after %d of the kills" % (missing, rounds_missing) if missing
-                 else "none missing, lost or torn"))
+                 else "none missing, lost or torn", len(unlisted), most_unlisted, temporaries, most_temporaries))
     finally:
         if server.proc and server.proc.poll() is None:
             server.kill()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -124,6 +125,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
+  number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
 }
 
 // The address the links of mails name when LUMORA_SITE_URL names none:
@@ -266,14 +268,6 @@ int main(int argc, char** argv) {
   auto factory = db::defaultFactory();
   if (!prepareDatabaseOf(component, *factory)) return 1;
   if (o.prepareOnly) return 0;
-  // Files of saves that committed just before the last stop may still
-  // wait under their temporary names.
-  try {
-    runtime::completeFileMoves(*factory->open(component.ConnectString()), uploadRoot);
-  } catch (const std::exception& e) {
-    std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
-  }
-
   // SIGINT and SIGTERM stop the host; SIGHUP restarts the web application
   // (the set-up tool's restart script sends it), so the next page reads
   // the connection text anew. One thread takes them; the mask is set
@@ -307,7 +301,15 @@ int main(int argc, char** argv) {
   runtime::makePrivate(o.data);
   const fs::path uploadsInData = env.settings.uploadRoot.lexically_relative(o.data);
   if (uploadsInData.empty() || *uploadsInData.begin() == "..") runtime::makePrivate(env.settings.uploadRoot);
-  runtime::removeInterruptedUploads(env.settings.uploadRoot, started);
+  // Files of saves that committed just before the last stop may still wait
+  // under their temporary names; those of saves it cut short go, unless
+  // young enough to be another host's save under way.
+  try {
+    runtime::sweepUploadFolder(*factory->open(component.ConnectString()), env.settings.uploadRoot,
+                               started - std::chrono::seconds(std::max(env.settings.longestSaveSeconds, 0)));
+  } catch (const std::exception& e) {
+    std::cerr << "The waiting upload files could not be put in place: " << e.what() << "\n";
+  }
   env.settings.registryRoot = registryRoot;
 
   env.log = &log;

@@ -1,26 +1,16 @@
 // Saves a posted mail: a new mail or the user's own draft rewritten in
 // place, sent ("1") or kept as a draft ("0"), with its attachments and
 // pictures; a reply marks its source mail replied for the user.
-#include <filesystem>
-
 #include "messaging/mail/attachments.h"
 #include "messaging/mail/mail_store.h"
 #include "messaging/mail/pages.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/messages/mail_store.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 
 namespace lumora::messaging::mail {
 namespace {
-
-void removeStored(runtime::PageContext& ctx, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    std::error_code ec;
-    std::filesystem::remove(runtime::uploadPath(ctx, {name}), ec);
-  }
-}
 
 // The source mail of a reply gets the replier's replied mark.
 void markReplied(runtime::PageContext& ctx, const Mail& source) {
@@ -58,9 +48,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
   const std::optional<Mail> source = visibleMail(ctx, up.Form("ZQID"));
   const bool forward = up.Form("isToOther").toText() == "1";
 
-  SavedFiles files;
-  try {
-    auto tx = ctx.db().begin();
+  runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
     const runtime::RecipientList to = recipientsOf(ctx, posted);
     const std::vector<Value> values = {up.Form("EmailSubject"), up.Form("EmailContent"),
                                        ctx.session["UserName"],  up.Form("ImpDegree"),
@@ -85,14 +73,8 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
     }
     saveattach(ctx, up, key, draft.has_value(), source, files);
     if (source && !forward) markReplied(ctx, *source);
-    tx.commit();
-  } catch (const EndPage&) {
-    throw;
-  } catch (...) {
-    removeStored(ctx, files.written);
-    throw;
-  }
-  removeStored(ctx, files.freed);
+    return true;
+  });
   runtime::msgSessionURL(ctx, 0, status == "1" ? "邮件发送成功！" : "邮件保存成功！");
 }
 

@@ -47,7 +47,7 @@ void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 
 // Removes attachment n of the draft being saved; the file goes after the commit.
 void removeAttachment(runtime::PageContext& ctx, long long key, const Value& owner,
-                      const Value& serial, SavedFiles& files) {
+                      const Value& serial, runtime::FileChanges& files) {
   const auto ownerKey = mailKey(owner), number = mailKey(serial);
   if (!ownerKey || *ownerKey != key || !number) return;
   const db::Recordset rs = ctx.db().query(
@@ -57,12 +57,12 @@ void removeAttachment(runtime::PageContext& ctx, long long key, const Value& own
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",
                    {Value(key), Value(*number)});
   for (const auto& row : rs)
-    if (isPlainName(row["FileName"].toText())) files.freed.push_back(row["FileName"].toText());
+    if (isPlainName(row["FileName"].toText())) files.release(row["FileName"].toText());
 }
 
 // Takes over an attachment of the forwarded mail under this mail's name.
 void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
-              const std::string& sourceName, SavedFiles& files) {
+              const std::string& sourceName, runtime::FileChanges& files) {
   if (!isPlainName(sourceName)) return;
   const db::Recordset rs = ctx.db().query(
       "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND FileName = ?",
@@ -77,11 +77,9 @@ void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
   } else {
     from = runtime::uploadPath(ctx, {sourceName});
   }
-  if (!fs::is_regular_file(from)) return;
   const long long serial = nextSerial(ctx, key);
   const std::string name = storedName(key, serial, extensionOf(sourceName));
-  fs::copy_file(from, runtime::uploadPath(ctx, {name}), fs::copy_options::overwrite_existing);
-  files.written.push_back(name);
+  if (!runtime::placeCopy(ctx, from, name, files)) return;
   ctx.db().execute(
       "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle)"
       " VALUES (?, ?, ?, ?)",
@@ -89,15 +87,14 @@ void takeOver(runtime::PageContext& ctx, long long key, const Mail& source,
 }
 
 void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
-                  SavedFiles& files) {
+                  runtime::FileChanges& files) {
   if (!up.FileItem) return;
   for (std::size_t i = 1; i < up.FileItem->size(); ++i) {
     const std::string& field = (*up.FileItem)[i];
     const std::string ext = up.Form(field + "_Ext").toText();
     const long long serial = nextSerial(ctx, key);
-    Value name(storedName(key, serial, ext.empty() ? "" : "." + ext));
-    if (!up.Save(field, name)) continue;  // no content, too large: no row
-    files.written.push_back(name.toText());
+    const Value name(storedName(key, serial, ext.empty() ? "" : "." + ext));
+    if (!runtime::placeUpload(ctx, up, field, name.toText(), files)) continue;  // no content, too large: no row
     const std::string suffix = field.size() > 6 ? field.substr(6) : std::string();
     ctx.db().execute(
         "INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle)"
@@ -109,7 +106,7 @@ void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 }  // namespace
 
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
-                bool draftSaved, const std::optional<Mail>& source, SavedFiles& files) {
+                bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files) {
   savePictures(ctx, up, key);
   if (up.FormItem) {
     // The hidden fields of a ticked box follow it: they are found by place.

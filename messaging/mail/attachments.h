@@ -10,19 +10,17 @@
 #include <vector>
 
 #include "messaging/mail/mail_store.h"
+#include "runtime/files/attachment_store.h"
 #include "runtime/frame/page.h"
 #include "runtime/files/upload.h"
 
 namespace lumora::messaging::mail {
 
-struct SavedFiles {
-  std::vector<std::string> written;  // stored during the save: removed again if it fails
-  std::vector<std::string> freed;    // attachments removed: deleted once the save has committed
-};
-
 // Runs inside the save's transaction. `draftSaved` says whether the row was
 // an existing draft of the user (only then can its attachments be removed).
+// New files wait for the commit under temporary names (the attachment
+// store's journaled path); removed ones go once it commits.
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey,
-                bool draftSaved, const std::optional<Mail>& source, SavedFiles& files);
+                bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files);
 
 }  // namespace lumora::messaging::mail

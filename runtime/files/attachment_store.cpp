@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "platform/value/vb.h"
 #include "runtime/access/password.h"
@@ -50,7 +52,6 @@ long long nextSerial(db::Connection& conn, const AttachmentTable& t, long long o
 // Whether the save gives the name a file again, so that its old file is
 // not removed after the commit but replaced.
 bool isGivenAgain(const FileChanges& changes, const std::string& name) {
-  if (std::find(changes.placed().begin(), changes.placed().end(), name) != changes.placed().end()) return true;
   return std::any_of(changes.moves().begin(), changes.moves().end(),
                      [&](const FileChanges::Move& m) { return m.stored == name; });
 }
@@ -77,6 +78,31 @@ void syncFolderOf(const fs::path& file) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// The journal row of a file the save wrote under `temporary`; it commits
+// or rolls back with the save.
+void journal(PageContext& ctx, const std::string& temporary, const std::string& stored, FileChanges& changes) {
+  const fs::path root = ctx.env.settings.uploadRoot;
+  ctx.db().execute("INSERT INTO OA_FileMove (TempName, StoredName) VALUES (?, ?)",
+                   {uploadPath(ctx, {temporary}).lexically_relative(root).generic_string(),
+                    uploadPath(ctx, {stored}).lexically_relative(root).generic_string()});
+  changes.move({temporary, stored, ctx.db().lastInsertId("OA_FileMove")});
+}
+
+// Copies the file to a new name (never over another file), bytes and
+// folder entry on disk before the journal row can commit.
+void copyNew(const fs::path& source, const fs::path& target) {
+  fs::copy_file(source, target);
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    throw fs::filesystem_error("fsync", target, std::error_code(EIO, std::generic_category()));
+  }
+  syncFolderOf(target);
 }
 
 void removeUpload(PageContext& ctx, const std::string& name) {
@@ -145,8 +171,6 @@ std::vector<Value> tickedValuesAfter(const UpLoadClass& up, std::size_t places) 
   return out;
 }
 
-void FileChanges::place(std::string stored) { placed_.push_back(std::move(stored)); }
-
 void FileChanges::move(Move m) { moves_.push_back(std::move(m)); }
 
 void FileChanges::release(std::string stored) {
@@ -156,20 +180,25 @@ void FileChanges::release(std::string stored) {
 bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
                  FileChanges& changes) {
   assert(ctx.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
-  const fs::path target = uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
-  switch (up.SaveNew(field, storedName)) {
-    case UpLoadClass::NewFile::NoFile: return false;
-    case UpLoadClass::NewFile::Written: changes.place(storedName); return true;
-    case UpLoadClass::NewFile::NameTaken: break;
-  }
+  uploadPath(ctx, {storedName});  // refuses a name that would leave the folder
   const std::string temporary = temporaryName();
-  if (up.SaveNew(field, temporary) != UpLoadClass::NewFile::Written)
-    throw VbError(vberr::kInvalidCall, "The upload could not be kept for its save");
-  const fs::path root = ctx.env.settings.uploadRoot;
-  ctx.db().execute("INSERT INTO OA_FileMove (TempName, StoredName) VALUES (?, ?)",
-                   {uploadPath(ctx, {temporary}).lexically_relative(root).generic_string(),
-                    target.lexically_relative(root).generic_string()});
-  changes.move({temporary, storedName, ctx.db().lastInsertId("OA_FileMove")});
+  switch (up.SaveNew(field, temporary)) {
+    case UpLoadClass::NewFile::NoFile: return false;
+    case UpLoadClass::NewFile::Written: break;
+    case UpLoadClass::NewFile::NameTaken: throw VbError(vberr::kInvalidCall, "The upload could not be kept for its save");
+  }
+  journal(ctx, temporary, storedName, changes);
+  return true;
+}
+
+bool placeCopy(PageContext& ctx, const fs::path& source, const std::string& storedName, FileChanges& changes) {
+  assert(ctx.db().inTransaction() && "a file waiting for the commit is journaled in its transaction");
+  uploadPath(ctx, {storedName});
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(source, ec))) return false;
+  const std::string temporary = temporaryName();
+  copyNew(source, uploadPath(ctx, {temporary}));
+  journal(ctx, temporary, storedName, changes);
   return true;
 }
 
@@ -241,7 +270,6 @@ void commitFiles(PageContext& ctx, const FileChanges& changes) {
 }
 
 void discardFiles(PageContext& ctx, const FileChanges& changes) {
-  for (const std::string& name : changes.placed()) removeUpload(ctx, name);
   for (const FileChanges::Move& m : changes.moves()) removeUpload(ctx, m.temporary);
 }
 
@@ -262,6 +290,17 @@ int completeFileMoves(db::Connection& conn, const fs::path& uploadRoot) {
     conn.execute("DELETE FROM OA_FileMove WHERE MoveID = ?", {row["MoveID"]});
   }
   return done;
+}
+
+UploadSweep sweepUploadFolder(db::Connection& conn, const fs::path& uploadRoot, fs::file_time_type before) {
+  UploadSweep sweep;
+  sweep.completed = completeFileMoves(conn, uploadRoot);
+  // A row whose rename failed keeps its file for the next start.
+  std::set<fs::path> journaled;
+  for (const auto& row : conn.query("SELECT TempName FROM OA_FileMove ORDER BY MoveID"))
+    if (const std::optional<fs::path> p = belowRoot(uploadRoot, row["TempName"].toText())) journaled.insert(p->lexically_normal());
+  sweep.removed = removeInterruptedUploads(uploadRoot, before, journaled);
+  return sweep;
 }
 
 UpLoadClass readSavePost(PageContext& ctx, std::string_view folder, std::string_view connection) {

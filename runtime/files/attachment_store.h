@@ -1,18 +1,18 @@
 // The attachment rows of records and the files they name, for every save
 // that keeps attachments beside a record (official documents, meetings,
-// the help desk, articles, the knowledge base): the stored rows with their
-// delete boxes, the removal of ticked rows, the storing of posted files
-// under the next serial number, and the file work around the transaction.
-// A save puts each new file in place under its stored name, written and
-// flushed, before the transaction that lists it commits. Where a file of
-// that name is there already (the one the save replaces, when a freed
-// serial number is given again, or one a crash left), the new file waits
-// under a temporary name, and a row of OA_FileMove, committed with the
-// save, has the commit or else the next start put it in place. The save
+// the help desk, articles, the knowledge base, mail): the stored rows with
+// their delete boxes, the removal of ticked rows, the storing of posted
+// files under the next serial number, and the file work around the
+// transaction. A save writes each new file, flushed, under a temporary
+// name, and a row of OA_FileMove in its own transaction names the file's
+// stored name: no file takes a stored name before the commit that lists
+// it. The commit's end, or else the next start, renames it into place
+// (over the old file of a name given again) and forgets the row. The save
 // frees the names of the rows it removed. After the commit the freed files
 // go, after a rollback the new ones: a failed save leaves every stored file
 // as it was, and a crash at any moment leaves no committed row naming a
-// file that is missing (at worst a new file that no row names).
+// file that is missing and no file under a stored name that no committed
+// row names (only a temporary, which the start-up sweep removes).
 #pragma once
 
 #include <cstddef>
@@ -99,29 +99,28 @@ class FileChanges {
     std::string temporary, stored;
     Value journal;
   };
-  // A file the save put in place, which goes again unless it commits.
-  void place(std::string stored);
   void move(Move m);
   // A file a removed row named, which goes once the save commits.
   void release(std::string stored);
-  const std::vector<std::string>& placed() const { return placed_; }
   const std::vector<Move>& moves() const { return moves_; }
   const std::vector<std::string>& freed() const { return freed_; }
 
  private:
-  std::vector<std::string> placed_;
   std::vector<Move> moves_;
   std::vector<std::string> freed_;
 };
 
-// Puts the posted file of `field` in place under `storedName` (or, when a
-// file of that name is there, has it wait for the commit as the store's
-// summary says) and records it. Needs the save's open transaction. False
-// when the reader stored nothing (no file, an empty or refused one). A
-// stored name that would leave the upload folder is refused with the
-// standard error.
+// Has the posted file of `field` wait under a temporary name, journaled
+// for `storedName`, for the commit, and records it. Needs the save's open
+// transaction. False when the reader stored nothing (no file, an empty or
+// refused one). A stored name that would leave the upload folder is
+// refused with the standard error.
 bool placeUpload(PageContext& ctx, UpLoadClass& up, std::string_view field, const std::string& storedName,
                  FileChanges& changes);
+// The same for a copy of a file already stored (an attachment a forwarded
+// mail takes over); false when `source` is no regular file.
+bool placeCopy(PageContext& ctx, const std::filesystem::path& source, const std::string& storedName,
+               FileChanges& changes);
 
 // Holds the owner row for the rest of the transaction (the update takes
 // its lock), so that saves of one record number their files in turn.
@@ -156,11 +155,20 @@ struct Refusal {
   std::string_view text;
 };
 
-// At a start, before anything is served: puts in place the files of saves
-// that committed but stopped before they could, from their OA_FileMove
-// rows, and forgets the rows. Names are taken below `uploadRoot` only.
-// Returns how many files it put in place.
+// Puts in place the files of saves that committed but stopped before they
+// could, from their OA_FileMove rows, and forgets the rows. Names are
+// taken below `uploadRoot` only. Returns how many files it put in place.
 int completeFileMoves(db::Connection& conn, const std::filesystem::path& uploadRoot);
+
+// The sweep of a start, before anything is served: completeFileMoves, then
+// the temporaries no journal row names that were last written before
+// `before` go (those of saves a stop cut short). A younger one may belong
+// to a save another host sharing the folder is still running.
+struct UploadSweep {
+  int completed = 0, removed = 0;
+};
+UploadSweep sweepUploadFolder(db::Connection& conn, const std::filesystem::path& uploadRoot,
+                              std::filesystem::file_time_type before);
 
 // The start of a page that saves a posted form with its files: the page's
 // includes (the connection's under `connection`), then the post read with

@@ -2,6 +2,7 @@
 // rules.
 #include "runtime/files/file_access.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -71,7 +72,7 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
       case FileAnswer::NotListed: break;
     }
   }
-  return !listed && ctx.session.get("islongin").toText() == "true";
+  return !listed && ctx.session.get("islongin").toText() == "true" && isEditorPictureName(storedName);
 }
 
 // A picture that a page shows many times is decided once.
@@ -127,6 +128,19 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
   const bool open = decideAfresh(env, session, storedName);
   answerCache().put(std::move(key), open, writes, now);
   return open;
+}
+
+bool isEditorPictureName(std::string_view name) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto plain = [&](char c) {
+    return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+  };
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= 14) return false;
+  if (!std::all_of(name.begin(), name.begin() + 14, digit)) return false;
+  if (!std::all_of(name.begin() + 14, name.begin() + static_cast<std::ptrdiff_t>(dot), plain)) return false;
+  const std::string ext = toLowerAscii(std::string(name.substr(dot + 1)));
+  return ext == "gif" || ext == "jpg" || ext == "png" || ext == "bmp";
 }
 
 bool uploadGuardIsQuick(Environment& env) {

@@ -3,8 +3,10 @@
 // file decide, by the listings and rules the modules register with their
 // pages (PageRegistry::addFileListing, addFileRule): the file opens when one
 // of them opens it; the rows of all listings are found in one statement. A
-// file no record lists (a picture put into rich text through the editor)
-// opens to signed-in staff only. A change of a record's readers takes
+// file no record lists opens to signed-in staff only when it is a picture
+// the editor stored for rich text (isEditorPictureName); any other answers
+// as missing, so a file a cut-short save or an older version left under a
+// stored name opens to nobody. A change of a record's readers takes
 // effect at once: on a server engine every request is decided afresh; on
 // the embedded one an answer is kept only while this process has written
 // nothing since (and two seconds at most, for writers outside it).
@@ -24,6 +26,11 @@ namespace lumora::runtime::files {
 // copy of the session's sign-in keys, so that none writes into it; a staff
 // session counts only while its account is staff (states "1" and "2").
 bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName);
+
+// Whether the stored name has the form the editor's picture dialog gives:
+// fourteen digits of the time, the account (letters, digits, "_" and "-"),
+// and a picture extension, directly in the upload folder.
+bool isEditorPictureName(std::string_view storedName);
 
 // Whether the guard reads the embedded database (the connection text the
 // pages use names it), which answers without waiting on another server.

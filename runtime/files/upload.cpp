@@ -260,7 +260,8 @@ void writeReplacing(const std::filesystem::path& path, std::string_view data) {
 
 }  // namespace
 
-int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before,
+                             const std::set<std::filesystem::path>& keep) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec))) return 0;
@@ -276,7 +277,8 @@ int removeInterruptedUploads(const std::filesystem::path& folder, std::filesyste
                         std::all_of(name.begin() + 7, name.end() - 5, [](char c) {
                           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
                         });
-    if ((temporary || staged) && it->last_write_time(ec) < before) left.push_back(it->path());
+    if ((temporary || staged) && it->last_write_time(ec) < before && !keep.contains(it->path().lexically_normal()))
+      left.push_back(it->path());
   }
   int removed = 0;
   for (const fs::path& p : left)

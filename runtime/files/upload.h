@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,11 @@ struct MultipartPart {
 std::vector<MultipartPart> splitMultipart(std::string_view body);
 
 // Removes what interrupted saves left in the upload folder and below it:
-// the reader's temporary files (".upload-*") and files staged under
-// temporary names by earlier versions ("upload-*.part"), when they were
-// last written before `before` (the start of this run). Returns how many.
-int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before);
+// the temporary files (".upload-*") and files staged under temporary names
+// by earlier versions ("upload-*.part"), when they were last written before
+// `before`, except the files `keep` names. Returns how many.
+int removeInterruptedUploads(const std::filesystem::path& folder, std::filesystem::file_time_type before,
+                             const std::set<std::filesystem::path>& keep = {});
 
 class UpLoadClass {
  public:

@@ -92,6 +92,9 @@ struct Settings {
   // The largest title picture an article save stores (the reader streams
   // at most as many bytes).
   long long articlePictureMaxBytes = 7500000;
+  // The longest a save may run: the start-up sweep leaves younger
+  // temporary upload files, which may be another host's save under way.
+  int longestSaveSeconds = 3600;
 };
 
 // What all pages of the process share.

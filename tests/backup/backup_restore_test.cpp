@@ -435,7 +435,7 @@ TEST_F(BackupRun, AMemberOutsideTheManifestIsRefusedBeforeItIsWritten) {
         hostile, std::uint64_t(1) << 40,
         [&](const std::string& name, std::uint64_t) {
           staged.push_back(name);
-          return scratch / std::to_string(staged.size());
+          return StagedMember{scratch / std::to_string(staged.size()), {}};
         },
         [&](const Manifest&) { manifestSeen = true; });
     ADD_FAILURE() << "the archive was read whole";
@@ -445,6 +445,124 @@ TEST_F(BackupRun, AMemberOutsideTheManifestIsRefusedBeforeItIsWritten) {
   EXPECT_TRUE(manifestSeen);
   EXPECT_THAT(staged, ElementsAre());
   EXPECT_TRUE(fs::is_empty(scratch));
+}
+
+// ---------------------------------------------------------------- room on the disk
+
+// A disk of 10 MiB with 3.5 MiB free before the restore, whose free space
+// shrinks by what the run writes (all of it lies under the test's folder),
+// and a reserve of 10 %: 2.5 MiB may be staged.
+class RestoreRoom : public BackupRun {
+ public:
+  static constexpr std::uint64_t kMiB = 1 << 20;
+  static constexpr std::uint64_t kTotal = 10 * kMiB;
+  static constexpr std::uint64_t kFree = 7 * kMiB / 2;
+
+ protected:
+  std::uint64_t bytesBelow(const fs::path& folder) const {
+    std::uint64_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file()) n += e.file_size();
+    return n;
+  }
+
+  // Runs the restore on the small disk; the most it had staged at once.
+  std::uint64_t restoreOnTheSmallDisk(const fs::path& archive, Outcome& o) {
+    const std::uint64_t before = bytesBelow(tmp_.path());
+    std::uint64_t most = 0;
+    options_.restoreReservePercent = 10;
+    options_.diskSpace = [&](const fs::path&) {
+      const std::uint64_t staged = bytesBelow(tmp_.path()) - before;
+      most = std::max(most, staged);
+      return DiskSpace{staged > kFree ? 0 : kFree - staged, kTotal};
+    };
+    o = restore(nullptr, archive);
+    return most;
+  }
+};
+
+struct LayoutCase {
+  std::string name;
+  std::function<void(std::vector<Entry>&)> layout;
+  std::uint64_t staged;  // the most staged at once before the refusal
+  std::string shown;
+};
+class RoomLayouts : public RestoreRoom, public ::testing::WithParamInterface<LayoutCase> {};
+
+// Six members of 1 MiB each (zeros: the archive stays small) come before
+// the rest. Each member is held to the free space as it starts less the
+// reserve, so that what was staged before counts once: two are staged,
+// the third is refused with the 0.5 MiB left; a leading manifest is
+// measured whole before a byte is staged.
+TEST_P(RoomLayouts, AMemberPastTheFreeSpaceLessTheReserveIsRefused) {
+  ASSERT_TRUE(backup().ok);
+  std::vector<Entry> entries = listArchive(archivePath());
+  ASSERT_TRUE(isManifest(entries.front()));
+  for (int i = 6; i >= 1; --i)
+    entries.insert(entries.begin() + 1, {"Lumora/Quellin/file/big" + std::to_string(i) + ".bin", std::string(kMiB, '\0')});
+  fixManifest(entries);
+  GetParam().layout(entries);
+  const fs::path archive = tmp_.path() / "big.tar.zst";
+  writeArchive(archive, entries);
+  ASSERT_LT(fs::file_size(archive), kMiB / 4);
+  const auto files = hashesBelow(where_.uploadFolder);
+
+  Outcome o;
+  EXPECT_EQ(restoreOnTheSmallDisk(archive, o), GetParam().staged);
+  EXPECT_FALSE(o.ok);
+  ASSERT_EQ(o.messages.size(), 2u);
+  EXPECT_THAT(o.messages[0], HasSubstr(GetParam().shown));
+  EXPECT_THAT(o.messages[0], HasSubstr("另留磁盘的 10%，1048576 字节，由 LUMORA_RESTORE_RESERVE 设定"));
+  EXPECT_EQ(o.messages[1], "还原失败！");
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), files);
+  for (const auto& e : fs::directory_iterator(where_.systemFolder))
+    EXPECT_EQ(e.path().filename().string().find("restore"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, RoomLayouts,
+    ::testing::Values(LayoutCase{"ManifestFirst", [](std::vector<Entry>&) {}, 0, "可用 2621440 字节"},
+                      LayoutCase{"ManifestLast", manifestLast, 2 * RestoreRoom::kMiB,
+                                 "需要 1048576 字节，可用 524288 字节"},
+                      LayoutCase{"NoManifest", [](std::vector<Entry>& es) { std::erase_if(es, isManifest); },
+                                 2 * RestoreRoom::kMiB, "需要 1048576 字节，可用 524288 字节"}),
+    [](const auto& info) { return info.param.name; });
+
+// The same small disk with room for everything: the restore goes through.
+TEST_F(RestoreRoom, AnArchiveThatFitsIsRestored) {
+  ASSERT_TRUE(backup().ok);
+  addRows(0, 2, "after the backup");
+  Outcome o;
+  restoreOnTheSmallDisk(archivePath(), o);
+  EXPECT_TRUE(o.ok) << ::testing::PrintToString(o.messages) << ::testing::PrintToString(o.details);
+  EXPECT_EQ(rowsOf(0).substr(0, 7), "20 rows");
+}
+
+// The room is held while a member streams, not only to the size it
+// declares: a member stops as soon as its bytes pass it, with no more of
+// it written than the room.
+TEST_F(BackupRun, AMemberStopsAsSoonAsItsBytesPassItsRoom) {
+  const fs::path archive = tmp_.path() / "one.tar.zst";
+  writeArchive(archive, {{"Lumora/Quellin/file/big.bin", std::string(8 * (1 << 20), '\0')}});
+  const fs::path scratch = tmp_.path() / "scratch";
+  fs::create_directories(scratch);
+  std::vector<std::uint64_t> told;
+  try {
+    readArchive(archive, std::uint64_t(1) << 40, [&](const std::string&, std::uint64_t) {
+      // As for a size that cannot be trusted: the bytes alone are judged.
+      return StagedMember{scratch / "big.bin", [&](std::uint64_t bytes) {
+                            told.push_back(bytes);
+                            if (told.size() > 1 && bytes > (3u << 20)) throw ArchiveRefused("no room");
+                          }};
+    });
+    ADD_FAILURE() << "the member was read whole";
+  } catch (const ArchiveRefused& e) {
+    EXPECT_STREQ(e.what(), "no room");
+  }
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 8u << 20) << "the declared size first";
+  EXPECT_LE(fs::file_size(scratch / "big.bin"), 3u << 20);
+  EXPECT_GT(told.back(), 3u << 20);
 }
 
 }  // namespace

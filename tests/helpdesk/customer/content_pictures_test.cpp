@@ -29,7 +29,7 @@ class ContentPictures : public testkit::HelpDeskTest {
     exec("INSERT INTO QA_ContentPicture (PictureName, Uploader, QAID) VALUES ('tied.gif', 'kehu01', ?),"
          " ('untied.gif', 'kehu01', NULL)",
          {key});
-    for (const char* name : {"tied.gif", "untied.gif", "staff.gif"}) std::ofstream(uploadDir_ / name) << "x";
+    for (const char* name : {"tied.gif", "untied.gif", "20260105080309other.gif"}) std::ofstream(uploadDir_ / name) << "x";
   }
 };
 
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Customer, PictureReaders, ::testing::Values(
     PictureCase{"TiedAllRequests", "tied.gif", Who::AllRequests, true},
     PictureCase{"TiedColleague", "tied.gif", Who::Colleague, false},
     // A picture no customer recorded stays an editor picture: staff only.
-    PictureCase{"StaffPictureColleague", "staff.gif", Who::Colleague, true},
-    PictureCase{"StaffPictureCustomer", "staff.gif", Who::Owner, false}),
+    PictureCase{"StaffPictureColleague", "20260105080309other.gif", Who::Colleague, true},
+    PictureCase{"StaffPictureCustomer", "20260105080309other.gif", Who::Owner, false}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -26,7 +26,7 @@ class EntryFiles : public testkit::KnowledgeTest {
     type_ = type("硬件");
     key_ = entry("KB-1", type_);
     entryFile(key_, 1, std::to_string(key_) + "-1-KB.pdf");
-    exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, 'KB', 'shown.jpg')", {key_});
+    exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, 'KB', '20260104070000clerk.jpg')", {key_});
     // A row of an entry that has gone lists nothing.
     exec("INSERT INTO QA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (999, 1, 'orphan.doc', 't')");
   }
@@ -72,8 +72,8 @@ TEST_P(EntryFileCases, OpenToWhomTheEntryViewIs) {
 
 INSTANTIATE_TEST_SUITE_P(Knowledge, EntryFileCases,
                          ::testing::Values(FileCase{"Attachment", "{attachment}", "acun"},
-                                           FileCase{"RecordedPicture", "shown.jpg", "acun"},
-                                           FileCase{"RowOfAGoneEntry", "orphan.doc", "ac"},
+                                           FileCase{"RecordedPicture", "20260104070000clerk.jpg", "acun"},
+                                           FileCase{"RowOfAGoneEntry", "orphan.doc", ""},
                                            FileCase{"UnlistedPicture", "20260105080309clerk.jpg", "ac"}),
                          [](const auto& info) { return info.param.name; });
 
@@ -87,7 +87,7 @@ TEST_F(EntryFiles, TheSaveRecordsOnlyPicturesItMayMakePublic) {
   signIn("clerk", {"CHKQAA06", "CHKQAA07"});
   const std::string solution =
       "<p><img src=\"../file/20260105080309clerk.jpg\"><img src=\"../file/20260105080309wang.jpg\">"
-      "<img src=\"../file/20260101000000wang.jpg\"><img src=\"/file/shown.jpg\"></p>";
+      "<img src=\"../file/20260101000000wang.jpg\"><img src=\"/file/20260104070000clerk.jpg\"></p>";
   const Fields request = {{"AddOrEdit", "add"},   {"QANumber", "R1"},         {"QAID", ""},
                           {"ReqTypeID", std::to_string(type_)}, {"DocNumber", "R1"}, {"DocSubject", "s"},
                           {"ContentPicture", "*20260105080309wang.jpg"},      {"ODContent", solution}};
@@ -112,8 +112,8 @@ TEST_F(EntryFiles, TheSaveRecordsOnlyPicturesItMayMakePublic) {
 TEST_F(EntryFiles, ADeletedEntrysFilesListNothing) {
   signIn("clerk", {"CHKQAA06"});
   get("/HelpDesk/MulKBDel.asp", {{"dellist", std::to_string(key_)}});
-  EXPECT_FALSE(opens(Who::Nobody, "shown.jpg"));
-  EXPECT_TRUE(opens(Who::Colleague, "shown.jpg"));
+  EXPECT_FALSE(opens(Who::Nobody, "20260104070000clerk.jpg"));
+  EXPECT_TRUE(opens(Who::Colleague, "20260104070000clerk.jpg"));
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_F(ArticleFiles, FilesOfAnArticleOpenToEverySession) {
       {"a content picture", "p.png", "acpn"},
       {"an attachment of a gone article", "gone.doc", ""},
       {"a picture of a gone article", "orphan.png", ""},
-      {"a file no record lists", "loose.png", "ac"},
+      {"an editor picture no record lists", "20260105080309author.png", "ac"},
+      {"a file of another name no record lists", "loose.png", ""},
   };
   const std::pair<Who, char> sessions[] = {
       {Who::Author, 'a'}, {Who::Colleague, 'c'}, {Who::Customer, 'p'}, {Who::Nobody, 'n'}};

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"StaffEntry", "a.webm", Who::Staff, true},
                       FileCase{"CustomerEntry", "a.webm", Who::Customer, false},
                       FileCase{"NobodyEntry", "a.webm", Who::Nobody, false},
-                      FileCase{"StaffOther", "other.webm", Who::Staff, true},
+                      FileCase{"StaffOther", "other.webm", Who::Staff, false},
                       FileCase{"CustomerOther", "other.webm", Who::Customer, false}),
     [](const auto& info) { return info.param.name; });
 

@@ -78,6 +78,13 @@ class MailTest : public testkit::PageTest {
   bool uploaded(const std::string& relative) const {
     return std::filesystem::exists(uploadDir_ / relative);
   }
+  // Whether a save left a file waiting for its commit (a temporary or its
+  // journal row): every file of a committed save is in place.
+  bool leftWaiting() {
+    for (const auto& e : std::filesystem::directory_iterator(uploadDir_))
+      if (e.path().filename().string().starts_with(".upload-")) return true;
+    return scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64() != 0;
+  }
   std::string recipientsOf(long long mail) {
     return scalar("SELECT EmailTo FROM ZQ_Email WHERE ZQID = ?", {mail}).toText();
   }

@@ -133,6 +133,7 @@ TEST_F(MailTest, NewAttachmentsGetRowsOnlyForStoredFiles) {
   EXPECT_TRUE(uploaded(storedFile(mail, 2)));
   // The stored name cannot be told from the mail's key alone.
   EXPECT_NE(storedFile(mail, 1), "E-" + k + "-1.doc");
+  EXPECT_FALSE(leftWaiting());
 }
 
 TEST_F(MailTest, DraftAttachmentRemovedOnlyFromTheDraftBeingSaved) {
@@ -196,6 +197,7 @@ TEST_F(MailTest, ForwardTakesOverTheSourcesAttachmentsUnderItsOwnNames) {
   const std::string k2 = std::to_string(lastMail());
   EXPECT_EQ(attachmentsOf(lastMail()), std::vector<std::string>{"1:E-" + k2 + "-1.gz:notes.gz"});
   EXPECT_TRUE(uploaded(storedFile(lastMail(), 1)));
+  EXPECT_FALSE(leftWaiting());
 }
 
 TEST_F(MailTest, PicturesListedOnlyWhenTheyAreTheSendersStoredPictures) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -60,12 +61,18 @@ class AttachmentStore : public testkit::PageTest {
                                    files);
         runtime::storePostedFiles(ctx, up, table_, owner, files);
         // What a crash just before the commit would leave: the rows about
-        // to commit, each with its file.
+        // to commit, each with its file or the journal row of one waiting.
         if (ending == "look")
-          for (const auto& a : runtime::storedAttachments(ctx.db(), table_, owner))
-            ctx.response.write(a.fileName + (fs::is_regular_file(runtime::uploadPath(ctx, {a.fileName})) ? " in place\n"
-                                                                                                    : " missing\n"));
-        if (ending == "fail") throw VbError(vberr::kInvalidCall, "failed after the files");
+          for (const auto& a : runtime::storedAttachments(ctx.db(), table_, owner)) {
+            const bool waits =
+                !ctx.db().query("SELECT MoveID FROM OA_FileMove WHERE StoredName = ?", {a.fileName}).eof();
+            ctx.response.write(a.fileName + (waits ? " waits" : "") +
+                               (fs::is_regular_file(runtime::uploadPath(ctx, {a.fileName})) ? " in place\n"
+                                                                                          : " absent\n"));
+          }
+        // The upload folder as a kill just before the commit leaves it.
+        if (ending == "crash") fs::copy(uploadDir_, dir_ / "killed", fs::copy_options::recursive);
+        if (ending == "fail" || ending == "crash") throw VbError(vberr::kInvalidCall, "failed after the files");
         if (ending == "refuse") throw runtime::Refusal{"不能保存"};
       });
       ctx.response.write("saved");
@@ -172,17 +179,75 @@ INSTANTIATE_TEST_SUITE_P(Store, SaveCases, ::testing::Values(
     [](const auto& info) { return info.param.name; });
 
 // A crash just before the commit leaves every row about to commit with its
-// file; a name given again still holds its old file then, and its new one
-// waits under a name the journal row of the same transaction records.
+// file or with the journal row of the file waiting for it: no new file
+// has its stored name yet, and a name given again still holds its old file.
 TEST_F(AttachmentStore, EveryFileTheCommitListsIsInPlaceOrJournaledBeforeIt) {
   stored(37, "1", 1, "old1");
   stored(37, "1", 2, "old2");
   const Reply r = save({{"DelAttach2", "1"}, {"SerialNumber2", "2"}},
                        {{"Attach1", "a.doc", "", "A"}, {"Attach2", "b.pdf", "", "B"}}, 37, "look");
-  EXPECT_EQ(r.body, "M-37-1.doc in place\nM-37-2.doc in place\nM-37-3.pdf in place\nsaved");
+  EXPECT_EQ(r.body, "M-37-1.doc in place\nM-37-2.doc waits in place\nM-37-3.pdf waits absent\nsaved");
   EXPECT_THAT(rows(37), ElementsAreArray({"1:M-37-1.doc:old", "2:M-37-2.doc:", "3:M-37-3.pdf:"}));
   EXPECT_THAT(files(), ElementsAreArray({"M-37-1.doc=old1", "M-37-2.doc=A", "M-37-3.pdf=B"}));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
+}
+
+// A kill before the commit: the rows and their journal roll back, and what
+// the folder holds then is the old files and temporaries, which the next
+// start's sweep removes; no file ever lay under a stored name no row lists.
+TEST_F(AttachmentStore, ASaveCutShortBeforeItsCommitLeavesNoStoredNameBehind) {
+  stored(37, "1", 1, "old1");
+  save({{"DelAttach1", "1"}, {"SerialNumber1", "1"}}, {{"Attach1", "a.doc", "", "A"}, {"Attach2", "b.pdf", "", "B"}},
+       37, "crash");
+  EXPECT_THAT(rows(37), ElementsAreArray({"1:M-37-1.doc:old"}));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 0);
+  const fs::path killed = dir_ / "killed";
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(killed)) {
+    const std::string name = e.path().filename().string();
+    left.push_back(name.starts_with(".upload-") ? ".upload-" : name);
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAreArray({".upload-", ".upload-", "M-37-1.doc"}));
+  const auto sweep = runtime::sweepUploadFolder(db(), killed, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  EXPECT_EQ(sweep.completed, 0);
+  EXPECT_EQ(sweep.removed, 2);
+  left.clear();
+  for (const auto& e : fs::directory_iterator(killed)) left.push_back(e.path().filename().string());
+  EXPECT_THAT(left, ElementsAreArray({"M-37-1.doc"}));
+}
+
+// A start completes every committed move, young or old; of the temporaries
+// no journal row names, it removes the old ones (a cut-short save's) and
+// spares the young (a save another host sharing the folder is running);
+// a row whose rename failed keeps its file for a later start.
+TEST_F(AttachmentStore, TheStartUpSweepSparesYoungTemporariesAndEndsOldOnes) {
+  const auto now = fs::file_time_type::clock::now();
+  const auto temporary = [&](const std::string& name, const std::string& content, bool old) {
+    std::ofstream(uploadDir_ / name, std::ios::binary) << content;
+    fs::last_write_time(uploadDir_ / name, old ? now - std::chrono::hours(2) : now);
+  };
+  temporary(".upload-oldjournaled", "J1", true);
+  temporary(".upload-youngjournaled", "J2", false);
+  temporary(".upload-oldorphan", "O", true);
+  temporary(".upload-youngorphan", "Y", false);
+  temporary(".upload-stuck", "S", true);
+  fs::create_directories(uploadDir_ / "M-37-9.doc" / "in the way");
+  exec("INSERT INTO OA_FileMove (TempName, StoredName) VALUES ('.upload-oldjournaled', 'M-37-1.doc'),"
+       " ('.upload-youngjournaled', 'M-37-2.doc'), ('.upload-stuck', 'M-37-9.doc')");
+  const auto sweep = runtime::sweepUploadFolder(db(), uploadDir_, now - std::chrono::hours(1));
+  EXPECT_EQ(sweep.completed, 2);
+  EXPECT_EQ(sweep.removed, 1);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(uploadDir_))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      left.push_back(e.path().filename().string() + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAreArray({".upload-stuck=S", ".upload-youngorphan=Y", "M-37-1.doc=J1", "M-37-2.doc=J2"}));
+  EXPECT_EQ(scalar("SELECT StoredName FROM OA_FileMove").toText(), "M-37-9.doc");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_FileMove").toInt64(), 1);
 }
 
 TEST_F(AttachmentStore, AFileACrashLeftUnlistedIsReplacedOnlyByTheCommit) {

@@ -98,15 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileCase{"MailAttachmentToSenderAndActiveRecipient", "1-1.doc", "zl"},
                       FileCase{"FetchedMailToItsReader", "li/2/a.pdf", "l"},
                       FileCase{"OwnFolderToItsOwner", "wang/2/work.txt", "w"},
-                      FileCase{"FolderOfAnAccountThatIsGone", "nobody/x.txt", "zlw"},
+                      FileCase{"FolderOfAnAccountThatIsGone", "nobody/x.txt", ""},
                       FileCase{"OfficialDocumentToAuthorAndHandler", "5-S-1.doc", "zl"},
-                      FileCase{"HelpDeskRowIsNoDocument", "5-S-2.doc", "zlw"},
+                      FileCase{"HelpDeskRowIsNoDocument", "5-S-2.doc", ""},
                       FileCase{"LibraryDocumentToFolderReaders", "D7-1.pdf", "l"},
                       FileCase{"PlanFileToPlanViewers", "p9.doc", "l"},
                       FileCase{"ReportFileToAuthorAndPlanViewers", "r11.doc", "zl"},
                       FileCase{"LogFileToWriterAndOverviewReaders", "log.doc", "zl"},
                       FileCase{"OldNameStillInARowStaysTheRecords", "old.doc", "l"},
-                      FileCase{"UnlistedPictureToActiveStaff", "new.doc", "zlw"}),
+                      // A file no record lists: only a picture the editor
+                      // stored, to active staff; any other name, such as an
+                      // attachment's a cut-short save left, to nobody.
+                      FileCase{"EditorPictureToActiveStaff", "20260105093000wang.jpg", "zlw"},
+                      FileCase{"EditorPictureOfACustomer", "20260105093000c-kehu_1_2.PNG", "zlw"},
+                      FileCase{"OrphanOfAMeetingAttachment", "M-1795-1.txt", ""},
+                      FileCase{"OrphanOfAHelpDeskAttachment", "1795-S-1.doc", ""},
+                      FileCase{"OrphanOfAnotherName", "new.doc", ""},
+                      FileCase{"EditorFormBelowAFolder", "nobody/20260105093000nobody.jpg", ""},
+                      FileCase{"EditorFormWithoutAPictureExtension", "20260105093000wang.doc", ""},
+                      FileCase{"EditorFormWithoutAnAccount", "20260105093000.jpg", ""},
+                      FileCase{"ThirteenDigitsOfTime", "2026010509300wang.jpg", ""},
+                      FileCase{"AccountOfOtherCharacters", "20260105093000wa.ng.jpg", ""},
+                      FileCase{"TemporaryOfASaveUnderWay", ".upload-abcdefghijklmnopqrstuvwx", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FileAccess, DecidedAfreshWhenTheRecordChanges) {
@@ -115,9 +128,9 @@ TEST_F(FileAccess, DecidedAfreshWhenTheRecordChanges) {
   EXPECT_FALSE(opens(Who::Li, "1-1.doc"));
   exec("DELETE FROM ZQ_EmailAttachments WHERE EmailID = 1");
   exec("DELETE FROM ZQ_Email WHERE ZQID = 1");
-  // No record lists it any more: an unlisted file, for active staff.
-  EXPECT_TRUE(opens(Who::Li, "1-1.doc"));
-  EXPECT_FALSE(opens(Who::Departed, "1-1.doc"));
+  // No record lists it any more: an attachment's name opens to nobody.
+  EXPECT_FALSE(opens(Who::Li, "1-1.doc"));
+  EXPECT_FALSE(opens(Who::Zhang, "1-1.doc"));
 }
 
 TEST_F(FileAccess, AnAnswerGoesWithTheSignInKeysOfTheSession) {
@@ -126,11 +139,11 @@ TEST_F(FileAccess, AnAnswerGoesWithTheSignInKeysOfTheSession) {
   session().set("UserName", "wang");
   EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "1-1.doc"));
   session().set("islongin", "");
-  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "new.doc"));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "20260105093000li.png"));
   // The account's standing is the database's: departing closes at once.
-  EXPECT_TRUE(opens(Who::Li, "new.doc"));
+  EXPECT_TRUE(opens(Who::Li, "20260105093000li.png"));
   exec("UPDATE ZQ_UserInfor SET AccountState = '3' WHERE UserName = 'li'");
-  EXPECT_FALSE(opens(Who::Li, "new.doc"));
+  EXPECT_FALSE(opens(Who::Li, "20260105093000li.png"));
 }
 
 TEST_F(FileAccess, ARuleThatOpensWinsOverOneThatCloses) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/files/file_access.h"
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
 
@@ -70,6 +71,8 @@ TEST_F(PictureUpload, TwoPicturesInOneSecondKeepBothFiles) {
   EXPECT_THAT(second.body, HasSubstr("*20260105080309clerk_2.gif"));
   EXPECT_EQ(storedNames(),
             (std::vector<std::string>{"20260105080309clerk.gif", "20260105080309clerk_2.gif"}));
+  // The names are of the form the /file/ guard opens to staff unlisted.
+  for (const std::string& name : storedNames()) EXPECT_TRUE(runtime::isEditorPictureName(name)) << name;
 }
 
 struct ExtensionCase {
