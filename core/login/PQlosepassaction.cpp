@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/accounts.h"
+#include "runtime/access/other_site.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -18,6 +19,8 @@ constexpr std::string_view kStored = "操作成功，请您耐心等待!<br>管�
 void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
   runtime::PQuploadclassI_init(ctx);
+  // Another site's post files nothing for the administrator.
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
   ctx.session.set("islongin", "false");  // a request leaves the session signed out
 
   const std::string name = ctx.request.form()["username"].toText();

@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::string_view kUnknown = "您输入的用户名不存在，请重新输入。";
 constexpr std::string_view kRecentlySent = "一小时内已发送过密码重置邮件，请查看您的邮箱或稍后再试。";
-constexpr std::string_view kOtherSite = "对不起,请在本系统的找回密码页面提交!";
 constexpr int kLinkSeconds = 3600;
 
 // The site's public address with one "/" at its end.
@@ -83,7 +82,7 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQgetsysI_init(ctx);
   // Another site's post mails nobody and changes nothing.
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, kOtherSite, "losepassword.asp");
+  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
   ctx.session.set("islongin", "false");
 
   const std::string name = ctx.request.form()["username"].toText();

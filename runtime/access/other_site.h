@@ -20,5 +20,7 @@ bool isFromOtherSite(const Request& request);
 
 // The answer of a sign-in page to another site's request.
 inline constexpr std::string_view kOtherSiteSignIn = "对不起,请在本系统的登录页面登录!";
+// The answer of a forgotten-password request page to another site's request.
+inline constexpr std::string_view kOtherSiteReset = "对不起,请在本系统的找回密码页面提交!";
 
 }  // namespace lumora::runtime::access

@@ -93,5 +93,35 @@ TEST_F(LosePassword, EmptyRemarkIsStoredAndTheSessionIsSignedOut) {
   EXPECT_EQ(session().get("islongin").toText(), "false");
 }
 
+// A page elsewhere can make a visitor's browser post here; such a post files
+// nothing and leaves the session as it was. A same-site form still files.
+TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
+  const std::string otherSite = "MessageBoxURL.asp?msg=" + urlEncode("对不起,请在本系统的找回密码页面提交!") +
+                                "&url=losepassword.asp";
+  const auto askWith = [&](std::vector<std::pair<std::string, std::string>> headers) {
+    Request::Init init;
+    init.headers = std::move(headers);
+    init.method = "POST";
+    init.path = "/LosePassAction.asp";
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"username", "zhang"}, {"Remark", "x"}});
+    return send(std::move(init));
+  };
+  const std::vector<std::pair<std::string, std::string>> fromElsewhere[] = {
+      {{"Sec-Fetch-Site", "cross-site"}},
+      {{"Origin", "null"}},
+      {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}}};
+  for (const auto& headers : fromElsewhere) {
+    signIn("boss");
+    EXPECT_EQ(askWith(headers).location, otherSite);
+    EXPECT_EQ(session().get("islongin").toText(), "true") << "nothing changes";
+  }
+  EXPECT_EQ(requests(), 0);
+  EXPECT_EQ(askWith({{"Sec-Fetch-Site", "same-origin"}, {"Origin", "http://oa.lumora.test"},
+                     {"Host", "oa.lumora.test"}}).location,
+            kStored);
+  EXPECT_EQ(requests(), 1);
+}
+
 }  // namespace
 }  // namespace lumora
