@@ -160,14 +160,15 @@ TEST_F(StaffSessions, AnEditWithoutANewPasswordEndsNothing) {
 }
 
 // The uploads are guarded apart from the pages: an ended session fetches
-// none either.
+// none either, not even an editor's picture, which any staff session may.
 TEST_F(StaffSessions, AnEndedSessionFetchesNoUpload) {
+  const std::string picture = "20260105080309clerk.png";
   auto desk = signedIn("clerk", "Old_pw1");
   auto phone = signedIn("clerk", "Old_pw1");
-  EXPECT_TRUE(runtime::mayFetchUpload(env_, &desk->session, "unlisted.txt"));
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &desk->session, picture));
   ownChange(*phone, "New_pw2");
-  EXPECT_FALSE(runtime::mayFetchUpload(env_, &desk->session, "unlisted.txt"));
-  EXPECT_TRUE(runtime::mayFetchUpload(env_, &phone->session, "unlisted.txt"));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &desk->session, picture));
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &phone->session, picture));
 }
 
 TEST_F(StaffSessions, HostsOnOneDatabaseEndEachOthersSessions) {
