@@ -20,6 +20,7 @@
 #include "usertables/record_access.h"
 #include "usertables/search/search_parts.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::search {
 namespace {
@@ -124,7 +125,7 @@ Query buildQuery(SearchPage& p) {
   const std::string name = p.tableName();
   std::string dataTable = name;
   if (p.type != "C" && p.type != "S" && p.type != "CAR" && p.type != "MeetingRoom") {
-    const std::optional<long long> n = engineKey(Value(p.tableKey));
+    const std::optional<long long> n = whole::read(Value(p.tableKey), whole::kFormKey);
     if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     dataTable = db::userTableName(*n);
   }
