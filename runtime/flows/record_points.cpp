@@ -110,7 +110,7 @@ void runPointSave(PageContext& ctx, const PointPages& pages) {
   // before anything is written; a number that is no key names no point.
   const long long pointKey = key.empty() ? 0 : whole::readKey(Value(key), whole::kFormKey).value_or(0);
   const long long after = key.empty() ? in["OrderNumber"].toInt64() : 0;
-  const long long stage = in["WorkStag"].toInt64();
+  const long long stage = whole::readKey(in["WorkStag"], whole::kFormKey).value_or(0);
   const std::string user = ctx.session.get("UserName").toText();
 
   const std::string back = backTo(pages, number);

@@ -163,7 +163,7 @@ Query buildQuery(SearchPage& p) {
     if (p.type == "CAR") fixed("RouteLine");
     const std::string room = vb::trim(in(p, "MeetingRoomID"));
     if (p.type == "MeetingRoom" && !in(p, "MeetingRoomID").empty())
-      q.where.add("MeetingRoomID = ?", {vb::isNumeric(Value(room)) ? Value(Value(room).toInt64()) : Value(-1LL)});
+      q.where.add("MeetingRoomID = ?", {whole::read(room, whole::kKey).value_or(-1)});
     fixed("SDate", true);
     fixed("EDate", true);
   }
