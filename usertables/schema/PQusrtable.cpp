@@ -259,9 +259,11 @@ void PQusrtable::I_init(runtime::PageContext& ctx) {
   writeSection(ctx, type, current, infoTables);
   out.write("</td></tr>\r\n<tr><td>\r\n");
   if (!noTable(current)) {
-    const std::string tableName =
-        type == "C" ? "ZQ_Customer" : type == "S" ? "Assets"
-        : whole::read(Value(current), whole::kFormKey) ? db::userTableName(*whole::read(Value(current), whole::kFormKey)) : "";
+    const std::optional<long long> number = whole::read(current, whole::kFormKey);
+    const std::string tableName = type == "C" ? "ZQ_Customer"
+                                  : type == "S" ? "Assets"
+                                  : number     ? db::userTableName(*number)
+                                               : "";
     writeFieldList(ctx, type, current, tableName);
   } else {
     writeEmptyBox(ctx, type);
