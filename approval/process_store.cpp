@@ -13,7 +13,7 @@ namespace {
 
 long long numberOr0(const Value& v) {
   if (v.isNull() || v.isEmpty()) return 0;
-  return wholeNumber(v).value_or(0);
+  return whole::read(v, whole::kKindKey).value_or(0);
 }
 
 // The form of a set: the decisions on its applications, its field
@@ -41,10 +41,6 @@ bool hasAnySetupRight(runtime::PageContext& ctx) {
   for (std::string_view code : {kOfficeSetup, kVehicleSetup, kRoomSetup})
     if (runtime::haspower(ctx, std::string(code))) return true;
   return false;
-}
-
-std::optional<long long> wholeNumber(const Value& v) {
-  return whole::read(v, {.trimmed = true, .sign = whole::Sign::minus, .mostDigits = 15});
 }
 
 bool processExists(db::Connection& db, long long process) {

@@ -30,10 +30,6 @@ std::string_view setupRightOf(long long process);
 // serve every kind of node).
 bool hasAnySetupRight(runtime::PageContext& ctx);
 
-// A whole number written in decimal digits (blanks around allowed, a "-"
-// in front), nullopt for any other text.
-std::optional<long long> wholeNumber(const Value& v);
-
 // Whether the process exists: -1 and -2 always; the key of a process set
 // whose application type still exists.
 bool processExists(db::Connection& db, long long process);

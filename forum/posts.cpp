@@ -9,12 +9,8 @@
 
 namespace lumora::forum {
 
-std::optional<long long> wholeNumber(const Value& v) {
-  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0, .width = whole::Width::bits32});
-}
-
 long long requireWhole(const Value& v) {
-  const auto n = wholeNumber(v);
+  const auto n = whole::read(v, whole::kSigned32);
   if (!n) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   return *n;
 }
@@ -39,7 +35,7 @@ bool mayDelete(runtime::PageContext& ctx, const Value& moderator) {
 }
 
 long long postedFace(const Value& posted) {
-  const auto n = wholeNumber(posted);
+  const auto n = whole::read(posted, whole::kSigned32);
   return n && *n >= 0 && *n <= 21 ? *n : 0;
 }
 

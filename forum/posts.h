@@ -12,9 +12,6 @@
 
 namespace lumora::forum {
 
-// A whole number as the request sent it (blanks around it and a sign
-// allowed, 32 bits); nullopt for anything else.
-std::optional<long long> wholeNumber(const Value& v);
 // The same, failing with the type-mismatch error the statement would give,
 // so the page ends with the standard error report before any SQL.
 long long requireWhole(const Value& v);

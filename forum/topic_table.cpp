@@ -1,12 +1,14 @@
 // The topic table and the page bar.
 #include "forum/topic_table.h"
 
+#include <algorithm>
 #include <map>
 
 #include "forum/forum_frame.h"
 #include "forum/posts.h"
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::forum {
 namespace {
@@ -107,16 +109,8 @@ PagePosition positionOf(const Value& currentPage, const Value& whatPage, long lo
   p.pageSize = pageSize < 1 ? 1 : pageSize;
   p.pages = total / p.pageSize + (total % p.pageSize ? 1 : 0);
   const std::string asked = currentPage.isNull() ? std::string() : currentPage.toText();
-  long long page = 1;
-  if (!asked.empty()) {
-    const std::string t = vb::trim(asked);
-    page = 0;
-    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
-      page = t.size() > 9 ? 999999999 : std::stoll(t);
-  }
-  if (page > p.pages) page = p.pages;
-  if (page < 1) page = 1;
-  p.page = page;
+  const long long page = asked.empty() ? 1 : whole::read(asked, whole::kPageNumber).value_or(0);
+  p.page = std::max(1LL, std::min(page, p.pages));
   const std::string what = whatPage.isNull() ? std::string() : whatPage.toText();
   const bool atPage = what == "Privous" || what == "Next" || what == "Last" || what == "Go";
   p.offset = atPage ? (p.page - 1) * p.pageSize : 0;

@@ -195,7 +195,7 @@ RequestPost readRequestPost(runtime::PageContext& ctx, runtime::UpLoadClass& up)
   if (p.number.empty()) throw VbError(vberr::kTypeMismatch, "请填写请求编号！");
   // The bulk delete joins numbers with "*".
   if (p.number.find('*') != std::string::npos) throw VbError(vberr::kTypeMismatch, "请求编号不能含有“*”。");
-  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), {.mostDigits = 9});
+  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), whole::kKey32);
   if (!type) throw VbError(vberr::kTypeMismatch, "请选择请求类型！");
   p.type = *type;
   if (ctx.db().query("SELECT ReqTypeID FROM ZQ_ReqType WHERE ReqTypeID = ?", {p.type}).eof())

@@ -11,12 +11,8 @@
 
 namespace lumora::information {
 
-std::optional<long long> wholeNumber(const Value& v) {
-  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0});
-}
-
 long long requireWhole(const Value& v) {
-  if (const auto n = wholeNumber(v)) return *n;
+  if (const auto n = whole::read(v, whole::kSigned)) return *n;
   throw VbError(vberr::kTypeMismatch, "Type mismatch");
 }
 

@@ -11,10 +11,6 @@
 
 namespace lumora::information {
 
-// The whole number a text spells (blanks around it and a leading sign
-// allowed); nullopt for anything else, the empty text included.
-std::optional<long long> wholeNumber(const Value& v);
-
 // wholeNumber, or the type-mismatch error.
 long long requireWhole(const Value& v);
 

@@ -12,6 +12,7 @@
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library {
 namespace {
@@ -74,7 +75,7 @@ std::string conditionName(const Value& v) {
 
 std::string materialPanel(runtime::PageContext& ctx, const PanelOptions& o, const Value& bookId) {
   std::optional<db::Row> m;
-  if (const auto key = wholeKey(bookId.toText())) {
+  if (const auto key = whole::read(bookId.toText(), whole::kSigned32)) {
     const db::Recordset rs = ctx.db().query(
         "SELECT l.BookCode, l.BookName, l.Author, l.PubName, l.VerCode, l.VerNumber, l.Status, l.Content, l.Number,"
         " l.LendNumber, d.TypeName FROM Book_List l LEFT JOIN Book_Dictionary d ON d.BOID = l.TypeID"

@@ -1,10 +1,10 @@
 // The borrow record's states, counts and steps.
 #include "library/borrow_records.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library {
 namespace {
@@ -51,12 +51,9 @@ std::string_view stateName(StateNames names, std::string_view stag) {
 }
 
 std::optional<long long> copyCount(const Value& posted) {
-  const std::string t = vb::trim(posted.toText());
-  if (t.empty() || t.size() > 6) return std::nullopt;
-  long long n = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (ec != std::errc() || end != t.data() + t.size() || n < 0) return std::nullopt;
-  return n;
+  // The count's field takes six characters.
+  if (vb::trim(posted.toText()).size() > 6) return std::nullopt;
+  return whole::read(posted, whole::kFormKey);
 }
 
 long long applyToBorrow(db::Connection& db, std::string_view user, long long bookId, long long number,

@@ -9,14 +9,10 @@
 
 namespace lumora::library {
 
-std::optional<long long> wholeKey(std::string_view text) {
-  return whole::read(text, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0, .width = whole::Width::bits32});
-}
-
 std::vector<long long> keysOf(std::string_view list) {
   std::vector<long long> keys;
   for (const std::string& item : vb::split(list, "*"))
-    if (const auto k = wholeKey(item)) keys.push_back(*k);
+    if (const auto k = whole::read(item, whole::kSigned32)) keys.push_back(*k);
   return keys;
 }
 

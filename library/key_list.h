@@ -8,10 +8,6 @@
 
 namespace lumora::library {
 
-// A whole number that a key column holds (blanks around it and a leading
-// "+" allowed, 32 bits); nullopt for anything else.
-std::optional<long long> wholeKey(std::string_view text);
-
 // The items of a "*"-joined list that are whole numbers, in order; empty
 // and other items are passed over.
 std::vector<long long> keysOf(std::string_view list);

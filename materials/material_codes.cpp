@@ -7,6 +7,7 @@
 #include "materials/decimal.h"
 #include "materials/named_counter.h"
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::materials {
 namespace {
@@ -20,7 +21,7 @@ bool allDigits(std::string_view s) {
 long long sequenceOf(std::string_view text, std::string_view prefix, std::size_t width) {
   if (text.size() != prefix.size() + width || text.substr(0, prefix.size()) != prefix) return 0;
   const std::string_view digits = text.substr(prefix.size());
-  return allDigits(digits) ? std::stoll(std::string(digits)) : 0;
+  return whole::read(digits, whole::kKey).value_or(0);
 }
 
 long long highestOf(db::Connection& conn, std::string_view sql, const std::vector<Value>& params,

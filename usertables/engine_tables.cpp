@@ -23,14 +23,12 @@ bool hasSchemaRight(runtime::PageContext& ctx, std::string_view type) {
   return !right.empty() && runtime::haspower(ctx, Value(right));
 }
 
-std::optional<long long> engineKey(const Value& v) { return whole::read(v, {.trimmed = true, .mostDigits = 15}); }
-
 std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_view type,
                                          const Value& currentUsrID) {
   if (type == "C") return SchemaTable{"C", "ZQ_Customer", "ZQ_Customer"};
   if (type == "S") return SchemaTable{"S", "Assets", "Assets"};
   if (type != "A" && type != "I") return std::nullopt;
-  const std::optional<long long> key = engineKey(currentUsrID);
+  const std::optional<long long> key = whole::read(currentUsrID, whole::kFormKey);
   if (!key) return std::nullopt;
   const long long n = *key;
   const Value found = ctx.db().scalar(
@@ -40,7 +38,7 @@ std::optional<SchemaTable> schemaTableOf(runtime::PageContext& ctx, std::string_
 }
 
 std::string tableDisplayName(runtime::PageContext& ctx, std::string_view type, const Value& key) {
-  const std::optional<long long> k = engineKey(key);
+  const std::optional<long long> k = whole::read(key, whole::kFormKey);
   if (!k) return {};
   const long long n = *k;
   if (type == "I") return ctx.db().scalar("SELECT Name FROM Usr_Table WHERE UsrID = ?", {n}).toText();

@@ -15,10 +15,6 @@
 
 namespace lumora::usertables {
 
-// A key of the engine's tables and rows as a request or a form carries it:
-// blanks around it dropped, at most 15 digits.
-std::optional<long long> engineKey(const Value& v);
-
 // The table a schema page works on: C, S, A or I.
 struct SchemaTable {
   std::string type;          // "C", "S", "A", "I"

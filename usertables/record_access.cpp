@@ -8,6 +8,7 @@
 #include "runtime/output/trees.h"
 #include "runtime/flows/application_states.h"
 #include "usertables/engine_tables.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables {
 
@@ -18,7 +19,7 @@ std::optional<RecordTable> recordTableOf(runtime::PageContext& ctx, std::string_
   if (t == "S") return RecordTable{t, "Assets", "OAID"};
   if (t == "CAR") return RecordTable{t, "OA_Car_Apply", "OAID", 0, false, true};
   if (t == "MeetingRoom") return RecordTable{t, "OA_MeetingRoom_Apply", "OAID", 0, false, true};
-  const std::optional<long long> key = engineKey(currentUsrID);
+  const std::optional<long long> key = whole::read(currentUsrID, whole::kFormKey);
   if (!key) return std::nullopt;
   const db::Recordset row = ctx.db().query("SELECT UsrID, TableType FROM Usr_Table WHERE UsrID = ?", {*key});
   if (row.eof()) return std::nullopt;

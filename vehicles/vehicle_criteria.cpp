@@ -5,14 +5,15 @@
 
 #include "platform/value/vb.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles {
 namespace {
 
-// A whole number, else a type mismatch as the page language gives it for
-// a comparison with a number column.
+// A whole number the INT column holds, else a type mismatch as the page
+// language gives it for a comparison with a number column.
 long long wholeNumber(std::string_view text) {
-  const std::optional<long long> n = wholeNumberOf(text);
+  const std::optional<long long> n = whole::read(text, whole::kSigned32);
   if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
   return *n;
 }

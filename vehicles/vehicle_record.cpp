@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "runtime/text/html.h"
-#include "platform/value/whole.h"
 
 namespace lumora::vehicles {
 
@@ -33,10 +32,6 @@ std::string dictionaryOptions(db::Connection& db, std::string_view type, const V
          html::text(r["TypeName"]) + "</option>";
   }
   return o;
-}
-
-std::optional<long long> wholeNumberOf(std::string_view text) {
-  return whole::read(text, {.sign = whole::Sign::plusOrMinus, .mostDigits = 0});
 }
 
 }  // namespace lumora::vehicles

@@ -55,7 +55,4 @@ std::optional<db::Row> readVehicle(db::Connection& db, long long key);
 // entry whose key equals `selected` as a whole number is marked.
 std::string dictionaryOptions(db::Connection& db, std::string_view type, const Value& selected);
 
-// The whole number a text spells ("12", "-3", "+7"); nullopt otherwise.
-std::optional<long long> wholeNumberOf(std::string_view text);
-
 }  // namespace lumora::vehicles

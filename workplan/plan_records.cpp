@@ -11,10 +11,6 @@
 
 namespace lumora::workplan {
 
-std::optional<long long> planKey(const Value& v) {
-  return whole::read(v);
-}
-
 void requirePlanAuthor(runtime::PageContext& ctx) {
   const Value flag = ctx.session.get("WorkPlanAuthor");
   if (!flag.isText() || flag.text() != "yes") runtime::endPage();
@@ -61,7 +57,7 @@ ViewTokens::ViewTokens(runtime::PageContext& ctx) {
     if (end == std::string::npos) end = duty.size();
     const std::string item = duty.substr(at, end - at);
     at = end + 1;
-    const std::optional<long long> key = planKey(Value(item.substr(0, item.find('*'))));
+    const std::optional<long long> key = whole::read(Value(item.substr(0, item.find('*'))), whole::kKey);
     if (!key) continue;
     positions.emplace_back(*key);
     marks += marks.empty() ? "?" : ", ?";

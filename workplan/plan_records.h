@@ -14,10 +14,6 @@
 
 namespace lumora::workplan {
 
-// A plan key as the request carries it: digits only, at full width;
-// nullopt for anything else (empty, signs, fractions, text, overflow).
-std::optional<long long> planKey(const Value& v);
-
 // The maintenance pages' gate: the session key WorkPlanAuthor must be
 // exactly "yes"; otherwise the page ends with nothing written.
 void requirePlanAuthor(runtime::PageContext& ctx);

@@ -5,6 +5,7 @@
 #include "approval/approve/application.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -32,7 +33,7 @@ void PQoacheck::I_init(runtime::PageContext& ctx) {
   const Value kind = ctx.request["CurrentUsrID"];
   const Value key = ctx.request["UsrID"];
   const std::optional<approve::ApplicationTable> app = approve::applicationTable(ctx.db(), kind);
-  const std::optional<long long> row = approve::keyNumber(key);
+  const std::optional<long long> row = whole::read(key, whole::kKindKey);
   db::Recordset rs;
   if (app && row)
     rs = ctx.db().query("SELECT UserName, WorkStag FROM " + ctx.db().driver().quoteIdent(app->table) + " WHERE " +

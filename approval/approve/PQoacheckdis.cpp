@@ -11,6 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -71,7 +72,7 @@ void PQoacheckdis::I_init(runtime::PageContext& ctx) {
   const Value key = ctx.request["UsrID"];
   approve::requireOpenApplication(ctx, kind, key);
   const std::optional<approve::ApplicationTable> app = approve::applicationTable(ctx.db(), kind);
-  const std::optional<long long> row = approve::keyNumber(key);
+  const std::optional<long long> row = whole::read(key, whole::kKindKey);
 
   auto& out = ctx.response;
   out.write(kHead);

@@ -17,6 +17,7 @@
 #include "runtime/messages/short_message.h"
 #include "runtime/frame/startup.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -150,8 +151,8 @@ void PQoacheckdo::I_init(runtime::PageContext& ctx) {
 
   const auto& form = ctx.request.form();
   const std::optional<ApplicationTable> app = approve::applicationTable(ctx.db(), form["CurrentUsrID"]);
-  const std::optional<long long> key = approve::keyNumber(form["UsrID"]);
-  const std::optional<long long> node = approve::keyNumber(form["CurrentStag"]);
+  const std::optional<long long> key = whole::read(form["UsrID"], whole::kKindKey);
+  const std::optional<long long> node = whole::read(form["CurrentStag"], whole::kKindKey);
   if (!app || !key || !node) runtime::endPage();
   // Only an approver of the posted node decides there.
   if (!runtime::localhaspower(ctx, Value(app->kind), Value(*node))) runtime::endPage();

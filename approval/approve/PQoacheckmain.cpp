@@ -9,6 +9,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/tab_frame.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // The applicant's account; empty when the row or its table is not there.
 std::string applicant(runtime::PageContext& ctx, const Value& kind, const Value& key) {
   const std::optional<approve::ApplicationTable> app = approve::applicationTable(ctx.db(), kind);
-  const std::optional<long long> row = approve::keyNumber(key);
+  const std::optional<long long> row = whole::read(key, whole::kKindKey);
   if (!app || !row) return {};
   const Value name = ctx.db().scalar("SELECT UserName FROM " + ctx.db().driver().quoteIdent(app->table) + " WHERE " +
                                          app->keyColumn + " = ?",

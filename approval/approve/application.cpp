@@ -10,10 +10,6 @@
 
 namespace lumora::approval::approve {
 
-std::optional<long long> keyNumber(const Value& v) {
-  return whole::read(v, {.sign = whole::Sign::minus, .mostDigits = 15});
-}
-
 bool hasAnyApprovalRight(runtime::PageContext& ctx) {
   for (std::string_view code : {kFormApproval, kVehicleApproval, kRoomApproval})
     if (runtime::haspower(ctx, std::string(code))) return true;
@@ -21,7 +17,7 @@ bool hasAnyApprovalRight(runtime::PageContext& ctx) {
 }
 
 std::optional<ApplicationTable> applicationTable(db::Connection& db, const Value& kind) {
-  const std::optional<long long> n = keyNumber(kind);
+  const std::optional<long long> n = whole::read(kind, whole::kKindKey);
   if (!n) return std::nullopt;
   if (*n == -1) return ApplicationTable{*n, "OA_Car_Apply", "OAID", -1};
   if (*n == -2) return ApplicationTable{*n, "OA_MeetingRoom_Apply", "OAID", -2};
@@ -71,7 +67,7 @@ std::string_view listRightOf(long long kind) {
 
 bool mayOpenApplication(runtime::PageContext& ctx, const Value& kind, const Value& key) {
   const std::optional<ApplicationTable> app = applicationTable(ctx.db(), kind);
-  const std::optional<long long> row = keyNumber(key);
+  const std::optional<long long> row = whole::read(key, whole::kKindKey);
   if (!app || !row) return true;
   const db::Recordset rs = ctx.db().query("SELECT UserName, WorkStag FROM " + ctx.db().driver().quoteIdent(app->table) +
                                               " WHERE " + app->keyColumn + " = ?",

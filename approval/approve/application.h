@@ -17,10 +17,6 @@ inline constexpr std::string_view kFormApproval = "CHKAPP02";
 inline constexpr std::string_view kVehicleApproval = "CHKCAR05";
 inline constexpr std::string_view kRoomApproval = "CHKHYS03";
 
-// A key or node number posted as decimal digits (a "-" in front allowed);
-// nullopt for any other text, which then reaches no SQL.
-std::optional<long long> keyNumber(const Value& v);
-
 // Whether the user holds any of the three approval rights.
 bool hasAnyApprovalRight(runtime::PageContext& ctx);
 

@@ -17,6 +17,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::approve {
 namespace {
@@ -99,7 +100,7 @@ std::vector<Entry> takeOver(const std::string& posted, const std::vector<Entry>&
   for (const std::string& item : vb::split(posted, "#")) {
     const std::vector<std::string> parts = vb::split(item, "*");
     if (parts.size() != 2) continue;
-    const std::optional<long long> t = keyNumber(Value(parts[0])), k = keyNumber(Value(parts[1]));
+    const std::optional<long long> t = whole::read(Value(parts[0]), whole::kKindKey), k = whole::read(Value(parts[1]), whole::kKindKey);
     if (!t || !k) continue;
     const auto found = byKey.find({*t, *k});
     if (found == byKey.end() || !taken.insert(found->first).second) continue;

@@ -13,6 +13,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::vector<long long>> ticked(const std::string& list) {
   std::vector<long long> out;
   if (list.empty()) return out;
   for (const std::string& item : vb::split(list, ",")) {
-    const std::optional<long long> n = wholeNumber(item);
+    const std::optional<long long> n = whole::read(item, whole::kKindKey);
     if (!n) return std::nullopt;
     out.push_back(*n);
   }

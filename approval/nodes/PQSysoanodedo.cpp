@@ -13,6 +13,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr long long kFirstStateNumber = runtime::kApproved;
 
 long long predecessor(const runtime::PageContext& ctx, std::string_view field) {
-  const std::optional<long long> n = wholeNumber(ctx.request.form()[field]);
+  const std::optional<long long> n = whole::read(ctx.request.form()[field], whole::kKindKey);
   if (!n) throw VbError(13, "类型不匹配");
   return *n;
 }
@@ -58,7 +59,7 @@ std::string_view save(runtime::PageContext& ctx, long long process) {
     tx.commit();
     return {};
   }
-  const std::optional<long long> number = wholeNumber(posted);
+  const std::optional<long long> number = whole::read(posted, whole::kKindKey);
   if (!number) throw VbError(13, "类型不匹配");
   // The node's row is written first: a delete or another save of it waits.
   if (db.execute("UPDATE OA_ProcessNode SET NodeName = NodeName WHERE CheckProcessID = ? AND NodeNumber = ?",

@@ -11,6 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
 namespace {
@@ -162,7 +163,7 @@ void PQSysoaprocessnod::I_init(runtime::PageContext& ctx) {
   const long long process =
       startNodePage(ctx, ctx.request.queryString()["OAID"].toText(), NodeRequest::Read);
   const std::string posted = ctx.request.queryString()["NodeNumber"].toText();
-  const std::optional<long long> self = posted.empty() ? std::nullopt : wholeNumber(posted);
+  const std::optional<long long> self = posted.empty() ? std::nullopt : whole::read(posted, whole::kKindKey);
   NodeValues v;
   if (self) {
     const db::Recordset node = ctx.db().query(

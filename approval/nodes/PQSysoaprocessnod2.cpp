@@ -18,6 +18,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
 namespace {
@@ -209,7 +210,7 @@ void PQSysoaprocessnod2::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   const std::string oaid = ctx.request["OAID"].toText();
-  const std::optional<long long> process = wholeNumber(oaid);
+  const std::optional<long long> process = whole::read(oaid, whole::kKindKey);
   if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
   if (!process) ctx.response.redirect("OA_ChkProSet.asp");
   auto& db = ctx.db();

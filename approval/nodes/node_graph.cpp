@@ -6,11 +6,12 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/trees.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
 namespace {
 
-long long numberOr0(const Value& v) { return wholeNumber(v).value_or(0); }
+long long numberOr0(const Value& v) { return whole::read(v, whole::kKindKey).value_or(0); }
 
 }  // namespace
 
@@ -71,7 +72,7 @@ long long startNodePage(runtime::PageContext& ctx, const std::string& oaid, Node
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> process = wholeNumber(oaid);
+  const std::optional<long long> process = whole::read(oaid, whole::kKindKey);
   if (!runtime::haspower(ctx, std::string(setupRightOf(process.value_or(0))))) runtime::endPage();
   if (kind == NodeRequest::Post && ctx.request.method() != "POST") runtime::endPage();
   if (!process || (existing && !processExists(ctx.db(), *process))) ctx.response.redirect("OA_ChkProSet.asp");

@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::types {
 namespace {
@@ -110,12 +111,12 @@ void PQSysoaapplytype::I_init(runtime::PageContext& ctx) {
   if (action == "增加")
     db.execute("INSERT INTO OA_ApplyType (TypeName) VALUES (?)", {ctx.request["TypeNameA"].toText()});
   if (action == "改") {
-    if (const std::optional<long long> key = wholeNumber(selected))
+    if (const std::optional<long long> key = whole::read(selected, whole::kKindKey))
       db.execute("UPDATE OA_ApplyType SET TypeName = ? WHERE OAID = ?", {ctx.request["TypeName"].toText(), *key});
     selected = "0";
   }
   if (posted && !ctx.request["DeleteOAID"].toText().empty()) {
-    if (const std::optional<long long> key = wholeNumber(ctx.request["DeleteOAID"])) deleteApplyType(db, *key);
+    if (const std::optional<long long> key = whole::read(ctx.request["DeleteOAID"], whole::kKindKey)) deleteApplyType(db, *key);
   }
   ctx.response.setExpires(-1);
   ctx.response.write(kHead);

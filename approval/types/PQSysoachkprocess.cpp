@@ -11,6 +11,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::types {
 namespace {
@@ -58,7 +59,7 @@ void writeTypeCell(runtime::PageContext& ctx, bool edit, const Loaded& loaded) {
   auto& out = ctx.response;
   auto& db = ctx.db();
   if (edit) {
-    const std::optional<long long> key = wholeNumber(loaded.type);
+    const std::optional<long long> key = whole::read(loaded.type, whole::kKindKey);
     const db::Recordset type =
         db.query("SELECT TypeName FROM OA_ApplyType WHERE OAID = ?", {key.value_or(0)});
     out.write(type.eof() ? std::string("不清楚类别") : html::text(type["TypeName"]));
@@ -91,7 +92,7 @@ void PQSysoachkprocess::I_init(runtime::PageContext& ctx) {
   Loaded loaded;
   if (edit) {
     // A key that is no number names no set: the form shows an unknown set.
-    const std::optional<long long> key = wholeNumber(ctx.request["OAID"]);
+    const std::optional<long long> key = whole::read(ctx.request["OAID"], whole::kKindKey);
     if (key) {
       const db::Recordset set = ctx.db().query(
           "SELECT ApplyType, ProcessName, Remark FROM OA_CheckProSet WHERE OAID = ?", {*key});

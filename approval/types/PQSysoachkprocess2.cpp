@@ -9,6 +9,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::types {
 
@@ -18,7 +19,7 @@ void PQSysoachkprocess2::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   if (!runtime::haspower(ctx, std::string(kOfficeSetup))) runtime::endPage();
   if (ctx.request.method() != "POST") runtime::endPage();
-  const std::optional<long long> key = wholeNumber(ctx.request["OAID"]);
+  const std::optional<long long> key = whole::read(ctx.request["OAID"], whole::kKindKey);
   if (!key) runtime::endPage();
   const bool deleted = deleteProcessSet(ctx.db(), *key);
   ctx.conn.reset();

@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::types {
 namespace {
@@ -53,10 +54,10 @@ void PQSysoachkprocess6::I_init(runtime::PageContext& ctx) {
   if (ctx.request.method() != "POST") runtime::endPage();
   const Value posted = ctx.request["OAID"];
   if (!posted.toText().empty()) {
-    const std::optional<long long> key = wholeNumber(posted);
+    const std::optional<long long> key = whole::read(posted, whole::kKindKey);
     answer(ctx, key ? update(ctx, *key) : std::string_view("该审批流程已经不存在，可能已被删除！"));
   }
-  const std::optional<long long> type = wholeNumber(ctx.request["ApplyType"]);
+  const std::optional<long long> type = whole::read(ctx.request["ApplyType"], whole::kKindKey);
   answer(ctx, type ? create(ctx, *type) : std::string_view("请选择申请类别！"));
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/output/search_bar.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::approval::types {
 namespace {
@@ -106,7 +107,7 @@ void PQSysoachkproset::I_init(runtime::PageContext& ctx) {
   q.orderBy = "a.OAID";
   if (filter != "all") {
     // A filter that is no type key lists nothing; it never reaches the SQL as text.
-    const std::optional<long long> type = wholeNumber(filter);
+    const std::optional<long long> type = whole::read(filter, whole::kKindKey);
     q.where = type ? "a.ApplyType = ?" : "1 = 0";
     if (type) q.params = {*type};
   }

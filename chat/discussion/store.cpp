@@ -2,20 +2,9 @@
 
 #include "chat/packed_values.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::chat::discussion {
-namespace {
-
-long long number(const std::string& text) {
-  try {
-    return text.empty() ? 0 : std::stoll(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-}  // namespace
-
 std::string packStore(const Store& store) {
   std::vector<Record> recs{{std::to_string(store.counter)}};
   for (const Message& m : store.messages) recs.push_back({std::to_string(m.number), m.to, m.text, m.from, m.time});
@@ -27,9 +16,9 @@ Store unpackStore(const std::optional<std::string>& value) {
   if (!value) return s;
   const auto recs = unpackRecords(*value);
   if (recs.empty()) return s;
-  s.counter = number(fieldOf(recs[0], 0));
+  s.counter = whole::read(fieldOf(recs[0], 0), whole::kKey).value_or(0);
   for (std::size_t i = 1; i < recs.size(); ++i)
-    s.messages.push_back({number(fieldOf(recs[i], 0)), fieldOf(recs[i], 1), fieldOf(recs[i], 2),
+    s.messages.push_back({whole::read(fieldOf(recs[i], 0), whole::kKey).value_or(0), fieldOf(recs[i], 1), fieldOf(recs[i], 2),
                           fieldOf(recs[i], 3), fieldOf(recs[i], 4)});
   return s;
 }

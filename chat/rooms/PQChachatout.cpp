@@ -30,9 +30,7 @@ bool isWord(std::string_view v, std::size_t most) {
   });
 }
 
-bool isDigits(std::string_view v) {
-  return whole::is(v, {.mostDigits = 4});
-}
+bool isDigits(std::string_view v) { return v.size() <= 4 && whole::is(v, whole::kKey); }
 
 // The pictures the room script puts into a line: a face or the notice sign.
 bool isChatPicture(std::string_view src) {
@@ -117,7 +115,7 @@ void PQChachatout::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx);
   const std::string user = ctx.session["ChatUser"].toText();
   const std::string account = ctx.session["UserName"].toText();
-  const std::optional<long long> room = roomKey(ctx.session["room"].toText());
+  const std::optional<long long> room = whole::read(ctx.session["room"].toText(), whole::kFormKey);
   if (user.empty() || !runtime::isStaffSignedIn(ctx) || !room || !roomExists(ctx, *room)) {
     out.write(kTimeOut);
     runtime::endPage();

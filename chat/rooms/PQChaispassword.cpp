@@ -9,6 +9,7 @@
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::chat::rooms {
 namespace {
@@ -92,7 +93,7 @@ void PQChaispassword::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   ctx.response.write(kHead);
   const std::string photo = facePicture(ctx);
-  const std::optional<long long> key = roomKey(ctx.request["OAID"].toText());
+  const std::optional<long long> key = whole::read(ctx.request["OAID"].toText(), whole::kFormKey);
   const db::Recordset rs = key ? ctx.db().query("SELECT OAID, Name, PassWord FROM OA_ChatRoom WHERE OAID = ?", {*key})
                                : db::Recordset();
   if (!key || rs.eof()) {

@@ -12,6 +12,7 @@
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::chat::rooms {
 namespace {
@@ -98,7 +99,7 @@ void deleteRooms(runtime::PageContext& ctx) {
   {
     auto tx = ctx.db().begin();
     for (const std::string& item : vb::split(ctx.request["chk_Del"].toText(), ",")) {
-      const std::optional<long long> key = roomKey(item);
+      const std::optional<long long> key = whole::read(item, whole::kFormKey);
       if (key && ctx.db().execute("DELETE FROM OA_ChatRoom WHERE OAID = ?", {*key}) > 0) gone.push_back(*key);
     }
     tx.commit();
@@ -110,7 +111,7 @@ void deleteRooms(runtime::PageContext& ctx) {
 // no room has it.
 void getdepinfo(runtime::PageContext& ctx, const Value& keyText, FormValues& form) {
   runtime::guard(ctx, "getdepinfo", [&] {
-    const std::optional<long long> key = roomKey(keyText.toText());
+    const std::optional<long long> key = whole::read(keyText.toText(), whole::kFormKey);
     const db::Recordset rs = key ? ctx.db().query("SELECT OAID, Name, Subject, PassWord FROM OA_ChatRoom WHERE OAID = ?",
                                                   {*key})
                                  : db::Recordset();
@@ -146,7 +147,7 @@ void save(runtime::PageContext& ctx, FormValues& form) {
     ctx.db().execute("INSERT INTO OA_ChatRoom (Name, Subject, UserName, persons, PassWord) VALUES (?, ?, ?, 0, ?)",
                      {name, subject, ctx.session["UserName"], stored});
   } else {
-    const std::optional<long long> key = roomKey(keyText);
+    const std::optional<long long> key = whole::read(keyText, whole::kFormKey);
     // A room deleted meanwhile is not made again under a new key.
     if (!key || ctx.db().execute("UPDATE OA_ChatRoom SET Name = ?, Subject = ?, PassWord = ? WHERE OAID = ?",
                                  {name, subject, stored, *key}) == 0) {

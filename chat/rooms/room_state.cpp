@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include "platform/value/whole.h"
 
 namespace lumora::chat::rooms {
 namespace {
@@ -22,10 +21,6 @@ std::string timeText(double t) {
 }
 
 }  // namespace
-
-std::optional<long long> roomKey(std::string_view text) {
-  return whole::read(text, {.trimmed = true});
-}
 
 std::string presenceName(long long room) { return prefix(room) + "OnLineUser"; }
 std::string boardName(long long room) { return prefix(room) + "Board"; }

@@ -14,10 +14,6 @@
 
 namespace lumora::chat::rooms {
 
-// A room key as the pages take it: decimal digits, blanks around allowed,
-// read as a number; nothing for any other text.
-std::optional<long long> roomKey(std::string_view text);
-
 // A member of a room and the absolute time (clock seconds) of his last call.
 // The display name is what the room shows; the account is who he is.
 struct Member {

@@ -173,7 +173,7 @@ void copyInto(runtime::PageContext& ctx, long long sourceKey, const Source& sour
     if (end == std::string::npos) end = list.size();
     const std::string item = list.substr(start, end - start);
     start = end + 1;
-    const std::optional<long long> found = whole::read(item, {.mostDigits = 12});
+    const std::optional<long long> found = whole::read(item, whole::kKey);
     if (!found) continue;
     const long long department = *found;
     if (department == source.department || !offered.contains(department)) continue;

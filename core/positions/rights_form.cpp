@@ -72,16 +72,6 @@ std::vector<std::string> authorKeys(const std::string& list) {
   return runtime::funlist::codes(list);
 }
 
-bool isKey(const std::string& text) {
-  return whole::is(text, {.mostDigits = 9});
-}
-
-// The key of a node below a root as its boxes name it: the decimal form of
-// its ZQID, nothing else.
-std::optional<long long> canonicalKey(std::string_view text) {
-  return whole::read(text, {.canonical = true});
-}
-
 // The parent chains of up to this many nodes are read in one statement.
 constexpr std::size_t kChainBatch = 500;
 
@@ -286,7 +276,7 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
     PendingTree pending{&tree, isSa() || has("CHKHRS03"), {}};
     if (!pending.fromTops)
       for (const std::string& key : authorKeys(walk.TopKeyList))
-        if (isKey(key) && heldNode(tree, key)) pending.roots.insert(key);
+        if (whole::is(key, whole::kExactKey) && heldNode(tree, key)) pending.roots.insert(key);
     pendingTrees_.push_back(std::move(pending));
     return;
   }
@@ -294,14 +284,19 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
       "<TD width=100% align=left nowrap>\r\n"
       "<font style=\"font-family: 宋体,arial,helvetica; font-size: 12\">\r\n");
   runtime::guard(ctx_, tree.routine, [&] {
-    std::vector<std::pair<std::string, Value>> roots;
+    struct Root {
+      std::string key;
+      long long id;
+      Value name;
+    };
+    std::vector<Root> roots;
     if (isSa() || has("CHKHRS03")) {
       for (const auto& row : ctx_.db().query(tree.rootsSql))
-        roots.emplace_back(row["ZQID"].toText(), row[tree.nameColumn]);
+        roots.push_back({row["ZQID"].toText(), row["ZQID"].toInt64(), row[tree.nameColumn]});
     } else {
       // Keys of codes that are no number name no record.
       for (const std::string& key : authorKeys(walk.TopKeyList))
-        if (isKey(key)) roots.emplace_back(key, tree.nameOf(ctx_, Value(std::stoll(key))));
+        if (const auto id = whole::read(key, whole::kExactKey)) roots.push_back({key, *id, tree.nameOf(ctx_, Value(*id))});
     }
     Branches branches;
     if (!roots.empty()) {
@@ -309,7 +304,7 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
       for (const db::Row& row : branches.rows)
         if (!row["ParentID"].isNull()) branches.byParent[row["ParentID"].toInt64()].push_back(&row);
     }
-    for (const auto& [key, name] : roots) {
+    for (const auto& [key, rootId, name] : roots) {
       bool held = false;
       for (const Tree::BoxKind& k : tree.boxes) held = held || has(std::string(k.prefix) + key);
       if (!held) continue;
@@ -320,8 +315,8 @@ void RightsForm::drawTree(const Tree& tree, const runtime::KeyWalk& walk) {
       out("<A class=Outline id=" + id + "t style='cursor:hand;' title='" + html::attr(name) + "'>" +
           html::text(name) + "</a>&nbsp;\r\n");
       out("</nobr><br> <div id=" + id + "s style='DISPLAY: '>\r\n");
-      runtime::TreeWalk visited(std::stoll(key));
-      drawBranch(tree, branches, visited, std::stoll(key), 0, 1);
+      runtime::TreeWalk visited(rootId);
+      drawBranch(tree, branches, visited, rootId, 0, 1);
       out("</div>\r\n");
     }
   });
@@ -345,7 +340,7 @@ void RightsForm::offerTreeCodes(std::initializer_list<std::string_view> lists) {
           const std::string key = code.substr(k.prefix.size());
           if (pending.roots.contains(key)) {
             offered_.insert(code);
-          } else if (const std::optional<long long> id = canonicalKey(key)) {
+          } else if (const std::optional<long long> id = whole::read(key, whole::kExactKey)) {
             wanted[*id].push_back(code);
           }
         }
@@ -361,7 +356,8 @@ void RightsForm::offerTreeCodes(std::initializer_list<std::string_view> lists) {
 void RightsForm::offerNodes(const PendingTree& pending,
                             const std::map<long long, std::vector<std::string>>& wanted) {
   std::set<long long> rootIds;
-  for (const std::string& key : pending.roots) rootIds.insert(std::stoll(key));
+  for (const std::string& key : pending.roots)
+    if (const auto id = whole::read(key, whole::kExactKey)) rootIds.insert(*id);
   auto batchStart = wanted.begin();
   while (batchStart != wanted.end()) {
     std::vector<Value> ids;

@@ -7,6 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/personal_settings.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 #include <optional>
 #include <string>
@@ -16,11 +17,9 @@ namespace {
 
 // A whole number of at most five digits, as the form's fields allow.
 std::optional<long long> boundedNumber(const Value& v, long long low, long long high) {
-  std::string text = v.toText();
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const long long n = std::stoll(text);
-  if (n < low || n > high) return std::nullopt;
+  const std::string text = v.toText();
+  const std::optional<long long> n = text.size() > 5 ? std::nullopt : whole::read(text, whole::kKey);
+  if (!n || *n < low || *n > high) return std::nullopt;
   return n;
 }
 

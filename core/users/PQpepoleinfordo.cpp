@@ -15,6 +15,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 #include "runtime/people/user_removal.h"
+#include "platform/value/whole.h"
 
 namespace lumora::core::users {
 namespace {
@@ -87,7 +88,7 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   // The account, its department and its positions must all lie in the
   // administrator's departments; the positions belong to the department.
   const std::optional<DepartmentScope> scope = departmentScope(ctx, all);
-  const std::optional<long long> dept = postedDepartment(up.Form("DepartMentID"));
+  const std::optional<long long> dept = whole::read(up.Form("DepartMentID"), whole::kSigned);
   if (!scope || !dept || !scope->covers(*dept)) runtime::endPage();
   if (!insert && !scope->covers(rs["DepartMentID"])) runtime::endPage();
   const std::optional<std::string> duty = checkedDuty(ctx, up.Form("Duty").toText(), *dept);

@@ -11,6 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/people/user_removal.h"
+#include "platform/value/whole.h"
 
 namespace lumora::core::users {
 
@@ -40,7 +41,7 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
 
   // The department must be one the administrator manages, and every
   // position one of that department.
-  const std::optional<long long> dept = postedDepartment(in["DepartMentID"]);
+  const std::optional<long long> dept = whole::read(in["DepartMentID"], whole::kSigned);
   const std::optional<DepartmentScope> scope =
       departmentScope(ctx, allPositions || runtime::haspower(ctx, "CHKHRS03"));
   if (!dept || !scope || !scope->covers(*dept)) runtime::endPage();

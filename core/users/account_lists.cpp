@@ -1,11 +1,10 @@
 // Department and position lists of the account forms.
 #include "core/users/account_lists.h"
 
-#include <cmath>
-
 #include "platform/value/vb.h"
 #include "runtime/text/html.h"
 #include "runtime/output/trees.h"
+#include "platform/value/whole.h"
 
 namespace lumora::core::users {
 
@@ -52,8 +51,8 @@ void writeDepartmentOptions(runtime::PageContext& ctx, bool all, const Value& se
                            " WHERE ParentID = ? ORDER BY OrderNumber, DepartMentID",
                            {0})
           : ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE DepartMentID = ?",
-                           {postedDepartment(ctx.session.get("DepartMentID")).value_or(-1)});
-  const std::optional<long long> chosen = postedDepartment(selected);
+                           {whole::read(ctx.session.get("DepartMentID"), whole::kSigned).value_or(-1)});
+  const std::optional<long long> chosen = whole::read(selected, whole::kSigned);
   const runtime::DepartmentRows departments(ctx);  // one read for every root's options
   for (const auto& root : roots) {
     const bool marked = chosen && root["DepartMentID"].toInt64() == *chosen;
@@ -99,23 +98,15 @@ std::optional<std::string> checkedDuty(runtime::PageContext& ctx, std::string_vi
                                        long long department) {
   std::string out;
   for (const std::string& item : dutyItems(posted)) {
-    const std::string id = item.substr(0, item.find('*'));
-    if (!vb::isNumeric(Value(id)) || id.empty()) return std::nullopt;
+    const std::optional<long long> id = whole::read(item.substr(0, item.find('*')), whole::kKey);
+    if (!id) return std::nullopt;
     const db::Recordset rs = ctx.db().query(
-        "SELECT ZQID FROM ZQ_DutyPower WHERE ZQID = ? AND Department = ?",
-        {Value(id).toInt64(), department});
+        "SELECT ZQID FROM ZQ_DutyPower WHERE ZQID = ? AND Department = ?", {*id, department});
     if (rs.eof() || item != positionItem(rs["ZQID"], Value(department))) return std::nullopt;
     if (!out.empty()) out += ",";
     out += item;
   }
   return out;
-}
-
-std::optional<long long> postedDepartment(const Value& posted) {
-  if (posted.isBlank() || !vb::isNumeric(posted)) return std::nullopt;
-  const double d = posted.toDouble();
-  if (d != std::floor(d) || std::fabs(d) > 2e9) return std::nullopt;
-  return static_cast<long long>(d);
 }
 
 bool isOfferedState(std::string_view state) { return state == "0" || state == "1" || state == "2"; }

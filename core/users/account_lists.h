@@ -41,9 +41,6 @@ std::string allPositionOptions(const db::Recordset& positions);
 std::optional<std::string> checkedDuty(runtime::PageContext& ctx, std::string_view posted,
                                        long long department);
 
-// The posted department key when it is a whole number; nullopt otherwise.
-std::optional<long long> postedDepartment(const Value& posted);
-
 // The account forms' client checks, in the order check() runs them: the
 // start of check() with the account, password and name tests (an empty
 // password passes: it keeps the stored one, or gives the default), then a

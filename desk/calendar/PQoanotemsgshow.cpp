@@ -4,6 +4,7 @@
 
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::calendar {
 
@@ -11,8 +12,9 @@ void PQoanotemsgshow::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   ctx.response.setExpires(0);
-  // A key that is empty or no number fails here with the standard error report.
-  const long long key = ctx.request["OAID"].toInt64();
+  // A key that is empty or no number fails here with the standard error
+  // report; a number that is no key names no note (keys start at 1).
+  const long long key = whole::readKey(ctx.request["OAID"], whole::kFormKey).value_or(0);
   std::string text;
   {
     const db::Recordset rs = ctx.db().query("SELECT Content FROM OA_NotePad WHERE OAID = ? AND UserName = ?",

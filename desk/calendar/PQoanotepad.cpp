@@ -7,6 +7,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::calendar {
 namespace {
@@ -36,10 +37,9 @@ void deleteNote(runtime::PageContext& ctx) {
   const std::string id = ctx.request["OAID"].toText();
   // Fewer than four characters fails as the key's cut would.
   if (vb::len(id) < 4) throw VbError(vberr::kInvalidCall, "无效的过程调用或参数");
-  const Value key(vb::mid(id, 5));
-  if (!vb::isNumeric(key) || key.toText().find_first_not_of("0123456789") != std::string::npos) return;
-  ctx.db().execute("DELETE FROM OA_NotePad WHERE OAID = ? AND UserName = ?",
-                   {key.toInt64(), ctx.session.get("UserName")});
+  const std::optional<long long> key = whole::read(vb::mid(id, 5), whole::kKey);
+  if (!key) return;
+  ctx.db().execute("DELETE FROM OA_NotePad WHERE OAID = ? AND UserName = ?", {*key, ctx.session.get("UserName")});
 }
 
 void saveNote(runtime::PageContext& ctx) {

@@ -6,6 +6,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::calendar {
 namespace {
@@ -49,9 +50,10 @@ void PQoanotepadinfo::I_init(runtime::PageContext& ctx) {
     const std::string id = ctx.request["OAID"].toText();
     if (vb::len(id) < 4) throw VbError(vberr::kInvalidCall, "无效的过程调用或参数");
     key = vb::mid(id, 5);
-    // A rest that is empty or no number fails here with the standard error report.
+    // A rest that is empty or no number fails here with the standard error
+    // report; a number that is no key names no note (keys start at 1).
     const db::Recordset rs = ctx.db().query("SELECT FileName, Content FROM OA_NotePad WHERE OAID = ? AND UserName = ?",
-                                            {Value(key).toInt64(), ctx.session.get("UserName")});
+                                            {whole::readKey(Value(key), whole::kKey).value_or(0), ctx.session.get("UserName")});
     name = rs.eof() ? "" : rs["FileName"].toText();
     text = rs.eof() ? "" : rs["Content"].toText();
     title = name;

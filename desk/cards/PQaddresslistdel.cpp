@@ -13,7 +13,7 @@ void PQaddresslistdel::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> key = whole::read(ctx.request["ZQID"], {.trimmed = true, .mostDigits = 15});
+  const std::optional<long long> key = whole::read(ctx.request["ZQID"], whole::kFormKey);
   // No key, or one that is no whole number, names no card: nothing to do.
   if (!key) runtime::endPage();
   // Another user's card, or one that has gone, is reported.

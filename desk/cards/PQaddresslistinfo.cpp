@@ -58,7 +58,7 @@ void PQaddresslistinfo::I_init(runtime::PageContext& ctx) {
   std::optional<db::Row> card;
   if (mode == "edit") {
     // A key that is no whole number names no card: the empty form.
-    if (const auto k = whole::read(key, {.trimmed = true, .mostDigits = 15}))
+    if (const auto k = whole::read(key, whole::kFormKey))
       for (const auto& r : ctx.db().query("SELECT * FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?", {*k, owner}))
         card = r;
   }

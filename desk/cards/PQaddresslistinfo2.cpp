@@ -11,17 +11,13 @@
 namespace lumora::desk::cards {
 namespace {
 
-std::optional<long long> wholeNumber(const std::string& text) {
-  return whole::read(text, {.mostDigits = 15});
-}
-
 bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // The birthday of the three boxes; a day that does not exist fails as the
 // date conversion does, before anything is written.
 Date birthdayOf(const std::string& y, const std::string& m, const std::string& d) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const auto year = wholeNumber(y), month = wholeNumber(m), day = wholeNumber(d);
+  const auto year = whole::read(y, whole::kKey), month = whole::read(m, whole::kKey), day = whole::read(d, whole::kKey);
   const bool ok = year && month && day && *year >= 100 && *year <= 9999 && *month >= 1 && *month <= 12 &&
                   *day >= 1 && *day <= (*month == 2 && isLeap(*year) ? 29 : kDays[*month - 1]);
   if (!ok) throw VbError(vberr::kTypeMismatch, "类型不匹配: 'CDate'");
@@ -40,14 +36,14 @@ void PQaddresslistinfo2::I_init(runtime::PageContext& ctx) {
   const Value owner = ctx.session.get("UserName");
   std::optional<long long> key;
   if (mode == "edit") {
-    key = wholeNumber(vb::trim(rq["ZQID"].toText()));
+    key = whole::read(rq["ZQID"], whole::kFormKey);
     if (!key || ctx.db().query("SELECT ZQID FROM ZQ_AddressList WHERE ZQID = ? AND UserName = ?", {*key, owner}).eof())
       runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", kList, {.page = "MessageboxUrl.asp"});
   } else if (mode != "add") {
     runtime::endPage();
   }
   // A card is filed only under a class of its own owner.
-  const auto cls = wholeNumber(vb::trim(rq["CardClass"].toText()));
+  const auto cls = whole::read(rq["CardClass"], whole::kFormKey);
   if (!cls || ctx.db().query("SELECT OAID FROM OA_CardClass WHERE OAID = ? AND UserName = ?", {*cls, owner}).eof())
     runtime::messageBoxURL(ctx, 0, "对不起，您选择的名片类别不存在。", kList, {.page = "MessageboxUrl.asp"});
   const std::string y = rq["byear"].toText(), m = rq["bmonth"].toText(), d = rq["bDay"].toText();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::cards {
 
@@ -67,10 +68,8 @@ search::Condition cardCondition(const search::Criteria& terms) {
       text.push_back(c);
       continue;
     }
-    const bool whole = !c.keyword.empty() && c.keyword.size() < 16 &&
-                       c.keyword.find_first_not_of("0123456789") == std::string::npos;
-    if (whole)
-      cond.add("CardClass = ?", {std::stoll(c.keyword)});
+    if (const auto cls = whole::read(c.keyword, whole::kKey))
+      cond.add("CardClass = ?", {*cls});
     else
       cond.add("1 = 0");
   }

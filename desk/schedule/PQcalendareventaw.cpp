@@ -6,6 +6,7 @@
 #include "runtime/calendar/event_dates.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 
@@ -14,12 +15,12 @@ void PQcalendareventaw::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQmyconfigI_init(ctx);
   if (ctx.request["action"].toText() == "do") {
-    const auto key = eventKey(ctx.request["ZQID"]);
+    const auto key = whole::read(ctx.request["ZQID"], whole::kFormKey);
     if (!key) runtime::endPage();
     if (const auto event = viewerEvent(ctx, key)) runtime::events::acknowledge(ctx.db(), *event, viewer(ctx));
     ctx.response.redirect("CalendarBottom1.asp");
   }
-  const auto key = eventKey(ctx.request.queryString()["ZQID"]);
+  const auto key = whole::read(ctx.request.queryString()["ZQID"], whole::kFormKey);
   if (!key) runtime::endPage();
   const auto event = viewerEvent(ctx, key);
   auto& out = ctx.response;

@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 namespace {
@@ -152,7 +153,7 @@ void PQcalendarevented::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  const auto event = viewerEvent(ctx, eventKey(ctx.request["ZQID"]));
+  const auto event = viewerEvent(ctx, whole::read(ctx.request["ZQID"], whole::kFormKey));
   if (!event) runtime::endPage();
   const bool mayShare = runtime::haspower(ctx, Value(std::string(kPublicRight)));
   if (ctx.request.form()["btnEdit"].toText() == "保存") save(ctx, *event, mayShare);

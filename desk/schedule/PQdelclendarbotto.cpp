@@ -6,13 +6,14 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 
 void PQdelclendarbotto::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx, "PQdbconn2I_init");
   runtime::PQuploadclassI_init(ctx);
-  const auto key = eventKey(ctx.request["ZQID"]);
+  const auto key = whole::read(ctx.request["ZQID"], whole::kFormKey);
   // No key is a link that was never written: nothing to answer.
   if (!key) runtime::endPage();
   const std::string source = ctx.request["source"].toText();

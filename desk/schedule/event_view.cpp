@@ -4,6 +4,7 @@
 #include "desk/schedule/schedule_event.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 namespace {
@@ -28,7 +29,7 @@ void writeEventView(runtime::PageContext& ctx, View view) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   const Value rawKey = ctx.request.queryString()["ZQID"];
-  const auto key = eventKey(rawKey);
+  const auto key = whole::read(rawKey, whole::kFormKey);
   if (!key) runtime::endPage();  // no key names no event: an empty page
   const auto event = viewerEvent(ctx, key);
   const bool display = view == View::Display;

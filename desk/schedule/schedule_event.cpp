@@ -7,15 +7,10 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
-#include "platform/value/whole.h"
 
 namespace lumora::desk::schedule {
 
 namespace events = runtime::events;
-
-std::optional<long long> eventKey(const Value& raw) {
-  return whole::read(raw, {.trimmed = true, .mostDigits = 15});
-}
 
 std::string viewer(runtime::PageContext& ctx) { return ctx.session.get("UserName").toText(); }
 

@@ -12,10 +12,6 @@
 
 namespace lumora::desk::schedule {
 
-// The key a request value names; nullopt when it is missing or not a whole
-// number, which names no event.
-std::optional<long long> eventKey(const Value& raw);
-
 // The signed-in account.
 std::string viewer(runtime::PageContext& ctx);
 

@@ -6,6 +6,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::templates {
 namespace {
@@ -77,10 +78,11 @@ void PQemailmodelinfor::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") runtime::endPage();
   Value key, title, subject, content;
   if (mode == "edit") {
-    // A key that is no whole number fails here with the standard error report.
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
     const db::Recordset rs = ctx.db().query(
         "SELECT ZQID, Title, Subject, Content FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
-        {ctx.request["ZQID"].toInt64(), ctx.session.get("UserName")});
+        {whole::readKey(ctx.request["ZQID"], whole::kFormKey).value_or(0), ctx.session.get("UserName")});
     if (!rs.eof()) {
       key = rs["ZQID"];
       title = rs["Title"];

@@ -6,6 +6,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::desk::templates {
 
@@ -19,8 +20,9 @@ void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
               content = ctx.request["EmailContent"];
   std::string msg = "新建邮件模板成功";
   if (mode == "edit") {
-    // A key that is no whole number fails here with the standard error report.
-    const long long key = ctx.request["ZQID"].toInt64();
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
+    const long long key = whole::readKey(ctx.request["ZQID"], whole::kFormKey).value_or(0);
     const long long changed = ctx.db().execute(
         "UPDATE ZQ_EmailModel SET Title = ?, Subject = ?, Content = ? WHERE ZQID = ? AND UserName = ?",
         {title, subject, content, key, user});

@@ -5,16 +5,8 @@
 #include "platform/value/whole.h"
 
 namespace lumora::desk::tools {
-namespace {
-
-std::optional<long long> digitsOnly(std::string_view text, std::size_t most) {
-  return whole::read(text, {.mostDigits = most});
-}
-
-}  // namespace
-
 std::optional<long long> ownGroup(runtime::PageContext& ctx, std::string_view keyText) {
-  const auto key = digitsOnly(keyText, 15);
+  const auto key = whole::read(keyText, whole::kKey);
   if (!key) return std::nullopt;
   const Value found = ctx.db().scalar(
       "SELECT OAID FROM OA_QQGroup WHERE OAID = ? AND " + runtime::accountIsSql("UserName"),
@@ -23,7 +15,11 @@ std::optional<long long> ownGroup(runtime::PageContext& ctx, std::string_view ke
   return *key;
 }
 
-std::optional<long long> groupOrderNumber(std::string_view text) { return digitsOnly(text, 5); }
+// The form's order field takes five characters.
+std::optional<long long> groupOrderNumber(std::string_view text) {
+  if (text.size() > 5) return std::nullopt;
+  return whole::read(text, whole::kKey);
+}
 
 bool fitsGroupName(std::string_view name) {
   std::size_t characters = 0;

@@ -7,6 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::admin {
 namespace {
@@ -32,7 +33,7 @@ void PQodworkstagdo::I_init(runtime::PageContext& ctx) {
   // A stage deleted since the form was opened is reported, not added again.
   const long long changed = ctx.db().execute(
       "UPDATE OD_WorkStag SET StagName = ?, OrderNumber = ?, Remark = ? WHERE ODID = ?",
-      {in.name, in.order, in.remark, Value(key).toInt64()});
+      {in.name, in.order, in.remark, whole::readKey(Value(key), whole::kFormKey).value_or(0)});
   if (changed == 0) answer(ctx, "对不起，您要修改的工作点已经不存在。");
   answer(ctx, "更新工作点成功");
 }

@@ -9,6 +9,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::drafting {
 namespace {
@@ -102,10 +103,12 @@ void PQodmanage::I_init(runtime::PageContext& ctx) {
   const std::string mode = ctx.request["AddOrEdit"].toText();
   const bool edit = mode == "edit";
   if (edit) {
-    // Another author's document reads as one that is not there.
+    // Another author's document reads as one that is not there, and so does
+    // a number that is no key (keys start at 1); text that is no number
+    // fails with the standard error report.
     const db::Recordset rs = ctx.db().query(
         "SELECT ODID, ODNumber, ImpDegree, ODSubject, ODContent FROM OD_Manage WHERE ODID = ? AND Author = ?",
-        {ctx.request["ODID"].toInt64(), user});
+        {whole::readKey(ctx.request["ODID"], whole::kKey).value_or(0), user});
     if (!rs.eof()) {
       draft = {rs["ODID"], rs["ODNumber"].toText(), rs["ImpDegree"].toText(), rs["ODSubject"].toText(),
                rs["ODContent"].toText()};

@@ -18,6 +18,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::drafting {
 namespace {
@@ -53,11 +54,11 @@ class DraftSave {
 
   Outcome run(bool edit, runtime::FileChanges& files) {
     if (edit) {
-      const Value posted = up_.Form("ODID");
-      const std::string text = posted.toText();
-      if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-        return Outcome::Gone;
-      key_ = Value(std::stoll(text.substr(0, 18)));
+      // A key the form could not have sent, one too wide for the column
+      // included, names no document: never cut to another one's key.
+      const std::optional<long long> key = whole::read(up_.Form("ODID"), whole::kKey);
+      if (!key) return Outcome::Gone;
+      key_ = Value(*key);
       // The update takes the row's lock, so saves of one document take turns
       // over its serial numbers.
       const long long changed = ctx_.db().execute(

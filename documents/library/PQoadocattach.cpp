@@ -10,6 +10,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -33,8 +34,8 @@ std::string pictureType(const std::string& ext) {
 
 void PQoadocattach::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
-  const std::optional<long long> id = wholeKey(ctx.request["OAID"]);
-  const std::optional<long long> serial = wholeKey(ctx.request["SerialNumber"]);
+  const std::optional<long long> id = whole::read(ctx.request["OAID"], whole::kSigned);
+  const std::optional<long long> serial = whole::read(ctx.request["SerialNumber"], whole::kSigned);
   if (!id || !serial) runtime::endPage();
   const std::optional<Document> doc = readDocument(ctx, *id);
   if (!doc || !mayRead(ctx, *doc)) runtime::endPage();

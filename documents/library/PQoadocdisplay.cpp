@@ -8,6 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -40,7 +41,7 @@ void PQoadocdisplay::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
-  const std::optional<long long> id = wholeKey(ctx.request["OAID"]);
+  const std::optional<long long> id = whole::read(ctx.request["OAID"], whole::kSigned);
   if (!id) runtime::endPage();
   const std::optional<Document> doc = readDocument(ctx, *id);
   if (!doc || !mayRead(ctx, *doc)) runtime::endPage();

@@ -10,6 +10,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 
@@ -23,7 +24,7 @@ void PQoadocumentdel::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   // A key that is no number names no document.
-  const std::optional<long long> id = wholeKey(key);
+  const std::optional<long long> id = whole::read(key, whole::kSigned);
   if (!id) runtime::endPage();
   const std::optional<Document> doc = readDocument(ctx, *id);
   if (!doc) runtime::endPage();

@@ -12,6 +12,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -102,7 +103,7 @@ void PQoadocumentinfor::I_init(runtime::PageContext& ctx) {
     if (filing) prefillFiling(ctx, odNumber, form);
   } else if (form.mode == "edit") {
     form.title = "修改文档！";
-    const std::optional<long long> id = wholeKey(ctx.request["OAID"]);
+    const std::optional<long long> id = whole::read(ctx.request["OAID"], whole::kSigned);
     const std::optional<Document> doc = id ? readDocument(ctx, *id) : std::nullopt;
     if (doc) {
       if (!runtime::isSessionAccount(ctx, doc->author)) {

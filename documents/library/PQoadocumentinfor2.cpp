@@ -17,6 +17,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/messages/short_message.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 namespace {
@@ -69,7 +70,7 @@ class DocumentSave {
     if (!up_.FormItem) return;
     for (const std::string& name : *up_.FormItem) {
       if (name.compare(0, 9, "DelAttach") != 0 || up_.Form(name).toText() != "1") continue;
-      const std::optional<long long> serial = wholeKey(up_.Form("XuHaoID" + name.substr(9)));
+      const std::optional<long long> serial = whole::read(up_.Form("XuHaoID" + name.substr(9)), whole::kSigned);
       if (!serial) continue;
       const db::Recordset rs = ctx_.db().query(
           "SELECT FileName FROM OA_DocAttachments WHERE DOCID = ? AND SerialNumber = ?", {id, *serial});
@@ -168,9 +169,9 @@ void returngongwen(runtime::PageContext& ctx, std::string_view message = "公文
 
 void PQoadocumentinfor2::I_init(runtime::PageContext& ctx) {
   runtime::UpLoadClass up = runtime::readSavePost(ctx, "file/");
-  const std::optional<long long> folder = wholeKey(up.Form("CatNumber"));
+  const std::optional<long long> folder = whole::read(up.Form("CatNumber"), whole::kSigned);
   if (!folder) runtime::endPage();
-  const std::optional<long long> key = wholeKey(up.Form("ZQID"));
+  const std::optional<long long> key = whole::read(up.Form("ZQID"), whole::kSigned);
   const std::optional<Document> existing = key ? readDocument(ctx, *key) : std::nullopt;
   if (existing && !runtime::isSessionAccount(ctx, existing->author)) {
     ctx.response.write(kRefused);

@@ -10,7 +10,6 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
-#include "platform/value/whole.h"
 
 namespace lumora::documents::library {
 
@@ -49,10 +48,6 @@ std::optional<std::string> folderName(runtime::PageContext& ctx, long long folde
   const db::Recordset rs = ctx.db().query("SELECT CatName FROM ZQ_Catalog WHERE ZQID = ?", {folder});
   if (rs.eof()) return std::nullopt;
   return rs["CatName"].toText();
-}
-
-std::optional<long long> wholeKey(const Value& v) {
-  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 15});
 }
 
 bool hasRead(std::string_view readers, std::string_view account) {

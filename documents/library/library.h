@@ -50,10 +50,6 @@ std::vector<long long> folderAndBelow(runtime::PageContext& ctx, long long folde
 // The folder's name, or nullopt when no folder has that key.
 std::optional<std::string> folderName(runtime::PageContext& ctx, long long folder);
 
-// A whole number from a request value ("12", " -3 "); nullopt for anything
-// else, so text never reaches a query as a key.
-std::optional<long long> wholeKey(const Value& v);
-
 // Whether the reader list holds the account between two stars, letter case
 // counting ("*ab*abc*" holds both ab and abc; "*abc*" not ab).
 bool hasRead(std::string_view readers, std::string_view account);

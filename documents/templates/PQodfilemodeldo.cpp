@@ -7,6 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::templates {
 namespace {
@@ -33,7 +34,7 @@ void PQodfilemodeldo::I_init(runtime::PageContext& ctx) {
   // it would come back without its work points.
   const long long changed = ctx.db().execute(
       "UPDATE OD_FileModel SET ModelName = ?, OrderNumber = ?, Remark = ? WHERE ODID = ?",
-      {in.name, in.order, in.remark, Value(key).toInt64()});
+      {in.name, in.order, in.remark, whole::readKey(Value(key), whole::kFormKey).value_or(0)});
   if (changed == 0) answer(ctx, "对不起，您要修改的流程模板已经不存在。");
   answer(ctx, "更新流程模板成功");
 }

@@ -6,6 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::templates {
 namespace {
@@ -67,9 +68,10 @@ void PQodgongwenmodel::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") runtime::endPage();
   Value key, title, content;
   if (mode == "edit") {
-    // A key that is no number fails here with the standard error report.
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
     const db::Recordset rs = ctx.db().query("SELECT OAID, Title, Content FROM OD_GongWenModel WHERE OAID = ?",
-                                            {ctx.request["OAID"].toInt64()});
+                                            {whole::readKey(ctx.request["OAID"], whole::kFormKey).value_or(0)});
     if (!rs.eof()) {
       key = rs["OAID"];
       title = rs["Title"];

@@ -24,7 +24,7 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
     const std::string item = list.substr(from, star - from);
     from = star + 1;
     // Items that are empty or no whole number are skipped.
-    if (const auto key = whole::read(item)) keys.push_back(*key);
+    if (const auto key = whole::read(item, whole::kKey)) keys.push_back(*key);
   }
   {
     // All or none: a failure keeps every template and reports it.

@@ -11,6 +11,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::templates {
 namespace {
@@ -51,10 +52,11 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
     ctx.db().execute("INSERT INTO OD_GongWenModel (Title, Content) VALUES (?, ?)", {title, content});
     ctx.response.redirect("OD_GongWenModelList.asp");
   }
-  // A template deleted since its form was opened is reported, not added again.
+  // A template deleted since its form was opened is reported, not added
+  // again; a number that is no key names none (keys start at 1).
   const long long changed = ctx.db().execute(
       "UPDATE OD_GongWenModel SET Title = ?, Content = ? WHERE OAID = ?",
-      {title, content, upload.Form("OAID").toInt64()});
+      {title, content, whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0)});
   if (changed == 0)
     runtime::messageBoxURL(ctx, 0, "对不起，您要修改的公文模板已经不存在。", "OD_GongWenModelList.asp");
   ctx.response.redirect("OD_GongWenModelList.asp");

@@ -8,6 +8,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::templates {
 
@@ -26,9 +27,8 @@ void PQodmodeldel::I_init(runtime::PageContext& ctx) {
   const bool deleted = db.execute("DELETE FROM OD_FileModelDetail WHERE ODID = ?", {*key}) > 0;
   const std::string keyText = templateKey.toText();
   Value templateName;
-  if (!keyText.empty() && keyText.size() < 10 &&
-      keyText.find_first_not_of("0123456789") == std::string::npos)
-    templateName = db.scalar("SELECT ModelName FROM OD_FileModel WHERE ODID = ?", {templateKey.toInt64()});
+  if (const auto t = whole::read(keyText, whole::kKey))
+    templateName = db.scalar("SELECT ModelName FROM OD_FileModel WHERE ODID = ?", {*t});
   ctx.conn.reset();
   const std::string back = chartAddress(keyText, templateName.toText());
   ctx.session.set("Input", back);

@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::documents::templates {
 namespace {
@@ -29,9 +30,10 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
   auto& db = ctx.db();
   const std::string key = in["ODID"].toText();
   // Keys that are no number fail here with the standard error report,
-  // before anything is written.
-  const long long templateKey = in["ModelID"].toInt64();
-  const long long stage = in["WorkStag"].toInt64();
+  // before anything is written; a number that is no key names no row
+  // (keys start at 1).
+  const long long templateKey = whole::readKey(in["ModelID"], whole::kFormKey).value_or(0);
+  const long long stage = whole::readKey(in["WorkStag"], whole::kFormKey).value_or(0);
   const long long after = key.empty() ? in["OrderNumber"].toInt64() : 0;
 
   const std::string back = chartAddress(in["ModelID"].toText(), in["ModelName"].toText());
@@ -48,7 +50,7 @@ void PQodmodeldo::I_init(runtime::PageContext& ctx) {
                        .handlers = handlers,
                        .isInsert = runtime::work_point::pointFlag(in["IsInsert"]),
                        .continueType = runtime::work_point::pointFlag(in["ContinueType"])};
-  if (!key.empty()) step.key = Value(key).toInt64();
+  if (!key.empty()) step.key = whole::readKey(Value(key), whole::kFormKey).value_or(0);
   switch (steps::saveTemplateStep(db, steps::kDocumentTemplates, step)) {
     case steps::StepSaved::TemplateGone: answer(ctx, "对不起，该流程模板已经不存在。", "OD_FileModellist.asp");
     case steps::StepSaved::StageGone: answer(ctx, "对不起，您选择的工作点名称已经不存在。", back);

@@ -41,18 +41,12 @@ function cmd_Del_onclick() {
 </script>
 )HTML";
 
-// A board key as the page compares it: the decimal text of a key, blanks
-// around it allowed; "08", signs and other text name no board.
-std::optional<long long> canonicalKey(const std::string& text) {
-  return whole::read(text, {.trimmed = true, .width = whole::Width::bits32, .canonical = true});
-}
-
 struct FormValues {
   std::string key, name, describe;
 };
 
 void getdepinfo(runtime::PageContext& ctx, const std::string& key, FormValues& form) {
-  if (const auto k = canonicalKey(key)) {
+  if (const auto k = whole::read(key, whole::kFormExactKey32)) {
     const auto row =
         ctx.db().query("SELECT fdTypeNo, fdforumname, fdforumdescribe FROM OA_forumtype WHERE fdTypeNo = ?", {*k});
     if (!row.eof()) {
@@ -68,7 +62,7 @@ void getdepinfo(runtime::PageContext& ctx, const std::string& key, FormValues& f
 void removeTicked(runtime::PageContext& ctx) {
   std::vector<long long> keys;
   for (const std::string& piece : vb::split(ctx.request["chk_Del"].toText(), ","))
-    if (const auto k = canonicalKey(piece)) keys.push_back(*k);
+    if (const auto k = whole::read(piece, whole::kFormExactKey32)) keys.push_back(*k);
   auto tx = ctx.db().begin();
   removeBoards(ctx.db(), keys);
   tx.commit();
@@ -80,7 +74,7 @@ void save(runtime::PageContext& ctx, FormValues& form) {
       runtime::shrinklonginput(ctx, Value(vb::trim(ctx.request["txt_fdForumName"].toText())), Value(20)).toText();
   const std::string describe =
       runtime::shrinklonginput(ctx, Value(vb::trim(ctx.request["txt_fdforumdescribe"].toText())), Value(60)).toText();
-  const auto key = canonicalKey(ctx.request["txt_fdTypeNo"].toText());
+  const auto key = whole::read(ctx.request["txt_fdTypeNo"].toText(), whole::kFormExactKey32);
   const long long changed =
       key ? db.execute("UPDATE OA_forumtype SET fdforumname = ?, fdforumdescribe = ? WHERE fdTypeNo = ?",
                        {name, describe, *key})

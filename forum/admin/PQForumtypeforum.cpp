@@ -6,6 +6,7 @@
 #include "forum/posts.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::forum::admin {
 namespace {
@@ -99,7 +100,7 @@ void showcontent(runtime::PageContext& ctx) {
               deleteLink("【删除类别】", "delclass", key) + "</td></tr>\n");
     out.write(boardsOf(db, c));
   }
-  const long long rows = ctx.myconfig.MaxRowPerPage.isEmpty() ? 9 : wholeNumber(ctx.myconfig.MaxRowPerPage).value_or(9);
+  const long long rows = ctx.myconfig.MaxRowPerPage.isEmpty() ? 9 : whole::read(ctx.myconfig.MaxRowPerPage, whole::kSigned32).value_or(9);
   const long long m = rows < 1 ? 1 : rows;
   const long long r = n % m;
   if (n == 0 || r > 0)

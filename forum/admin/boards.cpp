@@ -10,7 +10,7 @@ namespace lumora::forum::admin {
 bool mayAdminister(runtime::PageContext& ctx) { return runtime::haspower(ctx, Value("CHKSYS10")); }
 
 long long decimal(const Value& v) {
-  const std::optional<long long> n = whole::read(v, {.trimmed = true, .mostDigits = 9});
+  const std::optional<long long> n = whole::read(v, whole::kFormKey32);
   if (!n) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   return *n;
 }

@@ -12,6 +12,7 @@
 #include "runtime/messages/short_message.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::forum::threads {
 namespace {
@@ -34,7 +35,7 @@ std::optional<db::Row> topicOf(db::Connection& db, long long thread) {
 
 bool asksNotice(const Value& flag) {
   if (flag.isNull() || flag.isEmpty()) return false;
-  const auto n = wholeNumber(flag);
+  const auto n = whole::read(flag, whole::kSigned32);
   return n ? *n != 0 : !vb::trim(flag.toText()).empty();
 }
 

@@ -22,7 +22,7 @@ constexpr std::string_view kHome = "customerhome/first.htm";
 
 // The posted template when it is one marked default, else the default one.
 std::optional<long long> chosenTemplate(runtime::PageContext& ctx) {
-  const std::optional<long long> posted = whole::read(ctx.request["FileModel"]);
+  const std::optional<long long> posted = whole::read(ctx.request["FileModel"], whole::kKey);
   if (posted && !ctx.db().query("SELECT QAID FROM QA_FileModel WHERE QAID = ? AND IsDefault = '1'", {*posted}).eof())
     return posted;
   return defaultTemplate(ctx.db());

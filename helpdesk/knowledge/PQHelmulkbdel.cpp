@@ -27,7 +27,7 @@ std::vector<long long> keysOf(const std::string& list) {
   std::vector<long long> keys;
   std::set<long long> seen;
   for (const std::string& item : vb::split(list, "*")) {
-    const std::optional<long long> key = whole::read(item);
+    const std::optional<long long> key = whole::read(item, whole::kKey);
     if (key && seen.insert(*key).second) keys.push_back(*key);
   }
   return keys;

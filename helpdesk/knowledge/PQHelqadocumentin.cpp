@@ -164,7 +164,7 @@ void PQHelqadocumentin::I_init(runtime::PageContext& ctx) {
       out.write("您没有增加/删除/修改知识库的权限.");
       runtime::endPage();
     }
-    const std::optional<long long> key = whole::read(ctx.request["QAID"]);
+    const std::optional<long long> key = whole::read(ctx.request["QAID"], whole::kKey);
     if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
     const db::Recordset rs = ctx.db().query(
         "SELECT QAID, QANumber, ReqTypeID, ODSubject, ODContent FROM QA_Knowledge WHERE QAID = ?", {*key});

@@ -46,8 +46,8 @@ Post readPost(runtime::UpLoadClass& up) {
   Post p;
   p.edit = up.Form("AddOrEdit").toText() == "edit";
   p.requestNumber = up.Form("QANumber").toText();
-  if (const auto key = whole::read(up.Form("QAID"))) p.key = *key;
-  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), {.mostDigits = 9});
+  if (const auto key = whole::read(up.Form("QAID"), whole::kKey)) p.key = *key;
+  const std::optional<long long> type = whole::read(up.Form("ReqTypeID"), whole::kKey32);
   if (!type) refuse("请选择请求类型！");
   p.type = *type;
   p.number = fitting(up.Form("DocNumber"), 50, "文档编号最多50个字符。");

@@ -96,7 +96,7 @@ search::Criteria termsOf(const Request& in) {
 // A type that is no whole number fails with the standard error report
 // before any statement runs.
 long long wholeType(const std::string& text) {
-  const std::optional<long long> type = whole::read(text);
+  const std::optional<long long> type = whole::read(text, whole::kKey);
   if (!type) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   return *type;
 }

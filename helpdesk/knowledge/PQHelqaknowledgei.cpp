@@ -37,7 +37,7 @@ function openWin(url)
 // A key that is no whole number names no entry's files: the standard error
 // report, as a statement with a bad key would give.
 long long entryKey(const Value& text) {
-  const std::optional<long long> key = whole::read(text);
+  const std::optional<long long> key = whole::read(text, whole::kKey);
   if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   return *key;
 }

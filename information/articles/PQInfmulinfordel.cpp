@@ -13,6 +13,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::information::articles {
 namespace {
@@ -36,7 +37,7 @@ void PQInfmulinfordel::I_init(runtime::PageContext& ctx) {
   // names no article is skipped.
   std::vector<Value> keys;
   for (const std::string& item : vb::split(list, "*")) {
-    const auto key = wholeNumber(Value(item));
+    const auto key = whole::read(Value(item), whole::kSigned);
     if (!key) continue;
     const db::Recordset a = ctx.db().query("SELECT UserName FROM OA_Infor_Article WHERE ArticleID = ?", {*key});
     if (a.eof()) continue;

@@ -20,6 +20,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::information::articles {
 namespace {
@@ -88,7 +89,7 @@ std::vector<Value> tickedSerials(const runtime::UpLoadClass& up, long long artic
   const std::vector<std::string>& names = *up.FormItem;
   for (std::size_t i = 1; i + 3 < names.size(); ++i) {
     if (names[i].compare(0, 9, "DelAttach") != 0 || up.Form(names[i]).toText() != "1") continue;
-    if (wholeNumber(up.Form(names[i + 2])) == article) serials.push_back(up.Form(names[i + 3]));
+    if (whole::read(up.Form(names[i + 2]), whole::kSigned) == article) serials.push_back(up.Form(names[i + 3]));
   }
   return serials;
 }
@@ -131,7 +132,7 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
   const Value key = up.Form("ArticleID");
   std::optional<long long> existing;
   if (!key.isBlank()) {
-    const auto id = wholeNumber(key);
+    const auto id = whole::read(key, whole::kSigned);
     const db::Recordset a = id ? ctx.db().query("SELECT UserName FROM OA_Infor_Article WHERE ArticleID = ?", {*id})
                                : db::Recordset();
     if (!id || a.eof()) runtime::messageBoxURL(ctx, 1, "对不起，您要修改的记录不存在。", kList);

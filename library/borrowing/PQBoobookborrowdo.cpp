@@ -12,6 +12,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library::borrowing {
 namespace {
@@ -29,7 +30,7 @@ void PQBoobookborrowdo::I_init(runtime::PageContext& ctx) {
   // No page posts another source; such a post would store an empty row.
   if (rq["Source"].toText() != "Apply") runtime::endPage();
   const auto number = copyCount(rq["SNumber"]);
-  const auto bookId = wholeKey(rq["BookID"].toText());
+  const auto bookId = whole::read(rq["BookID"].toText(), whole::kSigned32);
   if (!number || !bookId) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   const std::string user = ctx.session.get("UserName").toText();
   const Value content = Value(rq["SContent"].toText());
@@ -38,7 +39,7 @@ void PQBoobookborrowdo::I_init(runtime::PageContext& ctx) {
     applyToBorrow(ctx.db(), user, *bookId, *number, content, ctx.now());
     runtime::messageBoxURL(ctx, 1, "新建借阅申请信息成功", listAddress(ctx, kOwnList));
   }
-  const auto key = wholeKey(rq["BOID"].toText());
+  const auto key = whole::read(rq["BOID"].toText(), whole::kSigned32);
   if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   runtime::messageBoxURL(ctx, 1,
                          changeApplication(ctx.db(), *key, user, *bookId, *number, content, ctx.now())

@@ -11,6 +11,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library::catalogue {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::pair<std::string_view, long long> kWidths[] = {
 // The whole number a count or key field holds, or the failure the column
 // would give.
 long long wholeNumberOf(const Value& posted, long long most) {
-  const auto n = wholeKey(posted.toText());
+  const auto n = whole::read(posted.toText(), whole::kSigned32);
   if (!n) throw VbError(vberr::kTypeMismatch, "类型不匹配");
   if (*n > most || *n < -most) throw VbError(vberr::kOverflow, "溢出");
   return *n;

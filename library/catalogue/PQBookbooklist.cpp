@@ -15,6 +15,7 @@
 #include "runtime/output/search_bar.h"
 #include "runtime/text/html.h"
 #include "runtime/output/list_footer.h"
+#include "platform/value/whole.h"
 
 namespace lumora::library::catalogue {
 namespace {
@@ -42,7 +43,7 @@ search::Condition conditionOf(const search::Criteria& terms) {
   search::Condition c;
   for (const search::Criterion& t : terms) {
     if (t.kind == "TypeID") {
-      const auto key = wholeKey(t.keyword);
+      const auto key = whole::read(t.keyword, whole::kSigned32);
       if (!key) throw VbError(vberr::kTypeMismatch, "类型不匹配");
       c.add("l.TypeID = ?", {*key});
       continue;

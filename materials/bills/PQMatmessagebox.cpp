@@ -39,7 +39,7 @@ constexpr Target kTargets[] = {
 
 // The bill number as a whole number only; anything else is left out.
 std::string billNumberOf(const Value& posted) {
-  return whole::is(posted.toText()) ? posted.toText() : std::string();
+  return whole::is(posted.toText(), whole::kKey) ? posted.toText() : std::string();
 }
 
 std::string clickScript(runtime::PageContext& ctx) {

@@ -53,9 +53,7 @@ long long highestBill(db::Connection& conn, const BillKind& kind) {
   long long highest = 0;
   for (const db::Row& row :
        conn.query("SELECT DISTINCT OrderCode FROM CS_MaterialVar WHERE OutOrIn = ?", {Value(kind.code)})) {
-    const std::string code = vb::trim(row["OrderCode"].toText());
-    if (!code.empty() && code.size() <= 18 && code.find_first_not_of("0123456789") == std::string::npos)
-      highest = std::max(highest, std::stoll(code));
+    if (const auto code = whole::read(row["OrderCode"], whole::kFormKey)) highest = std::max(highest, *code);
   }
   return highest;
 }
@@ -86,7 +84,7 @@ PostedBill readPostedBill(runtime::PageContext& ctx, PostedPart part) {
     l.materialCode = r[line("CS_Number", n)].toText();
     const Value& key = r[line("CSID", n)];
     if (!vb::trim(key.toText()).empty()) {
-      const std::optional<long long> csid = whole::read(key, {.trimmed = true, .mostDigits = 15});
+      const std::optional<long long> csid = whole::read(key, whole::kFormKey);
       if (!csid) typeMismatch();
       l.csid = *csid;
     }
@@ -103,7 +101,8 @@ PostedBill readPostedBill(runtime::PageContext& ctx, PostedPart part) {
   const std::optional<Date> date = runtime::billDateOf(r["year"], r["month"], r["day"]);
   if (!date) typeMismatch();
   bill.date = *date;
-  const std::optional<long long> room = whole::read(r["StoreRoom"], {.trimmed = true, .mostDigits = 15});
+  // The room goes into the INT column StoreRoom.
+  const std::optional<long long> room = whole::read(r["StoreRoom"], whole::kFormKey32);
   if (!room) typeMismatch();
   bill.storeRoom = *room;
   if (ctx.db().query("SELECT CSID FROM CS_MaterialRoom WHERE CSID = ?", {bill.storeRoom}).eof()) noSuchRow();

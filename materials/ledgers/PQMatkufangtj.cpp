@@ -23,11 +23,6 @@ constexpr std::string_view kFourSpaces = "&nbsp;&nbsp;&nbsp;&nbsp;";
 
 std::string cell(const std::string& content) { return "<td nowrap align=\"left\">&nbsp;" + content + "&nbsp;</td>"; }
 
-// The key a `room` value names: digits only.
-std::optional<long long> roomKey(const std::string& text) {
-  return whole::read(text);
-}
-
 // Which side of a transfer the chosen room stands on; "" for all rooms.
 std::string sideMark(const FlowLine& l, const std::optional<long long>& room) {
   if (!room) return "";
@@ -58,7 +53,7 @@ void PQMatkufangtj::I_init(runtime::PageContext& ctx) {
   std::optional<long long> room;
   std::optional<db::Recordset> roomRow;
   if (!allRooms) {
-    room = roomKey(ctx.request["room"].toText());
+    room = whole::read(ctx.request["room"].toText(), whole::kKey);
     if (room) roomRow = db.query("SELECT StoreRoom FROM CS_MaterialRoom WHERE CSID = ?", {*room});
   }
   const std::string code = ctx.request["cs_number1"].toText();

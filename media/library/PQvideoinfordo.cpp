@@ -10,6 +10,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::media::library {
 namespace {
@@ -20,11 +21,10 @@ constexpr std::string_view kBack = "VideoList.asp";
   runtime::messageBoxURL(ctx, 0, msg, kBack);
 }
 
-// A whole number of the request that fits an INT column.
-long long wholeValue(const Request& rq, std::string_view name) {
-  const auto n = rq.number(name);
-  if (!n || *n < -2147483648LL || *n > 2147483647LL)
-    throw VbError(vberr::kTypeMismatch, "Type mismatch");
+// A whole number of the request as its column holds it.
+long long wholeValue(const Request& rq, std::string_view name, const whole::Rules& rules) {
+  const auto n = rq.number(name, rules);
+  if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
   return *n;
 }
 
@@ -43,9 +43,9 @@ void PQvideoinfordo::I_init(runtime::PageContext& ctx) {
   const Request& rq = ctx.request;
   const std::string mode = rq["AddOrEdit"].toText();
   if (mode != "add" && mode != "edit") runtime::endPage();
-  const long long key = mode == "edit" ? wholeValue(rq, "ZQID") : 0;
-  const long long type = wholeValue(rq, "MediaType");
-  const long long order = wholeValue(rq, "OrderNumber");
+  const long long key = mode == "edit" ? wholeValue(rq, "ZQID", whole::kSigned) : 0;
+  const long long type = wholeValue(rq, "MediaType", whole::kSigned32);
+  const long long order = wholeValue(rq, "OrderNumber", whole::kSigned32);
   checkWidth(rq, "VideoName", 255);
   checkWidth(rq, "FromURL", 500);
   checkWidth(rq, "BoFangType", 1);

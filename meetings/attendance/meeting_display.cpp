@@ -44,7 +44,7 @@ struct Shown {
 std::string placeOf(runtime::PageContext& ctx, const db::Row& m) {
   if (m["InOrOut"].toText() != "0") return m["Address"].toText();
   // A place that is no room key names no room.
-  const std::optional<long long> key = whole::read(m["Address"], {.mostDigits = 9});
+  const std::optional<long long> key = whole::read(m["Address"], whole::kKey);
   if (!key) return "地点不确定";
   const db::Recordset room = ctx.db().query("SELECT Name, Address FROM OA_MeetingRoom_Infor WHERE OAID = ?", {*key});
   if (room.eof()) return "地点不确定";

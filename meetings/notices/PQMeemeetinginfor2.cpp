@@ -72,7 +72,7 @@ std::vector<Participant> participantsOf(runtime::PageContext& ctx, const runtime
         out.back().messageName = runtime::showusername(ctx, Value(item)).toText();
       continue;
     }
-    const std::optional<long long> department = whole::read(item.substr(0, item.size() - 1), {.mostDigits = 9});
+    const std::optional<long long> department = whole::read(item.substr(0, item.size() - 1), whole::kKey);
     if (!department) badValue("department");
     for (const auto& row : ctx.db().query("SELECT UserName, TureName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " +
                                               runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName",

@@ -21,7 +21,7 @@ namespace {
 std::vector<long long> keysOf(const std::string& list) {
   std::vector<long long> keys;
   for (const std::string& piece : vb::split(list, "*")) {
-    if (const auto key = whole::read(piece)) keys.push_back(*key);
+    if (const auto key = whole::read(piece, whole::kKey)) keys.push_back(*key);
   }
   return keys;
 }

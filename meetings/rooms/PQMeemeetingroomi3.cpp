@@ -23,7 +23,7 @@ constexpr std::string_view kBack = "MeetingRoom/MeetingRoomList.asp";
 // allowed; anything else fails as the assignment would.
 long long capacity(const std::string& posted) {
   const std::optional<long long> n =
-      whole::read(posted, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 10});
+      whole::read(posted, whole::kSigned);
   if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
   if (*n < -2147483648LL || *n > 2147483647LL) throw VbError(vberr::kOverflow, "Overflow");
   return *n;

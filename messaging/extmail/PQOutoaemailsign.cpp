@@ -6,6 +6,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::extmail {
 namespace {
@@ -59,10 +60,11 @@ void PQOutoaemailsign::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") runtime::endPage();
   Value key, title, content;
   if (mode == "edit") {
-    // A key that is no whole number fails here with the standard error report.
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
     const db::Recordset rs = ctx.db().query(
         "SELECT OAID, QMTitle, QMContent FROM OA_EmailQianMing WHERE OAID = ? AND UserName = ?",
-        {ctx.request["OAID"].toInt64(), ctx.session.get("UserName")});
+        {whole::readKey(ctx.request["OAID"], whole::kFormKey).value_or(0), ctx.session.get("UserName")});
     if (!rs.eof()) {
       key = rs["OAID"];
       title = rs["QMTitle"];

@@ -6,6 +6,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::extmail {
 namespace {
@@ -23,8 +24,9 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
   const Value user = ctx.session.get("UserName");
   const Value title = upload.Form("QMTitle"), content = upload.Form("Content");
   if (upload.Form("AddOrEdit").toText() == "edit") {
-    // A key that is no whole number fails here with the standard error report.
-    const long long key = upload.Form("OAID").toInt64();
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
+    const long long key = whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0);
     if (!ctx.db().query("SELECT OAID FROM OA_EmailQianMing WHERE OAID = ? AND UserName = ?", {key, user}).eof()) {
       ctx.db().execute("UPDATE OA_EmailQianMing SET QMTitle = ?, QMContent = ? WHERE OAID = ? AND UserName = ?",
                        {title, content, key, user});

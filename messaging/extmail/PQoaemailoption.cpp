@@ -5,6 +5,7 @@
 #include "messaging/extmail/pages.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::extmail {
 namespace {
@@ -86,11 +87,12 @@ void PQoaemailoption::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") runtime::endPage();
   Account a;
   if (mode == "edit") {
-    // A key that is no whole number fails here with the standard error report.
+    // Text that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
     const db::Recordset rs = ctx.db().query(
         "SELECT OAID, DisName, EmailAddress, SenderName, EUsername, POPIP, PopPort, SMTPIP, SMTPPort,"
         " IsBaoLiu, IsDefault FROM SA_Email WHERE OAID = ? AND Username = ?",
-        {ctx.request["OAID"].toInt64(), ctx.session.get("UserName")});
+        {whole::readKey(ctx.request["OAID"], whole::kFormKey).value_or(0), ctx.session.get("UserName")});
     if (!rs.eof())
       a = {rs["OAID"],   rs["DisName"], rs["EmailAddress"], rs["SenderName"], rs["EUsername"], rs["POPIP"],
            rs["PopPort"], rs["SMTPIP"], rs["SMTPPort"],     rs["IsBaoLiu"],   rs["IsDefault"]};

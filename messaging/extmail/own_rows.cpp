@@ -5,14 +5,6 @@
 #include "platform/value/whole.h"
 
 namespace lumora::messaging::extmail {
-namespace {
-
-// Plain decimal keys only, short enough for a whole number.
-bool isKey(std::string_view item) {
-  return whole::is(item);
-}
-
-}  // namespace
 
 void deleteOwnRows(runtime::PageContext& ctx, std::string_view dellist, std::string_view deleteSql) {
   const Value owner = ctx.session.get("UserName");
@@ -21,7 +13,8 @@ void deleteOwnRows(runtime::PageContext& ctx, std::string_view dellist, std::str
     std::size_t star = dellist.find('*', from);
     if (star == std::string_view::npos) star = dellist.size();
     const std::string_view item = dellist.substr(from, star - from);
-    if (isKey(item)) ctx.db().execute(std::string(deleteSql), {std::stoll(std::string(item)), owner});
+    // Plain decimal keys only; any other item names no row.
+    if (const auto key = whole::read(item, whole::kKey)) ctx.db().execute(std::string(deleteSql), {*key, owner});
     from = star + 1;
   }
 }

@@ -4,12 +4,8 @@
 
 namespace lumora::messaging::extsend {
 
-std::optional<long long> wholeKey(const Value& v) {
-  return whole::read(v);
-}
-
 std::optional<SourceMail> ownSourceMail(runtime::PageContext& ctx, const Value& key) {
-  const std::optional<long long> id = wholeKey(key);
+  const std::optional<long long> id = whole::read(key, whole::kKey);
   if (!id) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT ZQID, EmailFrom, EmailFromName, EmailSource, EmailTo, EmailToDis, EOAID, EmailDate,"

@@ -18,9 +18,6 @@ struct SourceMail {
   bool fetched() const { return source.toText() == "2"; }
 };
 
-// A key as the pages take it from a post: digits only, else nothing.
-std::optional<long long> wholeKey(const Value& v);
-
 // The mail with the key when the user may see it; a key that is no whole
 // number, names no mail or another user's mail gives nothing.
 std::optional<SourceMail> ownSourceMail(runtime::PageContext& ctx, const Value& key);

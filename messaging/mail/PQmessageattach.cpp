@@ -13,6 +13,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -65,7 +66,7 @@ FileType typeOf(const std::string& name) {
 void PQmessageattach::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   const std::optional<Mail> m = visibleMail(ctx, ctx.request["ZQID"]);
-  const auto serial = mailKey(ctx.request["SerialNumber"]);
+  const auto serial = whole::read(ctx.request["SerialNumber"], whole::kKey);
   if (!m || !serial) notFound(ctx);
   const db::Recordset rs = ctx.db().query(
       "SELECT FileName, FileTitle FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",

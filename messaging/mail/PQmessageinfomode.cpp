@@ -6,6 +6,7 @@
 #include "runtime/output/editor/editor.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -33,7 +34,7 @@ void PQmessageinfomode::I_init(runtime::PageContext& ctx) {
   const Value to = in["EmailTo"], names = in["EmailToDis"];
   std::string subject, body;
   // Only the user's own template; any other key reads as no template.
-  if (const auto model = mailKey(in["model"])) {
+  if (const auto model = whole::read(in["model"], whole::kKey)) {
     const db::Recordset rs = ctx.db().query(
         "SELECT Subject, Content, UserName FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
         {Value(*model), ctx.session["UserName"]});

@@ -13,6 +13,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/text/status_list.h"
 #include "runtime/people/user_removal.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -83,7 +84,7 @@ void PQmulmessagedel::I_init(runtime::PageContext& ctx) {
   {
     auto tx = ctx.db().begin();
     for (const std::string& part : vb::split(list, "*")) {
-      const std::optional<long long> key = mailKey(Value(part));
+      const std::optional<long long> key = whole::read(Value(part), whole::kKey);
       if (!key) continue;
       int attempt = 1;
       while (!deleteOne(ctx, box, me, *key, freed)) {

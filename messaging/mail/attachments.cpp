@@ -6,6 +6,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/access/password.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -48,7 +49,7 @@ void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 // Removes attachment n of the draft being saved; the file goes after the commit.
 void removeAttachment(runtime::PageContext& ctx, long long key, const Value& owner,
                       const Value& serial, runtime::FileChanges& files) {
-  const auto ownerKey = mailKey(owner), number = mailKey(serial);
+  const auto ownerKey = whole::read(owner, whole::kKey), number = whole::read(serial, whole::kKey);
   if (!ownerKey || *ownerKey != key || !number) return;
   const db::Recordset rs = ctx.db().query(
       "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ? AND SerialNumber = ?",

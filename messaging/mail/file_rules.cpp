@@ -8,6 +8,7 @@
 #include "messaging/mail/mail_store.h"
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
+#include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -32,7 +33,7 @@ FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedNa
   if (!owner) return FileAnswer::NotListed;
   if (runtime::isSessionAccount(ctx, *owner)) return FileAnswer::Open;
   // <owner>/<mail>/<name>: an attachment of a fetched mail, for its readers.
-  const auto id = parts.size() == 3 ? mailKey(Value(parts[1])) : std::nullopt;
+  const auto id = parts.size() == 3 ? whole::read(Value(parts[1]), whole::kKey) : std::nullopt;
   if (id) {
     std::vector<runtime::FileRow> rows;
     for (const auto& row : ctx.db().query(

@@ -32,16 +32,12 @@ constexpr std::string_view kMailColumns =
 
 }  // namespace
 
-std::optional<long long> mailKey(const Value& v) {
-  return whole::read(v);
-}
-
 bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account) {
   return !account.empty() && (runtime::sameAccount(from.toText(), account) || to.has(account));
 }
 
 std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
-  const auto id = mailKey(key);
+  const auto id = whole::read(key, whole::kKey);
   if (!id) return std::nullopt;
   const db::Recordset rs =
       ctx.db().query(std::string(kMailColumns) + " WHERE ZQID = ?", {Value(*id)});
@@ -53,7 +49,7 @@ std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
 }
 
 std::optional<Mail> ownDraft(runtime::PageContext& ctx, const Value& key) {
-  const auto id = mailKey(key);
+  const auto id = whole::read(key, whole::kKey);
   if (!id) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       std::string(kMailColumns) + " WHERE ZQID = ? AND EmailFrom = ? AND EmailStatus = ?",
@@ -79,7 +75,7 @@ runtime::RecipientList recipientsOf(runtime::PageContext& ctx, std::string_view 
       named.push_back(item);
       continue;
     }
-    const auto department = mailKey(Value(item.substr(0, item.size() - 1)));
+    const auto department = whole::read(Value(item.substr(0, item.size() - 1)), whole::kKey);
     if (!department) continue;
     for (const auto& row : ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " +
                                               runtime::standingSql(runtime::Standing::Staff) + " ORDER BY UserName",

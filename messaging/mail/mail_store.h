@@ -19,9 +19,6 @@ struct Mail {
   bool fetched() const { return source.toText() == "2"; }
 };
 
-// A key as the pages read it: a whole number, else nothing.
-std::optional<long long> mailKey(const Value& v);
-
 // Whether the account (not blank) sent the mail or is on its list.
 bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account);
 

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -827,6 +829,24 @@ ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& param
     }
     values[i] = texts[i].c_str();
     lengths[i] = static_cast<int>(texts[i].size());
+  }
+  // A whole number past 32 bits where the statement wants an int4 or int2
+  // (a key compared with an INT column) would fail to convert; sent as int8
+  // it compares unequal to every row, as on SQLite, and a write of it still
+  // fails. Only such a statement is described first, a round trip more.
+  const auto wide = [](const Value& v) {
+    return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
+                                            v.toInt64() < std::numeric_limits<std::int32_t>::min());
+  };
+  if (std::any_of(params.begin(), params.end(), wide)) {
+    ResultPtr prepared(PQprepare(conn_, "", sql.c_str(), static_cast<int>(params.size()), types.data()));
+    if (!prepared.ok()) return prepared;
+    ResultPtr described(PQdescribePrepared(conn_, ""));
+    if (!described.ok()) return described;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const Oid wanted = PQparamtype(described.r, static_cast<int>(i));
+      if (wide(params[i]) && (wanted == kInt4Oid || wanted == kInt2Oid)) types[i] = kInt8Oid;
+    }
   }
   return ResultPtr(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), types.data(),
                                 values.data(), lengths.data(), formats.data(), 0));

@@ -208,10 +208,9 @@ Value Request::operator[](std::string_view name) const {
   return Value(std::move(var));
 }
 
-std::optional<long long> Request::number(std::string_view name) const {
+std::optional<long long> Request::number(std::string_view name, const whole::Rules& rules) const {
   // Tabs count as blanks here, as around every other request value.
-  return whole::read(trimBlanks((*this)[name].toText()),
-                     {.sign = whole::Sign::plusOrMinus, .mostDigits = 0});
+  return whole::read(trimBlanks((*this)[name].toText()), rules);
 }
 
 std::string Request::header(std::string_view name) const { return headers_.lookup(name).toText(); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/value/value.h"
+#include "platform/value/whole.h"
 
 namespace lumora {
 
@@ -78,8 +79,9 @@ class Request {
  public:
   // By name: query string, then form, then cookies, then server variables.
   Value operator[](std::string_view name) const;
-  // The value read as a whole number; nullopt when missing or not a number.
-  std::optional<long long> number(std::string_view name) const;
+  // The value read as a whole number by the rules, blanks and tabs around it
+  // dropped; nullopt when missing, not a number or too wide for the rules.
+  std::optional<long long> number(std::string_view name, const whole::Rules& rules = whole::kSigned) const;
 
   const Params& queryString() const { return query_; }
   const Params& form() const { return form_; }

@@ -19,15 +19,11 @@ namespace {
 
 bool isSa(PageContext& ctx) { return ctx.session.get("UserName").toText() == "sa"; }
 
-std::optional<long long> wholeKey(std::string_view text) {
-  return whole::read(text, {.trimmed = true, .sign = whole::Sign::minus, .mostDigits = 0});
-}
-
 std::vector<long long> splitKeys(std::string_view list, char sep) {
   std::vector<long long> keys;
   for (std::size_t from = 0; from <= list.size();) {
     const std::size_t at = std::min(list.find(sep, from), list.size());
-    if (const auto key = wholeKey(list.substr(from, at - from))) keys.push_back(*key);
+    if (const auto key = whole::read(list.substr(from, at - from), whole::kKindKey)) keys.push_back(*key);
     from = at + 1;
   }
   return keys;
@@ -55,7 +51,7 @@ bool hasGrantedAncestor(PageContext& ctx, long long folder, const std::set<long 
 }  // namespace
 
 std::optional<long long> ownDepartment(PageContext& ctx) {
-  return wholeKey(ctx.session.get("DepartMentID").toText());
+  return whole::read(ctx.session.get("DepartMentID").toText(), whole::kKindKey);
 }
 
 bool keepsAllDepartments(PageContext& ctx) {
@@ -95,11 +91,11 @@ std::vector<long long> grantedFolders(PageContext& ctx) {
     const std::size_t at = std::min(duty.find(',', from), duty.size());
     const std::string_view item = std::string_view(duty).substr(from, at - from);
     from = at + 1;
-    const std::optional<long long> position = wholeKey(item.substr(0, item.find('*')));
+    const std::optional<long long> position = whole::read(item.substr(0, item.find('*')), whole::kKindKey);
     if (!position) continue;
     for (const auto& row : ctx.db().query("SELECT FunList FROM ZQ_DutyPower WHERE ZQID = ?", {*position}))
       for (const std::string& key : funlist::keysOf(row["FunList"].toText(), "CHKDOC"))
-        if (const auto folder = wholeKey(key)) keys.insert(*folder);
+        if (const auto folder = whole::read(key, whole::kKindKey)) keys.insert(*folder);
   }
   return {keys.begin(), keys.end()};
 }

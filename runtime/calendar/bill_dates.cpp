@@ -11,7 +11,7 @@ namespace lumora::runtime::calendar {
 namespace {
 
 bool digitsOnly(const std::string& s) {
-  return whole::is(s, {.mostDigits = 9});
+  return whole::is(s, whole::kKey);
 }
 
 }  // namespace

@@ -14,10 +14,6 @@ namespace {
 // The width of OA_MeetingParticipant.Account: a longer name is no account.
 constexpr std::size_t kAccountWidth = 50;
 
-std::optional<long long> whole(const Value& v) {
-  return whole::read(v, {.mostDigits = 9});
-}
-
 Value endDayOfRow(const db::Row& row) {
   const auto day = dayKey(row["EYear"], row["EMonth"], row["EDay"]);
   return day ? Value(*day) : Value::null();
@@ -48,7 +44,8 @@ void insertRows(db::Connection& db, const Value& meeting, std::string_view list,
 }  // namespace
 
 std::optional<long long> dayKey(const Value& year, const Value& month, const Value& day) {
-  const auto y = whole(year), m = whole(month), d = whole(day);
+  // 32 bits each, so that the key cannot overflow.
+  const auto y = whole::read(year, whole::kKey32), m = whole::read(month, whole::kKey32), d = whole::read(day, whole::kKey32);
   if (!y || !m || !d) return std::nullopt;
   return *y * 10000 + *m * 100 + *d;
 }

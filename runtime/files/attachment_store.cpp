@@ -39,10 +39,6 @@ Where ownerRows(const AttachmentTable& t, long long owner, bool serialScope) {
   return w;
 }
 
-std::optional<long long> digitsKey(const Value& v) {
-  return whole::read(v);
-}
-
 long long nextSerial(db::Connection& conn, const AttachmentTable& t, long long owner) {
   const Where w = ownerRows(t, owner, true);
   const Value top = conn.scalar("SELECT MAX(" + t.serialColumn + ") FROM " + t.table + w.sql, w.params);
@@ -211,7 +207,7 @@ bool holdOwner(db::Connection& conn, const AttachmentTable& t, long long owner) 
 void removeAttachments(PageContext& ctx, const AttachmentTable& t, long long owner, std::string_view column,
                        const std::vector<Value>& keys, FileChanges& changes) {
   for (const Value& posted : keys) {
-    const std::optional<long long> key = digitsKey(posted);
+    const std::optional<long long> key = whole::read(posted, whole::kKey);
     if (!key) continue;
     Where w = ownerRows(t, owner, false);
     w.sql += " AND " + std::string(column) + " = ?";

@@ -87,7 +87,7 @@ class Parser {
     const std::string& word = t_[pos_];
     const std::string& op = t_[pos_ + 1];
     const std::string& key = t_[pos_ + 2];
-    const std::optional<long long> value = whole::read(key, {.mostDigits = 15});
+    const std::optional<long long> value = whole::read(key, whole::kKey);
     if ((word != "zqid" && word != "department") || (op != "=" && op != "<>") || !value) return std::nullopt;
     pos_ += 3;
     const long long have = word == "zqid" ? p_.zqid : p_.department;
@@ -98,10 +98,6 @@ class Parser {
   const HeldPosition& p_;
   std::size_t pos_ = 0;
 };
-
-std::optional<long long> whole(std::string_view text) {
-  return whole::read(text, {.trimmed = true, .mostDigits = 15});
-}
 
 struct Node {
   long long number = 0, agree = 0, notAgree = 0;
@@ -166,7 +162,7 @@ std::vector<HeldPosition> heldPositions(PageContext& ctx, const Value& account) 
   for (const std::string& item : vb::split(user["Duty"].toText(), ",")) {
     const std::vector<std::string> parts = vb::split(item, "*");
     if (parts.size() < 2) continue;
-    const auto zqid = whole(parts[0]), department = whole(parts[1]);
+    const auto zqid = whole::read(parts[0], whole::kFormKey), department = whole::read(parts[1], whole::kFormKey);
     if (!zqid || !department) continue;
     items.push_back({*zqid, *department});
     keys += keys.empty() ? "?" : ", ?";

@@ -14,11 +14,8 @@ const std::string kPrefix = db::userTableName(0).substr(0, db::userTableName(0).
 }  // namespace
 
 std::optional<long long> countedNumber(const std::string& table) {
-  if (table.size() <= kPrefix.size() || table.size() > kPrefix.size() + 15 ||
-      table.compare(0, kPrefix.size(), kPrefix) != 0 ||
-      table.find_first_not_of("0123456789", kPrefix.size()) != std::string::npos)
-    return std::nullopt;
-  return std::stoll(table.substr(kPrefix.size()));
+  if (table.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  return whole::read(std::string_view(table).substr(kPrefix.size()), whole::kKey);
 }
 
 std::optional<long long> stageOf(const Value& stored) {
@@ -49,7 +46,7 @@ std::vector<long long> countedTables(db::Connection& db) {
   std::set<long long> numbers;
   for (const auto& r : db.query("SELECT UsrID AS n FROM Usr_Table WHERE TableType = 'A'"
                                 " UNION SELECT CurrentUsrID AS n FROM OA_CheckProSet WHERE CurrentUsrID > 0")) {
-    if (const auto n = whole::read(r["n"], {.trimmed = true, .mostDigits = 15})) numbers.insert(*n);
+    if (const auto n = whole::read(r["n"], whole::kFormKey)) numbers.insert(*n);
   }
   std::vector<long long> out;
   for (long long n : numbers)

@@ -25,17 +25,13 @@ namespace {
 
 using db::placeholders;
 
-std::optional<long long> number(const Value& v) {
-  return whole::read(v, {.trimmed = true, .sign = whole::Sign::plusOrMinus, .mostDigits = 0});
-}
-
 Date midnight(const Date& d) { return Date{d.year, d.month, d.day, 0, 0, 0}; }
 
 // The ids of a "12*3,14*1" Duty list.
 std::vector<long long> positionsOf(const std::string& duty) {
   std::vector<long long> out;
   for (const std::string& item : vb::split(duty, ",")) {
-    if (auto n = number(item.substr(0, item.find('*')))) out.push_back(*n);
+    if (auto n = whole::read(item.substr(0, item.find('*')), whole::kSigned)) out.push_back(*n);
   }
   return out;
 }
@@ -43,7 +39,7 @@ std::vector<long long> positionsOf(const std::string& duty) {
 // Whether one of the positions of a "*12*14*" AuthorDuty list is held.
 bool decides(const std::string& authorDuty, const std::vector<long long>& positions) {
   for (const std::string& p : vb::split(authorDuty, "*")) {
-    const auto n = number(p);
+    const auto n = whole::read(p, whole::kSigned);
     if (!n) continue;
     for (long long held : positions)
       if (held == *n) return true;
@@ -106,8 +102,8 @@ long long notPassedOn(db::Connection& db, const Queue& q, const std::string& acc
   // and count as passed on while they still wait at the node decided on.
   std::map<long long, std::set<long long>> decidedAt;
   for (const auto& row : db.query("SELECT UsrID, CurrentStag" + decisionsSql(q), decisionParams(q, account))) {
-    const auto decidedRow = number(row["UsrID"]);
-    const auto stage = number(row["CurrentStag"]);
+    const auto decidedRow = whole::read(row["UsrID"], whole::kSigned);
+    const auto stage = whole::read(row["CurrentStag"], whole::kSigned);
     if (decidedRow && stage) decidedAt[*decidedRow].insert(*stage);
   }
   long long passed = 0;
@@ -117,8 +113,8 @@ long long notPassedOn(db::Connection& db, const Queue& q, const std::string& acc
     for (const auto& row : db.query("SELECT " + q.key + " AS k, WorkStag FROM " + q.table + " WHERE " + q.key +
                                         " IN (" + placeholders(keys.size()) + ")",
                                     keys)) {
-      const auto k = number(row["k"]);
-      const auto stage = number(row["WorkStag"]);
+      const auto k = whole::read(row["k"], whole::kSigned);
+      const auto stage = whole::read(row["WorkStag"], whole::kSigned);
       if (!k || !stage) continue;
       const auto found = decidedAt.find(*k);
       if (found != decidedAt.end() && found->second.count(*stage)) ++passed;
@@ -157,7 +153,7 @@ std::vector<long long> countsOf(db::Connection& db, const std::vector<Queue>& qu
       params.insert(params.end(), values.begin(), values.end());
     }
     for (const auto& row : db.query(sql, params)) {
-      const auto i = number(row["q"]);
+      const auto i = whole::read(row["q"], whole::kSigned);
       if (i && *i >= 0 && static_cast<std::size_t>(*i) < out.size()) out[*i] = row["n"].toInt64();
     }
   }
@@ -167,7 +163,7 @@ std::vector<long long> countsOf(db::Connection& db, const std::vector<Queue>& qu
 // The node number of a process node row when the person decides there; the
 // waiting states (not submitted, approved, rejected) are no nodes.
 std::optional<long long> decidingNode(const db::Row& row, const Person& who) {
-  const auto node = number(row["NodeNumber"]);
+  const auto node = whole::read(row["NodeNumber"], whole::kSigned);
   if (!node || !isNodeState(*node)) return std::nullopt;
   if (!decides(row["AuthorDuty"].toText(), who.positions)) return std::nullopt;
   return node;
@@ -268,7 +264,7 @@ DueEvents dueEvents(PageContext& ctx, std::string_view account, const Date& now)
 long long accountRequests(db::Connection& db, const std::optional<std::string>& department) {
   if (!department)
     return db.scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE AccountState = '0'").toInt64();
-  const auto dept = number(*department);
+  const auto dept = whole::read(*department, whole::kSigned);
   if (!dept) return 0;
   return db.scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE DepartMentID = ? AND AccountState = '0'", {*dept})
       .toInt64();
@@ -276,7 +272,7 @@ long long accountRequests(db::Connection& db, const std::optional<std::string>& 
 
 long long passwordReminders(db::Connection& db, const std::optional<std::string>& department) {
   if (!department) return db.scalar("SELECT COUNT(*) FROM ZQ_LosePassword").toInt64();
-  const auto dept = number(*department);
+  const auto dept = whole::read(*department, whole::kSigned);
   if (!dept) return 0;
   return db.scalar("SELECT COUNT(*) FROM ZQ_LosePassword p JOIN ZQ_UserInfor u ON u.UserName = p.UserName"
                    " WHERE u.DepartMentID = ?",
@@ -290,7 +286,7 @@ long long formApplications(PageContext& ctx, const Person& who) {
   std::vector<std::pair<long long, long long>> sets;  // set key, table number
   for (const auto& set : db.query("SELECT s.OAID, s.CurrentUsrID FROM OA_ApplyType t"
                                   " JOIN OA_CheckProSet s ON t.OAID = s.ApplyType ORDER BY s.OAID")) {
-    const auto tableNo = number(set["CurrentUsrID"]);
+    const auto tableNo = whole::read(set["CurrentUsrID"], whole::kSigned);
     if (tableNo && *tableNo > 0) sets.emplace_back(set["OAID"].toInt64(), *tableNo);
   }
   if (sets.empty()) return 0;

@@ -84,7 +84,7 @@ bool isHandler(const WorkPoint& point, std::string_view account) {
 }
 
 std::optional<long long> postedPoint(const Value& v) {
-  const std::optional<long long> key = whole::read(v);
+  const std::optional<long long> key = whole::read(v, whole::kKey);
   if (!key || *key <= 0) return std::nullopt;
   return key;
 }

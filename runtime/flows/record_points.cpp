@@ -9,6 +9,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::flows::record_points {
 namespace {
@@ -51,10 +52,11 @@ void runPointForm(PageContext& ctx, const PointPages& pages) {
   Value stage, userList, isInsert, continueType;
   std::optional<long long> order;
   if (mode == "edit") {
-    // A key that is no number fails here with the standard error report.
+    // A key that is no number fails here with the standard error report; a
+    // number that is no key names no point (keys start at 1).
     const db::Recordset rs = ctx.db().query("SELECT " + n(t.number) + " AS Number, WorkStag, UserList, IsInsert,"
                                             " ContinueType, OrderNumber FROM " + n(t.points) + " WHERE " + n(t.key) + " = ?",
-                                            {in[pages.keyField].toInt64()});
+                                            {whole::readKey(in[pages.keyField], whole::kFormKey).value_or(0)});
     if (!rs.eof()) {
       number = rs["Number"];
       stage = rs["WorkStag"];
@@ -105,10 +107,10 @@ void runPointSave(PageContext& ctx, const PointPages& pages) {
   const Value number = in[pages.numberField];
   const std::string key = in[pages.keyField].toText();
   // Values that are no number fail here with the standard error report,
-  // before anything is written.
-  const long long pointKey = key.empty() ? 0 : Value(key).toInt64();
+  // before anything is written; a number that is no key names no point.
+  const long long pointKey = key.empty() ? 0 : whole::readKey(Value(key), whole::kFormKey).value_or(0);
   const long long after = key.empty() ? in["OrderNumber"].toInt64() : 0;
-  const long long stage = in["WorkStag"].toInt64();
+  const long long stage = whole::readKey(in["WorkStag"], whole::kFormKey).value_or(0);
   const std::string user = ctx.session.get("UserName").toText();
 
   const std::string back = backTo(pages, number);

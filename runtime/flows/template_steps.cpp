@@ -8,6 +8,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::flows::template_steps {
 namespace {
@@ -124,10 +125,11 @@ void runTemplateStepForm(PageContext& ctx, const StepFormPage& page) {
   std::string names;
   if (mode == "edit") {
     if (page.emptyOnBadKey && !in.number(key)) endPage();
-    // Otherwise a key that is no number fails here with the standard error report.
+    // Otherwise a key that is no number fails here with the standard error
+    // report; a number that is no key names no step (keys start at 1).
     const db::Recordset rs = ctx.db().query("SELECT WorkStag, UserList, IsInsert, ContinueType FROM " +
                                                 std::string(page.tables.steps) + " WHERE " + key + " = ?",
-                                            {in[key].toInt64()});
+                                            {whole::readKey(in[key], whole::kFormKey).value_or(0)});
     if (!rs.eof()) {
       stage = rs["WorkStag"];
       userList = rs["UserList"];

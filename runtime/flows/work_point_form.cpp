@@ -112,12 +112,12 @@ std::string handlerListOf(db::Connection& db, std::string_view picked) {
       continue;
     }
     // A department id that is no number names no department.
-    const std::string id(item.substr(0, item.size() - 1));
-    if (!whole::is(id, {.mostDigits = 9})) continue;
+    const std::optional<long long> department = whole::read(item.substr(0, item.size() - 1), whole::kKey);
+    if (!department) continue;
     for (const db::Row& row : db.query(
              "SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ? AND " + standingSql(Standing::Acts) +
                  " ORDER BY UserName",
-             {Value(id).toInt64()}))
+             {*department}))
       append(row["UserName"].toText());
   }
   return list;

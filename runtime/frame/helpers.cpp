@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::frame {
 namespace {
@@ -31,15 +32,10 @@ std::string decimalCodes(std::string_view text) {
 std::string codesInHex(std::string_view text) {
   const std::string digits = decimalCodes(text);
   if (digits.empty()) return "0";
-  std::size_t used = 0;
-  long long n = 0;
-  try {
-    n = std::stoll(digits, &used);
-  } catch (const std::exception&) {
-    throw VbError(vberr::kOverflow, "Overflow");
-  }
-  if (used != digits.size()) throw VbError(vberr::kTypeMismatch, "Type mismatch");
-  return vb::hex(n);
+  // The codes are digits alone: only a number too wide fails.
+  const std::optional<long long> n = whole::read(digits, whole::kKey);
+  if (!n) throw VbError(vberr::kOverflow, "Overflow");
+  return vb::hex(*n);
 }
 
 bool emailPartOk(std::string_view part) {

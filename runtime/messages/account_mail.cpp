@@ -21,10 +21,6 @@ constexpr std::string_view kYesOrNo =
     "onclick=javascript:window.location.href='ZQ_EmailOption.asp';>  <INPUT type=button  "
     "class='buttons02' value=' 否 ' onclick=javascript:window.history.back(2);></p>";
 
-std::optional<long long> wholeKey(const Value& v) {
-  return whole::read(v);
-}
-
 std::string lastComponent(const std::string& name) {
   const std::size_t cut = name.find_last_of("\\/");
   return cut == std::string::npos ? name : name.substr(cut + 1);
@@ -41,7 +37,7 @@ std::string randomFolderName() {
 }  // namespace
 
 std::optional<MailAccount> ownMailAccount(PageContext& ctx, const Value& key) {
-  const std::optional<long long> id = wholeKey(key);
+  const std::optional<long long> id = whole::read(key, whole::kKey);
   if (!id) return std::nullopt;
   const db::Recordset rs = ctx.db().query(
       "SELECT SMTPIP, SMTPPort, EUsername, EPassword, SenderName, EmailAddress FROM SA_Email"

@@ -9,6 +9,7 @@
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
 #include "runtime/text/link_address.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::output {
 namespace {
@@ -359,19 +360,18 @@ std::optional<Value> postedPicture(UpLoadClass& up, std::string_view field, std:
 
 namespace {
 
-bool isWhole(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
-
 // The permitted lengths of a limited field, as lengthFits() of the client
 // reads them: items split at ",", each a length or a range "a-b".
 bool lengthFits(long long length, const std::string& rule) {
   for (const std::string& item : vb::split(rule, ",")) {
-    if (isWhole(item)) {
-      if (length == std::stoll(item.substr(0, 15))) return true;
+    if (const auto exact = whole::read(item, whole::kKey)) {
+      if (length == *exact) return true;
       continue;
     }
     const std::vector<std::string> bounds = vb::split(item, "-");
-    if (bounds.size() < 2 || !isWhole(bounds[0]) || !isWhole(bounds[1])) continue;
-    if (length >= std::stoll(bounds[0].substr(0, 15)) && length <= std::stoll(bounds[1].substr(0, 15))) return true;
+    if (bounds.size() < 2) continue;
+    const auto low = whole::read(bounds[0], whole::kKey), high = whole::read(bounds[1], whole::kKey);
+    if (low && high && length >= *low && length <= *high) return true;
   }
   return false;
 }
@@ -423,7 +423,7 @@ std::optional<std::string> fieldRefusal(UpLoadClass& up, const db::Row& d, const
     const std::string tooLong = "对不起,“" + name + "”的有效长度为：" + rule;
     if (flag(d["xdcd"])) {
       if (!rule.empty() && !lengthFits(vb::len(v), rule)) return tooLong;
-    } else if (isWhole(rule) && vb::len(v) > std::stoll(rule.substr(0, 15))) {
+    } else if (const auto most = whole::read(rule, whole::kKey); most && vb::len(v) > *most) {
       return tooLong;
     }
   } else if (type == "备注型") {

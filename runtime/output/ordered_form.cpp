@@ -5,6 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
+#include "platform/value/whole.h"
 
 namespace lumora::runtime::output {
 namespace {
@@ -98,8 +99,9 @@ void runOrderedFormPage(PageContext& ctx, const OrderedFormPage& page) {
   values.key = ctx.request[page.form.keyField];
   if (mode == "edit") {
     if (page.badKey == BadKey::Empty && !ctx.request.number(page.form.keyField)) endPage();
-    // A key that is no number fails here with the standard error report.
-    const db::Recordset rs = ctx.db().query(page.editSql, {values.key.toInt64()});
+    // A key that is no number fails here with the standard error report; a
+    // number that is no key names no row (keys start at 1).
+    const db::Recordset rs = ctx.db().query(page.editSql, {whole::readKey(values.key, whole::kFormKey).value_or(0)});
     if (!rs.eof()) {
       values.name = rs[0];
       values.order = rs[1];

@@ -91,6 +91,17 @@ class PQsweepasset final : public runtime::Page {
   }
 };
 
+// Writes a posted number into an INT column without holding it to the
+// column first; the server engine refuses the statement.
+class PQsweepwide final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    const auto n = ctx.request.number("order");
+    if (n) ctx.db().execute("INSERT INTO ZQ_Department (DepartName, OrderNumber) VALUES (?, ?)", {"x", *n});
+  }
+};
+
 // Reads keys from every source, encodes what it writes back and stores an
 // upload where uploads belong.
 class PQsweepclean final : public runtime::Page {
@@ -127,6 +138,7 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepremove>("QuellinSystemOne.PQsweepremove", "/sweep/remove.asp");
     r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
     r.add<PQsweepasset>("QuellinSystemOne.PQsweepasset", "/sweep/asset.asp");
+    r.add<PQsweepwide>("QuellinSystemOne.PQsweepwide", "/sweep/wide.asp");
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     return r;
   }();

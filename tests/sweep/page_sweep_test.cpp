@@ -114,6 +114,12 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
     ASSERT_TRUE(faults.count(e.page));
     EXPECT_THAT(faults.at(e.page), HasSubstr(e.fault));
   }
+  // Only the server engine holds INT columns to 32 bits.
+  if (db().engine() == "postgresql")
+    EXPECT_THAT(faults.at("QuellinSystemOne.PQsweepwide"),
+                HasSubstr("every key = \"2147483648\": a number too wide for its column reached the database"));
+  else
+    EXPECT_EQ(faults.at("QuellinSystemOne.PQsweepwide"), "");
   EXPECT_EQ(faults.at("QuellinSystemOne.PQsweepclean"), "");
   // The drawn picture and the frame that is a page pass; the page still to
   // come is listed, not failed.

@@ -49,6 +49,7 @@ const std::vector<Hostile>& hostileValues() {
         {"zero", "0", "", false},
         {"minus one", "-1", "", false},
         {"25 digits", "1234567890123456789012345", "", false},
+        {"past 32 bits", "2147483648", "", false},
         {"text for a number", "abc", "", true},
         {"100 KB", std::string(100 * 1024, 'A'), "", false},
         {"invalid UTF-8", "\xff\xfe\xc0\xaf\xed\xa0\x80", "", false},
@@ -294,6 +295,11 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   const testkit::Reply& r = run.reply;
   if (run.escaped) found("an exception escaped the page runner: " + *run.escaped);
   if (r.status >= 500) found("answered with status " + std::to_string(r.status));
+  // The server engine names a value its column cannot hold ("integer out
+  // of range"); the page should have refused it before the statement.
+  for (const auto& line : r.logLines)
+    if (line.find("out of range") != std::string::npos)
+      found("a number too wide for its column reached the database: " + shown(line.substr(0, 200)));
   if (isMarkup(r)) {
     for (const Hostile& h : hostileValues()) {
       if (h.marker.empty()) continue;

@@ -22,6 +22,7 @@
 #include "runtime/output/field_inputs.h"
 #include "usertables/engine_tables.h"
 #include "usertables/record_access.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::entry {
 namespace {
@@ -135,7 +136,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   } else if (s.edit) {
     const Value key = type == "S" ? up.Form("OAID") : up.Form("UsrID");
     record = db.openForUpdate(table->table, table->key + " = ?",
-                              {vb::isNumeric(key) && !key.toText().empty() ? key.toInt64() : 0LL});
+                              {whole::read(key, whole::kFormKey).value_or(0)});
   } else {
     record = db.openForUpdate(table->table, table->key + " = 0");
   }

@@ -14,6 +14,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "usertables/field_cells.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::infocentre {
 namespace {
@@ -79,7 +80,7 @@ void PQusrinfocust::I_init(runtime::PageContext& ctx) {
   const std::string tableKey = ctx.request["CurrentUsrID"].toText();
   ctx.session.set("CurrentURL", "Usr_infocust.asp?CurrentUsrID=" + tableKey + "&TableType=" + type);
   const std::string k = vb::trim(tableKey);
-  const std::optional<long long> key = engineKey(Value(k));
+  const std::optional<long long> key = whole::read(Value(k), whole::kFormKey);
   if (!key) runtime::endPage();
   const db::Recordset t = ctx.db().query("SELECT UsrID FROM Usr_Table WHERE UsrID = ?", {*key});
   if (t.eof() || !runtime::haspower(ctx, Value("CHKINF" + t["UsrID"].toText()))) runtime::endPage();

@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::schema {
 namespace {
@@ -35,7 +36,7 @@ void writeSelfPost(runtime::PageContext& ctx) {
 std::string createForm(runtime::PageContext& ctx) {
   const std::string requested = ctx.request["CurrentUsrID"].toText();
   if (!noTable(requested)) return requested;
-  const std::optional<long long> oaid = engineKey(ctx.request["OAID"]);
+  const std::optional<long long> oaid = whole::read(ctx.request["OAID"], whole::kFormKey);
   if (!oaid) return requested;
   auto& db = ctx.db();
   auto tx = db.begin();
@@ -258,9 +259,11 @@ void PQusrtable::I_init(runtime::PageContext& ctx) {
   writeSection(ctx, type, current, infoTables);
   out.write("</td></tr>\r\n<tr><td>\r\n");
   if (!noTable(current)) {
-    const std::string tableName =
-        type == "C" ? "ZQ_Customer" : type == "S" ? "Assets"
-        : engineKey(Value(current)) ? db::userTableName(*engineKey(Value(current))) : "";
+    const std::optional<long long> number = whole::read(current, whole::kFormKey);
+    const std::string tableName = type == "C" ? "ZQ_Customer"
+                                  : type == "S" ? "Assets"
+                                  : number     ? db::userTableName(*number)
+                                               : "";
     writeFieldList(ctx, type, current, tableName);
   } else {
     writeEmptyBox(ctx, type);

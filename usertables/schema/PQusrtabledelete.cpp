@@ -7,6 +7,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::schema {
 namespace {
@@ -44,7 +45,7 @@ void deleteTable(runtime::PageContext& ctx, const std::string& type) {
     auto tx = ctx.db().begin();
     if (ctx.db().tableExists(t->table)) ctx.db().dropTable(t->table);
     ctx.db().execute("DELETE FROM Usr_Fields WHERE TableName = ?", {t->table});
-    ctx.db().execute("DELETE FROM Usr_Table WHERE UsrID = ?", {std::stoll(t->currentUsrID)});
+    ctx.db().execute("DELETE FROM Usr_Table WHERE UsrID = ?", {whole::read(t->currentUsrID, whole::kFormKey).value_or(0)});
     tx.commit();
   }
   ctx.response.redirect("Usr_Table.asp?TableType=" + url::param(type));

@@ -12,16 +12,17 @@
 #include "runtime/frame/startup.h"
 #include "usertables/record_access.h"
 #include "usertables/engine_tables.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::search {
 
 void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
   runtime::PQdbconnI_init(ctx);
   const std::string tableKey = vb::trim(ctx.request["CurrentUsrID"].toText());
-  const std::optional<long long> id = engineKey(ctx.request["id"]);
+  const std::optional<long long> id = whole::read(ctx.request["id"], whole::kFormKey);
   const std::string back = runtime::siteAddressOrEmpty(ctx.session.get("CurrentURL").toText());
   // A key that names no record deletes nothing and goes back to the list.
-  const std::optional<long long> n = engineKey(Value(tableKey));
+  const std::optional<long long> n = whole::read(Value(tableKey), whole::kFormKey);
   if (tableKey != "-1" && tableKey != "-2" && !n) ctx.response.redirect(back.empty() ? "OA_MyToday.asp" : back);
   std::string table, deskRight;
   long long processTable = 0;

@@ -20,6 +20,7 @@
 #include "usertables/record_access.h"
 #include "usertables/search/search_parts.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::usertables::search {
 namespace {
@@ -124,7 +125,7 @@ Query buildQuery(SearchPage& p) {
   const std::string name = p.tableName();
   std::string dataTable = name;
   if (p.type != "C" && p.type != "S" && p.type != "CAR" && p.type != "MeetingRoom") {
-    const std::optional<long long> n = engineKey(Value(p.tableKey));
+    const std::optional<long long> n = whole::read(Value(p.tableKey), whole::kFormKey);
     if (!n) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     dataTable = db::userTableName(*n);
   }
@@ -162,7 +163,7 @@ Query buildQuery(SearchPage& p) {
     if (p.type == "CAR") fixed("RouteLine");
     const std::string room = vb::trim(in(p, "MeetingRoomID"));
     if (p.type == "MeetingRoom" && !in(p, "MeetingRoomID").empty())
-      q.where.add("MeetingRoomID = ?", {vb::isNumeric(Value(room)) ? Value(Value(room).toInt64()) : Value(-1LL)});
+      q.where.add("MeetingRoomID = ?", {whole::read(room, whole::kKey).value_or(-1)});
     fixed("SDate", true);
     fixed("EDate", true);
   }

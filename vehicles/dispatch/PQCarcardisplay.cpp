@@ -10,6 +10,7 @@
 #include "vehicles/car_scripts.h"
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::dispatch {
 namespace {
@@ -28,7 +29,7 @@ void PQCarcardisplay::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   // A key that is no whole number fails as the vehicle query would.
-  const std::optional<long long> key = wholeNumberOf(vb::trim(ctx.request["OAID"].toText()));
+  const std::optional<long long> key = whole::read(ctx.request["OAID"].toText(), whole::kSigned);
   if (!key) throw VbError(vberr::kTypeMismatch, "Type mismatch");
   const std::optional<db::Row> car = readVehicle(ctx.db(), *key);
   auto value = [&](std::string_view column) { return car ? html::text((*car)[column]) : std::string(); };

@@ -5,6 +5,7 @@
 #include "runtime/frame/startup.h"
 #include "vehicles/dispatch/pages.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::dispatch {
 
@@ -16,7 +17,7 @@ void PQCarshowphoto::I_init(runtime::PageContext& ctx) {
   out.setBuffer(true);
   out.clear();
   // A key that is no whole number names no vehicle.
-  const std::optional<long long> key = wholeNumberOf(vb::trim(ctx.request["OAID"].toText()));
+  const std::optional<long long> key = whole::read(ctx.request["OAID"].toText(), whole::kSigned);
   db::Recordset rs;
   if (key) rs = ctx.db().query("SELECT CarPicture FROM OA_Car WHERE OAID = ?", {Value(*key)});
   const bool none = !key || rs.eof() || rs["CarPicture"].isNull();

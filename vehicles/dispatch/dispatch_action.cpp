@@ -8,6 +8,7 @@
 #include "runtime/messages/mail_store.h"
 #include "vehicles/vehicle_record.h"
 #include "runtime/flows/application_states.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::dispatch {
 namespace {
@@ -33,8 +34,8 @@ std::string todaysStart(const Date& now) { return Date{now.year, now.month, now.
 DispatchOutcome runDispatch(runtime::PageContext& ctx) {
   const std::string code = ctx.request["DisPatchCodeNumber"].toText();
   if (code.empty()) return DispatchOutcome::None;
-  const std::optional<long long> apply = wholeNumberOf(vb::trim(ctx.request["ApplyID"].toText()));
-  const std::optional<long long> vehicle = wholeNumberOf(vb::trim(code));
+  const std::optional<long long> apply = whole::read(ctx.request["ApplyID"].toText(), whole::kSigned);
+  const std::optional<long long> vehicle = whole::read(code, whole::kSigned);
   if (!apply || !vehicle) return DispatchOutcome::Refused;
 
   db::Connection& db = ctx.db();

@@ -9,6 +9,7 @@
 #include "runtime/text/html.h"
 #include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::records {
 namespace {
@@ -112,7 +113,7 @@ void PQCarcarinfor::I_init(runtime::PageContext& ctx) {
     // lookup would.
     const std::string posted = ctx.request["OAID"].toText();
     if (!posted.empty()) {
-      const std::optional<long long> key = wholeNumberOf(vb::trim(posted));
+      const std::optional<long long> key = whole::read(posted, whole::kSigned);
       if (!key) throw VbError(vberr::kTypeMismatch, "Type mismatch");
       car = readVehicle(ctx.db(), *key);
     }

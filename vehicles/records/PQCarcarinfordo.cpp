@@ -14,6 +14,7 @@
 #include "runtime/text/html.h"
 #include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::records {
 namespace {
@@ -69,8 +70,8 @@ std::optional<Value> storedValue(const VehicleColumn& c, const Value& posted) {
       return Value(text);
     case ColumnKind::Key: {
       if (trimmed.empty()) return Value::null();
-      const auto n = wholeNumberOf(trimmed);
-      if (!n || *n < INT32_MIN || *n > INT32_MAX) refuse(c.name);
+      const auto n = whole::read(trimmed, whole::kSigned32);
+      if (!n) refuse(c.name);
       return Value(*n);
     }
     case ColumnKind::Number:
@@ -79,8 +80,8 @@ std::optional<Value> storedValue(const VehicleColumn& c, const Value& posted) {
       return Value(Value(trimmed).toDouble());
     case ColumnKind::WholeNumber: {
       if (trimmed.empty()) return std::nullopt;
-      const auto n = wholeNumberOf(trimmed);
-      if (!n || *n < INT32_MIN || *n > INT32_MAX) refuse(c.name);
+      const auto n = whole::read(trimmed, whole::kSigned32);
+      if (!n) refuse(c.name);
       return Value(*n);
     }
     case ColumnKind::Date: {
@@ -173,7 +174,7 @@ void PQCarcarinfordo::I_init(runtime::PageContext& ctx) {
     // A key that is no number fails as the lookup would; an empty key or a
     // vehicle that has gone is never added again under a new key.
     if (!posted.empty()) {
-      key = wholeNumberOf(vb::trim(posted));
+      key = whole::read(posted, whole::kSigned);
       if (!key) throw VbError(vberr::kTypeMismatch, "Type mismatch");
     }
     if (!key || !readVehicle(ctx.db(), *key)) runtime::messageBoxURL(ctx, 1, "该车辆不存在，可能已被删除！", kList);

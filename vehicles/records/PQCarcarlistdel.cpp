@@ -10,6 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "vehicles/records/pages.h"
 #include "vehicles/vehicle_record.h"
+#include "platform/value/whole.h"
 
 namespace lumora::vehicles::records {
 
@@ -24,7 +25,7 @@ void PQCarcarlistdel::I_init(runtime::PageContext& ctx) {
   // Empty items and items that are no key are skipped.
   std::set<long long> keys;
   for (const std::string& item : vb::split(list, "*"))
-    if (const auto key = wholeNumberOf(vb::trim(item))) keys.insert(*key);
+    if (const auto key = whole::read(item, whole::kSigned)) keys.insert(*key);
   if (!keys.empty()) {
     std::string marks;
     std::vector<Value> params;

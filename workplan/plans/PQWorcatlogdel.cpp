@@ -10,6 +10,7 @@
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "workplan/plan_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::plans {
 namespace {
@@ -27,10 +28,9 @@ void PQWorcatlogdel::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   requirePlanAuthor(ctx);
-  const Value key = ctx.request["ZQID"];
-  if (!key.isText() || key.text().empty() || key.text().find_first_not_of("0123456789") != std::string::npos)
-    runtime::endPage();
-  const long long plan = runtime::wholeNumber(key);
+  const std::optional<long long> key = whole::read(ctx.request["ZQID"], whole::kKey);
+  if (!key) runtime::endPage();
+  const long long plan = *key;
   if (ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {plan}).eof())
     answer(ctx, "对不起，该计划在数据库中已经不存在！");
   if (!mayMaintainPlan(ctx, plan, Reach::BelowToken)) refuseNoRight(ctx);

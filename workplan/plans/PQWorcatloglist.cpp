@@ -23,6 +23,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::plans {
 namespace {
@@ -217,9 +218,8 @@ std::vector<long long> topPlans(runtime::PageContext& ctx) {
     if (next == std::string::npos) next = walk.TopKeyList.size();
     const std::string item = walk.TopKeyList.substr(at + 1, next - at - 1);
     at = next;
-    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long long key = Value(item).toInt64();
-    if (!ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {key}).eof()) keys.insert(key);
+    const std::optional<long long> key = whole::read(item, whole::kKey);
+    if (key && !ctx.db().query("SELECT ZQID FROM OA_Work_Plan WHERE ZQID = ?", {*key}).eof()) keys.insert(*key);
   }
   return {keys.begin(), keys.end()};
 }

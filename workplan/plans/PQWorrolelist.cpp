@@ -11,6 +11,7 @@
 #include "runtime/frame/tree_walk.h"
 #include "runtime/output/trees.h"
 #include "workplan/plan_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::plans {
 namespace {
@@ -111,7 +112,7 @@ void PQWorrolelist::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   runtime::PQgetsysI_init(ctx);
   runtime::PQtreeviewjsI_init(ctx);
-  const std::optional<long long> plan = planKey(ctx.request["ZQID"]);
+  const std::optional<long long> plan = whole::read(ctx.request["ZQID"], whole::kKey);
   if (!plan || !mayMaintainPlan(ctx, *plan, Reach::BelowToken)) refuseNoRight(ctx);
 
   auto& out = ctx.response;

@@ -13,6 +13,7 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::plans {
 namespace {
@@ -40,7 +41,7 @@ void PQWorrolelistdo::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   requirePlanAuthor(ctx);
-  const std::optional<long long> plan = planKey(ctx.request["ProID"]);
+  const std::optional<long long> plan = whole::read(ctx.request["ProID"], whole::kKey);
   if (!plan || !mayMaintainPlan(ctx, *plan, Reach::BelowToken)) refuseNoRight(ctx);
 
   const std::string roleList = ctx.request["roleList"].toText();

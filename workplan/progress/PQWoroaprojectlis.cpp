@@ -15,6 +15,7 @@
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "workplan/progress/progress_rows.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::progress {
 namespace {
@@ -70,7 +71,7 @@ function searchPro() {
 )HTML";
 
 long long rowsPerPage(const Value& v) {
-  if (!v.isNumber() && !(v.isText() && planKey(v))) return 9;
+  if (!v.isNumber() && !(v.isText() && whole::read(v, whole::kKey))) return 9;
   return std::max<long long>(1, v.toInt64());
 }
 
@@ -89,7 +90,7 @@ void PQWoroaprojectlis::I_init(runtime::PageContext& ctx) {
   out.write("</head>\n<body bgcolor=\"#ffffff\" text=\"#000000\" alink=\"#003399\" leftmargin=\"0\" topmargin=\"0\""
             " marginwidth=\"0\" marginheight=\"0\" style=\"margin:0\">\n");
   out.setExpires(-1);
-  const std::optional<long long> plan = planKey(ctx.request["CatNumber"]);
+  const std::optional<long long> plan = whole::read(ctx.request["CatNumber"], whole::kKey);
   if (!plan) runtime::endPage();
   const std::string key = std::to_string(*plan);
   ctx.session.set("CurrentURL", "workplan/OA_ProjectList.asp?CatNumber=" + key);

@@ -6,12 +6,13 @@
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
 #include "workplan/plan_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::progress {
 
 ActionPlan loadActionPlan(runtime::PageContext& ctx) {
   ActionPlan plan;
-  const std::optional<long long> key = planKey(ctx.request["ZQID"]);
+  const std::optional<long long> key = whole::read(ctx.request["ZQID"], whole::kKey);
   plan.key = key.value_or(0);
   const db::Recordset rs = ctx.db().query(
       "SELECT Name, UserList, Sponsor, IsCheck, ODate FROM OA_Work_Plan WHERE ZQID = ?", {plan.key});

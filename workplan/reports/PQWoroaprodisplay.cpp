@@ -13,6 +13,7 @@
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::reports {
 namespace {
@@ -49,7 +50,7 @@ void PQWoroaprodisplay::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQhtfunctionI_init(ctx);
   // A key that names no report shows nothing, as a report the user may not read.
-  const std::optional<long long> key = planKey(ctx.request["ZQID"]);
+  const std::optional<long long> key = whole::read(ctx.request["ZQID"], whole::kKey);
   if (!key) runtime::endPage();
   const std::optional<Report> r = findReport(ctx, *key);
   if (!r || !mayViewPlan(ctx, r->plan)) runtime::endPage();

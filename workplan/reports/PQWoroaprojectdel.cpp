@@ -11,6 +11,7 @@
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::reports {
 
@@ -24,7 +25,7 @@ void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   // A key that is no number, like one that names no report, ends blank.
-  const std::optional<long long> key = planKey(asked);
+  const std::optional<long long> key = whole::read(asked, whole::kKey);
   if (!key) runtime::endPage();
   std::vector<std::string> files;
   {

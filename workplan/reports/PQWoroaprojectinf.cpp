@@ -12,6 +12,7 @@
 #include "workplan/attach_script.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::reports {
 namespace {
@@ -152,7 +153,7 @@ void PQWoroaprojectinf::I_init(runtime::PageContext& ctx) {
     f.heading = "报告";
     // A report goes only on a plan the user may view.
     if (!f.plan.isBlank()) {
-      const std::optional<long long> plan = planKey(f.plan);
+      const std::optional<long long> plan = whole::read(f.plan, whole::kKey);
       if (!plan || !mayViewPlan(ctx, *plan)) refuseNoRight(ctx);
     }
   } else {

@@ -18,6 +18,7 @@
 #include "runtime/files/upload.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::reports {
 namespace {
@@ -55,7 +56,7 @@ bool planExists(runtime::PageContext& ctx, long long plan) {
 void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   runtime::UpLoadClass up = runtime::readSavePost(ctx, "../file/");
   if (!up.FormItem || !up.FileItem) runtime::endPage();
-  const std::optional<long long> plan = planKey(up.Form("CatNumber"));
+  const std::optional<long long> plan = whole::read(up.Form("CatNumber"), whole::kKey);
   if (!plan) runtime::endPage();
   const Value posted = up.Form("ZQID");
   const bool update = !posted.isBlank();
@@ -64,7 +65,7 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
     std::optional<Report> old;
     if (update) {
-      const std::optional<long long> asked = planKey(posted);
+      const std::optional<long long> asked = whole::read(posted, whole::kKey);
       // Taken first, the row lock makes concurrent saves of one report wait
       // for each other (serial numbers, the stamp).
       if (!asked || ctx.db().execute("UPDATE OA_WorkPlan_Report SET UserName = UserName WHERE ZQID = ?", {*asked}) == 0)

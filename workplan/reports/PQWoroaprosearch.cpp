@@ -22,6 +22,7 @@
 #include "workplan/plan_path.h"
 #include "workplan/plan_records.h"
 #include "runtime/output/list_footer.h"
+#include "platform/value/whole.h"
 
 namespace lumora::workplan::reports {
 namespace {
@@ -138,7 +139,7 @@ void writeRows(runtime::PageContext& ctx, const std::vector<std::string>& keys, 
   std::vector<long long> visited;
   const long long first = paging.offset();
   for (long long i = first; i < first + paging.rowsPerPage && i < static_cast<long long>(keys.size()); ++i)
-    visited.push_back(planKey(keys[i]).value_or(0));
+    visited.push_back(whole::read(keys[i], whole::kKey).value_or(0));
   std::map<long long, db::Row> found;
   std::vector<Value> params;
   std::string marks;
@@ -218,7 +219,7 @@ void PQWoroaprosearch::I_init(runtime::PageContext& ctx) {
   out.write(kHead);
   out.setExpires(-1);
   const Value node = ctx.request["CatNumber"];
-  const std::optional<long long> plan = planKey(node);
+  const std::optional<long long> plan = whole::read(node, whole::kKey);
   if (!plan) runtime::endPage();
   std::string planName;
   const std::string path = currentPlanPath(ctx, *plan, planName);

@@ -2,6 +2,7 @@
 // starts with.
 #include "tests/approval/approve/approve_fixture.h"
 #include "testkit/cases.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::approval::testing {
 namespace {
@@ -45,6 +46,19 @@ TEST_F(ApproveTest, FormRefusals) {
     SCOPED_TRACE(c.name);
     signIn("u" + c.name, {c.right});
     EXPECT_EQ(get("/OA_Check.asp", {{"CurrentUsrID", c.kind}, {"UsrID", c.key}}).body, c.body);
+  }
+}
+
+TEST_F(ApproveTest, FormKeyNamesTheApplicationItSpellsOrNone) {
+  exec("UPDATE OA_Car_Apply SET OAID = ? WHERE OAID = 7", {testkit::kWidestKey});
+  as("wang");
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Form)) {
+    SCOPED_TRACE(k.name);
+    const std::string body = get("/OA_Check.asp", {{"CurrentUsrID", "-1"}, {"UsrID", k.text}}).body;
+    EXPECT_EQ(body.find("执行下一流程") != std::string::npos, k.names);
+    if (!k.names) {
+      EXPECT_EQ(body, "该申请单记录已经不存在！");
+    }
   }
 }
 

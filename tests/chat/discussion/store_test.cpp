@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(Chat, Delivery, ::testing::Values(
     DeliveryCase{"Newest", 45, 0, 45}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(Discussion, AStoredNumberThatIsNoNumberCountsAsNone) {
+  const auto read = chat::discussion::unpackStore(
+      chat::discussion::packStore({7, {{6, "所有人", "旧", "x", "08:00:00"}}}));
+  EXPECT_EQ(read.counter, 7);
+  ASSERT_EQ(read.messages.size(), 1u);
+  EXPECT_EQ(read.messages[0].number, 6);
+  // Written by hand or by an older host: read as nothing, never in part.
+  shared().set(chat::discussion::kStoreName, "12abc");
+  EXPECT_EQ(store().counter, 0);
+}
+
 TEST_F(Discussion, NumbersGoOnPastSixtyFiveThousand) {
   shared().set(chat::discussion::kStoreName, chat::discussion::packStore({65535, {{65535, "所有人", "旧", "x", "08:00:00"}}}));
   auto a = browser("a"), b = browser("b");

@@ -6,6 +6,7 @@
 #include "runtime/access/password.h"
 #include "tests/chat/support/chat_fixture.h"
 #include "testkit/cases.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::testkit {
 namespace {
@@ -177,6 +178,18 @@ TEST_F(ChatTest, APlainUsersSaveChangesNothing) {
   signIn("plain");
   post(kList, {{"status", "save"}, {"txt_Name", "x"}, {"txt_Subject", "y"}, {"txt_PassWord", ""}});
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_ChatRoom").toInt64(), 0);
+}
+
+TEST_F(ChatTest, TheEditLinkKeyNamesTheRoomItSpellsOrNone) {
+  const long long room = addRoom("宽键室", "");
+  exec("UPDATE OA_ChatRoom SET OAID = ? WHERE OAID = ?", {kWidestKey, room});
+  signIn("sa");
+  for (const KeyText& k : keyTexts(Reading::Form)) {
+    SCOPED_TRACE(k.name);
+    const Reply r = get(kList, {{"status", "Link"}, {"OAID", k.text}});
+    EXPECT_EQ(r.body.find("value=\"宽键室\"") != std::string::npos, k.names);
+    EXPECT_TRUE(r.logLines.empty());
+  }
 }
 
 TEST_F(ChatTest, TheEditLinkLoadsARoomWithoutItsPassword) {

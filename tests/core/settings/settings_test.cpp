@@ -77,6 +77,8 @@ TEST_F(PersonalSettings, ValuesOutsideTheFormsBoundsAreRefused) {
       {"RefreshNoNumber", "abc", "9", "1"}, {"RefreshEmpty", "", "9", "1"},
       {"RowsBelow1", "20", "0", "1"},       {"RowsNoNumber", "20", "x", "1"},
       {"SoundUnknown", "20", "9", "2"},
+      {"RefreshPastTheField", "000020", "9", "1"}, {"RefreshSigned", "+20", "9", "1"},
+      {"RefreshBlank", " 20", "9", "1"},         {"Rows19Digits", "20", "1234567890123456789", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +89,8 @@ TEST_F(PersonalSettings, ValuesOutsideTheFormsBoundsAreRefused) {
   }
   EXPECT_TRUE(save("1", "20", "1").location.value_or("").starts_with("MessageBoxURL.asp"));
   EXPECT_TRUE(save("1", "7200", "1").location.value_or("").starts_with("MessageBoxURL.asp"));
+  EXPECT_TRUE(save("1", "00021", "1").location.value_or("").starts_with("MessageBoxURL.asp"));
+  EXPECT_EQ(column("RefreshTime").toInt64(), 21);
 }
 
 TEST_F(PersonalSettings, FaceIsStoredWhenItIsANumber) {

@@ -3,6 +3,7 @@
 #include "schedule_fixture.h"
 
 #include "runtime/calendar/event_dates.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::desk::schedule {
 namespace {
@@ -97,6 +98,18 @@ TEST_F(Schedule, PanelDeleteByOwnerSharerAndStranger) {
     EXPECT_EQ(bad.body, "");
   }
   EXPECT_EQ(events(), 1);
+}
+
+TEST_F(Schedule, PanelDeleteKeyNamesTheEventItSpellsOrNone) {
+  signIn("me");
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Form)) {
+    SCOPED_TRACE(k.name);
+    exec("DELETE FROM ZQ_Calendar");
+    const long long key = addEvent({});
+    exec("UPDATE ZQ_Calendar SET ZQID = ? WHERE ZQID = ?", {testkit::kWidestKey, key});
+    get("/DelClendarBottom.asp", {{"ZQID", k.text}, {"source", "mid"}});
+    EXPECT_EQ(events(), k.names ? 0 : 1);
+  }
 }
 
 TEST_F(Schedule, PanelOpensWithTheCurrentTab) {

@@ -70,6 +70,29 @@ TEST_F(DraftForm, AnotherAuthorsDocumentReadsAsAbsent) {
   EXPECT_EQ(session().get("MyEditContent").toText(), "");
 }
 
+// A number that is no key as the lists write it opens no document, never a
+// rounded or cut one; text that is no number is the standard error report.
+TEST_F(DraftForm, EditKeyOpensTheDocumentItSpellsOrNone) {
+  addDocument("clerk", "ONE", "A");
+  const long long id = addDocument("clerk", "TWO", "A");
+  ASSERT_EQ(id, 2);
+  struct Case {
+    const char* key;
+    bool opens;
+  };
+  for (const Case& c : {Case{"2", true}, Case{"002", true}, Case{"1.6", false}, Case{"2.4", false},
+                        Case{"2e0", false}, Case{"+2", false}, Case{"20000000000000000002", false},
+                        Case{"1234567890123456789", false}}) {
+    SCOPED_TRACE(c.key);
+    const Reply r = get("/OD_Manage.asp", {{"AddOrEdit", "edit"}, {"ODID", c.key}});
+    EXPECT_THAT(r.body, HasSubstr("修改内部公文"));
+    EXPECT_EQ(r.body.find("value=\"TWO\" readonly>") != std::string::npos, c.opens);
+    EXPECT_THAT(r.body, Not(HasSubstr(" Error ")));
+  }
+  EXPECT_THAT(get("/OD_Manage.asp", {{"AddOrEdit", "edit"}, {"ODID", "abc"}}).body,
+              HasSubstr("Routine : PQodmanage.I_init"));
+}
+
 TEST_F(DraftForm, TemplatesStandHiddenAndListed) {
   exec("INSERT INTO OD_GongWenModel (Title, Content) VALUES ('通知', '<p>a&amp;b</p></textarea>')");
   session().set("MyEditContent", "left over");

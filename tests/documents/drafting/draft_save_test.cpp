@@ -12,6 +12,7 @@
 #include "runtime/frame/page_runner.h"
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
+#include "testkit/key_texts.h"
 
 namespace lumora {
 namespace {
@@ -215,6 +216,19 @@ TEST_F(DraftEdit, RemovesOnlyFilesOfTheDocumentBeingEdited) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_XingWenAttach").toInt64(), 5);
 }
 
+TEST_F(DraftEdit, ARemovalKeyNamesTheAttachmentItSpellsOrNone) {
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Link)) {
+    SCOPED_TRACE(k.name);
+    exec("DELETE FROM OA_XingWenAttach WHERE OAID = ?", {testkit::kWidestKey});
+    exec("INSERT INTO OA_XingWenAttach (OAID, XingWenID, SendOrAccept, SerialNumber, FileName, FileTitle, Module)"
+         " VALUES (?, ?, 'S', 8, 'wide.doc', '宽', 'OD')", {testkit::kWidestKey, id_});
+    ASSERT_TRUE(edit({{"DelAttach1", "1"}, {"DelFile1", "x"}, {"AttachOAID1", k.text}}, {}).location);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_XingWenAttach WHERE OAID = ?", {testkit::kWidestKey}).toInt64(),
+              k.names ? 0 : 1);
+    EXPECT_EQ(files(id_).size(), k.names ? 3u : 4u) << "the document's other files stay";
+  }
+}
+
 TEST_F(DraftEdit, HelpDeskFilesOfTheSameKeyCountForTheSerialNumber) {
   exec("INSERT INTO OA_XingWenAttach (XingWenID, SendOrAccept, SerialNumber, FileName, FileTitle, Module)"
        " VALUES (?, 'S', 4, ?, '服务台', 'QA')", {id_, k_ + "-S-4.doc"});
@@ -237,6 +251,34 @@ TEST_F(DraftEdit, FindsTheDocumentByKeyAndAuthorNotByNumber) {
   EXPECT_EQ(scalar("SELECT Author FROM OD_Manage WHERE ODID = ?", {id_}).toText(), "clerk");
   EXPECT_EQ(files(id_).size(), 3u);
   EXPECT_TRUE(stored(k_ + "-S-1.doc"));
+}
+
+// The posted key names the document it spells or none: a key too wide
+// for the column is refused, never cut to another document's key.
+TEST_F(DraftSave, EditKeyNamesTheDocumentItSpellsOrNone) {
+  exec("INSERT INTO OD_Manage (ODID, ODNumber, ODSubject, Author, ImpDegree, CurrentStag)"
+       " VALUES (?, 'WIDE', '原', 'clerk', 'A', 0), (7, 'SEVEN', '原', 'clerk', 'A', 0)", {testkit::kWidestKey});
+  struct Case {
+    std::string name, key;
+    const char* edits;  // the number of the document the save rewrites; "" for none
+  };
+  std::vector<Case> cases = {{"leading zeros within the width", "007", "SEVEN"},
+                             {"largest key", "999999999999999999", ""},
+                             {"empty", "", ""}};
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Link))
+    cases.push_back({k.name, k.text, k.names ? "WIDE" : ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("UPDATE OD_Manage SET ImpDegree = 'A'");
+    const Reply r = postMultipart("/OD_ManageDo.asp", form("edit", "GW-1", {{"ODID", c.key}}), {});
+    ASSERT_TRUE(r.location) << r.body;
+    EXPECT_EQ(scalar("SELECT ODNumber FROM OD_Manage WHERE ImpDegree = 'B'").toText(), c.edits);
+    if (*c.edits == 0) {
+      EXPECT_THAT(*r.location, HasSubstr("&url=OD_ManageList.asp"));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OD_Manage").toInt64(), 2) << "never added under a new key";
+  }
+  EXPECT_THAT(log_.errors(), ::testing::IsEmpty());
 }
 
 class DraftNextPage : public testkit::PageTest {};

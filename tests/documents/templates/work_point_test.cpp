@@ -150,6 +150,15 @@ TEST_F(WorkPoints, SaveRefusesWhatCannotBeRouted) {
   goneStage[4].second = "999";
   EXPECT_THAT(post("/OD_ModelDo.asp", goneStage).location.value_or(""),
               HasSubstr(urlEncode("对不起，您选择的工作点名称已经不存在。")));
+  // A fraction names no stage or template, never the one it rounds to.
+  Fields roundedStage = insertAfter(0);
+  roundedStage[4].second = std::to_string(stage_ - 1) + ".6";
+  EXPECT_THAT(post("/OD_ModelDo.asp", roundedStage).location.value_or(""),
+              HasSubstr(urlEncode("对不起，您选择的工作点名称已经不存在。")));
+  Fields roundedTemplate = insertAfter(0);
+  roundedTemplate[2].second = std::to_string(model_ - 1) + ".6";
+  EXPECT_THAT(post("/OD_ModelDo.asp", roundedTemplate).location.value_or(""),
+              HasSubstr(urlEncode("对不起，该流程模板已经不存在。")));
   exec("DELETE FROM OD_FileModel WHERE ODID = ?", {model_});
   EXPECT_EQ(post("/OD_ModelDo.asp", insertAfter(0)).location,
             "MessageBoxURl.asp?msg=" + urlEncode("对不起，该流程模板已经不存在。") + "&url=OD_FileModellist.asp");

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"FractionIsOne", 45, "2.5", "Go", "目前第<font color=\"#ff6000\">1</font>页/共3页", {"T45"}, {}},
         PagingCase{"LettersAreOne", 45, "abc", "Go", "目前第<font color=\"#ff6000\">1</font>页/共3页", {"T45"}, {}},
         PagingCase{"PastTheEndIsLast", 45, "99", "Go", "目前第<font color=\"#ff6000\">3</font>页/共3页", {">T1<", ">T5<"}, {"T45", ">下一页<"}},
+        PagingCase{"PastAnyWidthIsLast", 45, "99999999999999999999999", "Go", "目前第<font color=\"#ff6000\">3</font>页/共3页", {">T1<"}, {"T45"}},
+        PagingCase{"LeadingZerosAreTheNumber", 45, "00000000000002", "Go", "目前第<font color=\"#ff6000\">2</font>页/共3页", {">T25<"}, {"T45", ">T5<"}},
+        PagingCase{"BlanksAround", 45, " 2 ", "Go", "目前第<font color=\"#ff6000\">2</font>页/共3页", {">T25<"}, {}},
+        PagingCase{"PlusIsOne", 45, "+2", "Go", "目前第<font color=\"#ff6000\">1</font>页/共3页", {"T45"}, {}},
         PagingCase{"FirstStartsAtRowOne", 45, "3", "First", "目前第<font color=\"#ff6000\">3</font>页/共3页", {"T45"}, {}},
         PagingCase{"NoWhatPageStartsAtRowOne", 45, "2", "-", "目前第<font color=\"#ff6000\">2</font>页/共3页", {"T45"}, {}}),
     [](const auto& info) { return info.param.name; });

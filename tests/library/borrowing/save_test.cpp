@@ -159,7 +159,13 @@ INSTANTIATE_TEST_SUITE_P(Borrowing, CountAndKeyValues,
                                            ValueCase{"Negative", "-1", false, true},
                                            ValueCase{"Fraction", "2.5", false, false},
                                            ValueCase{"Text", "abc", false, false}, ValueCase{"Empty", "", false, false},
-                                           ValueCase{"SevenDigits", "1000000", false, true}),
+                                           ValueCase{"SevenDigits", "1000000", false, true},
+                                           ValueCase{"Plus", "+2", false, true},
+                                           ValueCase{"Blanks", " 2 ", true, true},
+                                           ValueCase{"LeadingZerosInTheField", "000002", true, true},
+                                           ValueCase{"LargestKey", "2147483647", false, true},
+                                           ValueCase{"PastTheIntColumn", "2147483648", false, false},
+                                           ValueCase{"NineteenDigits", "1234567890123456789", false, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ApplicationSave, WithoutTheRightNothingIsStored) {

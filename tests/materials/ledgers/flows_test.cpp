@@ -4,6 +4,7 @@
 #include "tests/materials/report_fixture.h"
 
 #include "testkit/cases.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::materials {
 namespace {
@@ -201,6 +202,17 @@ TEST_F(Flows, RefusedRequests) {
   EXPECT_THAT(bad, HasSubstr("PQMatkufangtj.I_init"));
   const std::string badFlow = post("/material/MaterialAccountTJ.asp", {{"year1", "2024"}}).body;
   EXPECT_THAT(badFlow, ::testing::StartsWith(" Error Type mismatch"));
+}
+
+TEST_F(Flows, TheRoomKeyNamesTheRoomItSpellsOrNone) {
+  exec("INSERT INTO CS_MaterialRoom (CSID, StoreRoom, HandleMan) VALUES (?, '宽库', '')", {testkit::kWidestKey});
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Link)) {
+    SCOPED_TRACE(k.name);
+    const std::string body = roomFlow(k.text);
+    EXPECT_EQ(body.find("<font color=\"red\"> 宽库</font>") != std::string::npos, k.names);
+    // A key that names no room: the heading, then the report; never a fault.
+    EXPECT_EQ(body.find("<font color=\"red\"> Error ") != std::string::npos, !k.names);
+  }
 }
 
 TEST_F(Flows, TheMaterialFlowsRows) {

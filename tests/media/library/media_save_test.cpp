@@ -7,6 +7,7 @@
 
 #include "testkit/cases.h"
 #include "tests/media/library/media_fixture.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::testkit {
 namespace {
@@ -189,6 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"FormatTwo", "BoFangType", "mm", false},
                       ValueCase{"OldScheme", "FromURL", "mms://h/a", true}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(MediaSave, EditKeyNamesTheEntryItSpellsOrNone) {
+  exec("UPDATE ZQ_Video SET ZQID = ? WHERE ZQID = ?", {kWidestKey, key_});
+  for (const KeyText& k : keyTexts(Reading::Signed)) {
+    SCOPED_TRACE(k.name);
+    exec("UPDATE ZQ_Video SET VideoName = '旧'");
+    save("edit", {{"ZQID", k.text}});
+    EXPECT_EQ(scalar("SELECT VideoName FROM ZQ_Video").toText(), k.names ? "新片" : "旧");
+    EXPECT_EQ(entries(), 1);
+  }
+}
 
 TEST_F(MediaSave, EditKeyThatIsNoNumberIsReported) {
   for (const std::string key : {"", "abc", "1.5"}) {

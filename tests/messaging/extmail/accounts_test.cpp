@@ -8,6 +8,7 @@
 #include "runtime/text/html.h"
 #include "platform/sys/registry.h"
 #include "testkit/page_test.h"
+#include "testkit/key_texts.h"
 
 namespace lumora {
 namespace {
@@ -80,6 +81,29 @@ TEST_F(MailAccounts, FormModesAndOwnRowsOnly) {
   for (const char* mode : {"", "Add", "EDIT", "delete"}) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(get("/OA_EmailOption.asp", {{"AddOrEdit", mode}}).body, "");
+  }
+}
+
+// The form and the multi-delete name the account a key spells or none;
+// text that is no number is the form's error report.
+TEST_F(MailAccounts, KeysNameTheAccountTheySpellOrNone) {
+  const long long mine = addAccount("writer", "宽键帐号");
+  exec("UPDATE SA_Email SET OAID = ? WHERE OAID = ?", {testkit::kWidestKey, mine});
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Form)) {
+    SCOPED_TRACE(k.name);
+    const Reply edit = get("/OA_EmailOption.asp", {{"AddOrEdit", "edit"}, {"OAID", k.text}});
+    EXPECT_EQ(edit.body.find("宽键帐号") != std::string::npos, k.names);
+    EXPECT_THAT(edit.body, Not(HasSubstr(" Error ")));
+  }
+  EXPECT_THAT(get("/OA_EmailOption.asp", {{"AddOrEdit", "edit"}, {"OAID", "abc"}}).body,
+              HasSubstr("Routine : PQoaemailoption.I_init"));
+  // The list sends its keys as it wrote them: blanks name no account there.
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Link)) {
+    SCOPED_TRACE(k.name);
+    exec("DELETE FROM SA_Email");
+    exec("UPDATE SA_Email SET OAID = ? WHERE OAID = ?", {testkit::kWidestKey, addAccount("writer", "宽键帐号")});
+    get("/OA_EmailOptionDel.asp", {{"dellist", "*" + k.text + "*"}});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SA_Email").toInt64(), k.names ? 0 : 1);
   }
 }
 

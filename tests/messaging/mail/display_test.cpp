@@ -1,6 +1,7 @@
 // The display page and the attachment page: who may open a mail, the read
 // mark, the texts around the body, and the body shown sanitized.
 #include "tests/messaging/mail/mail_fixture.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -34,6 +35,19 @@ TEST_F(MailTest, OnlySenderAndRecipientsSeeTheMail) {
   EXPECT_EQ(file.body, "data");
   EXPECT_THAT(file.header("Content-Disposition"), HasSubstr("attachment"));
   EXPECT_EQ(file.header("X-Content-Type-Options"), "nosniff");
+}
+
+TEST_F(MailTest, KeyNamesTheMailItSpellsOrNone) {
+  signIn("u2", {}, 12);
+  const long long mail = addMail("u1", "*u2-0-0-0*", "1", "", "题", "<p>宽键正文</p>");
+  exec("UPDATE ZQ_Email SET ZQID = ? WHERE ZQID = ?", {testkit::kWidestKey, mail});
+  exec("UPDATE ZQ_EmailRecipient SET EmailID = ? WHERE EmailID = ?", {testkit::kWidestKey, mail});
+  for (const testkit::KeyText& k : testkit::keyTexts(testkit::Reading::Link)) {
+    SCOPED_TRACE(k.name);
+    const Reply r = get("/MessageInfoDis.asp", {{"ZQID", k.text}});
+    EXPECT_EQ(r.body.find("宽键正文") != std::string::npos, k.names);
+    EXPECT_TRUE(r.logLines.empty());
+  }
 }
 
 TEST_F(MailTest, BodyAndSubjectAreShownThroughTheSanitizer) {

@@ -96,6 +96,14 @@ TEST_F(Server, KeylessTableRowsAreUpdatedTwice) {
   EXPECT_EQ(db().scalar("SELECT Pic FROM Photo").rawBytes(), "two");
 }
 
+TEST_F(Server, NumberPastAnIntColumnIsNoRowAndNoWrite) {
+  exec("INSERT INTO T (A) VALUES (1)");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM T WHERE A = ? OR A = ?", {Value(2147483648LL), Value(1LL)}).toInt64(), 1);
+  EXPECT_THROW(exec("UPDATE T SET A = ? WHERE A = 1", {Value(2147483648LL)}), DbError);
+  EXPECT_THROW(exec("INSERT INTO T (A) VALUES (?)", {Value(-2147483649LL)}), DbError);
+  EXPECT_EQ(db().scalar("SELECT A FROM T").toInt64(), 1);
+}
+
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   try {
     defaultFactory()->open("driver={postgresql};server=127.0.0.1:1;database=LumoraOA;uid=someone;pwd={s3cr;t}");
@@ -211,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         InCase{"ParametersNumberedAfterwards", "N IN (?, ?) AND UserName = ? AND N < ?",
                {Value(1LL), Value(2LL), "abd", Value(5LL)}, {2}},
         InCase{"AfterNot", "NOT a.UserName IN (?)", {"abc"}, {2, 4}},
-        InCase{"SubqueryLeftAsItIs", "a.Id IN (SELECT Id FROM Acct WHERE UserName IN (?))", {"X"}, {4}}),
+        InCase{"SubqueryLeftAsItIs", "a.Id IN (SELECT Id FROM Acct WHERE UserName IN (?))", {"X"}, {4}},
+        // A key past the INT column names no row, as the embedded engine answers.
+        InCase{"PastTheIntColumn", "a.N = ?", {Value(2147483648LL)}, {}},
+        InCase{"BelowTheIntColumn", "N > ?", {Value(-2147483649LL)}, {1, 2, 4}},
+        InCase{"PastTheIntColumnInAList", "N IN (?, ?)", {Value(9223372036854775807LL), Value(2LL)}, {2}},
+        InCase{"PastTheIntColumnBesideText", "UserName = ? OR N = ?", {Value(3000000000LL), Value(3000000000LL)}, {}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -107,7 +107,11 @@ TEST_F(Helpers, Digest) {
   EXPECT_EQ(runtime::cfsencode(ctx_, "abc"), "424775028CCCA800037895B707CC73");
   const std::string thirty(30, 'x');
   EXPECT_EQ(runtime::cfsencode(ctx_, thirty + "tail"), runtime::cfsencode(ctx_, thirty));
+  EXPECT_EQ(runtime::cfscode(ctx_, std::string(9, 'a')), "D98F11249810295");  // 18 digits of codes
   EXPECT_TRUE(log_.errors().empty());
+  // Twenty digits of codes are too wide for the number: reported, never cut.
+  EXPECT_EQ(runtime::cfscode(ctx_, std::string(10, 'a')), "");
+  EXPECT_EQ(log_.errors().size(), 1u);
 }
 
 TEST_F(Helpers, Iif) {

@@ -93,7 +93,7 @@ TEST_F(RecordPages, PicturesOfTheirOwnFieldAndScope) {
 }
 
 // Every engine page reads a table's key by the one rule: blanks around it
-// are dropped, a sign or more than 15 digits names no table.
+// are dropped, a sign or more than 18 digits names no table.
 TEST_F(RecordPages, ATableKeyIsReadByTheEngineRule) {
   const std::string n = std::to_string(info_);
   exec("INSERT INTO OA_Lumora_" + n + " (PQ照片) VALUES (?)", {Value::bytes(Bytes("GIF89a", 6))});
@@ -103,7 +103,7 @@ TEST_F(RecordPages, ATableKeyIsReadByTheEngineRule) {
   };
   const Case cases[] = {
       {n, true}, {" " + n + " ", true}, {"00" + n, true}, {"+" + n, false}, {"-" + n, false},
-      {n + ".0", false}, {std::string(15 - n.size(), '0') + n, true}, {std::string(16 - n.size(), '0') + n, false},
+      {n + ".0", false}, {std::string(18 - n.size(), '0') + n, true}, {std::string(19 - n.size(), '0') + n, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.key + "]");

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/workplan/support/plan_fixture.h"
+#include "testkit/key_texts.h"
 
 namespace lumora::testkit {
 namespace {
@@ -41,6 +42,15 @@ TEST_F(ReportDisplay, ShowsTheReportToAHolderOfItsPlansRight) {
                                 "&nbsp;附件2：<a href=\"javascript:void(0)\" onclick=\"openWin('../file/7-2-5-b.txt')\">"));
   EXPECT_THAT(r.body, Not(HasSubstr("7-1-1.txt")));
   EXPECT_THAT(r.body, HasSubstr("作者：小王【clerk】 时间："));
+}
+
+TEST_F(ReportDisplay, KeyNamesTheReportItSpellsOrNone) {
+  report(kWidestKey, 3, 1, "clerk");
+  signIn("sa");
+  for (const KeyText& k : keyTexts(Reading::Link)) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(get("/workplan/OA_ProDisplay.asp", {{"ZQID", k.text}}).body.find("本层") != std::string::npos, k.names);
+  }
 }
 
 TEST_F(ReportDisplay, ALoopAboveThePlanEndsThePath) {
