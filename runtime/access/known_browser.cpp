@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 #include "runtime/frame/shared_values.h"
 
 namespace lumora::runtime::access {
@@ -95,14 +96,14 @@ std::string macOf(const Key& key, std::string_view text) {
 
 std::optional<Pass> parsePass(std::string_view text) {
   const std::vector<std::string> parts = vb::split(std::string(text), ".");
-  if (parts.size() != 5 || parts[0].size() != 1 || parts[2].size() != 32 || parts[3].empty() ||
-      parts[3].size() > 15 || parts[3].find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
+  if (parts.size() != 5 || parts[0].size() != 1 || parts[2].size() != 32) return std::nullopt;
+  const std::optional<long long> issued = whole::read(parts[3], whole::kExactKey);
+  if (!issued) return std::nullopt;
   Pass p;
   p.kind = parts[0][0];
   p.account = parts[1];
   p.id = parts[2];
-  p.issued = std::stoll(parts[3]);
+  p.issued = *issued;
   p.mac = parts[4];
   p.signedPart = std::string(text.substr(0, text.rfind('.')));
   return p;
