@@ -5,10 +5,12 @@
 // closing rows and the client checks that follow the definitions.
 #include "usertables/entry/pages.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 #include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
@@ -220,7 +222,10 @@ void writeAssetOwner(Form& f) {
             "name=\"UserName\" maxlength=\"20\" class=\"longtext\" value=\"" + html::attr(owner) + "\"></div>"
             "<div id=\"ToB\" name=\"ToB\" style=\"display:" + shown("2") + "\"><select name=\"DepartMentID\" "
             "id=\"DepartMentID\"><option value=\"\">----选择部门----</option>");
-  const std::string selected = kind == "2" && vb::isNumeric(Value(owner)) && !owner.empty() ? vb::trim(owner) : "";
+  // A stored owner that is no department key selects none.
+  const std::optional<long long> selectedKey =
+      kind == "2" ? whole::read(owner, whole::kFormKey) : std::optional<long long>();
+  const std::string selected = selectedKey ? std::to_string(*selectedKey) : "";
   const bool all = runtime::haspower(ctx, Value("CHKASS01"));
   const db::Recordset tops =
       all ? ctx.db().query("SELECT DepartMentID, DepartName FROM ZQ_Department WHERE ParentID = 0 ORDER BY OrderNumber, DepartMentID")
@@ -231,7 +236,7 @@ void writeAssetOwner(Form& f) {
     out.write("<option value=\"" + id + "\"" + (id == selected ? " selected" : "") + ">" +
               html::text(d["DepartName"]) + "</option>");
     runtime::tabshowdepartmentchild(ctx, d["DepartMentID"], Value(2LL),
-                                    selected.empty() ? Value() : Value(std::stoll(selected)));
+                                    selectedKey ? Value(*selectedKey) : Value());
   }
   out.write("</select></div></td></tr>\r\n</table><br></fieldset><br>\r\n");
   out.write("<fieldset align=\"center\" style=\"border:1px solid #6699cc;height:90\"><legend><b>资产使用情况</b>"

@@ -121,6 +121,28 @@ TEST_F(RecordForm, AssetsFollowTheOwnDepartmentScope) {
   EXPECT_THAT(add.body, Not(HasSubstr("为必填项")));
 }
 
+// A stored department owner that is no key (a hand-edited or damaged row)
+// opens the form with no department chosen, never an error report.
+TEST_F(RecordForm, AStoredOwnerThatIsNoKeySelectsNoDepartment) {
+  exec("INSERT INTO ZQ_Department (DepartName, ParentID, OrderNumber) VALUES ('总部', 0, 1)");
+  exec("INSERT INTO ZQ_Department (DepartName, ParentID, OrderNumber) VALUES ('财务', 1, 1)");
+  exec("INSERT INTO Assets (TagTitle, Name) VALUES ('ZC1', '电脑')");
+  signIn("boss", {"CHKASS01"}, 1);
+  for (const char* owner : {"99999999999999999999", "2.5", "-2", "abc"}) {
+    SCOPED_TRACE(owner);
+    exec("DELETE FROM AssetAssignment");
+    exec("INSERT INTO AssetAssignment (AssetID, OwnerType, OwnerValue) VALUES (1, '2', ?)", {owner});
+    const Reply r = form("S", "edit", "1");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.logLines.empty());
+    EXPECT_THAT(r.body, HasSubstr("<option value=\"1\">总部</option>"));
+    EXPECT_THAT(r.body, Not(HasSubstr("selected value=2")));
+  }
+  exec("DELETE FROM AssetAssignment");
+  exec("INSERT INTO AssetAssignment (AssetID, OwnerType, OwnerValue) VALUES (1, '2', ' 2 ')");
+  EXPECT_THAT(form("S", "edit", "1").body, HasSubstr("<OPTION selected value=2>"));
+}
+
 TEST_F(RecordForm, DefinedFieldsOfEachType) {
   define("PQ名称", "字符型", ", zdqsz, bnwk, zdcd, xdcd", ", '北京', '1', '4,6-8', '1'");
   define("PQ日期", "日期时间型", ", bhrq, bhsj", ", '1', '1'");
