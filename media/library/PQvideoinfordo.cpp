@@ -29,7 +29,7 @@ long long wholeValue(const Request& rq, std::string_view name, const whole::Rule
 }
 
 void checkWidth(const Request& rq, std::string_view name, std::size_t width) {
-  if (vb::len(rq[name].toText()) > width)
+  if (vb::len(rq[name].toText()) > static_cast<long long>(width))
     throw VbError(vberr::kInvalidCall, std::string(name) + " 超过 " + std::to_string(width) + " 个字符");
 }
 
