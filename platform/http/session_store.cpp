@@ -1,14 +1,13 @@
 // The in-memory session store: random ids, renewal at login, visitors'
 // sessions held only once written and bounded in number, and the sweep of
 // sessions idle past their own timeout.
-#include <sodium.h>
-
 #include <list>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
 #include "platform/http/host.h"
+#include "platform/sys/random.h"
 
 namespace lumora::http {
 namespace {
@@ -20,17 +19,7 @@ struct StringHash {
 
 constexpr std::size_t kIdBytes = 16;
 
-std::string newId() {
-  unsigned char raw[kIdBytes];
-  randombytes_buf(raw, sizeof raw);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id(2 * kIdBytes, '0');
-  for (std::size_t i = 0; i < kIdBytes; ++i) {
-    id[2 * i] = kHex[raw[i] >> 4];
-    id[2 * i + 1] = kHex[raw[i] & 15];
-  }
-  return id;
-}
+std::string newId() { return sys::randomHex(kIdBytes); }
 
 }  // namespace
 
@@ -64,7 +53,7 @@ struct SessionStore::Impl {
 };
 
 SessionStore::SessionStore(std::size_t visitorLimit) : impl_(std::make_unique<Impl>(visitorLimit)) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+  sys::startSodium();
 }
 
 SessionStore::~SessionStore() = default;

@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cassert>
-#include <stdexcept>
 #include <vector>
 
+#include "platform/sys/random.h"
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/frame/shared_values.h"
@@ -23,21 +23,9 @@ using Key = std::array<unsigned char, crypto_auth_KEYBYTES>;
 constexpr std::string_view kKeyName = "KnownBrowser.key";
 constexpr long long kDaySeconds = 86400;
 
-void startSodium() {
-  static const bool ok = sodium_init() >= 0;
-  if (!ok) throw std::runtime_error("libsodium could not start");
-}
-
 char kindLetter(LoginKind kind) { return kind == LoginKind::Staff ? 's' : 'c'; }
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
-
-std::string hex(const unsigned char* bytes, std::size_t n) {
-  std::string out(n * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), bytes, n);
-  out.pop_back();
-  return out;
-}
 
 std::string base64(std::string_view bytes) {
   constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
@@ -66,9 +54,7 @@ std::optional<Key> storedKey(PageContext& ctx) {
 
 Key keyMadeOnce(PageContext& ctx) {
   if (const std::optional<Key> key = storedKey(ctx)) return *key;
-  Key fresh;
-  randombytes_buf(fresh.data(), fresh.size());
-  const std::string freshText = hex(fresh.data(), fresh.size());
+  const std::string freshText = sys::randomHex(crypto_auth_KEYBYTES);
   DatabaseSharedValues values(ctx.db());
   // Two hosts making one at once keep the first.
   values.update(kKeyName, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
@@ -130,7 +116,7 @@ std::vector<Pass> passesOf(PageContext& ctx) {
 
 std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
   if (ctx.env.settings.knownBrowserDays <= 0 || account.empty()) return std::nullopt;
-  startSodium();
+  sys::startSodium();
   const std::string encoded = base64(toLowerAscii(account));
   std::vector<Pass> mine;
   for (Pass& p : passesOf(ctx))
@@ -147,16 +133,14 @@ std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::s
 void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
   const int days = ctx.env.settings.knownBrowserDays;
   if (days <= 0 || account.empty()) return;
-  startSodium();
+  sys::startSodium();
   const Key key = keyMadeOnce(ctx);
   const std::string encoded = base64(toLowerAscii(account));
   std::vector<std::string> kept;
   for (const Pass& p : passesOf(ctx))
     if (!(p.kind == kindLetter(kind) && p.account == encoded) && holds(ctx, key, p))
       kept.push_back(p.signedPart + "." + p.mac);
-  unsigned char id[16];
-  randombytes_buf(id, sizeof id);
-  const std::string signedPart = std::string(1, kindLetter(kind)) + "." + encoded + "." + hex(id, sizeof id) + "." +
+  const std::string signedPart = std::string(1, kindLetter(kind)) + "." + encoded + "." + sys::randomHex(16) + "." +
                                  std::to_string(secondsOf(ctx.now()));
   kept.push_back(signedPart + "." + macOf(key, signedPart));
   const std::size_t drop = kept.size() > kKnownBrowserPasses ? kept.size() - kKnownBrowserPasses : 0;

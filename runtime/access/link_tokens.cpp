@@ -5,8 +5,7 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
-
+#include "platform/sys/random.h"
 #include "platform/value/vb.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/shared_values.h"
@@ -18,7 +17,7 @@ namespace {
 constexpr std::size_t kTokenLength = 32;
 
 std::string keyOf(std::string_view kind, std::string_view token) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  sys::startSodium();
   unsigned char digest[32];
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
                      nullptr, 0);

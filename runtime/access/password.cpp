@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/http/host.h"
+#include "platform/sys/random.h"
 #include "platform/value/value.h"
 #include "runtime/frame/page_runner.h"
 
@@ -28,11 +29,6 @@ namespace lumora::runtime::access {
 namespace {
 
 std::atomic<HashCost> gCost{HashCost::Interactive};
-
-void initSodium() {
-  static const bool ok = sodium_init() >= 0;
-  if (!ok) throw std::runtime_error("libsodium could not start");
-}
 
 // ---- the helper processes' protocol: one request, one answer ----
 // Request: op ('H' hash, 'V' verify), opslimit, memlimit, then two texts
@@ -215,7 +211,7 @@ void setPasswordHashCost(HashCost cost) { gCost = cost; }
 void setPasswordHashLimit(int limit) { gate().setLimit(limit); }
 
 int startPasswordHashers(int count) {
-  initSodium();
+  sys::startSodium();
   gate().setLimit(0);  // read as 1; each helper adds its own slot
   int started = 0;
   for (int i = 0; i < count; ++i) {
@@ -247,7 +243,7 @@ void resetPasswordHashPeak() { gate().resetPeak(); }
 namespace {
 
 std::string hashText(std::string text) {
-  initSodium();
+  sys::startSodium();
   const bool minimal = gCost == HashCost::Minimal;
   HashRequest q;
   q.op = 'H';
@@ -261,7 +257,7 @@ std::string hashText(std::string text) {
 }
 
 bool verifyText(std::string text, std::string_view stored) {
-  initSodium();
+  sys::startSodium();
   if (stored.empty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
   HashRequest q;
   q.op = 'V';
@@ -290,7 +286,7 @@ bool verifyExactPassword(std::string_view password, std::string_view stored) {
 }
 
 std::string randomPassword(std::size_t length) {
-  initSodium();
+  sys::startSodium();
   static constexpr char kChars[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
   std::string out;
   for (std::size_t i = 0; i < length; ++i)

@@ -1,8 +1,7 @@
 // Sign-in generations in the shared values.
 #include "runtime/frame/sign_ins.h"
 
-#include <sodium.h>
-
+#include "platform/sys/random.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
@@ -16,17 +15,7 @@ std::string valueName(const SignInKind& kind, std::string_view account) {
 
 // Random, so a generation never comes back, not even after the values of
 // a host that kept them in memory are gone.
-std::string freshGeneration() {
-  unsigned char raw[12];
-  randombytes_buf(raw, sizeof raw);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : raw) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
+std::string freshGeneration() { return sys::randomHex(12); }
 
 }  // namespace
 

@@ -1,0 +1,26 @@
+// Random text from libsodium.
+#include "platform/sys/random.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace lumora::sys {
+
+void startSodium() {
+  static const bool ok = sodium_init() >= 0;
+  if (!ok) throw std::runtime_error("libsodium could not start");
+}
+
+std::string randomHex(std::size_t bytes) {
+  startSodium();
+  std::vector<unsigned char> raw(bytes);
+  randombytes_buf(raw.data(), raw.size());
+  std::string out(2 * bytes + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), raw.data(), raw.size());
+  out.pop_back();
+  return out;
+}
+
+}  // namespace lumora::sys
