@@ -110,13 +110,10 @@ void PQChaispassword::I_init(runtime::PageContext& ctx) {
     // told what a wrong password is told, and tests and counts nothing.
     const runtime::LoginAttempt attempt =
         runtime::roomPasswordAttempt(ctx, ctx.session["UserName"].toText(), *key);
-    if (!runtime::loginPaused(ctx, attempt)) {
-      if (!stored.isNull() && runtime::verifyExactPassword(ctx.request["PassWord"].toText(), stored.toText())) {
-        runtime::clearLoginFailures(ctx, attempt);
-        admit(ctx, *key, rs["Name"], photo);
-      }
-      runtime::recordLoginFailure(ctx, attempt);
-    }
+    const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+      return !stored.isNull() && runtime::verifyExactPassword(ctx.request["PassWord"].toText(), stored.toText());
+    });
+    if (judged == runtime::Judged::Passes) admit(ctx, *key, rs["Name"], photo);
     wrong = true;
   }
   writeForm(ctx, std::to_string(*key), rs["Name"], wrong);

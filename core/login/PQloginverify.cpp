@@ -83,7 +83,7 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
 
 // The password matched: the session becomes the account's, and the browser
 // goes to the main window.
-[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, const runtime::LoginAttempt& attempt) {
+[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account) {
   ctx.session.set("UserName", account["UserName"]);
   ctx.session.set("DepartMentID", account["DepartMentID"]);
   ctx.session.set("TureName", account["TureName"]);
@@ -93,7 +93,6 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
   // A session is staff or customer, never both.
   runtime::dropCustomer(ctx);
   ctx.session.renewId();
-  runtime::clearLoginFailures(ctx, attempt);
   runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText());
 
   const Value hint = ctx.request["tishi"];
@@ -122,21 +121,18 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   const std::optional<db::Row> account = findActive(ctx, toLowerAscii(name));
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  // With no account to test, the answer costs what a real check costs, and
+  // the failure counts under the address (or the account the database
+  // found).
+  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+    if (account) return proves(ctx, *account);
+    runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
+    return false;
+  });
+  if (judged == runtime::Judged::Passes) signIn(ctx, *account);
   // One who must wait is told what a wrong password is told, whatever the
-  // name, and neither tests a password nor counts: waiting tells nothing
-  // and a flood never makes the wait longer.
-  if (runtime::loginPaused(ctx, attempt)) refuse(ctx, kWrongPassword);
-  if (account) {
-    if (proves(ctx, *account)) signIn(ctx, *account, attempt);
-    runtime::recordLoginFailure(ctx, attempt);
-    refuse(ctx, kWrongPassword);
-  }
-
-  // No account to test: the answer costs what a real check costs, and the
-  // failure counts under the address (or the account the database found).
-  runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
-  runtime::recordLoginFailure(ctx, attempt);
-  if (!accountKey.empty()) refuse(ctx, kWrongPassword);
+  // name: waiting tells nothing.
+  if (judged == runtime::Judged::Waits || account || !accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =
       ctx.db().query("SELECT AccountState FROM ZQ_UserInfor WHERE UserName = ?", {name});
   if (any.eof()) refuse(ctx, kNoAccount);

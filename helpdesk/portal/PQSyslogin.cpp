@@ -74,17 +74,14 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
       ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
   // The address as the sign-in has always spelled it.
   const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong, {}, {.page = "Messageboxreturn.asp"});
-  // A wait is told what a wrong password is told, tests nothing and counts nothing.
-  if (runtime::loginPaused(ctx, attempt)) ctx.response.redirect(wrong);
+  // A wait is told what a wrong password is told.
   const Value stored = row ? (*row)["UserPassWord"] : Value();
-  const bool matches = row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
-                                               : runtime::verifyPasswordOfNoAccount(password);
-  if (!matches) {
-    runtime::recordLoginFailure(ctx, attempt);
-    ctx.response.redirect(wrong);
-  }
+  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+    return row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
+                                   : runtime::verifyPasswordOfNoAccount(password);
+  });
+  if (judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
   runtime::signInCustomer(ctx, (*row)["UserName"]);
-  runtime::clearLoginFailures(ctx, attempt);
   runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }

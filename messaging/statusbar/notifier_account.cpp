@@ -20,15 +20,11 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
       {name});
   const std::string accountKey = rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
-  if (runtime::loginPaused(ctx, attempt)) return std::nullopt;
-  const bool matches = !rs.eof() && !rs["UserPassWord"].isNull()
-                           ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
-                           : runtime::verifyPasswordOfNoAccount(password);
-  if (!matches) {
-    runtime::recordLoginFailure(ctx, attempt);
-    return std::nullopt;
-  }
-  runtime::clearLoginFailures(ctx, attempt);
+  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+    return !rs.eof() && !rs["UserPassWord"].isNull() ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
+                                                     : runtime::verifyPasswordOfNoAccount(password);
+  });
+  if (judged != runtime::Judged::Passes) return std::nullopt;
   return NotifierAccount{rs["UserName"].toText(), rs["DepartMentID"].toText(), rs["Duty"].toText()};
 }
 

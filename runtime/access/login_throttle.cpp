@@ -99,4 +99,14 @@ void clearLoginFailures(PageContext& ctx, const LoginAttempt& attempt) {
     if (c.forgotten) sharedValues(ctx).remove(c.key);
 }
 
+Judged judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves) {
+  if (loginPaused(ctx, attempt)) return Judged::Waits;
+  if (!proves()) {
+    recordLoginFailure(ctx, attempt);
+    return Judged::Fails;
+  }
+  clearLoginFailures(ctx, attempt);
+  return Judged::Passes;
+}
+
 }  // namespace lumora::runtime::access

@@ -14,6 +14,7 @@
 // failures, nor does a colleague with a pass behind the same address.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,11 @@ void recordLoginFailure(PageContext& ctx, const LoginAttempt& attempt);
 // Forgets the counts a success clears; an address's count of all accounts
 // fades with time alone.
 void clearLoginFailures(PageContext& ctx, const LoginAttempt& attempt);
+
+// The one order of every throttled password check: an attempt that must
+// wait tests nothing and counts nothing; otherwise `proves` (the password
+// test) decides, a failure is counted and a success clears its counts.
+enum class Judged { Waits, Fails, Passes };
+Judged judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves);
 
 }  // namespace lumora::runtime::access
