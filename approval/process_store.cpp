@@ -11,11 +11,6 @@
 namespace lumora::approval {
 namespace {
 
-long long numberOr0(const Value& v) {
-  if (v.isNull() || v.isEmpty()) return 0;
-  return whole::read(v, whole::kKindKey).value_or(0);
-}
-
 // The form of a set: the decisions on its applications, its field
 // definitions, its data table and its Usr_Table row.
 void deleteForm(db::Connection& db, long long table) {
@@ -43,6 +38,8 @@ bool hasAnySetupRight(runtime::PageContext& ctx) {
   return false;
 }
 
+long long storedNumberOr0(const Value& v) { return whole::read(v, whole::kKindKey).value_or(0); }
+
 bool processExists(db::Connection& db, long long process) {
   if (process == kVehicleProcess || process == kRoomProcess) return true;
   return !db.query("SELECT a.OAID FROM OA_CheckProSet a JOIN OA_ApplyType b ON a.ApplyType = b.OAID"
@@ -59,10 +56,10 @@ long long nextNodeNumber(db::Connection& db, long long process) {
              {process});
   db.execute("UPDATE OA_ProcessNodeSeq SET LastNumber = LastNumber + 1 WHERE CheckProcessID = ?", {process});
   const long long last =
-      numberOr0(db.scalar("SELECT LastNumber FROM OA_ProcessNodeSeq WHERE CheckProcessID = ?", {process}));
+      storedNumberOr0(db.scalar("SELECT LastNumber FROM OA_ProcessNodeSeq WHERE CheckProcessID = ?", {process}));
   // Nodes stored before the counter (or by hand) are never numbered over.
   const long long highest =
-      numberOr0(db.scalar("SELECT MAX(NodeNumber) FROM OA_ProcessNode WHERE CheckProcessID = ?", {process}));
+      storedNumberOr0(db.scalar("SELECT MAX(NodeNumber) FROM OA_ProcessNode WHERE CheckProcessID = ?", {process}));
   if (last > highest) return last;
   db.execute("UPDATE OA_ProcessNodeSeq SET LastNumber = ? WHERE CheckProcessID = ?", {highest + 1, process});
   return highest + 1;
@@ -75,7 +72,7 @@ bool deleteProcessSet(db::Connection& db, long long set) {
     tx.commit();
     return false;
   }
-  const long long table = numberOr0(row["CurrentUsrID"]);
+  const long long table = storedNumberOr0(row["CurrentUsrID"]);
   // The fixed processes' nodes are never a set's, whatever a row says.
   if (set > 0) {
     db.execute("DELETE FROM OA_ProcessNode WHERE CheckProcessID = ?", {set});
@@ -94,7 +91,7 @@ bool deleteApplyType(db::Connection& db, long long type) {
     return false;
   }
   for (const auto& set : db.query("SELECT OAID FROM OA_CheckProSet WHERE ApplyType = ?", {type}))
-    deleteProcessSet(db, numberOr0(set["OAID"]));
+    deleteProcessSet(db, storedNumberOr0(set["OAID"]));
   db.execute("DELETE FROM OA_ApplyType WHERE OAID = ?", {type});
   tx.commit();
   return true;

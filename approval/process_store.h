@@ -30,6 +30,10 @@ std::string_view setupRightOf(long long process);
 // serve every kind of node).
 bool hasAnySetupRight(runtime::PageContext& ctx);
 
+// A stored process, node or table number (a process's -1 and -2 included);
+// 0 for a value that is none.
+long long storedNumberOr0(const Value& v);
+
 // Whether the process exists: -1 and -2 always; the key of a process set
 // whose application type still exists.
 bool processExists(db::Connection& db, long long process);

@@ -9,11 +9,6 @@
 #include "platform/value/whole.h"
 
 namespace lumora::approval::nodes {
-namespace {
-
-long long numberOr0(const Value& v) { return whole::read(v, whole::kKindKey).value_or(0); }
-
-}  // namespace
 
 std::vector<ProcessNode> processNodes(db::Connection& db, long long process) {
   std::vector<ProcessNode> out;
@@ -21,7 +16,8 @@ std::vector<ProcessNode> processNodes(db::Connection& db, long long process) {
                                   " DisAgreeFinished FROM OA_ProcessNode WHERE CheckProcessID = ?"
                                   " ORDER BY NodeNumber",
                                   {process})) {
-    out.push_back({numberOr0(row["NodeNumber"]), numberOr0(row["AgreeNode"]), numberOr0(row["NotAgreeNode"]),
+    out.push_back({storedNumberOr0(row["NodeNumber"]), storedNumberOr0(row["AgreeNode"]),
+                   storedNumberOr0(row["NotAgreeNode"]),
                    row["NodeName"].toText(), row["AgreeFinished"].toText() == "1",
                    row["DisAgreeFinished"].toText() == "1"});
   }
@@ -36,7 +32,7 @@ bool applicationsWaitAt(db::Connection& db, long long process, long long node) {
     table = "OA_MeetingRoom_Apply";
   } else {
     const long long form =
-        numberOr0(db.scalar("SELECT CurrentUsrID FROM OA_CheckProSet WHERE OAID = ?", {process}));
+        storedNumberOr0(db.scalar("SELECT CurrentUsrID FROM OA_CheckProSet WHERE OAID = ?", {process}));
     if (form <= 0) return false;
     table = db::userTableName(form);
     if (!db.tableExists(table)) return false;
