@@ -236,6 +236,9 @@ int startPasswordHashers(int count) {
   return started;
 }
 
+HashesAhead::HashesAhead() = default;
+HashesAhead::~HashesAhead() = default;
+
 HashLoad passwordHashLoad() { return gate().load(); }
 
 void resetPasswordHashPeak() { gate().resetPeak(); }

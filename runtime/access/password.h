@@ -34,6 +34,17 @@ struct HashLoad {
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
 
+// While one lives on a thread, that thread's hashes are served before the
+// waiting hashes of threads without one (a sign-in the throttle judges by
+// a known-browser pass goes ahead of a flood of strangers).
+class HashesAhead {
+ public:
+  HashesAhead();
+  ~HashesAhead();
+  HashesAhead(const HashesAhead&) = delete;
+  HashesAhead& operator=(const HashesAhead&) = delete;
+};
+
 // The stored form of a password.
 std::string hashPassword(std::string_view password);
 // Whether the password (any letter case) matches the stored form. A stored
