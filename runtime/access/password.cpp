@@ -263,9 +263,11 @@ class HashGate {
   int aheadWaiting_ = 0, plainWaiting_ = 0;
 };
 
+// Never destroyed: at exit its helpers' sockets would close, and the
+// keeper would see the helpers end and start others.
 HashGate& gate() {
-  static HashGate g(std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2)));
-  return g;
+  static auto* g = new HashGate(std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2)));
+  return *g;
 }
 
 std::atomic<std::size_t> gCheckBytes{kDefaultPasswordCheckBytes};
