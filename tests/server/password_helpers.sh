@@ -40,13 +40,35 @@ done
 # The right password after the bound's worth of it: only the length refuses.
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (1048577 - 10))" >"$tmp/mib"
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (4097 - 10))" >"$tmp/past"
+word Helper_sa1 >/dev/null
 for f in mib past; do
   case "$(answer sa "$tmp/$f")" in *"$wrong"*) ;; *) fail "the $f password was not a wrong password" ;; esac
 done
+# Both were counted: after two failures sa waits a second, even with the
+# right password.
+case "$(answer sa "$tmp/pw")" in *"$wrong"*) ;; *) fail "the long passwords were not counted" ;; esac
 [ "$(helpers)" = "$first" ] || fail "a long password ended a helper: $(helpers) after $first"
 [ -z "$(zombies)" ] || fail "zombies: $(zombies)"
-# Both were counted: with two failures sa now waits, even with the right password.
-case "$(answer sa "$(word Helper_sa1)")" in *"$wrong"*) ;; *) fail "the long passwords were not counted" ;; esac
+
+# And many at once, from many addresses, to sa and to names of no account.
+{ printf 'UserName=sa&password='; cat "$tmp/mib"; } >"$tmp/sa-mib"
+{ printf 'UserName=nobody&password='; cat "$tmp/mib"; } >"$tmp/nobody-mib"
+burst=()
+for i in $(seq 2 21); do
+  for who in sa nobody; do
+    curl -s -o /dev/null -w '%{redirect_url}' --interface "127.0.0.$i" \
+      -H 'Content-Type: application/x-www-form-urlencoded' --data-binary @"$tmp/$who-mib" \
+      "$base/loginverify.asp" >"$tmp/burst-$who-$i.url" &
+    burst+=($!)
+  done
+done
+wait "${burst[@]}"
+for i in $(seq 2 21); do
+  grep -q "$wrong" "$tmp/burst-sa-$i.url" || fail "a long password at once was not a wrong password: $(cat "$tmp/burst-sa-$i.url")"
+  [ -s "$tmp/burst-nobody-$i.url" ] || fail "no answer to a long password of no account"
+done
+[ "$(helpers)" = "$first" ] || fail "a burst of long passwords ended a helper: $(helpers) after $first"
+[ -z "$(zombies)" ] || fail "zombies: $(zombies)"
 
 victim="$(echo "$first" | head -1)"
 kill -9 "$victim"
