@@ -220,6 +220,9 @@ bool parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A password hash helper is this file started again: it serves hashes
+  // and never comes back.
+  runtime::servePasswordHashesWhenAsked(argc, argv);
   const auto started = fs::file_time_type::clock::now();
   // The data folder is the server's alone: every file it makes is 0600.
   runtime::keepNewFilesPrivate();
@@ -229,13 +232,14 @@ int main(int argc, char** argv) {
   std::string proxySecret;
   if (const char* v = std::getenv("LUMORA_PROXY_SECRET")) proxySecret = v;
   ::unsetenv("LUMORA_PROXY_SECRET");
+  sys::SyslogEventLog log("lumora");
   // Half the page threads may hash passwords at once, each in a helper
-  // process started before any thread; the rest serve pages.
+  // process; the rest serve pages.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int pageThreads = static_cast<int>(std::min(cores, 8u));
   int hashes = std::max(1, pageThreads / 2);
   if (const char* v = std::getenv("LUMORA_PASSWORD_HASHES"); v && std::atoi(v) > 0) hashes = std::atoi(v);
-  runtime::startPasswordHashers(hashes);
+  runtime::startPasswordHashers(hashes, log);
   // Every descriptor the system allows: each client connection takes one.
   if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
@@ -279,7 +283,6 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  sys::SyslogEventLog log("lumora");
   sys::SystemClock systemClock;
   std::optional<ShiftedClock> shiftedClock;
   if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
@@ -289,6 +292,13 @@ int main(int argc, char** argv) {
 
   runtime::Environment env;
   readSettings(env.settings);
+  // The longest password checked; never below one a form lets be chosen,
+  // of characters of up to four bytes, which could not be checked after.
+  std::size_t checkBytes = runtime::kDefaultPasswordCheckBytes;
+  if (const char* v = std::getenv("LUMORA_PASSWORD_CHECK_BYTES"); v && std::atoll(v) > 0)
+    checkBytes = static_cast<std::size_t>(std::atoll(v));
+  runtime::setPasswordCheckBytes(
+      std::max(checkBytes, 4 * static_cast<std::size_t>(std::max(env.settings.passwordMaxLength, 0))));
   const char* siteURL = std::getenv("LUMORA_SITE_URL");
   const bool siteNamed = siteURL && *siteURL;
   if (!siteNamed && o.port != 0) env.settings.siteURL = ownSiteURL(o.address, o.port);

@@ -10,17 +10,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/http/host.h"
+#include "platform/sys/helper_process.h"
 #include "platform/sys/random.h"
 #include "platform/value/value.h"
 #include "runtime/frame/page_runner.h"
@@ -97,14 +101,19 @@ HashAnswer compute(const HashRequest& q) {
   return a;
 }
 
+// What a helper reads of one text; the server never sends more (a longer
+// text would end the helper).
 constexpr std::size_t kTextLimit = 1 << 20;
 
+bool fitsHelper(const HashRequest& q) { return q.password.size() <= kTextLimit && q.stored.size() <= kTextLimit; }
+
 [[noreturn]] void serveHashes(int fd) {
-  // The helper ends with the server, and leaves the server's signals to it.
+  // The server's signals are not the helper's: it ends when the server
+  // goes, as its socket closes, or with it at once.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   ::signal(SIGINT, SIG_IGN);
   ::signal(SIGHUP, SIG_IGN);
-  if (sodium_init() < 0) ::_exit(1);
+  if (sodium_init() < 0 || !sys::announceHelperReady(fd)) ::_exit(1);
   for (;;) {
     HashRequest q;
     std::uint64_t mem = 0;
@@ -129,80 +138,139 @@ std::optional<HashAnswer> askHelper(int fd, const HashRequest& q) {
   return a;
 }
 
+// A helper's socket, closed once the last hash that uses it lets go.
+struct HelperLink {
+  HelperLink(int p, int f) : pid(p), fd(f) {}
+  ~HelperLink() { ::close(fd); }
+  HelperLink(const HelperLink&) = delete;
+  HelperLink& operator=(const HelperLink&) = delete;
+  const int pid, fd;
+};
+
+// How many HashesAhead live on this thread.
+thread_local int tAhead = 0;
+
 // Hashing is memory-hard and slow on purpose: without a bound, a burst of
 // sign-ins takes every core and every page thread. Each running hash holds
 // a slot; a slot may have a helper process, whose memory churn then stays
-// out of the server's own address space.
+// out of the server's own address space. A hash of a thread that holds
+// HashesAhead takes the next free slot before any other waiting hash.
 class HashGate {
  public:
   explicit HashGate(int limit) { setLimit(limit); }
   void setLimit(int limit) {
     std::lock_guard lock(m_);
     limit_ = std::max(1, limit);
-    while (free_.size() + busy_ < static_cast<std::size_t>(limit_)) free_.push_back(-1);
-    cv_.notify_all();
+    while (slots_.size() < static_cast<std::size_t>(limit_)) slots_.emplace_back();
+    aheadTurn_.notify_all();
+    plainTurn_.notify_all();
   }
-  void addHelper(int fd) {
+  // The keeper's: a helper that serves, and one that has ended.
+  void addHelper(int pid, int fd) {
     std::lock_guard lock(m_);
-    free_.push_back(fd);
-    ++limit_;
+    auto it = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.helper; });
+    if (it == slots_.end()) it = slots_.insert(slots_.end(), Slot{});
+    it->helper = std::make_shared<HelperLink>(pid, fd);
     ++helpers_;
-    cv_.notify_one();
+  }
+  // By its process id: its socket's number may already serve another.
+  void helperEnded(int pid) {
+    std::lock_guard lock(m_);
+    for (Slot& s : slots_)
+      if (s.helper && s.helper->pid == pid) s.helper.reset();
+    --helpers_;
   }
   HashLoad load() {
     std::lock_guard lock(m_);
-    return {limit_, peak_, helpers_};
+    return {limit_, peak_, helpers_, aheadWaiting_ + plainWaiting_};
   }
   void resetPeak() {
     std::lock_guard lock(m_);
-    peak_ = static_cast<int>(busy_);
+    peak_ = busy_;
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
     // The page's database handle serves other pages while this one waits.
     frame::handBackPageConnection();
-    int fd = -1;
-    {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [this] { return !free_.empty() && static_cast<int>(busy_) < limit_; });
-      auto it = std::find_if(free_.begin(), free_.end(), [](int f) { return f >= 0; });
-      if (it == free_.end()) it = free_.begin();
-      fd = *it;
-      free_.erase(it);
-      ++busy_;
-      peak_ = std::max(peak_, static_cast<int>(busy_));
-    }
+    const auto [slot, helper] = take();
     std::optional<HashAnswer> a;
-    if (fd >= 0) {
-      a = askHelper(fd, q);
-      if (!a) {  // the helper died: this slot hashes here from now on
-        ::close(fd);
-        fd = -1;
-        std::lock_guard lock(m_);
-        --helpers_;
+    bool failed = false;
+    if (helper && fitsHelper(q)) {
+      a = askHelper(helper->fd, q);
+      // The helper died, or its answer is out of step: it is ended (the
+      // keeper replaces it) and this hash is done here.
+      if (!a) {
+        ::shutdown(helper->fd, SHUT_RDWR);
+        failed = true;
       }
     }
     if (!a) a = compute(q);
-    std::lock_guard lock(m_);
-    free_.push_back(fd);
-    --busy_;
-    cv_.notify_one();
+    release(slot, failed ? helper : nullptr);
     return *a;
   }
 
  private:
+  struct Slot {
+    std::shared_ptr<HelperLink> helper;  // none: the slot hashes here
+    bool busy = false;
+  };
+
+  // Waits for a free slot, one with a helper where there is one.
+  std::pair<std::size_t, std::shared_ptr<HelperLink>> take() {
+    const bool ahead = tAhead > 0;
+    std::unique_lock lock(m_);
+    ++(ahead ? aheadWaiting_ : plainWaiting_);
+    (ahead ? aheadTurn_ : plainTurn_).wait(lock, [&] { return busy_ < limit_ && (ahead || aheadWaiting_ == 0); });
+    --(ahead ? aheadWaiting_ : plainWaiting_);
+    std::size_t i = slots_.size();
+    for (std::size_t j = 0; j < slots_.size(); ++j) {
+      if (slots_[j].busy) continue;
+      if (i == slots_.size()) i = j;
+      if (slots_[j].helper) {
+        i = j;
+        break;
+      }
+    }
+    assert(i < slots_.size() && "the limit never passes the slots");
+    slots_[i].busy = true;
+    ++busy_;
+    peak_ = std::max(peak_, busy_);
+    // Two slots may have gone free at once: the next waiting hash takes
+    // the other.
+    passTurn();
+    return {i, slots_[i].helper};
+  }
+  void release(std::size_t i, const std::shared_ptr<HelperLink>& failed) {
+    std::lock_guard lock(m_);
+    if (failed && slots_[i].helper == failed) slots_[i].helper.reset();
+    slots_[i].busy = false;
+    --busy_;
+    passTurn();
+  }
+  // Under m_: wakes the next waiting hash, if a slot is free.
+  void passTurn() {
+    if (busy_ >= limit_) return;
+    if (aheadWaiting_ > 0) aheadTurn_.notify_one();
+    else if (plainWaiting_ > 0) plainTurn_.notify_one();
+  }
+
   std::mutex m_;
-  std::condition_variable cv_;
+  std::condition_variable aheadTurn_, plainTurn_;
   int limit_ = 0;
-  std::vector<int> free_;  // a helper's socket, or -1 for a slot that hashes here
-  std::size_t busy_ = 0;
+  std::vector<Slot> slots_;  // never fewer than the limit
+  int busy_ = 0;
   int peak_ = 0, helpers_ = 0;
+  int aheadWaiting_ = 0, plainWaiting_ = 0;
 };
 
+// Never destroyed: at exit its helpers' sockets would close, and the
+// keeper would see the helpers end and start others.
 HashGate& gate() {
-  static HashGate g(std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2)));
-  return g;
+  static auto* g = new HashGate(std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2)));
+  return *g;
 }
+
+std::atomic<std::size_t> gCheckBytes{kDefaultPasswordCheckBytes};
 
 }  // namespace
 
@@ -210,40 +278,37 @@ void setPasswordHashCost(HashCost cost) { gCost = cost; }
 
 void setPasswordHashLimit(int limit) { gate().setLimit(limit); }
 
-int startPasswordHashers(int count) {
+void setPasswordCheckBytes(std::size_t bytes) { gCheckBytes = std::min(bytes, kTextLimit); }
+
+void servePasswordHashesWhenAsked(int argc, char** argv) {
+  if (const auto fd = sys::helperSocketOf(argc, argv, kPasswordHasherMode)) serveHashes(*fd);
+}
+
+int startPasswordHashers(int count, sys::EventLog& log) {
   sys::startSodium();
-  gate().setLimit(0);  // read as 1; each helper adds its own slot
-  int started = 0;
-  for (int i = 0; i < count; ++i) {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) break;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      ::close(fds[0]);
-      ::close(fds[1]);
-      break;
-    }
-    if (pid == 0) {
-      ::close(fds[0]);
-      serveHashes(fds[1]);
-    }
-    ::close(fds[1]);
-    gate().addHelper(fds[0]);
-    ++started;
-  }
-  // With helpers, the slot that hashes here is only for when they are gone.
-  if (started > 0) setPasswordHashLimit(started);
+  static sys::HelperKeeper* keeper = new sys::HelperKeeper(
+      std::string(kPasswordHasherMode), "lumora-hasher", log,
+      {[](int pid, int fd) { gate().addHelper(pid, fd); }, [](int pid) { gate().helperEnded(pid); }});
+  gate().setLimit(0);  // read as 1 while they start
+  const int started = keeper->start(count);
+  // With helpers, the slots that hash here are only for when one is gone;
+  // without, as many hash here.
+  gate().setLimit(started > 0 ? started : count);
   return started;
 }
 
-HashesAhead::HashesAhead() = default;
-HashesAhead::~HashesAhead() = default;
+HashesAhead::HashesAhead() { ++tAhead; }
+HashesAhead::~HashesAhead() { --tAhead; }
 
 HashLoad passwordHashLoad() { return gate().load(); }
 
 void resetPasswordHashPeak() { gate().resetPeak(); }
 
 namespace {
+
+// A password past the bound is refused before it is copied: it is a wrong
+// password at once, as cheap for an account as for none.
+bool isPastTheBound(std::string_view password) { return password.size() > gCheckBytes; }
 
 std::string hashText(std::string text) {
   sys::startSodium();
@@ -257,6 +322,11 @@ std::string hashText(std::string text) {
   sodium_memzero(q.password.data(), q.password.size());
   if (a.rc != 0) throw std::runtime_error("out of memory while hashing a password");
   return a.out;
+}
+
+// A new password past the bound could never be checked: it is not stored.
+void refusePastTheBound(std::string_view password) {
+  if (isPastTheBound(password)) throw std::length_error("a password longer than the longest one checked is not stored");
 }
 
 bool verifyText(std::string text, std::string_view stored) {
@@ -273,19 +343,26 @@ bool verifyText(std::string text, std::string_view stored) {
 
 }  // namespace
 
-std::string hashPassword(std::string_view password) { return hashText(toLowerAscii(password)); }
+std::string hashPassword(std::string_view password) {
+  refusePastTheBound(password);
+  return hashText(toLowerAscii(password));
+}
 bool verifyPassword(std::string_view password, std::string_view stored) {
-  return verifyText(toLowerAscii(password), stored);
+  return !isPastTheBound(password) && verifyText(toLowerAscii(password), stored);
 }
 bool verifyPasswordOfNoAccount(std::string_view password) {
+  if (isPastTheBound(password)) return false;
   // Made at the first need, at the cost new hashes have.
   static const std::string nobody = hashText(randomPassword(24));
   verifyText(toLowerAscii(password), nobody);
   return false;
 }
-std::string hashExactPassword(std::string_view password) { return hashText(std::string(password)); }
+std::string hashExactPassword(std::string_view password) {
+  refusePastTheBound(password);
+  return hashText(std::string(password));
+}
 bool verifyExactPassword(std::string_view password, std::string_view stored) {
-  return verifyText(std::string(password), stored);
+  return !isPastTheBound(password) && verifyText(std::string(password), stored);
 }
 
 std::string randomPassword(std::size_t length) {

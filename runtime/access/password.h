@@ -2,9 +2,11 @@
 // password, which keeps the login's case-insensitive match.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/sys/eventlog.h"
 #include "runtime/access/namespace.h"
 
 namespace lumora::runtime::access {
@@ -18,18 +20,29 @@ void setPasswordHashCost(HashCost cost);
 // storm of sign-ins leaves the other pages their threads. Defaults to half
 // the cores; the server sets half its page threads.
 void setPasswordHashLimit(int limit);
-// Starts `count` helper processes that do the hashing from now on, so that
-// the memory each hash takes and gives back never touches the server's own
-// address space (threads that wait on it would stall every page). Call it
-// before any thread starts. The limit becomes the number started, which it
-// returns; a helper that dies is replaced by hashing in the process.
-int startPasswordHashers(int count);
+
+// The helper processes that do the hashing once started, so that the
+// memory each hash takes and gives back never touches the server's own
+// address space (threads that wait on it would stall every page). Each is
+// the program's own file started afresh with kPasswordHasherMode, never a
+// fork of the server, so it may be started at any time; one that dies is
+// reaped, logged to `log` and replaced, its slot hashing in the process
+// meanwhile.
+inline constexpr std::string_view kPasswordHasherMode = "password-hasher";
+// First thing in the main of a program that starts helpers: in a helper it
+// serves hashes until the server goes and never returns; elsewhere it
+// returns at once.
+void servePasswordHashesWhenAsked(int argc, char** argv);
+// Starts `count` helpers, kept from then on; the limit becomes the number
+// started, which it returns. `log` lives as long as the process.
+int startPasswordHashers(int count, sys::EventLog& log);
 // The limit, the most hashes seen running at once since the last reset,
-// and the helper processes alive.
+// the helper processes alive and the hashes waiting for their turn.
 struct HashLoad {
   int limit = 0;
   int peak = 0;
   int helpers = 0;
+  int waiting = 0;
 };
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
@@ -45,7 +58,14 @@ class HashesAhead {
   HashesAhead& operator=(const HashesAhead&) = delete;
 };
 
-// The stored form of a password.
+// The longest password that is checked: a longer one is a wrong password at
+// once, without a hash, and none longer is hashed to be stored (it could
+// never be checked). Bounded by what a helper takes.
+inline constexpr std::size_t kDefaultPasswordCheckBytes = 4096;
+void setPasswordCheckBytes(std::size_t bytes);
+
+// The stored form of a password; throws std::length_error for one longer
+// than the check bound.
 std::string hashPassword(std::string_view password);
 // Whether the password (any letter case) matches the stored form. A stored
 // value that is no hash never matches.
