@@ -60,6 +60,26 @@ std::string ownPictures(PageContext& ctx, std::string_view posted) {
   return list;
 }
 
+bool showsUpload(std::string_view html, std::string_view name) {
+  if (name.empty()) return false;
+  const std::string address = "file/" + std::string(name);
+  for (std::size_t at = html.find(address); at != std::string_view::npos; at = html.find(address, at + 1)) {
+    const std::size_t end = at + address.size();
+    if (end == html.size() || std::string_view("\"' <>?#&\\\t\r\n").find(html[end]) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source) {
+  std::vector<std::string> names;
+  for (const auto& row : conn.query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?",
+                                    {sourceId, std::string(source)}))
+    for (std::string& name : listedNames(row["PictureName"].toText()))
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  return names;
+}
+
 void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list) {
   if (list.empty()) return;
   const db::Recordset rs =
