@@ -67,10 +67,10 @@ void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
   for (const std::string& name : vb::split(runtime::ownPictures(ctx, up.Form("ContentPicture").toText()), "*"))
     if (!name.empty() && !holds(quotable, name)) own += "*" + name;
   runtime::appendPictures(db, key, runtime::kMailPictureSource, own);
-  const std::string body = up.Form("EmailContent").toText();
+  const std::vector<std::string> shown = runtime::uploadNamesIn(up.Form("EmailContent").toText());
   std::string quoted;
   for (const std::string& name : quotable)
-    if (runtime::showsUpload(body, name)) quoted += "*" + name;
+    if (holds(shown, name)) quoted += "*" + name;
   runtime::removePictures(db, key, runtime::kQuotedPictureSource);
   runtime::appendPictures(db, key, runtime::kQuotedPictureSource, quoted);
 }

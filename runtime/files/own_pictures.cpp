@@ -60,15 +60,17 @@ std::string ownPictures(PageContext& ctx, std::string_view posted) {
   return list;
 }
 
-bool showsUpload(std::string_view html, std::string_view name) {
-  if (name.empty()) return false;
-  const std::string address = "file/" + std::string(name);
-  for (std::size_t at = html.find(address); at != std::string_view::npos; at = html.find(address, at + 1)) {
-    const std::size_t end = at + address.size();
-    if (end == html.size() || std::string_view("\"' <>?#&\\\t\r\n").find(html[end]) != std::string_view::npos)
-      return true;
+std::vector<std::string> uploadNamesIn(std::string_view html) {
+  std::vector<std::string> names;
+  for (std::size_t at = html.find("file/"); at != std::string_view::npos; at = html.find("file/", at + 1)) {
+    const std::size_t from = at + 5;
+    const std::size_t to = html.find_first_of("\"' <>?#&\\/\t\r\n", from);
+    const std::string name(html.substr(from, (to == std::string_view::npos ? html.size() : to) - from));
+    if (to != std::string_view::npos && html[to] == '/') continue;  // a folder, not a stored name
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
-  return false;
+  return names;
 }
 
 std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source) {

@@ -27,9 +27,9 @@ bool isOwnPicture(std::string_view name, std::string_view account);
 // "*"; "" when none is left.
 std::string ownPictures(PageContext& ctx, std::string_view posted);
 
-// Whether the HTML addresses the stored name in the upload folder
-// ("file/" + name up to the end of the address).
-bool showsUpload(std::string_view html, std::string_view name);
+// The stored names the HTML addresses directly in the upload folder
+// ("../file/x.jpg", "/file/x.jpg"), each once, in their order.
+std::vector<std::string> uploadNamesIn(std::string_view html);
 
 // The names of the record's picture list, in their order, each once.
 std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source);

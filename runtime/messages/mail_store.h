@@ -65,6 +65,11 @@ struct RecipientRow {
 };
 std::vector<RecipientRow> recipientRows(const RecipientList& to);
 
+// Lists apart, for every mail, the pictures its body shows that other
+// mails list as their own: the upgrade of a database whose replies and
+// forwards did not list what they quoted.
+void recordQuotedPictures(db::Connection& db);
+
 // Rebuilds every recipient row from the stored EmailTo and EmailStatus: the upgrade
 // of a database that had none, and rows written outside the writers
 // (sample data).

@@ -11,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/schema.h"
 #include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
+#include "runtime/setup/install.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -258,6 +261,47 @@ TEST_F(PictureGuard, OnlyWhatTheBodyStillQuotesIsListed) {
   signIn("xuli");
   mail("xuli", "1", shows(kSourcePicture), "", {{"ZQID", std::to_string(source)}, {"isToOther", "1"}});
   EXPECT_FALSE(opensTo("xuli", kSourcePicture));
+}
+
+TEST_F(PictureGuard, AQuoteOfAQuoteOpensToItsReadersToo) {
+  const long long forward = answer(true, sourceMail());
+  signIn("wangfang");
+  mail("xuli", "1", "<p>再转</p>" + shows(kSourcePicture), "",
+       {{"ZQID", std::to_string(forward)}, {"isToOther", "1"}});
+  EXPECT_TRUE(opensTo("xuli", kSourcePicture));
+}
+
+// A database from before the quoted lists is brought forward on start:
+// what a stored mail shows of another mail's pictures is listed for it.
+TEST_F(PictureGuard, StartUpListsWhatStoredMailsQuote) {
+  exec("UPDATE OA_SchemaVersion SET Version = 17");
+  const std::string quote = "<p>转发</p>" + shows(kSourcePicture);
+  const auto add = [&](const std::string& from, const std::string& to, const std::string& body) {
+    exec("INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, EmailTo, EmailStatus) VALUES ('s', ?, ?, ?, '1')",
+         {body, from, to});
+    return lastMail();
+  };
+  const long long source = add("sunhao", "*zhaolei-0-0-0*", shows(kSourcePicture));
+  runtime::appendPictures(db(), Value(source), "1", "*" + std::string(kSourcePicture));
+  // More mails than the upgrade reads at a time, the quoting one last.
+  for (int i = 0; i < 210; ++i) add("zhaolei", "*xuli-0-0-0*", "<p>file/</p>");
+  const long long forward = add("zhaolei", "*wangfang-0-0-0*", quote);
+  const long long alike = add("zhaolei", "*xuli-0-0-0*", "<img src=\"file/" + std::string(kSourcePicture) + "x\">");
+  const long long own = add("sunhao", "*xuli-0-0-0*", quote);
+  runtime::appendPictures(db(), Value(own), "1", "*" + std::string(kSourcePicture));
+  ASSERT_FALSE(opensTo("wangfang", kSourcePicture));
+
+  runtime::prepareDatabase(db());
+  EXPECT_TRUE(opensTo("wangfang", kSourcePicture));
+  const auto quoted = [&](long long mail) {
+    return scalar("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = '1Q'", {mail}).toText();
+  };
+  EXPECT_EQ(quoted(forward), "*" + std::string(kSourcePicture));
+  EXPECT_EQ(quoted(alike), "");
+  EXPECT_EQ(quoted(own), "");
+  EXPECT_EQ(quoted(source), "");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_Picture WHERE Source = '1Q'").toInt64(), 1);
+  EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), db::loadSchema(db::defaultSchemaDir()).version);
 }
 
 TEST_F(PictureGuard, ReadersAskingAtOnceGetTheirOwnAnswers) {
