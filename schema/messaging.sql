@@ -1,7 +1,8 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 4
--- (4 added the recipient rows of the mail, filled from the stored lists.)
+-- version 18
+-- (4 added the recipient rows of the mail, filled from the stored lists;
+-- 18 the lists of the pictures that mails quote, kept in OA_Picture.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (
@@ -59,6 +60,7 @@ CREATE INDEX IX_ZQ_EmailAttachments_Mail ON ZQ_EmailAttachments (EmailID);
 CREATE INDEX IX_ZQ_EmailAttachments_File ON ZQ_EmailAttachments (FileName);
 
 -- Pictures embedded in a mail body or a meeting notice: a "*" list of files.
+-- A mail's own are Source '1'; those it quotes from another mail, '1Q'.
 CREATE TABLE OA_Picture (
   SourceID BIGINT,
   Source VARCHAR(10),

@@ -1,7 +1,6 @@
 // The knowledge base's file rows, recorded pictures and file listings.
 #include "helpdesk/knowledge/knowledge.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -11,21 +10,6 @@
 
 namespace lumora::helpdesk::knowledge {
 namespace {
-
-// The stored names the HTML addresses in the upload folder ("../file/x.jpg",
-// "/file/x.jpg"), each once, in their order.
-std::vector<std::string> uploadNamesIn(std::string_view html) {
-  std::vector<std::string> names;
-  for (std::size_t at = html.find("file/"); at != std::string_view::npos; at = html.find("file/", at + 1)) {
-    const std::size_t from = at + 5;
-    const std::size_t to = html.find_first_of("\"' <>?#&\\/\t\r\n", from);
-    const std::string name(html.substr(from, (to == std::string_view::npos ? html.size() : to) - from));
-    if (to != std::string_view::npos && html[to] == '/') continue;  // a folder, not a stored name
-    if (name.empty() || name == "." || name == ".." || name.size() > 255) continue;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  return names;
-}
 
 bool listedBefore(db::Connection& db, long long entry, const std::string& name) {
   return !db.query("SELECT PictureName FROM OA_PictureFile WHERE SourceID = ? AND Source = ? AND PictureName = ?",
@@ -68,7 +52,7 @@ void recordEntryPictures(runtime::PageContext& ctx, long long entry, const std::
   auto& db = ctx.db();
   const std::string account = ctx.session.get("UserName").toText();
   std::string list;
-  for (const std::string& name : uploadNamesIn(solution)) {
+  for (const std::string& name : runtime::uploadNamesIn(solution)) {
     const bool own = runtime::isOwnPicture(name, account) &&
                      std::filesystem::is_regular_file(runtime::uploadPath(ctx, {name}));
     if (own || listedBefore(db, entry, name) || (!requestNumber.isBlank() && shownByRecord(db, requestNumber, name)))

@@ -1,6 +1,7 @@
 // The attachment and picture step of the mail save: the pictures of the
-// body, attachments of a draft removed, attachments of a forwarded mail
-// taken over, and new files. Every posted key is checked against the rows:
+// body (the sender's own uploads, and apart from them those it quotes from
+// the source mail), attachments of a draft removed, attachments of a
+// forwarded mail taken over, and new files. Every posted key is checked against the rows:
 // removals only of the draft being saved, take-overs only from a source
 // mail the user may see, and a row only for a file that was stored.
 #pragma once

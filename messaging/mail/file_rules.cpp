@@ -1,5 +1,5 @@
-// The mail's file rules: attachments by their stored name, users' folders by
-// their first part.
+// The mail's file rules: attachments and the pictures of bodies by their
+// stored name, users' folders by their first part.
 #include "messaging/mail/file_rules.h"
 
 #include <string>
@@ -7,8 +7,9 @@
 
 #include "messaging/mail/mail_store.h"
 #include "platform/value/vb.h"
-#include "runtime/access/accounts.h"
 #include "platform/value/whole.h"
+#include "runtime/access/accounts.h"
+#include "runtime/messages/mail_store.h"
 
 namespace lumora::messaging::mail {
 namespace {
@@ -21,6 +22,18 @@ FileAnswer readableMail(runtime::PageContext& ctx, const std::vector<runtime::Fi
   const std::string me = ctx.session.get("UserName").toText();
   for (const auto& row : rows)
     if (isSenderOrRecipient(row[0], runtime::RecipientList(row[1].toText()), me)) return FileAnswer::Open;
+  return FileAnswer::Closed;
+}
+
+// Rows of (sender, list, status) of the mails that list a picture of
+// their body, their own or quoted: it opens to a sender, and to a
+// recipient once the mail is sent; a draft's to its author alone.
+FileAnswer readablePicture(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  const std::string me = ctx.session.get("UserName").toText();
+  for (const auto& row : rows) {
+    const runtime::RecipientList to(runtime::isListed(row[2]) ? row[1].toText() : std::string("*"));
+    if (isSenderOrRecipient(row[0], to, me)) return FileAnswer::Open;
+  }
   return FileAnswer::Closed;
 }
 
@@ -49,6 +62,12 @@ FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedNa
 void registerFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
                                             "a.FileName", {"m.EmailFrom", "m.EmailTo"}, "", readableMail});
+  pages.addFileListing("mail.pictures", {"OA_PictureFile p JOIN ZQ_Email m ON m.ZQID = p.SourceID",
+                                         "p.PictureName",
+                                         {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"},
+                                         "p.Source IN ('" + std::string(runtime::kMailPictureSource) + "', '" +
+                                             std::string(runtime::kQuotedPictureSource) + "')",
+                                         readablePicture});
   pages.addFileRule("mail.userFolders", userFolderAnswer);
 }
 

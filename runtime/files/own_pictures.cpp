@@ -60,6 +60,28 @@ std::string ownPictures(PageContext& ctx, std::string_view posted) {
   return list;
 }
 
+std::vector<std::string> uploadNamesIn(std::string_view html) {
+  std::vector<std::string> names;
+  for (std::size_t at = html.find("file/"); at != std::string_view::npos; at = html.find("file/", at + 1)) {
+    const std::size_t from = at + 5;
+    const std::size_t to = html.find_first_of("\"' <>?#&\\/\t\r\n", from);
+    const std::string name(html.substr(from, (to == std::string_view::npos ? html.size() : to) - from));
+    if (to != std::string_view::npos && html[to] == '/') continue;  // a folder, not a stored name
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source) {
+  std::vector<std::string> names;
+  for (const auto& row : conn.query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?",
+                                    {sourceId, std::string(source)}))
+    for (std::string& name : listedNames(row["PictureName"].toText()))
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  return names;
+}
+
 void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list) {
   if (list.empty()) return;
   const db::Recordset rs =

@@ -3,11 +3,13 @@
 // the saves of mail, meeting notices and minutes keep the posted list of
 // those names in the record's picture row of OA_Picture. The upload guard
 // opens a listed file to the record's readers, so a save keeps only the
-// names this account stored.
+// names this account stored. A mail also lists, under a source of its own,
+// the pictures it quotes from another mail, whose files are not its own.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
@@ -24,6 +26,13 @@ bool isOwnPicture(std::string_view name, std::string_view account);
 // stored and that exist in the upload folder, in their order, each after
 // "*"; "" when none is left.
 std::string ownPictures(PageContext& ctx, std::string_view posted);
+
+// The stored names the HTML addresses directly in the upload folder
+// ("../file/x.jpg", "/file/x.jpg"), each once, in their order.
+std::vector<std::string> uploadNamesIn(std::string_view html);
+
+// The names of the record's picture list, in their order, each once.
+std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source);
 
 // Appends the list to the picture row of the record (SourceID, Source),
 // adding the row when it has none, and its names to OA_PictureFile; an

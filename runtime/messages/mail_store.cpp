@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/value/vb.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::messages {
@@ -103,6 +104,33 @@ void rebuildRecipients(db::Connection& db) {
   db.execute("DELETE FROM ZQ_EmailRecipient");
   for (const auto& row : db.query("SELECT ZQID, EmailTo, EmailStatus FROM ZQ_Email"))
     insertRows(db, row["ZQID"], RecipientList(row["EmailTo"].toText()), row["EmailStatus"]);
+  tx.commit();
+}
+
+void recordQuotedPictures(db::Connection& db) {
+  // By key, a few mails at a time: bodies can be large.
+  constexpr long long kBatch = 200;
+  auto tx = db.begin();
+  long long after = -1;
+  for (;;) {
+    const db::Recordset mails = db.query(
+        "SELECT ZQID, EmailContent FROM ZQ_Email WHERE ZQID > ? AND EmailContent LIKE ? ORDER BY ZQID LIMIT ?",
+        {Value(after), Value("%file/%"), Value(kBatch)});
+    if (mails.eof()) break;
+    for (const auto& mail : mails) {
+      after = mail["ZQID"].toInt64();
+      std::string quoted;
+      for (const std::string& name : uploadNamesIn(mail["EmailContent"].toText())) {
+        bool own = false, others = false;
+        for (const auto& row : db.query("SELECT SourceID FROM OA_PictureFile WHERE PictureName = ? AND Source = ?",
+                                        {Value(name), std::string(kMailPictureSource)}))
+          (row["SourceID"].toInt64() == after ? own : others) = true;
+        if (others && !own) quoted += "*" + name;
+      }
+      removePictures(db, Value(after), kQuotedPictureSource);
+      appendPictures(db, Value(after), kQuotedPictureSource, quoted);
+    }
+  }
   tx.commit();
 }
 

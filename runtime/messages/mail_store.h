@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -16,6 +17,13 @@
 #include "runtime/text/status_list.h"
 
 namespace lumora::runtime::messages {
+
+// The sources of a mail's picture rows in OA_Picture: the pictures its
+// sender put into the body, whose files go with the mail, and those it
+// quotes from the mail it answers or forwards, whose files stay with that
+// mail.
+inline constexpr std::string_view kMailPictureSource = "1";
+inline constexpr std::string_view kQuotedPictureSource = "1Q";
 
 // One ZQ_Email row; the columns left empty stay NULL.
 struct MailRow {
@@ -56,6 +64,11 @@ struct RecipientRow {
   Value read, replied, deleted;
 };
 std::vector<RecipientRow> recipientRows(const RecipientList& to);
+
+// Lists apart, for every mail, the pictures its body shows that other
+// mails list as their own: the upgrade of a database whose replies and
+// forwards did not list what they quoted.
+void recordQuotedPictures(db::Connection& db);
 
 // Rebuilds every recipient row from the stored EmailTo and EmailStatus: the upgrade
 // of a database that had none, and rows written outside the writers

@@ -13,33 +13,15 @@
 #include "runtime/text/status_list.h"
 
 namespace lumora::runtime::people {
-namespace {
-
-std::vector<std::string_view> splitStars(std::string_view list) {
-  std::vector<std::string_view> parts;
-  for (std::size_t from = 0;;) {
-    const std::size_t at = list.find('*', from);
-    parts.push_back(list.substr(from, at == std::string_view::npos ? list.npos : at - from));
-    if (at == std::string_view::npos) return parts;
-    from = at + 1;
-  }
-}
-
-}  // namespace
 
 void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
   for (const auto& row : ctx.db().query(
            "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail}))
     freed.files.push_back(row["FileName"].toText());
-  for (const auto& row : ctx.db().query(
-           "SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = '1'", {mail})) {
-    const std::string names = row["PictureName"].toText();
-    const auto parts = splitStars(names);
-    // The list starts with "*": what stands before it is no picture.
-    for (std::size_t i = 1; i < parts.size(); ++i)
-      if (!parts[i].empty()) freed.files.emplace_back(parts[i]);
-  }
-  removePictures(ctx.db(), mail, "1");
+  for (std::string& name : listedPictures(ctx.db(), mail, kMailPictureSource)) freed.files.push_back(std::move(name));
+  removePictures(ctx.db(), mail, kMailPictureSource);
+  // What it quoted belongs to the quoted mails: only the list goes.
+  removePictures(ctx.db(), mail, kQuotedPictureSource);
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
   deleteMailRow(ctx.db(), mail.toInt64());
 }

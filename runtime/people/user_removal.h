@@ -46,8 +46,9 @@ bool isBuiltInAdmin(std::string_view account);
 bool removeAccount(PageContext& ctx, std::string_view account, FreedUploads& freed);
 
 // Removes one mail whole, on the caller's connection: its attachment rows
-// and picture row, then the mail row; the stored names of the attachment
-// files and pictures are added to `freed`.
+// and picture rows, then the mail row; the stored names of the attachment
+// files and of its own pictures are added to `freed` (the pictures it
+// quotes from other mails are theirs).
 void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed);
 
 // Deletes the freed files and folders; call it after the commit. A file or

@@ -173,12 +173,14 @@ void prepareDatabase(db::Connection& conn) {
   // version 13 the unique knowledge-base numbers and file serials;
   // version 14 the participant rows' end minute and attendance;
   // version 15 the responsible rows of the work plans, from UserList;
-  // version 16 the check order of the material bill lines.
+  // version 16 the check order of the material bill lines;
+  // version 18 the lists of the pictures that mails quote.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
-      {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks}};
+      {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
+      {18, recordQuotedPictures}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -1,8 +1,9 @@
 // Drives headless Chromium through one internal mail: sa writes it in the
 // rich-text editor (typed text made bold with the toolbar), adds an
 // attachment row and sends; the recipient opens it, sees the formatted
-// body and fetches the attachment, and the mail is marked read for her;
-// another user gets neither the mail nor its file.
+// body with its picture and fetches the attachment, and the mail is marked
+// read for her; another user gets neither the mail, nor its file, nor its
+// picture, until she forwards it to him.
 // Usage: node mail_browser.mjs <base> <password>   (the sample data, whose
 // accounts have the password LUMORA_SAMPLE_PASSWORD)
 import { base, password, check, launchBrowser, frameOf, clickToClose } from '../../e2e/browser.mjs';
@@ -25,8 +26,8 @@ async function signIn(context, user, pw) {
 }
 
 // The mail with the subject, opened by its reader; null when none shows it.
-async function openMail(page) {
-  for (let id = 1; id <= 40; id++) {
+async function openMail(page, from = 1) {
+  for (let id = from; id < from + 40; id++) {
     await page.goto(base + '/MessageInfoDis.asp?ZQID=' + id);
     if ((await page.content()).includes(subject)) return id;
   }
@@ -120,6 +121,8 @@ try {
   const body = await lina.content();
   check(/<(b|strong)>本周完成/.test(body), 'the body shows as it was formatted');
   check(await lina.locator('img[src="file/' + picture + '"]').count() === 1, 'the picture shows in the mail');
+  check(await lina.locator('img[src="file/' + picture + '"]').evaluate((img) => img.complete && img.naturalWidth > 0),
+    'the recipient\'s browser loads the picture');
   const link = lina.getByText('周报数据');
   check(await link.count() === 1, 'the attachment is listed by its title');
   const address = (await link.getAttribute('onclick')).match(/openWin\('([^']+)'\)/)[1].replace(/\\x26/g, '&');
@@ -132,6 +135,18 @@ try {
   check(!(await zhang.content()).includes(subject), 'another user does not see the mail');
   const refused = await other.request.get(base + '/' + address);
   check((await refused.text()) === '附件不存在', 'nor fetch its attachment');
+  check((await other.request.get(base + '/file/' + picture)).status() === 404, 'nor its picture');
+
+  // She forwards it to him: the quoted picture opens to him with it.
+  await lina.goto(base + '/MessageInfor.asp?isToOther=1&ZQID=' + id);
+  await lina.waitForFunction(() => frames.message && frames.message.document.body &&
+    frames.message.document.body.innerHTML.includes('本周完成'));
+  await lina.evaluate(() => { document.form1.EmailTo.value = 'zhangwei'; });
+  await Promise.all([lina.waitForURL(/MsgSessionURL\.asp/), lina.click('input[value=" 发送 "]')]);
+  check((await lina.content()).includes('邮件发送成功！'), 'the forward is sent');
+  check(await openMail(zhang, id + 1) !== null, 'he opens the forward');
+  check(await zhang.locator('img[src="file/' + picture + '"]').evaluate((img) => img.complete && img.naturalWidth > 0),
+    'his browser loads the quoted picture');
   check(errors.length === 0, 'no script error (' + errors.join('; ') + ')');
 } finally {
   await browser.close();
