@@ -100,10 +100,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     if (!run.lock) return {false, {std::string(kBusy)}, {}};
     out.messages = run.settled.lines;
     // A backup now would pack a half-restored installation.
-    if (run.settled.standing) {
-      out.messages.emplace_back(kJournalStands);
-      return out;
-    }
+    if (run.settled.standing) return out;
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);

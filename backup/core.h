@@ -182,7 +182,8 @@ Settled settleInterruptedRestore(const Installation& where, const Options& optio
 
 // The start of every backup and restore: the database folder made private,
 // the run lock taken and a cut-short restore settled. The lock is null
-// when another run holds it.
+// when another run holds it; a journal that still stands ends the lines
+// with kJournalStands.
 struct BegunRun {
   std::unique_ptr<RunLock> lock;
   Settled settled;

@@ -430,6 +430,7 @@ BegunRun beginRun(const Installation& where, const Options& options) {
     return run;
   }
   run.settled = settleHeld(where, options);
+  if (run.settled.standing) run.settled.lines.emplace_back(kJournalStands);
   return run;
 }
 
@@ -565,7 +566,6 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     if (!run.lock) return {false, {std::string(kBusy)}, {}};
     out.messages = run.settled.lines;
     if (run.settled.standing) {
-      out.messages.emplace_back(kJournalStands);
       out.messages.emplace_back(kRestoreFailed);
       return out;
     }
