@@ -140,8 +140,12 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
     return kExitFailed;
   }
-  // A backup or a restore settles first itself, and says so with its outcome.
-  const bool settlesItself = mode == "--backup" || mode == "--restore";
+  // A backup or a restore that starts settles first itself, and says so
+  // with its outcome.
+  const fs::path backupTarget = path ? fs::path(*path) : chosenArchive(where);
+  const bool settlesItself =
+      (mode == "--backup" && !backupTarget.empty() && !isRefusedTarget(where, backupTarget)) ||
+      (mode == "--restore" && path && !path->empty());
   for (const std::string& line : settlesItself ? legacyReport(where) : leftoverReport(where, options))
     err << asLines(line) << "\n";
   if (mode == "--service") return serviceMode(where, options, err);
@@ -182,7 +186,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
     return kExitDone;
   }
-  if (mode == "--backup") return report(runBackup(where, path ? fs::path(*path) : chosenArchive(where), options), out, err);
+  if (mode == "--backup") return report(runBackup(where, backupTarget, options), out, err);
   if (!path || path->empty()) {
     err << kNoSource << "\n";
     return kExitFailed;

@@ -275,9 +275,7 @@ class PgEngine final : public Engine {
     return markIn(textOf(database), mark);
   }
   void dropMarks(const std::string& database) override {
-    if (!exists(database)) return;
-    dropMarksIn(textOf(database));
-    db::pg::closeIdle(database);
+    if (exists(database)) dropMarksIn(textOf(database));
   }
 
  private:

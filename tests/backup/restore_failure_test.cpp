@@ -92,7 +92,7 @@ class RestoreFailure : public Installed {
   // Enough pages in each database that its restore takes several steps.
   void makeBigger() {
     addRows(0, 6000, std::string(40, 'x'));
-    addRows(1, 3000, std::string(40, 'y'));
+    addRows(1, 6000, std::string(40, 'y'));
   }
 
   // The tool's command-line mode in a process of its own, killed by itself
