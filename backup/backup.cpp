@@ -94,9 +94,13 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
   if (isRefusedTarget(where, archive)) return {false, {std::string(kTargetRefused)}, {}};
   const sys::SystemClock clock;
   const Date now = options.now ? options.now() : clock.now();
+  Outcome out;
   try {
-    const auto lock = beginRun(where);
-    if (!lock) return {false, {std::string(kBusy)}, {}};
+    const BegunRun run = beginRun(where, options);
+    if (!run.lock) return {false, {std::string(kBusy)}, {}};
+    out.messages = run.settled.lines;
+    // A backup now would pack a half-restored installation.
+    if (run.settled.standing) return out;
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
@@ -147,12 +151,14 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
     }
     writer.finish();
-    return {true, {std::string(kBackupDone)}, {}};
+    out.ok = true;
+    out.messages.emplace_back(kBackupDone);
   } catch (const VbError& e) {
-    return {false, {failureForm(e.number(), kBackupRoutine, e.what())}, {}};
+    out.messages.push_back(failureForm(e.number(), kBackupRoutine, e.what()));
   } catch (const std::exception& e) {
-    return {false, {failureForm(kFileError, kBackupRoutine, e.what())}, {}};
+    out.messages.push_back(failureForm(kFileError, kBackupRoutine, e.what()));
   }
+  return out;
 }
 
 int signalHosts(const fs::path& registryRoot) {

@@ -64,17 +64,22 @@ fs::path chosenArchive(const Installation& where) {
   return saved && !saved->empty() ? fs::path(*saved) : where.defaultArchive();
 }
 
-std::vector<std::string> leftoverReport(const Installation& where) {
+namespace {
+
+std::vector<std::string> legacyReport(const Installation& where) {
   std::vector<std::string> lines;
-  try {
-    settleInterruptedRestore(where);
-  } catch (const std::exception& e) {
-    lines.push_back(e.what());  // the copies below are still worth naming
-  }
   const auto aside = leftoverAsideCopies(where);
   if (aside.empty()) return lines;
   lines.push_back("上次还原未正常结束，被替换的文件保存在：");
   for (const fs::path& p : aside) lines.push_back("  " + p.string());
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> leftoverReport(const Installation& where, const Options& options) {
+  std::vector<std::string> lines = settleInterruptedRestore(where, options).lines;
+  for (const std::string& line : legacyReport(where)) lines.push_back(line);
   return lines;
 }
 
@@ -135,7 +140,14 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     err << e.number() << " " << (mode == "--backup" ? kBackupRoutine : kRestoreRoutine) << " " << e.what() << "\n";
     return kExitFailed;
   }
-  for (const std::string& line : leftoverReport(where)) err << line << "\n";
+  // A backup or a restore that starts settles first itself, and says so
+  // with its outcome.
+  const fs::path backupTarget = path ? fs::path(*path) : chosenArchive(where);
+  const bool settlesItself =
+      (mode == "--backup" && !backupTarget.empty() && !isRefusedTarget(where, backupTarget)) ||
+      (mode == "--restore" && path && !path->empty());
+  for (const std::string& line : settlesItself ? legacyReport(where) : leftoverReport(where, options))
+    err << asLines(line) << "\n";
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
     const XmlElement schedule = LoadXmlFile(where.scheduleFile());
@@ -174,7 +186,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
     return kExitDone;
   }
-  if (mode == "--backup") return report(runBackup(where, path ? fs::path(*path) : chosenArchive(where), options), out, err);
+  if (mode == "--backup") return report(runBackup(where, backupTarget, options), out, err);
   if (!path || path->empty()) {
     err << kNoSource << "\n";
     return kExitFailed;

@@ -34,8 +34,9 @@ std::function<Date()> toolClock();
 // default beside the system folder.
 std::filesystem::path chosenArchive(const Installation& where);
 
-// Settles what a restore killed in its key step left (settleInterruptedRestore),
-// then lines for the aside copies a crashed restore left (none: no lines).
-std::vector<std::string> leftoverReport(const Installation& where);
+// Settles a restore that was cut short (settleInterruptedRestore) and says
+// what it did, then lines for the aside copies that a killed restore of an
+// earlier version left (nothing to say: no lines).
+std::vector<std::string> leftoverReport(const Installation& where, const Options& options = {});
 
 }  // namespace lumora::backup

@@ -61,6 +61,14 @@ inline constexpr std::string_view kStatusAllDone = "  还原成功完成....";
 inline constexpr std::string_view kBusy = "另一个备份或还原正在进行，请稍后再试。";
 inline constexpr std::string_view kTargetRefused =
     "备份文件不能放在上传文件夹、网站文件夹或数据库备份文件夹中。";
+// What the next run did with a restore that was cut short, and why nothing
+// else runs while one stands.
+inline constexpr std::string_view kSettledBack =
+    "上次还原在数据库还原之前中断，系统保持还原前的状态，暂存的还原文件已删除。";
+inline constexpr std::string_view kSettledForward = "上次还原在数据库还原之后中断，已用暂存的还原文件完成还原。";
+inline constexpr std::string_view kSettleFailed = "上次中断的还原未能完成，下次运行本程序时将再试：";
+inline constexpr std::string_view kJournalStands = "上次中断的还原尚未完成，不能备份或还原。";
+inline constexpr std::string_view kRestoreUnfinished = "还原未能全部完成，下次运行本程序时将继续完成还原。";
 
 // Registry values under the component's key: the tool's own, and the
 // installation's folders that the server records.
@@ -121,13 +129,16 @@ struct Options {
   // How the room of a folder's file system is read (diskSpaceOf when empty).
   std::function<DiskSpace(const std::filesystem::path&)> diskSpace;
   std::function<Date()> now;  // the system clock when empty
-  // Before each step that changes live data ("database:LumoraOA",
-  // "file:<name>", "key"), once a database restore is under way
-  // ("applying:LumoraOA"), once the old key is aside ("key:aside") and once
-  // the new key is in place ("key:placed"); in a backup, once a database's
-  // copy is written under its temporary name ("copied:LumoraOA") and
-  // before each member goes into the archive ("archive:<member>");
-  // a throw there is a failure of that step.
+  // In a restore: before each member is staged ("stage:<member>"), before
+  // each step that changes live data ("database:LumoraOA", "file:<name>",
+  // "key"), once a database restore is under way ("applying:LumoraOA") and
+  // once it has committed ("committed:LumoraOA"), once the old key is aside
+  // ("key:aside") and the new key in place ("key:placed"), and before the
+  // aside copies and the staging go ("cleanup"); the same in the next run
+  // that carries a cut-short restore forward. In a backup, once a
+  // database's copy is written under its temporary name
+  // ("copied:LumoraOA") and before each member goes into the archive
+  // ("archive:<member>"). A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
@@ -147,26 +158,40 @@ struct Outcome {
 // step succeeded.
 Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
 
-// The restore: verify and stage, then apply. `status` receives the status
-// line's texts in order.
+// The restore: verify and stage, then apply under its journal. `status`
+// receives the status line's texts in order. Before the first database
+// commits, a failure leaves the installation as it was; from then on the
+// journal stays for the next run, which carries the restore forward.
 Outcome runRestore(const Installation& where, const std::filesystem::path& archive,
                    const std::function<void(std::string_view)>& status = {}, const Options& options = {});
 
-// What a restore killed in its key step left: the old key put back where
-// none is in place, and the store's protected values that only the aside
-// key opens protected again under the key in place. Every run and every
-// start of the tool does this first; a run under way is left alone.
-// Returns whether anything was repaired (the hosts are then signalled).
-bool settleInterruptedRestore(const Installation& where);
-// The same inside a run that holds the run lock.
-bool repairInterruptedKeyStep(const Installation& where);
+// What settling a cut-short restore did.
+struct Settled {
+  std::vector<std::string> lines;  // for the window and the log; none when nothing was found
+  bool standing = false;           // its journal still stands: no backup or restore may run
+};
+
+// Settles a restore that was cut short, which its journal names: rolled
+// back (the staging removed) when none of its databases committed, else
+// carried forward from the staging (the databases without its mark
+// restored again, the files and the key put in place, the aside copies
+// removed; the hosts are then signalled). A key step of an earlier version
+// cut short is mended too. Every run and every start of the tool does this
+// first; a run under way is left alone.
+Settled settleInterruptedRestore(const Installation& where, const Options& options = {});
 
 // The start of every backup and restore: the database folder made private,
-// the run lock taken and what a broken run left settled. Null when another
-// run holds the lock.
-std::unique_ptr<RunLock> beginRun(const Installation& where);
+// the run lock taken and a cut-short restore settled. The lock is null
+// when another run holds it; a journal that still stands ends the lines
+// with kJournalStands.
+struct BegunRun {
+  std::unique_ptr<RunLock> lock;
+  Settled settled;
+};
+BegunRun beginRun(const Installation& where, const Options& options = {});
 
-// Aside copies a crashed restore left behind, for the administrator.
+// Aside copies that a restore of an earlier version, killed, left behind,
+// for the administrator.
 std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);
 
 // Whether `archive` lies inside a folder the archive must never be in.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -22,6 +23,49 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(const std::string& why) { throw db::DbError(db::kProviderError, why); }
+
+// Marks are our own lower-case hex, so they may stand in a script.
+bool isMark(const std::string& mark) {
+  return !mark.empty() && mark.size() <= 64 && mark.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The mark row of a live database, read through the connection text.
+bool markIn(const db::ConnectionText& t, const std::string& mark) {
+  auto conn = db::defaultFactory()->open(t.str());
+  if (!conn->tableExists(kRestoreMarkTable)) return false;
+  return !conn->query(std::string("SELECT RestoreID FROM ") + kRestoreMarkTable + " WHERE RestoreID = ?", {Value(mark)})
+              .eof();
+}
+
+void dropMarksIn(const db::ConnectionText& t) {
+  auto conn = db::defaultFactory()->open(t.str());
+  if (conn->tableExists(kRestoreMarkTable)) conn->dropTable(kRestoreMarkTable);
+}
+
+// A copy of the embedded engine changed in place: a scratch database
+// beside it attaches it, since the copy's name is no database name that a
+// connection text can give.
+class AttachedCopy {
+ public:
+  explicit AttachedCopy(const fs::path& copy) {
+    db::ConnectionText t;
+    t.driver = "sqlite";
+    t.server = copy.parent_path().string();
+    t.database = "restore-mark";
+    conn_ = db::defaultFactory()->open(t.str());
+    conn_->execute("ATTACH DATABASE ? AS quellin_copy", {Value(copy.string())});
+  }
+  ~AttachedCopy() {
+    // The scratch handle goes back to its pool: without the copy.
+    if (conn_) conn_->execute("DETACH DATABASE quellin_copy");
+  }
+  AttachedCopy(const AttachedCopy&) = delete;
+  AttachedCopy& operator=(const AttachedCopy&) = delete;
+  db::Connection& operator*() { return *conn_; }
+
+ private:
+  std::unique_ptr<db::Connection> conn_;
+};
 
 class SqliteEngine final : public Engine {
  public:
@@ -43,21 +87,44 @@ class SqliteEngine final : public Engine {
     const std::string check = db::sqliteCheck(file.string());
     return check == "ok" ? std::string() : check;
   }
-  void restoreFrom(const std::string& database, const fs::path& file,
+  // The mark goes into the copy first, so the copy's one transaction into
+  // the live file brings it; a copy marked by an earlier attempt keeps its row.
+  void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
                    const std::function<void()>& started) override {
+    if (!isMark(mark)) fail("The restore's mark is not one of ours");
+    {
+      AttachedCopy copy(file);
+      (*copy).execute(std::string("CREATE TABLE IF NOT EXISTS quellin_copy.") + kRestoreMarkTable +
+                      " (RestoreID VARCHAR(64) PRIMARY KEY)");
+      (*copy).execute(std::string("INSERT OR IGNORE INTO quellin_copy.") + kRestoreMarkTable +
+                          " (RestoreID) VALUES (?)",
+                      {Value(mark)});
+    }
     bool told = false;
     db::sqliteCopyInto(file.string(), pathOf(database), [&](int, int) {
       if (!told && started) started();
       told = true;
     });
   }
+  bool hasMark(const std::string& database, const std::string& mark) override {
+    if (!exists(database)) return false;  // opening it would make it
+    return markIn(textOf(database), mark);
+  }
+  void dropMarks(const std::string& database) override {
+    if (exists(database)) dropMarksIn(textOf(database));
+  }
+  void clearBackupMark(const fs::path& file) override {
+    AttachedCopy copy(file);
+    (*copy).execute(std::string("DROP TABLE IF EXISTS quellin_copy.") + kRestoreMarkTable);
+  }
 
  private:
-  std::string pathOf(const std::string& database) const {
+  db::ConnectionText textOf(const std::string& database) const {
     db::ConnectionText t = t_;
     t.database = database;
-    return db::sqlitePathFor(t);
+    return t;
   }
+  std::string pathOf(const std::string& database) const { return db::sqlitePathFor(textOf(database)); }
   db::ConnectionText t_;
 };
 
@@ -110,6 +177,12 @@ constexpr const char* kEmptyDatabase =
     "  CREATE SCHEMA public;\n"
     "END $$;\n";
 
+std::string lowered(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 int clientMajor(const std::string& program) {
   const ChildResult r = runChild({program, "--version"});
   std::smatch m;
@@ -148,8 +221,9 @@ class PgEngine final : public Engine {
     const ChildResult r = runChild({"pg_restore", "--list", file.string()});
     return r.ok() ? std::string() : "pg_restore --list: " + r.reason();
   }
-  void restoreFrom(const std::string& database, const fs::path& file,
+  void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
                    const std::function<void()>& started) override {
+    if (!isMark(mark)) fail("The restore's mark is not one of ours");
     checkClient("pg_restore");
     checkClient("psql");
     if (!exists(database))
@@ -174,18 +248,42 @@ class PgEngine final : public Engine {
       std::ofstream out(prelude);
       out << kEmptyDatabase;
     }
+    // The mark, last in the same transaction, in the schema the pages'
+    // connections read.
+    const fs::path marking = file.string() + ".mark.sql";
+    {
+      std::ofstream out(marking);
+      out << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
+          << "CREATE TABLE IF NOT EXISTS lumora." << lowered(kRestoreMarkTable)
+          << " (restoreid varchar(64) PRIMARY KEY);\n"
+          << "INSERT INTO lumora." << lowered(kRestoreMarkTable) << " (restoreid) VALUES ('" << mark
+          << "') ON CONFLICT DO NOTHING;\n";
+    }
     PassFile pass(login_.password);
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",
                                      "--set=ON_ERROR_STOP=1", "--file=" + prelude.string(),
-                                     "--file=" + script.string()};
+                                     "--file=" + script.string(), "--file=" + marking.string()};
     const ChildResult r = runChild(withLogin(args, database), pass.environment(), started);
     std::error_code ec;
     fs::remove(script, ec);
     fs::remove(prelude, ec);
+    fs::remove(marking, ec);
     if (!r.ok()) fail("pg_restore " + database + ": " + r.reason());
+  }
+  bool hasMark(const std::string& database, const std::string& mark) override {
+    if (!exists(database)) return false;
+    return markIn(textOf(database), mark);
+  }
+  void dropMarks(const std::string& database) override {
+    if (exists(database)) dropMarksIn(textOf(database));
   }
 
  private:
+  db::ConnectionText textOf(const std::string& database) const {
+    db::ConnectionText t = t_;
+    t.database = database;
+    return t;
+  }
   std::vector<std::string> withLogin(std::vector<std::string> args, const std::string& database,
                                      const std::string& file = {}) const {
     if (!login_.host.empty()) args.push_back("--host=" + login_.host);

@@ -1,6 +1,7 @@
 // One database engine as the backup tool sees it: whether a database is
 // there, an online backup into a file, the check of a backup file and the
-// restore of one into the live database. The connection text picks it.
+// restore of one into the live database, with the mark that tells a later
+// run whether that restore committed. The connection text picks it.
 #pragma once
 
 #include <filesystem>
@@ -25,11 +26,25 @@ class Engine {
   virtual std::optional<long long> schemaVersion(const std::string& database) = 0;
   // Empty when the file is a readable backup of this engine, else the reason.
   virtual std::string checkBackup(const std::filesystem::path& file) = 0;
-  // Replaces the live database by the backup as one transaction.
-  // `started` runs once the change is under way.
+  // Replaces the live database by the backup as one transaction, which
+  // also writes the row `mark` (lower-case hex) into the restored
+  // database's kRestoreMarkTable: the row is there exactly when the restore
+  // committed. `started` runs once the change is under way.
   virtual void restoreFrom(const std::string& database, const std::filesystem::path& file,
-                           const std::function<void()>& started) = 0;
+                           const std::string& mark, const std::function<void()>& started) = 0;
+  // Whether the live database holds the row `mark`: false when the
+  // database or its mark table is missing; throws when it cannot be read,
+  // so that no one takes an unknown answer for "not committed".
+  virtual bool hasMark(const std::string& database, const std::string& mark) = 0;
+  // The mark table leaves the live database, once its restore has ended.
+  virtual void dropMarks(const std::string& database) = 0;
+  // The mark leaves a backup file that a restore marked, so that the copy
+  // kept in the database folder holds what the archive held.
+  virtual void clearBackupMark(const std::filesystem::path& file) {}
 };
+
+// The table of restore marks, made by the restore and dropped once it ends.
+inline constexpr const char* kRestoreMarkTable = "QuellinRestoreMark";
 
 // The engine of a connection text; throws db::DbError for a malformed text
 // or a driver the tool cannot back up.

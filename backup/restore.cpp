@@ -1,7 +1,9 @@
 // The restore: every member staged beside its target and checked before
-// anything live changes; then the databases, each replaced as one
-// transaction, the upload files and the machine key renamed in with the
-// replaced ones kept aside until the end.
+// anything live changes; then, under the restore's journal, the databases,
+// each replaced as one transaction that also writes the restore's mark,
+// the upload files and the machine key renamed in with the replaced ones
+// kept aside until the end. A restore cut short is settled by the next run:
+// rolled back while no database holds its mark, carried forward once one does.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,9 +19,11 @@
 #include "backup/archive.h"
 #include "backup/core.h"
 #include "backup/engines.h"
+#include "backup/restore_journal.h"
 #include "backup/run_lock.h"
 #include "config/quellin.h"
 #include "platform/db/schema.h"
+#include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 
 namespace lumora::backup {
@@ -31,6 +35,7 @@ constexpr std::string_view kFilesPrefix = "Quellin/file/";
 constexpr std::string_view kKeyMember = "registry/machine.key";
 // The values of the store that are kept protected under the machine key.
 constexpr const char* kProtectedValues[] = {"ConnectString", "DataSource", "UserName", "PassWord"};
+constexpr std::string_view kKeyAsideName = "machine.key.aside";
 
 std::string failureForm(long number, std::string_view description) {
   return std::to_string(number) + " " + std::string(kRestoreRoutine) + " " + std::string(description);
@@ -42,100 +47,62 @@ fs::path besideFolder(const fs::path& folder, std::string_view what) {
   return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
 }
 
-fs::path journalOf(const Installation& where) { return where.databaseFolder() / "restore.aside"; }
-constexpr std::string_view kKeyAsideName = "machine.key.aside";
+// The aside journal of earlier versions, whose copies stay the administrator's.
+fs::path legacyJournalOf(const Installation& where) { return where.databaseFolder() / "restore.aside"; }
 
-// `base`, or the first of base.2, base.3, ... that is free: the aside
-// copies a killed run left are the administrator's, and a later run never
-// puts its own over them.
-fs::path freeName(const fs::path& base) {
-  std::error_code ec;
-  fs::path p = base;
-  for (int n = 2; fs::symlink_status(p, ec).type() != fs::file_type::not_found; ++n)
-    p = base.string() + "." + std::to_string(n);
-  return p;
-}
-
-std::vector<std::string> journalLines(const Installation& where) {
+std::vector<std::string> legacyLines(const Installation& where) {
   std::vector<std::string> lines;
-  std::ifstream j(journalOf(where));
+  std::ifstream j(legacyJournalOf(where));
   for (std::string line; std::getline(j, line);)
     if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
-// The journal of aside copies: a run notes each of its own before it makes
-// it and takes its own lines out when it ends, so the lines of a killed
-// run stay and name what it left.
-class AsideJournal {
- public:
-  explicit AsideJournal(const Installation& where) : where_(where) {}
-  AsideJournal(const AsideJournal&) = delete;
-  AsideJournal& operator=(const AsideJournal&) = delete;
+bool isAbsent(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::not_found;
+}
 
-  void note(const fs::path& p) {
-    mine_.insert(p.string());
-    std::ofstream j(journalOf(where_), std::ios::app);
-    j << p.string() << "\n";
-    j.flush();
-    j.close();
-    syncPath(journalOf(where_));
-  }
+// `base`, or the first of base.2, base.3, ... that is free: aside copies an
+// earlier version left are the administrator's, and no run puts its own
+// over them.
+fs::path freeName(const fs::path& base) {
+  fs::path p = base;
+  for (int n = 2; !isAbsent(p); ++n) p = base.string() + "." + std::to_string(n);
+  return p;
+}
 
-  // Called once the run has removed its aside copies: one it could not
-  // remove stays listed.
-  void dropMine() {
-    if (mine_.empty()) return;
-    std::string rest;
-    std::error_code ec;
-    for (const std::string& line : journalLines(where_))
-      if (!mine_.count(line) || fs::symlink_status(line, ec).type() != fs::file_type::not_found)
-        rest += line + "\n";
-    if (rest.empty()) {
-      fs::remove(journalOf(where_), ec);
-    } else {
-      const fs::path temp = journalOf(where_).string() + ".tmp";
-      std::ofstream(temp, std::ios::trunc) << rest;
-      fs::rename(temp, journalOf(where_), ec);
-    }
-    mine_.clear();
-  }
+std::string connectStringOf(const Installation& where) {
+  const config::quellin component(where.registryRoot);
+  return component.ConnectString();
+}
 
- private:
-  const Installation& where_;
-  std::set<std::string> mine_;
-};
-
-// The staging folders of one restore, beside their targets so that the
-// renames of the apply stay on one file system; removed when it ends.
+// The staging folders of one restore, made afresh (what an earlier version
+// left there goes); they stay when the restore is cut short, and go with
+// its end.
 class Staging {
  public:
-  explicit Staging(const Installation& where)
-      : where_(where),
-        files_(besideFolder(where.uploadFolder, "restore-staging")),
-        databases_(where.databaseFolder() / ".restore-staging"),
-        key_(where.registryRoot / ".machine.key.restore") {
-    clear();
-    fs::create_directories(databases_);
+  explicit Staging(const StagingPaths& paths) : paths_(paths) {
+    removeStaging(paths_);
+    fs::create_directories(paths_.databases);
   }
-  ~Staging() { clear(); }
   fs::path pathFor(const std::string& name) {
     fs::path p;
     if (name.rfind(kFilesPrefix, 0) == 0) {
-      p = files_ / name.substr(kFilesPrefix.size());
+      p = paths_.files / name.substr(kFilesPrefix.size());
     } else if (name == kKeyMember) {
-      p = key_;
+      p = paths_.key;
     } else {
-      p = databases_ / fs::path(name).filename();
+      p = paths_.databases / fs::path(name).filename();
     }
     fs::create_directories(p.parent_path());
     return p;
   }
   // The folder that exists already whose file system a member is staged on.
   fs::path roomFor(const std::string& name) const {
-    if (name.rfind(kFilesPrefix, 0) == 0) return files_.parent_path();
-    if (name == kKeyMember) return key_.parent_path();
-    return databases_;
+    if (name.rfind(kFilesPrefix, 0) == 0) return paths_.files.parent_path();
+    if (name == kKeyMember) return paths_.key.parent_path();
+    return paths_.databases;
   }
   // The room a member needs where it is staged, per file system.
   std::map<dev_t, std::pair<fs::path, std::uint64_t>> needs(const std::vector<MemberInfo>& members) const {
@@ -149,17 +116,9 @@ class Staging {
     }
     return out;
   }
-  const fs::path& filesRoot() const { return files_; }
 
  private:
-  void clear() {
-    std::error_code ec;
-    fs::remove_all(files_, ec);
-    fs::remove_all(databases_, ec);
-    fs::remove(key_, ec);
-  }
-  const Installation& where_;
-  fs::path files_, databases_, key_;
+  StagingPaths paths_;
 };
 
 // The room a restore may stage into on the file system of a folder: what
@@ -246,150 +205,29 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
   return *manifest;
 }
 
-// The upload files renamed in one by one; each replaced file waits aside
-// until the whole restore has succeeded, and goes back when it fails.
-class FileApply {
- public:
-  FileApply(const Installation& where, const fs::path& stagingRoot, AsideJournal& journal)
-      : where_(where),
-        staging_(stagingRoot),
-        aside_(freeName(besideFolder(where.uploadFolder, "restore-aside"))),
-        journal_(journal) {}
-
-  void run(const std::vector<std::string>& names, const Options& options) {
-    if (names.empty()) return;
-    journal_.note(aside_);
-    for (const std::string& rel : names) {
-      if (options.hook) options.hook("file:" + rel);
-      const fs::path target = where_.uploadFolder / rel;
-      fs::create_directories(target.parent_path());
-      std::error_code ec;
-      bool replaced = false;
-      if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
-        fs::create_directories((aside_ / rel).parent_path());
-        fs::rename(target, aside_ / rel);
-        replaced = true;
-      }
-      done_.push_back({rel, replaced});
-      fs::rename(staging_ / rel, target);
-    }
-    syncPath(where_.uploadFolder);
-  }
-
-  // What was renamed in goes out again, and what it replaced comes back.
-  void putBack() {
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      const fs::path target = where_.uploadFolder / it->rel;
-      std::error_code ec;
-      if (it->replaced) {
-        fs::rename(aside_ / it->rel, target, ec);
-      } else {
-        fs::remove(target, ec);
-      }
-    }
-    done_.clear();
-    dropAside();
-  }
-
-  void dropAside() {
-    std::error_code ec;
-    fs::remove_all(aside_, ec);
-  }
-
- private:
-  struct Done {
-    std::string rel;
-    bool replaced;
-  };
-  const Installation& where_;
-  fs::path staging_, aside_;
-  AsideJournal& journal_;
-  std::vector<Done> done_;
-};
-
-// The machine key renamed in, and the store's protected values protected
-// anew under it in the same step, so the tool and the hosts still read them.
-class KeyApply {
- public:
-  explicit KeyApply(const Installation& where)
-      : where_(where), aside_(freeName(where.registryRoot / std::string(kKeyAsideName))) {}
-
-  void run(const fs::path& stagedKey, AsideJournal& journal, const Options& options) {
-    sys::RegistryStore store(where_.registryRoot);
-    const sys::Protector oldKey(where_.keyFile());
-    for (const char* name : kProtectedValues) {
-      const std::string path = std::string(config::kQuellinKey) + name;
-      const auto raw = store.read(path);
-      if (!raw || !sys::Protector::isProtected(*raw)) continue;
-      saved_.push_back({path, *raw, oldKey.unprotect(*raw)});
-    }
-    std::error_code ec;
-    journal.note(aside_);
-    if (fs::exists(where_.keyFile(), ec)) {
-      fs::rename(where_.keyFile(), aside_);
-      movedAside_ = true;
-      if (options.hook) options.hook("key:aside");
-    }
-    fs::rename(stagedKey, where_.keyFile());
-    placed_ = true;
-    if (options.hook) options.hook("key:placed");
-    syncPath(where_.registryRoot);
-    const sys::Protector newKey(where_.keyFile());
-    for (const Saved& s : saved_) store.write(s.path, newKey.protect(s.plain));
-  }
-
-  // The old key comes back also when the new one never got in place:
-  // dropAside would otherwise remove the only copy of it.
-  void putBack() {
-    if (!placed_ && !movedAside_) return;
-    std::error_code ec;
-    if (movedAside_) {
-      fs::rename(aside_, where_.keyFile(), ec);
-    } else {
-      fs::remove(where_.keyFile(), ec);
-    }
-    sys::RegistryStore store(where_.registryRoot);
-    for (const Saved& s : saved_) store.write(s.path, s.raw);
-    placed_ = movedAside_ = false;
-  }
-
-  void dropAside() {
-    std::error_code ec;
-    fs::remove(aside_, ec);
-  }
-
- private:
-  struct Saved {
-    std::string path, raw, plain;
-  };
-  const Installation& where_;
-  fs::path aside_;
-  std::vector<Saved> saved_;
-  bool movedAside_ = false, placed_ = false;
-};
-
-// A restore killed inside its key step leaves the protected values under
-// the key it put aside (or no key at all): the next run puts the old key
-// back where none is in place, and protects again under the key in place
-// whatever only the aside key opens, so the connection text opens again.
-// A value neither key opens stays as it is, for the administrator.
-}  // namespace
-
-bool repairInterruptedKeyStep(const Installation& where) {
-  // The keys killed runs put aside, the latest first.
-  std::vector<fs::path> asides;
+// The old key back where none is in place (a cut inside the key step), so
+// the connection text opens again: the latest aside first.
+bool putKeyBack(const Installation& where, const std::vector<fs::path>& asides) {
   std::error_code ec;
-  for (const std::string& line : journalLines(where)) {
-    const fs::path p = line;
-    if (p.filename().string().rfind(kKeyAsideName, 0) == 0 && fs::is_regular_file(p, ec))
-      asides.insert(asides.begin(), p);
-  }
-  if (asides.empty()) return false;
-  if (!fs::exists(where.keyFile(), ec)) {
-    fs::rename(asides.front(), where.keyFile());
-    syncPath(where.registryRoot);
-    return true;
-  }
+  if (fs::exists(where.keyFile(), ec)) return false;
+  for (auto it = asides.rbegin(); it != asides.rend(); ++it)
+    if (fs::is_regular_file(*it, ec)) {
+      fs::rename(*it, where.keyFile());
+      syncPath(where.registryRoot);
+      return true;
+    }
+  return false;
+}
+
+// Protects again under the key in place every protected value of the store
+// that only one of the aside keys opens. A value no key opens stays as it
+// is, for the administrator. Returns whether any was.
+bool reprotect(const Installation& where, const std::vector<fs::path>& asides) {
+  std::error_code ec;
+  std::vector<fs::path> keys;
+  for (auto it = asides.rbegin(); it != asides.rend(); ++it)
+    if (fs::is_regular_file(*it, ec)) keys.push_back(*it);
+  if (keys.empty() || !fs::exists(where.keyFile(), ec)) return false;
   sys::RegistryStore store(where.registryRoot);
   const sys::Protector current(where.keyFile());
   bool repaired = false;
@@ -402,7 +240,7 @@ bool repairInterruptedKeyStep(const Installation& where) {
       continue;
     } catch (const std::runtime_error&) {
     }
-    for (const fs::path& aside : asides) {
+    for (const fs::path& aside : keys) {
       try {
         const std::string plain = sys::Protector(aside).unprotect(*raw);
         store.write(path, current.protect(plain));
@@ -415,41 +253,200 @@ bool repairInterruptedKeyStep(const Installation& where) {
   return repaired;
 }
 
-namespace {
+// The key aside copies of a restore: its journal's and an earlier version's.
+std::vector<fs::path> keyAsidesOf(const Installation& where, const RestoreJournal* journal) {
+  std::vector<fs::path> asides;
+  for (const std::string& line : legacyLines(where))
+    if (fs::path(line).filename().string().rfind(kKeyAsideName, 0) == 0) asides.emplace_back(line);
+  if (journal) asides.insert(asides.end(), journal->keyAsides().begin(), journal->keyAsides().end());
+  return asides;
+}
 
-std::string connectStringOf(const Installation& where) {
-  const config::quellin component(where.registryRoot);
-  return component.ConnectString();
+// One database replaced from its staged copy, unless it holds the mark of
+// this restore already (committed before a cut).
+void restoreDatabase(Engine& engine, RestoreJournal& journal, const JournalDatabase& d, const Options& options,
+                     bool mayHoldMark) {
+  if (options.hook) options.hook("database:" + d.name);
+  if (mayHoldMark && engine.hasMark(d.name, journal.id())) return;
+  journal.add("step", "database " + d.name);
+  engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(), [&] {
+    if (options.hook) options.hook("applying:" + d.name);
+  });
+  if (options.hook) options.hook("committed:" + d.name);
+}
+
+// The upload files still staged, renamed in one by one in name order; each
+// replaced file waits aside until the end.
+void placeFiles(const Installation& where, RestoreJournal& journal, const Options& options) {
+  const fs::path root = journal.staging().files;
+  std::vector<fs::path> staged;
+  std::error_code ec;
+  if (fs::is_directory(root, ec))
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) staged.push_back(e.path());
+  if (staged.empty()) return;
+  std::sort(staged.begin(), staged.end());
+  if (!journal.filesBegun()) journal.add("step", "files");
+  if (journal.fileAsides().empty())
+    journal.add("aside-files", freeName(besideFolder(where.uploadFolder, "restore-aside")).string());
+  const fs::path aside = journal.fileAsides().back();
+  std::set<fs::path> folders;
+  for (const fs::path& file : staged) {
+    const fs::path rel = file.lexically_relative(root);
+    if (options.hook) options.hook("file:" + rel.generic_string());
+    const fs::path target = where.uploadFolder / rel;
+    fs::create_directories(target.parent_path());
+    if (!isAbsent(target)) {
+      fs::create_directories((aside / rel).parent_path());
+      fs::rename(target, aside / rel);
+    }
+    fs::rename(file, target);
+    folders.insert(target.parent_path());
+  }
+  for (const fs::path& folder : folders) syncPath(folder);
+}
+
+// The staged machine key renamed in, the old one aside, and the store's
+// protected values protected anew under it, so the tool and the hosts
+// still read them.
+void placeKey(const Installation& where, RestoreJournal& journal, const Options& options) {
+  const fs::path staged = journal.staging().key;
+  if (!isAbsent(staged)) {
+    if (options.hook) options.hook("key");
+    journal.add("step", "key");
+    if (!isAbsent(where.keyFile())) {
+      const auto& asides = journal.keyAsides();
+      if (asides.empty() || !isAbsent(asides.back()))
+        journal.add("aside-key", freeName(where.registryRoot / std::string(kKeyAsideName)).string());
+      fs::rename(where.keyFile(), journal.keyAsides().back());
+      if (options.hook) options.hook("key:aside");
+    }
+    fs::rename(staged, where.keyFile());
+    syncPath(where.registryRoot);
+    if (options.hook) options.hook("key:placed");
+  }
+  reprotect(where, journal.keyAsides());
+}
+
+// The database folder's backup files are the archive's from now on.
+void placeBackupFiles(const Installation& where, RestoreJournal& journal, Engine* engine) {
+  for (const JournalDatabase& d : journal.databases()) {
+    const fs::path staged = journal.staging().databases / d.member;
+    if (isAbsent(staged)) continue;
+    engine->clearBackupMark(staged);
+    fs::rename(staged, where.databaseFolder() / d.member);
+  }
+  syncPath(where.databaseFolder());
+}
+
+// Everything after the databases: files, key, backup files, then the aside
+// copies, the staging and the journal go. A mark left behind names a
+// restore that no journal names any more.
+void finishRestore(const Installation& where, RestoreJournal& journal, Engine* engine, const Options& options,
+                   std::vector<std::string>& details) {
+  placeFiles(where, journal, options);
+  placeKey(where, journal, options);
+  placeBackupFiles(where, journal, engine);
+  if (options.hook) options.hook("cleanup");
+  std::error_code ec;
+  for (const fs::path& p : journal.fileAsides()) fs::remove_all(p, ec);
+  for (const fs::path& p : journal.keyAsides()) fs::remove(p, ec);
+  removeStaging(journal.staging());
+  journal.remove();
+  for (const JournalDatabase& d : journal.databases()) {
+    try {
+      engine->dropMarks(d.name);
+    } catch (const std::exception& e) {
+      details.push_back(e.what());
+    }
+  }
+}
+
+// Which side of its first commit a restore stands on, read from the marks
+// its database transactions wrote (without databases, whether its files'
+// step began). Throws when a database cannot be read.
+bool goesForward(const RestoreJournal& journal, Engine* engine) {
+  if (journal.databases().empty()) return journal.filesBegun();
+  for (const JournalDatabase& d : journal.databases())
+    if (engine->hasMark(d.name, journal.id())) return true;
+  return false;
+}
+
+// Nothing live changed yet: the staging and the journal go.
+void rollBack(RestoreJournal& journal) {
+  removeStaging(journal.staging());
+  journal.remove();
+}
+
+// The engine of the installation, when the restore has databases.
+std::unique_ptr<Engine> engineOf(const Installation& where, const RestoreJournal& journal) {
+  if (journal.databases().empty()) return nullptr;
+  return engineFor(connectStringOf(where));
+}
+
+// Settles the journal a cut-short run left; the run lock is held.
+Settled settleHeld(const Installation& where, const Options& options) {
+  Settled s;
+  std::optional<RestoreJournal> journal;
+  try {
+    journal = RestoreJournal::find(where);
+    // A cut inside the key step: the connection text opens again first, so
+    // that the marks can be read.
+    const auto asides = keyAsidesOf(where, journal ? &*journal : nullptr);
+    const bool putBack = putKeyBack(where, asides);
+    const bool repaired = reprotect(where, asides) || putBack;
+    if (!journal) {
+      if (repaired) signalHosts(where.registryRoot);
+      return s;
+    }
+    const auto engine = engineOf(where, *journal);
+    if (!goesForward(*journal, engine.get())) {
+      rollBack(*journal);
+      s.lines.emplace_back(kSettledBack);
+      return s;
+    }
+    for (const JournalDatabase& d : journal->databases()) restoreDatabase(*engine, *journal, d, options, true);
+    std::vector<std::string> details;
+    finishRestore(where, *journal, engine.get(), options, details);
+    s.lines.emplace_back(kSettledForward);
+    s.lines.insert(s.lines.end(), details.begin(), details.end());
+    signalHosts(where.registryRoot);
+  } catch (const std::exception& e) {
+    s.standing = journal.has_value();
+    s.lines.push_back(std::string(journal ? kSettleFailed : "") + e.what());
+  }
+  return s;
 }
 
 }  // namespace
 
-std::unique_ptr<RunLock> beginRun(const Installation& where) {
+BegunRun beginRun(const Installation& where, const Options& options) {
   fs::create_directories(where.databaseFolder());
   ::chmod(where.databaseFolder().c_str(), 0700);
-  auto lock = std::make_unique<RunLock>(where.databaseFolder());
-  if (!lock->held()) return nullptr;
-  if (repairInterruptedKeyStep(where)) signalHosts(where.registryRoot);
-  return lock;
+  BegunRun run;
+  run.lock = std::make_unique<RunLock>(where.databaseFolder());
+  if (!run.lock->held()) {
+    run.lock.reset();
+    return run;
+  }
+  run.settled = settleHeld(where, options);
+  if (run.settled.standing) run.settled.lines.emplace_back(kJournalStands);
+  return run;
 }
 
-bool settleInterruptedRestore(const Installation& where) {
+Settled settleInterruptedRestore(const Installation& where, const Options& options) {
   std::error_code ec;
-  if (!fs::is_directory(where.databaseFolder(), ec)) return false;
+  if (!fs::is_directory(where.databaseFolder(), ec)) return {};
   RunLock lock(where.databaseFolder());
-  if (!lock.held()) return false;  // a run under way settles nothing of its own
-  const bool repaired = repairInterruptedKeyStep(where);
-  if (repaired) signalHosts(where.registryRoot);
-  return repaired;
+  if (!lock.held()) return {};  // a run under way settles nothing of its own
+  return settleHeld(where, options);
 }
 
 std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
   std::vector<fs::path> out;
   std::set<std::string> seen;
-  for (const std::string& line : journalLines(where)) {
-    std::error_code ec;
-    if (seen.insert(line).second && fs::exists(line, ec)) out.emplace_back(line);
-  }
+  for (const std::string& line : legacyLines(where))
+    if (seen.insert(line).second && !isAbsent(line)) out.emplace_back(line);
   return out;
 }
 
@@ -467,25 +464,21 @@ double restoreReserveFromEnvironment() {
   return end && *end == '\0' && percent >= 0 && percent <= 100 ? percent : 5;
 }
 
-Outcome runRestore(const Installation& where, const fs::path& archive,
-                   const std::function<void(std::string_view)>& status, const Options& options) {
-  auto say = [&](std::string_view text) {
-    if (status) status(text);
-  };
-  if (archive.empty()) return {false, {std::string(kNoSource)}, {}};
-  Outcome out;
-  try {
-    const auto lock = beginRun(where);
-    if (!lock) return {false, {std::string(kBusy)}, {}};
-    say(kStatusUnpacking);
+namespace {
 
-    Staging staging(where);
+// Stages and checks the archive, then applies it under the journal.
+// Returns whether the whole restore ended; what went wrong goes into `out`.
+bool applyArchive(const Installation& where, const fs::path& archive, RestoreJournal& journal,
+                  const std::function<void(std::string_view)>& say, const Options& options, Outcome& out) {
+  try {
+    Staging staging(journal.staging());
     Manifest manifest;
     try {
       const Room room(options);
       const ReadResult read = readArchive(
           archive, options.maxMemberBytes,
           [&](const std::string& n, std::uint64_t) {
+            if (options.hook) options.hook("stage:" + n);
             // Every member, whatever the archive's layout (an older one
             // names its members only at its end), is held to the room
             // there is as it comes.
@@ -496,75 +489,99 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
       const auto engine = engineFor(connectStringOf(where));
       manifest = verify(read, *engine, staging, options);
     } catch (const ArchiveRefused& e) {
-      return {false, {e.what(), std::string(kRestoreFailed)}, {}};
+      out.messages.emplace_back(e.what());
+      return false;
     }
 
-    bool ok = true, changed = false;
-    for (std::size_t i = 0; i < options.databases.size(); ++i) {
-      const DatabaseName& d = options.databases[i];
-      say(i == 0 ? kStatusProduction : kStatusSample);
-      const Manifest::Database* entry = nullptr;
+    // The databases the archive brings, in the tool's order: an absent
+    // member leaves its database as it is.
+    std::vector<std::optional<JournalDatabase>> planned;
+    for (const DatabaseName& d : options.databases) {
+      planned.emplace_back();
       for (const auto& m : manifest.databases)
-        if (m.name == d.database && !m.member.empty()) entry = &m;
+        if (m.name == d.database && !m.member.empty())
+          planned.back() = JournalDatabase{d.database, fs::path(m.member).filename().string()};
+      if (planned.back()) journal.add("database", planned.back()->name + " " + planned.back()->member);
+    }
+    const auto engine = engineOf(where, journal);
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+      say(i == 0 ? kStatusProduction : kStatusSample);
       try {
-        if (entry) {  // an absent member leaves its database as it is
-          if (options.hook) options.hook("database:" + d.database);
-          const auto engine = engineFor(connectStringOf(where));
-          changed = true;
-          engine->restoreFrom(d.database, staging.pathFor(entry->member), [&] {
-            if (options.hook) options.hook("applying:" + d.database);
-          });
-        }
+        if (planned[i]) restoreDatabase(*engine, journal, *planned[i], options, false);
         say(i == 0 ? kStatusProductionDone : kStatusSampleDone);
       } catch (const std::exception& e) {
         out.details.push_back(e.what());
         say(i == 0 ? kStatusProductionFailed : kStatusSampleFailed);
-        ok = false;
+        return false;
       }
     }
+    try {
+      finishRestore(where, journal, engine.get(), options, out.details);
+    } catch (const std::exception& e) {
+      out.details.push_back(e.what());
+      return false;
+    }
+    say(kStatusAllDone);
+    return true;
+  } catch (const VbError& e) {
+    out.messages.push_back(failureForm(e.number(), e.what()));
+  } catch (const std::exception& e) {
+    out.messages.push_back(failureForm(kFileError, e.what()));
+  }
+  return false;
+}
 
-    if (ok) {
-      std::vector<std::string> files;
-      bool key = false;
-      for (const MemberInfo& m : manifest.members) {
-        if (m.name.rfind(kFilesPrefix, 0) == 0) files.push_back(m.name.substr(kFilesPrefix.size()));
-        if (m.name == kKeyMember) key = true;
-      }
-      AsideJournal journal(where);
-      FileApply fileApply(where, staging.filesRoot(), journal);
-      KeyApply keyApply(where);
-      try {
-        changed = changed || !files.empty() || key;
-        fileApply.run(files, options);
-        if (key) {
-          if (options.hook) options.hook("key");
-          keyApply.run(staging.pathFor(std::string(kKeyMember)), journal, options);
-        }
-        // The database folder's backup files are the archive's from now on.
-        for (const auto& m : manifest.databases)
-          if (!m.member.empty()) fs::rename(staging.pathFor(m.member), where.systemFolder / m.member);
-        fileApply.dropAside();
-        keyApply.dropAside();
-        journal.dropMine();
-        say(kStatusAllDone);
-      } catch (const std::exception& e) {
-        out.details.push_back(e.what());
-        keyApply.putBack();
-        fileApply.putBack();
-        keyApply.dropAside();
-        journal.dropMine();
-        ok = false;
-      }
+// After a failure: back to the installation as it was while no database
+// holds the restore's mark; from the first commit on, the connection text
+// made to open and the journal left for the next run to carry forward.
+// Returns whether anything live changed.
+bool afterFailure(const Installation& where, RestoreJournal& journal, Outcome& out) {
+  try {
+    const auto asides = keyAsidesOf(where, &journal);
+    putKeyBack(where, asides);
+    reprotect(where, asides);
+    const auto engine = engineOf(where, journal);
+    if (!goesForward(journal, engine.get())) {
+      rollBack(journal);
+      return false;
     }
-    if (changed) signalHosts(where.registryRoot);
-    out.ok = ok;
-    out.messages.push_back(std::string(ok ? kRestoreDone : kRestoreFailed));
+  } catch (const std::exception& e) {
+    out.details.push_back(e.what());  // unknown: the journal stays, and the next run reads the marks again
+  }
+  out.messages.emplace_back(kRestoreUnfinished);
+  return true;
+}
+
+}  // namespace
+
+Outcome runRestore(const Installation& where, const fs::path& archive,
+                   const std::function<void(std::string_view)>& status, const Options& options) {
+  auto say = [&](std::string_view text) {
+    if (status) status(text);
+  };
+  if (archive.empty()) return {false, {std::string(kNoSource)}, {}};
+  Outcome out;
+  try {
+    const BegunRun run = beginRun(where, options);
+    if (!run.lock) return {false, {std::string(kBusy)}, {}};
+    out.messages = run.settled.lines;
+    if (run.settled.standing) {
+      out.messages.emplace_back(kRestoreFailed);
+      return out;
+    }
+    say(kStatusUnpacking);
+    RestoreJournal journal = RestoreJournal::begin(where, sys::randomHex(16), archive, stagingOf(where));
+    out.ok = applyArchive(where, archive, journal, say, options, out);
+    if (out.ok || afterFailure(where, journal, out)) signalHosts(where.registryRoot);
+    out.messages.emplace_back(out.ok ? kRestoreDone : kRestoreFailed);
     return out;
   } catch (const VbError& e) {
-    return {false, {failureForm(e.number(), e.what()), std::string(kRestoreFailed)}, {}};
+    out.messages.push_back(failureForm(e.number(), e.what()));
   } catch (const std::exception& e) {
-    return {false, {failureForm(kFileError, e.what()), std::string(kRestoreFailed)}, {}};
+    out.messages.push_back(failureForm(kFileError, e.what()));
   }
+  out.messages.emplace_back(kRestoreFailed);
+  return out;
 }
 
 }  // namespace lumora::backup

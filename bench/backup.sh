@@ -8,11 +8,24 @@
 #  2. the backup and the restore with SMALL_MB and LARGE_MB of upload files:
 #     peak resident memory of the tool (everything is streamed, so the large
 #     run should need hardly more) and the throughput.
+# With --kill-rounds, only this instead:
+#  3. restores killed (-9) at random times, on SQLite and on a throw-away
+#     PostgreSQL server, each followed by the tool run again (the scheduled
+#     run's --next-run, or a --backup, by turns): how many rounds left the
+#     old installation, how many the new one, how many a mix of the two
+#     (databases, upload files and key), and any journal or staging left.
 # Each figure is printed with the load average beside it: the machine is shared.
 # Usage: [SERVER_BIN=build/bin/lumora-server] bench/backup.sh [DB_MB] [SMALL_MB] [LARGE_MB]
 #        (defaults 1024 100 2048; QuellinBackUp is taken from beside SERVER_BIN)
+#        [SERVER_BIN=...] bench/backup.sh --kill-rounds [ROUNDS] [DB_MB] [FILES]
+#        (defaults 15 rounds on each engine, 64 MB of database, 200 files of 128 KB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+KILL_ROUNDS=""
+if [ "${1:-}" = --kill-rounds ]; then
+  KILL_ROUNDS="${2:-15}" KILL_DB_MB="${3:-64}" KILL_FILES="${4:-200}"
+  set --
+fi
 DB_MB="${1:-1024}" SMALL_MB="${2:-100}" LARGE_MB="${3:-2048}"
 PAGE=/MenuMain.asp
 BEFORE_S=${BEFORE_S:-20}  # seconds of polling with the writer alone
@@ -22,14 +35,117 @@ if [ ! -x "$(dirname "$SERVER_BIN")/QuellinBackUp" ]; then
 fi
 tool="$(dirname "$SERVER_BIN")/QuellinBackUp"
 
+now() { date +%s.%N; }
+seconds() { python3 -c "print(f'{$2 - $1:.2f}')"; }
+load() { echo "(load $(cut -d' ' -f1-3 /proc/loadavg))"; }
+
+# 3. Kill rounds on ENGINE (sqlite or postgresql; PG_CONN "host=.. port=.. user=..").
+# Two archives, A and B, differ in every part: a side row in both
+# databases, the content of every upload file, and the machine key. Each
+# round restores the archive the installation is not at, kills the tool at
+# a random time within a whole restore's duration, runs the tool again and
+# reads which side every part is on.
+kill_rounds() {
+  local engine=$1 base="$WORK/kr-$1"
+  local data="$base/data" reg="$base/registry"
+  mkdir -p "$data/file/sa/1" "$reg"
+  export LUMORA_REGISTRY_ROOT=$reg
+  local text
+  if [ "$engine" = postgresql ]; then
+    local host port user
+    host=$(sed -n 's/.*host=\([^ ]*\).*/\1/p' <<<"$PG_CONN") port=$(sed -n 's/.*port=\([^ ]*\).*/\1/p' <<<"$PG_CONN")
+    user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG_CONN")
+    for d in LumoraOA LumoraOASample; do psql -qAtX "$PG_CONN dbname=postgres" -c "CREATE DATABASE \"$d\" TEMPLATE template0"; done
+    text="driver={postgresql};server=$host:$port;database=LumoraOA;uid=$user;pwd="
+  else
+    text="driver={sqlite};server=$data;database=LumoraOA;uid=;pwd="
+  fi
+  # Stored plain, so that a key of either side opens it.
+  printf 'HKEY_LOCAL_MACHINE\\\\Software\\\\lumorasoft\\\\quellin\\\\ConnectString\t%s\n' "$text" >"$reg/registry"
+  chmod 600 "$reg/registry"
+  "$SERVER_BIN" --data "$data" --prepare-only >/dev/null
+  : >"$reg/hosts"
+  sql() {  # DATABASE STATEMENT: one statement, its rows as text
+    if [ "$engine" = postgresql ]; then psql -qAtX -v ON_ERROR_STOP=1 "$PG_CONN dbname=$1" -c "$2"
+    else sqlite3 -cmd ".timeout 10000" "$data/$1.db" "$2"; fi
+  }
+  local fill
+  if [ "$engine" = postgresql ]; then
+    fill="CREATE TABLE lumora.benchfill AS SELECT (SELECT string_agg(md5(random()::text || i || j), '') FROM generate_series(1, 1024) j) AS x FROM generate_series(1, $KILL_DB_MB * 16) i"
+    sql LumoraOA "CREATE TABLE lumora.benchside (side text)"
+    sql LumoraOASample "CREATE SCHEMA lumora; CREATE TABLE lumora.benchside (side text)"
+  else
+    fill="CREATE TABLE benchfill AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $KILL_DB_MB * 16) SELECT randomblob(65536) AS x FROM n"
+    sql LumoraOA "CREATE TABLE benchside (side text)"
+    sql LumoraOASample "CREATE TABLE benchside (side text)"
+  fi
+  local t="benchside"; [ "$engine" = postgresql ] && t="lumora.benchside"
+  sql LumoraOA "$fill" >/dev/null
+  make_side() {  # SIDE: the installation made that side, and archived
+    sql LumoraOA "DELETE FROM $t; INSERT INTO $t VALUES ('$1')" >/dev/null
+    sql LumoraOASample "DELETE FROM $t; INSERT INTO $t VALUES ('$1')" >/dev/null
+    for i in $(seq "$KILL_FILES"); do { echo "$1"; head -c 131072 /dev/urandom; } >"$data/file/sa/1/f$i.bin"; done
+    head -c 32 /dev/urandom >"$reg/machine.key"
+    "$tool" --backup "$base/$1.tar.zst" >/dev/null
+    sha256sum "$reg/machine.key" | cut -d' ' -f1 >"$base/$1.key"
+  }
+  # Which side every part is on: "A", "B" or "mixed" with the parts.
+  side_of() {
+    local parts
+    parts="$(sql LumoraOA "SELECT side FROM $t") $(sql LumoraOASample "SELECT side FROM $t")"
+    parts+=" $(head -qc1 "$data"/file/sa/1/f*.bin | fold -w1 | sort -u | tr -d '\n')"
+    local key; key=$(sha256sum "$reg/machine.key" | cut -d' ' -f1)
+    if [ "$key" = "$(cat "$base/A.key")" ]; then parts+=" A"; elif [ "$key" = "$(cat "$base/B.key")" ]; then parts+=" B"; else parts+=" ?"; fi
+    case "$parts" in "A A A A") echo A ;; "B B B B") echo B ;; *) echo "mixed($parts)" ;; esac
+  }
+  make_side A
+  make_side B
+  # A whole restore's duration, B to A.
+  local t0 t1 whole
+  t0=$(now); "$tool" --restore "$base/A.tar.zst" --yes >/dev/null; t1=$(now)
+  whole=$(seconds "$t0" "$t1")
+  [ "$(side_of)" = A ] || { echo "$engine: the whole restore left $(side_of)" >&2; exit 1; }
+  local old=0 new=0 mixed=0 ended=0 left=0 back=0 forward=0 r at from to after
+  for r in $(seq "$KILL_ROUNDS"); do
+    from=$(side_of); to=$([ "$from" = A ] && echo B || echo A)
+    at=$(python3 -c "import random; print(f'{random.uniform(0, $whole):.3f}')")
+    "$tool" --restore "$base/$to.tar.zst" --yes >"$base/restore.out" 2>&1 &
+    local pid=$!
+    sleep "$at"
+    if kill -9 "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; else wait "$pid" || true; ended=$((ended + 1)); fi
+    if [ $((r % 2)) = 1 ]; then "$tool" --next-run >"$base/next.out" 2>&1 || true
+    else "$tool" --backup "$base/scratch.tar.zst" >"$base/next.out" 2>&1 || true; fi
+    grep -q "数据库还原之前中断" "$base/next.out" && back=$((back + 1))
+    grep -q "数据库还原之后中断" "$base/next.out" && forward=$((forward + 1))
+    after=$(side_of)
+    if [ "$after" = "$from" ]; then old=$((old + 1)); elif [ "$after" = "$to" ]; then new=$((new + 1))
+    else mixed=$((mixed + 1)); echo "  round $r killed at ${at} s: $after" >&2; fi
+    for p in "$data/database/restore.journal" "$data/database/.restore-staging" "$data/.file.restore-staging" \
+             "$data/.file.restore-aside" "$reg/.machine.key.restore" "$reg/machine.key.aside"; do
+      [ -e "$p" ] && { left=$((left + 1)); echo "  round $r left $p" >&2; }
+    done
+  done
+  echo "$engine: $KILL_ROUNDS kills within a whole restore of ${whole} s ($KILL_DB_MB MB database, $KILL_FILES files):" \
+       "old $old, new $new, mixed $mixed (ended before the kill $ended; the next run rolled back $back, carried forward $forward;" \
+       "journals or stagings left $left) $(load)"
+}
+
+if [ -n "$KILL_ROUNDS" ]; then
+  kill_rounds sqlite
+  PG_DIR=$WORK/pg
+  if PG_ENV=$(bash scripts/pg-test-server.sh start "$PG_DIR" 2>"$WORK/pg.err"); then
+    PG_CONN=${PG_ENV#LUMORA_TEST_PG=}
+    kill_rounds postgresql
+  else
+    echo "postgresql: not run ($(head -1 "$WORK/pg.err"))"
+  fi
+  exit 0
+fi
+
 data="$WORK/bk/data"
 export LUMORA_REGISTRY_ROOT="$WORK/bk/registry" LUMORA_SA_PASSWORD=$SA_PW
 "$SERVER_BIN" --data "$data" --prepare-only >/dev/null
 : >"$LUMORA_REGISTRY_ROOT/hosts"   # signal no host of this machine
-
-now() { date +%s.%N; }
-seconds() { python3 -c "print(f'{$2 - $1:.2f}')"; }
-load() { echo "(load $(cut -d' ' -f1-3 /proc/loadavg))"; }
 
 # 1. A database of DB_MB, a host serving it, a writer and a poller beside the backup.
 sqlite3 "$data/LumoraOA.db" "PRAGMA journal_mode=WAL; CREATE TABLE BenchFill (x BLOB);

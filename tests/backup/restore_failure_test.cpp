@@ -1,5 +1,7 @@
 // A restore that fails or is killed part way: each database stays whole,
-// old or new; the files it replaced come back; the connection text opens.
+// old or new; before the first database commits the installation stays as
+// it was, from then on the next run of the tool carries the restore
+// forward; the connection text opens throughout.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -10,6 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tuple>
+
+#include "backup/cli.h"
+#include "backup/engines.h"
+#include "backup/restore_journal.h"
 #include "tests/backup/backup_fixture.h"
 #include "testkit/cases.h"
 
@@ -18,6 +25,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using lumora::testkit::PrintTo;
 
 // After the backup everything changes: rows, files and the machine key (as
@@ -30,6 +38,7 @@ class RestoreFailure : public Installed {
     backupRows_ = {rowsOf(0), rowsOf(1)};
     backupFiles_ = hashesBelow(where_.uploadFolder);
     ASSERT_TRUE(backup().ok);
+    backupKey_ = sha256OfFile(where_.keyFile());
     addRows(0, 3, "later");
     addRows(1, 2, "later");
     writeFile(where_.uploadFolder / "20260101120000.doc", "changed");
@@ -56,71 +65,262 @@ class RestoreFailure : public Installed {
     EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
     EXPECT_EQ(storedConnectString(), textFor(0));
   }
-  // Enough pages that a database restore takes several steps.
-  void makeBigger() { addRows(0, 6000, std::string(40, 'x')); }
+  // The whole installation as it was before the restore, or as the archive
+  // has it: never some of each.
+  void expectWhole(bool restored) {
+    EXPECT_EQ(rowsOf(0), restored ? backupRows_[0] : liveRows_[0]);
+    EXPECT_EQ(rowsOf(1), restored ? backupRows_[1] : liveRows_[1]);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(integrityOf(i), "ok");
+      EXPECT_FALSE(open(i)->tableExists(kRestoreMarkTable)) << "the restore's mark stayed in " << dbName(i);
+    }
+    EXPECT_EQ(hashesBelow(where_.uploadFolder), restored ? backupFiles_ : liveFiles_);
+    EXPECT_EQ(sha256OfFile(where_.keyFile()), restored ? backupKey_ : liveKey_);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+  }
+  bool journalStands() const { return fs::exists(RestoreJournal::pathOf(where_)); }
+  // No journal, staging or aside copy is left.
+  void expectNothingLeft() {
+    EXPECT_FALSE(journalStands());
+    for (const fs::path& folder : {where_.systemFolder, where_.databaseFolder(), where_.registryRoot})
+      for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find("restore"), std::string::npos) << e.path();
+        EXPECT_EQ(name.find("aside"), std::string::npos) << e.path();
+      }
+  }
+  // Enough pages in each database that its restore takes several steps.
+  void makeBigger() {
+    addRows(0, 6000, std::string(40, 'x'));
+    addRows(1, 6000, std::string(40, 'y'));
+  }
 
-  std::vector<std::string> backupRows_, liveRows_;
-  std::map<std::string, std::string> backupFiles_, liveFiles_;
-  std::string liveKey_;
-};
-
-struct FailureCase {
-  std::string name;
-  std::string step;  // the hook's step, with {0} and {1} for the databases
-  bool productionNew, sampleNew;
-  std::string shownStatus;
-};
-class FailureTable : public RestoreFailure, public ::testing::WithParamInterface<FailureCase> {
- protected:
-  std::string stepName() const {
-    std::string s = GetParam().step;
+  // The tool's command-line mode in a process of its own, killed by itself
+  // at `killAt` ("-": never).
+  struct ToolRun {
+    int status = 0;
+    std::string out, err;
+    bool killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+    int exit() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+  };
+  ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags) {
+    const fs::path out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
+    std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
+                                     killAt, "--"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    ToolRun r;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::waitpid(child, &r.status, 0);
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+  }
+  std::string restoreFlagKilledAt(const std::string& step) {
+    const ToolRun r = runTool(step, {"--restore", archivePath().string(), "--yes"});
+    if (!r.killed()) return "not killed at " + step + ": " + r.out + r.err;
+    return journalStands() ? "" : "the kill at " + step + " left no journal";
+  }
+  // A step of a table with {0} and {1} for the databases.
+  std::string stepFor(std::string s) const {
     for (int i = 0; i < 2; ++i) {
       const std::string mark = "{" + std::to_string(i) + "}";
       if (const auto at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), dbName(i));
     }
     return s;
   }
+
+  std::vector<std::string> backupRows_, liveRows_;
+  std::map<std::string, std::string> backupFiles_, liveFiles_;
+  std::string backupKey_, liveKey_;
 };
 
-TEST_P(FailureTable, LeavesEachDatabaseWholeAndPutsFilesBack) {
-  const std::string failAt = stepName();
+// The restore killed (SIGKILL) at each of its points, then the tool run
+// again, by a flag or as the scheduled service does: it finds the journal,
+// says on which side of the first commit the cut came, and leaves the old
+// installation or the new one, whole, with no journal or staging left.
+struct KillCase {
+  std::string name;
+  std::string step;  // the hook's step, with {0} and {1} for the databases
+  bool restored;     // after the first commit: carried forward
+};
+enum class Rerun { Flag, Scheduled };
+class KillTable : public RestoreFailure, public ::testing::WithParamInterface<std::tuple<KillCase, Rerun>> {};
+
+TEST_P(KillTable, TheNextRunLeavesTheOldOrTheNewInstallationWholeAndSaysWhichSide) {
+  const auto& [c, rerun] = GetParam();
+  ASSERT_EQ(restoreFlagKilledAt(stepFor(c.step)), "");
+
+  const fs::path again = tmp_.path() / "again.tar.zst";
+  const ToolRun next =
+      rerun == Rerun::Flag ? runTool("-", {"--backup", again.string()}) : runTool("-", {"--next-run"});
+  EXPECT_THAT(next.out + next.err, HasSubstr(std::string(c.restored ? kSettledForward : kSettledBack)));
+  if (rerun == Rerun::Flag) {
+    EXPECT_EQ(next.exit(), kExitDone) << next.err;
+    EXPECT_THAT(next.out, HasSubstr("备份完成"));
+    EXPECT_TRUE(fs::exists(again));
+  } else {
+    EXPECT_EQ(next.exit(), kExitFailed);
+    EXPECT_THAT(next.err, HasSubstr("备份时间调度中没有需要执行的备份"));
+  }
+  expectWhole(c.restored);
+  expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, KillTable,
+    ::testing::Combine(
+        ::testing::Values(KillCase{"WhileStaging", "stage:database/QuellinOASample.backup", false},
+                          KillCase{"BeforeProduction", "database:{0}", false},
+                          KillCase{"InsideProduction", "applying:{0}", false},
+                          KillCase{"ProductionCommitted", "committed:{0}", true},
+                          KillCase{"BeforeSample", "database:{1}", true},
+                          KillCase{"InsideSample", "applying:{1}", true},
+                          KillCase{"SampleCommitted", "committed:{1}", true},
+                          KillCase{"AmidTheFiles", "file:zhangwei/17/附件.txt", true},
+                          KillCase{"OldKeyAside", "key:aside", true},
+                          KillCase{"NewKeyPlaced", "key:placed", true},
+                          KillCase{"BeforeTheCleanUp", "cleanup", true}),
+        ::testing::Values(Rerun::Flag, Rerun::Scheduled)),
+    [](const auto& info) {
+      return std::get<0>(info.param).name + (std::get<1>(info.param) == Rerun::Flag ? "_Flag" : "_Scheduled");
+    });
+
+// A kill while the next run carries the restore forward: the run after it
+// carries it on.
+TEST_F(RestoreFailure, AKillWhileCarryingForwardIsCarriedOnByTheRunAfter) {
+  ASSERT_EQ(restoreFlagKilledAt(stepFor("committed:{0}")), "");
+  const ToolRun cut = runTool(stepFor("applying:{1}"), {"--next-run"});
+  ASSERT_TRUE(cut.killed()) << cut.out << cut.err;
+  ASSERT_TRUE(journalStands());
+  const ToolRun next = runTool("-", {"--next-run"});
+  EXPECT_THAT(next.err, HasSubstr(std::string(kSettledForward)));
+  expectWhole(true);
+  expectNothingLeft();
+}
+
+// The scheduled service settles at its start, before it waits, and says so
+// in its log.
+TEST_F(RestoreFailure, TheServiceSettlesAtItsStartAndSaysSoInItsLog) {
+  ASSERT_EQ(restoreFlagKilledAt(stepFor("committed:{0}")), "");
+  const fs::path log = tmp_.path() / "service.log";
+  const pid_t service = ::fork();
+  if (service == 0) {
+    const int e = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(e, 2);
+    ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+            dbName(1).c_str(), "-", "--", "--service", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 3000 && readFile(log).find(std::string(kSettledForward)) == std::string::npos; ++i)
+    ::usleep(10000);
+  ::kill(service, SIGTERM);
+  int status = 0;
+  ::waitpid(service, &status, 0);
+  EXPECT_THAT(readFile(log), HasSubstr(std::string(kSettledForward)));
+  expectWhole(true);
+  expectNothingLeft();
+}
+
+// While a cut-short restore cannot be carried forward, no backup packs the
+// half-restored installation and no new restore starts; both say why.
+TEST_F(RestoreFailure, NoBackupOrRestoreRunsWhileAJournalStands) {
+  ASSERT_EQ(restoreFlagKilledAt(stepFor("committed:{0}")), "");
+  const std::string sample = "database:" + dbName(1);
+  options_.hook = [&](std::string_view step) {
+    if (step == sample) throw std::runtime_error("the sample cannot be restored now");
+  };
+  const fs::path again = tmp_.path() / "again.tar.zst";
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine({"--backup", again.string()}, where_.registryRoot, out, err, options_), kExitFailed);
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kSettleFailed) + "the sample cannot be restored now"));
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalStands)));
+  EXPECT_FALSE(fs::exists(again));
+  const Outcome r = restore();
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.messages, Contains(std::string(kJournalStands)));
+  EXPECT_TRUE(journalStands());
+  EXPECT_EQ(storedConnectString(), textFor(0));
+
+  options_.hook = {};
+  std::ostringstream out2, err2;
+  EXPECT_EQ(runCommandLine({"--backup", again.string()}, where_.registryRoot, out2, err2, options_), kExitDone)
+      << err2.str();
+  EXPECT_THAT(out2.str(), HasSubstr(std::string(kSettledForward)));
+  EXPECT_TRUE(fs::exists(again));
+  expectWhole(true);
+  expectNothingLeft();
+}
+
+// A step that fails (a throw, not a kill): before the first commit the
+// installation stays as it was and the staging goes; from then on the
+// journal stays, the connection text still opens, and the next run carries
+// the restore forward.
+struct FailureCase {
+  std::string name;
+  std::string step;  // the hook's step, with {0} and {1} for the databases
+  bool carried;      // after the first commit
+  std::string shownStatus;
+};
+class FailureTable : public RestoreFailure, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTable, LeavesTheOldInstallationOrOneTheNextRunCompletes) {
+  const FailureCase& c = GetParam();
+  const std::string failAt = stepFor(c.step);
   options_.hook = [&](std::string_view step) {
     if (step == failAt) throw std::runtime_error("injected failure at " + failAt);
   };
   std::vector<std::string> statuses;
   const Outcome o = restore(&statuses);
   EXPECT_FALSE(o.ok);
-  EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
   EXPECT_THAT(o.details, Contains("injected failure at " + failAt));
-  EXPECT_THAT(statuses, Contains(GetParam().shownStatus));
-  EXPECT_EQ(rowsOf(0), GetParam().productionNew ? backupRows_[0] : liveRows_[0]);
-  EXPECT_EQ(rowsOf(1), GetParam().sampleNew ? backupRows_[1] : liveRows_[1]);
+  EXPECT_THAT(statuses, Contains(c.shownStatus));
   EXPECT_EQ(integrityOf(0), "ok");
   EXPECT_EQ(integrityOf(1), "ok");
-  // Nothing of the archive's files or key stays after a failure.
-  EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
-  EXPECT_EQ(sha256OfFile(where_.keyFile()), liveKey_);
   EXPECT_EQ(storedConnectString(), textFor(0));
-  EXPECT_TRUE(leftoverAsideCopies(where_).empty());
-  for (const auto& e : fs::directory_iterator(where_.systemFolder))
-    EXPECT_EQ(e.path().filename().string().find("restore"), std::string::npos) << e.path();
+  if (!c.carried) {
+    EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+    expectWhole(false);
+    expectNothingLeft();
+    return;
+  }
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+  EXPECT_EQ(rowsOf(0), backupRows_[0]);
+  EXPECT_TRUE(journalStands());
+
+  options_.hook = {};
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
+  expectWhole(true);
+  expectNothingLeft();
+  EXPECT_TRUE(settleInterruptedRestore(where_, options_).lines.empty()) << "a second start finds nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Restore, FailureTable,
     ::testing::Values(
-        FailureCase{"BeforeProduction", "database:{0}", false, true, "  还原正式数据库文件失败...."},
-        FailureCase{"DuringProduction", "applying:{0}", false, true, "  还原正式数据库文件失败...."},
-        FailureCase{"BeforeSample", "database:{1}", true, false, "  还原样本数据库文件失败...."},
-        FailureCase{"FirstFile", "file:20260101120000.doc", true, true, "  还原样本数据库文件完成...."},
-        FailureCase{"SecondFile", "file:zhangwei/17/附件.txt", true, true, "  还原样本数据库文件完成...."},
-        FailureCase{"BeforeKey", "key", true, true, "  还原样本数据库文件完成...."},
-        FailureCase{"OldKeyAside", "key:aside", true, true, "  还原样本数据库文件完成...."},
-        FailureCase{"AfterKeyPlaced", "key:placed", true, true, "  还原样本数据库文件完成...."}),
+        FailureCase{"BeforeProduction", "database:{0}", false, "  还原正式数据库文件失败...."},
+        FailureCase{"DuringProduction", "applying:{0}", false, "  还原正式数据库文件失败...."},
+        FailureCase{"BeforeSample", "database:{1}", true, "  还原样本数据库文件失败...."},
+        FailureCase{"FirstFile", "file:20260101120000.doc", true, "  还原样本数据库文件完成...."},
+        FailureCase{"SecondFile", "file:zhangwei/17/附件.txt", true, "  还原样本数据库文件完成...."},
+        FailureCase{"BeforeKey", "key", true, "  还原样本数据库文件完成...."},
+        FailureCase{"OldKeyAside", "key:aside", true, "  还原样本数据库文件完成...."},
+        FailureCase{"AfterKeyPlaced", "key:placed", true, "  还原样本数据库文件完成...."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RestoreFailure, ASuccessfulRestoreBringsTheKeyAndKeepsTheConnectionTextOpen) {
   expectRestoredWhole(restore());
+  expectNothingLeft();
 }
 
 // The tool killed while a database is being replaced: the engine rolls the
@@ -137,14 +337,15 @@ TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWork
   options_.hook = {};
   const Outcome again = restore();
   ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
+  EXPECT_THAT(again.messages, ElementsAre(std::string(kSettledBack), "系统成功还原"));
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_EQ(rowsOf(1), backupRows_[1]);
 }
 
 // The tool killed inside its key step: the connection text is left under
 // the old key, which lies aside (or no key is in place at all). The tool's
-// next start protects it again under the key in place, and a restore then
-// runs whole.
+// next start opens it again and carries the restore forward; a restore
+// then runs whole.
 struct KeyKillCase {
   std::string name;
   std::string step;
@@ -164,10 +365,10 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   killAt(GetParam().step);
   ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
 
-  EXPECT_TRUE(settleInterruptedRestore(where_));
+  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
   EXPECT_EQ(connectStringOrWhy(), textFor(0));
-  EXPECT_FALSE(settleInterruptedRestore(where_)) << "a second start repairs nothing more";
-  EXPECT_EQ(integrityOf(0), "ok");
+  EXPECT_TRUE(settleInterruptedRestore(where_).lines.empty()) << "a second start repairs nothing more";
+  expectWhole(true);
 
   options_.hook = {};
   expectRestoredWhole(restore());
@@ -178,28 +379,35 @@ INSTANTIATE_TEST_SUITE_P(Restore, KeyKillTable,
                                            KeyKillCase{"NewKeyInPlaceValuesUnderTheOld", "key:placed"}),
                          [](const auto& info) { return info.param.name; });
 
-// A restore that finds the store as a killed key step left it repairs it
-// first, rather than failing to read the connection text.
-TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepRepairsFirst) {
+// A restore that finds the store as a killed key step left it carries that
+// restore forward first, rather than failing to read the connection text.
+TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepCarriesItForwardFirst) {
   killAt("key:placed");
   options_.hook = {};
-  expectRestoredWhole(restore());
+  const Outcome o = restore();
+  expectRestoredWhole(o);
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kSettledForward), "系统成功还原"));
 }
 
-// The aside copies a killed run left are the administrator's: a later
-// restore puts its own elsewhere and leaves them, still listed.
-TEST_F(RestoreFailure, ALaterRestoreKeepsTheAsideCopiesAKilledRunLeft) {
-  killAt("key:placed");
-  const std::vector<fs::path> left = leftoverAsideCopies(where_);
-  ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
-  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+// The aside copies that a restore of an earlier version, killed, left are
+// the administrator's: listed at each start, the key among them put back
+// where none is in place, and a later restore puts its own elsewhere.
+TEST_F(RestoreFailure, AnEarlierVersionsAsideCopiesStayListedAndItsKeyComesBack) {
+  const fs::path filesAside = where_.systemFolder / ".file.restore-aside";
+  const fs::path keyAside = where_.registryRoot / "machine.key.aside";
+  fs::create_directories(filesAside);
+  fs::copy(where_.uploadFolder, filesAside, fs::copy_options::recursive);
+  fs::rename(where_.keyFile(), keyAside);
+  writeFile(where_.databaseFolder() / "restore.aside", filesAside.string() + "\n" + keyAside.string() + "\n");
 
-  options_.hook = {};
+  const auto lines = leftoverReport(where_, options_);
+  EXPECT_THAT(lines, Contains(HasSubstr("上次还原未正常结束")));
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  EXPECT_THAT(leftoverAsideCopies(where_), ElementsAre(filesAside));
+
   expectRestoredWhole(restore());
-  EXPECT_EQ(leftoverAsideCopies(where_), left);
-  EXPECT_EQ(hashesBelow(left[0]), liveFiles_);
-  EXPECT_EQ(sha256OfFile(left[1]), liveKey_);
+  EXPECT_THAT(leftoverAsideCopies(where_), ElementsAre(filesAside));
+  EXPECT_EQ(hashesBelow(filesAside), liveFiles_);
 }
 
 // A restore of another installation's archive brings its key: the values
@@ -346,10 +554,9 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
 }
 
 // Failures after the databases (at the file renames and the key step) with
-// the host serving: it is told to reopen the restored databases and serves
-// on; the files and the key are this installation's again. A kill inside
-// the key step leaves the host serving, and the tool's next start repairs
-// the store and tells the host.
+// the host serving: the connection text still opens, the host serves the
+// restored databases, and the next start carries the restore forward and
+// tells the host. A kill inside the key step likewise.
 TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillInTheKeyStep) {
   ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
   for (const std::string failAt : {"file:20260101120000.doc", "key", "key:placed"}) {
@@ -357,17 +564,23 @@ TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillIn
     options_.hook = [&](std::string_view step) {
       if (step == failAt) throw std::runtime_error("injected failure");
     };
-    EXPECT_FALSE(restore().ok);
+    const Outcome o = restore();
+    EXPECT_FALSE(o.ok);
+    EXPECT_THAT(o.messages, Contains(std::string(kRestoreUnfinished)));
     EXPECT_EQ(integrityOf(0), "ok");
-    EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
-    EXPECT_EQ(sha256OfFile(where_.keyFile()), liveKey_);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+    EXPECT_EQ(fetchLogin(), "200");
+    options_.hook = {};
+    EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
+    EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
+    EXPECT_EQ(sha256OfFile(where_.keyFile()), backupKey_);
     EXPECT_EQ(storedConnectString(), textFor(0));
     EXPECT_EQ(fetchLogin(), "200");
   }
 
   killAt("key:placed");
   EXPECT_EQ(fetchLogin(), "200");
-  EXPECT_TRUE(settleInterruptedRestore(where_));
+  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
   EXPECT_EQ(storedConnectString(), textFor(0));
   EXPECT_EQ(fetchLogin(), "200");
 }

@@ -14,6 +14,7 @@
 #include "backup/core.h"
 #include "backup/schedule_editor.h"
 #include "config/quellin.h"
+#include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "tests/support/temp_folder.h"
 
@@ -47,6 +48,7 @@ class BackupScreen : public ::testing::Test {
     archive_ = dir_.path() / "out" / "b.tar.zst";
     fs::create_directories(archive_.parent_path());
     sys::RegistryStore(registry_).write(std::string(config::kQuellinKey) + "SysBackUp", archive_.string());
+    beforeWindow();
     socket_ = "lumora-backup-" + std::to_string(::getpid());
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_REGISTRY_ROOT=" +
                                 quoted(registry_.string()) + " " + quoted(QUELLINBACKUP_PATH);
@@ -55,6 +57,8 @@ class BackupScreen : public ::testing::Test {
   void TearDown() override {
     if (!socket_.empty()) tmux("kill-server");
   }
+  // What the installation holds when the window opens.
+  virtual void beforeWindow() {}
   int tmux(const std::string& args) {
     return shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
   }
@@ -143,6 +147,44 @@ TEST_F(BackupScreen, TheBrowseButtonAsksForAPathWithTheDialogsTitleAndFilter) {
   EXPECT_NE(screen().find(std::string(kDialogFilter)), std::string::npos) << screen();
   key("Escape");  // a cancelled prompt changes nothing
   ASSERT_TRUE(waitFor("b.tar.zst")) << screen();
+}
+
+// The window opened after a restore was killed past its database's commit:
+// it settles the restore before anything else and says so.
+class BackupScreenAfterAKill : public BackupScreen {
+ protected:
+  void beforeWindow() override {
+    {
+      auto db = db::defaultFactory()->open(config::quellin(registry_).ConnectString());
+      db->createTable("BK_Item", {db::ColumnDef{"Name", db::ColumnType::VarChar, 50}});
+      db->execute("INSERT INTO BK_Item (Name) VALUES ('backed up')");
+    }
+    const Installation where = locateInstallation(registry_);
+    ASSERT_TRUE(runBackup(where, archive_).ok);
+    std::ofstream(where.uploadFolder / "a.txt") << "changed";
+    const std::string runner = BACKUP_TOOL_RUNNER_PATH;
+    ASSERT_NE(shell(quoted(runner) + " " + quoted(registry_.string()) +
+                    " LumoraOA LumoraOASample committed:LumoraOA -- --restore " + quoted(archive_.string()) +
+                    " --yes >/dev/null 2>&1"),
+              0);
+    journal_ = where.databaseFolder() / "restore.journal";
+    ASSERT_TRUE(fs::exists(journal_));
+    upload_ = where.uploadFolder / "a.txt";
+  }
+  fs::path journal_, upload_;
+};
+
+TEST_F(BackupScreenAfterAKill, SettlesTheRestoreFirstAndSaysSo) {
+  ASSERT_TRUE(waitFor("上次还原在数据库还原之后中断")) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos);
+  EXPECT_FALSE(fs::exists(journal_));
+  std::ifstream in(upload_);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "an upload");
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  key("Escape");
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The restore's journal on disk: one line a fact, "word value".
+#include "backup/restore_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "backup/archive.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path besideUploads(const fs::path& folder, std::string_view what) {
+  const fs::path clean = folder.lexically_normal();
+  const fs::path f = clean.filename().empty() ? clean.parent_path() : clean;
+  return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
+}
+
+// Appends the text and syncs the file; the folder too when the file is new.
+void appendSynced(const fs::path& path, const std::string& text, bool created) {
+  // A new journal never joins one that stands.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (created ? O_EXCL : 0), 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw std::system_error(err, std::generic_category(), "Cannot write " + path.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) throw std::system_error(err, std::generic_category(), "Cannot sync " + path.string());
+  if (created) syncPath(path.parent_path());
+}
+
+}  // namespace
+
+StagingPaths stagingOf(const Installation& where) {
+  return {besideUploads(where.uploadFolder, "restore-staging"), where.databaseFolder() / ".restore-staging",
+          where.registryRoot / ".machine.key.restore"};
+}
+
+void removeStaging(const StagingPaths& staging) {
+  std::error_code ec;
+  fs::remove_all(staging.files, ec);
+  fs::remove_all(staging.databases, ec);
+  fs::remove(staging.key, ec);
+}
+
+fs::path RestoreJournal::pathOf(const Installation& where) { return where.databaseFolder() / "restore.journal"; }
+
+std::optional<RestoreJournal> RestoreJournal::find(const Installation& where) {
+  const fs::path path = pathOf(where);
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::system_error(errno, std::generic_category(), "Cannot read " + path.string());
+  RestoreJournal j;
+  j.path_ = path;
+  // The staging is where this version puts it, should the lines naming it
+  // be missing.
+  j.staging_ = stagingOf(where);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    // A line without its end was never synced: the step it announces never began.
+    const std::string_view line(text.data() + start, nl - start);
+    const auto sp = line.find(' ');
+    j.apply(line.substr(0, sp), sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1));
+  }
+  return j;
+}
+
+RestoreJournal RestoreJournal::begin(const Installation& where, const std::string& id, const fs::path& archive,
+                                     const StagingPaths& staging) {
+  RestoreJournal j;
+  j.path_ = pathOf(where);
+  const std::string text = "restore " + id + "\narchive " + archive.string() + "\nstaging-files " +
+                           staging.files.string() + "\nstaging-databases " + staging.databases.string() +
+                           "\nstaging-key " + staging.key.string() + "\n";
+  appendSynced(j.path_, text, true);
+  j.id_ = id;
+  j.archive_ = archive.string();
+  j.staging_ = staging;
+  return j;
+}
+
+void RestoreJournal::add(std::string_view word, const std::string& value) {
+  appendSynced(path_, std::string(word) + " " + value + "\n", false);
+  apply(word, value);
+}
+
+void RestoreJournal::remove() {
+  fs::remove(path_);
+  syncPath(path_.parent_path());
+}
+
+void RestoreJournal::apply(std::string_view word, std::string_view value) {
+  if (word == "restore") id_ = value;
+  if (word == "archive") archive_ = value;
+  if (word == "staging-files") staging_.files = fs::path(value);
+  if (word == "staging-databases") staging_.databases = fs::path(value);
+  if (word == "staging-key") staging_.key = fs::path(value);
+  if (word == "database") {
+    const auto sp = value.find(' ');
+    if (sp != std::string_view::npos)
+      databases_.push_back({std::string(value.substr(0, sp)), std::string(value.substr(sp + 1))});
+  }
+  if (word == "aside-files") fileAsides_.emplace_back(value);
+  if (word == "aside-key") keyAsides_.emplace_back(value);
+  if (word == "step" && value == "files") filesBegun_ = true;
+}
+
+}  // namespace lumora::backup

@@ -1,0 +1,67 @@
+// The journal of one restore, <database folder>/restore.journal: what a
+// later run must know to settle a restore that was cut short. Each line is
+// appended and synced (file and folder) before the step it announces; a
+// restore that ends removes the journal, one cut short leaves it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/core.h"
+
+namespace lumora::backup {
+
+// Where a restore stages the archive's members, beside their targets so
+// that the renames of the apply stay on one file system.
+struct StagingPaths {
+  std::filesystem::path files, databases, key;
+};
+StagingPaths stagingOf(const Installation& where);
+// Everything staged goes.
+void removeStaging(const StagingPaths& staging);
+
+// A database the restore replaces and its staged copy's file name.
+struct JournalDatabase {
+  std::string name, member;
+};
+
+class RestoreJournal {
+ public:
+  static std::filesystem::path pathOf(const Installation& where);
+  // The journal a run left, nullopt when there is none. Throws when it is
+  // there but cannot be read.
+  static std::optional<RestoreJournal> find(const Installation& where);
+  // A new journal for the restore `id` of `archive`, written and synced.
+  static RestoreJournal begin(const Installation& where, const std::string& id, const std::filesystem::path& archive,
+                              const StagingPaths& staging);
+
+  // Appends "word value" and syncs it; what it records is known at once.
+  void add(std::string_view word, const std::string& value);
+  // The journal goes; its folder is synced.
+  void remove();
+
+  // The restore's own id: the mark its database transactions write.
+  const std::string& id() const { return id_; }
+  const std::string& archive() const { return archive_; }
+  const StagingPaths& staging() const { return staging_; }
+  const std::vector<JournalDatabase>& databases() const { return databases_; }
+  const std::vector<std::filesystem::path>& fileAsides() const { return fileAsides_; }
+  const std::vector<std::filesystem::path>& keyAsides() const { return keyAsides_; }
+  // Whether the upload files' step began: with no database to restore,
+  // the point from which the restore goes forward.
+  bool filesBegun() const { return filesBegun_; }
+
+ private:
+  void apply(std::string_view word, std::string_view value);
+  std::filesystem::path path_;
+  std::string id_, archive_;
+  StagingPaths staging_;
+  std::vector<JournalDatabase> databases_;
+  std::vector<std::filesystem::path> fileAsides_, keyAsides_;
+  bool filesBegun_ = false;
+};
+
+}  // namespace lumora::backup

@@ -1,0 +1,86 @@
+// The tool's command-line mode in a process of its own, for the tests that
+// kill it: as QuellinBackUp with the flags after "--", but with the test's
+// databases, and killed (SIGKILL, by itself) when it reaches a named step.
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|- -- FLAG...
+// On PostgreSQL a kill at "applying:<database>" waits until psql is inside
+// its transaction, holding the tables or waiting behind a lock of ours, so
+// that the kill lands in the middle of it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "backup/cli.h"
+#include "platform/db/db.h"
+#ifdef LUMORA_WITH_POSTGRESQL
+#include <libpq-fe.h>
+
+#include "platform/db/pg_driver.h"
+#endif
+
+namespace {
+
+using namespace lumora;
+
+#ifdef LUMORA_WITH_POSTGRESQL
+void waitInsidePsql(const std::string& database) {
+  const auto server = db::pg::testServerFromEnvironment();
+  if (!server) return;
+  const db::pg::ServerLogin login = db::pg::loginOf(*server);
+  const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+  const char* values[] = {login.host.c_str(), login.port.c_str(), login.user.c_str(), login.password.c_str(),
+                          database.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  if (PQstatus(c) != CONNECTION_OK) return;
+  auto ok = [&](const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    const ExecStatusType status = PQresultStatus(r);
+    PQclear(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  };
+  ok("BEGIN");
+  // psql's first statement drops every table: one we hold makes it wait.
+  const bool held = ok(
+      "DO $$ DECLARE t text; BEGIN"
+      " SELECT format('%I.%I', schemaname, tablename) INTO t FROM pg_tables WHERE schemaname = 'lumora' LIMIT 1;"
+      " EXECUTE 'LOCK TABLE ' || t || ' IN ACCESS SHARE MODE NOWAIT'; END $$");
+  while (held) {
+    PGresult* r = PQexec(c,
+                         "SELECT 1 FROM pg_locks WHERE NOT granted AND pid <> pg_backend_pid()"
+                         " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+    const bool waiting = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+    PQclear(r);
+    if (waiting) break;
+    ::usleep(2000);
+  }
+  // The connection stays: it goes with this process.
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.size() < 5 || a[4] != "--") {
+    std::cerr << "usage: backup_tool_runner REGISTRY DATABASE SAMPLE STEP|- -- FLAG...\n";
+    return 2;
+  }
+  backup::Options options;
+  options.databases = {{a[1], "QuellinOA.backup"}, {a[2], "QuellinOASample.backup"}};
+  options.programSchemaVersion = 50;
+  const std::string killAt = a[3];
+  if (killAt != "-") {
+    options.hook = [killAt](std::string_view step) {
+      if (step != killAt) return;
+#ifdef LUMORA_WITH_POSTGRESQL
+      if (step.rfind("applying:", 0) == 0) waitInsidePsql(std::string(step.substr(9)));
+#endif
+      std::cout << "killed at " << step << std::endl;
+      ::kill(::getpid(), SIGKILL);
+    };
+  }
+  return backup::runCommandLine(std::vector<std::string>(a.begin() + 5, a.end()), a[0], std::cout, std::cerr,
+                                options);
+}
