@@ -125,18 +125,19 @@ start_pg() {
   PG=${env#LUMORA_TEST_PG=}
 }
 
-# pg_database NAME: the database LumoraOA on the server of start_pg, and
-# the registry of the server NAME (start_server NAME) pointing at it.
+# pg_database NAME [DATABASE]: the database DATABASE (LumoraOA) on the
+# server of start_pg, and the registry of the server NAME (start_server
+# NAME) pointing at it.
 pg_database() {
-  local port user
+  local port user database=${2:-LumoraOA}
   port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$PG")
   user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG")
-  psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOA" TEMPLATE template0' >/dev/null
+  psql -q "$PG dbname=postgres" -c "CREATE DATABASE \"$database\" TEMPLATE template0" >/dev/null
   # One line per value: its path and its text, backslashes doubled, a tab
   # between.
   mkdir -p "$WORK/$1/registry"
   printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=127.0.0.1:$port;database=LumoraOA;uid=$user;pwd=" \
+    "driver={postgresql};server=127.0.0.1:$port;database=$database;uid=$user;pwd=" \
     >"$WORK/$1/registry/registry"
   chmod 600 "$WORK/$1/registry/registry"
 }

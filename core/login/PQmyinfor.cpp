@@ -81,7 +81,8 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
                         html::attr(field("UserName")) + "\">用户姓名" + required,
                     textField("TureName", 15, field("TureName"))));
   out.write(runtime::formRow("用户密码" + required,
-                             runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(ctx)));
+                             runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::None,
+                                                       runtime::newPasswordHint(ctx))));
   out.write(runtime::formRow("密码确认" + required, runtime::newPasswordInput("UserPassWordOK", "longtext")));
   out.write(runtime::formRow("身份证", textField("IDCard", 20, field("IDCard"))));
   out.write(runtime::formRow("性别" + required,
@@ -99,7 +100,10 @@ void PQmyinfor::I_init(runtime::PageContext& ctx) {
   out.write(runtime::formRow("地址", textField("Address", 25, field("Address"))));
   out.write(runtime::formRow("专长", textField("SpeTech", 25, field("SpeTech"))));
   out.write(runtime::formRow("邮编", textField("Zip", 6, field("ZIP"))));
-  out.write(runtime::formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\">" +
+  // Fifty columns of the browser's fixed font are wider than the settings
+  // window's frame wherever that font is not a half-width Chinese one: the
+  // box takes its cell's width, so that the form and its buttons fit.
+  out.write(runtime::formRow("备注", "<textarea name=\"UserRemark\" rows=\"4\" cols=\"50\" style=\"width: 100%\">" +
                                 html::text(field("UserRemark")) + "</textarea>"));
   out.write(runtime::formRow("", ""));
   out.write(runtime::formFrameBottom("btnOK", "parent.window.close()"));

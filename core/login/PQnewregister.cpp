@@ -88,12 +88,17 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write(crlf(kCheckEnd));
   out.write(crlf(runtime::kContactChecksScript));
   out.write("</script>\r\n");
-  out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\">\r\n");
+  // Current browsers take the top margin from marginheight, which the old
+  // one left to topmargin: the style keeps the buttons inside the window of
+  // 450 pixels that the login page opens.
+  out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\" style=\"margin-top: 10px\">\r\n");
   out.write(runtime::formFrameTop("NewRegisterDo.asp", 20, "用户注册"));
   out.write(row("用户账号", true, runtime::formInput("text", "UserName", "longtext", 16)));
   out.write(row("用户姓名", true, runtime::formInput("text", "TureName", "longtext", 15)));
   out.write(row("生日", false, runtime::formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
-  out.write(row("用户密码", true, runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(ctx)));
+  out.write(row("用户密码", true,
+                runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::None,
+                                          runtime::newPasswordHint(ctx))));
   out.write(row("密码确认", true, runtime::newPasswordInput("PassWord", "longtext")));
 
   out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +

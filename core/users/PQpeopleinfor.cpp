@@ -114,8 +114,9 @@ void writeAccountSection(runtime::PageContext& ctx, const Loaded& l, bool add, b
   out.write("<tr>" + cell("用户姓名" + std::string(runtime::kRequiredMark)) + "<td>" + text("TureName", 15, l.get("TureName")) + "</td></tr>\n");
   out.write("<tr>" + cell("生日") + "<td>" + text("birthday", 0, l.get("birthday")) + "(YYYY-MM-DD)</td></tr>\n");
   out.write("<tr>" + cell("用户密码" + std::string(runtime::kRequiredMark)) + "<td>" +
-            runtime::newPasswordInput("UserPassWord", "middletext") +
-            runtime::newPasswordHint(ctx, add ? "不填则为默认密码" : "不填则不变") + "</td></tr>\n");
+            runtime::newPasswordInput("UserPassWord", "middletext", runtime::InputId::None,
+                                      runtime::newPasswordHint(ctx, add ? "不填则为默认密码" : "不填则不变")) +
+            "</td></tr>\n");
   out.write("<tr>" + cell("重复密码" + std::string(runtime::kRequiredMark)) + "<td>" +
             runtime::newPasswordInput("PassWord", "middletext") + "</td></tr>\n");
   out.write("<tr>" + cell("部门" + std::string(runtime::kRequiredMark)) +

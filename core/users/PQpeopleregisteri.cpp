@@ -78,8 +78,9 @@ void PQpeopleregisteri::I_init(runtime::PageContext& ctx) {
              html::attr(col("UserName")) + "\"" + (mode == "add" ? "" : " readonly") + ">";
   out.write(runtime::formRow(std::string("用户账号") + std::string(runtime::kRequiredMark), account));
   out.write(textRow("用户姓名", true, "TureName", 15, col("TureName")));
-  out.write(runtime::formRow("用户密码", runtime::newPasswordInput("UserPassWord", "longtext") +
-                                          runtime::newPasswordHint(ctx, "不填则不变（新账号为默认密码）")));
+  out.write(runtime::formRow("用户密码",
+                             runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::None,
+                                                       runtime::newPasswordHint(ctx, "不填则不变（新账号为默认密码）"))));
   out.write(runtime::formRow("重复密码", runtime::newPasswordInput("PassWord", "longtext")));
 
   out.write("<tr>\r\n<td width=\"115\" nowrap>部门" + std::string(runtime::kRequiredMark) +

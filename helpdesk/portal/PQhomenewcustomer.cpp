@@ -65,8 +65,9 @@ void writeFixedRows(runtime::PageContext& ctx, const std::string& mode, const st
   out.write("<tr bgcolor=\"#E0E0E0\" height=\"23\">" + labelCell("客户姓名", true) + "<td nowrap>" +
             input("text", "TureName", 15, stored("TureName")) + "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E1E1E1\" height=\"21\">" + labelCell("客户密码", true) + "<td nowrap>" +
-            runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::SameAsName) +
-            runtime::newPasswordHint(ctx) + "</td></tr>\r\n");
+            runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::SameAsName,
+                                      runtime::newPasswordHint(ctx)) +
+            "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E0E0E0\" height=\"23\">" + labelCell("重复密码", true) + "<td nowrap>" +
             runtime::newPasswordInput("PassWord", "longtext", runtime::InputId::SameAsName) + "</td></tr>\r\n");
   out.write("<tr bgcolor=\"#E1E1E1\" height=\"21\">" + labelCell("电子邮件", true) + "<td nowrap>" +

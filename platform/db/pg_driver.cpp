@@ -31,7 +31,9 @@
 namespace lumora::db {
 namespace {
 
-constexpr int kSetupVersion = 2;
+// Raised with every change to the set-up SQL: a database marked with an
+// older one runs it again (CREATE OR REPLACE) when a pool first opens it.
+constexpr int kSetupVersion = 3;
 
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082,
@@ -63,7 +65,7 @@ std::string comparisonSql() {
     for (const auto& [op, fn, test] :
          {std::tuple{"~~", "oa_like", "~"}, std::tuple{"!~~", "oa_not_like", "!~"}}) {
       s += std::string("CREATE OR REPLACE FUNCTION lumora.") + fn + "(v " + l + ", p " + r +
-           ") RETURNS boolean LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+           ") RETURNS boolean LANGUAGE sql IMMUTABLE STRICT PARALLEL RESTRICTED AS "
            "'SELECT lower(v::text) " + test + " lumora.oa_like_regex(lower(p::text))';\n";
       s += std::string("DROP OPERATOR IF EXISTS lumora.") + op + " (" + l + ", " + r + ");\n";
       s += std::string("CREATE OPERATOR lumora.") + op + " (LEFTARG = " + l + ", RIGHTARG = " +
@@ -89,76 +91,71 @@ BEGIN
   END IF;
 END $$;
 
+-- Text as a regular expression's literal: each ASCII character other than
+-- a letter or a digit behind a backslash.
+CREATE OR REPLACE FUNCTION lumora.oa_like_quote(s text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT regexp_replace(s, '([\x01-\x2f\x3a-\x40\x5b-\x60\x7b-\x7f])', '\\\1', 'g')
+$$;
+
+-- The inside of a [..] set: a-c ranges and single characters; a range
+-- whose ends are reversed holds nothing.
+CREATE OR REPLACE FUNCTION lumora.oa_like_set(body text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN strpos(body, '-') = 0 THEN lumora.oa_like_quote(body) ELSE (
+    SELECT string_agg(CASE
+             WHEN m[3] IS NOT NULL THEN lumora.oa_like_quote(m[3])
+             WHEN ascii(m[1]) > ascii(m[2]) THEN ''
+             ELSE lumora.oa_like_quote(m[1]) || '-' || lumora.oa_like_quote(m[2])
+           END, '' ORDER BY n)
+      FROM regexp_matches(body, '(.)-(.)|(.)', 'g') WITH ORDINALITY AS t(m, n)) END
+$$;
+
 -- A LIKE pattern of the old database as an anchored regular expression on
 -- lower-cased text: % _ [abc] [a-c] [^a]; trailing blanks of the value are
--- ignored; an unclosed [ matches nothing.
+-- ignored; an unclosed [ matches nothing, and so does a pattern that the
+-- regular-expression engine refuses as too complex, as a search that finds
+-- nothing. The pattern is cut into runs by one regexp_matches and joined
+-- again by string_agg, so that the cost grows with its length. Restricted
+-- to the leader: the refusal is caught in a subtransaction.
 CREATE OR REPLACE FUNCTION lumora.oa_like_regex(p text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE
-  r text := '^'; i int := 1; n int := char_length(p); c text; j int; neg boolean;
-  lo text; hi text; body text;
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL RESTRICTED AS $$
+DECLARE r text;
 BEGIN
-  WHILE i <= n LOOP
-    c := substr(p, i, 1);
-    IF c = '%' THEN
-      r := r || '.*';
-    ELSIF c = '_' THEN
-      r := r || '.';
-    ELSIF c = '[' THEN
-      j := i + 1; neg := false; body := '';
-      IF j <= n AND substr(p, j, 1) = '^' THEN neg := true; j := j + 1; END IF;
-      WHILE j <= n AND substr(p, j, 1) <> ']' LOOP
-        lo := substr(p, j, 1); hi := NULL;
-        IF j + 2 <= n AND substr(p, j + 1, 1) = '-' AND substr(p, j + 2, 1) <> ']' THEN
-          hi := substr(p, j + 2, 1); j := j + 2;
-        END IF;
-        IF lo !~ '^[a-z0-9]$' AND ascii(lo) < 128 THEN lo := '\' || lo; END IF;
-        IF hi IS NULL THEN
-          body := body || lo;
-        ELSE
-          IF hi !~ '^[a-z0-9]$' AND ascii(hi) < 128 THEN hi := '\' || hi; END IF;
-          body := body || lo || '-' || hi;
-        END IF;
-        j := j + 1;
-      END LOOP;
-      IF j > n THEN RETURN '^.^'; END IF;
-      IF body = '' THEN
-        r := r || CASE WHEN neg THEN '.' ELSE '.^' END;
-      ELSE
-        r := r || '[' || CASE WHEN neg THEN '^' ELSE '' END || body || ']';
-      END IF;
-      i := j;
-    ELSIF c ~ '^[a-z0-9]$' OR ascii(c) >= 128 THEN
-      r := r || c;
-    ELSE
-      r := r || '\' || c;
-    END IF;
-    i := i + 1;
-  END LOOP;
-  RETURN r || ' *$';
+  SELECT CASE WHEN bool_or(m[1] = '[') THEN '^.^' ELSE '^' || coalesce(string_agg(CASE
+           WHEN m[1] = '%' THEN '.*'
+           WHEN m[1] = '_' THEN '.'
+           WHEN m[3] IS NULL THEN lumora.oa_like_quote(m[1])
+           ELSE coalesce('[' || m[2] || nullif(lumora.oa_like_set(m[3]), '') || ']',
+                         CASE WHEN m[2] = '^' THEN '.' ELSE '.^' END)
+         END, '' ORDER BY n), '') || ' *$' END
+    INTO r
+    FROM regexp_matches(p, '(\[(\^?)([^]]*)\]|[^%_[]+|.)', 'g') WITH ORDINALITY AS t(m, n);
+  BEGIN
+    PERFORM '' ~ r;
+  EXCEPTION WHEN invalid_regular_expression THEN
+    RETURN '^.^';
+  END;
+  RETURN r;
 END $$;
 
 -- LIKE ... ESCAPE e: each escaped character becomes a one-character set.
 CREATE OR REPLACE FUNCTION lumora.oa_like_escape(p text, e text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE r text := ''; i int := 1; n int := char_length(p); c text;
+DECLARE q text;
 BEGIN
   IF char_length(e) <> 1 THEN
     RAISE EXCEPTION 'ESCAPE expression must be a single character';
   END IF;
-  WHILE i <= n LOOP
-    c := substr(p, i, 1);
-    IF c = e THEN
-      IF i = n THEN RETURN r || '[]'; END IF;
-      i := i + 1;
-      c := substr(p, i, 1);
-      r := r || CASE WHEN c IN (']', '^', '-') THEN c ELSE '[' || c || ']' END;
-    ELSE
-      r := r || c;
-    END IF;
-    i := i + 1;
-  END LOOP;
-  RETURN r;
+  q := lumora.oa_like_quote(e);
+  RETURN (SELECT coalesce(string_agg(CASE
+                   WHEN m[2] IS NULL THEN m[1]
+                   WHEN m[2] = '' THEN '[]'
+                   WHEN m[2] IN (']', '^', '-') THEN m[2]
+                   ELSE '[' || m[2] || ']'
+                 END, '' ORDER BY n), '')
+            FROM regexp_matches(p, '(' || q || '(.?)|[^' || q || ']+)', 'g')
+                 WITH ORDINALITY AS t(m, n));
 END $$;
 
 -- The web host's clock when it is pinned (lumora.now), else this server's.

@@ -26,17 +26,18 @@ std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::strin
   return newPasswordTooLongText(limit);
 }
 
-std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id) {
+std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id, std::string_view hint) {
   std::string s = "<input type=\"password\" name=\"" + std::string(name) + "\"";
   if (id == InputId::SameAsName) s += " id=\"" + std::string(name) + "\"";
-  return s + " class=\"" + std::string(cls) + "\" autocomplete=\"new-password\">";
+  s += " class=\"" + std::string(cls) + "\"";
+  if (!hint.empty()) s += " title=\"" + html::attr(hint) + "\"";
+  return s + " autocomplete=\"new-password\">";
 }
 
 std::string newPasswordHint(const PageContext& ctx, std::string_view more) {
-  std::string hint = "&nbsp;<font color=\"DimGray\">字母、数字或下划线，最多" +
-                     std::to_string(newPasswordLimit(ctx)) + "个字符";
+  std::string hint = "字母、数字或下划线，最多" + std::to_string(newPasswordLimit(ctx)) + "个字符";
   if (!more.empty()) hint += "；" + std::string(more);
-  return hint + "</font>";
+  return hint;
 }
 
 std::string newPasswordCheckScript(const PageContext& ctx) {

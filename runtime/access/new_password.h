@@ -1,5 +1,5 @@
 // A password being chosen (the registrations, the own information, the
-// account forms and the customer forms): its input, the hint beside it, the
+// account forms and the customer forms): its input, the hint it carries, the
 // client check of its length and the same check on the server. Passwords
 // are stored as hashes, so the bound is a setting, not a column's width; it
 // holds for new passwords only, and no sign-in tests it.
@@ -30,10 +30,13 @@ enum class InputId { None, SameAsName };
 // The input of a password being chosen: masked and without a maxlength,
 // since a browser cuts a longer text to it without a word (a paste too),
 // and marked as a new password, so the browser fills in no stored sign-in.
-std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id = InputId::None);
+// A hint, when given, is its title: written beside the field, it widened
+// the narrow windows some of these forms open in.
+std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id = InputId::None,
+                             std::string_view hint = {});
 
-// The grey hint after the first password input: the characters a password
-// may hold and the bound; `more` follows it after a semicolon.
+// The hint for the first password input: the characters a password may
+// hold and the bound; `more` follows it after a semicolon. Plain text.
 std::string newPasswordHint(const PageContext& ctx, std::string_view more = "");
 
 // The client function newPasswordTooLong(field) for the forms' checks: true

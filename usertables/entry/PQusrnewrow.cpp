@@ -153,7 +153,9 @@ void writeCustomerRows(Form& f) {
   }
   r.row("客户姓名", true, r.text("TureName", "longtext", 15));
   // The stored password never reaches the page.
-  r.row("客户密码", true, runtime::newPasswordInput("UserPassWord", "longtext") + runtime::newPasswordHint(f.ctx));
+  r.row("客户密码", true,
+        runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::None,
+                                  runtime::newPasswordHint(f.ctx)));
   r.row("重复密码", true, runtime::newPasswordInput("PassWord", "longtext"));
   r.row("电子邮件", false, r.text("EmailAddress", "longtext", 100));
 }

@@ -59,8 +59,7 @@ TEST_F(OwnInfo, FormShowsTheOwnRowEncoded) {
                                     "value=\"女\" checked>女"));
   // A stored hash holds a password of any length: the field cuts none.
   EXPECT_THAT(reply.body, HasSubstr("<input type=\"password\" name=\"UserPassWord\" class=\"longtext\" "
-                                    "autocomplete=\"new-password\">&nbsp;<font color=\"DimGray\">"
-                                    "字母、数字或下划线，最多64个字符</font>"));
+                                    "title=\"字母、数字或下划线，最多64个字符\" autocomplete=\"new-password\">"));
   EXPECT_THAT(reply.body, HasSubstr("action=\"MyInforDo.asp\""));
 }
 

@@ -31,7 +31,7 @@ try {
   await page.fill('#EmailAddress', account + '@kehu.example.com');
   // Typed key by key, as a person types it: a field that cut it would keep 8.
   const password = 'Harbour_2027';
-  check((await page.locator('td:has(#UserPassWord)').innerText()).includes('字母、数字或下划线，最多64个字符'),
+  check(await page.getAttribute('#UserPassWord', 'title') === '字母、数字或下划线，最多64个字符',
     'the form says what a password may hold');
   await page.locator('#UserPassWord').pressSequentially('x'.repeat(65));
   await page.locator('#PassWord').pressSequentially('x'.repeat(65));

@@ -78,6 +78,8 @@ TEST_P(AllMeetingsFilters, EachConditionNarrowsTheList) {
 INSTANTIATE_TEST_SUITE_P(Meetings, AllMeetingsFilters, ::testing::Values(
     FilterCase{"TitleContains", "title", "会", {"甲会", "乙会", "丙会", "丁会", "戊会", "己50%会"}},
     FilterCase{"TitlePercentMatchesItself", "title", "50%", {"己50%会"}},
+    // Too long for the server's regular-expression engine: nothing found.
+    FilterCase{"TitleOfAHundredThousandLetters", "title", std::string(100000, 'A'), {}},
     FilterCase{"HostContains", "ZhuChiRen", "王五", {"甲会", "乙会"}},
     FilterCase{"HostOfBlanksMatchesEveryHost", "ZhuChiRen", "   ", {"甲会", "乙会", "丙会", "丁会", "戊会", "己50%会"}},
     FilterCase{"RecorderEquals", "ShuJiYuan", "me", {"乙会"}},

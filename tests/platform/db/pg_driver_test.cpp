@@ -104,6 +104,37 @@ TEST_F(Server, NumberPastAnIntColumnIsNoRowAndNoWrite) {
   EXPECT_EQ(db().scalar("SELECT A FROM T").toInt64(), 1);
 }
 
+// The embedded engine matches any pattern; the server's regular-expression
+// engine refuses some as too complex, and then LIKE finds nothing rather
+// than failing the statement.
+TEST_F(Server, PatternTooComplexForTheServerMatchesNothing) {
+  std::string runs, letters(100000, 'a');
+  for (int i = 0; i < 40000; ++i) runs += "%a";
+  const std::string value(40000, 'a');
+  EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {value, runs}).toInt64(), 0);
+  EXPECT_EQ(db().scalar("SELECT CASE WHEN ? NOT LIKE ? THEN 1 ELSE 0 END", {value, runs}).toInt64(), 1);
+  db().createTable("Doc", {col("Title", ColumnType::Text)});
+  exec("INSERT INTO Doc (Title) VALUES (?)", {letters});
+  EXPECT_EQ(db().query("SELECT Title FROM Doc WHERE Title LIKE ? ESCAPE '\\'", {"%" + letters + "%"}).recordCount(), 0);
+  EXPECT_EQ(db().query("SELECT Title FROM Doc WHERE Title LIKE ?", {"%" + letters.substr(0, 1000) + "%"}).recordCount(), 1);
+}
+
+// A database prepared by an older version gets the current functions when
+// it is first opened again.
+TEST_F(Server, OlderSetUpIsReplacedOnTheNextOpen) {
+  exec("CREATE OR REPLACE FUNCTION lumora.oa_like_regex(p text) RETURNS text"
+       " LANGUAGE sql IMMUTABLE AS 'SELECT ''^older$''::text'");
+  exec("COMMENT ON SCHEMA lumora IS 'lumora setup 1'");
+  EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {"abc", "a%"}).toInt64(), 0);
+  conn_.reset();
+  pg::closeIdle(database_);
+  conn_ = open();
+  EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {"abc", "a%"}).toInt64(), 1);
+  EXPECT_EQ(db().scalar("SELECT obj_description(oid, 'pg_namespace') FROM pg_namespace WHERE nspname = 'lumora'")
+                .toText(),
+            "lumora setup " + std::to_string(pg::setupVersion()));
+}
+
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   try {
     defaultFactory()->open("driver={postgresql};server=127.0.0.1:1;database=LumoraOA;uid=someone;pwd={s3cr;t}");

@@ -80,12 +80,101 @@ TEST_F(Like, PatternsOfTheOldDatabase) {
       {"中文字", "__", 0},       {"中文字", "[中]%", 1},   {"abc ", "abc", 1},
       {"abc", "abc ", 0},        {"xaaab", "%a%b", 1},     {"xaaac", "%a%b", 0},
       {"O'Brien", "%'B%", 1},
+      // What a regular expression would read otherwise stands for itself.
+      {"a.c", "a.c", 1},         {"abc", "a.c", 0},        {"a*", "a*", 1},
+      {"aa", "a*", 0},           {"a+b", "a+b", 1},        {"(x)|y", "(x)|y", 1},
+      {"y", "(x)|y", 0},         {"$1^{2}?", "$1^{2}?", 1}, {"a\\b", "a\\b", 1},
+      {"a\\b", "a\\%", 1},       {"ab", "a\\b", 0},
+      // Sets: the edges of ranges, empty, negated, unclosed, reversed.
+      {"-", "[a-]", 1},          {"-", "[-a]", 1},         {"b", "[-a]", 0},
+      {"+", "[!-/]", 1},         {"a", "[!-/]", 0},        {"\\", "[\\]", 1},
+      {"x", "[\\x]", 1},         {"^", "[\\^]", 1},        {"^", "[^^]", 0},
+      {"]", "]", 1},             {"]", "[]]", 0},          {"a", "[]", 0},
+      {"a", "[^]", 1},           {"", "[^]", 0},           {"a", "[a", 0},
+      {"a[", "a[", 0},           {"a[b", "%[%", 0},        {"a]", "a[%]]", 0},
+      {"%]", "[%]]", 1},         {"b", "[z-a]", 0},        {"b", "[z-ab]", 1},
+      {"b", "[^z-a]", 1},        {"_", "[_%]", 1},         {"a", "[_%]", 0},
+      {"文", "[中-龥]", 1},      {"a", "[中-龥]", 0},      {"中文", "中[字文]", 1},
+      {"C", "[^a-bd]", 1},       {"D", "[^a-bd]", 0},      {"[", "[[]", 1},
+      // Line breaks are characters like any other.
+      {"a\nb", "a_b", 1},        {"a\nb", "a%", 1},       {"\n", "[^a]", 1},
+      // Trailing blanks of the value, never of the pattern.
+      {"ab  ", "a_", 1},         {"ab  ", "%b", 1},        {"a ", "a_", 1},
+      {"a", "a_", 0},            {"a  b", "a%b", 1},       {"中文 ", "中_", 1},
+      {" a", "a", 0},            {"a", " a", 0},
   };
   for (const LikeCase& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " LIKE " + c.pattern);
     EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {c.value, c.pattern}).toInt64(),
               c.expected);
   }
+}
+
+struct EscapedCase {
+  const char* escape;
+  const char* value;
+  const char* pattern;
+  int expected;
+};
+
+TEST_F(Like, EscapedPatterns) {
+  const EscapedCase cases[] = {
+      {"\\", "50%", "50\\%", 1},   {"\\", "500", "50\\%", 0},  {"\\", "a_b", "a\\_b", 1},
+      {"\\", "axb", "a\\_b", 0},   {"\\", "a[b]", "a\\[b]", 1}, {"\\", "a\\b", "a\\\\b", 1},
+      {"\\", "a]", "a\\]", 1},     {"\\", "a^", "a\\^", 1},    {"\\", "a-", "a\\-", 1},
+      {"\\", "AB", "a\\b", 1},     {"\\", "ab", "ab\\", 0},    {"\\", "%中_", "\\%中\\_", 1},
+      {"!", "a!b", "a!!b", 1},     {"!", "50%", "%!%", 1},     {"!", "500", "%!%", 0},
+      {"a", "b", "ab", 1},         {"a", "ab", "ab", 0},       {"a", "ab", "Ab", 1},
+      {"a", "%", "a%", 1},         {"]", "a%", "a]%", 1},      {"]", "ab", "a]%", 0},
+      {"^", "a[", "a^[", 1},       {"-", "_", "-_", 1},        {"中", "%", "中%", 1},
+      {".", "a.", "a..", 1},       {"|", "a_", "a|_", 1},      {"|", "ab", "a|_", 0},
+  };
+  for (const EscapedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " LIKE " + c.pattern + " ESCAPE " + c.escape);
+    const std::string sql = std::string("SELECT CASE WHEN ? LIKE ? ESCAPE '") + c.escape + "' THEN 1 ELSE 0 END";
+    EXPECT_EQ(db().scalar(sql, {c.value, c.pattern}).toInt64(), c.expected);
+  }
+  EXPECT_THROW(db().scalar("SELECT CASE WHEN ? LIKE ? ESCAPE '!!' THEN 1 ELSE 0 END", {"a", "a"}), DbError);
+}
+
+// Long search terms in each shape a pattern can take, matched in full: each
+// against a value it matches and values one character off.
+TEST_F(Like, LongPatternsMatchInFull) {
+  auto times = [](std::string_view piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const std::string chinese = times("中文字", 20000 / 3) + "中文";  // 20,000 characters
+  const std::string chineseOff = chinese.substr(0, chinese.size() - 3) + "字";
+  struct Case {
+    const char* name;
+    std::string pattern, value;
+    int expected;
+  };
+  const Case cases[] = {
+      {"letters", times("A", 20000), times("a", 20000) + "  ", 1},
+      {"letters one different", times("A", 20000), times("a", 19999) + "b", 0},
+      {"runs", times("%A", 10000), times("ba", 10000), 1},
+      {"runs, the value ending otherwise", times("%A", 10000), times("ba", 10000) + "b", 0},
+      {"runs one short", times("%A", 10000), times("ab", 9999), 0},
+      {"single characters", times("_", 20000), times("x", 20000), 1},
+      {"single characters, one over", times("_", 20000), times("x", 20001), 0},
+      {"sets", times("[a]", 5000), times("A", 5000), 1},
+      {"sets one different", times("[a]", 5000), times("a", 4999) + "b", 0},
+      {"Chinese", "%" + chinese + "%", "前" + chinese + "后", 1},
+      {"Chinese one different", chinese, chineseOff, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {c.value, c.pattern}).toInt64(),
+              c.expected);
+  }
+  // A keyword as the search bar sends it: every % escaped.
+  const std::string escaped = "SELECT CASE WHEN ? LIKE ? ESCAPE '\\' THEN 1 ELSE 0 END";
+  const std::string keyword = "%" + times("\\%", 20000) + "%";
+  EXPECT_EQ(db().scalar(escaped, {"x" + times("%", 20000), keyword}).toInt64(), 1);
+  EXPECT_EQ(db().scalar(escaped, {times("%", 19999) + "a", keyword}).toInt64(), 0);
 }
 
 TEST_F(Like, NullNeverMatches) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,13 +153,15 @@ INSTANTIATE_TEST_SUITE_P(EveryChooser, NewPasswordLengths,
                          });
 
 // The forms where a password is chosen: the fields cut nothing, the hint
-// names the characters and the bound, the check holds the setting's bound.
+// names the characters and the bound as the first field's title (beside
+// it, it widened narrow windows), the check holds the setting's bound.
 struct FormCase {
   std::string name, path;
   Fields query;
   testkit::Rights rights;  // empty: a visitor
   std::string repeat;      // the repeat field's name
   bool withId;             // the fields carry an id, as their names
+  std::string more;        // what the hint says after the bound
 };
 
 class NewPasswordForms : public NewPassword, public ::testing::WithParamInterface<FormCase> {};
@@ -178,7 +181,13 @@ TEST_P(NewPasswordForms, FieldsCutNothingAndNameTheBound) {
   }
   EXPECT_THAT(body, Not(HasSubstr("maxlength=\"8\"")));
   EXPECT_THAT(body, Not(HasSubstr("type=\"text\" name=\"UserPassWord\"")));
-  EXPECT_THAT(body, HasSubstr("autocomplete=\"new-password\">&nbsp;<font color=\"DimGray\">字母、数字或下划线，最多20个字符"));
+  const std::regex hinted("<input type=\"password\" name=\"UserPassWord\"[^>]* title=\"字母、数字或下划线，最多20个字符" +
+                          c.more + "\" autocomplete=\"new-password\">");
+  EXPECT_TRUE(std::regex_search(body, hinted));
+  std::smatch repeat;
+  ASSERT_TRUE(std::regex_search(body, repeat, std::regex("<input type=\"password\" name=\"" + c.repeat + "\"[^>]*>")));
+  EXPECT_THAT(repeat.str(), Not(HasSubstr("title=")));
+  EXPECT_THAT(body, Not(HasSubstr("DimGray")));
   EXPECT_THAT(body, HasSubstr("if (field.value.length <= 20) return false;"));
   EXPECT_THAT(body, HasSubstr("alert(\"对不起，密码最多只能有20个字符。\");"));
   EXPECT_THAT(body, HasSubstr("if (newPasswordTooLong(f.UserPassWord)) return false;"));
@@ -189,9 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormCase{"MyInfor", "/MyInfor.asp", {}, {}, "UserPassWordOK", false},
         FormCase{"NewRegister", "/NewRegister.asp", {}, {}, "PassWord", false},
-        FormCase{"PeopleInfor", "/PeopleInfor.asp", {{"AddOrEdit", "add"}}, {"CHKHRS03"}, "PassWord", false},
+        FormCase{"PeopleInfor", "/PeopleInfor.asp", {{"AddOrEdit", "add"}}, {"CHKHRS03"}, "PassWord", false,
+                 "；不填则为默认密码"},
+        FormCase{"PeopleInforEdit", "/PeopleInfor.asp", {{"AddOrEdit", "edit"}, {"UserName", "admin"}},
+                 {"CHKHRS03"}, "PassWord", false, "；不填则不变"},
         FormCase{"PeopleRegisterInfor", "/PeopleRegisterInfor.asp", {{"AddOrEdit", "add"}}, {"CHKHRS03"},
-                 "PassWord", false},
+                 "PassWord", false, "；不填则不变（新账号为默认密码）"},
         FormCase{"HomeNewCustomer", "/HomeNewCustomer.asp", {{"addoreditinfo", "add"}}, {}, "PassWord", true},
         FormCase{"UsrNewRowCustomer", "/Usr_NewRow.asp",
                  {{"addoreditinfo", "add"}, {"CurrentUsrID", "ZQ_Customer"}, {"TableType", "C"}},
