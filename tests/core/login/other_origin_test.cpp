@@ -6,9 +6,6 @@
 // one were signed in and sets no cookie, the /file/ guard included; posts
 // sent at once, through a balancer from many addresses, are all refused.
 #include <gmock/gmock.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +20,7 @@
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "testkit/cases.h"
+#include "testkit/loopback.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -39,62 +37,14 @@ const std::string kOwn = "http://oa.lumora.test:8080";
 const std::string kRefusedText = "对不起,请在本系统的页面中提交!";
 const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
 
-struct HttpReply {
-  int status = 0;
-  std::string head, body;
-  std::string header(std::string_view name) const {
-    const std::string key = "\r\n" + toLowerAscii(name) + ": ";
-    const std::string lower = toLowerAscii(head);
-    const auto at = lower.find(key);
-    if (at == std::string::npos) return {};
-    const auto from = at + key.size();
-    return head.substr(from, head.find("\r\n", from) - from);
-  }
-};
-
 // One request over loopback, as the browser would send it; the connection
 // closes after the answer.
-HttpReply exchange(unsigned short port, const Request::Init& init) {
+testkit::LoopbackReply exchange(unsigned short port, const Request::Init& init) {
   std::string req = init.method + " " + init.path + (init.rawQuery.empty() ? "" : "?" + init.rawQuery) +
                     " HTTP/1.1\r\nConnection: close\r\n";
   for (const auto& [k, v] : init.headers) req += k + ": " + v + "\r\n";
   if (init.method != "GET") req += "Content-Length: " + std::to_string(init.body.size()) + "\r\n";
-  req += "\r\n" + init.body;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string raw;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    for (std::size_t sent = 0; sent < req.size();) {
-      const ssize_t n = ::write(fd, req.data() + sent, req.size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) raw.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  HttpReply r;
-  const auto end = raw.find("\r\n\r\n");
-  if (end == std::string::npos) return r;
-  r.head = raw.substr(0, end + 2);
-  r.status = std::atoi(raw.c_str() + 9);
-  const std::string rest = raw.substr(end + 4);
-  if (r.header("Transfer-Encoding") != "chunked") {
-    r.body = rest;
-    return r;
-  }
-  for (std::size_t at = 0; at < rest.size();) {
-    const auto eol = rest.find("\r\n", at);
-    if (eol == std::string::npos) break;
-    const std::size_t size = std::stoul(rest.substr(at, eol - at), nullptr, 16);
-    if (size == 0) break;
-    r.body += rest.substr(eol + 2, size);
-    at = eol + 2 + size + 2;
-  }
-  return r;
+  return testkit::exchange(port, req + "\r\n" + init.body);
 }
 
 // What a browser's request says of where it comes from.
@@ -211,7 +161,7 @@ class OtherOrigins : public testkit::PageTest {
     init.body = testkit::encodeFields(fields);
     return init;
   }
-  HttpReply send(Request::Init init, Site site, Origin origin, const std::string& sid) {
+  testkit::LoopbackReply send(Request::Init init, Site site, Origin origin, const std::string& sid) {
     init.headers.emplace_back("Host", kHost);
     if (site != Site::Absent) init.headers.emplace_back("Sec-Fetch-Site", nameOf(site));
     if (origin != Origin::Absent) init.headers.emplace_back("Origin", originText(origin));
@@ -229,7 +179,7 @@ std::string box(const std::string& msg, const std::string& url) {
 }
 
 // Whether the page did what the request asked.
-bool tookIt(Kind kind, const HttpReply& r) {
+bool tookIt(Kind kind, const testkit::LoopbackReply& r) {
   switch (kind) {
     case Kind::SignIn: return r.status == 302 && r.header("Location") == "main.asp";
     case Kind::Reset: return r.status == 302 && r.header("Location").rfind("MessageBoxClose.asp?", 0) == 0;
@@ -241,7 +191,7 @@ bool tookIt(Kind kind, const HttpReply& r) {
 
 // The answer to another origin's post: the sign-in and reset pages' own
 // boxes, the host's refusal for every other page.
-void expectRefused(Kind kind, const HttpReply& r) {
+void expectRefused(Kind kind, const testkit::LoopbackReply& r) {
   switch (kind) {
     case Kind::SignIn:
       EXPECT_EQ(r.header("Location"), box(std::string(runtime::kOtherSiteSignIn), "login.asp"));
@@ -267,7 +217,7 @@ TEST_P(PostCases, TakenFromTheOwnOriginOnlyAndNothingChangesOtherwise) {
       SCOPED_TRACE(std::string("Sec-Fetch-Site ") + nameOf(site) + ", Origin " + originText(origin));
       const std::string sid = browser();
       const std::string before = written();
-      const HttpReply r = send(request(kind, ++serial), site, origin, sid);
+      const testkit::LoopbackReply r = send(request(kind, ++serial), site, origin, sid);
       if (isOwn(site, origin)) {
         EXPECT_TRUE(tookIt(kind, r)) << r.head << r.body.substr(0, 300);
         continue;
@@ -327,7 +277,7 @@ TEST_F(OtherOrigins, AGetFromElsewhereRunsSignedOutAndSetsNoCookie) {
     init.path = c.path;
     init.rawQuery = c.rawQuery;
     init.headers = c.headers;
-    const HttpReply r = send(init, Site::Absent, Origin::Absent, sid);
+    const testkit::LoopbackReply r = send(init, Site::Absent, Origin::Absent, sid);
     EXPECT_EQ(r.status, 200);
     EXPECT_THAT(r.body, HasSubstr(c.shown));
     EXPECT_EQ(r.header("Set-Cookie"), "");
@@ -338,7 +288,7 @@ TEST_F(OtherOrigins, AGetFromElsewhereRunsSignedOutAndSetsNoCookie) {
   const std::string sid = browser();
   Request::Init init;
   init.path = "/book/Book_List.asp";
-  const HttpReply own = send(init, Site::SameOrigin, Origin::Absent, sid);
+  const testkit::LoopbackReply own = send(init, Site::SameOrigin, Origin::Absent, sid);
   EXPECT_THAT(own.body, HasSubstr("资料列表"));
   EXPECT_THAT(own.body, Not(HasSubstr("location.replace(")));
 }
@@ -363,7 +313,7 @@ TEST_F(OtherOrigins, AFileFromElsewhereIsFetchedAsNoOnes) {
 TEST_F(OtherOrigins, PostsSentAtOnceFromManyAddressesAreAllRefused) {
   const std::string sid = browser();
   const std::string before = written();
-  std::vector<std::future<HttpReply>> sent;
+  std::vector<std::future<testkit::LoopbackReply>> sent;
   for (int i = 0; i < 40; ++i) {
     Request::Init init = request(i % 2 ? Kind::Save : Kind::Upload, i);
     init.headers.emplace_back("X-Real-IP", "10.8." + std::to_string(i / 8) + "." + std::to_string(i % 8 + 1));
