@@ -346,6 +346,10 @@ int main(int argc, char** argv) {
   hostOptions.webRoot = o.web;
   hostOptions.staticRoots = {o.staticSet};
   hostOptions.uploadRoot = env.settings.uploadRoot;
+  // Requests whose Origin is the site's address are its own; on a free port
+  // the default address is known only once the host runs, and it is the
+  // one the requests' Host names anyway.
+  if (siteNamed || o.port != 0) hostOptions.siteURL = env.settings.siteURL;
   if (env.settings.sitePrefix != "/") hostOptions.sitePrefix = env.settings.sitePrefix;
   // The balancers of a deployment of several hosts (deploy/): their
   // X-Real-IP names the client.

@@ -112,7 +112,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
   runtime::PQuploadclassI_init(ctx);
   // Another site's post changes nothing, the session included.
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
+  if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   // Until the password matches, no page may read a previous user's keys.
   ctx.session.set("islongin", "false");
   for (const char* key : kLoginKeys) ctx.session.set(key, "");

@@ -20,7 +20,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQdbconnI_init");
   runtime::PQuploadclassI_init(ctx);
   // Another site's post files nothing for the administrator.
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
+  if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
   ctx.session.set("islongin", "false");  // a request leaves the session signed out
 
   const std::string name = ctx.request.form()["username"].toText();

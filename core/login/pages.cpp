@@ -7,10 +7,10 @@ namespace lumora::core::login {
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQlogin>("QuellinSystemTwo.PQlogin", "/login.asp");
-  pages.add<PQloginverify>("QuellinSystemTwo.PQloginverify", "/loginverify.asp");
+  pages.add<PQloginverify>("QuellinSystemTwo.PQloginverify", "/loginverify.asp", runtime::PageKind::SignIn);
   pages.add<PQlogout>("QuellinSystemTwo.PQlogout", "/logout.asp");
   pages.add<PQlosepassword>("QuellinSystemTwo.PQlosepassword", "/losepassword.asp");
-  pages.add<PQlosepassaction>("QuellinSystemTwo.PQlosepassaction", "/LosePassAction.asp");
+  pages.add<PQlosepassaction>("QuellinSystemTwo.PQlosepassaction", "/LosePassAction.asp", runtime::PageKind::SignIn);
   // Own account and self-registration
   pages.add<PQmyinfor>("QuellinSystemTwo.PQmyinfor", "/MyInfor.asp");
   pages.add<PQmyinfordo>("QuellinSystemTwo.PQmyinfordo", "/MyInforDo.asp");

@@ -7,7 +7,7 @@ namespace lumora::desk::cards {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQaddress>("QuellinSystemOne.PQaddress", "/Address.asp");
-  pages.add<PQaddresslistlist>("QuellinSystemOne.PQaddresslistlist", "/AddressListList.asp");
+  pages.add<PQaddresslistlist>("QuellinSystemOne.PQaddresslistlist", "/AddressListList.asp", runtime::PageKind::View);
   pages.add<PQaddresslistinfo>("QuellinSystemOne.PQaddresslistinfo", "/AddressListInfor.asp");
   pages.add<PQaddresslistinfo2>("QuellinSystemOne.PQaddresslistinfo2", "/AddressListInforDo.asp");
   pages.add<PQaddresslistdel>("QuellinSystemOne.PQaddresslistdel", "/AddressListDel.asp");

@@ -13,7 +13,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoaweblinktab>("QuellinSystemTwo.PQoaweblinktab", "/OA_WebLinkTab.asp");
   pages.add<PQoazip>("QuellinSystemTwo.PQoazip", "/OA_Zip.asp");
   pages.add<PQoazipgraph>("QuellinSystemTwo.PQoazipgraph", "/OA_ZipGraph.asp");
-  pages.add<PQoaziplist>("QuellinSystemTwo.PQoaziplist", "/OA_ZipList.asp");
+  pages.add<PQoaziplist>("QuellinSystemTwo.PQoaziplist", "/OA_ZipList.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::desk::lists

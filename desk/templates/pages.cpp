@@ -6,10 +6,10 @@
 namespace lumora::desk::templates {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
-  pages.add<PQclerkaddress>("QuellinSystemOne.PQclerkaddress", "/ClerkAddress.asp");
+  pages.add<PQclerkaddress>("QuellinSystemOne.PQclerkaddress", "/ClerkAddress.asp", runtime::PageKind::View);
   pages.add<PQdeladdresslist>("QuellinSystemOne.PQdeladdresslist", "/DelAddressList.asp");
   pages.add<PQdeladdresslistw>("QuellinSystemOne.PQdeladdresslistw", "/DelAddressListWait.asp");
-  pages.add<PQemailmodellist>("QuellinSystemOne.PQemailmodellist", "/EmailModelList.asp");
+  pages.add<PQemailmodellist>("QuellinSystemOne.PQemailmodellist", "/EmailModelList.asp", runtime::PageKind::View);
   pages.add<PQemailmodelinfor>("QuellinSystemOne.PQemailmodelinfor", "/EmailModelInfor.asp");
   pages.add<PQemailmodelinfor2>("QuellinSystemOne.PQemailmodelinfor2", "/EmailModelInforDo.asp");
   pages.add<PQdelemailmodel>("QuellinSystemOne.PQdelemailmodel", "/DelEmailModel.asp");

@@ -65,7 +65,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
 }
 
 [[noreturn]] void signIn(runtime::PageContext& ctx) {
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
+  if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::string account = vb::trim(ctx.request["username"].toText());
   const std::string password = ctx.request["password"].toText();
   const std::optional<db::Row> row = customerRow(ctx, account);

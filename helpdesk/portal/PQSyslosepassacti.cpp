@@ -82,7 +82,7 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   runtime::PQuploadclassI_init(ctx);
   runtime::PQgetsysI_init(ctx);
   // Another site's post mails nobody and changes nothing.
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
+  if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteReset, "losepassword.asp");
   ctx.session.set("islongin", "false");
 
   const std::string name = ctx.request.form()["username"].toText();

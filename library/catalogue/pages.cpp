@@ -6,7 +6,7 @@
 namespace lumora::library::catalogue {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
-  pages.add<PQBookbooklist>("QuellinSystemOne.PQBookbooklist", "/book/Book_List.asp");
+  pages.add<PQBookbooklist>("QuellinSystemOne.PQBookbooklist", "/book/Book_List.asp", runtime::PageKind::View);
   pages.add<PQBoobooksearcond>("QuellinSystemOne.PQBoobooksearcond", "/book/BOOK_SearCondition.asp");
   pages.add<PQBookbookinfor>("QuellinSystemOne.PQBookbookinfor", "/book/Book_Infor.asp");
   pages.add<PQBoobookinfordo>("QuellinSystemOne.PQBoobookinfordo", "/book/BOOK_InforDo.asp");

@@ -13,7 +13,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQmessageinfordo>("QuellinSystemTwo.PQmessageinfordo", "/MessageInforDo.asp");
   pages.add<PQmessageinfodis>("QuellinSystemTwo.PQmessageinfodis", "/MessageInfoDis.asp");
   pages.add<PQmessageattach>("QuellinSystemTwo.PQmessageattach", "/MessageAttach.asp");
-  pages.add<PQmessagelist>("QuellinSystemTwo.PQmessagelist", "/messagelist.asp");
+  pages.add<PQmessagelist>("QuellinSystemTwo.PQmessagelist", "/messagelist.asp", runtime::PageKind::View);
   pages.add<PQmulmessagedel>("QuellinSystemTwo.PQmulmessagedel", "/MulMessageDel.asp");
   pages.add<PQmodelselect>("QuellinSystemTwo.PQmodelselect", "/ModelSelect.asp");
   registerFileRules(pages);

@@ -6,8 +6,8 @@
 namespace lumora::messaging::mailboxes {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
-  pages.add<PQzqemailcaogao>("QuellinSystemThree.PQzqemailcaogao", "/ZQ_EmailCaoGao.asp");
-  pages.add<PQzqemailsendlist>("QuellinSystemThree.PQzqemailsendlist", "/ZQ_EmailSendList.asp");
+  pages.add<PQzqemailcaogao>("QuellinSystemThree.PQzqemailcaogao", "/ZQ_EmailCaoGao.asp", runtime::PageKind::View);
+  pages.add<PQzqemailsendlist>("QuellinSystemThree.PQzqemailsendlist", "/ZQ_EmailSendList.asp", runtime::PageKind::View);
   pages.add<PQpepoleselect>("QuellinSystemThree.PQpepoleselect", "/PepoleSelect.asp");
 }
 

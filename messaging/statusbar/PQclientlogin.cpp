@@ -16,7 +16,7 @@ void PQclientlogin::I_init(runtime::PageContext& ctx) {
   runtime::PQSysdbconn2I_init(ctx, "PQclientlogin.I_init");
   // Another site's request gets no page that would post on to the login
   // check from here.
-  if (runtime::isFromOtherSite(ctx.request)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
+  if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::optional<NotifierAccount> account = checkNotifierAccount(ctx);
   // Refused: the post carries no token and the login check says why.
   const std::string token = account ? runtime::issueLoginToken(ctx, account->account) : std::string();

@@ -10,7 +10,7 @@
 namespace lumora::messaging::statusbar {
 
 std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
-  if (runtime::isFromOtherSite(ctx.request)) return std::nullopt;
+  if (runtime::isFromOtherSite(ctx)) return std::nullopt;
   const std::string name = ctx.request["UserName"].toText();
   const std::string password = ctx.request["PassWord"].toText();
   // The unique index on the name gives one row at most.

@@ -7,9 +7,9 @@ namespace lumora::messaging::statusbar {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQbottom>("QuellinSystemOne.PQbottom", "/bottom.asp");
-  pages.add<PQclientlogin>("QuellinSystemOne.PQclientlogin", "/ClientLogin.asp");
-  pages.add<PQcilentconnectio>("QuellinSystemOne.PQcilentconnectio", "/CilentConnection.asp");
-  pages.add<PQcilentmonitor>("QuellinSystemOne.PQcilentmonitor", "/CilentMonitor.asp");
+  pages.add<PQclientlogin>("QuellinSystemOne.PQclientlogin", "/ClientLogin.asp", runtime::PageKind::SignIn);
+  pages.add<PQcilentconnectio>("QuellinSystemOne.PQcilentconnectio", "/CilentConnection.asp", runtime::PageKind::SignIn);
+  pages.add<PQcilentmonitor>("QuellinSystemOne.PQcilentmonitor", "/CilentMonitor.asp", runtime::PageKind::SignIn);
 }
 
 }  // namespace lumora::messaging::statusbar

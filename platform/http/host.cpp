@@ -36,6 +36,7 @@
 #include <unordered_set>
 
 #include "platform/http/http_util.h"
+#include "platform/http/origin.h"
 
 namespace lumora::http {
 namespace asio = boost::asio;
@@ -91,6 +92,9 @@ bool isSubresourceDest(std::string_view dest) {
     if (iequals(dest, d)) return true;
   return false;
 }
+
+// The answer to a post from another origin's page.
+constexpr std::string_view kOtherOriginRefused = "对不起,请在本系统的页面中提交!";
 
 // A script page loaded by <script src> of one of this site's pages.
 bool isOwnScriptLoad(std::string_view dest, std::string_view site, bool servesScript) {
@@ -248,6 +252,11 @@ struct PageJob {
   std::shared_ptr<Session> session;
   bh::request<bh::string_body> req;
   bool newSession = false;
+  // The visitor session of a request from another origin: never held and
+  // its id never sent. A top-level navigation's Set-Cookie is stored even
+  // when the request went without the Strict cookie, and would sign the
+  // browser out of every window.
+  bool detached = false;
   // Work that is no page (the upload guard's check): runs outside the
   // session's lane, which only pages keep.
   std::function<void()> task;
@@ -887,15 +896,20 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (isSubresourceDest(req["Sec-Fetch-Dest"]) && !host.pages.servesMedia(path) &&
         !isOwnScriptLoad(req["Sec-Fetch-Dest"], req["Sec-Fetch-Site"], host.pages.servesScript(path)))
       return sendSimple(403, "403 Forbidden");
-    std::string_view sid;
-    const auto cookies = req.equal_range(bh::field::cookie);
-    for (auto f = cookies.first; f != cookies.second && sid.empty(); ++f)
-      sid = cookieValue(f->value(), host.opt.cookieName);
+    // A page of another origin may send the browser here with the session
+    // cookie (another port, a sibling host name): its posts are refused
+    // before any page runs, but for the sign-in pages, which answer them
+    // with their own boxes; its GETs run as if no one were signed in, since
+    // some pages change data on a plain GET.
+    const bool own = isOwnOrigin(req);
+    const bool reads = req.method() == bh::verb::get || req.method() == bh::verb::head;
+    if (!own && !reads && !host.pages.answersOtherOrigins(path)) return sendSimple(403, kOtherOriginRefused);
     PageJob job;
-    job.session = host.store.find(sid);
+    if (own) job.session = sessionOf(req);
     if (!job.session) {
       job.session = host.store.visitor();
       job.newSession = true;
+      job.detached = !own;
     }
     job.conn = shared_from_this();
     job.req = std::move(req);
@@ -953,7 +967,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // wake-up.
   void checkUpload(bh::request<bh::string_body> req, fs::path file, std::string storedName) {
     PageJob job;
-    job.session = sessionOf(req);
+    // Another origin's request fetches as no one's.
+    if (isOwnOrigin(req)) job.session = sessionOf(req);
     job.task = [self = shared_from_this(), session = job.session, req = std::move(req), file = std::move(file),
                 storedName = std::move(storedName)]() mutable {
       bool allowed = false;
@@ -1030,6 +1045,12 @@ struct Conn : std::enable_shared_from_this<Conn> {
       extra += "Content-Range: bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
                std::to_string(size) + "\r\n";
     sendHead(range ? 206 : 200, extra, length);
+  }
+
+  bool isOwnOrigin(const bh::request<bh::string_body>& req) const {
+    const std::string_view sentHost = req[bh::field::host];
+    return http::isOwnOrigin(req["Sec-Fetch-Site"], req[bh::field::origin],
+                             sentHost.empty() ? std::string_view(host.opt.address) : sentHost, host.opt.siteURL);
   }
 
   // The session a request names, if the store holds it; never a new one.
@@ -1579,6 +1600,7 @@ class StreamSink final : public ResponseSink {
 // to send, or "".
 std::string HostCore::settleSession(PageJob& job) {
   Session& session = *job.session;
+  if (job.detached) return {};
   if (session.abandoned()) {
     if (!job.newSession) store.remove(session.sessionId());
     return {};

@@ -50,6 +50,10 @@ struct HostOptions {
   // memory goes back to the system: caches the storm grew can shrink here.
   std::function<void()> afterStorm;
   std::string cookieName = "LumoraSession";
+  // The site's address as the public reaches it ("https://oa.example.com/"):
+  // a request whose Origin is its origin is the site's own, as is one of
+  // the Host it was sent to (http::isOwnOrigin). Empty: the Host alone.
+  std::string siteURL;
   // A path prefix the site also answers under ("/quellin/": the page or
   // file at /quellin/x is the one at /x), matched in any letter case; empty
   // for none.
@@ -104,6 +108,10 @@ class PageHandler {
   // Whether the page answers script for <script src> of this site's own
   // pages (the guard lets such a load through from the same origin only).
   virtual bool servesScript(std::string_view path) const { return false; }
+  // Whether the page signs in or files a reset and answers another
+  // origin's post with its own refusal; every other page's is refused
+  // before it runs.
+  virtual bool answersOtherOrigins(std::string_view path) const { return false; }
   // Runs the page; never throws (the runner reports failures itself).
   virtual void run(Request& request, Response& response, Session& session) = 0;
 };

@@ -9,6 +9,8 @@ namespace lumora::runtime::access {
 namespace {
 
 constexpr std::string_view kSignInFirst = "对不起，请首先登录系统。";
+// Where a customer's link from elsewhere goes on to: where the sign-in lands.
+constexpr std::string_view kPortalHome = "customerhome/first.htm";
 
 }  // namespace
 
@@ -22,6 +24,7 @@ std::string currentCustomer(PageContext& ctx) {
 
 void requireCustomer(PageContext& ctx, std::string_view toRoot) {
   if (!currentCustomer(ctx).empty()) return;
+  if (isLinkFromElsewhere(ctx)) sendOnFromSite(ctx, kPortalHome);
   messageBoxURL(ctx, folderDepth(toRoot), kSignInFirst, "customerhome/systemfile/login.asp", {.page = "messageboxurl.asp"});
 }
 

@@ -27,7 +27,8 @@ inline constexpr std::string_view kCustomerSignInKey = kCustomerSignIns.sessionK
 std::string currentCustomer(PageContext& ctx);
 
 // Ends the page with the portal's sign-in box when no customer is signed
-// in. `toRoot` leads from the page's folder to the site root ("" for a page
+// in (a link followed from elsewhere goes on to the portal's home first:
+// frame::sendOnFromSite). `toRoot` leads from the page's folder to the site root ("" for a page
 // of the root, "../" for one a folder down), where the box lives.
 void requireCustomer(PageContext& ctx, std::string_view toRoot);
 

@@ -23,6 +23,14 @@ enum class PageKind {
   Document,  // an ordinary page
   Media,     // streams a picture or media: may be loaded by <img>/<video>
   Script,    // answers script: may be loaded by <script src> of this site's pages
+  // A sign-in or reset page: another origin's post reaches it (without the
+  // session), and it answers with its own refusal box; every other page's
+  // is refused by the host before it runs.
+  SignIn,
+  // A list or view that changes nothing on a GET: a link to it followed
+  // from another site is followed again from the site itself, which the
+  // session cookie then accompanies.
+  View,
 };
 
 // What one kind of record says of a stored file (a name under the upload

@@ -83,6 +83,11 @@ bool Dispatcher::servesScript(std::string_view path) const {
   return e && e->kind == PageKind::Script;
 }
 
+bool Dispatcher::answersOtherOrigins(std::string_view path) const {
+  const auto* e = pages_.byAddress(path);
+  return e && e->kind == PageKind::SignIn;
+}
+
 void Dispatcher::run(Request& request, Response& response, Session& session) {
   const auto* e = pages_.byAddress(request.path());
   if (!e) {

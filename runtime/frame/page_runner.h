@@ -25,6 +25,7 @@ class Dispatcher final : public http::PageHandler {
   bool isPage(std::string_view path) const override;
   bool servesMedia(std::string_view path) const override;
   bool servesScript(std::string_view path) const override;
+  bool answersOtherOrigins(std::string_view path) const override;
   void run(Request& request, Response& response, Session& session) override;
 
  private:

@@ -1,10 +1,56 @@
 // The start-ups of the connection, settings and customisation includes.
 #include "runtime/frame/startup.h"
 
+#include "platform/http/origin.h"
+#include "runtime/frame/page_registry.h"
+#include "runtime/text/html.h"
+
 namespace lumora::runtime::frame {
 namespace {
 thread_local StartupProbe* tStartupProbe = nullptr;
+
+// "../" once for each folder the page's address lies below the site root.
+std::string toSiteRoot(std::string_view path) {
+  std::string up;
+  for (std::size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/') up += "../";
+  return up;
+}
+
+bool changesNothingOnGet(const PageContext& ctx) {
+  const PageRegistry::Entry* e = ctx.env.pages ? ctx.env.pages->byAddress(ctx.request.path()) : nullptr;
+  return e && e->kind == PageKind::View;
+}
+
 }  // namespace
+
+bool isLinkFromElsewhere(const PageContext& ctx) {
+  const Request& r = ctx.request;
+  return iequals(r.method(), "GET") && iequals(r.header("Sec-Fetch-Mode"), "navigate") &&
+         iequals(r.header("Sec-Fetch-Dest"), "document") && !http::isOwnOrigin(r, ctx.env.settings.siteURL);
+}
+
+void sendOnFromSite(PageContext& ctx, std::string_view home) {
+  std::string address;
+  if (changesNothingOnGet(ctx)) {
+    // The page's own name (it is one the table holds) and the query as
+    // the browser sent it, from the page's folder.
+    const std::string_view path = ctx.request.path();
+    address = std::string(path.substr(path.rfind('/') + 1));
+    const std::string query = ctx.request.serverVariable("QUERY_STRING");
+    if (!query.empty()) address += "?" + query;
+  } else {
+    address = toSiteRoot(ctx.request.path()) + std::string(home);
+  }
+  auto& out = ctx.response;
+  out.write("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+  out.write("<title>" + html::text(kDefaultSysName) + "</title>\r\n");
+  // Replaced, so that going back leads to the page the link was on.
+  out.write("<script language=\"javascript\">\r\nlocation.replace(\"" + js::str(address) + "\");\r\n</script>\r\n");
+  out.write("</head>\r\n<body>\r\n<p align=\"center\"><a href=\"" + html::attr(address) + "\">进入系统</a></p>\r\n");
+  out.write("</body>\r\n</html>\r\n");
+  endPage();
+}
 
 StartupProbe* setStartupProbe(StartupProbe* probe) {
   StartupProbe* before = tStartupProbe;
@@ -50,6 +96,7 @@ void dbconnSteps(PageContext& ctx, std::string_view name) {
   const bool ok = isStaffSignedIn(ctx);
   if (tStartupProbe) tStartupProbe->sessionChecked(name, ok, kEntryPageScript);
   if (!ok) {
+    if (isLinkFromElsewhere(ctx)) sendOnFromSite(ctx, "main.asp");
     ctx.response.write(kEntryPageScript);
     endPage();
   }

@@ -33,9 +33,23 @@ class StartupProbe {
 // Sets this thread's probe (nullptr: none) and returns the one before.
 StartupProbe* setStartupProbe(StartupProbe* probe);
 
+// Whether the request is a top-level navigation from another origin's page
+// (a link followed from elsewhere). Such a request comes without the
+// session cookie, or the host holds its session back; a request from the
+// site's own page carries it.
+bool isLinkFromElsewhere(const PageContext& ctx);
+// Ends the page with one that sends the window on from the site itself,
+// so that the next request carries the session: to the address asked when
+// the page table marks the page as changing nothing on a GET
+// (PageKind::View), else to `home`, an address from the site root
+// ("main.asp"). Only that request, if it finds no session, bounces to the
+// sign-in, so following a link never signs anyone out.
+[[noreturn]] void sendOnFromSite(PageContext& ctx, std::string_view home);
+
 // Time limits, session check (islongin must be exactly "true" under the
 // account's current sign-in, else the entry-page script and the end of the
-// page), page connection.
+// page; for a link followed from elsewhere, sendOnFromSite to the desk),
+// page connection.
 void PQdbconnI_init(PageContext& ctx, std::string_view name = "PQdbconnI_init");
 // The steps of PQdbconnI_init without its error handler, for the include
 // page that runs them as its own statements.

@@ -159,6 +159,27 @@ saved=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -b "$a" \
   --data-urlencode "Telphone=010-5550123" --data-urlencode "Email=" --data-urlencode "Zip=" \
   "$lb/MyInforDo.asp")
 [[ "$saved" == "302 "*/MessageBoxURL.asp* ]] || fail "own information was not saved ($saved)"
+# A browser's form names its origin, which over TLS on this port carries
+# the port: the balancer passes the Host with it, so the hosts take the form
+# as their own, also where the browser reached the site by a name that
+# LUMORA_SITE_URL does not give, and refuse one from another origin before
+# any page runs.
+form_from() {  # origin [curl arguments] -> the answer's status
+  local origin=$1
+  shift
+  # The cookies by hand: curl would match the jar against the Host given.
+  curl -s -o /dev/null -w '%{http_code}' -H "Cookie: $(jar_cookies "$a")" -H "Origin: $origin" "$@" \
+    --data-urlencode "TureName=管理员二" \
+    --data-urlencode "UserPassWord=" --data-urlencode "UserPassWordOK=" --data-urlencode "Telphone=010-5550123" \
+    "$lb/MyInforDo.asp"
+}
+[ "$(form_from "$lb")" = 302 ] || fail "a form of the site's own origin ($lb) was not taken"
+by_name="${lb/127.0.0.1/localhost}"
+[ "$(form_from "$by_name" -H "Host: ${by_name#*://}")" = 302 ] ||
+  fail "a form of the site reached as ${by_name#*://} was not taken: the balancer did not pass the Host with its port"
+for elsewhere in "${lb%:*}:1" "https://evil.test" null; do
+  [ "$(form_from "$elsewhere")" = 403 ] || fail "a form of $elsewhere was not refused"
+done
 curl -s -b "$b" "$lb/MyInfor.asp" >"$tmp/mine"
 grep -q '010-5550123' "$tmp/mine" ||
   fail "host 2 does not show what host 1 saved (b on host $(host_of "$b")): $(head -c 400 "$tmp/mine")"

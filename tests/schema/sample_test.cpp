@@ -527,8 +527,8 @@ TEST_F(Sample, EveryPageRunsOnIt) {
   };
   int requested = 0;
   for (const auto* page : testkit::allPages().all()) {
-    if (page->address.empty() || page->kind != runtime::PageKind::Document ||
-        includes.count(page->address))
+    if (page->address.empty() || page->kind == runtime::PageKind::Media ||
+        page->kind == runtime::PageKind::Script || includes.count(page->address))
       continue;
     SCOPED_TRACE(page->address);
     signIn("sa");  // again: one of the pages is the logout

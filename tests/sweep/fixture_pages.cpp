@@ -102,6 +102,17 @@ class PQsweepwide final : public runtime::Page {
   }
 };
 
+// A list the page table says changes nothing on a GET, which stamps a row
+// when asked with a key.
+class PQsweepview final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQdbconnI_init(ctx);
+    if (ctx.request["seen"].toText().empty()) return;
+    ctx.db().execute("UPDATE ZQ_UserInfor SET UserRemark = ? WHERE UserName = ?", {"seen", ctx.session.get("UserName")});
+  }
+};
+
 // Reads keys from every source, encodes what it writes back and stores an
 // upload where uploads belong.
 class PQsweepclean final : public runtime::Page {
@@ -139,6 +150,7 @@ const runtime::PageRegistry& fixturePages() {
     r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
     r.add<PQsweepasset>("QuellinSystemOne.PQsweepasset", "/sweep/asset.asp");
     r.add<PQsweepwide>("QuellinSystemOne.PQsweepwide", "/sweep/wide.asp");
+    r.add<PQsweepview>("QuellinSystemOne.PQsweepview", "/sweep/view.asp", runtime::PageKind::View);
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     return r;
   }();

@@ -108,6 +108,8 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
       {"QuellinSystemOne.PQsweepearly",
        "without a session, GET, every key = \"1\": the session check of PQdbconnI_init answered a"
        " request without a session with more than its entry script"},
+      {"QuellinSystemOne.PQsweepview",
+       "GET, every key = \"1\": wrote to the database on a GET, which the page table says changes nothing"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.page);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/db/statement_count.h"
 #include "platform/http/server_objects.h"
 #include "runtime/frame/startup.h"
 
@@ -183,6 +184,7 @@ struct PageSweep::Run {
   std::optional<std::string> escaped;  // an exception that left the runner
   std::vector<Probe::Check> checks;
   Keys keys;
+  long long writes = 0;  // statements that may have changed data
 };
 
 void PageSweep::SetUp() {
@@ -264,6 +266,7 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
   ++report.runs;
   {
     Probe probe;
+    const long long writesBefore = db::writesOnThisThread();
     try {
       if (method == Method::Get)
         run.reply = get(page.address, query);
@@ -276,6 +279,7 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
     } catch (...) {
       run.escaped = "an exception that is no std::exception";
     }
+    run.writes = db::writesOnThisThread() - writesBefore;
     run.checks = std::move(probe.checks);
     run.keys = std::move(probe.keys);
   }
@@ -311,6 +315,11 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
       found("a javascript: address from the request made a link or location: ..." +
             around(r.body, *at) + "...");
   }
+  // A link to such a page, followed from another site, is followed again
+  // from the site with the session.
+  if (page.kind == runtime::PageKind::View && method == Method::Get && run.writes > 0)
+    found("wrote to the database on a GET, which the page table says changes nothing (" +
+          std::to_string(run.writes) + " statements)");
   if (who == Identity::None) {
     for (const auto& c : run.checks) {
       if (c.signedIn) continue;

@@ -94,7 +94,8 @@ TEST_F(LosePassword, EmptyRemarkIsStoredAndTheSessionIsSignedOut) {
 }
 
 // A page elsewhere can make a visitor's browser post here; such a post files
-// nothing and leaves the session as it was. A same-site form still files.
+// nothing and leaves the session as it was. A page on another port of the
+// host or a sibling name is elsewhere too; only the site's own form files.
 TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
   const std::string otherSite = "MessageBoxURL.asp?msg=" + urlEncode("对不起,请在本系统的找回密码页面提交!") +
                                 "&url=losepassword.asp";
@@ -109,8 +110,10 @@ TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
   };
   const std::vector<std::pair<std::string, std::string>> fromElsewhere[] = {
       {{"Sec-Fetch-Site", "cross-site"}},
+      {{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://oa.lumora.test:8081"}, {"Host", "oa.lumora.test"}},
       {{"Origin", "null"}},
-      {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}}};
+      {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}},
+      {{"Origin", "http://mail.lumora.test"}, {"Host", "oa.lumora.test"}}};
   for (const auto& headers : fromElsewhere) {
     signIn("boss");
     EXPECT_EQ(askWith(headers).location, otherSite);

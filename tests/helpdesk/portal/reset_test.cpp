@@ -201,7 +201,11 @@ TEST_F(PortalReset, AnotherSitesRequestMailsNothingAndTakesNoMail) {
   const std::string otherSite = "MessageBoxURL.asp?msg=" + urlEncode("对不起,请在本系统的找回密码页面提交!") +
                                 "&url=losepassword.asp";
   const std::vector<std::pair<std::string, std::string>> fromElsewhere[] = {
-      {{"Sec-Fetch-Site", "cross-site"}}, {{"Origin", "null"}}, {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}}};
+      {{"Sec-Fetch-Site", "cross-site"}},
+      {{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://oa.lumora.test:8081"}, {"Host", "oa.lumora.test"}},
+      {{"Origin", "null"}},
+      {{"Origin", "http://evil.test"}, {"Host", "oa.lumora.test"}},
+      {{"Origin", "http://oa.lumora.test:8081"}, {"Host", "oa.lumora.test"}}};
   for (const auto& headers : fromElsewhere) {
     session().set("islongin", "true");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ask("kehu01", "10.0.0.1", headers).location, otherSite);

@@ -50,6 +50,7 @@ class FakePages final : public PageHandler {
   }
   bool servesMedia(std::string_view path) const override { return iequals(path, "/showPhoto.asp"); }
   bool servesScript(std::string_view path) const override { return iequals(path, "/lib.asp"); }
+  bool answersOtherOrigins(std::string_view path) const override { return iequals(path, "/login.asp"); }
 
   void run(Request& req, Response& resp, Session& session) override {
     const std::string path = toLowerAscii(req.path());
@@ -397,6 +398,48 @@ TEST_P(Host, LoginIssuesANewIdWithTheKeysAndAbandonForgets) {
 
   c.get("/abandon.asp", "Cookie: LumoraSession=" + newId + "\r\n");
   EXPECT_EQ(c.get("/echo.asp", "Cookie: LumoraSession=" + newId + "\r\n").body, "name= n=1 user=");
+}
+
+// A page of another origin (another port, a sibling name) sends the session
+// cookie along: its posts are refused before the page runs, but for the
+// sign-in pages; what runs, runs in a session of its own that is neither
+// held nor sent, even when the page signs it in.
+TEST_P(Host, RequestsFromAnotherOriginRunWithoutTheSession) {
+  Client c = client();
+  const std::string id = cookieOf(c.get("/login.asp"));
+  ASSERT_FALSE(id.empty());
+  const std::string cookie = "Cookie: LumoraSession=" + id + "\r\n";
+  const std::size_t held = store_.size();
+  const auto post = [&](const std::string& path, const std::string& extra) {
+    c.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + extra +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 6\r\n\r\nname=x");
+    return c.read();
+  };
+  for (const std::string from : {"Sec-Fetch-Site: same-site\r\n", "Sec-Fetch-Site: cross-site\r\n",
+                                 "Origin: http://127.0.0.1:9090\r\n", "Origin: null\r\n"}) {
+    SCOPED_TRACE(from);
+    const Reply refused = post("/echo.asp", from);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body, "对不起,请在本系统的页面中提交!");
+    EXPECT_TRUE(refused.all("Set-Cookie").empty());
+    const Reply signIn = post("/login.asp", from);
+    EXPECT_EQ(signIn.body, "ok") << "the sign-in page answers for itself";
+    EXPECT_TRUE(signIn.all("Set-Cookie").empty()) << "its session is neither held nor sent";
+    const Reply read = c.get("/echo.asp", cookie + from);
+    EXPECT_EQ(read.body, "name= n=1 user=") << "a GET runs without the session";
+    EXPECT_TRUE(read.all("Set-Cookie").empty());
+    EXPECT_EQ(c.get("/file/report.doc", cookie + from).status, 404) << "the guard sees no session";
+  }
+  EXPECT_EQ(store_.size(), held);
+  // From the site itself, and from a client that says nothing of where it
+  // is (the notifier, a script), the session is there as before.
+  int n = 0;
+  for (const std::string own : {"Sec-Fetch-Site: same-origin\r\n", "Sec-Fetch-Site: none\r\n",
+                                "Origin: http://127.0.0.1\r\n", ""}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(post("/echo.asp", own).body, "name=x n=" + std::to_string(++n) + " user=sa");
+  }
+  EXPECT_EQ(c.get("/file/report.doc", cookie + "Sec-Fetch-Site: same-origin\r\n").body, "doc");
 }
 
 TEST_P(Host, OneSessionRunsOneAtATimeWithoutHoldingWorkers) {

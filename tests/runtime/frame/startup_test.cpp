@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/frame/page_registry.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/frame/startup.h"
 #include "testkit/page_test.h"
 #include "tests/support/scripted_page.h"
@@ -78,6 +79,91 @@ TEST_F(Startup, SignedOutVisitorGetsOnlyTheEntryPageScript) {
     EXPECT_EQ(r.body, " <script language=javascript>\r\n\t\ttop.location.href =\"default.htm\"\r\n\t</script>\r\n\t");
     EXPECT_TRUE(r.logLines.empty());
   }
+}
+
+// A link followed from another origin's page comes without the session
+// cookie: the answer sends the window on from the site, whose next request
+// carries it, to the desk, or to the address itself where the page table
+// says the page changes nothing on a GET. Anything else gets the entry
+// script as before.
+TEST_F(Startup, ALinkFromElsewhereIsSentOnFromTheSite) {
+  const auto body = [](runtime::PageContext& ctx) {
+    runtime::PQdbconnI_init(ctx);
+    ctx.response.write("[signed in]");
+  };
+  const auto customerBody = [](runtime::PageContext& ctx) {
+    runtime::requireCustomer(ctx, "../");
+    ctx.response.write("[customer]");
+  };
+  const auto scripted = [](testsupport::PageBody b) {
+    return [b] { return std::make_unique<testsupport::ScriptedPage>(b); };
+  };
+  pages_.add("QuellinSystemOne.PQbooklist", "/book/list.asp", scripted(body), runtime::PageKind::View);
+  pages_.add("QuellinSystemOne.PQbookedit", "/book/edit.asp", scripted(body));
+  pages_.add("QuellinSystemOne.PQcustform", "/HelpDesk/form.asp", scripted(customerBody));
+  pages_.add("QuellinSystemOne.PQcustlist", "/HelpDesk/list.asp", scripted(customerBody), runtime::PageKind::View);
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  const Headers link = {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}};
+  const auto with = [&](std::string site, std::string mode, std::string dest) {
+    return Headers{{"Sec-Fetch-Site", site}, {"Sec-Fetch-Mode", mode}, {"Sec-Fetch-Dest", dest}};
+  };
+  const std::string kEntry(runtime::kEntryPageScript);
+  const std::string kCustomerBox =
+      "../messageboxurl.asp?msg=" + urlEncode("对不起，请首先登录系统。") + "&url=customerhome/systemfile/login.asp";
+  struct Case {
+    const char* name;
+    std::string method, path, query;
+    Headers headers;
+    std::string sentTo;    // the address the page between sends the window to; "" for none
+    std::string body;      // else the answer's body, or
+    std::string location;  // its redirect
+  };
+  const Case cases[] = {
+      {"Link", "GET", "/conn.asp", "", link, "main.asp"},
+      {"LinkFromAnotherPort", "GET", "/conn.asp", "", with("same-site", "navigate", "document"), "main.asp"},
+      {"LinkBelowTheRoot", "GET", "/book/edit.asp", "a=1", link, "../main.asp"},
+      {"LinkToAList", "GET", "/book/list.asp", "a=1&b=%3C%2Fscript%3E", link,
+       "list.asp?a=1\\x26b=%3C%2Fscript%3E"},
+      {"LinkToAListInOtherLetterCase", "GET", "/BOOK/List.ASP", "", link, "List.ASP"},
+      {"CustomerLink", "GET", "/HelpDesk/form.asp", "", link, "../customerhome/first.htm"},
+      {"CustomerLinkToAList", "GET", "/HelpDesk/list.asp", "n=2", link, "list.asp?n=2"},
+      {"OwnLink", "GET", "/conn.asp", "", with("same-origin", "navigate", "document"), "", kEntry},
+      {"Typed", "GET", "/conn.asp", "", with("none", "navigate", "document"), "", kEntry},
+      {"FramedElsewhere", "GET", "/conn.asp", "", with("cross-site", "navigate", "iframe"), "", kEntry},
+      {"Fetched", "GET", "/conn.asp", "", with("cross-site", "no-cors", "empty"), "", kEntry},
+      {"Posted", "POST", "/conn.asp", "", link, "", kEntry},
+      {"WithoutFetchMetadata", "GET", "/conn.asp", "", {{"Origin", "http://evil.test"}}, "", kEntry},
+      {"CustomerOwnLink", "GET", "/HelpDesk/form.asp", "", with("same-origin", "navigate", "document"), "", "",
+       kCustomerBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    newSession();
+    Request::Init init;
+    init.method = c.method;
+    init.path = c.path;
+    init.rawQuery = c.query;
+    init.headers = c.headers;
+    const auto r = send(init);
+    if (!c.sentTo.empty()) {
+      EXPECT_THAT(r.body, HasSubstr("location.replace(\"" + c.sentTo + "\");"));
+      EXPECT_THAT(r.body, ::testing::Not(HasSubstr("[signed in]")));
+      EXPECT_THAT(r.body, ::testing::Not(HasSubstr("top.location")));
+      EXPECT_FALSE(r.location);
+    } else if (!c.location.empty()) {
+      EXPECT_EQ(r.location.value_or(""), c.location);
+    } else {
+      EXPECT_EQ(r.body, c.body);
+    }
+    EXPECT_TRUE(r.logLines.empty());
+  }
+  // Signed in (from the site's own page, which the host lets the session
+  // through for), the page runs.
+  signIn("user1");
+  Request::Init init;
+  init.path = "/book/list.asp";
+  init.headers = link;
+  EXPECT_EQ(send(init).body, "[signed in]");
 }
 
 TEST_F(Startup, FirstPageFillsTheCacheLaterPagesUseIt) {
