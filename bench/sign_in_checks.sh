@@ -94,19 +94,6 @@ for name in before after; do
   echo "$name: statements a view of $PAGE, steady state: $(printf '%s\n' "${counts[@]}" | sort -n | uniq -c | awk '{printf "%s%s x %s", sep, $2, $1; sep=", "}')"
 done
 
-ticks() {
-  local sum=0 p
-  for p in "$@"; do
-    [ -r "/proc/$p/stat" ] || continue
-    sum=$((sum + $(sed 's/^.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
-  done
-  echo "$sum"
-}
-pg_pids() {
-  local master
-  master=$(head -1 "$(cat "$PG_DIR/datadir")/postmaster.pid")
-  echo "$master $(pgrep -P "$master" | tr '\n' ' ')"
-}
 HZ=$(getconf CLK_TCK)
 walk() {
   local out
