@@ -147,7 +147,7 @@ std::optional<std::string> RecentValues::get(SharedValues& values, std::string_v
     since = stamps_;
   }
   std::optional<std::string> value = values.get(name);
-  keep(std::move(key), value, now, since, lifetime);
+  keep(std::move(key), value, now, since, lifetime, IfAbsent::Add);
   return value;
 }
 
@@ -160,20 +160,21 @@ std::optional<std::string> RecentValues::read(SharedValues& values, std::string_
     since = stamps_;
   }
   std::optional<std::string> value = values.get(name);
-  keep(foldedName(name), value, now, since, lifetime);
+  keep(foldedName(name), value, now, since, lifetime, IfAbsent::Skip);
   return value;
 }
 
 void RecentValues::set(SharedValues& values, std::string_view name, std::string_view value, double now,
                        double lifetime) {
   values.set(name, value);
-  if (lifetime > 0) keep(foldedName(name), std::string(value), now, std::nullopt, lifetime);
+  if (lifetime > 0) keep(foldedName(name), std::string(value), now, std::nullopt, lifetime, IfAbsent::Add);
 }
 
 void RecentValues::keep(std::string key, std::optional<std::string> value, double at,
-                        std::optional<std::uint64_t> since, double lifetime) {
+                        std::optional<std::uint64_t> since, double lifetime, IfAbsent absent) {
   std::lock_guard lock(m_);
   const auto it = kept_.find(key);
+  if (it == kept_.end() && absent == IfAbsent::Skip) return;
   // A read that began before a write of this host, or before a read kept
   // since, may hold the older value: it never replaces theirs.
   if (it != kept_.end() && since && it->second.stamp > *since) return;

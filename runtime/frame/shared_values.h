@@ -90,7 +90,9 @@ class RecentValues {
   // name's value, from memory when this host read or wrote it less than
   // lifetime seconds before now (lifetime 0: always read).
   std::optional<std::string> get(SharedValues& values, std::string_view name, double now, double lifetime);
-  // name's value read afresh, kept for the gets that follow.
+  // name's value read afresh; it replaces what this host keeps of the
+  // name, and adds nothing when it keeps none (names a sign-in is asked
+  // for are the sender's choice).
   std::optional<std::string> read(SharedValues& values, std::string_view name, double now, double lifetime);
   // Writes the value and keeps it; call it outside a transaction, since a
   // value kept from one that rolls back would stand for the lifetime.
@@ -102,11 +104,12 @@ class RecentValues {
     double at;              // when its reading began
     std::uint64_t stamp;    // the order in which it was kept
   };
+  enum class IfAbsent { Add, Skip };
   // Keeps a value whose reading began at `at`, when the stamp was `since`,
   // unless a write or a later read was kept meanwhile; a write (no since)
   // is always kept.
   void keep(std::string key, std::optional<std::string> value, double at, std::optional<std::uint64_t> since,
-            double lifetime);
+            double lifetime, IfAbsent absent);
 
   std::mutex m_;
   std::unordered_map<std::string, Kept> kept_;

@@ -180,6 +180,12 @@ TEST_P(AccountChangeCases, EndTheAccountsOpenSessionsAtTheirNextPage) {
   // Another host of the installation, on a database server only.
   auto phone = twoHosts ? signInTarget(second.get()) : nullptr;
   auto bystander = staff ? nullptr : customerSignedIn("guest", "Guest_1");
+  auto in = [&](Browser& b) { return staff ? stillIn(b) : customerStillIn(b); };
+  // A view on each host, which then keeps the account's generation.
+  ASSERT_TRUE(in(*desk));
+  if (phone) {
+    ASSERT_TRUE(in(*phone));
+  }
   if (c.before) c.before(*this);
 
   Actors actors{*admin, *colleague, *own};
@@ -187,7 +193,6 @@ TEST_P(AccountChangeCases, EndTheAccountsOpenSessionsAtTheirNextPage) {
   if (!c.says.empty()) {
     EXPECT_TRUE(says(answer, c.says)) << answer;
   }
-  auto in = [&](Browser& b) { return staff ? stillIn(b) : customerStillIn(b); };
   EXPECT_EQ(in(*desk), !c.ends) << "on the host of the change, at once";
   if (phone) {
     passCacheTime();

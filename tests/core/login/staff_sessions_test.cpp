@@ -125,6 +125,7 @@ TEST_F(StaffSessions, HostsOnOneDatabaseEndEachOthersSessions) {
   auto desk = signedIn("clerk", "Old_pw1");
   auto phone = signedIn("clerk", "Old_pw1", second.get());
   auto admin = signedIn("admin", "Admin_1");
+  ASSERT_TRUE(stillIn(*desk));  // the first host now keeps the generation
 
   EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
   EXPECT_TRUE(stillIn(*desk)) << "the first host has not read the change yet";
@@ -154,11 +155,13 @@ TEST_F(StaffSessions, ASignInSoonAfterAnotherHostsChangeHolds) {
   const auto second = secondHost();
   auto desk = signedIn("clerk", "Old_pw1");
   auto phone = signedIn("clerk", "Old_pw1", second.get());
+  ASSERT_TRUE(stillIn(*desk));  // the first host now keeps the generation
   EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
   auto laptop = signedIn("clerk", "New_pw2");
+  EXPECT_TRUE(stillIn(*laptop));
+  EXPECT_FALSE(stillIn(*desk)) << "the sign-in's reading serves the host";
   passCacheTime();
   EXPECT_TRUE(stillIn(*laptop));
-  EXPECT_FALSE(stillIn(*desk));
 }
 
 }  // namespace

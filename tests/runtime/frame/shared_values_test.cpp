@@ -244,7 +244,8 @@ TEST(RecentValuesTest, AReadBegunBeforeAWriteNeverHidesIt) {
 }
 
 // A sign-in reads afresh, whatever is kept, and what it read serves the
-// views after it.
+// views after it; a name nothing was kept for is not kept by it, since
+// the names a sign-in is asked for are the sender's.
 TEST(RecentValuesTest, AFreshReadReplacesWhatIsKept) {
   CountedValues values;
   RecentValues recent;
@@ -254,6 +255,9 @@ TEST(RecentValuesTest, AFreshReadReplacesWhatIsKept) {
   EXPECT_EQ(recent.read(values, "v", 10.2, 1), "g2");
   EXPECT_EQ(recent.get(values, "v", 10.3, 1), "g2");
   EXPECT_EQ(values.reads, 2);
+  EXPECT_EQ(recent.read(values, "unknown", 10.3, 1), std::nullopt);
+  EXPECT_EQ(recent.get(values, "unknown", 10.4, 1), std::nullopt);
+  EXPECT_EQ(values.reads, 4) << "read again: the fresh read kept nothing";
 }
 
 TEST(RecentValuesTest, ALifetimeOfNothingReadsEveryTime) {
