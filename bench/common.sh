@@ -142,6 +142,22 @@ pg_database() {
   chmod 600 "$WORK/$1/registry/registry"
 }
 
+# ticks PID...: CPU time (user and system, in clock ticks) of the processes.
+ticks() {
+  local sum=0 p
+  for p in "$@"; do
+    [ -r "/proc/$p/stat" ] || continue
+    sum=$((sum + $(sed 's/^.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
+  done
+  echo "$sum"
+}
+# The PostgreSQL server of start_pg: its first process and those it started.
+pg_pids() {
+  local master
+  master=$(head -1 "$(cat "$PG_DIR/datadir")/postmaster.pid")
+  echo "$master $(pgrep -P "$master" | tr '\n' ' ')"
+}
+
 # start_site NAME HOSTS [env...]: HOSTS hosts behind nginx (deploy/hosts.sh)
 # in $WORK/NAME on the server of start_pg, database NAME, the hosts with
 # the environment given and sa's password; sets LB (the balancer's address).

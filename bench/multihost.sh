@@ -83,21 +83,6 @@ walk() {
   echo "$(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") $(sed -n 's/^wrk-ticks //p' <<<"$out")"
 }
 median() { python3 -c 'import sys, statistics; print("%.0f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
-# ticks PID...: CPU time (user and system, in clock ticks) of the processes.
-ticks() {
-  local sum=0 p
-  for p in "$@"; do
-    [ -r "/proc/$p/stat" ] || continue
-    sum=$((sum + $(sed 's/^.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
-  done
-  echo "$sum"
-}
-# The bench's PostgreSQL server: its first process and those it started.
-pg_pids() {
-  local master
-  master=$(head -1 "$(cat "$PG_DIR/datadir")/postmaster.pid")
-  echo "$master $(pgrep -P "$master" | tr '\n' ' ')"
-}
 nginx_pids() {
   local master
   master=$(cat "$WORK/bench_$1/nginx/nginx.pid")

@@ -126,6 +126,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
   number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
+  number("LUMORA_SIGN_IN_CACHE_SECONDS", s.signInCacheSeconds);
 }
 
 // The address the links of mails name when LUMORA_SITE_URL names none:

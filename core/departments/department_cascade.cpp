@@ -1,11 +1,13 @@
 // The department cascade: the subtree is read first (a loop in ParentID is
-// not followed), then rows go in one transaction, files after the commit.
+// not followed), then rows go in one transaction; the removed accounts'
+// sessions end and the files go after the commit.
 #include "core/departments/department_cascade.h"
 
 #include <string>
 #include <vector>
 
 #include "runtime/access/rights.h"
+#include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/people/user_removal.h"
 
@@ -13,6 +15,7 @@ namespace lumora::core::departments {
 
 CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long department) {
   runtime::FreedUploads freed;
+  std::vector<std::string> removed;
   {
     auto tx = ctx.db().begin();
     if (ctx.db()
@@ -26,13 +29,15 @@ CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long departme
       for (const auto& row :
            ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ?", {key}))
         accounts.push_back(row["UserName"].toText());
-      for (const std::string& account : accounts) runtime::removeAccount(ctx, account, freed);
+      for (const std::string& account : accounts)
+        if (runtime::removeAccount(ctx, account, freed)) removed.push_back(account);
       ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE Department = ?", {key});
       runtime::forgetPositionRights(ctx);
       ctx.db().execute("DELETE FROM ZQ_Department WHERE DepartMentID = ?", {key});
     }
     tx.commit();
   }
+  for (const std::string& account : removed) runtime::endStaffSessions(ctx, account, runtime::OwnSession::Ends);
   runtime::deleteFreedUploads(ctx, freed);
   return CascadeResult::Deleted;
 }

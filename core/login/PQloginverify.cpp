@@ -81,15 +81,16 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
                          : runtime::verifyPassword(password, stored.toText());
 }
 
-// The password matched: the session becomes the account's, and the browser
-// goes to the main window.
-[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account) {
+// The password matched: the session becomes the account's under the
+// generation read before the account, and the browser goes to the main
+// window.
+[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, std::string_view generation) {
   ctx.session.set("UserName", account["UserName"]);
   ctx.session.set("DepartMentID", account["DepartMentID"]);
   ctx.session.set("TureName", account["TureName"]);
   ctx.session.set("OADuty", account["Duty"]);
   ctx.session.set("islongin", "true");
-  runtime::takeStaffSignIn(ctx);
+  runtime::takeSignIn(ctx, runtime::kStaffSignIns, generation);
   // A session is staff or customer, never both.
   runtime::dropCustomer(ctx);
   ctx.session.renewId();
@@ -118,6 +119,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   for (const char* key : kLoginKeys) ctx.session.set(key, "");
 
   const std::string name = ctx.request["UserName"].toText();
+  const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kStaffSignIns, name);
   const std::optional<db::Row> account = findActive(ctx, toLowerAscii(name));
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
@@ -129,7 +131,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
     return false;
   });
-  if (judged == runtime::Judged::Passes) signIn(ctx, *account);
+  if (judged == runtime::Judged::Passes) signIn(ctx, *account, generation);
   // One who must wait is told what a wrong password is told, whatever the
   // name: waiting tells nothing.
   if (judged == runtime::Judged::Waits || account || !accountKey.empty()) refuse(ctx, kWrongPassword);

@@ -70,7 +70,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   params.push_back(rs["UserName"]);
   if (ctx.db().execute(sql, params) == 0) runtime::messageBoxNone(ctx, 0, kMissing);
   // The account's other sessions end; this one stays signed in.
-  if (!password.empty()) runtime::endStaffSessions(ctx, rs["UserName"].toText());
+  if (!password.empty()) runtime::endStaffSessions(ctx, rs["UserName"].toText(), runtime::OwnSession::Stays);
   runtime::messageBoxURL(ctx, 0, kSaved, "myinfor.asp", {.urlName = "URL"});
 }
 

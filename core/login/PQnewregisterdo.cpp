@@ -78,6 +78,8 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
     if (isTaken(ctx, name)) refuse(ctx, kTaken);
     throw;
   }
+  // A session left from an account of this name removed before ends.
+  runtime::endStaffSessions(ctx, name, runtime::OwnSession::Ends);
   runtime::messageBoxClose(ctx, 0, kStored);
 }
 

@@ -40,7 +40,10 @@ void markDeparted(runtime::PageContext& ctx, const std::optional<DepartmentScope
       "SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ? AND AccountState IN (?, ?)",
       {name, "1", "2"});
   if (rs.eof() || !scope->covers(rs["DepartMentID"])) return;
-  ctx.db().execute("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = ?", {"3", name});
+  // A departed account signs in no more: its sessions end, the page's own
+  // too.
+  if (ctx.db().execute("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = ?", {"3", name}) > 0)
+    runtime::endStaffSessions(ctx, name.toText(), runtime::OwnSession::Ends);
 }
 
 // The edit icon for every row; the departed and delete icons except for "sa".

@@ -36,8 +36,10 @@ void restore(runtime::PageContext& ctx, const std::optional<DepartmentScope>& sc
   const db::Recordset rs = ctx.db().query(
       "SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?", {name, "3"});
   if (rs.eof() || !scope->covers(rs["DepartMentID"])) return;
-  ctx.db().execute("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = ? AND AccountState = ?",
-                   {"2", name, "3"});
+  // Back as a staff account without sign-in: no session of it holds.
+  if (ctx.db().execute("UPDATE ZQ_UserInfor SET AccountState = ? WHERE UserName = ? AND AccountState = ?",
+                       {"2", name, "3"}) > 0)
+    runtime::endStaffSessions(ctx, name.toText(), runtime::OwnSession::Ends);
 }
 
 std::string operations(const db::Row& row) {

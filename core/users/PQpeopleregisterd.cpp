@@ -27,6 +27,7 @@ void PQpeopleregisterd::I_init(runtime::PageContext& ctx) {
   if (rs.eof() || ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = ?",
                                    {account, "0"}) == 0)
     runtime::messageBoxURL(ctx, 0, "对不起，您要删除的申请用户已经不存在。", "peopleRegisterlist.asp");
+  runtime::endStaffSessions(ctx, account.toText(), runtime::OwnSession::Ends);
   runtime::messageBoxURL(ctx, 0, "申请用户删除成功！", "peopleRegisterlist.asp");
 }
 

@@ -45,7 +45,7 @@ void PQpeoplosepassres::I_init(runtime::PageContext& ctx) {
     runtime::writeMessageBox(ctx, {"对不起，您要修改的记录不存在。", true, "关闭此窗口", "window.close()"});
     return;
   }
-  runtime::endStaffSessions(ctx, account);
+  runtime::endStaffSessions(ctx, account, runtime::OwnSession::Stays);
   runtime::writeMessageBox(ctx, {who + "<br>新密码：" + html::text(password) + note, true,
                                  "关闭此窗口", "window.close()"});
 }

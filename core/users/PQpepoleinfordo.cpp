@@ -121,13 +121,10 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
   else if (isOfferedState(state) && !sa)
     columns.emplace_back("AccountState", state);
   // Only sa itself sets sa's password.
-  bool newPassword = false;
   if (!sa || ctx.session.get("UserName").toText() == "sa") {
     if (const auto pw = passwordColumn(ctx, insert, up.Form("UserPassWord").toText(),
-                                       up.Form("PassWord").toText())) {
+                                       up.Form("PassWord").toText()))
       columns.emplace_back("UserPassWord", *pw);
-      newPassword = true;
-    }
   }
 
   const Value photo = up.GetData("photoimg");
@@ -141,9 +138,9 @@ void PQpepoleinfordo::I_init(runtime::PageContext& ctx) {
     storeResume(ctx, name, up);
     tx.commit();
   }
-  // A session signed in under the old password (or under an account of
-  // this name removed before) ends at its next page.
-  if (newPassword) runtime::endStaffSessions(ctx, name);
+  // A session signed in under the old password or state ends at its next
+  // page.
+  endSessionsAfterSave(ctx, name, columns);
   runtime::messageBoxURL(ctx, 0, insert ? "新建用户信息成功" : "更新用户信息成功", "PeopleList.asp");
 }
 

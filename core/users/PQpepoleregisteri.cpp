@@ -61,6 +61,7 @@ void PQpepoleregisteri::I_init(runtime::PageContext& ctx) {
     columns.emplace_back("UserPassWord", *pw);
   if (!storeAccount(ctx, insert, name, columns))
     runtime::messageBoxURL(ctx, 0, "对不起，您要修改的记录不存在。", "PeopleRegisterList.asp", {.page = "MessageboxUrl.asp"});
+  endSessionsAfterSave(ctx, name, columns);
   runtime::messageBoxURL(ctx, 0, insert ? "新建用户信息成功" : "更新用户信息成功", "PeopleRegisterList.asp");
 }
 

@@ -2,10 +2,12 @@
 #include "core/users/account_save.h"
 
 #include "runtime/access/account_form.h"
+#include "runtime/access/accounts.h"
 #include "runtime/access/new_password.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/password.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::core::users {
 
@@ -32,6 +34,18 @@ bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& nam
     params.emplace_back(name);
   }
   return ctx.db().execute(sql, params) > 0;
+}
+
+void endSessionsAfterSave(runtime::PageContext& ctx, const std::string& name, const Columns& columns) {
+  bool password = false, barred = false;
+  for (const auto& [column, value] : columns) {
+    if (column == "UserPassWord") password = true;
+    if (column == "AccountState") barred = value.toText() != runtime::kStateSystem;
+  }
+  if (barred)
+    runtime::endStaffSessions(ctx, name, runtime::OwnSession::Ends);
+  else if (password)
+    runtime::endStaffSessions(ctx, name, runtime::OwnSession::Stays);
 }
 
 void refuse(runtime::PageContext& ctx, std::string_view message) {

@@ -29,6 +29,11 @@ bool storeAccount(runtime::PageContext& ctx, bool insert, const std::string& nam
 std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
                                     const std::string& password, const std::string& repeat);
 
+// Once the save has committed: a state other than "1" ends every staff
+// session of the account, the saver's own too; a new password ends all but
+// the saver's own.
+void endSessionsAfterSave(runtime::PageContext& ctx, const std::string& name, const Columns& columns);
+
 // Ends the page at the box that leads back to the form, with the message.
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view message);
 

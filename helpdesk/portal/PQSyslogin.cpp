@@ -68,6 +68,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::string account = vb::trim(ctx.request["username"].toText());
   const std::string password = ctx.request["password"].toText();
+  const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kCustomerSignIns, account);
   const std::optional<db::Row> row = customerRow(ctx, account);
   // A name that is no account counts under the address alone.
   const runtime::LoginAttempt attempt = runtime::loginAttempt(
@@ -81,7 +82,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
                                    : runtime::verifyPasswordOfNoAccount(password);
   });
   if (judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
-  runtime::signInCustomer(ctx, (*row)["UserName"]);
+  runtime::signInCustomer(ctx, (*row)["UserName"], generation);
   runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }

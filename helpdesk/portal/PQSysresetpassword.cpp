@@ -47,7 +47,7 @@ void PQSysresetpassword::I_init(runtime::PageContext& ctx) {
                        {runtime::hashPassword(password), *account});
   if (changed == 0) return writeGone(ctx);
   // Whoever knew the old password is signed out everywhere.
-  runtime::endCustomerSessions(ctx, *account);
+  runtime::endCustomerSessions(ctx, *account, runtime::OwnSession::Stays);
   writePortalBox(ctx, "您的新密码：" + html::text(password), "确定", runtime::navigateScript("window", "login.asp"));
 }
 

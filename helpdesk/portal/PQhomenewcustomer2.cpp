@@ -101,6 +101,8 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
     if (add && isTaken(ctx, account)) refuse(ctx, kTaken);
     throw;
   }
+  // The customer's other sessions end with the old password; this one stays.
+  if (!password.empty()) runtime::endCustomerSessions(ctx, account, runtime::OwnSession::Stays);
   runtime::messageBoxNone(ctx, 0, add ? "恭喜你，注册成功！" : "成功更新个人资料！", {.page = "MessageBoxNone.asp"});
 }
 

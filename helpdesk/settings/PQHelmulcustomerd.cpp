@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpdesk/request_purge.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
@@ -39,9 +40,9 @@ void PQHelmulcustomerd::I_init(runtime::PageContext& ctx) {
 
   auto& db = ctx.db();
   PurgedRequests purged;
+  std::vector<Value> customers;
   {
     auto tx = db.begin();
-    std::vector<Value> customers;
     for (const db::Row& row : db.query("SELECT UserName FROM ZQ_Customer WHERE UserName IN (" + marks + ")", accounts))
       customers.push_back(row["UserName"]);
     if (customers.empty()) answer(ctx, "对不起，您要删除的客户已经不存在。");
@@ -49,6 +50,9 @@ void PQHelmulcustomerd::I_init(runtime::PageContext& ctx) {
     db.execute("DELETE FROM ZQ_Customer WHERE UserName IN (" + marks + ")", accounts);
     tx.commit();
   }
+  // A removed customer's sessions end at their next page.
+  for (const Value& customer : customers)
+    runtime::endCustomerSessions(ctx, customer.toText(), runtime::OwnSession::Ends);
   ctx.conn.reset();
   removePurgedFiles(ctx, purged.files);
   answer(ctx, "客户删除成功！");

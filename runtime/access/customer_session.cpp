@@ -28,10 +28,10 @@ void requireCustomer(PageContext& ctx, std::string_view toRoot) {
   messageBoxURL(ctx, folderDepth(toRoot), kSignInFirst, "customerhome/systemfile/login.asp", {.page = "messageboxurl.asp"});
 }
 
-void signInCustomer(PageContext& ctx, const Value& storedAccount) {
+void signInCustomer(PageContext& ctx, const Value& storedAccount, std::string_view generation) {
   for (std::string_view key : kStaffSessionKeys) ctx.session.remove(key);
   ctx.session.set(kCustomerKey, storedAccount.toText());
-  takeCurrentSignIn(ctx, kCustomerSignIns, storedAccount.toText());
+  takeSignIn(ctx, kCustomerSignIns, generation);
   ctx.session.renewId();
 }
 
@@ -40,6 +40,8 @@ void dropCustomer(PageContext& ctx) {
   ctx.session.remove(kCustomerSignInKey);
 }
 
-void endCustomerSessions(PageContext& ctx, std::string_view account) { startNewSignIn(ctx, kCustomerSignIns, account); }
+void endCustomerSessions(PageContext& ctx, std::string_view account, OwnSession own) {
+  startNewSignIn(ctx, kCustomerSignIns, account, own);
+}
 
 }  // namespace lumora::runtime::access

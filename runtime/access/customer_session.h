@@ -22,8 +22,8 @@ inline constexpr std::string_view kCustomerKey = kCustomerSignIns.accountKey;
 inline constexpr std::string_view kCustomerSignInKey = kCustomerSignIns.sessionKey;
 
 // The signed-in customer's account; "" when no customer is signed in, or
-// when the account's password was reset since (the session's customer
-// keys then go). Opens the page's connection when it has none.
+// when the account's password was set since or the account removed (the
+// session's customer keys then go). Opens the page's connection when it has none.
 std::string currentCustomer(PageContext& ctx);
 
 // Ends the page with the portal's sign-in box when no customer is signed
@@ -33,15 +33,17 @@ std::string currentCustomer(PageContext& ctx);
 void requireCustomer(PageContext& ctx, std::string_view toRoot);
 
 // Signs the customer in: the staff keys go, CurrentCustomer takes the
-// account as stored, and the host issues a new session id after the page.
-void signInCustomer(PageContext& ctx, const Value& storedAccount);
+// account as stored with the generation read before the account's row
+// (signInBeforeCheck), and the host issues a new session id after the page.
+void signInCustomer(PageContext& ctx, const Value& storedAccount, std::string_view generation);
 
 // What a staff sign-in does to a customer of the same browser session: the
 // customer key goes (the caller renews the session id).
 void dropCustomer(PageContext& ctx);
 
-// Ends every session signed in to the account, on every host, but the
-// page's own.
-void endCustomerSessions(PageContext& ctx, std::string_view account);
+// Once a new password or the account's removal has committed: every
+// session signed in to the account, on every host, ends at its next page;
+// the page's own as `own` says.
+void endCustomerSessions(PageContext& ctx, std::string_view account, OwnSession own);
 
 }  // namespace lumora::runtime::access

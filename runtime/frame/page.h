@@ -95,6 +95,10 @@ struct Settings {
   // The longest a save may run: the start-up sweep leaves younger
   // temporary upload files, which may be another host's save under way.
   int longestSaveSeconds = 3600;
+  // How long a host answers the sign-in checks from the generations it has
+  // read (0: it reads them on every view); a change made on another host
+  // ends the sessions here within that time.
+  int signInCacheSeconds = 1;
 };
 
 // What all pages of the process share.
@@ -103,6 +107,8 @@ struct Environment {
   Application application;
   // The in-process form of the shared values (see sharedValues()).
   LocalSharedValues sharedValues;
+  // The sign-in generations this host has read lately (sign_ins.h).
+  RecentValues recentSignIns;
   sys::EventLog* log = nullptr;
   const sys::Clock* clock = nullptr;
   std::shared_ptr<db::ConnectionFactory> dbFactory;

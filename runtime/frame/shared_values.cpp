@@ -4,6 +4,7 @@
 // made anew between a read and a write never passes for the one read.
 #include "runtime/frame/shared_values.h"
 
+#include <algorithm>
 #include <random>
 
 #include "runtime/frame/page.h"
@@ -118,6 +119,77 @@ void DatabaseSharedValues::update(std::string_view name, const Change& change) {
                              {key, revision});
     if (changed == 1) return;
   }
+}
+
+namespace {
+
+// Names compare without letter case.
+std::string foldedName(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+bool isYoung(double at, double now, double lifetime) { return at <= now && now - at < lifetime; }
+
+}  // namespace
+
+std::optional<std::string> RecentValues::get(SharedValues& values, std::string_view name, double now,
+                                             double lifetime) {
+  if (lifetime <= 0) return values.get(name);
+  std::string key = foldedName(name);
+  std::uint64_t since = 0;
+  {
+    std::lock_guard lock(m_);
+    if (const auto it = kept_.find(key); it != kept_.end() && isYoung(it->second.at, now, lifetime))
+      return it->second.value;
+    since = stamps_;
+  }
+  std::optional<std::string> value = values.get(name);
+  keep(std::move(key), value, now, since, lifetime, IfAbsent::Add);
+  return value;
+}
+
+std::optional<std::string> RecentValues::read(SharedValues& values, std::string_view name, double now,
+                                              double lifetime) {
+  if (lifetime <= 0) return values.get(name);
+  std::uint64_t since = 0;
+  {
+    std::lock_guard lock(m_);
+    since = stamps_;
+  }
+  std::optional<std::string> value = values.get(name);
+  keep(foldedName(name), value, now, since, lifetime, IfAbsent::Skip);
+  return value;
+}
+
+void RecentValues::set(SharedValues& values, std::string_view name, std::string_view value, double now,
+                       double lifetime) {
+  values.set(name, value);
+  if (lifetime > 0) keep(foldedName(name), std::string(value), now, std::nullopt, lifetime, IfAbsent::Add);
+}
+
+void RecentValues::keep(std::string key, std::optional<std::string> value, double at,
+                        std::optional<std::uint64_t> since, double lifetime, IfAbsent absent) {
+  std::lock_guard lock(m_);
+  const auto it = kept_.find(key);
+  if (it == kept_.end() && absent == IfAbsent::Skip) return;
+  // A read that began before a write of this host, or before a read kept
+  // since, may hold the older value: it never replaces theirs.
+  if (it != kept_.end() && since && it->second.stamp > *since) return;
+  Kept kept{std::move(value), at, ++stamps_};
+  if (it != kept_.end()) {
+    it->second = std::move(kept);
+    return;
+  }
+  // Only accounts that sign in are kept, but reads that have grown old
+  // go now and then, so the memory follows the accounts in use.
+  if (kept_.size() >= sweepAt_) {
+    std::erase_if(kept_, [&](const auto& entry) { return !isYoung(entry.second.at, at, lifetime); });
+    sweepAt_ = std::max<std::size_t>(1024, 2 * kept_.size());
+  }
+  kept_.emplace(std::move(key), std::move(kept));
 }
 
 SharedValues& sharedValues(PageContext& ctx) {

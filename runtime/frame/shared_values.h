@@ -6,6 +6,7 @@
 // host. Presence needs nothing here, it lives in ZQ_PersonOnLine already.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -75,6 +77,44 @@ class DatabaseSharedValues final : public SharedValues {
  private:
   db::Connection& conn_;
   long long retries_ = 0;
+};
+
+// What one host has read of a few shared values lately, so that a value a
+// page reads on every view costs one read a while: a value read less than
+// `lifetime` seconds ago is answered from memory. A value this host writes
+// through it is kept at once; another host's write is seen once the kept
+// read is older than the lifetime. Times are the clock's seconds; a clock
+// set back makes every kept read old.
+class RecentValues {
+ public:
+  // name's value, from memory when this host read or wrote it less than
+  // lifetime seconds before now (lifetime 0: always read).
+  std::optional<std::string> get(SharedValues& values, std::string_view name, double now, double lifetime);
+  // name's value read afresh; it replaces what this host keeps of the
+  // name, and adds nothing when it keeps none (names a sign-in is asked
+  // for are the sender's choice).
+  std::optional<std::string> read(SharedValues& values, std::string_view name, double now, double lifetime);
+  // Writes the value and keeps it; call it outside a transaction, since a
+  // value kept from one that rolls back would stand for the lifetime.
+  void set(SharedValues& values, std::string_view name, std::string_view value, double now, double lifetime);
+
+ private:
+  struct Kept {
+    std::optional<std::string> value;
+    double at;              // when its reading began
+    std::uint64_t stamp;    // the order in which it was kept
+  };
+  enum class IfAbsent { Add, Skip };
+  // Keeps a value whose reading began at `at`, when the stamp was `since`,
+  // unless a write or a later read was kept meanwhile; a write (no since)
+  // is always kept.
+  void keep(std::string key, std::optional<std::string> value, double at, std::optional<std::uint64_t> since,
+            double lifetime, IfAbsent absent);
+
+  std::mutex m_;
+  std::unordered_map<std::string, Kept> kept_;
+  std::uint64_t stamps_ = 0;
+  std::size_t sweepAt_ = 1024;
 };
 
 }  // namespace lumora::runtime::frame

@@ -1,4 +1,5 @@
-// Sign-in generations in the shared values.
+// Sign-in generations in the shared values, read through what this host
+// keeps of them.
 #include "runtime/frame/sign_ins.h"
 
 #include "platform/sys/random.h"
@@ -17,26 +18,39 @@ std::string valueName(const SignInKind& kind, std::string_view account) {
 // a host that kept them in memory are gone.
 std::string freshGeneration() { return sys::randomHex(12); }
 
+double now(const PageContext& ctx) { return ctx.env.clock->seconds(); }
+double cacheSeconds(const PageContext& ctx) { return ctx.env.settings.signInCacheSeconds; }
+
 }  // namespace
 
 std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
   if (!ctx.conn) openPageConnection(ctx);
-  return sharedValues(ctx).get(valueName(kind, account)).value_or("");
+  return ctx.env.recentSignIns.get(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx))
+      .value_or("");
 }
 
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
   return currentSignIn(ctx, kind, account) == ctx.session.get(kind.sessionKey).toText();
 }
 
-void takeCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
-  ctx.session.set(kind.sessionKey, currentSignIn(ctx, kind, account));
+std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::string_view account) {
+  // No account has an empty name: nothing to read.
+  if (accountKey(account).empty()) return "";
+  if (!ctx.conn) openPageConnection(ctx);
+  return ctx.env.recentSignIns.read(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx))
+      .value_or("");
 }
 
-void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
+void takeSignIn(PageContext& ctx, const SignInKind& kind, std::string_view generation) {
+  ctx.session.set(kind.sessionKey, std::string(generation));
+}
+
+void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account, OwnSession own) {
   const std::string generation = freshGeneration();
   if (!ctx.conn) openPageConnection(ctx);
-  sharedValues(ctx).set(valueName(kind, account), generation);
-  if (sameAccount(ctx.session.get(kind.accountKey).toText(), account)) ctx.session.set(kind.sessionKey, generation);
+  ctx.env.recentSignIns.set(sharedValues(ctx), valueName(kind, account), generation, now(ctx), cacheSeconds(ctx));
+  if (own == OwnSession::Stays && sameAccount(ctx.session.get(kind.accountKey).toText(), account))
+    ctx.session.set(kind.sessionKey, generation);
 }
 
 }  // namespace lumora::runtime::frame

@@ -1,8 +1,11 @@
 // Sign-in generations: each account's current generation is a shared value
 // (every host sees it), and a session holds the generation it signed in
-// under. A new password starts a new generation, which ends every session
-// signed in under an earlier one. Staff and customer accounts each have
-// their own; the staff start-up and the portal's customer session read them.
+// under. A new password, or a change after which the account may not sign
+// in, starts a new generation, which ends every session signed in under an
+// earlier one. Staff and customer accounts each have their own; the staff
+// start-up and the portal's customer session read them. Each host keeps
+// the generations it has read for Settings::signInCacheSeconds, so a view
+// costs no read of its own.
 #pragma once
 
 #include <string>
@@ -25,19 +28,34 @@ struct SignInKind {
 inline constexpr SignInKind kStaffSignIns{"StaffSignIns.", "StaffSignIn", "UserName"};
 inline constexpr SignInKind kCustomerSignIns{"CustomerSignIns.", "CurrentCustomerSignIn", "CurrentCustomer"};
 
-// The account's current generation: "" until its first new password. One
-// shared-value read; opens the page's connection when it has none, since
-// the shared values may live in the database.
+// Which sessions a new generation ends.
+enum class OwnSession {
+  Stays,  // all but the page's own, when it is the account's (a new password)
+  Ends,   // all, the page's own too (an account that may no longer sign in)
+};
+
+// The account's current generation: "" until its first new one. Read from
+// the shared values at most once in the cache time on this host; opens the
+// page's connection when it has none, since the values may live in the
+// database.
 std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
 // Whether the page's session holds the account's current generation.
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
-// At a sign-in: the session takes the account's current generation.
-void takeCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
+// A sign-in's first step, before it reads the account's row: the account's
+// current generation, read afresh. A change committed after that row was
+// read moves the generation on after this reading, so the session the
+// sign-in makes ends with it.
+std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
-// Starts a new generation of the account, which ends its sessions on every
-// host; the page's own session stays signed in when it is the account's.
-void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
+// At a sign-in that passed: the session takes the generation its first
+// step read.
+void takeSignIn(PageContext& ctx, const SignInKind& kind, std::string_view generation);
+
+// Starts a new generation of the account, which ends its sessions on this
+// host at once and on every other within the cache time. Call it once the
+// change has committed, outside any transaction.
+void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account, OwnSession own);
 
 }  // namespace lumora::runtime::frame

@@ -77,17 +77,16 @@ bool isStaffSignedIn(PageContext& ctx) {
   const Value signedIn = ctx.session.get("islongin");
   if (!signedIn.isText() || signedIn.text() != "true") return false;
   if (holdsCurrentSignIn(ctx, kStaffSignIns, ctx.session.get("UserName").toText())) return true;
-  // Ended by a new password: signed out, as the logout leaves a session.
+  // Ended by a new password or state: signed out, as the logout leaves a
+  // session.
   for (std::string_view key : kStaffSessionKeys) ctx.session.remove(key);
   ctx.session.set("islongin", "false");
   return false;
 }
 
-void takeStaffSignIn(PageContext& ctx) {
-  takeCurrentSignIn(ctx, kStaffSignIns, ctx.session.get("UserName").toText());
+void endStaffSessions(PageContext& ctx, std::string_view account, OwnSession own) {
+  startNewSignIn(ctx, kStaffSignIns, account, own);
 }
-
-void endStaffSessions(PageContext& ctx, std::string_view account) { startNewSignIn(ctx, kStaffSignIns, account); }
 
 void dbconnSteps(PageContext& ctx, std::string_view name) {
   ctx.server.setScriptTimeout(99999);

@@ -68,14 +68,13 @@ void PQgetsysI_init(PageContext& ctx, std::string_view name = "PQgetsysI_init");
 
 // Whether the session is a staff sign-in that still holds: islongin
 // "true" under the account's current sign-in generation. A session that a
-// new password has ended loses its staff keys here. One shared-value read.
+// new password or state has ended loses its staff keys here. Reads the
+// generation at most once in the cache time on this host.
 bool isStaffSignedIn(PageContext& ctx);
-// At the staff sign-in, once the session holds the account: the session
-// takes the account's current generation.
-void takeStaffSignIn(PageContext& ctx);
-// After a new password: every staff session of the account, on every
-// host, ends at its next page; the page's own stays when it is the account's.
-void endStaffSessions(PageContext& ctx, std::string_view account);
+// After a new password, or a change after which the account may not sign
+// in (once it has committed): the account's staff sessions, on every host,
+// end at their next page; the page's own as `own` says.
+void endStaffSessions(PageContext& ctx, std::string_view account, OwnSession own);
 
 // The connection steps shared by both connection start-ups: open from the
 // application cache, or from the configuration component and fill the cache.

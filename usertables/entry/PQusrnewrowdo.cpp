@@ -14,6 +14,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/lookups.h"
+#include "runtime/access/customer_session.h"
 #include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/access/rights.h"
@@ -191,6 +192,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   if (table->application) runtime::waiting::moveRow(db, table->table, stageBefore, node.value_or(0));
   if (type == "S") writeOwner(s, s.edit ? record["OAID"] : record.newKey());
   tx.commit();
+  // A customer's sessions end with the password they signed in with.
+  if (type == "C" && !s.in("UserPassWord").empty())
+    runtime::endCustomerSessions(ctx, s.in("UserName"), runtime::OwnSession::Stays);
 
   if (type == "S")
     runtime::msgSessionURL(ctx, 0, s.edit ? "成功更新资产资料！" : "成功新建资产资料！");

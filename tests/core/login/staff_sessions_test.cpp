@@ -9,29 +9,20 @@
 
 #include "runtime/access/password.h"
 #include "runtime/files/file_access.h"
-#include "runtime/frame/page_runner.h"
-#include "runtime/frame/startup.h"
-#include "testkit/page_test.h"
+#include "tests/core/login/sessions_fixture.h"
 
 namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testkit::Fields;
 
-// One browser: its own session on one host.
-struct Browser {
-  explicit Browser(runtime::Environment& h) : host(h), session("BROWSER-" + std::to_string(++made)) {}
-  runtime::Environment& host;
-  Session session;
-  static inline int made = 0;
-};
+using testkit::Browser;
 
-class StaffSessions : public testkit::PageTest {
+class StaffSessions : public testkit::SessionsTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    SessionsTest::SetUp();
     exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '总部', 0, 1)");
     addUser("clerk", "Old_pw1");
     addUser("other", "Other_1");
@@ -39,61 +30,15 @@ class StaffSessions : public testkit::PageTest {
     exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = 'admin'", {runtime::hashPassword("Admin_1")});
   }
 
-  // The body or the redirect of one request of the browser.
-  std::string send(Browser& b, Request::Init init) {
-    Request request(std::move(init));
-    Response response;
-    runtime::Dispatcher(b.host, *b.host.pages).run(request, response, b.session);
-    if (b.session.wantsNewId()) b.session.setId(b.session.sessionId() + "-RENEWED");
-    return response.redirectTarget().value_or(response.body());
-  }
-  std::string post(Browser& b, const std::string& path, const Fields& form) {
-    Request::Init init;
-    init.method = "POST";
-    init.path = path;
-    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    init.body = testkit::encodeFields(form);
-    return send(b, std::move(init));
-  }
-  std::unique_ptr<Browser> signedIn(const std::string& account, const std::string& password,
-                                    runtime::Environment* host = nullptr) {
-    auto b = std::make_unique<Browser>(host ? *host : env_);
-    EXPECT_EQ(post(*b, "/loginverify.asp", {{"username", account}, {"password", password}}), "main.asp");
-    return b;
-  }
-  // Whether the browser's next page finds it signed in (the own
-  // information form runs the staff start-up, as nearly every page does).
-  bool stillIn(Browser& b) {
-    Request::Init init;
-    init.method = "GET";
-    init.path = "/MyInfor.asp";
-    return send(b, std::move(init)).find(runtime::kEntryPageScript) == std::string::npos;
-  }
-
   std::string ownChange(Browser& b, const std::string& password) {
     return post(b, "/MyInforDo.asp", {{"TureName", "本人"}, {"UserPassWord", password}, {"UserPassWordOK", password},
                                       {"birthday", ""}, {"Email", ""}});
   }
   std::string adminChange(Browser& b, const std::string& account, const std::string& password) {
-    Request::Init init = testkit::multipartRequest(
-        "/PepoleInforDo.asp",
-        {{"AddOrEdit", "edit"}, {"UserName", account}, {"AccountState", "1"}, {"TureName", "新"},
-         {"UserPassWord", password}, {"PassWord", password}, {"birthday", ""}, {"DepartMentID", "1"},
-         {"Duty", ""}, {"sex", "女"}},
-        {});
-    return send(b, std::move(init));
-  }
-
-  // A second web host of the installation: its own memory, the same database.
-  std::unique_ptr<runtime::Environment> secondHost() {
-    auto h = std::make_unique<runtime::Environment>();
-    h->settings = env_.settings;
-    h->log = env_.log;
-    h->clock = env_.clock;
-    h->dbFactory = env_.dbFactory;
-    h->pages = env_.pages;
-    h->createQuellin = env_.createQuellin;
-    return h;
+    return postMultipart(b, "/PepoleInforDo.asp",
+                         {{"AddOrEdit", "edit"}, {"UserName", account}, {"AccountState", "1"}, {"TureName", "新"},
+                          {"UserPassWord", password}, {"PassWord", password}, {"birthday", ""},
+                          {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}});
   }
 };
 
@@ -171,6 +116,8 @@ TEST_F(StaffSessions, AnEndedSessionFetchesNoUpload) {
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &phone->session, picture));
 }
 
+// A host answers from the generations it has read for the cache time: a
+// change of another host ends its sessions once that has passed.
 TEST_F(StaffSessions, HostsOnOneDatabaseEndEachOthersSessions) {
   // On the embedded database one host serves alone, its values in memory.
   if (db().engine() != "postgresql") GTEST_SKIP() << "several hosts share a database server only";
@@ -178,12 +125,43 @@ TEST_F(StaffSessions, HostsOnOneDatabaseEndEachOthersSessions) {
   auto desk = signedIn("clerk", "Old_pw1");
   auto phone = signedIn("clerk", "Old_pw1", second.get());
   auto admin = signedIn("admin", "Admin_1");
+  ASSERT_TRUE(stillIn(*desk));  // the first host now keeps the generation
 
   EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
+  EXPECT_TRUE(stillIn(*desk)) << "the first host has not read the change yet";
+  passCacheTime();
   EXPECT_FALSE(stillIn(*desk)) << "ended on the first host";
   EXPECT_TRUE(stillIn(*phone));
   EXPECT_EQ(adminChange(*admin, "clerk", "Set_pw3"), kAdminSaved);
+  passCacheTime();
   EXPECT_FALSE(stillIn(*phone)) << "ended on the second host";
+}
+
+TEST_F(StaffSessions, WithoutACacheTimeAnotherHostsChangeEndsAtOnce) {
+  if (db().engine() != "postgresql") GTEST_SKIP() << "several hosts share a database server only";
+  env_.settings.signInCacheSeconds = 0;
+  const auto second = secondHost();
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1", second.get());
+  EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
+  EXPECT_FALSE(stillIn(*desk));
+  EXPECT_TRUE(stillIn(*phone));
+}
+
+// A sign-in reads the generation afresh, not from what its host keeps: one
+// that follows another host's change within the cache time holds after it.
+TEST_F(StaffSessions, ASignInSoonAfterAnotherHostsChangeHolds) {
+  if (db().engine() != "postgresql") GTEST_SKIP() << "several hosts share a database server only";
+  const auto second = secondHost();
+  auto desk = signedIn("clerk", "Old_pw1");
+  auto phone = signedIn("clerk", "Old_pw1", second.get());
+  ASSERT_TRUE(stillIn(*desk));  // the first host now keeps the generation
+  EXPECT_THAT(ownChange(*phone, "New_pw2"), HasSubstr(kSaved));
+  auto laptop = signedIn("clerk", "New_pw2");
+  EXPECT_TRUE(stillIn(*laptop));
+  EXPECT_FALSE(stillIn(*desk)) << "the sign-in's reading serves the host";
+  passCacheTime();
+  EXPECT_TRUE(stillIn(*laptop));
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ TEST_F(MediaMenu, FormatChoosesIconAndPlayer) {
 
 TEST_F(MediaMenu, EntriesOfEveryBarComeInOneStatement) {
   ASSERT_TRUE(kCountsStatements);
+  // The first view reads the account's sign-in generation on a server
+  // engine; the views after it find it kept by the host.
+  get("/VideoGroupList.asp");
   const std::string before = get("/VideoGroupList.asp").header("X-Lumora-Statements");
   ASSERT_FALSE(before.empty());
   ASSERT_NE(before, "0");

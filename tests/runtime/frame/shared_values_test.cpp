@@ -1,12 +1,15 @@
-// The shared values in both forms, the choice between them, and the login
-// failure counts that several hosts on one database count together.
+// The shared values in both forms, the choice between them, the login
+// failure counts that several hosts on one database count together, and
+// what a host keeps of the values it has read.
 #include "runtime/frame/shared_values.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/frame/page.h"
@@ -17,6 +20,7 @@ namespace {
 
 using runtime::DatabaseSharedValues;
 using runtime::LocalSharedValues;
+using runtime::RecentValues;
 using runtime::SharedValues;
 
 class SharedValuesTest : public testkit::PageTest, public ::testing::WithParamInterface<bool> {
@@ -176,6 +180,93 @@ TEST_F(SharedValuesChoiceTest, FollowsThePageConnection) {
     ctx.conn = env_.dbFactory->open(connectString_);
     EXPECT_EQ(runtime::sharedValues(ctx).get("choice"), "1");
   }
+}
+
+// The values of another host's writes, with the reads counted; `during`
+// runs inside a read, after the value was read, as another thread would.
+class CountedValues final : public SharedValues {
+ public:
+  std::optional<std::string> get(std::string_view name) override {
+    ++reads;
+    std::optional<std::string> v = store.get(name);
+    if (during) std::exchange(during, nullptr)();
+    return v;
+  }
+  Found getMany(const std::vector<std::string>& names) override { return store.getMany(names); }
+  void set(std::string_view name, std::string_view value) override { store.set(name, value); }
+  void remove(std::string_view name) override { store.remove(name); }
+  void update(std::string_view name, const Change& change) override { store.update(name, change); }
+  LocalSharedValues store;
+  int reads = 0;
+  std::function<void()> during;
+};
+
+TEST(RecentValuesTest, ReadsAValueOnceInTheLifetime) {
+  CountedValues values;
+  RecentValues recent;
+  values.store.set("StaffSignIns.clerk", "g1");
+  EXPECT_EQ(recent.get(values, "StaffSignIns.clerk", 100.0, 1), "g1");
+  values.store.set("StaffSignIns.clerk", "g2");  // another host's write
+  EXPECT_EQ(recent.get(values, "staffsignins.CLERK", 100.9, 1), "g1") << "names compare without letter case";
+  EXPECT_EQ(values.reads, 1);
+  EXPECT_EQ(recent.get(values, "StaffSignIns.clerk", 101.0, 1), "g2") << "read again once the lifetime is over";
+  EXPECT_EQ(values.reads, 2);
+  // No value is kept as well: an account that never had a new password.
+  EXPECT_EQ(recent.get(values, "StaffSignIns.other", 101.0, 1), std::nullopt);
+  EXPECT_EQ(recent.get(values, "StaffSignIns.other", 101.5, 1), std::nullopt);
+  EXPECT_EQ(values.reads, 3);
+  // A clock set back makes every kept read old.
+  EXPECT_EQ(recent.get(values, "StaffSignIns.clerk", 50.0, 1), "g2");
+  EXPECT_EQ(values.reads, 4);
+}
+
+TEST(RecentValuesTest, ThisHostsWriteCountsAtOnce) {
+  CountedValues values;
+  RecentValues recent;
+  values.store.set("v", "old");
+  EXPECT_EQ(recent.get(values, "v", 10.0, 1), "old");
+  recent.set(values, "v", "new", 10.1, 1);
+  EXPECT_EQ(values.store.get("v"), "new");
+  EXPECT_EQ(recent.get(values, "v", 10.2, 1), "new");
+  EXPECT_EQ(values.reads, 1);
+}
+
+// A read that began before a write of this host may bring the older value
+// back after the write was kept: the write stays.
+TEST(RecentValuesTest, AReadBegunBeforeAWriteNeverHidesIt) {
+  CountedValues values;
+  RecentValues recent;
+  values.store.set("v", "old");
+  values.during = [&] { recent.set(values, "v", "new", 10.0, 1); };
+  EXPECT_EQ(recent.get(values, "v", 10.0, 1), "old") << "what the read found";
+  EXPECT_EQ(recent.get(values, "v", 10.1, 1), "new");
+  EXPECT_EQ(values.reads, 1);
+}
+
+// A sign-in reads afresh, whatever is kept, and what it read serves the
+// views after it; a name nothing was kept for is not kept by it, since
+// the names a sign-in is asked for are the sender's.
+TEST(RecentValuesTest, AFreshReadReplacesWhatIsKept) {
+  CountedValues values;
+  RecentValues recent;
+  values.store.set("v", "g1");
+  EXPECT_EQ(recent.get(values, "v", 10.0, 1), "g1");
+  values.store.set("v", "g2");
+  EXPECT_EQ(recent.read(values, "v", 10.2, 1), "g2");
+  EXPECT_EQ(recent.get(values, "v", 10.3, 1), "g2");
+  EXPECT_EQ(values.reads, 2);
+  EXPECT_EQ(recent.read(values, "unknown", 10.3, 1), std::nullopt);
+  EXPECT_EQ(recent.get(values, "unknown", 10.4, 1), std::nullopt);
+  EXPECT_EQ(values.reads, 4) << "read again: the fresh read kept nothing";
+}
+
+TEST(RecentValuesTest, ALifetimeOfNothingReadsEveryTime) {
+  CountedValues values;
+  RecentValues recent;
+  recent.set(values, "v", "g1", 10.0, 0);
+  EXPECT_EQ(recent.get(values, "v", 10.0, 0), "g1");
+  EXPECT_EQ(recent.get(values, "v", 10.0, 0), "g1");
+  EXPECT_EQ(values.reads, 2);
 }
 
 }  // namespace

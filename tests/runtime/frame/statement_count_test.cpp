@@ -19,6 +19,9 @@ TEST_F(StatementCount, APageThatClosesItsConnectionStillReportsItsStatements) {
   ASSERT_TRUE(kCountsStatements);
   addUser("zhang", "pw", "1");
   signIn("zhang");
+  // The first view reads the account's sign-in generation on a server
+  // engine; the views after it find it kept by the host.
+  get("/OnLinePeopleList.asp");
   // The presence panel reads its groups and people, then lets its
   // connection go before it writes its end.
   const Reply reply = get("/OnLinePeopleList.asp");
