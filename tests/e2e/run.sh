@@ -14,7 +14,7 @@ set -euo pipefail
 # tells apart a server that never served from a browser that never ran.
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/[.,]/})); }
 started=$(now_us)
-steps=""
+steps="$(date -u +%Y-%m-%dT%H:%M:%S.%3NZ)  the runner started"$'\n'
 step() {
   local us=$(($(now_us) - started))
   steps+="$(printf '%4d.%02d s  %s' $((us / 1000000)) $((us % 1000000 / 10000)) "$1")"$'\n'
@@ -43,6 +43,12 @@ show() {
   echo "----- $1 -----"
   cat "$2"
 }
+# Chromium's complaints that a container has no D-Bus say nothing here.
+show_browser() {
+  [ -s "$tmp/browser.log" ] || return 0
+  echo "----- Chromium's output (playwright's browser log, without the missing D-Bus) -----"
+  grep -v 'ERROR:dbus/' "$tmp/browser.log" || true
+}
 cleanup() {
   local status=$?
   if [ "$status" -ne 0 ]; then
@@ -59,7 +65,7 @@ cleanup() {
       echo "===== $(basename "$test") failed with status $status; uptime:$(uptime | sed 's/.*load/ load/')"
       printf '%s' "$steps"
       show "the server's log" "$tmp/server.log"
-      show "Chromium's output (playwright's browser log)" "$tmp/browser.log"
+      show_browser
       show "the mail sink's output" "$tmp/smtp.log"
     } >&2
   fi
