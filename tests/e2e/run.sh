@@ -49,6 +49,12 @@ show_browser() {
   echo "----- Chromium's output (playwright's browser log, without the missing D-Bus) -----"
   grep -v 'ERROR:dbus/' "$tmp/browser.log" || true
 }
+# How a process that has ended ended: "status N" or "signal N".
+how_ended() {
+  local st=0
+  wait "$1" || st=$?
+  if [ "$st" -gt 128 ]; then echo "signal $((st - 128))"; else echo "status $st"; fi
+}
 cleanup() {
   local status=$?
   if [ "$status" -ne 0 ]; then
@@ -56,13 +62,13 @@ cleanup() {
       if kill -0 "$pid" 2>/dev/null; then
         step "the server was still running"
       else
-        ended=0
-        wait "$pid" || ended=$?
-        step "the server had ended (status $ended)"
+        step "the server had ended ($(how_ended "$pid"))"
       fi
     fi
     {
-      echo "===== $(basename "$test") failed with status $status; uptime:$(uptime | sed 's/.*load/ load/')"
+      echo "===== $(basename "$test") failed with status $status;$(uptime | sed 's/.*load/ load/')"
+      echo "memory available: $(awk '/^MemAvailable/ { print int($2 / 1024) " MB" }' /proc/meminfo);" \
+        "free in $(dirname "$tmp"): $(df -Pm "$tmp" | awk 'NR == 2 { print $4 " MB" }')"
       printf '%s' "$steps"
       show "the server's log" "$tmp/server.log"
       show_browser
@@ -103,9 +109,7 @@ for _ in $(seq 1 1200); do
   base="$(sed -n 's#^Lumora serving \(http://[^/]*\)/.*#\1#p' "$tmp/server.log")"
   [ -n "$base" ] && break
   if ! kill -0 "$pid" 2>/dev/null; then
-    ended=0
-    wait "$pid" || ended=$?
-    step "the server ended before serving (status $ended)"
+    step "the server ended before serving ($(how_ended "$pid"))"
     exit 1
   fi
   sleep 0.1
