@@ -5,22 +5,27 @@
 # either it is every browser test and the two-host tests. Browser tests
 # run on the embedded database, as the suite runs them; every other test
 # runs on a throw-away PostgreSQL server (the two-host tests need one).
+# --servers N adds N other servers of the sample data, each kept busy by
+# 24 clients (pages on fresh connections, now and then a sign-in with its
+# memory-hard hash), as on a machine shared with other work.
 # A failing round's output is kept as build/flaky-<test>-<round>.log; any
 # failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [-R REGEX]... [-L LABEL]...
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [-R REGEX]... [-L LABEL]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=10
 LOAD=90
 JOBS=1
+SERVERS=0
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
     --load) LOAD=$2; shift 2 ;;
     --jobs) JOBS=$2; shift 2 ;;
+    --servers) SERVERS=$2; shift 2 ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
     *) usage ;;
@@ -54,8 +59,12 @@ other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
 
 WORK=$(mktemp -d)
 STRESS=""
+BESIDE=()
+BUSY=()
 cleanup() {
   [ -n "$STRESS" ] && kill "$STRESS" 2>/dev/null && wait "$STRESS" 2>/dev/null || true
+  for p in "${BUSY[@]}" "${BESIDE[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${BUSY[@]}" "${BESIDE[@]}"; do wait "$p" 2>/dev/null || true; done
   bash scripts/pg-test-server.sh stop "$WORK/pg" >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
@@ -65,6 +74,52 @@ PG_ENV=""
 if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg"); fi
 stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
 STRESS=$!
+
+# busy PORT: 24 clients of the server at PORT until killed; a line a
+# minute of how many requests were answered and how many failed. Run in
+# the background only: the clients take the place of the shell.
+busy() {
+  exec python3 - "$1" <<'PY'
+import signal, sys, threading, time, urllib.parse, urllib.request
+base = "http://127.0.0.1:%s" % sys.argv[1]
+done = [0, 0]
+def client(i):
+    while True:
+        try:
+            if i % 6 == 0:
+                form = urllib.parse.urlencode({"username": "zhangwei", "password": "Beside_1"}).encode()
+                urllib.request.urlopen(base + "/loginverify.asp", form, timeout=30).read()
+            else:
+                urllib.request.urlopen(base + "/login.asp", timeout=30).read()
+            done[0] += 1
+        except Exception:
+            done[1] += 1
+def report(*_):
+    print("%d answered, %d failed" % tuple(done), flush=True)
+signal.signal(signal.SIGTERM, lambda *_: (report(), sys.exit(0)))
+for i in range(24):
+    threading.Thread(target=client, args=(i,), daemon=True).start()
+while True:
+    time.sleep(60)
+    report()
+PY
+}
+for n in $(seq 1 "$SERVERS"); do
+  LUMORA_SA_PASSWORD=Beside_1 LUMORA_SAMPLE_PASSWORD=Beside_1 LUMORA_REGISTRY_ROOT="$WORK/beside$n/registry" \
+    build/bin/lumora-server --port 0 --data "$WORK/beside$n/data" --web web --sample >"$WORK/beside$n.log" 2>&1 &
+  BESIDE+=($!)
+done
+for n in $(seq 1 "$SERVERS"); do
+  port=""
+  for _ in $(seq 1 1200); do
+    port=$(sed -n 's#^Lumora serving http://[^/]*:\([0-9]*\)/.*#\1#p' "$WORK/beside$n.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "flaky: the server beside did not start" >&2; cat "$WORK/beside$n.log" >&2; exit 2; }
+  busy "$port" >"$WORK/busy$n.log" 2>&1 &
+  BUSY+=($!)
+done
 
 # One CTest run a round for each engine's part of the set; a test's result
 # is read from CTest's own list of failures.
@@ -94,6 +149,10 @@ for i in $(seq 1 "$ROUNDS"); do
   echo "round $i of $ROUNDS done ($(cut -d' ' -f1-3 /proc/loadavg))"
 done
 
+for p in "${BUSY[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+for n in $(seq 1 "$SERVERS"); do
+  echo "the server beside $n: $(tail -n1 "$WORK/busy$n.log") requests"
+done
 failed=0
 for t in $browser $other; do
   echo "$t: ${bad[$t]} of $ROUNDS rounds failed under load"

@@ -20,7 +20,9 @@ void writePicker(runtime::PageContext& ctx, Variant variant) {
   runtime::PQuploadclassI_init(ctx);
   ctx.response.write(runtime::crlf("<html>\n<head>\n<title>选择播放文件</title>\n"
                                    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"));
-  // A local file plays from an object address: the field's value is a fake path.
+  // A local file plays from an object address (the field's value is a fake
+  // path), made by the player's window: one of the picker's would end when
+  // the picker closes, maybe before the player has read the file.
   const std::string hand = seven ? "p.URL = url;" : "p.filename = url;\n\tp.play();";
   std::string o =
       "<link rel=\"stylesheet\" href=\"style.css\" type=\"text/css\" title=\"style\">\n"
@@ -35,7 +37,7 @@ void writePicker(runtime::PageContext& ctx, Variant variant) {
       "\t\tif (list.options[i].selected && list.options[i].value != \"\") return handOver(list.options[i].value);\n\t}\n"
       "\talert(\"请选择播放文件!\");\n\treturn false;\n}\n"
       "function btnSetLocal_onclick() {\n\tvar local = document.powersearch.local;\n"
-      "\tif (local.value != \"\" && local.files && local.files.length) return handOver(URL.createObjectURL(local.files[0]));\n"
+      "\tif (local.value != \"\" && local.files && local.files.length) return handOver(top.creator.URL.createObjectURL(local.files[0]));\n"
       "\talert(\"请选择播放文件!\");\n\treturn false;\n}\n"
       "function playList_ondblclick() {\n\tbtnSetServer_onclick();\n}\n</script>\n</head>\n"
       "<body topmargin=0 leftmargin=0 bgcolor=\"#6699cc\">\n"

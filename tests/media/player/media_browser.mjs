@@ -117,10 +117,21 @@ try {
   await again.waitForLoadState();
   await again.setInputFiles('#local', { name: 'local.wav', mimeType: 'audio/wav', buffer: wav(2) });
   await clickToClose(again, again, 'input[value=播放] >> nth=1');
-  check(/^blob:/.test(await player.evaluate(() => document.VideoDisplay.URL)), 'the local file reaches the player');
+  const local = await player.evaluate(() => document.VideoDisplay.URL);
+  check(/^blob:/.test(local), 'the local file reaches the player');
   await player.waitForFunction(() => document.querySelector('#VideoDisplay video').readyState >= 1);
   check(await player.evaluate(() => document.querySelector('#VideoDisplay video').duration) === 2,
     'the local file loads after the picker has closed');
+  // The player's window made the address: it still serves the file while
+  // the closed picker's window goes, as a seek or a replay reads it again.
+  const lasting = await player.evaluate(async (url) => {
+    for (let i = 0; i < 10; i++) {
+      if (!(await fetch(url).then((r) => r.ok, () => false))) return false;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    return true;
+  }, local);
+  check(lasting, 'the address of the local file outlives the picker');
   await player.close();
 
   // The RealPlayer window takes its small size, then the large one.
