@@ -591,7 +591,7 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
 
 // An address where the account signed in is remembered for a pass's
 // lifetime, then the account's count judges it again.
-TEST_F(SignInThrottle, TheOfficeIsKnownForAPasssLifetime) {
+TEST_F(SignInThrottle, TheOfficeIsKnownForAPassLifetime) {
   env_.settings.loginAccountFailuresBeforeDelay = 1;
   ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");
   newSession();
