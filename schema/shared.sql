@@ -1,12 +1,15 @@
 -- Values every web host of an installation shares when several hosts serve
 -- one database server: login failure counts and the application values
--- pages share across users. Revision changes with each write.
--- version 3
--- (3 added the shared values.)
+-- pages share across users. Revision changes with each write. A value
+-- with a FadeTime means nothing once that time has passed and is swept.
+-- version 19
+-- (3 added the shared values, 18 their fade times.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,
   ValueText TEXT,
   Revision BIGINT DEFAULT 0,
-  ChangeTime DATETIME
+  ChangeTime DATETIME,
+  FadeTime DATETIME
 );
+CREATE INDEX IX_OA_SharedValue_Fade ON OA_SharedValue (FadeTime);

@@ -116,6 +116,8 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_ADDRESS_FAILURES", s.loginAddressFailuresBeforeDelay);
   number("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
   number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
+  number("LUMORA_LOGIN_ACCOUNT_FAILURES", s.loginAccountFailuresBeforeDelay);
+  number("LUMORA_LOGIN_ACCOUNT_QUIET", s.loginAccountQuietSeconds);
   number("LUMORA_KNOWN_BROWSER_DAYS", s.knownBrowserDays);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   number("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength);

@@ -67,14 +67,20 @@ std::string activeByDatabase(runtime::PageContext& ctx, const std::string& name)
   return rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
 }
 
-// Whether the post proves the account: its password, or the one-time token
-// of the notifier's launch page, which has checked the password already.
-bool proves(runtime::PageContext& ctx, const db::Row& account) {
+bool isMonitorPost(runtime::PageContext& ctx) {
   const Value source = ctx.request["source"];
+  return source.isText() && source.text() == "MONITOR";
+}
+
+// Whether the notifier's post carries the one-time token its launch page
+// issued for the account once it had tested the password.
+bool holdsToken(runtime::PageContext& ctx, const db::Row& account) {
   const std::string token = ctx.request["token"].toText();
-  if (source.isText() && source.text() == "MONITOR" && !token.empty() &&
-      runtime::takeLoginToken(ctx, token) == account["UserName"].toText())
-    return true;
+  return !token.empty() && runtime::takeLoginToken(ctx, token) == account["UserName"].toText();
+}
+
+// Whether the posted password is the account's.
+bool proves(runtime::PageContext& ctx, const db::Row& account) {
   const std::string password = ctx.request["password"].toText();
   const Value& stored = account["UserPassWord"];
   return stored.isNull() ? runtime::verifyPasswordOfNoAccount(password)
@@ -101,8 +107,7 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
   ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?",
                    {ctx.request.serverVariable("REMOTE_ADDR"), ctx.session.get("UserName")});
 
-  const Value source = ctx.request["source"];
-  if (!(source.isText() && source.text() == "MONITOR")) ctx.response.redirect("main.asp");
+  if (!isMonitorPost(ctx)) ctx.response.redirect("main.asp");
   ctx.response.write(kMonitorScript);
   runtime::endPage();
 }
@@ -119,8 +124,17 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   for (const char* key : kLoginKeys) ctx.session.set(key, "");
 
   const std::string name = ctx.request["UserName"].toText();
+  // No account has an empty name: such a request costs no test and no count.
+  if (name.empty()) refuse(ctx, kNoAccount);
   const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kStaffSignIns, name);
   const std::optional<db::Row> account = findActive(ctx, toLowerAscii(name));
+  // The notifier's launch page has tested and counted its password: its
+  // post signs in by the token alone. Without one it is refused untested,
+  // told nothing of the name, so it is no free way to try names.
+  if (isMonitorPost(ctx)) {
+    if (account && holdsToken(ctx, *account)) signIn(ctx, *account, generation);
+    refuse(ctx, kWrongPassword);
+  }
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
   // With no account to test, the answer costs what a real check costs, and

@@ -3,6 +3,7 @@
 #include "core/login/pages.h"
 
 #include "runtime/access/accounts.h"
+#include "runtime/access/login_throttle.h"
 #include "runtime/access/other_site.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
@@ -25,14 +26,18 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
 
   const std::string name = ctx.request.form()["username"].toText();
   const Value remark = ctx.request.form()["Remark"];
-  const bool known =
-      !name.empty() &&
-      !ctx.db()
-           .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " +
-                      runtime::standingSql(runtime::Standing::Staff),
-                  {name})
-           .eof();
-  if (!known) runtime::messageBoxReturn(ctx, 0, kNotFound);
+  if (name.empty()) runtime::messageBoxReturn(ctx, 0, kNotFound);
+  // Unknown names count under the address as at the sign-in, with the same
+  // pauses; one who must wait files nothing and is told the name is unknown.
+  const runtime::Judged judged =
+      runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Staff, ""), [&] {
+        return !ctx.db()
+                    .query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND " +
+                               runtime::standingSql(runtime::Standing::Staff),
+                           {name})
+                    .eof();
+      });
+  if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kNotFound);
 
   const db::Recordset open = ctx.db().query(
       "SELECT ZQID FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = ? ORDER BY ZQID",

@@ -68,13 +68,15 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::string account = vb::trim(ctx.request["username"].toText());
   const std::string password = ctx.request["password"].toText();
+  // The address as the sign-in has always spelled it.
+  const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong, {}, {.page = "Messageboxreturn.asp"});
+  // No customer has an empty name: refused with no test and no count.
+  if (account.empty()) ctx.response.redirect(wrong);
   const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kCustomerSignIns, account);
   const std::optional<db::Row> row = customerRow(ctx, account);
   // A name that is no account counts under the address alone.
   const runtime::LoginAttempt attempt = runtime::loginAttempt(
       ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
-  // The address as the sign-in has always spelled it.
-  const std::string wrong = runtime::boxAddress(runtime::BoxPage::back, 0, kWrong, {}, {.page = "Messageboxreturn.asp"});
   // A wait is told what a wrong password is told.
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {

@@ -18,7 +18,8 @@ void PQclientlogin::I_init(runtime::PageContext& ctx) {
   // check from here.
   if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
   const std::optional<NotifierAccount> account = checkNotifierAccount(ctx);
-  // Refused: the post carries no token and the login check says why.
+  // Refused: the post carries no token, and the login check refuses it
+  // without a test (this check has counted the attempt).
   const std::string token = account ? runtime::issueLoginToken(ctx, account->account) : std::string();
   auto& out = ctx.response;
   out.write("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"

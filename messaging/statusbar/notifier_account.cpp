@@ -12,6 +12,8 @@ namespace lumora::messaging::statusbar {
 std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
   if (runtime::isFromOtherSite(ctx)) return std::nullopt;
   const std::string name = ctx.request["UserName"].toText();
+  // No account has an empty name: refused with no test and no count.
+  if (name.empty()) return std::nullopt;
   const std::string password = ctx.request["PassWord"].toText();
   // The unique index on the name gives one row at most.
   const db::Recordset rs = ctx.db().query(

@@ -18,7 +18,8 @@ struct NotifierAccount {
 };
 
 // The request's UserName and PassWord checked on the page connection;
-// another site's request is refused without a check.
+// another site's request, or one without a name, is refused without a
+// check.
 std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx);
 
 }  // namespace lumora::messaging::statusbar

@@ -2,6 +2,8 @@
 // response, session and application values, and the Server helpers.
 #include "platform/http/server_objects.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -514,6 +516,16 @@ std::string Server::mapPath(std::string_view path) const {
     return http::detail::matchCaseless(uploadRoot_, parts).string();
   }
   return http::detail::matchCaseless(webRoot_, parts).string();
+}
+
+std::string clientNetwork(std::string_view address) {
+  const std::string text(address.substr(0, address.find('%')));  // no zone
+  in6_addr a{};
+  if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &a) != 1) return std::string(address);
+  std::fill(a.s6_addr + 8, a.s6_addr + 16, 0);
+  char out[INET6_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET6, &a, out, sizeof out);
+  return std::string(out) + "/64";
 }
 
 std::string htmlEncode(std::string_view text) {

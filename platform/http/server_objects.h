@@ -74,6 +74,11 @@ Params parseQuery(std::string_view s);
 std::string urlEncode(std::string_view s);
 // Server.HTMLEncode of a text: & < > " as entities, nothing else.
 std::string htmlEncode(std::string_view s);
+// The part of a client address that stands for one client: an IPv4 address
+// whole, an IPv6 address by its /64 ("2001:db8:1:2::/64"), since one site
+// is handed a whole /64 and picks any address in it; any other text as it
+// stands.
+std::string clientNetwork(std::string_view address);
 
 class Request {
  public:

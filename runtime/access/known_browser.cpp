@@ -1,7 +1,10 @@
 // Passes of the known-browser cookie: "<kind>.<account>.<id>.<issued>.<mac>"
-// joined by "~", the account in URL-safe base64, the id 16 random bytes in
-// hex, the issue time in seconds of the server's clock, the mac libsodium's
-// crypto_auth of the rest.
+// joined by "~", the account as a keyed digest (so the cookie of a shared
+// PC names no one), the id 16 random bytes in hex, the issue time in
+// seconds of the server's clock, the mac libsodium's crypto_auth of the
+// rest under a mark of this form: a pass of the earlier form, which held
+// the account in base64, fails it and reads as none. Digest and mac are in
+// URL-safe base64.
 #include "runtime/access/known_browser.h"
 
 #include <sodium.h>
@@ -14,6 +17,7 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/frame/shared_values.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::runtime::access {
 namespace {
@@ -22,6 +26,8 @@ using Key = std::array<unsigned char, crypto_auth_KEYBYTES>;
 
 constexpr std::string_view kKeyName = "KnownBrowser.key";
 constexpr long long kDaySeconds = 86400;
+// Put before what the mac signs; a new form of pass gets a new mark.
+constexpr std::string_view kFormMark = "pass2|";
 
 char kindLetter(LoginKind kind) { return kind == LoginKind::Staff ? 's' : 'c'; }
 
@@ -46,10 +52,16 @@ std::optional<Key> keyOf(const std::optional<std::string>& text) {
 }
 
 // The key lives in the table on either engine, so that a restart of a host
-// on the embedded database keeps the browsers it knew.
+// on the embedded database keeps the browsers it knew. It never changes
+// once made, so a host keeps it once read, by the database it came from.
 std::optional<Key> storedKey(PageContext& ctx) {
+  const std::string kept = "KnownBrowser.key " + ctx.application.get(kConnectStringKey).toText();
+  if (std::optional<Key> key = keyOf(ctx.env.keptFromDatabase.get(kept))) return key;
   DatabaseSharedValues values(ctx.db());
-  return keyOf(values.get(kKeyName));
+  const std::optional<std::string> text = values.get(kKeyName);
+  const std::optional<Key> key = keyOf(text);
+  if (key) ctx.env.keptFromDatabase.set(kept, *text);
+  return key;
 }
 
 Key keyMadeOnce(PageContext& ctx) {
@@ -75,9 +87,20 @@ struct Pass {
 };
 
 std::string macOf(const Key& key, std::string_view text) {
+  const std::string marked = std::string(kFormMark) + std::string(text);
   unsigned char mac[crypto_auth_BYTES];
-  crypto_auth(mac, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key.data());
+  crypto_auth(mac, reinterpret_cast<const unsigned char*>(marked.data()), marked.size(), key.data());
   return base64(std::string_view(reinterpret_cast<const char*>(mac), sizeof mac));
+}
+
+// The account as a pass names it: a keyed digest of its kind and lower-cased
+// name, which tells the name to no one without the key.
+std::string digestOf(const Key& key, char kind, std::string_view account) {
+  const std::string text = std::string("account|") + kind + "|" + toLowerAscii(account);
+  unsigned char digest[16];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     key.data(), key.size());
+  return base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 std::optional<Pass> parsePass(std::string_view text) {
@@ -116,17 +139,15 @@ std::vector<Pass> passesOf(PageContext& ctx) {
 
 std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
   if (ctx.env.settings.knownBrowserDays <= 0 || account.empty()) return std::nullopt;
+  std::vector<Pass> passes = passesOf(ctx);
+  // A browser without passes costs no look at the key.
+  if (passes.empty()) return std::nullopt;
   sys::startSodium();
-  const std::string encoded = base64(toLowerAscii(account));
-  std::vector<Pass> mine;
-  for (Pass& p : passesOf(ctx))
-    if (p.kind == kindLetter(kind) && p.account == encoded) mine.push_back(std::move(p));
-  // A browser without a pass for the account costs no read of the key.
-  if (mine.empty()) return std::nullopt;
   const std::optional<Key> key = storedKey(ctx);
   if (!key) return std::nullopt;
-  for (const Pass& p : mine)
-    if (holds(ctx, *key, p)) return p.id;
+  const std::string digest = digestOf(*key, kindLetter(kind), account);
+  for (const Pass& p : passes)
+    if (p.kind == kindLetter(kind) && p.account == digest && holds(ctx, *key, p)) return p.id;
   return std::nullopt;
 }
 
@@ -135,7 +156,7 @@ void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account)
   if (days <= 0 || account.empty()) return;
   sys::startSodium();
   const Key key = keyMadeOnce(ctx);
-  const std::string encoded = base64(toLowerAscii(account));
+  const std::string encoded = digestOf(key, kindLetter(kind), account);
   std::vector<std::string> kept;
   for (const Pass& p : passesOf(ctx))
     if (!(p.kind == kindLetter(kind) && p.account == encoded) && holds(ctx, key, p))

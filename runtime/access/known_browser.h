@@ -2,9 +2,10 @@
 // for the account, so that its next attempts are judged by the failures of
 // that pass alone, never by what others at its address do. A pass admits
 // no one: it only chooses the count (login_throttle.h), so it outlives a
-// password change. Each pass holds the kind, the lower-cased account, a
-// random id and the issue time, signed with one key kept in the shared
-// values' table, which every host of the installation reads.
+// password change. Each pass holds the kind, a digest of the account keyed
+// by the installation's key (the cookie names no one to whoever reads it),
+// a random id and the issue time, signed with the same key, kept in the
+// shared values' table, which every host of the installation reads once.
 #pragma once
 
 #include <optional>

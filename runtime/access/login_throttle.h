@@ -1,17 +1,28 @@
-// Failed-login throttling shared by the sign-in pages and the chat rooms'
-// password check. Failures are counted in the shared values (all hosts):
-// past a count's limit, each further attempt it judges waits twice as long
-// as the one before. An attempt that must wait tests no password and counts
-// nothing, so a flood never lengthens a wait; a name that is no account
-// counts under its address alone, never as a count of its own.
+// Failed-login throttling shared by the sign-in pages, the staff
+// forgotten-password request and the chat rooms' password check. Failures
+// are counted in the shared values (all hosts): past a count's limit, each
+// further attempt it judges waits twice as long as the one before. An
+// attempt that must wait tests no password and counts nothing, so a flood
+// never lengthens a wait; a name that is no account counts under its
+// address alone, never as a count of its own.
+//
+// Guesses sent at once are held as those sent one by one: each attempt
+// takes a try in every count that judges it, in one step before its
+// password is tested, and the rule applies to the failures plus the tries
+// in flight. A failure then counts at its own time; a success hands its try
+// back and leaves each count as it was (clearing those a success clears);
+// a try never settled, its host gone, counts as a failure.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
 // by that pass's own failures alone; any other by the account's failures
-// from the address (Settings::loginFailuresBeforeDelay) and the address's
-// over all accounts (Settings::loginAddressFailuresBeforeDelay). The
-// account's owner signing in from elsewhere never waits for another's
-// failures, nor does a colleague with a pass behind the same address.
+// from the address (Settings::loginFailuresBeforeDelay), the address's over
+// all accounts (Settings::loginAddressFailuresBeforeDelay) and, unless the
+// account proved its password from that address within a pass's lifetime,
+// the account's over all addresses (Settings::loginAccountFailuresBeforeDelay).
+// The owner signing in where he has before never waits for a stranger's
+// failures, nor does a colleague with a pass behind the same address. An
+// IPv6 address counts by its /64.
 #pragma once
 
 #include <functional>
@@ -34,9 +45,15 @@ struct LoginAttempt {
   struct Count {
     std::string key;         // the shared value
     int limit = 0;           // failures before the waits begin; 0: never waits
+    int quietSeconds = 1;    // without a failure for this long, the count halves
     bool forgotten = false;  // cleared by a success
   };
   std::vector<Count> counts;
+  // Judged by a valid known-browser pass: its hash goes ahead of others'.
+  bool byPass = false;
+  // Where a success records that the account proved its password from the
+  // address; "" for none.
+  std::string provedKey;
 };
 
 // A sign-in to the account (lower-cased as stored; "" when the name is no
@@ -47,17 +64,10 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
 // and room, apart from every sign-in.
 LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, long long room);
 
-// Whether one of the attempt's counts makes it wait now.
-bool loginPaused(PageContext& ctx, const LoginAttempt& attempt);
-// Counts one failure in each of the attempt's counts.
-void recordLoginFailure(PageContext& ctx, const LoginAttempt& attempt);
-// Forgets the counts a success clears; an address's count of all accounts
-// fades with time alone.
-void clearLoginFailures(PageContext& ctx, const LoginAttempt& attempt);
-
 // The one order of every throttled password check: an attempt that must
-// wait tests nothing and counts nothing; otherwise `proves` (the password
-// test) decides, a failure is counted and a success clears its counts.
+// wait tests nothing and counts nothing; otherwise it takes its tries,
+// `proves` (the password test) decides, and the tries settle as a failure
+// or a success. A `proves` that throws settles as a failure.
 enum class Judged { Waits, Fails, Passes };
 Judged judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves);
 

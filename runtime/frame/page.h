@@ -3,6 +3,7 @@
 // process-wide environment the pages share.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +63,11 @@ struct Settings {
   int loginAddressFailuresBeforeDelay = 50;
   int loginLongestDelaySeconds = 900;
   int loginQuietSeconds = 900;
+  // The same for one account over all addresses, for attempts without a
+  // known-browser pass from addresses where the account has not signed in;
+  // it halves after its own quiet time, and a success does not clear it.
+  int loginAccountFailuresBeforeDelay = 20;
+  int loginAccountQuietSeconds = 86400;
   // How long a browser's known-browser cookie, set at a sign-in, chooses
   // its own failures over its address's to judge the next ones.
   int knownBrowserDays = 180;
@@ -109,6 +115,11 @@ struct Environment {
   LocalSharedValues sharedValues;
   // The sign-in generations this host has read lately (sign_ins.h).
   RecentValues recentSignIns;
+  // What this host read once from the database and keeps (the key of the
+  // known-browser passes), by the connection text it was read through.
+  LocalSharedValues keptFromDatabase;
+  // The clock's time of the last sweep of faded shared values, in seconds.
+  std::atomic<long long> fadedSweptAt{0};
   sys::EventLog* log = nullptr;
   const sys::Clock* clock = nullptr;
   std::shared_ptr<db::ConnectionFactory> dbFactory;

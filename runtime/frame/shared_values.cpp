@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/value/vb.h"
 #include "runtime/frame/page.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::runtime::frame {
 namespace {
@@ -19,42 +21,77 @@ long long freshRevision() {
 
 }  // namespace
 
+void LocalSharedValues::put(std::string_view name, Entry entry) {
+  auto it = values_.find(name);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(name), Entry{}).first;
+  } else if (it->second.fades) {
+    byFade_.erase({*it->second.fades, it->first});
+  }
+  if (entry.fades) byFade_.emplace(*entry.fades, it->first);
+  it->second = std::move(entry);
+}
+
+void LocalSharedValues::erase(Map::iterator it) {
+  if (it->second.fades) byFade_.erase({*it->second.fades, it->first});
+  values_.erase(it);
+}
+
 std::optional<std::string> LocalSharedValues::get(std::string_view name) {
   std::lock_guard lock(m_);
   const auto it = values_.find(name);
   if (it == values_.end()) return std::nullopt;
-  return it->second;
+  return it->second.text;
 }
 
 SharedValues::Found LocalSharedValues::getMany(const std::vector<std::string>& names) {
   std::lock_guard lock(m_);
   Found out;
   for (const std::string& n : names)
-    if (const auto it = values_.find(n); it != values_.end()) out.emplace(n, it->second);
+    if (const auto it = values_.find(n); it != values_.end()) out.emplace(n, it->second.text);
   return out;
 }
 
 void LocalSharedValues::set(std::string_view name, std::string_view value) {
   std::lock_guard lock(m_);
-  values_.insert_or_assign(std::string(name), std::string(value));
+  put(name, {std::string(value), std::nullopt});
 }
 
 void LocalSharedValues::remove(std::string_view name) {
   std::lock_guard lock(m_);
-  if (const auto it = values_.find(name); it != values_.end()) values_.erase(it);
+  if (const auto it = values_.find(name); it != values_.end()) erase(it);
 }
 
 void LocalSharedValues::update(std::string_view name, const Change& change) {
   std::lock_guard lock(m_);
   const auto it = values_.find(name);
   std::optional<std::string> current;
-  if (it != values_.end()) current = it->second;
+  if (it != values_.end()) current = it->second.text;
   std::optional<std::string> next = change(current);
   if (next) {
-    values_.insert_or_assign(std::string(name), std::move(*next));
+    put(name, {std::move(*next), std::nullopt});
   } else if (it != values_.end()) {
-    values_.erase(it);
+    erase(it);
   }
+}
+
+void LocalSharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
+  std::lock_guard lock(m_);
+  Found current;
+  for (const std::string& n : names)
+    if (const auto it = values_.find(n); it != values_.end()) current.emplace(n, it->second.text);
+  for (auto& [name, next] : change(current)) {
+    if (next) {
+      put(name, {std::move(next->text), next->fades});
+    } else if (const auto it = values_.find(name); it != values_.end()) {
+      erase(it);
+    }
+  }
+}
+
+void LocalSharedValues::removeFaded(const Date& now) {
+  std::lock_guard lock(m_);
+  while (!byFade_.empty() && byFade_.begin()->first < now) erase(values_.find(byFade_.begin()->second));
 }
 
 std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
@@ -113,7 +150,7 @@ void DatabaseSharedValues::update(std::string_view name, const Change& change) {
     const std::optional<std::string> next = change(current);
     const long long changed =
         next ? conn_.execute("UPDATE OA_SharedValue SET ValueText = ?, Revision = Revision + 1,"
-                             " ChangeTime = ? WHERE ValueName = ? AND Revision = ?",
+                             " ChangeTime = ?, FadeTime = NULL WHERE ValueName = ? AND Revision = ?",
                              {*next, db::databaseNow(), key, revision})
              : conn_.execute("DELETE FROM OA_SharedValue WHERE ValueName = ? AND Revision = ?",
                              {key, revision});
@@ -192,10 +229,72 @@ void RecentValues::keep(std::string key, std::optional<std::string> value, doubl
   kept_.emplace(std::move(key), std::move(kept));
 }
 
+db::Connection& DatabaseSharedValues::outsideTransaction(std::unique_ptr<db::Connection>& own) {
+  if (!conn_.inTransaction()) return conn_;
+  if (!open_) throw db::DbError(db::kProviderError, "The shared values need a connection of their own");
+  own = open_();
+  return *own;
+}
+
+void DatabaseSharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
+  std::unique_ptr<db::Connection> own;
+  db::Connection& c = outsideTransaction(own);
+  // One order of names for every host, as the database compares them.
+  std::vector<std::string> keys = names;
+  const auto order = [](const std::string& n) { return toLowerAscii(vb::rtrim(n)); };
+  std::sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+  keys.erase(std::unique(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
+               return order(a) == order(b);
+             }),
+             keys.end());
+  db::Transaction tx = c.begin();
+  std::set<std::string, ILess> made;
+  for (const std::string& key : keys) {
+    // The update holds the row until the commit; a row another step or a
+    // sweep removes in between is made again.
+    for (;;) {
+      if (c.execute("UPDATE OA_SharedValue SET Revision = Revision + 1 WHERE ValueName = ?", {key}) == 1) break;
+      if (c.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime)"
+                    " VALUES (?, NULL, ?, ?) ON CONFLICT DO NOTHING",
+                    {key, freshRevision(), db::databaseNow()}) == 1) {
+        made.insert(key);
+        break;
+      }
+    }
+  }
+  const Changes changes = change(DatabaseSharedValues(c).getMany(keys));
+  for (const std::string& key : keys) {
+    const auto it = changes.find(key);
+    if (it != changes.end() && it->second) {
+      c.execute("UPDATE OA_SharedValue SET ValueText = ?, FadeTime = ?, ChangeTime = ? WHERE ValueName = ?",
+                {it->second->text, it->second->fades, db::databaseNow(), key});
+    } else if (it != changes.end() || made.count(key)) {
+      c.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {key});
+    }
+  }
+  tx.commit();
+}
+
+void DatabaseSharedValues::removeFaded(const Date& now) {
+  std::unique_ptr<db::Connection> own;
+  db::Connection& c = outsideTransaction(own);
+  // A row a statement: the sweep holds no row while it waits for one, so
+  // it never deadlocks with a step that holds several.
+  constexpr long long kBatch = 500;
+  for (;;) {
+    const db::Recordset rs = c.query(
+        "SELECT ValueName FROM OA_SharedValue WHERE FadeTime < ? ORDER BY FadeTime LIMIT " + std::to_string(kBatch),
+        {now});
+    for (const db::Row& row : rs)
+      c.execute("DELETE FROM OA_SharedValue WHERE ValueName = ? AND FadeTime < ?", {row["ValueName"], now});
+    if (rs.recordCount() < kBatch) return;
+  }
+}
+
 SharedValues& sharedValues(PageContext& ctx) {
   if (!ctx.conn || ctx.conn->engine() == "sqlite") return ctx.env.sharedValues;
   if (!ctx.sharedOnDb || ctx.sharedOnDb->connection() != ctx.conn.get())
-    ctx.sharedOnDb = std::make_unique<DatabaseSharedValues>(*ctx.conn);
+    ctx.sharedOnDb = std::make_unique<DatabaseSharedValues>(*ctx.conn, [&ctx] { return openConnection(ctx); });
   return *ctx.sharedOnDb;
 }
 

@@ -1,5 +1,8 @@
 // Values every web host of one installation must see alike: the login
 // failure counts and the application values pages share across users.
+// A value may carry the time it fades at, after which it means nothing
+// and a sweep removes it, so that counts kept for passing strangers do not
+// pile up.
 // Several hosts on one database server keep them in the database; a host on
 // the embedded database (one host alone) keeps them in its own memory.
 // Session values are not among them: the balancer keeps a session on its
@@ -12,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +46,26 @@ class SharedValues {
   // host's update falls between the read and the write. change may run more
   // than once when another writer comes between; it must only compute.
   virtual void update(std::string_view name, const Change& change) = 0;
+
+  // A value that means nothing once `fades` has passed.
+  struct Fading {
+    std::string text;
+    Date fades;
+  };
+  // New values by name (nullopt removes one); names left out stay as they are.
+  using Changes = std::map<std::string, std::optional<Fading>, ILess>;
+  using ChangeTogether = std::function<Changes(const Found& current)>;
+  // Changes the values of the names by change(current values) as one step:
+  // no other thread's or host's writer of any of them falls between the
+  // read and the writes. change runs once and must only compute. The
+  // database form is one short transaction of its own, never inside one
+  // the page holds, committed before this returns; its rows are made when
+  // missing and locked in the order of the names, so that two steps never
+  // wait on each other.
+  virtual void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) = 0;
+  // Removes the values whose fade time is before `now`, found by an index
+  // of fade times.
+  virtual void removeFaded(const Date& now) = 0;
 };
 
 // The in-process form: one host alone.
@@ -52,30 +76,50 @@ class LocalSharedValues final : public SharedValues {
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
+  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override;
+  void removeFaded(const Date& now) override;
 
  private:
+  struct Entry {
+    std::string text;
+    std::optional<Date> fades;
+  };
+  using Map = std::map<std::string, Entry, ILess>;
+  void put(std::string_view name, Entry entry);
+  void erase(Map::iterator it);
   std::mutex m_;
-  std::map<std::string, std::string, ILess> values_;
+  Map values_;
+  // The names of the values that fade, by fade time (names as values_ keeps them).
+  std::set<std::pair<Date, std::string>> byFade_;
 };
 
 // The database form: the table OA_SharedValue on the given connection. Each
 // change is a single statement checked against the row's revision, so it
-// needs no transaction and works inside one the page holds.
+// needs no transaction and works inside one the page holds. updateTogether
+// runs its transaction on the connection when none is open there, else on
+// one that `open` gives.
 class DatabaseSharedValues final : public SharedValues {
  public:
-  explicit DatabaseSharedValues(db::Connection& conn) : conn_(conn) {}
+  using Opener = std::function<std::unique_ptr<db::Connection>()>;
+  explicit DatabaseSharedValues(db::Connection& conn, Opener open = {}) : conn_(conn), open_(std::move(open)) {}
   std::optional<std::string> get(std::string_view name) override;
   Found getMany(const std::vector<std::string>& names) override;
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
+  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override;
+  void removeFaded(const Date& now) override;
   const db::Connection* connection() const { return &conn_; }
   // How often an update read again because another writer came between,
   // for the benches.
   long long retries() const { return retries_; }
 
  private:
+  // The connection for a step of its own: conn_ when it holds no
+  // transaction, else one opened into `own`.
+  db::Connection& outsideTransaction(std::unique_ptr<db::Connection>& own);
   db::Connection& conn_;
+  Opener open_;
   long long retries_ = 0;
 };
 

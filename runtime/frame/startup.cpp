@@ -58,6 +58,12 @@ StartupProbe* setStartupProbe(StartupProbe* probe) {
   return before;
 }
 
+std::unique_ptr<db::Connection> openConnection(PageContext& ctx) {
+  const Value cached = ctx.application.get(kConnectStringKey);
+  if (!cached.isBlank()) return ctx.env.dbFactory->open(cached.toText());
+  return ctx.env.dbFactory->open(ctx.env.createQuellin()->ConnectString());
+}
+
 void openPageConnection(PageContext& ctx) {
   const Value cached = ctx.application.get(kConnectStringKey);
   if (!cached.isBlank()) {

@@ -156,6 +156,20 @@ void numberStoredChecks(db::Connection& conn) {
   conn.execute("DROP INDEX IF EXISTS " + conn.driver().quoteIdent("IX_CS_MaterialVar_Checked"));
 }
 
+// Login counts stored before values had fade times get one a day after
+// their last change, by when a count of the default quiet period has
+// faded whatever it held; the sweep then removes them.
+void fadeStoredLoginCounts(db::Connection& conn) {
+  const db::Recordset rs = conn.query(
+      "SELECT ValueName, ChangeTime FROM OA_SharedValue WHERE FadeTime IS NULL AND ValueName LIKE ?",
+      {"LoginFailures.%"});
+  for (const db::Row& r : rs) {
+    const Date changed = r["ChangeTime"].isNull() ? db::databaseNow() : r["ChangeTime"].toDate();
+    conn.execute("UPDATE OA_SharedValue SET FadeTime = ? WHERE ValueName = ?",
+                 {vb::dateAdd("d", 1, changed), r["ValueName"]});
+  }
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn) {
@@ -174,13 +188,14 @@ void prepareDatabase(db::Connection& conn) {
   // version 14 the participant rows' end minute and attendance;
   // version 15 the responsible rows of the work plans, from UserList;
   // version 16 the check order of the material bill lines;
-  // version 18 the lists of the pictures that mails quote.
+  // version 18 the lists of the pictures that mails quote;
+  // version 19 the fade times of the login counts.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
-      {18, recordQuotedPictures}};
+      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}};
   db::applySchema(conn, schema, migrations);
 }
 

@@ -154,7 +154,7 @@ const std::vector<TableColumns> kExpected = {
     {"OA_RemberDay",
      {"OAID", "Username", "RecordType", "DayType", "MonthDay", "FeastName"}},
     {"OA_SharedValue",
-     {"ValueName", "ValueText", "Revision", "ChangeTime"}},
+     {"ValueName", "ValueText", "Revision", "ChangeTime", "FadeTime"}},
     {"OA_ShortMsg",
      {"OAID", "Sender", "Receiver", "MsgContent", "SendDate", "IsLooked", "ISDelete"}},
     {"OA_WebLink",
@@ -327,7 +327,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 18);
+  EXPECT_EQ(schema_.version, 19);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

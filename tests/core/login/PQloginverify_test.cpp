@@ -2,6 +2,8 @@
 // the refusals and the throttling of failed logins.
 #include <gmock/gmock.h>
 
+#include <regex>
+
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
 
@@ -158,8 +160,14 @@ TEST_F(LoginVerify, FirstUseHintEndsOnlyWithASuccessfulNo) {
   EXPECT_EQ(scalar("SELECT FirstLogin FROM ZQ_System").toText(), "0");
 }
 
+// The notifier's launch page tests the password and posts its one-time
+// token; the post without one is refused without a test.
 TEST_F(LoginVerify, NotifierGetsTheMainWindowScript) {
-  const Reply r = login("zhang", "Secret_1", {{"source", "MONITOR"}});
+  EXPECT_EQ(login("zhang", "Secret_1", {{"source", "MONITOR"}}).location, refusal(kWrongPassword));
+  const std::string launch = get("/ClientLogin.asp", {{"UserName", "zhang"}, {"PassWord", "Secret_1"}}).body;
+  std::smatch token;
+  ASSERT_TRUE(std::regex_search(launch, token, std::regex("name=\"token\" value=\"([A-Za-z0-9]{32})\"")));
+  const Reply r = login("zhang", "", {{"source", "MONITOR"}, {"token", token[1].str()}});
   EXPECT_FALSE(r.location);
   EXPECT_THAT(r.body, HasSubstr(R"(var w = window.open("main.asp", "_QuellinFullScreen", "scrollbars");)"));
   EXPECT_THAT(r.body, HasSubstr("w.resizeTo(screen.availWidth, screen.availHeight);"));
@@ -222,6 +230,7 @@ TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccount) {
 TEST_F(LoginVerify, NoThrottlingWhenSwitchedOff) {
   env_.settings.loginFailuresBeforeDelay = 0;
   env_.settings.loginAddressFailuresBeforeDelay = 0;
+  env_.settings.loginAccountFailuresBeforeDelay = 0;
   for (int i = 0; i < 60; ++i) login("zhang", "guess");
   EXPECT_EQ(login("zhang", "Secret_1").location, "main.asp");
 }

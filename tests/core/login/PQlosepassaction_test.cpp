@@ -2,8 +2,13 @@
 // account, and that no password is stored or shown.
 #include <gmock/gmock.h>
 
-#include "testkit/page_test.h"
+#include <thread>
+#include <vector>
+
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/shared_values.h"
 #include "testkit/cases.h"
+#include "testkit/page_test.h"
 
 namespace lumora {
 namespace {
@@ -124,6 +129,47 @@ TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
                      {"Host", "oa.lumora.test"}}).location,
             kStored);
   EXPECT_EQ(requests(), 1);
+}
+
+// Unknown names count under the address as at the sign-in: fifty make the
+// address wait, also when they come at once, and a request that waits
+// files nothing and is told the name is unknown; other addresses file on.
+TEST_F(LosePassword, UnknownNamesPauseTheAddress) {
+  const auto askFrom = [&](const std::string& address, const std::string& name) {
+    Request::Init init;
+    init.method = "POST";
+    init.path = "/LosePassAction.asp";
+    init.remoteAddr = address;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"username", name}, {"Remark", "x"}});
+    return send(std::move(init));
+  };
+  std::vector<std::thread> threads;
+  std::vector<Reply> replies(120);
+  for (int i = 0; i < 120; ++i)
+    threads.emplace_back([&, i] {
+      Request request(Request::Init{.method = "POST", .path = "/LosePassAction.asp",
+                                    .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                    .body = testkit::encodeFields({{"username", "nobody" + std::to_string(i)},
+                                                                   {"Remark", "x"}}),
+                                    .remoteAddr = "10.6.6.6"});
+      Response response;
+      Session browser("LOSE" + std::to_string(i));
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, browser);
+      replies[i].location = response.redirectTarget();
+    });
+  for (auto& t : threads) t.join();
+  for (const Reply& r : replies) EXPECT_EQ(r.location, kRefused);
+  const std::string key = "LoginFailures.address 10.6.6.6";
+  const std::optional<std::string> count =
+      db().engine() == "sqlite" ? env_.sharedValues.get(key) : runtime::DatabaseSharedValues(db()).get(key);
+  EXPECT_EQ(count.value_or("").substr(0, 3), "50 ") << "the rest waited";
+  EXPECT_EQ(askFrom("10.6.6.6", "zhang").location, kRefused) << "a waiting request files nothing";
+  EXPECT_EQ(requests(), 0);
+  EXPECT_EQ(askFrom("10.6.6.7", "zhang").location, kStored);
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(askFrom("10.6.6.6", "wang").location, kStored);
+  EXPECT_EQ(requests(), 2);
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 // own failures, never by the address.
 #include <gmock/gmock.h>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "platform/value/vb.h"
 #include "runtime/access/known_browser.h"
@@ -147,6 +152,15 @@ class SignInThrottle : public testkit::PageTest {
     return v ? std::atoll(v->c_str()) : 0;
   }
   static std::string prefix(bool customer) { return customer ? "LoginFailures.customer." : "LoginFailures."; }
+  // Another host of the installation: its own memory, the same database.
+  void secondHost(runtime::Environment& other) {
+    other.settings = env_.settings;
+    other.log = env_.log;
+    other.clock = env_.clock;
+    other.dbFactory = env_.dbFactory;
+    other.pages = env_.pages;
+    other.createQuellin = env_.createQuellin;
+  }
 
  private:
   std::unique_ptr<runtime::SharedValues> onDb_;
@@ -364,12 +378,7 @@ TEST_F(SignInThrottle, NoPassWhenTheirDaysAreNone) {
 // a database server its failures count on both.
 TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   runtime::Environment other;
-  other.settings = env_.settings;
-  other.log = env_.log;
-  other.clock = env_.clock;
-  other.dbFactory = env_.dbFactory;
-  other.pages = env_.pages;
-  other.createQuellin = env_.createQuellin;
+  secondHost(other);
   Session otherSession("OTHERHOST");
   const auto onOther = [&](Page page, const std::string& name, const std::string& pw, const std::string& cookie) {
     Request request(attempt(page, name, pw, kOffice, cookie, Fetch::SameOrigin));
@@ -385,6 +394,362 @@ TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   if (db().engine() == "sqlite") return;  // one host alone keeps its counts
   for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kElsewhere, pass);
   EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), kWrongPassword);
+}
+
+// ---- Attempts sent at once ----
+
+enum class BurstPage { SignIn, Notifier, Portal, Room };
+enum class Times { One, Limit, TenLimits };
+
+struct BurstCase {
+  std::string name;
+  BurstPage page;
+  Who who;
+  bool pass;  // the browsers hold a valid pass; for unknown names, the colleague after the burst does
+  Times times;
+  int hosts;
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kPairLimit = 3, kAddressLimit = 6, kAccountLimit = 4;
+
+// The failures a count holds with its tries in flight.
+long long failuresAndTries(const std::optional<std::string>& v) {
+  if (!v) return 0;
+  const std::vector<std::string> parts = vb::split(*v, " ");
+  return std::atoll(parts[0].c_str()) + static_cast<long long>(parts.size()) - 3;
+}
+
+// A burst at one account or of unknown names from one address, the test
+// clock held still, on one host or two on one database: each browser its
+// own session, every request on its own thread.
+class Bursts : public SignInThrottle, public ::testing::WithParamInterface<BurstCase> {
+ protected:
+  void SetUp() override {
+    SignInThrottle::SetUp();
+    env_.settings.loginFailuresBeforeDelay = kPairLimit;
+    env_.settings.loginAddressFailuresBeforeDelay = kAddressLimit;
+    env_.settings.loginAccountFailuresBeforeDelay = kAccountLimit;
+    secondHost(other_);
+    exec("INSERT INTO OA_ChatRoom (Name, Subject, UserName, persons, PassWord) VALUES ('密码室', '主题', 'sa', 0, ?)",
+         {runtime::hashExactPassword("Room_Pw7")});
+    room_ = db().lastInsertId("OA_ChatRoom").toInt64();
+  }
+  Request::Init request(BurstPage page, const std::string& name, const std::string& password,
+                        const std::string& cookie) {
+    if (page != BurstPage::Room) {
+      const Page p = page == BurstPage::SignIn ? Page::LoginVerify
+                     : page == BurstPage::Notifier ? Page::ClientConnection
+                                                   : Page::Portal;
+      return attempt(p, name, password, kOffice, cookie, Fetch::SameOrigin);
+    }
+    Request::Init init;
+    init.method = "POST";
+    init.path = "/ChatMeeting/ISPassword.asp";
+    init.rawQuery = "action=CheckPass";
+    init.remoteAddr = kOffice;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"OAID", std::to_string(room_)}, {"PassWord", password}});
+    return init;
+  }
+  // One attempt in a browser of its own: whether it got in.
+  bool fire(int host, Request::Init init) {
+    runtime::Environment& env = host == 0 ? env_ : other_;
+    Session session("BURST" + std::to_string(++browsers_));
+    if (GetParam().page == BurstPage::Room) {
+      session.set("UserName", "zhang");
+      session.set("TureName", "zhang");
+      session.set("DepartMentID", 1);
+      session.set("OADuty", "");
+      session.set("islongin", "true");
+    }
+    Request req(std::move(init));
+    Response response;
+    runtime::Dispatcher(env, *env.pages).run(req, response, session);
+    const std::string answer = response.redirectTarget().value_or(response.body());
+    return answer == "main.asp" || answer == "OK" || answer == kPortalSignedIn || answer == "chat.asp";
+  }
+  runtime::Environment other_;
+  long long room_ = 0;
+  std::atomic<int> browsers_{0};
+};
+
+TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
+  const BurstCase& c = GetParam();
+  if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
+  const bool customer = c.page == BurstPage::Portal;
+  const std::string account = customer ? "kehu1" : "zhang";
+  const std::string password = c.page == BurstPage::Room ? "Room_Pw7" : customer ? "Kehu_pw1" : "Secret_1";
+  const std::string cookie = c.pass ? passFor(customer, account, customer ? "Kehu_pw1" : "Secret_1") : "";
+  const int limit = c.who == Who::Known ? kPairLimit : kAddressLimit;
+  const int n = c.times == Times::One ? 1 : c.times == Times::Limit ? limit : 10 * limit;
+  const std::string addressKey = prefix(customer) + "address " + kOffice;
+
+  if (c.who == Who::Unknown) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+      threads.emplace_back([&, i] { fire(i % c.hosts, request(c.page, "nobody" + std::to_string(i), "x", "")); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures(addressKey), std::min(n, limit));
+    // The office waits once the limit is reached; a colleague with a pass
+    // never does.
+    EXPECT_EQ(fire(0, request(c.page, account, password, cookie)), c.pass || n < limit);
+    EXPECT_TRUE(log_.errors().empty());
+    return;
+  }
+
+  std::string key = prefix(customer) + "pair " + kOffice + " " + account;
+  if (c.pass) key = "LoginFailures.browser " + vb::split(cookie, ".")[2];
+  if (c.page == BurstPage::Room) key = "LoginFailures.room " + std::to_string(room_) + " zhang";
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n - 1; ++i)
+    threads.emplace_back([&, i] {
+      fire(i % c.hosts, request(c.page, account, "guess" + std::to_string(i), cookie));
+      ++done;
+    });
+  // The right password goes last, once the others have taken the limit's
+  // tries or are all answered.
+  while (done < n - 1 && failuresAndTries(shared().get(key)) < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool in = fire((n - 1) % c.hosts, request(c.page, account, password, cookie));
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(in, n - 1 < limit);
+  // A success forgets the count; past the limit, exactly the limit failed.
+  EXPECT_EQ(failures(key), n - 1 < limit ? 0 : limit);
+  EXPECT_EQ(failuresAndTries(shared().get(key)), failures(key)) << "no try left in flight";
+  if (c.page != BurstPage::Room && !c.pass)
+    EXPECT_EQ(failures(prefix(customer) + "account " + account), std::min(n - 1, limit))
+        << "the account's count over all addresses is not cleared by a success";
+  EXPECT_TRUE(log_.errors().empty());
+}
+
+std::vector<BurstCase> burstCases() {
+  std::vector<BurstCase> out;
+  const char* const pages[] = {"SignIn", "Notifier", "Portal", "Room"};
+  const char* const times[] = {"One", "Limit", "TenLimits"};
+  for (int p = 0; p < 4; ++p)
+    for (const Who who : {Who::Known, Who::Unknown})
+      for (const bool pass : {false, true})
+        for (int t = 0; t < 3; ++t)
+          for (const int hosts : {1, 2}) {
+            const auto page = static_cast<BurstPage>(p);
+            if (page == BurstPage::Room && (who == Who::Unknown || pass)) continue;
+            out.push_back({std::string(pages[p]) + "_" + (who == Who::Known ? "Known" : "Unknown") + "_" +
+                               (pass ? "Pass" : "NoPass") + "_" + times[t] + "_" + std::to_string(hosts) + "Hosts",
+                           page, who, pass, static_cast<Times>(t), hosts});
+          }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnce, Bursts, ::testing::ValuesIn(burstCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- One account from many addresses ----
+
+// Guesses at zhang from four IPv4 addresses and from ten addresses of one
+// IPv6 /64 (which count as one): the account's own count reaches its limit
+// and pauses a browser without a pass at a new address, but not the pass
+// holder, nor the office and the notifier where zhang signed in before.
+TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
+  const std::string pass = passFor(false, "zhang", "Secret_1");
+  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");  // the office signs in
+  newSession();
+  for (const std::string address : {"10.1.0.1", "10.1.0.2", "10.1.0.3", "10.1.0.4"})
+    for (int i = 0; i < 4; ++i) run(Page::LoginVerify, "zhang", "guess", address);
+  for (int i = 1; i <= 10; ++i) run(Page::LoginVerify, "zhang", "guess", "2001:db8:5:6::" + std::to_string(i));
+  EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "the last six from the /64 waited";
+  EXPECT_EQ(failures("LoginFailures.pair 2001:db8:5:6::/64 zhang"), 4);
+  EXPECT_EQ(failures("LoginFailures.address 2001:db8:5:6::/64"), 4);
+  EXPECT_EQ(shared().get("LoginFailures.pair 2001:db8:5:6::1 zhang"), std::nullopt);
+
+  const std::string fresh = "10.2.0.9";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "a stranger waits";
+  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", fresh).body, "NO");
+  EXPECT_EQ(run(Page::LoginVerify, "wang", "Secret_2", fresh).location, "main.asp") << "another account does not";
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh, pass).location, "main.asp") << "a pass holder signs in";
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "so does the office";
+  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "OK") << "and the notifier there";
+  EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "a success does not clear it";
+
+  // The wait grows with each failure past the limit, whichever address.
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", "10.3.0.1").location, kWrongPassword);
+  clock_.advanceSeconds(1);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "2 s after the 21st";
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, "main.asp");
+  // The count halves after a quiet day, and a sign-in left it whole till then.
+  clock_.advanceSeconds(86400);
+  newSession();
+  run(Page::LoginVerify, "zhang", "guess", "10.4.0.1");
+  EXPECT_EQ(failures("LoginFailures.account zhang"), 11);
+}
+
+// An address where the account signed in is remembered for a pass's
+// lifetime, then the account's count judges it again.
+TEST_F(SignInThrottle, TheOfficeIsKnownForAPassLifetime) {
+  env_.settings.loginAccountFailuresBeforeDelay = 1;
+  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");
+  newSession();
+  run(Page::LoginVerify, "zhang", "guess", kElsewhere);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");
+  newSession();
+  clock_.advanceSeconds(180LL * 86400 - 1);
+  run(Page::LoginVerify, "zhang", "guess", kElsewhere);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "renewed by the sign-in";
+  newSession();
+  clock_.advanceSeconds(180LL * 86400 + 1);
+  run(Page::LoginVerify, "zhang", "guess", kElsewhere);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+}
+
+// Counts that have faded to nothing are removed, so a flood from many
+// addresses leaves no table behind; counts that still mean something stay.
+TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
+  for (int i = 0; i < 200; ++i) run(Page::LoginVerify, "nobody", "x", "10.8." + std::to_string(i / 100) + "." + std::to_string(i % 100));
+  for (int i = 0; i < 30; ++i) run(Page::LoginVerify, "zhang", "guess", "10.9.0." + std::to_string(i));
+  ASSERT_EQ(failures("LoginFailures.address 10.8.1.99"), 1);
+  ASSERT_EQ(failures("LoginFailures.account zhang"), 20);
+  const auto stored = [&] {
+    return db().engine() == "sqlite" ? -1 : scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE 'LoginFailures.%'").toInt64();
+  };
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 200 + 20 * 2 + 1);
+
+  clock_.advanceSeconds(901);
+  run(Page::LoginVerify, "ghost", "x", kOffice);  // a sweep runs
+  EXPECT_EQ(shared().get("LoginFailures.address 10.8.1.99"), std::nullopt);
+  EXPECT_EQ(shared().get("LoginFailures.pair 10.9.0.0 zhang"), std::nullopt);
+  EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "a day's quiet has not passed";
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 2);
+  // Twenty fades in five quiet days.
+  clock_.advanceSeconds(5 * 86400);
+  run(Page::LoginVerify, "ghost", "x", kElsewhere);
+  EXPECT_EQ(shared().get("LoginFailures.account zhang"), std::nullopt);
+  EXPECT_EQ(shared().get("LoginFailures.address " + kOffice), std::nullopt);
+  if (db().engine() != "sqlite") EXPECT_EQ(stored(), 1);
+}
+
+// A try whose host went down before it was settled counts as a failure at
+// its time, and fades as one.
+TEST_F(SignInThrottle, ATryNeverSettledCountsAsAFailure) {
+  env_.settings.loginFailuresBeforeDelay = 1;
+  env_.settings.loginQuietSeconds = 86400;
+  const std::string key = "LoginFailures.pair " + kOffice + " zhang";
+  shared().set(key, "0 2026-01-05 08:03:09 0123456789abcdef@" + std::to_string(clock_.now().dayNumber() * 86400 + 8 * 3600 + 3 * 60 + 9));
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+  clock_.advanceSeconds(3600);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
+  EXPECT_EQ(shared().get(key).value_or("").substr(0, 2), "2 ") << "kept as a failure, then one more";
+  clock_.advanceSeconds(2);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");
+}
+
+// The pass names no one: the account stands in it as a keyed digest, the
+// same for every pass of the account, and a pass of the earlier form, with
+// the account in base64, reads as none.
+TEST_F(SignInThrottle, APassHoldsADigestOfTheAccountNotItsName) {
+  const std::string first = passFor(false, "zhang", "Secret_1");
+  const std::string second = passFor(false, "ZHANG", "Secret_1");
+  const std::vector<std::string> a = vb::split(first, "."), b = vb::split(second, ".");
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[1], b[1]);
+  EXPECT_NE(a[2], b[2]);
+  EXPECT_THAT(first, Not(HasSubstr("emhhbmc"))) << "zhang in base64";
+  EXPECT_NE(a[1], vb::split(passFor(false, "wang", "Secret_2"), ".")[1]);
+  const std::string customers = passFor(true, "kehu1", "Kehu_pw1");
+  EXPECT_THAT(customers, Not(HasSubstr("a2VodTE")));
+
+  // The earlier form, signed with the installation's key as it was then.
+  const std::optional<std::string> keyText = runtime::DatabaseSharedValues(db()).get("KnownBrowser.key");
+  ASSERT_TRUE(keyText);
+  unsigned char key[crypto_auth_KEYBYTES];
+  ASSERT_EQ(sodium_hex2bin(key, sizeof key, keyText->data(), keyText->size(), nullptr, nullptr, nullptr), 0);
+  const std::string signedPart = "s.emhhbmc." + a[2] + "." + a[3];
+  unsigned char mac[crypto_auth_BYTES];
+  crypto_auth(mac, reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size(), key);
+  char macText[sodium_base64_ENCODED_LEN(crypto_auth_BYTES, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
+  sodium_bin2base64(macText, sizeof macText, mac, sizeof mac, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  const std::string old = signedPart + "." + macText;
+  env_.settings.loginAddressFailuresBeforeDelay = 1;
+  run(Page::LoginVerify, "ghost", "x", kOffice);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWrongPassword) << "read as none";
+  newSession();
+  const Reply in = run(Page::LoginVerify, "zhang", "Secret_1", kOffice, first + "~" + old);
+  EXPECT_EQ(in.location, "main.asp");
+  EXPECT_THAT(passOf(in), Not(HasSubstr("emhhbmc"))) << "the old pass is not kept";
+}
+
+// A request with no name costs neither a hash nor a count: the notifier's
+// pages called with nothing, and the sign-in's empty name. The notifier's
+// launch posts on with a token when it has tested the password, and
+// without one the sign-in refuses untested and uncounted.
+TEST_F(SignInThrottle, NoNameAndTheNotifiersPostCostNoHash) {
+  const auto hashed = [] { return runtime::passwordHashLoad().peak > 0; };
+  runtime::resetPasswordHashPeak();
+  run(Page::ClientConnection, "wang", "guess", kElsewhere);
+  ASSERT_TRUE(hashed()) << "a test of a password shows";
+  for (const std::string path : {"/ClientLogin.asp", "/CilentConnection.asp", "/CilentMonitor.asp"}) {
+    runtime::resetPasswordHashPeak();
+    Request::Init init;
+    init.path = path;
+    init.remoteAddr = kOffice;
+    send(std::move(init));
+    EXPECT_FALSE(hashed()) << path;
+  }
+  for (const Page page : {Page::LoginVerify, Page::Portal, Page::ClientMonitor}) {
+    runtime::resetPasswordHashPeak();
+    const Reply r = run(page, "", "x", kOffice);
+    EXPECT_FALSE(hashed());
+    EXPECT_EQ(r.location.value_or(r.body), page == Page::LoginVerify ? kNoAccount : page == Page::Portal ? kPortalWrong : "NO");
+  }
+  EXPECT_EQ(failures("LoginFailures.address " + kOffice), 0);
+  EXPECT_EQ(failures("LoginFailures.customer.address " + kOffice), 0);
+  if (db().engine() != "sqlite")
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE ?", {"%" + kOffice + "%"}).toInt64(), 0);
+
+  // The launch page counts a wrong password once, and its post costs nothing.
+  const auto launch = [&](const std::string& password) {
+    const Reply page = run(Page::ClientLogin, "zhang", password, kOffice);
+    const std::smatch m = [&] {
+      std::smatch found;
+      std::regex_search(page.body, found, std::regex("name=\"token\" value=\"([A-Za-z0-9]*)\""));
+      return found;
+    }();
+    runtime::resetPasswordHashPeak();
+    Request::Init post = attempt(Page::LoginVerify, "zhang", "", kOffice, "", Fetch::SameOrigin);
+    post.body += "&source=MONITOR&token=" + (m.empty() ? std::string() : m[1].str());
+    const Reply answer = send(std::move(post));
+    EXPECT_FALSE(hashed());
+    return answer;
+  };
+  EXPECT_EQ(launch("guess").location, kWrongPassword);
+  EXPECT_EQ(failures("LoginFailures.pair " + kOffice + " zhang"), 1) << "counted once";
+  EXPECT_THAT(launch("Secret_1").body, HasSubstr("_QuellinFullScreen"));
+  EXPECT_EQ(failures("LoginFailures.pair " + kOffice + " zhang"), 0);
+  // A post of its own with the right password and no token is refused.
+  newSession();
+  Request::Init forged = attempt(Page::LoginVerify, "zhang", "Secret_1", kOffice, "", Fetch::SameOrigin);
+  forged.body += "&source=MONITOR";
+  runtime::resetPasswordHashPeak();
+  EXPECT_EQ(send(std::move(forged)).location, kWrongPassword);
+  EXPECT_FALSE(hashed());
+  EXPECT_EQ(session().get("islongin").toText(), "false");
+}
+
+// IPv6 clients count by their /64; IPv4 ones by their own address.
+TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
+  env_.settings.loginAddressFailuresBeforeDelay = 3;
+  for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:0db8:0001:0002::77"})
+    run(Page::LoginVerify, "ghost", "x", a);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:3::1").location, "main.asp");
+  newSession();
+  for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "10.5.0.4").location, "main.asp");
 }
 
 }  // namespace

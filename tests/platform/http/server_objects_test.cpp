@@ -162,6 +162,25 @@ TEST(UrlText, EncodeIsUtf8AndRoundTrips) {
   EXPECT_EQ(p["msg"].toText(), text);
 }
 
+// A client address as its counts key on it: IPv6 by its /64, however it
+// is spelt; IPv4 and anything else as it stands.
+TEST(ClientNetwork, IPv6CountsByItsSlash64) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10.0.0.7", "10.0.0.7"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:0DB8:0001:0002:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+      {"fe80::1%eth0", "fe80::/64"},
+      {"::1", "::/64"},
+      {"unknown", "unknown"},
+      {"", ""},
+      {"2001:db8::zz", "2001:db8::zz"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(clientNetwork(in), out);
+  }
+}
+
 TEST(Response, RedirectDropsTheBodyAndEndsThePage) {
   Response resp;
   resp.write("written before");

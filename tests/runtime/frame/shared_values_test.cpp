@@ -3,7 +3,7 @@
 // what a host keeps of the values it has read.
 #include "runtime/frame/shared_values.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/frame/page.h"
+#include "runtime/setup/install.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -128,6 +129,138 @@ TEST_P(SharedValuesTest, UpdatesAtOnceAllCount) {
 }
 
 class SharedValuesRetryTest : public testkit::PageTest {};
+
+Date at(int minute) { return Date{2026, 1, 5, 8, minute, 0}; }
+
+// A step reads all its names at once and writes what it returns; a name
+// it leaves out stays, and one it empties is gone, row included.
+TEST_P(SharedValuesTest, AStepChangesSeveralNamesTogether) {
+  SharedValues& v = *values_;
+  v.set("a", "1");
+  v.set("b", "2");
+  SharedValues::Found seen;
+  v.updateTogether({"b", "A", "c", "d"}, [&](const SharedValues::Found& current) {
+    seen = current;
+    return SharedValues::Changes{{"a", SharedValues::Fading{"11", at(10)}}, {"b", std::nullopt},
+                                 {"c", SharedValues::Fading{"3", at(20)}}};
+  });
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen["a"], "1");
+  EXPECT_EQ(seen["b"], "2");
+  EXPECT_EQ(v.get("a"), "11");
+  EXPECT_EQ(v.get("b"), std::nullopt);
+  EXPECT_EQ(v.get("c"), "3");
+  EXPECT_EQ(v.get("d"), std::nullopt);
+  if (GetParam()) EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 2) << "no row left for d";
+}
+
+// Steps at once on their own connections, naming their values in opposite
+// orders: none waits on another for good, and no change is lost.
+TEST_P(SharedValuesTest, StepsAtOnceNeitherDeadlockNorLoseAChange) {
+  constexpr int kSteppers = 4, kEach = 20;
+  std::vector<std::unique_ptr<db::Connection>> conns;
+  std::vector<std::unique_ptr<SharedValues>> hosts;
+  for (int i = 0; i < kSteppers && GetParam(); ++i) {
+    conns.push_back(env_.dbFactory->open(connectString_));
+    hosts.push_back(std::make_unique<DatabaseSharedValues>(*conns.back()));
+  }
+  const auto plusOne = [](const SharedValues::Found& current, const std::string& name) {
+    const auto it = current.find(name);
+    return SharedValues::Fading{std::to_string((it == current.end() ? 0 : std::stoi(it->second)) + 1), at(59)};
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSteppers; ++i) {
+    SharedValues& v = GetParam() ? *hosts[i] : *values_;
+    const std::vector<std::string> names = i % 2 ? std::vector<std::string>{"x", "y"} : std::vector<std::string>{"Y", "X"};
+    threads.emplace_back([&v, names, plusOne] {
+      for (int n = 0; n < kEach; ++n)
+        v.updateTogether(names, [&](const SharedValues::Found& current) {
+          return SharedValues::Changes{{"x", plusOne(current, "x")}, {"y", plusOne(current, "y")}};
+        });
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(values_->get("x"), std::to_string(kSteppers * kEach));
+  EXPECT_EQ(values_->get("y"), std::to_string(kSteppers * kEach));
+}
+
+// Only values whose fade time has passed go; a value set again without
+// one stays however old.
+TEST_P(SharedValuesTest, TheSweepRemovesWhatHasFaded) {
+  SharedValues& v = *values_;
+  v.updateTogether({"old", "young", "kept"}, [](const SharedValues::Found&) {
+    return SharedValues::Changes{{"old", SharedValues::Fading{"1", at(10)}},
+                                 {"young", SharedValues::Fading{"2", at(30)}},
+                                 {"kept", SharedValues::Fading{"3", at(10)}}};
+  });
+  v.set("kept", "3 for good");
+  v.set("plain", "4");
+  v.removeFaded(at(10));
+  EXPECT_EQ(v.get("old"), "1") << "not before its time";
+  v.removeFaded(at(11));
+  EXPECT_EQ(v.get("old"), std::nullopt);
+  EXPECT_EQ(v.get("young"), "2");
+  EXPECT_EQ(v.get("kept"), "3 for good");
+  EXPECT_EQ(v.get("plain"), "4");
+  v.removeFaded(at(31));
+  EXPECT_EQ(v.get("young"), std::nullopt);
+  EXPECT_EQ(v.get("kept"), "3 for good");
+}
+
+// The database form on the test's engine.
+class SharedValuesDatabaseTest : public testkit::PageTest {};
+
+// The sweep of a database finds the faded rows by an index, however many
+// rows the table holds.
+TEST_F(SharedValuesDatabaseTest, TheSweepReadsByAnIndex) {
+  const std::string sweep = "SELECT ValueName FROM OA_SharedValue WHERE FadeTime < ? ORDER BY FadeTime LIMIT 500";
+  std::string plan;
+  if (db().engine() == "postgresql") {
+    exec("SET enable_seqscan = off");
+    for (const auto& row : query("EXPLAIN " + sweep, {at(1)})) plan += row[0].toText() + "\n";
+    exec("SET enable_seqscan = on");
+    EXPECT_THAT(plan, ::testing::HasSubstr("ix_oa_sharedvalue_fade"));
+  } else {
+    for (const auto& row : query("EXPLAIN QUERY PLAN " + sweep, {at(1)})) plan += row["detail"].toText() + "\n";
+    EXPECT_THAT(plan, ::testing::HasSubstr("IX_OA_SharedValue_Fade"));
+  }
+}
+
+// Login counts stored before fade times get one a day after their last
+// change; other values get none.
+TEST_F(SharedValuesDatabaseTest, AnOlderDatabasesLoginCountsFade) {
+  exec("UPDATE OA_SchemaVersion SET Version = 17");
+  exec("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES"
+       " ('LoginFailures.pair 10.0.0.1 zhang', '3 2026-01-05 08:00:00', 1, ?), ('Room_1_x', 'a', 1, ?)",
+       {at(0), at(0)});
+  runtime::prepareDatabase(db());
+  EXPECT_EQ(scalar("SELECT FadeTime FROM OA_SharedValue WHERE ValueName = 'LoginFailures.pair 10.0.0.1 zhang'").toDate(),
+            (Date{2026, 1, 6, 8, 0, 0}));
+  EXPECT_TRUE(scalar("SELECT FadeTime FROM OA_SharedValue WHERE ValueName = 'Room_1_x'").isNull());
+  DatabaseSharedValues(db()).removeFaded(Date{2026, 1, 6, 8, 0, 1});
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 1);
+}
+
+// A step of the database form never joins the transaction the page holds:
+// it is committed when the page's work is rolled back.
+TEST_F(SharedValuesDatabaseTest, AStepStaysOutOfThePagesTransaction) {
+  // The embedded engine has one writer at a time, and keeps these values
+  // in the host's memory.
+  if (db().engine() == "sqlite") GTEST_SKIP();
+  const auto pageConn = env_.dbFactory->open(connectString_);
+  DatabaseSharedValues values(*pageConn, [&] { return env_.dbFactory->open(connectString_); });
+  {
+    db::Transaction tx = pageConn->begin();
+    pageConn->execute("INSERT INTO OA_SharedValue (ValueName, ValueText) VALUES ('page', 'x')");
+    values.updateTogether({"step"}, [](const SharedValues::Found&) {
+      return SharedValues::Changes{{"step", SharedValues::Fading{"1", at(50)}}};
+    });
+  }
+  EXPECT_EQ(DatabaseSharedValues(db()).get("step"), "1");
+  EXPECT_EQ(DatabaseSharedValues(db()).get("page"), std::nullopt);
+}
+
+
 
 // The benches read how often a host's updates had to read again: only a
 // writer between the read and the write costs a retry, and the change is
