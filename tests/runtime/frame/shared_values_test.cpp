@@ -329,6 +329,10 @@ class CountedValues final : public SharedValues {
   void set(std::string_view name, std::string_view value) override { store.set(name, value); }
   void remove(std::string_view name) override { store.remove(name); }
   void update(std::string_view name, const Change& change) override { store.update(name, change); }
+  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override {
+    store.updateTogether(names, change);
+  }
+  void removeFaded(const Date& now) override { store.removeFaded(now); }
   LocalSharedValues store;
   int reads = 0;
   std::function<void()> during;
