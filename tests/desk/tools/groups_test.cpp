@@ -180,6 +180,9 @@ TEST_F(Groups, DepartmentSelectReadsTheTreeOnce) {
   };
   addTops(0, 2);
   std::string few, many;
+  // The first view also reads the account's sign-in generation, which the
+  // host then keeps.
+  get("/QQGroup.asp");
   const long long fewStatements = statementsOfPage(&few);
   addTops(2, 30);
   const long long manyStatements = statementsOfPage(&many);
