@@ -12,7 +12,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
 sqlite_status=0
+rm -f build/Testing/Temporary/LastTestsFailed.log
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@") || sqlite_status=$?
+# The second pass writes over CTest's list, and its output pushes the first
+# pass's failures far up a long log: keep the list to repeat at the end.
+failed_list=build/Testing/Temporary/LastTestsFailed.log
+if [ "$sqlite_status" -ne 0 ]; then
+  cp -f "$failed_list" build/sqlite-failed.log 2>/dev/null || : >build/sqlite-failed.log
+  cp -f build/Testing/Temporary/LastTest.log build/sqlite-tests.log 2>/dev/null || true
+fi
+rm -f "$failed_list"
 
 pg_status=0
 if pg_env=$(scripts/pg-test-server.sh start build/pg); then
@@ -24,6 +33,12 @@ else
   echo "No PostgreSQL test server could be started: the PostgreSQL pass is left out" >&2
 fi
 
-[ "$sqlite_status" -eq 0 ] || echo "The SQLite pass failed (status $sqlite_status)" >&2
-[ "$pg_status" -eq 0 ] || echo "The PostgreSQL pass failed (status $pg_status)" >&2
+if [ "$sqlite_status" -ne 0 ]; then
+  echo "The SQLite pass failed (status $sqlite_status):" >&2
+  scripts/failed-tails.sh build/sqlite-tests.log build/sqlite-failed.log >&2
+fi
+if [ "$pg_status" -ne 0 ]; then
+  echo "The PostgreSQL pass failed (status $pg_status):" >&2
+  scripts/failed-tails.sh build/Testing/Temporary/LastTest.log "$failed_list" >&2
+fi
 [ "$sqlite_status" -eq 0 ] && [ "$pg_status" -eq 0 ]
