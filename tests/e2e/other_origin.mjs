@@ -41,16 +41,22 @@ function linkTo(target) {
   return `<html><body><a id="go" href="${target}">到办公系统</a></body></html>`;
 }
 
-// The answers to the main window's requests for the address while the action runs.
+// The answers to the main window's requests for the address while the
+// action runs, in the order they came; bodies are read after, since a later
+// answer's body can be ready before an earlier one's.
 async function answersTo(page, pattern, action) {
   const seen = [];
-  const listener = async (r) => {
+  const bodies = [];
+  const listener = (r) => {
     if (r.frame() !== page.mainFrame() || !pattern.test(r.url())) return;
-    seen.push({ url: r.url(), status: r.status(), body: await r.text().catch(() => '') });
+    const answer = { url: r.url(), status: r.status(), body: '' };
+    seen.push(answer);
+    bodies.push(r.text().then((t) => { answer.body = t; }, () => {}));
   };
   page.on('response', listener);
   await action();
   page.off('response', listener);
+  await Promise.all(bodies);
   return seen;
 }
 

@@ -41,12 +41,21 @@ done
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (1048577 - 10))" >"$tmp/mib"
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (4097 - 10))" >"$tmp/past"
 word Helper_sa1 >/dev/null
-for f in mib past; do
-  case "$(answer sa "$tmp/$f")" in *"$wrong"*) ;; *) fail "the $f password was not a wrong password" ;; esac
+# Both are counted: after two failures sa waits a second, even with the
+# right password. The wait is judged in whole seconds, so each round starts
+# as a second begins; a round whose clock turned before the right password
+# went in proves nothing (on a loaded machine), and the next one is tried.
+counted=""
+for round in 1 2 3 4 5; do
+  while [ "$(date +%N | cut -c1)" != 0 ]; do sleep 0.01; done
+  started="$(date +%s)"
+  for f in mib past; do
+    case "$(answer sa "$tmp/$f")" in *"$wrong"*) ;; *) fail "the $f password was not a wrong password" ;; esac
+  done
+  case "$(answer sa "$tmp/pw")" in *"$wrong"*) counted=yes; break ;; esac
+  [ "$(date +%s)" != "$started" ] || fail "the long passwords were not counted"
 done
-# Both were counted: after two failures sa waits a second, even with the
-# right password.
-case "$(answer sa "$tmp/pw")" in *"$wrong"*) ;; *) fail "the long passwords were not counted" ;; esac
+[ -n "$counted" ] || fail "five rounds each took more than a second"
 [ "$(helpers)" = "$first" ] || fail "a long password ended a helper: $(helpers) after $first"
 [ -z "$(zombies)" ] || fail "zombies: $(zombies)"
 
