@@ -16,24 +16,13 @@ namespace {
 
 using runtime::FileAnswer;
 
-// Whether the session may read one of the mails of the rows: the sender
-// and the list of each.
+// Rows of (sender, list, status) of the mails that list a file: it opens
+// to a sender, and to a recipient once the mail is sent; a draft's to its
+// author alone.
 FileAnswer readableMail(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
   const std::string me = ctx.session.get("UserName").toText();
   for (const auto& row : rows)
-    if (isSenderOrRecipient(row[0], runtime::RecipientList(row[1].toText()), me)) return FileAnswer::Open;
-  return FileAnswer::Closed;
-}
-
-// Rows of (sender, list, status) of the mails that list a picture of
-// their body, their own or quoted: it opens to a sender, and to a
-// recipient once the mail is sent; a draft's to its author alone.
-FileAnswer readablePicture(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
-  const std::string me = ctx.session.get("UserName").toText();
-  for (const auto& row : rows) {
-    const runtime::RecipientList to(runtime::isListed(row[2]) ? row[1].toText() : std::string("*"));
-    if (isSenderOrRecipient(row[0], to, me)) return FileAnswer::Open;
-  }
+    if (mayRead(row[0], runtime::RecipientList(row[1].toText()), row[2], me)) return FileAnswer::Open;
   return FileAnswer::Closed;
 }
 
@@ -50,10 +39,11 @@ FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedNa
   if (id) {
     std::vector<runtime::FileRow> rows;
     for (const auto& row : ctx.db().query(
-             "SELECT m.EmailFrom, m.EmailTo FROM ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID"
+             "SELECT m.EmailFrom, m.EmailTo, m.EmailStatus FROM ZQ_EmailAttachments a"
+             " JOIN ZQ_Email m ON m.ZQID = a.EmailID"
              " WHERE a.EmailID = ? AND a.FileName = ?",
              {Value(*id), Value(parts[2])}))
-      rows.push_back({row["EmailFrom"], row["EmailTo"], Value()});
+      rows.push_back({row["EmailFrom"], row["EmailTo"], row["EmailStatus"]});
     if (readableMail(ctx, rows) == FileAnswer::Open) return FileAnswer::Open;
   }
   return FileAnswer::Closed;
@@ -61,13 +51,14 @@ FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedNa
 
 void registerFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
-                                            "a.FileName", {"m.EmailFrom", "m.EmailTo"}, "", readableMail});
+                                            "a.FileName", {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"}, "",
+                                            readableMail});
   pages.addFileListing("mail.pictures", {"OA_PictureFile p JOIN ZQ_Email m ON m.ZQID = p.SourceID",
                                          "p.PictureName",
                                          {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"},
                                          "p.Source IN ('" + std::string(runtime::kMailPictureSource) + "', '" +
                                              std::string(runtime::kQuotedPictureSource) + "')",
-                                         readablePicture});
+                                         readableMail});
   pages.addFileRule("mail.userFolders", userFolderAnswer);
 }
 

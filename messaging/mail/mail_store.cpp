@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/frame/lookups.h"
+#include "runtime/messages/mail_store.h"
 #include "platform/value/whole.h"
 
 namespace lumora::messaging::mail {
@@ -36,6 +37,10 @@ bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, st
   return !account.empty() && (runtime::sameAccount(from.toText(), account) || to.has(account));
 }
 
+bool mayRead(const Value& from, const runtime::RecipientList& to, const Value& status, std::string_view account) {
+  return isSenderOrRecipient(from, runtime::isListed(status) ? to : runtime::RecipientList(), account);
+}
+
 std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
   const auto id = whole::read(key, whole::kKey);
   if (!id) return std::nullopt;
@@ -44,7 +49,7 @@ std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key) {
   if (rs.eof()) return std::nullopt;
   Mail m = mailOf(rs);
   const std::string me = ctx.session["UserName"].toText();
-  if (!isSenderOrRecipient(m.from, m.to, me)) return std::nullopt;
+  if (!mayRead(m.from, m.to, m.status, me)) return std::nullopt;
   return m;
 }
 

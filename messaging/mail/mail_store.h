@@ -21,9 +21,12 @@ struct Mail {
 
 // Whether the account (not blank) sent the mail or is on its list.
 bool isSenderOrRecipient(const Value& from, const runtime::RecipientList& to, std::string_view account);
+// Whether the account may read the mail: its sender, and a recipient once
+// the mail is no draft (a draft's list names whom it will go to).
+bool mayRead(const Value& from, const runtime::RecipientList& to, const Value& status, std::string_view account);
 
-// The mail when the signed-in account is its sender or one of its
-// recipients; for anyone else, or a key that names no row, nothing.
+// The mail when the signed-in account may read it; for anyone else, or a
+// key that names no row, nothing.
 std::optional<Mail> visibleMail(runtime::PageContext& ctx, const Value& key);
 // The signed-in account's own draft with the key.
 std::optional<Mail> ownDraft(runtime::PageContext& ctx, const Value& key);

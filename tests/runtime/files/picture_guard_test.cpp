@@ -200,6 +200,26 @@ TEST_F(PictureGuard, ADraftsPicturesOpenToItsRecipientsOnceSent) {
   EXPECT_FALSE(opensTo("xuli", own));
 }
 
+// A draft names whom it will go to, but until it is sent they can neither
+// read it nor pass its pictures on by forwarding it.
+TEST_F(PictureGuard, ADraftsRecipientCanNeitherReadItNorForwardItsPictures) {
+  signIn("sunhao");
+  const std::string own = "20260105080309sunhao.gif";
+  storePicture(own);
+  mail("zhaolei", "0", shows(own), own);
+  const long long draft = lastMail();
+  signIn("zhaolei");
+  EXPECT_EQ(get("/MessageInfoDis.asp", {{"ZQID", std::to_string(draft)}}).body.find(own), std::string::npos);
+  mail("xuli", "1", "<BLOCKQUOTE>" + shows(own) + "</BLOCKQUOTE>", "",
+       {{"ZQID", std::to_string(draft)}, {"isToOther", "1"}});
+  const long long forward = lastMail();
+  ASSERT_NE(forward, draft);
+  EXPECT_TRUE(query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source IN ('1', '1Q')", {forward}).eof());
+  EXPECT_FALSE(opensTo("zhaolei", own));
+  EXPECT_FALSE(opensTo("xuli", own));
+  EXPECT_TRUE(opensTo("sunhao", own));
+}
+
 TEST_F(PictureGuard, DeletingTheForwardLeavesTheSourcesPicture) {
   const long long source = sourceMail();
   const long long forward = answer(true, source);
