@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -29,18 +28,33 @@ bool isMark(const std::string& mark) {
   return !mark.empty() && mark.size() <= 64 && mark.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The mark row of a live database, read through the connection text.
-bool markIn(const db::ConnectionText& t, const std::string& mark) {
-  auto conn = db::defaultFactory()->open(t.str());
-  if (!conn->tableExists(kRestoreMarkTable)) return false;
-  return !conn->query(std::string("SELECT RestoreID FROM ") + kRestoreMarkTable + " WHERE RestoreID = ?", {Value(mark)})
-              .eof();
-}
+// What both engines share: the connection text, and the mark row of a live
+// database read and dropped through the driver.
+class DriverEngine : public Engine {
+ public:
+  bool hasMark(const std::string& database, const std::string& mark) override {
+    if (!exists(database)) return false;  // opening it could make it
+    auto conn = db::defaultFactory()->open(textOf(database).str());
+    if (!conn->tableExists(kRestoreMarkTable)) return false;
+    return !conn->query(std::string("SELECT RestoreID FROM ") + kRestoreMarkTable + " WHERE RestoreID = ?",
+                        {Value(mark)})
+                .eof();
+  }
+  void dropMarks(const std::string& database) override {
+    if (!exists(database)) return;
+    auto conn = db::defaultFactory()->open(textOf(database).str());
+    if (conn->tableExists(kRestoreMarkTable)) conn->dropTable(kRestoreMarkTable);
+  }
 
-void dropMarksIn(const db::ConnectionText& t) {
-  auto conn = db::defaultFactory()->open(t.str());
-  if (conn->tableExists(kRestoreMarkTable)) conn->dropTable(kRestoreMarkTable);
-}
+ protected:
+  explicit DriverEngine(db::ConnectionText t) : t_(std::move(t)) {}
+  db::ConnectionText textOf(const std::string& database) const {
+    db::ConnectionText t = t_;
+    t.database = database;
+    return t;
+  }
+  db::ConnectionText t_;
+};
 
 // A copy of the embedded engine changed in place: a scratch database
 // beside it attaches it, since the copy's name is no database name that a
@@ -67,9 +81,9 @@ class AttachedCopy {
   std::unique_ptr<db::Connection> conn_;
 };
 
-class SqliteEngine final : public Engine {
+class SqliteEngine final : public DriverEngine {
  public:
-  explicit SqliteEngine(db::ConnectionText t) : t_(std::move(t)) {}
+  explicit SqliteEngine(db::ConnectionText t) : DriverEngine(std::move(t)) {}
   std::string name() const override { return "sqlite"; }
   bool exists(const std::string& database) override {
     std::error_code ec;
@@ -106,26 +120,13 @@ class SqliteEngine final : public Engine {
       told = true;
     });
   }
-  bool hasMark(const std::string& database, const std::string& mark) override {
-    if (!exists(database)) return false;  // opening it would make it
-    return markIn(textOf(database), mark);
-  }
-  void dropMarks(const std::string& database) override {
-    if (exists(database)) dropMarksIn(textOf(database));
-  }
   void clearBackupMark(const fs::path& file) override {
     AttachedCopy copy(file);
     (*copy).execute(std::string("DROP TABLE IF EXISTS quellin_copy.") + kRestoreMarkTable);
   }
 
  private:
-  db::ConnectionText textOf(const std::string& database) const {
-    db::ConnectionText t = t_;
-    t.database = database;
-    return t;
-  }
   std::string pathOf(const std::string& database) const { return db::sqlitePathFor(textOf(database)); }
-  db::ConnectionText t_;
 };
 
 #ifdef LUMORA_WITH_POSTGRESQL
@@ -177,12 +178,6 @@ constexpr const char* kEmptyDatabase =
     "  CREATE SCHEMA public;\n"
     "END $$;\n";
 
-std::string lowered(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 int clientMajor(const std::string& program) {
   const ChildResult r = runChild({program, "--version"});
   std::smatch m;
@@ -192,9 +187,9 @@ int clientMajor(const std::string& program) {
   return std::stoi(m[1]);
 }
 
-class PgEngine final : public Engine {
+class PgEngine final : public DriverEngine {
  public:
-  explicit PgEngine(db::ConnectionText t) : t_(std::move(t)), login_(db::pg::loginOf(t_)) {}
+  explicit PgEngine(db::ConnectionText t) : DriverEngine(std::move(t)), login_(db::pg::loginOf(t_)) {}
   std::string name() const override { return "postgresql"; }
   bool exists(const std::string& database) override {
     return !db::pg::queryOnServer(t_, "SELECT 1 FROM pg_database WHERE datname = $1", {database})
@@ -209,9 +204,7 @@ class PgEngine final : public Engine {
     if (!r.ok()) fail("pg_dump " + database + ": " + r.reason());
   }
   std::optional<long long> schemaVersion(const std::string& database) override {
-    db::ConnectionText t = t_;
-    t.database = database;
-    auto conn = db::defaultFactory()->open(t.str());
+    auto conn = db::defaultFactory()->open(textOf(database).str());
     if (!conn->tableExists("OA_SchemaVersion")) return std::nullopt;
     const Value v = conn->scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
     if (v.isNull() || v.isEmpty()) return std::nullopt;
@@ -249,14 +242,14 @@ class PgEngine final : public Engine {
       out << kEmptyDatabase;
     }
     // The mark, last in the same transaction, in the schema the pages'
-    // connections read.
+    // connections read; unquoted, so the server folds its name to lower case.
     const fs::path marking = file.string() + ".mark.sql";
     {
       std::ofstream out(marking);
       out << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
-          << "CREATE TABLE IF NOT EXISTS lumora." << lowered(kRestoreMarkTable)
+          << "CREATE TABLE IF NOT EXISTS lumora." << kRestoreMarkTable
           << " (restoreid varchar(64) PRIMARY KEY);\n"
-          << "INSERT INTO lumora." << lowered(kRestoreMarkTable) << " (restoreid) VALUES ('" << mark
+          << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
           << "') ON CONFLICT DO NOTHING;\n";
     }
     PassFile pass(login_.password);
@@ -270,20 +263,8 @@ class PgEngine final : public Engine {
     fs::remove(marking, ec);
     if (!r.ok()) fail("pg_restore " + database + ": " + r.reason());
   }
-  bool hasMark(const std::string& database, const std::string& mark) override {
-    if (!exists(database)) return false;
-    return markIn(textOf(database), mark);
-  }
-  void dropMarks(const std::string& database) override {
-    if (exists(database)) dropMarksIn(textOf(database));
-  }
 
  private:
-  db::ConnectionText textOf(const std::string& database) const {
-    db::ConnectionText t = t_;
-    t.database = database;
-    return t;
-  }
   std::vector<std::string> withLogin(std::vector<std::string> args, const std::string& database,
                                      const std::string& file = {}) const {
     if (!login_.host.empty()) args.push_back("--host=" + login_.host);
@@ -299,7 +280,6 @@ class PgEngine final : public Engine {
     const std::string mismatch = pgClientMismatch(clientMajor(program), server);
     if (!mismatch.empty()) fail(program + ": " + mismatch);
   }
-  db::ConnectionText t_;
   db::pg::ServerLogin login_;
 };
 #endif

@@ -41,12 +41,6 @@ std::string failureForm(long number, std::string_view description) {
   return std::to_string(number) + " " + std::string(kRestoreRoutine) + " " + std::string(description);
 }
 
-fs::path besideFolder(const fs::path& folder, std::string_view what) {
-  const fs::path clean = folder.lexically_normal();
-  const fs::path f = clean.filename().empty() ? clean.parent_path() : clean;
-  return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
-}
-
 // The aside journal of earlier versions, whose copies stay the administrator's.
 fs::path legacyJournalOf(const Installation& where) { return where.databaseFolder() / "restore.aside"; }
 
@@ -56,11 +50,6 @@ std::vector<std::string> legacyLines(const Installation& where) {
   for (std::string line; std::getline(j, line);)
     if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-bool isAbsent(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() == fs::file_type::not_found;
 }
 
 // `base`, or the first of base.2, base.3, ... that is free: aside copies an
@@ -268,7 +257,6 @@ void restoreDatabase(Engine& engine, RestoreJournal& journal, const JournalDatab
                      bool mayHoldMark) {
   if (options.hook) options.hook("database:" + d.name);
   if (mayHoldMark && engine.hasMark(d.name, journal.id())) return;
-  journal.add("step", "database " + d.name);
   engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(), [&] {
     if (options.hook) options.hook("applying:" + d.name);
   });
@@ -286,7 +274,7 @@ void placeFiles(const Installation& where, RestoreJournal& journal, const Option
       if (e.is_regular_file()) staged.push_back(e.path());
   if (staged.empty()) return;
   std::sort(staged.begin(), staged.end());
-  if (!journal.filesBegun()) journal.add("step", "files");
+  if (!journal.liveStepBegun()) journal.add("step", "files");
   if (journal.fileAsides().empty())
     journal.add("aside-files", freeName(besideFolder(where.uploadFolder, "restore-aside")).string());
   const fs::path aside = journal.fileAsides().back();
@@ -363,10 +351,10 @@ void finishRestore(const Installation& where, RestoreJournal& journal, Engine* e
 }
 
 // Which side of its first commit a restore stands on, read from the marks
-// its database transactions wrote (without databases, whether its files'
-// step began). Throws when a database cannot be read.
+// its database transactions wrote (without databases, whether the step of
+// its files or its key began). Throws when a database cannot be read.
 bool goesForward(const RestoreJournal& journal, Engine* engine) {
-  if (journal.databases().empty()) return journal.filesBegun();
+  if (journal.databases().empty()) return journal.liveStepBegun();
   for (const JournalDatabase& d : journal.databases())
     if (engine->hasMark(d.name, journal.id())) return true;
   return false;
@@ -384,27 +372,46 @@ std::unique_ptr<Engine> engineOf(const Installation& where, const RestoreJournal
   return engineFor(connectStringOf(where));
 }
 
+// A cut-short restore with its key mended and its side of the first
+// commit judged.
+struct Mended {
+  bool keyRepaired = false;
+  std::unique_ptr<Engine> engine;  // the journal's, while it goes forward
+  bool rolledBack = false;
+};
+
+// A cut inside the key step is mended first, so that the connection text
+// opens and the marks can be read; then a journal still before its first
+// commit is rolled back. Throws when the marks cannot be read.
+Mended mendAndJudge(const Installation& where, RestoreJournal* journal) {
+  Mended m;
+  const auto asides = keyAsidesOf(where, journal);
+  const bool putBack = putKeyBack(where, asides);
+  m.keyRepaired = reprotect(where, asides) || putBack;
+  if (!journal) return m;
+  m.engine = engineOf(where, *journal);
+  if (!goesForward(*journal, m.engine.get())) {
+    rollBack(*journal);
+    m.rolledBack = true;
+  }
+  return m;
+}
+
 // Settles the journal a cut-short run left; the run lock is held.
 Settled settleHeld(const Installation& where, const Options& options) {
   Settled s;
-  std::optional<RestoreJournal> journal;
   try {
-    journal = RestoreJournal::find(where);
-    // A cut inside the key step: the connection text opens again first, so
-    // that the marks can be read.
-    const auto asides = keyAsidesOf(where, journal ? &*journal : nullptr);
-    const bool putBack = putKeyBack(where, asides);
-    const bool repaired = reprotect(where, asides) || putBack;
+    std::optional<RestoreJournal> journal = RestoreJournal::find(where);
+    const Mended m = mendAndJudge(where, journal ? &*journal : nullptr);
     if (!journal) {
-      if (repaired) signalHosts(where.registryRoot);
+      if (m.keyRepaired) signalHosts(where.registryRoot);
       return s;
     }
-    const auto engine = engineOf(where, *journal);
-    if (!goesForward(*journal, engine.get())) {
-      rollBack(*journal);
+    if (m.rolledBack) {
       s.lines.emplace_back(kSettledBack);
       return s;
     }
+    const auto& engine = m.engine;
     for (const JournalDatabase& d : journal->databases()) restoreDatabase(*engine, *journal, d, options, true);
     std::vector<std::string> details;
     finishRestore(where, *journal, engine.get(), options, details);
@@ -412,8 +419,10 @@ Settled settleHeld(const Installation& where, const Options& options) {
     s.lines.insert(s.lines.end(), details.begin(), details.end());
     signalHosts(where.registryRoot);
   } catch (const std::exception& e) {
-    s.standing = journal.has_value();
-    s.lines.push_back(std::string(journal ? kSettleFailed : "") + e.what());
+    // The file decides, read or not: a journal there that cannot be read
+    // stands, one already removed does not.
+    s.standing = !isAbsent(RestoreJournal::pathOf(where));
+    s.lines.push_back(std::string(s.standing ? kSettleFailed : "") + e.what());
   }
   return s;
 }
@@ -537,14 +546,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
 // Returns whether anything live changed.
 bool afterFailure(const Installation& where, RestoreJournal& journal, Outcome& out) {
   try {
-    const auto asides = keyAsidesOf(where, &journal);
-    putKeyBack(where, asides);
-    reprotect(where, asides);
-    const auto engine = engineOf(where, journal);
-    if (!goesForward(journal, engine.get())) {
-      rollBack(journal);
-      return false;
-    }
+    if (mendAndJudge(where, &journal).rolledBack) return false;
   } catch (const std::exception& e) {
     out.details.push_back(e.what());  // unknown: the journal stays, and the next run reads the marks again
   }

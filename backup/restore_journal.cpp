@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path besideUploads(const fs::path& folder, std::string_view what) {
-  const fs::path clean = folder.lexically_normal();
-  const fs::path f = clean.filename().empty() ? clean.parent_path() : clean;
-  return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
-}
-
 // Appends the text and syncs the file; the folder too when the file is new.
 void appendSynced(const fs::path& path, const std::string& text, bool created) {
   // A new journal never joins one that stands.
@@ -46,8 +40,19 @@ void appendSynced(const fs::path& path, const std::string& text, bool created) {
 
 }  // namespace
 
+fs::path besideFolder(const fs::path& folder, std::string_view what) {
+  const fs::path clean = folder.lexically_normal();
+  const fs::path f = clean.filename().empty() ? clean.parent_path() : clean;
+  return f.parent_path() / ("." + f.filename().string() + "." + std::string(what));
+}
+
+bool isAbsent(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::not_found;
+}
+
 StagingPaths stagingOf(const Installation& where) {
-  return {besideUploads(where.uploadFolder, "restore-staging"), where.databaseFolder() / ".restore-staging",
+  return {besideFolder(where.uploadFolder, "restore-staging"), where.databaseFolder() / ".restore-staging",
           where.registryRoot / ".machine.key.restore"};
 }
 
@@ -62,8 +67,7 @@ fs::path RestoreJournal::pathOf(const Installation& where) { return where.databa
 
 std::optional<RestoreJournal> RestoreJournal::find(const Installation& where) {
   const fs::path path = pathOf(where);
-  std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return std::nullopt;
+  if (isAbsent(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), "Cannot read " + path.string());
   RestoreJournal j;
@@ -86,12 +90,12 @@ RestoreJournal RestoreJournal::begin(const Installation& where, const std::strin
                                      const StagingPaths& staging) {
   RestoreJournal j;
   j.path_ = pathOf(where);
+  // The archive's line is for whoever reads the journal; no run needs it.
   const std::string text = "restore " + id + "\narchive " + archive.string() + "\nstaging-files " +
                            staging.files.string() + "\nstaging-databases " + staging.databases.string() +
                            "\nstaging-key " + staging.key.string() + "\n";
   appendSynced(j.path_, text, true);
   j.id_ = id;
-  j.archive_ = archive.string();
   j.staging_ = staging;
   return j;
 }
@@ -108,7 +112,6 @@ void RestoreJournal::remove() {
 
 void RestoreJournal::apply(std::string_view word, std::string_view value) {
   if (word == "restore") id_ = value;
-  if (word == "archive") archive_ = value;
   if (word == "staging-files") staging_.files = fs::path(value);
   if (word == "staging-databases") staging_.databases = fs::path(value);
   if (word == "staging-key") staging_.key = fs::path(value);
@@ -119,7 +122,7 @@ void RestoreJournal::apply(std::string_view word, std::string_view value) {
   }
   if (word == "aside-files") fileAsides_.emplace_back(value);
   if (word == "aside-key") keyAsides_.emplace_back(value);
-  if (word == "step" && value == "files") filesBegun_ = true;
+  if (word == "step" && (value == "files" || value == "key")) liveStepBegun_ = true;
 }
 
 }  // namespace lumora::backup

@@ -20,6 +20,10 @@ struct StagingPaths {
   std::filesystem::path files, databases, key;
 };
 StagingPaths stagingOf(const Installation& where);
+// `.<name>.<what>` beside `folder`, on its file system.
+std::filesystem::path besideFolder(const std::filesystem::path& folder, std::string_view what);
+// Nothing at `p`, not even a dangling link.
+bool isAbsent(const std::filesystem::path& p);
 // Everything staged goes.
 void removeStaging(const StagingPaths& staging);
 
@@ -45,23 +49,22 @@ class RestoreJournal {
 
   // The restore's own id: the mark its database transactions write.
   const std::string& id() const { return id_; }
-  const std::string& archive() const { return archive_; }
   const StagingPaths& staging() const { return staging_; }
   const std::vector<JournalDatabase>& databases() const { return databases_; }
   const std::vector<std::filesystem::path>& fileAsides() const { return fileAsides_; }
   const std::vector<std::filesystem::path>& keyAsides() const { return keyAsides_; }
-  // Whether the upload files' step began: with no database to restore,
-  // the point from which the restore goes forward.
-  bool filesBegun() const { return filesBegun_; }
+  // Whether the step of the upload files or of the key began: with no
+  // database to restore, the point from which the restore goes forward.
+  bool liveStepBegun() const { return liveStepBegun_; }
 
  private:
   void apply(std::string_view word, std::string_view value);
   std::filesystem::path path_;
-  std::string id_, archive_;
+  std::string id_;
   StagingPaths staging_;
   std::vector<JournalDatabase> databases_;
   std::vector<std::filesystem::path> fileAsides_, keyAsides_;
-  bool filesBegun_ = false;
+  bool liveStepBegun_ = false;
 };
 
 }  // namespace lumora::backup

@@ -17,6 +17,7 @@
 #include "backup/cli.h"
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
+#include "tests/backup/archive_util.h"
 #include "tests/backup/backup_fixture.h"
 #include "testkit/cases.h"
 
@@ -261,6 +262,149 @@ TEST_F(RestoreFailure, NoBackupOrRestoreRunsWhileAJournalStands) {
   expectWhole(true);
   expectNothingLeft();
 }
+
+// What the journal file says decides whether a restore stands, even when
+// it cannot be read, and not whether a settle that failed had read one:
+// a journal there but unreadable refuses backup and restore; a restore
+// carried forward whose hosts list then fails stands no more.
+class StandingTable;
+struct StandingCase {
+  std::string name;
+  std::function<void(StandingTable&)> before;
+  bool stands;
+};
+class StandingTable : public RestoreFailure, public ::testing::WithParamInterface<StandingCase> {
+ public:
+  fs::path journal() const { return RestoreJournal::pathOf(where_); }
+  fs::path hostsList() const { return where_.registryRoot / "hosts"; }
+  std::string killedAt(const std::string& step) { return restoreFlagKilledAt(stepFor(step)); }
+};
+
+TEST_P(StandingTable, TheJournalFileDecidesWhetherARestoreStands) {
+  const StandingCase& c = GetParam();
+  c.before(*this);
+  if (HasFatalFailure()) return;
+  const fs::path again = tmp_.path() / "again.tar.zst";
+  std::ostringstream out, err;
+  const int exit = runCommandLine({"--backup", again.string()}, where_.registryRoot, out, err, options_);
+  const std::string said = out.str() + err.str();
+  if (!c.stands) {
+    EXPECT_EQ(exit, kExitDone) << said;
+    EXPECT_THAT(said, HasSubstr(std::string(kSettledForward)));
+    EXPECT_THAT(said, ::testing::Not(HasSubstr(std::string(kSettleFailed))));
+    EXPECT_THAT(said, ::testing::Not(HasSubstr(std::string(kJournalStands))));
+    EXPECT_TRUE(fs::exists(again));
+    expectWhole(true);
+    expectNothingLeft();
+    return;
+  }
+  EXPECT_EQ(exit, kExitFailed);
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kSettleFailed)));
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalStands)));
+  EXPECT_FALSE(fs::exists(again));
+  const Outcome r = restore();
+  EXPECT_FALSE(r.ok);
+  EXPECT_THAT(r.messages, Contains(HasSubstr(std::string(kSettleFailed))));
+  EXPECT_THAT(r.messages, Contains(std::string(kJournalStands)));
+  EXPECT_EQ(r.messages.back(), "还原失败！");
+  EXPECT_EQ(fs::symlink_status(journal()).type(), fs::file_type::symlink);
+  expectWhole(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, StandingTable,
+    ::testing::Values(
+        StandingCase{"DanglingLink",
+                     [](StandingTable& t) { fs::create_symlink(t.journal().string() + ".gone", t.journal()); }, true},
+        StandingCase{"LinkToItself", [](StandingTable& t) { fs::create_symlink(t.journal().filename(), t.journal()); },
+                     true},
+        StandingCase{"CarriedForwardThenTheHostsListFails",
+                     [](StandingTable& t) {
+                       ASSERT_EQ(t.killedAt("committed:{0}"), "");
+                       // A host id past any pid: reading the list throws.
+                       writeFile(t.hostsList(), "99999999999999999999\n");
+                     },
+                     false}),
+    [](const auto& info) { return info.param.name; });
+
+// An archive with neither databases nor upload files, only the key: with
+// no mark to read, the key step is where it goes forward. Cut before it,
+// the installation stays as it was; cut in it (killed, or a failure), the
+// next run brings the archive's key and leaves no aside copy.
+struct KeyOnlyCase {
+  std::string name;
+  std::string step;
+  bool kill;      // else the step throws
+  bool restored;  // the key step began: carried forward
+};
+class KeyOnlyArchive : public RestoreFailure, public ::testing::WithParamInterface<KeyOnlyCase> {
+ protected:
+  fs::path keyOnlyArchive() {
+    std::vector<Entry> entries = listArchive(archivePath());
+    std::erase_if(entries, [](const Entry& e) {
+      return e.name.find("/database/") != std::string::npos || e.name.find("/Quellin/file/") != std::string::npos;
+    });
+    for (Entry& e : entries) {
+      if (!e.name.ends_with("QuellinBackUp.manifest")) continue;
+      std::string kept;
+      std::istringstream lines(e.data);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("database ", 0) != 0) kept += line + "\n";
+      e.data = kept;
+    }
+    fixManifest(entries);
+    const fs::path archive = tmp_.path() / "key-only.tar.zst";
+    writeArchive(archive, entries);
+    return archive;
+  }
+};
+
+TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
+  const KeyOnlyCase& c = GetParam();
+  const fs::path archive = keyOnlyArchive();
+  if (c.kill) {
+    const ToolRun cut = runTool(c.step, {"--restore", archive.string(), "--yes"});
+    ASSERT_TRUE(cut.killed()) << cut.out << cut.err;
+    ASSERT_TRUE(journalStands());
+    const ToolRun next = runTool("-", {"--next-run"});
+    EXPECT_THAT(next.err, HasSubstr(std::string(c.restored ? kSettledForward : kSettledBack)));
+  } else {
+    options_.hook = [&](std::string_view step) {
+      if (step == c.step) throw std::runtime_error("injected failure at " + c.step);
+    };
+    const Outcome o = restore(nullptr, archive);
+    EXPECT_FALSE(o.ok);
+    if (c.restored) {
+      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+    } else {
+      EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+    }
+    EXPECT_EQ(journalStands(), c.restored);
+    EXPECT_EQ(storedConnectString(), textFor(0));
+    options_.hook = {};
+    const auto lines = settleInterruptedRestore(where_, options_).lines;
+    if (c.restored) {
+      EXPECT_THAT(lines, ElementsAre(std::string(kSettledForward)));
+    } else {
+      EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    }
+  }
+  EXPECT_EQ(rowsOf(0), liveRows_[0]);
+  EXPECT_EQ(rowsOf(1), liveRows_[1]);
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
+  EXPECT_EQ(sha256OfFile(where_.keyFile()), c.restored ? backupKey_ : liveKey_);
+  EXPECT_EQ(storedConnectString(), textFor(0));
+  expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restore, KeyOnlyArchive,
+                         ::testing::Values(KeyOnlyCase{"KilledBeforeTheKey", "key", true, false},
+                                           KeyOnlyCase{"KilledOldKeyAside", "key:aside", true, true},
+                                           KeyOnlyCase{"KilledNewKeyPlaced", "key:placed", true, true},
+                                           KeyOnlyCase{"FailsBeforeTheKey", "key", false, false},
+                                           KeyOnlyCase{"FailsOldKeyAside", "key:aside", false, true},
+                                           KeyOnlyCase{"FailsNewKeyPlaced", "key:placed", false, true}),
+                         [](const auto& info) { return info.param.name; });
 
 // A step that fails (a throw, not a kill): before the first commit the
 // installation stays as it was and the staging goes; from then on the
