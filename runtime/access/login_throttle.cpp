@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ constexpr long long kUnsettledSeconds = 3600;
 constexpr long long kSweepSeconds = 60;
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
+
+long long wholeSecondsUp(double seconds) { return static_cast<long long>(std::ceil(seconds)); }
 
 Date dateOf(long long seconds) {
   Date d = Date::fromDayNumber(seconds / kDaySeconds);
@@ -93,15 +96,17 @@ Tally withTries(Tally t, long long quiet) {
   return t;
 }
 
-bool waits(PageContext& ctx, const LoginAttempt::Count& c, const Tally& stored, long long now) {
+// Judged with the fraction of `now`: times are kept in whole seconds
+// rounded up, so a wait is never shorter than its seconds.
+bool waits(PageContext& ctx, const LoginAttempt::Count& c, const Tally& stored, double now) {
   if (c.limit <= 0) return false;
   const Tally t = withTries(stored, c.quietSeconds);
-  const long long count = halved(t.count, now - t.last, c.quietSeconds);
+  const long long count = halved(t.count, static_cast<long long>(now) - t.last, c.quietSeconds);
   if (count < c.limit) return false;
   const long long longest = std::max(0, ctx.env.settings.loginLongestDelaySeconds);
   const long long doublings = count - c.limit;
   const long long wait = doublings >= 40 ? longest : std::min(longest, 1LL << doublings);
-  return now - t.last < wait;
+  return now - static_cast<double>(t.last) < static_cast<double>(wait);
 }
 
 Tally tallyOf(const SharedValues::Found& found, const std::string& key) {
@@ -109,7 +114,7 @@ Tally tallyOf(const SharedValues::Found& found, const std::string& key) {
   return parse(it == found.end() ? std::nullopt : std::optional<std::string>(it->second));
 }
 
-bool paused(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Found& found, long long now) {
+bool paused(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Found& found, double now) {
   return std::any_of(attempt.counts.begin(), attempt.counts.end(),
                      [&](const LoginAttempt::Count& c) { return waits(ctx, c, tallyOf(found, c.key), now); });
 }
@@ -161,14 +166,15 @@ std::optional<std::string> takeTries(PageContext& ctx, const LoginAttempt& attem
   SharedValues& values = sharedValues(ctx);
   sweepFaded(ctx, values);
   const std::vector<std::string> keys = keysOf(attempt);
-  const long long now = secondsOf(ctx.now());
+  const double at = ctx.env.clock->seconds();
+  const long long now = wholeSecondsUp(at);
   // A read alone first: a flood that must wait writes nothing.
-  if (paused(ctx, attempt, values.getMany(keys), now)) return std::nullopt;
+  if (paused(ctx, attempt, values.getMany(keys), at)) return std::nullopt;
   const std::string id = sys::randomHex(8);
   bool taken = false;
   values.updateTogether(keys, [&](const SharedValues::Found& current) {
     SharedValues::Changes out;
-    if (paused(ctx, attempt, current, now)) return out;
+    if (paused(ctx, attempt, current, at)) return out;
     for (const LoginAttempt::Count& c : attempt.counts) {
       Tally t = tallyOf(current, c.key);
       t.tries.push_back({id, now});
@@ -182,7 +188,7 @@ std::optional<std::string> takeTries(PageContext& ctx, const LoginAttempt& attem
 }
 
 void settle(PageContext& ctx, const LoginAttempt& attempt, const std::string& id, bool passed) {
-  const long long now = secondsOf(ctx.now());
+  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
   std::vector<std::string> keys = keysOf(attempt);
   const bool proved = passed && !attempt.provedKey.empty();
   if (proved) keys.push_back(attempt.provedKey);

@@ -42,18 +42,17 @@ python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (1048577 - 10))" >
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (4097 - 10))" >"$tmp/past"
 word Helper_sa1 >/dev/null
 # Both are counted: after two failures sa waits a second, even with the
-# right password. The wait is judged in whole seconds, so each round starts
-# as a second begins; a round whose clock turned before the right password
-# went in proves nothing (on a loaded machine), and the next one is tried.
+# right password. On a loaded machine a round can outlast the wait, which
+# then proves nothing, and the next one is tried.
+millis() { echo $(($(date +%s%N) / 1000000)); }
 counted=""
 for round in 1 2 3 4 5; do
-  while [ "$(date +%N | cut -c1)" != 0 ]; do sleep 0.01; done
-  started="$(date +%s)"
   for f in mib past; do
     case "$(answer sa "$tmp/$f")" in *"$wrong"*) ;; *) fail "the $f password was not a wrong password" ;; esac
   done
+  failed_at="$(millis)"
   case "$(answer sa "$tmp/pw")" in *"$wrong"*) counted=yes; break ;; esac
-  [ "$(date +%s)" != "$started" ] || fail "the long passwords were not counted"
+  [ $(($(millis) - failed_at)) -ge 1000 ] || fail "the long passwords were not counted"
 done
 [ -n "$counted" ] || fail "five rounds each took more than a second"
 [ "$(helpers)" = "$first" ] || fail "a long password ended a helper: $(helpers) after $first"

@@ -311,6 +311,21 @@ TEST_F(SignInThrottle, ABurstOfUnknownNamesShutsOutOnlyBrowsersThatDoNotKnowTheA
   EXPECT_LT(failures(prefix(false) + "address " + kOffice), 60) << "one name a second never lengthens the wait much";
 }
 
+// A wait is whole seconds of real time: the limit's failures late in one
+// second keep the next attempt out past the turn of the clock, and the
+// second after that lets it in.
+TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
+  clock_.advanceMillis(990);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
+  clock_.advanceMillis(20);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword)
+      << "20 ms after the last failure, across the turn of a second";
+  clock_.advanceMillis(1000);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp");
+}
+
 // A pass's own failures pause that browser alone; the address and the
 // account from the address are not touched, and the pass survives a new
 // password, since it admits no one.
