@@ -11,12 +11,12 @@ bash scripts/deps.sh --test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
+failed_list=build/Testing/Temporary/LastTestsFailed.log
 sqlite_status=0
-rm -f build/Testing/Temporary/LastTestsFailed.log
+rm -f "$failed_list"
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@") || sqlite_status=$?
 # The second pass writes over CTest's list, and its output pushes the first
 # pass's failures far up a long log: keep the list to repeat at the end.
-failed_list=build/Testing/Temporary/LastTestsFailed.log
 if [ "$sqlite_status" -ne 0 ]; then
   cp -f "$failed_list" build/sqlite-failed.log 2>/dev/null || : >build/sqlite-failed.log
   cp -f build/Testing/Temporary/LastTest.log build/sqlite-tests.log 2>/dev/null || true

@@ -3,9 +3,9 @@
 # HTTP: how many of a burst sent at once from one address are tested, and
 # how many passless guesses at one account from many addresses are tested
 # in a given time. A tested guess costs a password hash, a refused one
-# does not: a guess counts as tested when its answer took at least half the
-# time of a lone hash, measured first. The load average stands beside each
-# figure.
+# does not: a guess counts as tested when its answer took at least 0.8 of
+# the time of a lone hash, measured first. The load average stands beside
+# each figure.
 #   bench/login_guesses.sh [--burst N] [--addresses N] [--duration SECONDS]
 # Source addresses are loopback ones (127.0.0.x), each its own client.
 set -euo pipefail

@@ -3,7 +3,7 @@
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
 -- version 19
--- (3 added the shared values, 18 their fade times.)
+-- (3 added the shared values, 19 their fade times.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runtime/access/rights.h"
-#include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/people/user_removal.h"
 
@@ -15,7 +14,6 @@ namespace lumora::core::departments {
 
 CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long department) {
   runtime::FreedUploads freed;
-  std::vector<std::string> removed;
   {
     auto tx = ctx.db().begin();
     if (ctx.db()
@@ -30,14 +28,13 @@ CascadeResult deleteDepartmentTree(runtime::PageContext& ctx, long long departme
            ctx.db().query("SELECT UserName FROM ZQ_UserInfor WHERE DepartMentID = ?", {key}))
         accounts.push_back(row["UserName"].toText());
       for (const std::string& account : accounts)
-        if (runtime::removeAccount(ctx, account, freed)) removed.push_back(account);
+        runtime::removeAccount(ctx, account, freed);
       ctx.db().execute("DELETE FROM ZQ_DutyPower WHERE Department = ?", {key});
       runtime::forgetPositionRights(ctx);
       ctx.db().execute("DELETE FROM ZQ_Department WHERE DepartMentID = ?", {key});
     }
     tx.commit();
   }
-  for (const std::string& account : removed) runtime::endStaffSessions(ctx, account, runtime::OwnSession::Ends);
   runtime::deleteFreedUploads(ctx, freed);
   return CascadeResult::Deleted;
 }

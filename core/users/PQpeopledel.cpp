@@ -35,7 +35,6 @@ void PQpeopledel::I_init(runtime::PageContext& ctx) {
     runtime::removeAccount(ctx, account, freed);
     tx.commit();
   }
-  runtime::endStaffSessions(ctx, account, runtime::OwnSession::Ends);
   runtime::deleteFreedUploads(ctx, freed);
   runtime::messageBoxURL(ctx, 0, "用户删除成功！", ctx.session.get("CurrentURL").toText(), runtime::kWholeReturn);
 }

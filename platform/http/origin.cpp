@@ -5,19 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/http/http_util.h"
+
 namespace lumora::http {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+using detail::trimBlanks;
 
 // host[:port] lower-cased, without the scheme's default port, which an
 // Origin leaves out and a Host header may name.
 std::string authority(std::string_view hostPort, std::string_view scheme) {
-  std::string a = toLowerAscii(trimmed(hostPort));
+  std::string a = toLowerAscii(trimBlanks(hostPort));
   const std::string_view defaultPort = scheme == "https" ? ":443" : scheme == "http" ? ":80" : "";
   if (!defaultPort.empty() && a.size() > defaultPort.size() && a.ends_with(defaultPort))
     a.resize(a.size() - defaultPort.size());
@@ -31,7 +29,7 @@ struct Origin {
 // "scheme://host[:port]" and whatever path follows it; nothing when the
 // text has no scheme or no host.
 std::optional<Origin> originOf(std::string_view url) {
-  url = trimmed(url);
+  url = trimBlanks(url);
   const auto sep = url.find("://");
   if (sep == std::string_view::npos || sep == 0) return std::nullopt;
   Origin o;
@@ -47,9 +45,9 @@ std::optional<Origin> originOf(std::string_view url) {
 
 bool isOwnOrigin(std::string_view fetchSite, std::string_view origin, std::string_view host,
                  std::string_view siteURL) {
-  fetchSite = trimmed(fetchSite);
+  fetchSite = trimBlanks(fetchSite);
   if (!fetchSite.empty()) return iequals(fetchSite, "same-origin") || iequals(fetchSite, "none");
-  if (trimmed(origin).empty()) return true;
+  if (trimBlanks(origin).empty()) return true;
   // "null" (a sandboxed frame, a data: page) and anything unreadable are
   // another origin's.
   const std::optional<Origin> sent = originOf(origin);
@@ -63,7 +61,7 @@ bool isOwnOrigin(std::string_view fetchSite, std::string_view origin, std::strin
 
 bool isOwnOrigin(const Request& request, std::string_view siteURL) {
   std::string host = request.header("Host");
-  if (trimmed(host).empty()) host = request.serverVariable("SERVER_NAME");
+  if (trimBlanks(host).empty()) host = request.serverVariable("SERVER_NAME");
   return isOwnOrigin(request.header("Sec-Fetch-Site"), request.header("Origin"), host, siteURL);
 }
 

@@ -44,12 +44,16 @@ std::optional<std::string> LocalSharedValues::get(std::string_view name) {
   return it->second.text;
 }
 
-SharedValues::Found LocalSharedValues::getMany(const std::vector<std::string>& names) {
-  std::lock_guard lock(m_);
+SharedValues::Found LocalSharedValues::found(const std::vector<std::string>& names) const {
   Found out;
   for (const std::string& n : names)
     if (const auto it = values_.find(n); it != values_.end()) out.emplace(n, it->second.text);
   return out;
+}
+
+SharedValues::Found LocalSharedValues::getMany(const std::vector<std::string>& names) {
+  std::lock_guard lock(m_);
+  return found(names);
 }
 
 void LocalSharedValues::set(std::string_view name, std::string_view value) {
@@ -77,10 +81,7 @@ void LocalSharedValues::update(std::string_view name, const Change& change) {
 
 void LocalSharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
   std::lock_guard lock(m_);
-  Found current;
-  for (const std::string& n : names)
-    if (const auto it = values_.find(n); it != values_.end()) current.emplace(n, it->second.text);
-  for (auto& [name, next] : change(current)) {
+  for (auto& [name, next] : change(found(names))) {
     if (next) {
       put(name, {std::move(next->text), next->fades});
     } else if (const auto it = values_.find(name); it != values_.end()) {
@@ -160,14 +161,6 @@ void DatabaseSharedValues::update(std::string_view name, const Change& change) {
 
 namespace {
 
-// Names compare without letter case.
-std::string foldedName(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
 bool isYoung(double at, double now, double lifetime) { return at <= now && now - at < lifetime; }
 
 }  // namespace
@@ -175,7 +168,7 @@ bool isYoung(double at, double now, double lifetime) { return at <= now && now -
 std::optional<std::string> RecentValues::get(SharedValues& values, std::string_view name, double now,
                                              double lifetime) {
   if (lifetime <= 0) return values.get(name);
-  std::string key = foldedName(name);
+  std::string key = toLowerAscii(name);
   std::uint64_t since = 0;
   {
     std::lock_guard lock(m_);
@@ -197,14 +190,14 @@ std::optional<std::string> RecentValues::read(SharedValues& values, std::string_
     since = stamps_;
   }
   std::optional<std::string> value = values.get(name);
-  keep(foldedName(name), value, now, since, lifetime, IfAbsent::Skip);
+  keep(toLowerAscii(name), value, now, since, lifetime, IfAbsent::Skip);
   return value;
 }
 
 void RecentValues::set(SharedValues& values, std::string_view name, std::string_view value, double now,
                        double lifetime) {
   values.set(name, value);
-  if (lifetime > 0) keep(foldedName(name), std::string(value), now, std::nullopt, lifetime, IfAbsent::Add);
+  if (lifetime > 0) keep(toLowerAscii(name), std::string(value), now, std::nullopt, lifetime, IfAbsent::Add);
 }
 
 void RecentValues::keep(std::string key, std::optional<std::string> value, double at,

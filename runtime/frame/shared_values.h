@@ -87,6 +87,8 @@ class LocalSharedValues final : public SharedValues {
   using Map = std::map<std::string, Entry, ILess>;
   void put(std::string_view name, Entry entry);
   void erase(Map::iterator it);
+  // The values of those names held now; the caller holds m_.
+  Found found(const std::vector<std::string>& names) const;
   std::mutex m_;
   Map values_;
   // The names of the values that fade, by fade time (names as values_ keeps them).

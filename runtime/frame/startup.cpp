@@ -61,23 +61,17 @@ StartupProbe* setStartupProbe(StartupProbe* probe) {
 std::unique_ptr<db::Connection> openConnection(PageContext& ctx) {
   const Value cached = ctx.application.get(kConnectStringKey);
   if (!cached.isBlank()) return ctx.env.dbFactory->open(cached.toText());
-  return ctx.env.dbFactory->open(ctx.env.createQuellin()->ConnectString());
-}
-
-void openPageConnection(PageContext& ctx) {
-  const Value cached = ctx.application.get(kConnectStringKey);
-  if (!cached.isBlank()) {
-    ctx.conn = ctx.env.dbFactory->open(cached.toText());
-    return;
-  }
   std::unique_ptr<config::quellin> component = ctx.env.createQuellin();
-  ctx.conn = ctx.env.dbFactory->open(component->ConnectString());
+  std::unique_ptr<db::Connection> conn = ctx.env.dbFactory->open(component->ConnectString());
   // Stored only after the text has opened a connection; read again, as the
   // registry may have changed in between.
   const std::string text = component->ConnectString();
   auto lock = ctx.application.lock();
   ctx.application.set(kConnectStringKey, text);
+  return conn;
 }
+
+void openPageConnection(PageContext& ctx) { ctx.conn = openConnection(ctx); }
 
 bool isStaffSignedIn(PageContext& ctx) {
   const Value signedIn = ctx.session.get("islongin");

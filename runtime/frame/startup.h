@@ -79,8 +79,8 @@ void endStaffSessions(PageContext& ctx, std::string_view account, OwnSession own
 // The connection steps shared by both connection start-ups: open from the
 // application cache, or from the configuration component and fill the cache.
 void openPageConnection(PageContext& ctx);
-// Another connection to the page's database, for work that must stay out
-// of the page connection's transaction.
+// A connection to the page's database opened the same way; also for work
+// that must stay out of the page connection's transaction.
 std::unique_ptr<db::Connection> openConnection(PageContext& ctx);
 
 // The module list with every module code but the sixth.

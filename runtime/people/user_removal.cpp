@@ -9,6 +9,7 @@
 #include "runtime/calendar/event_dates.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/frame/startup.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/text/status_list.h"
 
@@ -106,6 +107,7 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
   ctx.db().execute("DELETE FROM ZQ_UserInfor WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_QianMing WHERE UserName = ?", {account});
   ctx.db().execute("DELETE FROM HR_UserPhoto WHERE UserName = ?", {account});
+  freed.accounts.push_back(account);
   // The folder is named by the account alone; a name that is no single
   // folder name frees no folder.
   if (account.find_first_of("/\\") == std::string::npos && account != "." && account != "..")
@@ -116,6 +118,7 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
 }
 
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed) {
+  for (const std::string& account : freed.accounts) endStaffSessions(ctx, account, OwnSession::Ends);
   for (const std::string& name : freed.files) {
     if (name.empty()) continue;  // a row without a stored file
     guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });

@@ -1,7 +1,8 @@
 // The removal of one staff account with everything the system keeps for it,
 // shared by the department delete and the user delete. It works inside the
-// caller's transaction and removes no file itself: the files and folders it
-// frees are collected, and the caller deletes them once it has committed.
+// caller's transaction and neither removes a file nor ends a session
+// itself: what it frees is collected, and the caller lets it go once it has
+// committed.
 //
 //   runtime::FreedUploads freed;
 //   {
@@ -21,11 +22,13 @@
 
 namespace lumora::runtime::people {
 
-// Upload-folder entries a removal has freed: stored file names and account
-// folders, both relative to the upload folder.
+// What a removal has freed: upload-folder entries (stored file names and
+// account folders, both relative to the upload folder) and the accounts
+// removed, whose staff sessions may not outlive them.
 struct FreedUploads {
   std::vector<std::string> files;
   std::vector<std::string> folders;
+  std::vector<std::string> accounts;
 };
 
 // Whether the account is the built-in administrator "sa" (any letter case),
@@ -51,9 +54,11 @@ bool removeAccount(PageContext& ctx, std::string_view account, FreedUploads& fre
 // quotes from other mails are theirs).
 void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed);
 
-// Deletes the freed files and folders; call it after the commit. A file or
-// folder that is missing is skipped; one that cannot be deleted, or a name
-// that would leave the upload folder, is reported and the rest go on.
+// Ends the removed accounts' staff sessions (the page's own too), then
+// deletes the freed files and folders; call it after the commit, so that a
+// removal rolled back ends nothing. A file or folder that is missing is
+// skipped; one that cannot be deleted, or a name that would leave the
+// upload folder, is reported and the rest go on.
 void deleteFreedUploads(PageContext& ctx, const FreedUploads& freed);
 
 }  // namespace lumora::runtime::people

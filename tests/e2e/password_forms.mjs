@@ -8,7 +8,7 @@
 // the portal's registration in a window of its own, at 1366 x 800.
 // Usage: node password_forms.mjs <base url> <sa password>; runs on the
 // sample (an application of huangmin waits for review).
-import { base, check, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
+import { base, check, frameOf, launchBrowser, menuOf, signInAsSa } from './browser.mjs';
 
 // The pieces that lie outside, each named; [] when all lie inside. Each box
 // is checked in the frame that shows it and in every frame and window
@@ -73,12 +73,11 @@ try {
   page.setDefaultTimeout(15000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(base + '/login.asp');
-  const newRegister = sizeIn(await page.content(), /window\.open\("NewRegister\.asp",\s*"",\s*"Width=(\d+),Height=(\d+)/i,
+  // The login form shows only when sent on from the site's entry page.
+  const login = await (await context.request.get(base + '/login.asp?UrlFrom=default')).text();
+  const newRegister = sizeIn(login, /window\.open\("NewRegister\.asp",\s*"",\s*"Width=(\d+),Height=(\d+)/i,
                              'the login page');
-  await page.fill('input[name=username]', 'sa');
-  await page.fill('input[name=password]', password);
-  await Promise.all([page.waitForURL(/\/main\.asp$/), page.click('input[name=btnlogin]')]);
+  await signInAsSa(page);
   await menuOf(page);
 
   // In the work area, as the lists and the menu open them.
