@@ -59,6 +59,13 @@ class PictureGuard : public testkit::PageTest {
   }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
 
+  // sunhao's draft to zhaolei with the picture.
+  long long draftToZhaolei(const std::string& picture) {
+    signIn("sunhao");
+    storePicture(picture);
+    mail("zhaolei", "0", shows(picture), picture);
+    return lastMail();
+  }
   // sunhao's mail to zhaolei with his picture.
   long long sourceMail() {
     signIn("sunhao");
@@ -187,11 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Records, PictureCases,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(PictureGuard, ADraftsPicturesOpenToItsRecipientsOnceSent) {
-  signIn("sunhao");
   const std::string own = "20260105080309sunhao.gif";
-  storePicture(own);
-  mail("zhaolei", "0", shows(own), own);
-  const long long draft = lastMail();
+  const long long draft = draftToZhaolei(own);
   EXPECT_FALSE(opensTo("zhaolei", own));
   signIn("sunhao");
   mail("zhaolei", "1", shows(own), "", {{"EZQID", std::to_string(draft)}});
@@ -203,11 +207,8 @@ TEST_F(PictureGuard, ADraftsPicturesOpenToItsRecipientsOnceSent) {
 // A draft names whom it will go to, but until it is sent they can neither
 // read it nor pass its pictures on by forwarding it.
 TEST_F(PictureGuard, ADraftsRecipientCanNeitherReadItNorForwardItsPictures) {
-  signIn("sunhao");
   const std::string own = "20260105080309sunhao.gif";
-  storePicture(own);
-  mail("zhaolei", "0", shows(own), own);
-  const long long draft = lastMail();
+  const long long draft = draftToZhaolei(own);
   signIn("zhaolei");
   EXPECT_EQ(get("/MessageInfoDis.asp", {{"ZQID", std::to_string(draft)}}).body.find(own), std::string::npos);
   mail("xuli", "1", "<BLOCKQUOTE>" + shows(own) + "</BLOCKQUOTE>", "",
