@@ -40,6 +40,11 @@ const std::string kWrongPassword = staffBox("对不起,您输入的用户密码�
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
 const std::string kOtherSite = staffBox(std::string(runtime::kOtherSiteSignIn));
 const std::string kPortalWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
+// One who must wait, whatever the name and password: for the minute of a
+// first pause, or later when the time is not known.
+const std::string kWait = staffBox("对不起,登录尝试过于频繁,请1分钟后再试!");
+const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
+const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
 const std::string kPortalSignedIn =
     "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
@@ -212,7 +217,7 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
   const std::regex token("name=\"token\" value=\"[A-Za-z0-9]{32}\"");
   switch (c.page) {
     case Page::LoginVerify: {
-      const std::string expected[] = {"main.asp", kWrongPassword, kNoAccount, kOtherSite};
+      const std::string expected[] = {"main.asp", kWait, kNoAccount, kOtherSite};
       EXPECT_EQ(r.location, expected[static_cast<int>(c.answer)]);
       EXPECT_EQ(session().get("islongin").toText() == "true", c.answer == Answer::SignedIn);
       break;
@@ -232,7 +237,7 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
       EXPECT_EQ(r.body, c.answer == Answer::SignedIn ? "" : "NO");
       break;
     case Page::Portal: {
-      const std::string expected[] = {kPortalSignedIn, kPortalWrong, kPortalWrong, kOtherSite};
+      const std::string expected[] = {kPortalSignedIn, kPortalWait, kPortalWrong, kOtherSite};
       EXPECT_EQ(r.location, expected[static_cast<int>(c.answer)]);
       break;
     }
@@ -294,7 +299,7 @@ TEST_F(SignInThrottle, ABurstOfUnknownNamesShutsOutOnlyBrowsersThatDoNotKnowTheA
   EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 50) << "the ten refused during the wait count nothing";
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, "main.asp");
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword) << "a new PC waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait) << "a new PC waits";
   // The notifier's pages share the counts.
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
   clock_.advanceSeconds(1);
@@ -319,7 +324,7 @@ TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
   clock_.advanceMillis(20);
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword)
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait)
       << "20 ms after the last failure, across the turn of a second";
   clock_.advanceMillis(1000);
   newSession();
@@ -332,7 +337,7 @@ TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
 TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
   const std::string pass = passFor(false, "zhang", "Secret_1");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice, pass).location, kWrongPassword);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, kWrongPassword) << "the pass waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, kWait) << "the pass waits";
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice, pass).body, "NO") << "on every page";
   EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 0);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "no pass: no wait";
@@ -352,7 +357,9 @@ TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
 
 TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses) {
   for (int i = 1; i <= 4; ++i) addUser("a" + std::to_string(i), "Pw_a" + std::to_string(i));
-  const Reply first = run(Page::LoginVerify, "ZHANG", "Secret_1", kOffice);
+  // Signed in elsewhere: where an account proved its password, the
+  // office's count would not judge it.
+  const Reply first = run(Page::LoginVerify, "ZHANG", "Secret_1", kElsewhere);
   ASSERT_EQ(first.location, "main.asp");
   ASSERT_EQ(first.cookies.size(), 1u);
   EXPECT_TRUE(first.cookies[0].guarded);
@@ -361,12 +368,12 @@ TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses
   EXPECT_THAT(cookie, Not(HasSubstr("Secret")));
   for (int i = 1; i <= 4; ++i) {
     newSession();
-    cookie = passOf(run(Page::LoginVerify, "a" + std::to_string(i), "Pw_a" + std::to_string(i), kOffice, cookie));
+    cookie = passOf(run(Page::LoginVerify, "a" + std::to_string(i), "Pw_a" + std::to_string(i), kElsewhere, cookie));
   }
   EXPECT_EQ(std::count(cookie.begin(), cookie.end(), '~'), 3) << "four passes";
   // Signing one of them in again renews its pass in its place.
   newSession();
-  const std::string renewed = passOf(run(Page::LoginVerify, "a2", "Pw_a2", kOffice, cookie));
+  const std::string renewed = passOf(run(Page::LoginVerify, "a2", "Pw_a2", kElsewhere, cookie));
   EXPECT_EQ(std::count(renewed.begin(), renewed.end(), '~'), 3);
   EXPECT_NE(renewed, cookie);
 
@@ -379,7 +386,7 @@ TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses
     EXPECT_EQ(run(Page::LoginVerify, user, "Pw_" + user, kOffice, renewed).location, "main.asp") << user;
   }
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, renewed).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, renewed).location, kWait);
 }
 
 TEST_F(SignInThrottle, NoPassWhenTheirDaysAreNone) {
@@ -404,11 +411,11 @@ TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   const std::string pass = passFor(false, "zhang", "Secret_1");
   other.settings.loginAddressFailuresBeforeDelay = 1;
   onOther(Page::LoginVerify, "ghost", "x", "");
-  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", ""), kWrongPassword);
+  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", ""), kWait);
   EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), "main.asp");
   if (db().engine() == "sqlite") return;  // one host alone keeps its counts
   for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kElsewhere, pass);
-  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), kWrongPassword);
+  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), kWait);
 }
 
 // ---- Attempts sent at once ----
@@ -579,7 +586,7 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
   EXPECT_EQ(shared().get("LoginFailures.pair 2001:db8:5:6::1 zhang"), std::nullopt);
 
   const std::string fresh = "10.2.0.9";
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "a stranger waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWait) << "a stranger waits";
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", fresh).body, "NO");
   EXPECT_EQ(run(Page::LoginVerify, "wang", "Secret_2", fresh).location, "main.asp") << "another account does not";
   newSession();
@@ -594,7 +601,7 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", "10.3.0.1").location, kWrongPassword);
   clock_.advanceSeconds(1);
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "2 s after the 21st";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWait) << "2 s after the 21st";
   clock_.advanceSeconds(1);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, "main.asp");
   // The count halves after a quiet day, and a sign-in left it whole till then.
@@ -619,7 +626,7 @@ TEST_F(SignInThrottle, TheOfficeIsKnownForAPassLifetime) {
   newSession();
   clock_.advanceSeconds(180LL * 86400 + 1);
   run(Page::LoginVerify, "zhang", "guess", kElsewhere);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
 }
 
 // Counts that have faded to nothing are removed, so a flood from many
@@ -653,9 +660,10 @@ TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
 TEST_F(SignInThrottle, ATryNeverSettledCountsAsAFailure) {
   env_.settings.loginFailuresBeforeDelay = 1;
   env_.settings.loginQuietSeconds = 86400;
+  env_.settings.loginWaitSeconds = 0;  // no waiting for it to settle
   const std::string key = "LoginFailures.pair " + kOffice + " zhang";
   shared().set(key, "0 2026-01-05 08:03:09 0123456789abcdef@" + std::to_string(clock_.now().dayNumber() * 86400 + 8 * 3600 + 3 * 60 + 9));
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWaitLater);
   clock_.advanceSeconds(3600);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
   EXPECT_EQ(shared().get(key).value_or("").substr(0, 2), "2 ") << "kept as a failure, then one more";
@@ -691,7 +699,7 @@ TEST_F(SignInThrottle, APassHoldsADigestOfTheAccountNotItsName) {
   const std::string old = signedPart + "." + macText;
   env_.settings.loginAddressFailuresBeforeDelay = 1;
   run(Page::LoginVerify, "ghost", "x", kOffice);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWrongPassword) << "read as none";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWait) << "read as none";
   newSession();
   const Reply in = run(Page::LoginVerify, "zhang", "Secret_1", kOffice, first + "~" + old);
   EXPECT_EQ(in.location, "main.asp");
@@ -760,7 +768,7 @@ TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
   env_.settings.loginAddressFailuresBeforeDelay = 3;
   for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:0db8:0001:0002::77"})
     run(Page::LoginVerify, "ghost", "x", a);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWait);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:3::1").location, "main.asp");
   newSession();
   for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
