@@ -120,7 +120,7 @@ std::vector<std::string> LocalSharedValues::writeSeen(Snapshot& seen, const Chan
     const bool stands = it == values_.end() ? !was.stored : was.stored && was.revision == it->second.revision;
     if (!stands) {
       missed.push_back(name);
-      was = Seen{it->second.text, true, it->second.revision};
+      was = it == values_.end() ? Seen{} : Seen{it->second.text, true, it->second.revision};
       continue;
     }
     if (next) {

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "platform/value/vb.h"
@@ -44,7 +46,9 @@ const std::string kPortalWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不
 // first pause, or later when the time is not known.
 const std::string kWait = staffBox("对不起,登录尝试过于频繁,请1分钟后再试!");
 const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
+const std::string kWaitAnyTime = "MessageBoxURL.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请");
 const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
+const std::string kPortalWaitLater = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalSignedIn =
     "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
@@ -773,6 +777,174 @@ TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
   newSession();
   for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "10.5.0.4").location, "main.asp");
+}
+
+
+// ---- Sign-ins at once, each waiting its turn ----
+
+enum class Many { Two, Limit, ThreeLimits, PastTheLine };
+enum class Spread { OneAddress, ManyAddresses };
+
+struct AtOnceCase {
+  std::string name;
+  BurstPage page;
+  Many many;
+  Spread spread;
+  bool right;  // every attempt with the right password, else each a wrong one
+  int hosts;
+};
+void PrintTo(const AtOnceCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kWaitersPerLimit = 2;
+
+// Attempts at one account sent together, the test clock held still, each
+// browser its own session on its own thread, on one host or two on one
+// database: from one address the account's count there has the limit,
+// from as many addresses as attempts the account's own count over all.
+class AtOnce : public SignInThrottle, public ::testing::WithParamInterface<AtOnceCase> {
+ protected:
+  void SetUp() override {
+    SignInThrottle::SetUp();
+    env_.settings.loginFailuresBeforeDelay = kPairLimit;
+    env_.settings.loginAccountFailuresBeforeDelay = kAccountLimit;
+    env_.settings.loginWaitersPerLimit = kWaitersPerLimit;
+    // Long enough that no attempt in line runs out of time on a busy machine.
+    env_.settings.loginWaitSeconds = 120;
+    secondHost(other_);
+  }
+  std::string answer(int host, const std::string& name, const std::string& password, const std::string& address) {
+    const Page page = GetParam().page == BurstPage::SignIn ? Page::LoginVerify
+                      : GetParam().page == BurstPage::Notifier ? Page::ClientConnection
+                                                               : Page::Portal;
+    runtime::Environment& env = host == 0 ? env_ : other_;
+    Session session("ATONCE" + std::to_string(++browsers_));
+    Request req(attempt(page, name, password, address, "", Fetch::SameOrigin));
+    Response response;
+    runtime::Dispatcher(env, *env.pages).run(req, response, session);
+    return response.redirectTarget().value_or(response.body());
+  }
+  runtime::Environment other_;
+  std::atomic<int> browsers_{0};
+};
+
+TEST_P(AtOnce, EveryRightPasswordInLineSignsInAndNoMoreWrongOnesAreTestedThanTheLimit) {
+  const AtOnceCase& c = GetParam();
+  if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
+  const bool customer = c.page == BurstPage::Portal;
+  const std::string account = customer ? "kehu1" : "zhang";
+  const std::string password = customer ? "Kehu_pw1" : "Secret_1";
+  const bool one = c.spread == Spread::OneAddress;
+  const int limit = one ? kPairLimit : kAccountLimit;
+  const int line = limit * kWaitersPerLimit;
+  const int n = c.many == Many::Two ? 2 : c.many == Many::Limit ? limit : c.many == Many::ThreeLimits ? 3 * limit
+                                                                                                       : limit + line + 3;
+  std::vector<std::string> answers(n);
+  std::latch start(n);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      const std::string address = one ? kOffice : "10.7.0." + std::to_string(i + 1);
+      start.arrive_and_wait();
+      answers[i] = answer(i % c.hosts, account, c.right ? password : "guess" + std::to_string(i), address);
+    });
+  for (auto& t : threads) t.join();
+
+  const std::string in = c.page == BurstPage::SignIn ? "main.asp" : c.page == BurstPage::Notifier ? "OK" : kPortalSignedIn;
+  const std::string wrong = c.page == BurstPage::SignIn ? kWrongPassword : c.page == BurstPage::Notifier ? "NO" : kPortalWrong;
+  const std::set<std::string> waits = c.page == BurstPage::SignIn ? std::set<std::string>{kWait, kWaitLater}
+                                      : c.page == BurstPage::Notifier ? std::set<std::string>{"NO"}
+                                                                      : std::set<std::string>{kPortalWait, kPortalWaitLater};
+  const auto count = [&](const std::string& a) { return static_cast<int>(std::count(answers.begin(), answers.end(), a)); };
+  const std::string key = one ? prefix(customer) + "pair " + kOffice + " " + account : prefix(customer) + "account " + account;
+  if (c.right) {
+    EXPECT_GE(count(in), std::min(n, limit + line)) << "every one that found a place in line";
+    for (const std::string& a : answers)
+      if (a != in) EXPECT_TRUE(waits.count(a)) << a << ": past the line, told to wait";
+  } else {
+    EXPECT_EQ(failures(key), std::min(n, limit)) << "tested before the pause";
+    EXPECT_EQ(count(in), 0);
+    if (c.page != BurstPage::Notifier) EXPECT_EQ(count(wrong), std::min(n, limit));
+    for (const std::string& a : answers)
+      if (a != wrong) EXPECT_TRUE(waits.count(a)) << a;
+  }
+  EXPECT_EQ(failuresAndTries(shared().get(key)), failures(key)) << "no try left in flight";
+  EXPECT_TRUE(log_.errors().empty());
+}
+
+std::vector<AtOnceCase> atOnceCases() {
+  std::vector<AtOnceCase> out;
+  const char* const pages[] = {"SignIn", "Notifier", "Portal"};
+  const char* const many[] = {"Two", "Limit", "ThreeLimits", "PastTheLine"};
+  for (int p = 0; p < 3; ++p)
+    for (int m = 0; m < 4; ++m)
+      for (const Spread spread : {Spread::OneAddress, Spread::ManyAddresses})
+        for (const bool right : {true, false})
+          for (const int hosts : {1, 2})
+            out.push_back({std::string(pages[p]) + "_" + many[m] + "_" +
+                               (spread == Spread::OneAddress ? "OneAddress" : "ManyAddresses") + "_" +
+                               (right ? "Right" : "Wrong") + "_" + std::to_string(hosts) + "Hosts",
+                           static_cast<BurstPage>(p), static_cast<Many>(m), spread, right, hosts});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(InTurn, AtOnce, ::testing::ValuesIn(atOnceCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- Colleagues behind one address ----
+
+// Behind one address, a client sends an unknown name a second: the
+// address's count pauses names tried there for the first time, but a
+// colleague who proved his password there signs in without a pass, on the
+// notifier too; guesses spread over the colleagues proven there are
+// bounded by a count of their own.
+TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTriedThere) {
+  env_.settings.loginProvenAddressFailuresBeforeDelay = 8;
+  addUser("li", "Secret_3");
+  for (int i = 1; i <= 6; ++i) addUser("colleague" + std::to_string(i), "Pw_c" + std::to_string(i));
+  for (const std::string user : {"zhang", "wang"}) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, user, user == "zhang" ? "Secret_1" : "Secret_2", kOffice).location, "main.asp");
+  }
+  for (int i = 1; i <= 6; ++i) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, "colleague" + std::to_string(i), "Pw_c" + std::to_string(i), kOffice).location,
+              "main.asp");
+  }
+  for (int second = 0; second < 150; ++second) {
+    clock_.advanceSeconds(1);
+    run(Page::LoginVerify, "nobody" + std::to_string(second), "x", kOffice);
+  }
+  ASSERT_GE(failures(prefix(false) + "address " + kOffice), 50) << "the office's count is paused";
+  int zhangIn = 0, notifierIn = 0;
+  for (int i = 0; i < 50; ++i) {
+    clock_.advanceSeconds(1);
+    run(Page::LoginVerify, "stranger" + std::to_string(i), "x", kOffice);
+    newSession();
+    if (run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location == "main.asp") ++zhangIn;
+    if (run(Page::ClientConnection, "wang", "Secret_2", kOffice).body == "OK") ++notifierIn;
+  }
+  EXPECT_EQ(zhangIn, 50) << "no pass, but proven there";
+  EXPECT_EQ(notifierIn, 50);
+  newSession();
+  EXPECT_THAT(run(Page::LoginVerify, "li", "Secret_3", kOffice).location.value_or(""),
+              ::testing::StartsWith(kWaitAnyTime))
+      << "li never signed in there";
+  EXPECT_EQ(run(Page::LoginVerify, "li", "Secret_3", kElsewhere).location, "main.asp");
+
+  // Two guesses at each colleague, then more: the colleagues' count stops
+  // them at its limit, and the pauses hold for every colleague there.
+  long long tested = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 1; i <= 6; ++i) {
+      newSession();
+      if (run(Page::LoginVerify, "colleague" + std::to_string(i), "guess", kOffice).location == kWrongPassword) ++tested;
+    }
+  EXPECT_EQ(tested, 8);
+  EXPECT_EQ(failures(prefix(false) + "proven " + kOffice), 8);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "the wait is one second";
 }
 
 }  // namespace
