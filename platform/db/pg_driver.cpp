@@ -4,7 +4,9 @@
 // blind to trailing blanks, LIKE with [abc] and [^a] sets. The comparison
 // functions are plain SQL, so the planner inlines them into
 // rtrim(lower(col::text)) and uses the expression indexes this driver
-// builds for unique and indexed text columns.
+// builds for unique and indexed text columns. A statement a connection sees
+// again is kept there as a named one (KeptStatements), so the server parses
+// it once.
 #include "platform/db/pg_driver.h"
 
 #include <poll.h>

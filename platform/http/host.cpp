@@ -4,7 +4,10 @@
 // answer without waiting on another server (the embedded database), else on
 // the worker pool, whose worker writes the response itself. A page that
 // runs long on a socket thread hands that thread's other connections to
-// another thread, so no connection waits behind it.
+// another thread, so no connection waits behind it. A page that must wait
+// for other requests parks its request (Response::park): the host keeps it
+// with no thread until its ticket is woken or its time comes, then runs
+// the page again.
 // Beast speaks std::string_view, as the rest of the system does.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"

@@ -147,22 +147,7 @@ std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
 }
 
 SharedValues::Found DatabaseSharedValues::getMany(const std::vector<std::string>& names) {
-  Found out;
-  if (names.empty()) return out;
-  // A join with the names, not an IN list: the server engine compares text
-  // through functions, and an IN list of them scans the whole table, each
-  // row against every name; the join hashes or uses the index.
-  std::string sql = "SELECT v.ValueName, v.ValueText FROM OA_SharedValue v JOIN (VALUES ";
-  std::vector<Value> params;
-  params.reserve(names.size());
-  for (const std::string& n : names) {
-    sql += params.empty() ? "(?)" : ", (?)";
-    params.emplace_back(n);
-  }
-  sql += ") AS n ON v.ValueName = n.column1";
-  for (const db::Row& row : conn_.query(sql, params))
-    if (!row["ValueText"].isNull()) out.emplace(row["ValueName"].toText(), row["ValueText"].toText());
-  return out;
+  return valuesOf(readForChange(names));
 }
 
 void DatabaseSharedValues::set(std::string_view name, std::string_view value) {
@@ -277,7 +262,9 @@ SharedValues::Snapshot DatabaseSharedValues::readForChange(const std::vector<std
   Snapshot out;
   for (const std::string& n : names) out[n] = Seen{};
   if (names.empty()) return out;
-  // A join with the names, as getMany does.
+  // A join with the names, not an IN list: the server engine compares text
+  // through functions, and an IN list of them scans the whole table, each
+  // row against every name; the join hashes or uses the index.
   std::string sql = "SELECT v.ValueName, v.ValueText, v.Revision FROM OA_SharedValue v JOIN (VALUES ";
   std::vector<Value> params;
   params.reserve(names.size());

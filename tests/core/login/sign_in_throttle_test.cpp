@@ -161,6 +161,16 @@ class SignInThrottle : public testkit::PageTest {
     return v ? std::atoll(v->c_str()) : 0;
   }
   static std::string prefix(bool customer) { return customer ? "LoginFailures.customer." : "LoginFailures."; }
+  // One attempt on a host in the browser's session: where it sends the
+  // browser, else what it writes.
+  static std::string answerOn(runtime::Environment& host, Request::Init init, Session& browser) {
+    Request request(std::move(init));
+    Response response;
+    runtime::Dispatcher(host, *host.pages).run(request, response, browser);
+    return response.redirectTarget().value_or(response.body());
+  }
+  static std::string accountOf(bool customer) { return customer ? "kehu1" : "zhang"; }
+  static std::string passwordOf(bool customer) { return customer ? "Kehu_pw1" : "Secret_1"; }
   // Another host of the installation: its own memory, the same database.
   void secondHost(runtime::Environment& other) {
     other.settings = env_.settings;
@@ -192,8 +202,8 @@ class SignInCases : public SignInThrottle, public ::testing::WithParamInterface<
 TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
   const SignInCase& c = GetParam();
   const bool customer = isCustomer(c.page);
-  const std::string account = customer ? "kehu1" : "zhang";
-  const std::string password = customer ? "Kehu_pw1" : "Secret_1";
+  const std::string account = accountOf(customer);
+  const std::string password = passwordOf(customer);
   std::string cookie;
   if (c.pass != Pass::None) {
     cookie = c.pass == Pass::OtherAccount ? passFor(customer, customer ? "kehu2" : "wang", customer ? "Kehu_pw2" : "Secret_2")
@@ -407,10 +417,7 @@ TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   secondHost(other);
   Session otherSession("OTHERHOST");
   const auto onOther = [&](Page page, const std::string& name, const std::string& pw, const std::string& cookie) {
-    Request request(attempt(page, name, pw, kOffice, cookie, Fetch::SameOrigin));
-    Response response;
-    runtime::Dispatcher(other, *other.pages).run(request, response, otherSession);
-    return response.redirectTarget().value_or(response.body());
+    return answerOn(other, attempt(page, name, pw, kOffice, cookie, Fetch::SameOrigin), otherSession);
   };
   const std::string pass = passFor(false, "zhang", "Secret_1");
   other.settings.loginAddressFailuresBeforeDelay = 1;
@@ -489,10 +496,7 @@ class Bursts : public SignInThrottle, public ::testing::WithParamInterface<Burst
       session.set("OADuty", "");
       session.set("islongin", "true");
     }
-    Request req(std::move(init));
-    Response response;
-    runtime::Dispatcher(env, *env.pages).run(req, response, session);
-    const std::string answer = response.redirectTarget().value_or(response.body());
+    const std::string answer = answerOn(env, std::move(init), session);
     return answer == "main.asp" || answer == "OK" || answer == kPortalSignedIn || answer == "chat.asp";
   }
   runtime::Environment other_;
@@ -504,9 +508,9 @@ TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
   const BurstCase& c = GetParam();
   if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
   const bool customer = c.page == BurstPage::Portal;
-  const std::string account = customer ? "kehu1" : "zhang";
-  const std::string password = c.page == BurstPage::Room ? "Room_Pw7" : customer ? "Kehu_pw1" : "Secret_1";
-  const std::string cookie = c.pass ? passFor(customer, account, customer ? "Kehu_pw1" : "Secret_1") : "";
+  const std::string account = accountOf(customer);
+  const std::string password = c.page == BurstPage::Room ? "Room_Pw7" : passwordOf(customer);
+  const std::string cookie = c.pass ? passFor(customer, account, passwordOf(customer)) : "";
   const int limit = c.who == Who::Known ? kPairLimit : kAddressLimit;
   const int n = c.times == Times::One ? 1 : c.times == Times::Limit ? limit : 10 * limit;
   const std::string addressKey = prefix(customer) + "address " + kOffice;
@@ -816,12 +820,8 @@ class AtOnce : public SignInThrottle, public ::testing::WithParamInterface<AtOnc
     const Page page = GetParam().page == BurstPage::SignIn ? Page::LoginVerify
                       : GetParam().page == BurstPage::Notifier ? Page::ClientConnection
                                                                : Page::Portal;
-    runtime::Environment& env = host == 0 ? env_ : other_;
     Session session("ATONCE" + std::to_string(++browsers_));
-    Request req(attempt(page, name, password, address, "", Fetch::SameOrigin));
-    Response response;
-    runtime::Dispatcher(env, *env.pages).run(req, response, session);
-    return response.redirectTarget().value_or(response.body());
+    return answerOn(host == 0 ? env_ : other_, attempt(page, name, password, address, "", Fetch::SameOrigin), session);
   }
   runtime::Environment other_;
   std::atomic<int> browsers_{0};
@@ -831,8 +831,8 @@ TEST_P(AtOnce, EveryRightPasswordInLineSignsInAndNoMoreWrongOnesAreTestedThanThe
   const AtOnceCase& c = GetParam();
   if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
   const bool customer = c.page == BurstPage::Portal;
-  const std::string account = customer ? "kehu1" : "zhang";
-  const std::string password = customer ? "Kehu_pw1" : "Secret_1";
+  const std::string account = accountOf(customer);
+  const std::string password = passwordOf(customer);
   const bool one = c.spread == Spread::OneAddress;
   const int limit = one ? kPairLimit : kAccountLimit;
   const int line = limit * kWaitersPerLimit;
