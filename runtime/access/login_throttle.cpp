@@ -131,6 +131,10 @@ Tally keptSettled(Tally t, long long now, long long quiet) {
   return t;
 }
 
+bool holdsTry(const Tally& t, const std::string& id) {
+  return std::any_of(t.tries.begin(), t.tries.end(), [&](const Try& x) { return x.id == id; });
+}
+
 bool dropTry(Tally& t, const std::string& id) {
   const auto mine = std::find_if(t.tries.begin(), t.tries.end(), [&](const Try& x) { return x.id == id; });
   if (mine == t.tries.end()) return false;
@@ -241,11 +245,11 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
     std::set<std::string, ILess> taking;
     if (out.standing.free())
       for (const Count& c : out.counts) {
+        taking.insert(c.key);
         Tally t = tallyOf(seen, c.key);
-        dropTry(t, id);
+        if (holdsTry(t, id)) continue;  // taken in a write before
         t.tries.push_back({id, now});
         changes[c.key] = stored(c, std::move(t), now);
-        taking.insert(c.key);
       }
     for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
       for (const Count& c : *list) {
@@ -265,10 +269,14 @@ void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
             SharedValues::Snapshot& seen, const std::string& id, bool passed) {
   SharedValues& values = sharedValues(ctx);
   const bool proved = passed && !attempt.provedKey.empty();
+  // After a write another attempt came between, the values it missed
+  // are settled again on what stands.
+  std::optional<std::set<std::string, ILess>> pending;
   for (;;) {
     const long long now = wholeSecondsUp(ctx.env.clock->seconds());
     SharedValues::Changes changes;
     for (const Count& c : counts) {
+      if (pending && !pending->count(c.key)) continue;
       Tally t = tallyOf(seen, c.key);
       // A try no longer there was kept as a failure already.
       const bool held = dropTry(t, id);
@@ -276,10 +284,12 @@ void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
       if (passed && c.forgotten) t.count = 0;
       changes[c.key] = stored(c, std::move(t), now);
     }
-    if (proved)
+    if (proved && (!pending || pending->count(attempt.provedKey)))
       changes[attempt.provedKey] =
           SharedValues::Fading{ctx.now().iso(), vb::dateAdd("d", ctx.env.settings.knownBrowserDays, ctx.now())};
-    if (values.writeSeen(seen, changes).empty()) break;
+    const std::vector<std::string> missed = values.writeSeen(seen, changes);
+    if (missed.empty()) break;
+    pending.emplace(missed.begin(), missed.end());
   }
   // A success hands a place back; a failure may have made the pause
   // real, which the first in line finds and passes on.

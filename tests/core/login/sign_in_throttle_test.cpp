@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
 #include "runtime/access/known_browser.h"
 #include "runtime/access/other_site.h"
@@ -945,6 +946,34 @@ TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTrie
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
   clock_.advanceSeconds(1);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "the wait is one second";
+}
+
+// On a database server a sign-in reads its counts at once, takes its tries
+// in one statement and settles them in one more, and leaves faded counts
+// to the sweep: six statements, three of them writes, where the last build
+// without tries in flight ran six to eleven.
+TEST_F(SignInThrottle, OnADatabaseServerTheTriesAreTakenAndSettledInAStatementEach) {
+  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
+  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kElsewhere).location, "main.asp");  // reads what a host keeps
+  struct Cost {
+    long long statements, writes;
+  };
+  const auto cost = [&](const std::string& password, const std::string& address) {
+    newSession();
+    const long long statements = db::statementsOnThisThread(), writes = db::writesOnThisThread();
+    run(Page::LoginVerify, "zhang", password, address);
+    return Cost{db::statementsOnThisThread() - statements, db::writesOnThisThread() - writes};
+  };
+  // The generation, the account, the counts; the take, the settling; the
+  // account's address.
+  for (const std::string address : {"10.6.0.1", "10.6.0.1"}) {
+    const Cost c = cost("Secret_1", address);
+    EXPECT_EQ(c.statements, 6) << address;
+    EXPECT_EQ(c.writes, 3) << address;
+  }
+  const Cost wrong = cost("guess", "10.6.0.2");
+  EXPECT_EQ(wrong.statements, 5);
+  EXPECT_EQ(wrong.writes, 2);
 }
 
 }  // namespace
