@@ -9,7 +9,8 @@
 # earlier build may not count round trips) and times of SIGN_INS sign-ins
 # as sa one at a time, each from a loopback address of its own, then as
 # many again from one address. Then each server gets SESSIONS signed-in
-# sessions of sa (eight signing in at once; any refused fails the bench)
+# sessions of sa (eight signing in at once on this build; any refused fails
+# the bench)
 # and is measured with wrk in turns with the others, ROUNDS times, so a
 # machine busy with other work weighs on all alike; each round prints the
 # rate, PostgreSQL's CPU per view and the load average. Before the timing,
@@ -118,11 +119,14 @@ for name in "${NAMES[@]}"; do
 done
 
 # Each session signs in once, eight at once (within what may wait its turn
-# at sa's count from one address), and asks for the page twice; the second
-# answer's statements are the steady state's.
+# at sa's count from one address; the earlier build one at a time, as it
+# may refuse a right password behind tries in flight), and asks for the page
+# twice; the second answer's statements are the steady state's.
 for name in "${NAMES[@]}"; do
   url=http://127.0.0.1:${PORTS[$name]}
-  seq "$SESSIONS" | xargs -P 8 -I{} sh -c '
+  at_once=8
+  [ "$name" = before ] && at_once=1
+  seq "$SESSIONS" | xargs -P "$at_once" -I{} sh -c '
     curl -s -D - -o /dev/null --data-urlencode "username=sa" --data-urlencode "password=$2" \
       "$1/loginverify.asp" | tr -d "\r" | awk "/^[Ll]ocation: main.asp/ {ok = 1}
         tolower(\$0) ~ /^set-cookie: lumorasession=/ {split(\$2, c, \";\"); cookie = c[1]}
