@@ -53,10 +53,14 @@ rss_parts() { awk '/RssAnon/ {a=$2} /RssFile/ {f=$2} /RssShmem/ {s=$2} END {prin
 median() { python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(x) * 1000 for x in sys.argv[1:]))' "$@"; }
 
 # sign_in_as URL USER PASSWORD: signs the account in and prints the session
-# cookie (name=value).
+# cookie (name=value); a sign-in refused (which sets a session cookie too)
+# ends the bench.
 sign_in_as() {
-  curl -s -D - -o /dev/null --data-urlencode "username=$2" --data-urlencode "password=$3" \
-    "$1/loginverify.asp" | tr -d '\r' | sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\).*/\1/p' | tail -1
+  local head
+  head=$(curl -s -D - -o /dev/null --data-urlencode "username=$2" --data-urlencode "password=$3" \
+    "$1/loginverify.asp" | tr -d '\r')
+  grep -q '^[Ll]ocation: main.asp$' <<<"$head" || { echo "FAIL: $2 could not sign in at $1" >&2; exit 1; }
+  sed -n 's/^[Ss]et-[Cc]ookie: \(LumoraSession=[^;]*\).*/\1/p' <<<"$head" | tail -1
 }
 
 # sign_in_sa URL: signs sa in and prints the session cookie.

@@ -118,6 +118,9 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
   number("LUMORA_LOGIN_ACCOUNT_FAILURES", s.loginAccountFailuresBeforeDelay);
   number("LUMORA_LOGIN_ACCOUNT_QUIET", s.loginAccountQuietSeconds);
+  number("LUMORA_LOGIN_PROVEN_FAILURES", s.loginProvenAddressFailuresBeforeDelay);
+  number("LUMORA_LOGIN_WAIT_SECONDS", s.loginWaitSeconds);
+  number("LUMORA_LOGIN_WAITERS", s.loginWaitersPerLimit);
   number("LUMORA_KNOWN_BROWSER_DAYS", s.knownBrowserDays);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
   number("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength);

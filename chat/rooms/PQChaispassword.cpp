@@ -112,7 +112,7 @@ void PQChaispassword::I_init(runtime::PageContext& ctx) {
         runtime::roomPasswordAttempt(ctx, ctx.session["UserName"].toText(), *key);
     const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
       return !stored.isNull() && runtime::verifyExactPassword(ctx.request["PassWord"].toText(), stored.toText());
-    });
+    }).judged;
     if (judged == runtime::Judged::Passes) admit(ctx, *key, rs["Name"], photo);
     wrong = true;
   }

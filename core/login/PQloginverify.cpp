@@ -24,6 +24,14 @@ constexpr std::string_view kNonSystem = "对不起,您的账号为非系统账�
 constexpr std::string_view kDisabled = "对不起,您的账号被禁用。";
 constexpr std::string_view kNoAccount = "对不起,您输入的用户账号不正确,请重新输入!";
 
+// One who must wait is told so, and for how long where that is known,
+// whatever the name and password: the answer tells nothing of either.
+std::string waitText(const runtime::Verdict& verdict) {
+  const long long minutes = runtime::waitMinutes(verdict);
+  return minutes > 0 ? "对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试!"
+                     : std::string("对不起,登录尝试过于频繁,请稍后再试!");
+}
+
 // Opens the main window full screen for the notifier; a browser that blocks
 // the pop-up gets the main window in the posting window instead.
 constexpr std::string_view kMonitorScript = R"(<script language="javascript">
@@ -140,15 +148,14 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   // With no account to test, the answer costs what a real check costs, and
   // the failure counts under the address (or the account the database
   // found).
-  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+  const runtime::Verdict verdict = runtime::judgeAttempt(ctx, attempt, [&] {
     if (account) return proves(ctx, *account);
     runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
     return false;
   });
-  if (judged == runtime::Judged::Passes) signIn(ctx, *account, generation);
-  // One who must wait is told what a wrong password is told, whatever the
-  // name: waiting tells nothing.
-  if (judged == runtime::Judged::Waits || account || !accountKey.empty()) refuse(ctx, kWrongPassword);
+  if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation);
+  if (verdict.judged == runtime::Judged::Waits) refuse(ctx, waitText(verdict));
+  if (account || !accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =
       ctx.db().query("SELECT AccountState FROM ZQ_UserInfor WHERE UserName = ?", {name});
   if (any.eof()) refuse(ctx, kNoAccount);

@@ -36,7 +36,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
                                runtime::standingSql(runtime::Standing::Staff),
                            {name})
                     .eof();
-      });
+      }).judged;
   if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kNotFound);
 
   const db::Recordset open = ctx.db().query(

@@ -22,6 +22,14 @@ namespace {
 
 constexpr std::string_view kWrong = "对不起,您的帐号或者密码有误";
 
+// One who must wait is told so, and for how long where that is known,
+// whatever the account and password: the answer tells nothing of either.
+std::string waitText(const runtime::Verdict& verdict) {
+  const long long minutes = runtime::waitMinutes(verdict);
+  return minutes > 0 ? "对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试"
+                     : std::string("对不起,登录尝试过于频繁,请稍后再试");
+}
+
 constexpr std::string_view kFormHead = R"html(<html>
 <head>
 <title>客户服务中心</title>
@@ -77,13 +85,15 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   // A name that is no account counts under the address alone.
   const runtime::LoginAttempt attempt = runtime::loginAttempt(
       ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
-  // A wait is told what a wrong password is told.
   const Value stored = row ? (*row)["UserPassWord"] : Value();
-  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+  const runtime::Verdict verdict = runtime::judgeAttempt(ctx, attempt, [&] {
     return row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
                                    : runtime::verifyPasswordOfNoAccount(password);
   });
-  if (judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
+  if (verdict.judged == runtime::Judged::Waits)
+    ctx.response.redirect(
+        runtime::boxAddress(runtime::BoxPage::back, 0, waitText(verdict), {}, {.page = "Messageboxreturn.asp"}));
+  if (verdict.judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
   runtime::signInCustomer(ctx, (*row)["UserName"], generation);
   runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText());
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);

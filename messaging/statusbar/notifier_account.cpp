@@ -22,10 +22,11 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
       {name});
   const std::string accountKey = rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  // One who must wait gets what a refusal gets.
   const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
     return !rs.eof() && !rs["UserPassWord"].isNull() ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
                                                      : runtime::verifyPasswordOfNoAccount(password);
-  });
+  }).judged;
   if (judged != runtime::Judged::Passes) return std::nullopt;
   return NotifierAccount{rs["UserName"].toText(), rs["DepartMentID"].toText(), rs["Duty"].toText()};
 }

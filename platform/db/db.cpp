@@ -14,6 +14,7 @@ namespace {
 
 thread_local long long tStatements = 0;
 thread_local long long tWrites = 0;
+thread_local long long tRoundTrips = 0;
 
 // Whether a statement's text only reads: it starts with SELECT (or an
 // opening parenthesis before one).
@@ -630,5 +631,9 @@ void Transaction::rollback() {
 long long statementsOnThisThread() { return tStatements; }
 
 long long writesOnThisThread() { return tWrites; }
+
+long long roundTripsOnThisThread() { return tRoundTrips; }
+
+void countRoundTrip() { ++tRoundTrips; }
 
 }  // namespace lumora::db

@@ -4,7 +4,9 @@
 // blind to trailing blanks, LIKE with [abc] and [^a] sets. The comparison
 // functions are plain SQL, so the planner inlines them into
 // rtrim(lower(col::text)) and uses the expression indexes this driver
-// builds for unique and indexed text columns.
+// builds for unique and indexed text columns. A statement a connection sees
+// again is kept there as a named one (KeptStatements), so the server parses
+// it once.
 #include "platform/db/pg_driver.h"
 
 #include <poll.h>
@@ -17,16 +19,20 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <list>
 #include <mutex>
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <libpq-fe.h>
 
 #include "platform/db/idle_pool.h"
+#include "platform/db/statement_count.h"
 
 namespace lumora::db {
 namespace {
@@ -330,7 +336,14 @@ struct Rewritten {
   // INSERT INTO t (a, b) ...: whether a column list follows the table, and its names.
   bool insertColumnList = false;
   std::vector<std::string> insertColumns;
+  // A '*' other than count(*)'s: a select list that grows with its table.
+  bool star = false;
+  // ON CONFLICT (column): the column, lower-cased; the target stands in
+  // the text as kConflictTarget until the driver knows its index.
+  std::string conflictColumn;
 };
+
+constexpr std::string_view kConflictTarget = "\x01";
 
 struct Tok {
   std::string text;
@@ -526,6 +539,27 @@ Rewritten rewrite(std::string_view in) {
     toks[next].text += ")";
   }
   rewriteInLists(toks);
+  auto nextSolid = [&](std::size_t k) {
+    while (k < toks.size() && (isBlank(toks[k]) || toks[k].text.empty())) ++k;
+    return k;
+  };
+  for (std::size_t k = 0; k < toks.size(); ++k) {
+    if (toks[k].text == "*") {
+      std::size_t before = k;
+      while (before > 0 && (isBlank(toks[before - 1]) || toks[before - 1].text.empty())) --before;
+      if (before == 0 || toks[before - 1].text != "(") out.star = true;
+    }
+    // ON CONFLICT (column): a unique text key is an index on its folded
+    // text, which the target must name as the index does.
+    if (!toks[k].word || !iequals(toks[k].text, "conflict") || toks[k].depth != 0) continue;
+    const std::size_t open = nextSolid(k + 1), column = nextSolid(open + 1), close = nextSolid(column + 1);
+    if (close >= toks.size() || toks[open].text != "(" || !toks[column].word || toks[close].text != ")") continue;
+    std::string name = toks[column].text;
+    if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    out.conflictColumn = lower(name);
+    toks[open].text = std::string(kConflictTarget);
+    for (std::size_t c = open + 1; c <= close; ++c) toks[c].text.clear();
+  }
   // The column list of an INSERT: the first '(' after the third word.
   int wordsSeen = 0;
   for (std::size_t k = 0; k < toks.size(); ++k) {
@@ -597,9 +631,11 @@ std::string connectFailure(PGconn* c, const PgTarget& target) {
 
 PGconn* connectTo(const PgTarget& t, const char* dbname) {
   static const std::string zone = hostTimeZone();
+  // A kept statement is planned for its values a few times, then once for
+  // all values when the server finds that plan no dearer (auto).
   const std::string base =
       "-c search_path=lumora,pg_catalog,lumora_ext -c datestyle=ISO,YMD -c intervalstyle=postgres"
-      " -c client_min_messages=warning -c plan_cache_mode=force_custom_plan";
+      " -c client_min_messages=warning -c plan_cache_mode=auto";
   for (int attempt = 0; attempt < 2; ++attempt) {
     const std::string options =
         attempt == 0 && !zone.empty() ? base + " -c timezone=" + zone : base;
@@ -656,6 +692,91 @@ struct ResultPtr {
     const auto s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
   }
+};
+
+// Whether a statement may be planned once and kept on its connection as a
+// named statement. A kept statement whose result columns change (a
+// run-time table gains a column, a select list of '*', a migration that
+// widens a column) fails with "cached plan must not change result type":
+// those stay unnamed. So do LIKE patterns, which the server folds into a
+// constant only when it plans with the pattern at hand. In a transaction,
+// where such a failure would abort the page's work, only statements that
+// answer no rows are kept; outside one, a failure is retried unnamed.
+bool mayKeep(const Rewritten& rw, bool inTransaction) {
+  // Off for the benches that compare with every statement unnamed.
+  static const bool off = [] {
+    const char* v = std::getenv("LUMORA_KEEP_STATEMENTS");
+    return v && std::string_view(v) == "0";
+  }();
+  const auto& w = rw.words;
+  if (off) return false;
+  if (w.empty() || rw.star) return false;
+  static constexpr std::string_view kKept[] = {"select", "insert", "update", "delete", "with", "values"};
+  if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return w[0] == k; })) return false;
+  for (const auto& [low, as] : rw.spellings)
+    if (low == "like" || low == "ilike" || low == "similar" || low.rfind("oa_lumora_", 0) == 0) return false;
+  if (!inTransaction) return true;
+  return (w[0] == "update" || w[0] == "delete") && !rw.hasReturning;
+}
+
+// The named statements one connection keeps, the most recently used first;
+// a statement is kept at its second use, so that one-off texts (lists of
+// varying length) do not crowd out the pages' own.
+class KeptStatements {
+ public:
+  static constexpr std::size_t kMost = 100;
+  struct Kept {
+    std::string name;
+    std::vector<Oid> described;  // the parameter types the server chose; empty until asked
+  };
+  // The kept statement of the key, made the most recent; null for none.
+  Kept* find(const std::string& key) {
+    const auto it = kept_.find(key);
+    if (it == kept_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.at);
+    return &it->second.kept;
+  }
+  // Whether the key was seen before (and so is worth keeping).
+  bool seenBefore(const std::string& key) {
+    const std::size_t h = std::hash<std::string>{}(key);
+    if (seen_.count(h)) return true;
+    if (seen_.size() >= 4096) seen_.clear();
+    seen_.insert(h);
+    return false;
+  }
+  // Keeps a statement the server has just prepared; returns the name of one
+  // that no longer fits, to be let go on the server ("" for none).
+  std::string keep(const std::string& key, std::string name) {
+    order_.push_front(key);
+    kept_[key] = Entry{{std::move(name), {}}, order_.begin()};
+    if (kept_.size() <= kMost) return {};
+    const std::string last = order_.back();
+    std::string gone = std::move(kept_[last].kept.name);
+    kept_.erase(last);
+    order_.pop_back();
+    return gone;
+  }
+  void forget(const std::string& key) {
+    const auto it = kept_.find(key);
+    if (it == kept_.end()) return;
+    order_.erase(it->second.at);
+    kept_.erase(it);
+  }
+  void clear() {
+    kept_.clear();
+    order_.clear();
+  }
+  std::string nextName() { return "lumora_" + std::to_string(++made_); }
+
+ private:
+  struct Entry {
+    Kept kept;
+    std::list<std::string>::iterator at;
+  };
+  std::unordered_map<std::string, Entry> kept_;
+  std::list<std::string> order_;
+  std::unordered_set<std::size_t> seen_;
+  unsigned long long made_ = 0;
 };
 
 bool isReadOnlySql(const std::vector<std::string>& words) {
@@ -735,7 +856,13 @@ class PgDriver final : public Driver {
 
  private:
   ResultPtr exec(const Rewritten& rw, const std::vector<Value>& params, bool readOnly);
-  ResultPtr send(const std::string& sql, const std::vector<Value>& params);
+  ResultPtr send(const std::string& sql, const std::vector<Value>& params, bool keep);
+  // The statement run as a kept one, or nullopt when it is to go unnamed.
+  std::optional<ResultPtr> sendKept(const std::string& sql, const std::vector<Oid>& types,
+                                    const std::vector<const char*>& values, const std::vector<int>& lengths,
+                                    const std::vector<int>& formats, const std::vector<Value>& params);
+  // The ON CONFLICT target that names the unique index of the column.
+  const std::string& conflictTarget(const std::string& table, const std::string& column);
   void command(const std::string& sql);  // a statement without parameters, outside run()
   ResultPtr query(const std::string& sql, const std::vector<std::string>& params);
   [[noreturn]] void fail(const PGresult* r) const;
@@ -756,6 +883,7 @@ class PgDriver final : public Driver {
   void forgetSchema() {
     keys_.clear();
     spellings_.clear();
+    conflictTargets_.clear();
   }
   const std::string& keyOf(std::string_view table);
   std::string spellingOf(Oid table, int column);
@@ -770,6 +898,8 @@ class PgDriver final : public Driver {
   std::unordered_map<std::string, std::string> keys_;               // table -> identity column
   std::unordered_map<Oid, std::vector<std::string>> spellings_;     // table -> declared names
   std::unordered_map<std::string, Value> lastInsert_;
+  std::unordered_map<std::string, std::string> conflictTargets_;  // table \0 column -> target
+  KeptStatements kept_;
 };
 
 void PgDriver::fail(const PGresult* r) const {
@@ -785,9 +915,73 @@ void PgDriver::reconnect() {
   conn_ = fresh;
   sentNow_.clear();
   serverTx_ = false;
+  kept_.clear();  // they lived on the old connection
 }
 
-ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params) {
+std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::vector<Oid>& types,
+                                            const std::vector<const char*>& values,
+                                            const std::vector<int>& lengths, const std::vector<int>& formats,
+                                            const std::vector<Value>& params) {
+  std::string key = sql;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  KeptStatements::Kept* kept = kept_.find(key);
+  if (!kept) {
+    if (!kept_.seenBefore(key)) return std::nullopt;
+    std::string name = kept_.nextName();
+    countRoundTrip();
+    ResultPtr made(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()));
+    // A statement the server refuses is refused the same way unnamed,
+    // where its failure is reported; in a transaction, that is now.
+    if (!made.ok()) {
+      if (inTx_ || serverTx_ || lost(made)) return made;
+      return std::nullopt;
+    }
+    const std::string gone = kept_.keep(key, std::move(name));
+    if (!gone.empty()) {
+      countRoundTrip();
+      ResultPtr(PQexec(conn_, ("DEALLOCATE " + gone).c_str()));
+    }
+    kept = kept_.find(key);
+  }
+  const auto wide = [](const Value& v) {
+    return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
+                                            v.toInt64() < std::numeric_limits<std::int32_t>::min());
+  };
+  if (std::any_of(params.begin(), params.end(), wide)) {
+    if (kept->described.empty()) {
+      countRoundTrip();
+      ResultPtr described(PQdescribePrepared(conn_, kept->name.c_str()));
+      if (!described.ok()) return std::nullopt;
+      for (std::size_t i = 0; i < params.size(); ++i)
+        kept->described.push_back(PQparamtype(described.r, static_cast<int>(i)));
+    }
+    // Narrower than the value: the unnamed form sends it as int8.
+    for (std::size_t i = 0; i < params.size(); ++i)
+      if (wide(params[i]) && (kept->described[i] == kInt4Oid || kept->described[i] == kInt2Oid)) return std::nullopt;
+  }
+  countRoundTrip();
+  ResultPtr r(PQexecPrepared(conn_, kept->name.c_str(), static_cast<int>(params.size()), values.data(),
+                             lengths.data(), formats.data(), 0));
+  if (r.ok()) return r;
+  const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+  // 0A000: its result columns changed since it was planned; 26000: the
+  // server no longer holds it. Planned again unnamed, where that is safe.
+  const bool stale = state && (std::strcmp(state, "26000") == 0 ||
+                               (std::strcmp(state, "0A000") == 0 &&
+                                std::string_view(PQresultErrorMessage(r.r)).find("cached plan") != std::string_view::npos));
+  if (!stale) return r;
+  const std::string name = kept->name;
+  kept_.forget(key);
+  if (std::strcmp(state, "0A000") == 0) {
+    countRoundTrip();
+    ResultPtr(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
+  }
+  if (inTx_ || serverTx_) return r;
+  return std::nullopt;
+}
+
+ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params, bool keep) {
   std::vector<std::string> texts(params.size());
   std::vector<const char*> values(params.size(), nullptr);
   std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
@@ -831,13 +1025,17 @@ ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& param
   // (a key compared with an INT column) would fail to convert; sent as int8
   // it compares unequal to every row, as on SQLite, and a write of it still
   // fails. Only such a statement is described first, a round trip more.
+  if (keep)
+    if (std::optional<ResultPtr> r = sendKept(sql, types, values, lengths, formats, params)) return std::move(*r);
   const auto wide = [](const Value& v) {
     return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
                                             v.toInt64() < std::numeric_limits<std::int32_t>::min());
   };
   if (std::any_of(params.begin(), params.end(), wide)) {
+    countRoundTrip();
     ResultPtr prepared(PQprepare(conn_, "", sql.c_str(), static_cast<int>(params.size()), types.data()));
     if (!prepared.ok()) return prepared;
+    countRoundTrip();
     ResultPtr described(PQdescribePrepared(conn_, ""));
     if (!described.ok()) return described;
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -845,6 +1043,7 @@ ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& param
       if (wide(params[i]) && (wanted == kInt4Oid || wanted == kInt2Oid)) types[i] = kInt8Oid;
     }
   }
+  countRoundTrip();
   return ResultPtr(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), types.data(),
                                 values.data(), lengths.data(), formats.data(), 0));
 }
@@ -854,6 +1053,7 @@ void PgDriver::syncClock() {
   std::string now;
   if (databaseClockPinned()) now = databaseNow().iso();
   if (now == sentNow_) return;
+  countRoundTrip();
   ResultPtr r(PQexecParams(conn_, "SELECT set_config('lumora.now', $1, false)", 1, nullptr,
                            std::vector<const char*>{now.c_str()}.data(), nullptr, nullptr, 0));
   if (!r.ok()) fail(r.r);
@@ -871,7 +1071,7 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
   const bool inTx = inTx_ || serverTx_;
   ensureOpen();
   syncClock();
-  ResultPtr r = send(rw.sql, params);
+  ResultPtr r = send(rw.sql, params, mayKeep(rw, inTx));
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (r.ok() || !lost(r)) return r;
   // The connection is gone.
@@ -891,7 +1091,7 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
                   "The connection to the database was lost while a change was written; "
                   "it was not confirmed");
   syncClock();
-  r = send(rw.sql, params);
+  r = send(rw.sql, params, false);
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (!r.ok() && lost(r))
     throw DbError(kProviderError, "The connection to the database was lost, and again when the read was repeated");
@@ -903,6 +1103,7 @@ void PgDriver::command(const std::string& sql) {
     throw DbError(kProviderError,
                   "The connection to the database was lost; the transaction was rolled back");
   ensureOpen();
+  countRoundTrip();
   ResultPtr r(PQexec(conn_, sql.c_str()));
   if (!r.ok()) fail(r.r);
 }
@@ -911,6 +1112,7 @@ ResultPtr PgDriver::query(const std::string& sql, const std::vector<std::string>
   ensureOpen();
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p.c_str());
+  countRoundTrip();
   ResultPtr r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                            values.data(), nullptr, nullptr, 0));
   if (!r.ok()) fail(r.r);
@@ -922,6 +1124,7 @@ void PgDriver::commit() {
     throw DbError(kProviderError,
                   "The connection to the database was lost; the transaction was rolled back");
   }
+  countRoundTrip();
   ResultPtr r(PQexec(conn_, "COMMIT"));
   inTx_ = false;
   serverTx_ = false;
@@ -945,6 +1148,7 @@ void PgDriver::rollback() {
     return;
   }
   if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+  countRoundTrip();
   ResultPtr r(PQexec(conn_, "ROLLBACK"));
   if (!r.ok() && PQstatus(conn_) == CONNECTION_OK) fail(r.r);
 }
@@ -1053,6 +1257,12 @@ long long PgDriver::run(std::string_view sql, const std::vector<Value>& params,
   const auto& w = rw.words;
   const bool ddl = !w.empty() && (w[0] == "create" || w[0] == "alter" || w[0] == "drop");
   if (ddl) forgetSchema();
+  if (!rw.conflictColumn.empty()) {
+    const auto at = rw.sql.find(kConflictTarget);
+    const std::string target =
+        w.size() >= 3 && w[0] == "insert" ? conflictTarget(w[2], rw.conflictColumn) : quoteName(rw.conflictColumn);
+    rw.sql.replace(at, kConflictTarget.size(), "(" + target + ")");
+  }
   // INSERT INTO t ...: the new row's key comes back with the insert.
   std::string insertTable, insertKey;
   bool explicitKey = false;
@@ -1300,6 +1510,12 @@ void PgDriver::widenColumn(std::string_view table, const ColumnDef& c) {
   command("ALTER TABLE " + quoteName(table) + " ALTER COLUMN " + quoteName(c.name) + " TYPE bigint");
 }
 
+const std::string& PgDriver::conflictTarget(const std::string& table, const std::string& column) {
+  const std::string key = table + '\0' + column;
+  if (const auto it = conflictTargets_.find(key); it != conflictTargets_.end()) return it->second;
+  return conflictTargets_[key] = indexColumnSql(table, column);
+}
+
 std::string PgDriver::indexColumnSql(std::string_view table, std::string_view column) {
   ResultPtr r = query(
       "SELECT format_type(a.atttypid, NULL) FROM pg_attribute a WHERE a.attrelid = to_regclass($1)"
@@ -1514,7 +1730,12 @@ std::string ensureTemplate(const ConnectionText& server, const std::string& name
 
 int setupVersion() { return kSetupVersion; }
 
-std::string rewriteSql(std::string_view sql) { return rewrite(sql).sql; }
+std::string rewriteSql(std::string_view sql) {
+  Rewritten rw = rewrite(sql);
+  if (!rw.conflictColumn.empty())
+    rw.sql.replace(rw.sql.find(kConflictTarget), kConflictTarget.size(), "(" + quoteName(rw.conflictColumn) + ")");
+  return rw.sql;
+}
 
 std::optional<ConnectionText> testServerFromEnvironment() {
   const char* engine = std::getenv("LUMORA_TEST_DB");

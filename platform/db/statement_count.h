@@ -10,4 +10,10 @@ long long statementsOnThisThread();
 // data: every statement but a SELECT, recordset updates included.
 long long writesOnThisThread();
 
+// The exchanges with a database server this thread has waited for (each
+// statement, transaction command, preparation and description sent to
+// it); the embedded engine has none.
+long long roundTripsOnThisThread();
+void countRoundTrip();
+
 }  // namespace lumora::db

@@ -4,7 +4,10 @@
 // answer without waiting on another server (the embedded database), else on
 // the worker pool, whose worker writes the response itself. A page that
 // runs long on a socket thread hands that thread's other connections to
-// another thread, so no connection waits behind it.
+// another thread, so no connection waits behind it. A page that must wait
+// for other requests parks its request (Response::park): the host keeps it
+// with no thread until its ticket is woken or its time comes, then runs
+// the page again.
 // Beast speaks std::string_view, as the rest of the system does.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "platform/http/host.h"
@@ -246,6 +249,8 @@ struct Loop {
 thread_local Loop* tLoop = nullptr;
 thread_local std::uint64_t tGeneration = 0;
 
+struct Exchange;
+
 // A page request waiting for, or running on, the worker pool.
 struct PageJob {
   std::shared_ptr<Conn> conn;
@@ -260,6 +265,8 @@ struct PageJob {
   // Work that is no page (the upload guard's check): runs outside the
   // session's lane, which only pages keep.
   std::function<void()> task;
+  // A request whose page parked it, run again: its request as first read.
+  std::shared_ptr<Exchange> resumed;
 };
 
 // What a page produced, kept alive until it is written.
@@ -621,7 +628,24 @@ struct HostCore {
   bool runsHere(const PageJob& job) const;
   void runHere(PageJob job);
   void runJob(PageJob job);
-  void executePage(PageJob& job);
+  // False when the page parked the request (it has taken the job).
+  bool executePage(PageJob& job);
+  Request::Init requestOf(Conn& conn, bh::request<bh::string_body>& req, bool balancer);
+  // Requests whose pages wait for other requests (Response::park), held
+  // with no thread until their ticket is woken or their time has come;
+  // they keep their session's lane meanwhile.
+  struct ParkedJob {
+    PageJob job;
+    std::shared_ptr<Exchange> ex;
+    std::optional<asio::steady_timer> timer;
+  };
+  void park(PageJob& job, std::shared_ptr<Exchange> ex);
+  void resume(const std::shared_ptr<ParkedJob>& held, WaitTicket* ticket);
+  // When the host goes: the parked requests go with it, never run again.
+  void closeParking();
+  std::mutex parkedMutex;
+  std::unordered_map<WaitTicket*, std::shared_ptr<WaitTicket>> parkedTickets;
+  bool parkingClosed = false;
   std::string settleSession(PageJob& job);
   std::string clientAddress(const std::string& peer, bool balancer, const bh::request<bh::string_body>& req);
   // bodySize nullopt: the body is streamed (chunked, or to the close).
@@ -1363,8 +1387,8 @@ void HostCore::runHere(PageJob job) {
 
 void HostCore::runJob(PageJob job) {
   if (job.task) return job.task();
-  executePage(job);
   Session* key = job.session.get();
+  if (!executePage(job)) return;
   LaneShard& shard = shardOf(key);
   std::optional<PageJob> next;
   {
@@ -1617,8 +1641,77 @@ std::string HostCore::settleSession(PageJob& job) {
   return sendId ? session.sessionId() : std::string();
 }
 
-void HostCore::executePage(PageJob& job) {
-  auto ex = std::make_shared<Exchange>();
+void HostCore::park(PageJob& job, std::shared_ptr<Exchange> ex) {
+  const Response::Parked parked = *ex->response.parked();
+  ex->request->markWaiting(SteadyClock::now());
+  auto held = std::make_shared<ParkedJob>();
+  held->job = std::move(job);
+  held->ex = std::move(ex);
+  held->timer.emplace(held->job.conn->loop.ioc, parked.until);
+  held->timer->async_wait([weak = std::weak_ptr<WaitTicket>(parked.ticket)](beast::error_code ec) {
+    if (ec) return;
+    if (const auto ticket = weak.lock()) ticket->wake();
+  });
+  {
+    std::lock_guard lock(parkedMutex);
+    // Stopping: the request goes with the host, unanswered.
+    if (parkingClosed) return;
+    parkedTickets.emplace(parked.ticket.get(), parked.ticket);
+  }
+  parked.ticket->whenWoken([this, held, ticket = parked.ticket.get()] {
+    asio::post(held->job.conn->loop.ioc, [this, held, ticket] { resume(held, ticket); });
+  });
+}
+
+void HostCore::resume(const std::shared_ptr<ParkedJob>& held, WaitTicket* ticket) {
+  {
+    std::lock_guard lock(parkedMutex);
+    if (parkedTickets.erase(ticket) == 0) return;
+  }
+  held->timer->cancel();
+  PageJob job = std::move(held->job);
+  job.resumed = std::move(held->ex);
+  runNext(std::move(job));
+}
+
+void HostCore::closeParking() {
+  std::vector<std::shared_ptr<WaitTicket>> tickets;
+  {
+    std::lock_guard lock(parkedMutex);
+    parkingClosed = true;
+    for (auto& [key, ticket] : parkedTickets) tickets.push_back(std::move(ticket));
+    parkedTickets.clear();
+  }
+  for (const auto& ticket : tickets) ticket->drop();
+}
+
+// The request as a page reads it. Its body moves out of the host's copy.
+Request::Init HostCore::requestOf(Conn& conn, bh::request<bh::string_body>& req, bool balancer) {
+  Request::Init init;
+  init.method = std::string(req.method_string());
+  const std::string_view target = req.target();
+  const auto q = target.find('?');
+  init.path = std::string(target.substr(0, q));
+  if (q != std::string_view::npos) init.rawQuery = std::string(target.substr(q + 1));
+  init.headers.reserve(16);
+  for (const auto& f : req)
+    if (!iequals(f.name_string(), kProxySecretHeader))
+      init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+  init.body = std::move(req.body());
+  init.remoteAddr = clientAddress(conn.remoteAddr, balancer, req);
+  // The Host header as sent, port included: pages build absolute links
+  // from it, and those must work on any port.
+  init.serverName = std::string(req[bh::field::host]);
+  if (init.serverName.empty()) init.serverName = opt.address;
+  init.serverPort = conn.localPort;
+  init.parkable = true;
+  return init;
+}
+
+bool HostCore::executePage(PageJob& job) {
+  std::shared_ptr<Exchange> ex = job.resumed ? std::move(job.resumed) : std::make_shared<Exchange>();
+  // Run again after a park: the request as it came, a fresh answer.
+  if (ex->request) ex->response = Response();
   Conn& conn = *job.conn;
   Session& session = *job.session;
   bh::request<bh::string_body>& req = job.req;
@@ -1630,26 +1723,8 @@ void HostCore::executePage(PageJob& job) {
   if (!headOnly) ex->response.setSink(&sink);
   bool failed = false;
   try {
-    Request::Init init;
-    init.method = std::string(req.method_string());
-    const std::string_view target = req.target();
-    const auto q = target.find('?');
-    init.path = std::string(target.substr(0, q));
-    if (q != std::string_view::npos) init.rawQuery = std::string(target.substr(q + 1));
-    init.headers.reserve(16);
-    for (const auto& f : req)
-      if (!iequals(f.name_string(), kProxySecretHeader))
-        init.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-    init.body = std::move(req.body());
-    init.remoteAddr = clientAddress(conn.remoteAddr, balancer, req);
-    // The Host header as sent, port included: pages build absolute links
-    // from it, and those must work on any port.
-    init.serverName = std::string(req[bh::field::host]);
-    if (init.serverName.empty()) init.serverName = opt.address;
-    init.serverPort = conn.localPort;
-    ex->request.emplace(std::move(init));
+    if (!ex->request) ex->request.emplace(requestOf(conn, req, balancer));
     pages.run(*ex->request, ex->response, session);
-    ex->request.reset();  // an upload body need not wait for the write
   } catch (const EndPage&) {
     // The page stopped early; what it wrote stands.
   } catch (const std::exception& e) {
@@ -1660,6 +1735,12 @@ void HostCore::executePage(PageJob& job) {
     logError(std::string("page ") + std::string(req.target()) + ": unknown failure");
     failed = true;
   }
+  if (!sink.begun && !failed && ex->response.parked()) {
+    ex->response.setSink(nullptr);
+    park(job, std::move(ex));
+    return false;
+  }
+  ex->request.reset();  // an upload body need not wait for the write
   if (sink.begun) {
     // The head is out: a failure can only cut the answer short.
     if (!failed) ex->response.flush();
@@ -1667,8 +1748,12 @@ void HostCore::executePage(PageJob& job) {
     if (session.abandoned() && !job.newSession) store.remove(session.sessionId());
     session.touch(SteadyClock::now());
     const bool whole = failed ? (sink.stop(), false) : sink.finish();
-    if (!whole || !conn.keepAlive) return conn.close();
-    return conn.startRead();
+    if (!whole || !conn.keepAlive) {
+      conn.close();
+      return true;
+    }
+    conn.startRead();
+    return true;
   }
   ex->response.setSink(nullptr);
   if (failed) {
@@ -1680,8 +1765,9 @@ void HostCore::executePage(PageJob& job) {
   const std::string newId = settleSession(job);
   ex->head = buildHead(ex->response, newId.empty() ? nullptr : &newId, conn.keepAlive, conn.http10,
                        ex->response.body().size(), secure);
-  if (conn.state == Conn::State::Closed) return;
+  if (conn.state == Conn::State::Closed) return true;
   conn.finishPage(std::move(ex), headOnly);
+  return true;
 }
 
 std::string HostCore::buildHead(const Response& resp, const std::string* sessionId, bool keepAlive,
@@ -1774,6 +1860,7 @@ HttpHost::~HttpHost() {
   // wait() may have returned on another thread before stop() ended; once
   // stop() has, no thread is handed a loop any more.
   impl_->runners.join();
+  impl_->closeParking();
 }
 
 void HttpHost::start() {

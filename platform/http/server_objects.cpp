@@ -184,7 +184,8 @@ Request::Request(Init init)
       body_(std::move(init.body)),
       remoteAddr_(std::move(init.remoteAddr)),
       serverName_(std::move(init.serverName)),
-      serverPort_(init.serverPort) {
+      serverPort_(init.serverPort),
+      parkable_(init.parkable) {
   for (auto& [name, value] : init.headers) headers_.add(std::move(name), std::move(value));
   query_ = parseQuery(rawQuery_);
   query_.setSource(KeySource::Query);
@@ -302,6 +303,53 @@ void Response::redirect(std::string_view url) {
   reason_ = "Object moved";
   body_.clear();
   throw EndPage{};
+}
+
+void Response::park(std::shared_ptr<WaitTicket> ticket, WaitTicket::Clock::time_point until) {
+  if (streamed_) throw std::logic_error("a park after the answer began");
+  parked_ = Parked{std::move(ticket), until};
+  throw EndPage{};
+}
+
+// ---- WaitTicket ----
+
+void WaitTicket::wake() {
+  std::function<void()> then;
+  {
+    std::lock_guard lock(m_);
+    if (woken_) return;
+    woken_ = true;
+    then = std::move(then_);
+  }
+  cv_.notify_all();
+  if (then) then();
+}
+
+bool WaitTicket::woken() const {
+  std::lock_guard lock(m_);
+  return woken_;
+}
+
+bool WaitTicket::waitUntil(Clock::time_point until) {
+  std::unique_lock lock(m_);
+  return cv_.wait_until(lock, until, [this] { return woken_; });
+}
+
+void WaitTicket::whenWoken(std::function<void()> then) {
+  {
+    std::lock_guard lock(m_);
+    if (!woken_) {
+      then_ = std::move(then);
+      return;
+    }
+  }
+  then();
+}
+
+void WaitTicket::drop() {
+  std::function<void()> gone;
+  std::lock_guard lock(m_);
+  gone = std::move(then_);
 }
 
 void Response::setExpires(int minutes) {

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -80,6 +83,29 @@ std::string htmlEncode(std::string_view s);
 // stands.
 std::string clientNetwork(std::string_view address);
 
+// What a request that waits for other requests waits on: wake() ends the
+// wait, from any thread, the first call alone counting. The host then runs
+// the request's page again (Response::park); a thread that waits itself
+// (waitUntil) goes on.
+class WaitTicket {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void wake();
+  bool woken() const;
+  // Blocks until woken or `until` has come; whether it was woken.
+  bool waitUntil(Clock::time_point until);
+  // Runs `then` once woken, at once when it is already (the host's
+  // resumption); `drop` forgets it unrun (the host is going away).
+  void whenWoken(std::function<void()> then);
+  void drop();
+
+ private:
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  bool woken_ = false;
+  std::function<void()> then_;
+};
+
 class Request {
  public:
   // By name: query string, then form, then cookies, then server variables.
@@ -115,13 +141,27 @@ class Request {
     std::string remoteAddr = "127.0.0.1";
     std::string serverName = "127.0.0.1";
     int serverPort = 80;
+    // The host keeps a request whose page parks it (Response::park).
+    bool parkable = false;
   };
   explicit Request(Init init);
   Request() : Request(Init{}) {}
 
+  // Whether the page may park the request, and since when it has been
+  // parked (the first time), which its later runs read; nullopt on its
+  // first run.
+  bool parkable() const { return parkable_; }
+  std::optional<WaitTicket::Clock::time_point> waitingSince() const { return waitingSince_; }
+  // By the host, when it parks the request the first time.
+  void markWaiting(WaitTicket::Clock::time_point since) {
+    if (!waitingSince_) waitingSince_ = since;
+  }
+
  private:
   std::string method_, path_, rawQuery_, body_, remoteAddr_, serverName_;
   int serverPort_ = 80;
+  bool parkable_ = false;
+  std::optional<WaitTicket::Clock::time_point> waitingSince_;
   std::size_t readPos_ = 0;
   Params query_, form_, cookies_, headers_;
 };
@@ -196,6 +236,17 @@ class Response {
   // Set by the host.
   void setSink(ResponseSink* sink) { sink_ = sink; }
 
+  // Asks the host to keep the request, holding no thread, and run its page
+  // again on a fresh answer once `ticket` is woken or `until` has come.
+  // Only for a parkable request whose page has changed nothing it would
+  // not change again; the page ends here (end-page).
+  struct Parked {
+    std::shared_ptr<WaitTicket> ticket;
+    WaitTicket::Clock::time_point until;
+  };
+  [[noreturn]] void park(std::shared_ptr<WaitTicket> ticket, WaitTicket::Clock::time_point until);
+  const std::optional<Parked>& parked() const { return parked_; }
+
   // Read back by the host and the tests.
   int status() const { return status_; }
   const std::string& reason() const { return reason_; }  // "" for the usual phrase
@@ -226,6 +277,7 @@ class Response {
   ResponseSink* sink_ = nullptr;
   std::size_t streamAt_ = 0;  // 0: not streaming
   bool streamed_ = false;
+  std::optional<Parked> parked_;
 };
 
 // One user's session. The host runs the requests of one session one at a

@@ -4,12 +4,20 @@
 // fades when its count, tries included, has halved to nothing, and the
 // sweep removes it then, so the table holds only counts that still mean
 // something however many addresses try.
+//
+// An attempt reads every count it may need at once, judges, and writes its
+// tries in one step that holds only where no other attempt wrote between
+// (each count's own revision); where one did, it judges again on what
+// stands, taking its try back from the counts that now refuse it. Judging
+// leaves the attempt's own try out, so a step repeated never takes two.
 #include "runtime/access/login_throttle.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/sys/random.h"
@@ -23,12 +31,19 @@
 namespace lumora::runtime::access {
 namespace {
 
+using Count = LoginAttempt::Count;
+using SteadyClock = WaitTicket::Clock;
+
 constexpr long long kDaySeconds = 86400;
 // A try this old was never settled (its host went down while it was
 // tested): it is kept as the failure it counts as.
 constexpr long long kUnsettledSeconds = 3600;
 // How often a host sweeps the faded counts.
 constexpr long long kSweepSeconds = 60;
+// How soon, and at most how seldom, a waiting attempt looks again at counts
+// another host may settle.
+constexpr auto kFirstLook = std::chrono::milliseconds(50);
+constexpr auto kLongestLook = std::chrono::milliseconds(1000);
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
 
@@ -88,50 +103,105 @@ void fold(Tally& t, long long at, long long quiet) {
   t.last = std::max(t.last, at);
 }
 
+void byTime(std::vector<Try>& tries) {
+  std::sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.taken < b.taken; });
+}
+
 // The count with each try in flight taken as a failure at its time.
 Tally withTries(Tally t, long long quiet) {
   std::vector<Try> tries = std::move(t.tries);
-  std::sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.taken < b.taken; });
+  byTime(tries);
   for (const Try& x : tries) fold(t, x.taken, quiet);
   return t;
 }
 
-// Judged with the fraction of `now`: times are kept in whole seconds
-// rounded up, so a wait is never shorter than its seconds.
-bool waits(PageContext& ctx, const LoginAttempt::Count& c, const Tally& stored, double now) {
-  if (c.limit <= 0) return false;
-  const Tally t = withTries(stored, c.quietSeconds);
-  const long long count = halved(t.count, static_cast<long long>(now) - t.last, c.quietSeconds);
-  if (count < c.limit) return false;
-  const long long longest = std::max(0, ctx.env.settings.loginLongestDelaySeconds);
-  const long long doublings = count - c.limit;
-  const long long wait = doublings >= 40 ? longest : std::min(longest, 1LL << doublings);
-  return now - static_cast<double>(t.last) < static_cast<double>(wait);
-}
-
-Tally tallyOf(const SharedValues::Found& found, const std::string& key) {
-  const auto it = found.find(key);
-  return parse(it == found.end() ? std::nullopt : std::optional<std::string>(it->second));
-}
-
-bool paused(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Found& found, double now) {
-  return std::any_of(attempt.counts.begin(), attempt.counts.end(),
-                     [&](const LoginAttempt::Count& c) { return waits(ctx, c, tallyOf(found, c.key), now); });
-}
-
-// The value to store for the count, or none once it has faded to nothing:
-// it fades when the count with its tries has halved to zero.
-std::optional<SharedValues::Fading> stored(const LoginAttempt::Count& c, Tally t, long long now) {
+// The count with the tries never settled folded in as the failures they
+// count as, and the others left in flight.
+Tally keptSettled(Tally t, long long now, long long quiet) {
   std::vector<Try> live;
-  std::sort(t.tries.begin(), t.tries.end(), [](const Try& a, const Try& b) { return a.taken < b.taken; });
+  byTime(t.tries);
   for (Try& x : t.tries) {
     if (now - x.taken >= kUnsettledSeconds) {
-      fold(t, x.taken, c.quietSeconds);
+      fold(t, x.taken, quiet);
     } else {
       live.push_back(std::move(x));
     }
   }
   t.tries = std::move(live);
+  return t;
+}
+
+bool holdsTry(const Tally& t, const std::string& id) {
+  return std::any_of(t.tries.begin(), t.tries.end(), [&](const Try& x) { return x.id == id; });
+}
+
+bool dropTry(Tally& t, const std::string& id) {
+  const auto mine = std::find_if(t.tries.begin(), t.tries.end(), [&](const Try& x) { return x.id == id; });
+  if (mine == t.tries.end()) return false;
+  t.tries.erase(mine);
+  return true;
+}
+
+// The seconds left of the count's pause, judged with the fraction of
+// `now`: times are kept in whole seconds rounded up, so a wait is never
+// shorter than its seconds. 0: no pause.
+double pauseLeft(PageContext& ctx, const Count& c, const Tally& t, double now) {
+  if (c.limit <= 0) return 0;
+  const long long count = halved(t.count, static_cast<long long>(now) - t.last, c.quietSeconds);
+  if (count < c.limit) return 0;
+  const long long longest = std::max(0, ctx.env.settings.loginLongestDelaySeconds);
+  const long long doublings = count - c.limit;
+  const long long wait = doublings >= 40 ? longest : std::min(longest, 1LL << doublings);
+  return std::max(0.0, static_cast<double>(wait) - (now - static_cast<double>(t.last)));
+}
+
+Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
+  const auto it = seen.find(key);
+  return parse(it == seen.end() ? std::nullopt : it->second.text);
+}
+
+// The counts that judge the attempt, by what the snapshot holds of where
+// the account proved its password.
+std::vector<Count> chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  std::vector<Count> out = attempt.counts;
+  if (attempt.provedKey.empty()) return out;
+  const auto it = seen.find(attempt.provedKey);
+  const std::optional<Date> at = it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+  const bool proved = at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
+  const std::vector<Count>& more = proved ? attempt.proven : attempt.unproven;
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+// What the counts say of an attempt, its own try left out.
+struct Standing {
+  double pausedFor = 0;                     // > 0: a pause of failures
+  std::vector<std::string> pausedKeys;
+  std::optional<Count> inFlight;            // else: waits for tries in flight there
+  bool free() const { return pausedFor <= 0 && !inFlight; }
+};
+
+Standing standingOf(PageContext& ctx, const std::vector<Count>& counts, const SharedValues::Snapshot& seen,
+                    const std::string& id, double now) {
+  Standing s;
+  for (const Count& c : counts) {
+    Tally t = tallyOf(seen, c.key);
+    dropTry(t, id);
+    const double failures = pauseLeft(ctx, c, keptSettled(t, static_cast<long long>(now), c.quietSeconds), now);
+    if (failures > 0) {
+      s.pausedFor = std::max(s.pausedFor, failures);
+      s.pausedKeys.push_back(c.key);
+    } else if (!s.inFlight && pauseLeft(ctx, c, withTries(t, c.quietSeconds), now) > 0) {
+      s.inFlight = c;
+    }
+  }
+  return s;
+}
+
+// The value to store for the count, or none once it has faded to nothing:
+// it fades when the count with its tries has halved to zero.
+std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long now) {
+  t = keptSettled(std::move(t), now, c.quietSeconds);
   if (t.tries.empty() && halved(t.count, now - t.last, c.quietSeconds) == 0) return std::nullopt;
   const Tally all = withTries(t, c.quietSeconds);
   const long long periods = std::bit_width(static_cast<unsigned long long>(all.count));
@@ -140,7 +210,9 @@ std::optional<SharedValues::Fading> stored(const LoginAttempt::Count& c, Tally t
 
 std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
-  for (const LoginAttempt::Count& c : attempt.counts) keys.push_back(c.key);
+  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+    for (const Count& c : *list) keys.push_back(c.key);
+  if (!attempt.provedKey.empty()) keys.push_back(attempt.provedKey);
   return keys;
 }
 
@@ -153,65 +225,99 @@ void sweepFaded(PageContext& ctx, SharedValues& values) {
   values.removeFaded(ctx.now());
 }
 
-// Whether the account proved its password from the address within a
-// pass's lifetime.
-bool provedFrom(PageContext& ctx, const std::string& provedKey) {
-  const std::optional<std::string> v = sharedValues(ctx).get(provedKey);
-  const std::optional<Date> at = v ? Date::parse(*v) : std::nullopt;
-  return at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
-}
+// One look at the counts: the attempt's standing and, when free, its tries
+// taken, on every count that judges it, in one write; from counts that no
+// longer take it, its try taken back (freed places wake their lines).
+struct Look {
+  Standing standing;
+  std::vector<Count> counts;
+};
 
-// The try taken, or nullopt when the attempt must wait.
-std::optional<std::string> takeTries(PageContext& ctx, const LoginAttempt& attempt) {
-  SharedValues& values = sharedValues(ctx);
-  sweepFaded(ctx, values);
-  const std::vector<std::string> keys = keysOf(attempt);
-  const double at = ctx.env.clock->seconds();
-  const long long now = wholeSecondsUp(at);
-  // A read alone first: a flood that must wait writes nothing.
-  if (paused(ctx, attempt, values.getMany(keys), at)) return std::nullopt;
-  const std::string id = sys::randomHex(8);
-  bool taken = false;
-  values.updateTogether(keys, [&](const SharedValues::Found& current) {
-    SharedValues::Changes out;
-    if (paused(ctx, attempt, current, at)) return out;
-    for (const LoginAttempt::Count& c : attempt.counts) {
-      Tally t = tallyOf(current, c.key);
-      t.tries.push_back({id, now});
-      out[c.key] = stored(c, std::move(t), now);
+Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, SharedValues::Snapshot& seen,
+          const std::string& id) {
+  std::set<std::string, ILess> freed;
+  for (;;) {
+    const double at = ctx.env.clock->seconds();
+    const long long now = wholeSecondsUp(at);
+    Look out{{}, chosen(ctx, attempt, seen)};
+    out.standing = standingOf(ctx, out.counts, seen, id, at);
+    SharedValues::Changes changes;
+    std::set<std::string, ILess> taking;
+    if (out.standing.free())
+      for (const Count& c : out.counts) {
+        taking.insert(c.key);
+        Tally t = tallyOf(seen, c.key);
+        if (holdsTry(t, id)) continue;  // taken in a write before
+        t.tries.push_back({id, now});
+        changes[c.key] = stored(c, std::move(t), now);
+      }
+    for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+      for (const Count& c : *list) {
+        Tally t = tallyOf(seen, c.key);
+        if (taking.count(c.key) || !dropTry(t, id)) continue;
+        changes[c.key] = stored(c, std::move(t), now);
+        freed.insert(c.key);
+      }
+    if (changes.empty() || values.writeSeen(seen, changes).empty()) {
+      for (const std::string& key : freed) ctx.env.signInWaits.wakeFirst(key);
+      return out;
     }
-    taken = true;
-    return out;
-  });
-  if (!taken) return std::nullopt;
-  return id;
+  }
 }
 
-void settle(PageContext& ctx, const LoginAttempt& attempt, const std::string& id, bool passed) {
-  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
-  std::vector<std::string> keys = keysOf(attempt);
+void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
+            SharedValues::Snapshot& seen, const std::string& id, bool passed) {
+  SharedValues& values = sharedValues(ctx);
   const bool proved = passed && !attempt.provedKey.empty();
-  if (proved) keys.push_back(attempt.provedKey);
-  sharedValues(ctx).updateTogether(keys, [&](const SharedValues::Found& current) {
-    SharedValues::Changes out;
-    for (const LoginAttempt::Count& c : attempt.counts) {
-      Tally t = tallyOf(current, c.key);
-      const auto mine = std::find_if(t.tries.begin(), t.tries.end(), [&](const Try& x) { return x.id == id; });
+  // After a write another attempt came between, the values it missed
+  // are settled again on what stands.
+  std::optional<std::set<std::string, ILess>> pending;
+  for (;;) {
+    const long long now = wholeSecondsUp(ctx.env.clock->seconds());
+    SharedValues::Changes changes;
+    for (const Count& c : counts) {
+      if (pending && !pending->count(c.key)) continue;
+      Tally t = tallyOf(seen, c.key);
       // A try no longer there was kept as a failure already.
-      const bool held = mine != t.tries.end();
-      if (held) t.tries.erase(mine);
+      const bool held = dropTry(t, id);
       if (!passed && held) fold(t, now, c.quietSeconds);
       if (passed && c.forgotten) t.count = 0;
-      out[c.key] = stored(c, std::move(t), now);
+      changes[c.key] = stored(c, std::move(t), now);
     }
-    if (proved)
-      out[attempt.provedKey] =
+    if (proved && (!pending || pending->count(attempt.provedKey)))
+      changes[attempt.provedKey] =
           SharedValues::Fading{ctx.now().iso(), vb::dateAdd("d", ctx.env.settings.knownBrowserDays, ctx.now())};
-    return out;
-  });
+    const std::vector<std::string> missed = values.writeSeen(seen, changes);
+    if (missed.empty()) break;
+    pending.emplace(missed.begin(), missed.end());
+  }
+  // A success hands a place back; a failure may have made the pause
+  // real, which the first in line finds and passes on.
+  for (const Count& c : counts) ctx.env.signInWaits.wakeFirst(c.key);
 }
 
 std::string prefixOf(LoginKind kind) { return kind == LoginKind::Staff ? "LoginFailures." : "LoginFailures.customer."; }
+
+// The attempt waits its turn on the count; nullopt when it may not (too
+// long waited, or too many in line), else once woken or its time has come.
+enum class Turn { Again, TooLong };
+Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool onServer) {
+  const auto bound = std::chrono::seconds(std::max(0, ctx.env.settings.loginWaitSeconds));
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (now - since >= bound) return Turn::TooLong;
+  const std::size_t most = static_cast<std::size_t>(std::max(0, count.limit)) *
+                           static_cast<std::size_t>(std::max(0, ctx.env.settings.loginWaitersPerLimit));
+  const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since);
+  if (!ticket) return Turn::TooLong;
+  SteadyClock::time_point until = since + bound;
+  // Another host's settling wakes no one here: look again, less often the
+  // longer the wait.
+  if (onServer)
+    until = std::min(until, now + std::clamp<SteadyClock::duration>((now - since) / 2, kFirstLook, kLongestLook));
+  if (ctx.request.parkable()) ctx.response.park(ticket, until);
+  ticket->waitUntil(until);
+  return Turn::Again;
+}
 
 }  // namespace
 
@@ -219,18 +325,20 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   const Settings& s = ctx.env.settings;
   const std::string address = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string prefix = prefixOf(kind);
-  const LoginAttempt::Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay,
-                                      s.loginQuietSeconds, false};
+  const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   if (account.empty()) return {{byAddress}};
-  if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account))
-    return {{{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}}, true};
+  LoginAttempt a;
+  if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account)) {
+    a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
+    a.byPass = true;
+    return a;
+  }
   const std::string who = accountKey(account);
-  LoginAttempt a{{{prefix + "pair " + address + " " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true},
-                  byAddress},
-                 false,
-                 prefix + "proved " + address + " " + who};
-  if (!provedFrom(ctx, a.provedKey))
-    a.counts.push_back({prefix + "account " + who, s.loginAccountFailuresBeforeDelay, s.loginAccountQuietSeconds, false});
+  a.counts = {{prefix + "pair " + address + " " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
+  a.provedKey = prefix + "proved " + address + " " + who;
+  a.proven = {{prefix + "proven " + address, s.loginProvenAddressFailuresBeforeDelay, s.loginQuietSeconds, false}};
+  a.unproven = {byAddress,
+                {prefix + "account " + who, s.loginAccountFailuresBeforeDelay, s.loginAccountQuietSeconds, false}};
   return a;
 }
 
@@ -240,20 +348,41 @@ LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, lon
             s.loginQuietSeconds, true}}};
 }
 
-Judged judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves) {
-  const std::optional<std::string> id = takeTries(ctx, attempt);
-  if (!id) return Judged::Waits;
-  bool passed = false;
-  try {
-    std::optional<HashesAhead> ahead;
-    if (attempt.byPass) ahead.emplace();
-    passed = proves();
-  } catch (...) {
-    settle(ctx, attempt, *id, false);
-    throw;
+Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves) {
+  SharedValues& values = sharedValues(ctx);
+  sweepFaded(ctx, values);
+  const bool onServer = &values != &ctx.env.sharedValues;
+  SteadyClock::time_point since = ctx.request.waitingSince().value_or(SteadyClock::now());
+  const std::string id = sys::randomHex(8);
+  SharedValues::Snapshot seen = values.readForChange(keysOf(attempt));
+  for (;;) {
+    const Look l = look(ctx, attempt, values, seen, id);
+    if (l.standing.pausedFor > 0) {
+      // The pause is real: whoever waits in its lines is told so too.
+      for (const std::string& key : l.standing.pausedKeys) ctx.env.signInWaits.wakeFirst(key);
+      return {Judged::Waits, wholeSecondsUp(l.standing.pausedFor)};
+    }
+    if (l.standing.free()) {
+      bool passed = false;
+      try {
+        std::optional<HashesAhead> ahead;
+        if (attempt.byPass) ahead.emplace();
+        passed = proves();
+      } catch (...) {
+        settle(ctx, attempt, l.counts, seen, id, false);
+        throw;
+      }
+      settle(ctx, attempt, l.counts, seen, id, passed);
+      return {passed ? Judged::Passes : Judged::Fails, 0};
+    }
+    if (waitTurn(ctx, *l.standing.inFlight, since, onServer) == Turn::TooLong) return {Judged::Waits, 0};
+    seen = values.readForChange(keysOf(attempt));
   }
-  settle(ctx, attempt, *id, passed);
-  return passed ? Judged::Passes : Judged::Fails;
+}
+
+long long waitMinutes(const Verdict& verdict) {
+  if (verdict.judged != Judged::Waits || verdict.waitSeconds <= 0) return 0;
+  return (verdict.waitSeconds + 59) / 60;
 }
 
 }  // namespace lumora::runtime::access

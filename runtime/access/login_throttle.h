@@ -11,18 +11,27 @@
 // password is tested, and the rule applies to the failures plus the tries
 // in flight. A failure then counts at its own time; a success hands its try
 // back and leaves each count as it was (clearing those a success clears);
-// a try never settled, its host gone, counts as a failure.
+// a try never settled, its host gone, counts as a failure. An attempt that
+// would wait only for tries in flight waits its turn instead, up to
+// Settings::loginWaitSeconds, holding no thread of the host (the request
+// is parked): a try that settles wakes the first in line, which is then
+// judged again. Past that bound, or with too many in line already, it is
+// told to wait. On a database server, where another host's tries settle
+// unseen here, a waiting attempt looks again now and then.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
 // by that pass's own failures alone; any other by the account's failures
-// from the address (Settings::loginFailuresBeforeDelay), the address's over
-// all accounts (Settings::loginAddressFailuresBeforeDelay) and, unless the
+// from the address (Settings::loginFailuresBeforeDelay) and, where the
 // account proved its password from that address within a pass's lifetime,
-// the account's over all addresses (Settings::loginAccountFailuresBeforeDelay).
-// The owner signing in where he has before never waits for a stranger's
-// failures, nor does a colleague with a pass behind the same address. An
-// IPv6 address counts by its /64.
+// the address's failures on such accounts
+// (Settings::loginProvenAddressFailuresBeforeDelay); elsewhere the
+// address's over all accounts (Settings::loginAddressFailuresBeforeDelay)
+// and the account's over all addresses
+// (Settings::loginAccountFailuresBeforeDelay). The owner signing in where
+// he has before never waits for a stranger's failures, nor for names tried
+// there that are no colleague's, nor does a colleague with a pass behind
+// the same address. An IPv6 address counts by its /64.
 #pragma once
 
 #include <functional>
@@ -52,8 +61,10 @@ struct LoginAttempt {
   // Judged by a valid known-browser pass: its hash goes ahead of others'.
   bool byPass = false;
   // Where a success records that the account proved its password from the
-  // address; "" for none.
+  // address; "" for none. While that stands, `proven` judges the attempt
+  // beside `counts`, else `unproven` does.
   std::string provedKey;
+  std::vector<Count> proven, unproven;
 };
 
 // A sign-in to the account (lower-cased as stored; "" when the name is no
@@ -67,8 +78,20 @@ LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, lon
 // The one order of every throttled password check: an attempt that must
 // wait tests nothing and counts nothing; otherwise it takes its tries,
 // `proves` (the password test) decides, and the tries settle as a failure
-// or a success. A `proves` that throws settles as a failure.
+// or a success. A `proves` that throws settles as a failure. An attempt
+// that waits its turn on a parkable request ends the page here and runs
+// again later (Response::park): everything the page did before must bear
+// being done again.
 enum class Judged { Waits, Fails, Passes };
-Judged judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves);
+struct Verdict {
+  Judged judged = Judged::Waits;
+  // Waits: the seconds until the pause ends, rounded up; 0 when that is
+  // not known (the tries in flight did not settle in time).
+  long long waitSeconds = 0;
+};
+Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves);
+
+// The whole minutes a sign-in is told to wait, rounded up; 0 when not known.
+long long waitMinutes(const Verdict& verdict);
 
 }  // namespace lumora::runtime::access

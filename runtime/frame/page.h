@@ -21,6 +21,7 @@
 #include "platform/value/value.h"
 #include "runtime/frame/namespace.h"
 #include "runtime/frame/shared_values.h"
+#include "runtime/frame/waiting_room.h"
 
 namespace lumora::runtime::frame {
 
@@ -68,6 +69,16 @@ struct Settings {
   // it halves after its own quiet time, and a success does not clear it.
   int loginAccountFailuresBeforeDelay = 20;
   int loginAccountQuietSeconds = 86400;
+  // The same for one address over the accounts that proved their password
+  // from it within knownBrowserDays, which judges their attempts there in
+  // place of the address's count over all accounts.
+  int loginProvenAddressFailuresBeforeDelay = 50;
+  // An attempt that would wait only for others' tries still being tested
+  // waits up to this many seconds for them to settle, and at most
+  // loginWaitersPerLimit times a count's limit wait on one count at once;
+  // the others are told to wait.
+  int loginWaitSeconds = 10;
+  int loginWaitersPerLimit = 4;
   // How long a browser's known-browser cookie, set at a sign-in, chooses
   // its own failures over its address's to judge the next ones.
   int knownBrowserDays = 180;
@@ -120,6 +131,8 @@ struct Environment {
   LocalSharedValues keptFromDatabase;
   // The clock's time of the last sweep of faded shared values, in seconds.
   std::atomic<long long> fadedSweptAt{0};
+  // The sign-ins of this host that wait for tries in flight.
+  WaitingRoom signInWaits;
   sys::EventLog* log = nullptr;
   const sys::Clock* clock = nullptr;
   std::shared_ptr<db::ConnectionFactory> dbFactory;

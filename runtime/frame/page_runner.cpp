@@ -19,7 +19,8 @@ std::string folderOf(std::string_view path) {
 // Set for the page bench only: each page answers with the number of SQL
 // statements it ran, so a page that reads one row at a time shows, how
 // many of them may have written, so a page that writes on every view
-// shows, and how often its shared-value updates had to read again.
+// shows, how often it waited on the database server, and how often its
+// shared-value updates had to read again.
 bool countsStatements() {
   static const bool on = [] {
     const char* v = std::getenv("LUMORA_COUNT_STATEMENTS");
@@ -51,6 +52,7 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   std::unique_ptr<Page> page = entry.make();
   const long long statementsBefore = db::statementsOnThisThread();
   const long long writesBefore = db::writesOnThisThread();
+  const long long tripsBefore = db::roundTripsOnThisThread();
   try {
     page->I_init(ctx);
   } catch (const EndPage&) {
@@ -67,6 +69,7 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   if (countsStatements()) {
     response.addHeader("X-Lumora-Statements", std::to_string(db::statementsOnThisThread() - statementsBefore));
     response.addHeader("X-Lumora-Writes", std::to_string(db::writesOnThisThread() - writesBefore));
+    response.addHeader("X-Lumora-Round-Trips", std::to_string(db::roundTripsOnThisThread() - tripsBefore));
     response.addHeader("X-Lumora-Shared-Retries", std::to_string(ctx.sharedOnDb ? ctx.sharedOnDb->retries() : 0));
   }
 }

@@ -21,7 +21,29 @@ long long freshRevision() {
 
 }  // namespace
 
+SharedValues::Found SharedValues::valuesOf(const Snapshot& seen) {
+  Found out;
+  for (const auto& [name, s] : seen)
+    if (s.text) out.emplace(name, *s.text);
+  return out;
+}
+
+void SharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
+  Snapshot seen = readForChange(names);
+  // After a write that another writer came between, only the values it
+  // missed are written again.
+  std::optional<std::set<std::string, ILess>> pending;
+  for (;;) {
+    Changes changes = change(valuesOf(seen));
+    if (pending) std::erase_if(changes, [&](const auto& c) { return !pending->count(c.first); });
+    const std::vector<std::string> missed = writeSeen(seen, changes);
+    if (missed.empty()) return;
+    pending.emplace(missed.begin(), missed.end());
+  }
+}
+
 void LocalSharedValues::put(std::string_view name, Entry entry) {
+  entry.revision = ++revisions_;
   auto it = values_.find(name);
   if (it == values_.end()) {
     it = values_.emplace(std::string(name), Entry{}).first;
@@ -79,15 +101,37 @@ void LocalSharedValues::update(std::string_view name, const Change& change) {
   }
 }
 
-void LocalSharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
+SharedValues::Snapshot LocalSharedValues::readForChange(const std::vector<std::string>& names) {
   std::lock_guard lock(m_);
-  for (auto& [name, next] : change(found(names))) {
+  Snapshot out;
+  for (const std::string& n : names) {
+    const auto it = values_.find(n);
+    out[n] = it == values_.end() ? Seen{} : Seen{it->second.text, true, it->second.revision};
+  }
+  return out;
+}
+
+std::vector<std::string> LocalSharedValues::writeSeen(Snapshot& seen, const Changes& changes) {
+  std::lock_guard lock(m_);
+  std::vector<std::string> missed;
+  for (const auto& [name, next] : changes) {
+    Seen& was = seen[name];
+    const auto it = values_.find(name);
+    const bool stands = it == values_.end() ? !was.stored : was.stored && was.revision == it->second.revision;
+    if (!stands) {
+      missed.push_back(name);
+      was = it == values_.end() ? Seen{} : Seen{it->second.text, true, it->second.revision};
+      continue;
+    }
     if (next) {
-      put(name, {std::move(next->text), next->fades});
-    } else if (const auto it = values_.find(name); it != values_.end()) {
-      erase(it);
+      put(name, {next->text, next->fades});
+      was = Seen{next->text, true, revisions_};
+    } else {
+      if (it != values_.end()) erase(it);
+      was = Seen{};
     }
   }
+  return missed;
 }
 
 void LocalSharedValues::removeFaded(const Date& now) {
@@ -103,22 +147,7 @@ std::optional<std::string> DatabaseSharedValues::get(std::string_view name) {
 }
 
 SharedValues::Found DatabaseSharedValues::getMany(const std::vector<std::string>& names) {
-  Found out;
-  if (names.empty()) return out;
-  // A join with the names, not an IN list: the server engine compares text
-  // through functions, and an IN list of them scans the whole table, each
-  // row against every name; the join hashes or uses the index.
-  std::string sql = "SELECT v.ValueName, v.ValueText FROM OA_SharedValue v JOIN (VALUES ";
-  std::vector<Value> params;
-  params.reserve(names.size());
-  for (const std::string& n : names) {
-    sql += params.empty() ? "(?)" : ", (?)";
-    params.emplace_back(n);
-  }
-  sql += ") AS n ON v.ValueName = n.column1";
-  for (const db::Row& row : conn_.query(sql, params))
-    if (!row["ValueText"].isNull()) out.emplace(row["ValueName"].toText(), row["ValueText"].toText());
-  return out;
+  return valuesOf(readForChange(names));
 }
 
 void DatabaseSharedValues::set(std::string_view name, std::string_view value) {
@@ -229,43 +258,76 @@ db::Connection& DatabaseSharedValues::outsideTransaction(std::unique_ptr<db::Con
   return *own;
 }
 
-void DatabaseSharedValues::updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) {
+SharedValues::Snapshot DatabaseSharedValues::readForChange(const std::vector<std::string>& names) {
+  Snapshot out;
+  for (const std::string& n : names) out[n] = Seen{};
+  if (names.empty()) return out;
+  // A join with the names, not an IN list: the server engine compares text
+  // through functions, and an IN list of them scans the whole table, each
+  // row against every name; the join hashes or uses the index.
+  std::string sql = "SELECT v.ValueName, v.ValueText, v.Revision FROM OA_SharedValue v JOIN (VALUES ";
+  std::vector<Value> params;
+  params.reserve(names.size());
+  for (const std::string& n : names) {
+    sql += params.empty() ? "(?)" : ", (?)";
+    params.emplace_back(n);
+  }
+  sql += ") AS n ON v.ValueName = n.column1";
+  for (const db::Row& row : conn_.query(sql, params)) {
+    Seen& s = out[row["ValueName"].toText()];
+    s.stored = true;
+    s.revision = row["Revision"].toInt64();
+    if (!row["ValueText"].isNull()) s.text = row["ValueText"].toText();
+  }
+  return out;
+}
+
+// One statement for all the changes: each row is written only when its
+// revision is still the one read (a new row: when none has been made
+// meanwhile), and the rows written name themselves.
+std::vector<std::string> DatabaseSharedValues::writeSeen(Snapshot& seen, const Changes& changes) {
+  struct Sent {
+    std::string name;
+    std::optional<std::string> text;
+    long long revision;
+  };
+  std::vector<Sent> sent;
+  std::vector<Value> params;
+  std::string rows;
+  const Date now = db::databaseNow();
+  for (const auto& [name, next] : changes) {
+    const Seen& was = seen[name];
+    if (!next && !was.text) continue;  // nothing stands to remove
+    const long long revision = was.stored ? was.revision + 1 : freshRevision();
+    rows += rows.empty() ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+    params.insert(params.end(), {Value(name), next ? Value(next->text) : Value::null(), Value(revision), Value(now),
+                                 next ? Value(next->fades) : Value(now)});
+    sent.push_back({name, next ? std::optional<std::string>(next->text) : std::nullopt, revision});
+  }
+  if (sent.empty()) return {};
   std::unique_ptr<db::Connection> own;
   db::Connection& c = outsideTransaction(own);
-  // One order of names for every host, as the database compares them.
-  std::vector<std::string> keys = names;
-  const auto order = [](const std::string& n) { return toLowerAscii(vb::rtrim(n)); };
-  std::sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
-  keys.erase(std::unique(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
-               return order(a) == order(b);
-             }),
-             keys.end());
-  db::Transaction tx = c.begin();
-  std::set<std::string, ILess> made;
-  for (const std::string& key : keys) {
-    // The update holds the row until the commit; a row another step or a
-    // sweep removes in between is made again.
-    for (;;) {
-      if (c.execute("UPDATE OA_SharedValue SET Revision = Revision + 1 WHERE ValueName = ?", {key}) == 1) break;
-      if (c.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime)"
-                    " VALUES (?, NULL, ?, ?) ON CONFLICT DO NOTHING",
-                    {key, freshRevision(), db::databaseNow()}) == 1) {
-        made.insert(key);
-        break;
-      }
+  const db::Recordset written = c.query(
+      "INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime, FadeTime) VALUES " + rows +
+          " ON CONFLICT (ValueName) DO UPDATE SET ValueText = excluded.ValueText, Revision = excluded.Revision,"
+          " ChangeTime = excluded.ChangeTime, FadeTime = excluded.FadeTime"
+          " WHERE OA_SharedValue.Revision = excluded.Revision - 1"
+          " RETURNING ValueName",
+      params);
+  std::set<std::string, ILess> done;
+  for (const db::Row& row : written) done.insert(row["ValueName"].toText());
+  std::vector<std::string> missed;
+  for (const Sent& x : sent) {
+    if (done.count(x.name)) {
+      seen[x.name] = Seen{x.text, true, x.revision};
+    } else {
+      missed.push_back(x.name);
     }
   }
-  const Changes changes = change(DatabaseSharedValues(c).getMany(keys));
-  for (const std::string& key : keys) {
-    const auto it = changes.find(key);
-    if (it != changes.end() && it->second) {
-      c.execute("UPDATE OA_SharedValue SET ValueText = ?, FadeTime = ?, ChangeTime = ? WHERE ValueName = ?",
-                {it->second->text, it->second->fades, db::databaseNow(), key});
-    } else if (it != changes.end() || made.count(key)) {
-      c.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {key});
-    }
-  }
-  tx.commit();
+  if (missed.empty()) return missed;
+  ++retries_;
+  for (auto& [name, now] : readForChange(missed)) seen[name] = std::move(now);
+  return missed;
 }
 
 void DatabaseSharedValues::removeFaded(const Date& now) {

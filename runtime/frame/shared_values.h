@@ -54,18 +54,42 @@ class SharedValues {
   };
   // New values by name (nullopt removes one); names left out stay as they are.
   using Changes = std::map<std::string, std::optional<Fading>, ILess>;
+
+  // A value as a step read it, with what a write needs to tell whether
+  // another writer has come between since: every name asked for, with a
+  // value or without.
+  struct Seen {
+    std::optional<std::string> text;
+    bool stored = false;     // a value (or, in the database, its row) stood
+    long long revision = 0;  // which one
+  };
+  using Snapshot = std::map<std::string, Seen, ILess>;
+  // The values of the names as they stand, read at once (one statement in
+  // the database form).
+  virtual Snapshot readForChange(const std::vector<std::string>& names) = 0;
+  // Writes each change whose value still stands as `seen` holds it, all
+  // in one step (one statement in the database form, outside any
+  // transaction the page holds), and brings `seen` up to date: the values
+  // written, and those another writer changed as they stand now. Returns
+  // the names that were not written. A removal in the database form
+  // leaves the row empty, fading now, for the sweep: it costs no
+  // statement of its own.
+  virtual std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) = 0;
+
   using ChangeTogether = std::function<Changes(const Found& current)>;
-  // Changes the values of the names by change(current values) as one step:
-  // no other thread's or host's writer of any of them falls between the
-  // read and the writes. change runs once and must only compute. The
-  // database form is one short transaction of its own, never inside one
-  // the page holds, committed before this returns; its rows are made when
-  // missing and locked in the order of the names, so that two steps never
-  // wait on each other.
-  virtual void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) = 0;
+  // Changes the values of the names by change(current values): each value
+  // becomes what change made of the values read, unless another writer
+  // came between its read and its write; then change runs again on what
+  // stands and only those values are written, until all are. change must
+  // only compute. One statement to read and one to write when no writer
+  // comes between.
+  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change);
   // Removes the values whose fade time is before `now`, found by an index
   // of fade times.
   virtual void removeFaded(const Date& now) = 0;
+
+  // The values of a snapshot that have one.
+  static Found valuesOf(const Snapshot& seen);
 };
 
 // The in-process form: one host alone.
@@ -76,13 +100,15 @@ class LocalSharedValues final : public SharedValues {
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
-  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override;
+  Snapshot readForChange(const std::vector<std::string>& names) override;
+  std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override;
   void removeFaded(const Date& now) override;
 
  private:
   struct Entry {
     std::string text;
     std::optional<Date> fades;
+    long long revision = 0;
   };
   using Map = std::map<std::string, Entry, ILess>;
   void put(std::string_view name, Entry entry);
@@ -93,13 +119,14 @@ class LocalSharedValues final : public SharedValues {
   Map values_;
   // The names of the values that fade, by fade time (names as values_ keeps them).
   std::set<std::pair<Date, std::string>> byFade_;
+  long long revisions_ = 0;
 };
 
 // The database form: the table OA_SharedValue on the given connection. Each
 // change is a single statement checked against the row's revision, so it
-// needs no transaction and works inside one the page holds. updateTogether
-// runs its transaction on the connection when none is open there, else on
-// one that `open` gives.
+// needs no transaction. update works inside one the page holds; writeSeen
+// writes on the connection when none is open there, else on one that
+// `open` gives.
 class DatabaseSharedValues final : public SharedValues {
  public:
   using Opener = std::function<std::unique_ptr<db::Connection>()>;
@@ -109,7 +136,8 @@ class DatabaseSharedValues final : public SharedValues {
   void set(std::string_view name, std::string_view value) override;
   void remove(std::string_view name) override;
   void update(std::string_view name, const Change& change) override;
-  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override;
+  Snapshot readForChange(const std::vector<std::string>& names) override;
+  std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override;
   void removeFaded(const Date& now) override;
   const db::Connection* connection() const { return &conn_; }
   // How often an update read again because another writer came between,

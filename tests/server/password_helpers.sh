@@ -25,6 +25,7 @@ answer() {
     --data-binary @"$tmp/body" "$base/loginverify.asp"
 }
 wrong='%E5%AF%86%E7%A0%81%E4%B8%8D%E6%AD%A3%E7%A1%AE'  # "密码不正确", URL-encoded
+waits='%E7%99%BB%E5%BD%95%E5%B0%9D%E8%AF%95%E8%BF%87%E4%BA%8E%E9%A2%91%E7%B9%81'  # "登录尝试过于频繁"
 word() { printf '%s' "$1" >"$tmp/pw"; echo "$tmp/pw"; }
 
 first="$(helpers)"
@@ -41,17 +42,18 @@ done
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (1048577 - 10))" >"$tmp/mib"
 python3 -c "import sys; sys.stdout.write('Helper_sa1' + 'x' * (4097 - 10))" >"$tmp/past"
 word Helper_sa1 >/dev/null
-# Both are counted: after two failures sa waits a second, even with the
-# right password. On a loaded machine a round can outlast the wait, which
-# then proves nothing, and the next one is tried.
+# Both are counted: after two failures sa is told to wait a second, even
+# with the right password. On a loaded machine a round can outlast the
+# wait, which then proves nothing, and the next one is tried (where its
+# long passwords may find the wait of the round before).
 millis() { echo $(($(date +%s%N) / 1000000)); }
 counted=""
 for round in 1 2 3 4 5; do
   for f in mib past; do
-    case "$(answer sa "$tmp/$f")" in *"$wrong"*) ;; *) fail "the $f password was not a wrong password" ;; esac
+    case "$(answer sa "$tmp/$f")" in *"$wrong"* | *"$waits"*) ;; *) fail "the $f password was not a wrong password" ;; esac
   done
   failed_at="$(millis)"
-  case "$(answer sa "$tmp/pw")" in *"$wrong"*) counted=yes; break ;; esac
+  case "$(answer sa "$tmp/pw")" in *"$waits"*) counted=yes; break ;; esac
   [ $(($(millis) - failed_at)) -ge 1000 ] || fail "the long passwords were not counted"
 done
 [ -n "$counted" ] || fail "five rounds each took more than a second"
@@ -72,7 +74,9 @@ for i in $(seq 2 21); do
 done
 wait "${burst[@]}"
 for i in $(seq 2 21); do
-  grep -q "$wrong" "$tmp/burst-sa-$i.url" || fail "a long password at once was not a wrong password: $(cat "$tmp/burst-sa-$i.url")"
+  # Past the account's count over all addresses, told to wait instead.
+  grep -q "$wrong\|$waits" "$tmp/burst-sa-$i.url" ||
+    fail "a long password at once was not a wrong password: $(cat "$tmp/burst-sa-$i.url")"
   [ -s "$tmp/burst-nobody-$i.url" ] || fail "no answer to a long password of no account"
 done
 [ "$(helpers)" = "$first" ] || fail "a burst of long passwords ended a helper: $(helpers) after $first"

@@ -23,6 +23,11 @@ std::string refusal(const std::string& msg) {
   return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp";
 }
 
+// The answer to one who must wait that long.
+std::string waitFor(int minutes) {
+  return refusal("对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试!");
+}
+
 class LoginVerify : public testkit::PageTest {
  protected:
   void SetUp() override {
@@ -176,10 +181,10 @@ TEST_F(LoginVerify, NotifierGetsTheMainWindowScript) {
   EXPECT_EQ(login("zhang", "Secret_1", {{"source", "monitor"}}).location, "main.asp");
 }
 
-// A wait answers as a wrong password does and tests no password.
+// A wait is told to wait, and tests no password.
 TEST_F(LoginVerify, FailuresSlowTheirOwnAddressOnlyAndAFreshAddressSignsIn) {
   for (int i = 0; i < 20; ++i) login("zhang", "guess", {}, "10.0.0.1");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword));
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1));
   expectSignedOut();
   EXPECT_EQ(login("Zhang", "Secret_1", {}, "10.0.0.2").location, "main.asp");
   EXPECT_EQ(session().get("UserName").toText(), "zhang");
@@ -189,11 +194,11 @@ TEST_F(LoginVerify, FromTheFifthFailureEachAttemptWaitsTwiceAsLong) {
   for (int i = 0; i < 4; ++i) login("zhang", "guess", {}, "10.0.0.1");
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp") << "four failures wait for nothing";
   for (int i = 0; i < 5; ++i) login("zhang", "guess", {}, "10.0.0.1");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword)) << "1 s after the fifth";
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "1 s after the fifth";
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "guess", {}, "10.0.0.1").location, refusal(kWrongPassword));  // the sixth
   clock_.advanceSeconds(1);
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword)) << "2 s after the sixth";
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "2 s after the sixth";
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
   // The sign-in forgets the failures from there.
@@ -204,8 +209,12 @@ TEST_F(LoginVerify, FromTheFifthFailureEachAttemptWaitsTwiceAsLong) {
 TEST_F(LoginVerify, TheWaitStopsGrowingAtItsLongest) {
   env_.settings.loginQuietSeconds = 86400;
   failFrom("10.0.0.1", 20);
-  clock_.advanceSeconds(-2);  // 899 s after the twentieth failure
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, refusal(kWrongPassword));
+  clock_.advanceSeconds(-901);  // at the twentieth failure: whole minutes, rounded up
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(15));
+  clock_.advanceSeconds(841);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "59 s left";
+  clock_.advanceSeconds(58);  // 899 s after the twentieth failure
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1));
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
 }
@@ -217,14 +226,19 @@ TEST_F(LoginVerify, ACountHalvesAfterFifteenQuietMinutes) {
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
 }
 
-TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccount) {
+// Every account but those that proved their password there: zhang, who
+// signed in there before the fiftieth, is judged by what happens to such
+// accounts there.
+TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccountNotProvenThere) {
+  addUser("liu", "Secret_4");
   for (int i = 0; i < 49; ++i) login("a" + std::to_string(i), "x", {}, "10.9.9.9");
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "49 wait for nothing";
   login("wang", "x", {}, "10.9.9.9");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, refusal(kWrongPassword));
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.8").location, "main.asp");
+  EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.9").location, waitFor(1));
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "proven there";
+  EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.8").location, "main.asp");
   clock_.advanceSeconds(1);
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp");
+  EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.9").location, "main.asp");
 }
 
 TEST_F(LoginVerify, NoThrottlingWhenSwitchedOff) {

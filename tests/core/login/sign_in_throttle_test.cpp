@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <regex>
+#include <set>
 #include <thread>
 
+#include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
 #include "runtime/access/known_browser.h"
 #include "runtime/access/other_site.h"
@@ -40,6 +43,13 @@ const std::string kWrongPassword = staffBox("对不起,您输入的用户密码�
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
 const std::string kOtherSite = staffBox(std::string(runtime::kOtherSiteSignIn));
 const std::string kPortalWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
+// One who must wait, whatever the name and password: for the minute of a
+// first pause, or later when the time is not known.
+const std::string kWait = staffBox("对不起,登录尝试过于频繁,请1分钟后再试!");
+const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
+const std::string kWaitAnyTime = "MessageBoxURL.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请");
+const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
+const std::string kPortalWaitLater = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalSignedIn =
     "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
@@ -152,6 +162,16 @@ class SignInThrottle : public testkit::PageTest {
     return v ? std::atoll(v->c_str()) : 0;
   }
   static std::string prefix(bool customer) { return customer ? "LoginFailures.customer." : "LoginFailures."; }
+  // One attempt on a host in the browser's session: where it sends the
+  // browser, else what it writes.
+  static std::string answerOn(runtime::Environment& host, Request::Init init, Session& browser) {
+    Request request(std::move(init));
+    Response response;
+    runtime::Dispatcher(host, *host.pages).run(request, response, browser);
+    return response.redirectTarget().value_or(response.body());
+  }
+  static std::string accountOf(bool customer) { return customer ? "kehu1" : "zhang"; }
+  static std::string passwordOf(bool customer) { return customer ? "Kehu_pw1" : "Secret_1"; }
   // Another host of the installation: its own memory, the same database.
   void secondHost(runtime::Environment& other) {
     other.settings = env_.settings;
@@ -183,8 +203,8 @@ class SignInCases : public SignInThrottle, public ::testing::WithParamInterface<
 TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
   const SignInCase& c = GetParam();
   const bool customer = isCustomer(c.page);
-  const std::string account = customer ? "kehu1" : "zhang";
-  const std::string password = customer ? "Kehu_pw1" : "Secret_1";
+  const std::string account = accountOf(customer);
+  const std::string password = passwordOf(customer);
   std::string cookie;
   if (c.pass != Pass::None) {
     cookie = c.pass == Pass::OtherAccount ? passFor(customer, customer ? "kehu2" : "wang", customer ? "Kehu_pw2" : "Secret_2")
@@ -212,7 +232,7 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
   const std::regex token("name=\"token\" value=\"[A-Za-z0-9]{32}\"");
   switch (c.page) {
     case Page::LoginVerify: {
-      const std::string expected[] = {"main.asp", kWrongPassword, kNoAccount, kOtherSite};
+      const std::string expected[] = {"main.asp", kWait, kNoAccount, kOtherSite};
       EXPECT_EQ(r.location, expected[static_cast<int>(c.answer)]);
       EXPECT_EQ(session().get("islongin").toText() == "true", c.answer == Answer::SignedIn);
       break;
@@ -232,7 +252,7 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
       EXPECT_EQ(r.body, c.answer == Answer::SignedIn ? "" : "NO");
       break;
     case Page::Portal: {
-      const std::string expected[] = {kPortalSignedIn, kPortalWrong, kPortalWrong, kOtherSite};
+      const std::string expected[] = {kPortalSignedIn, kPortalWait, kPortalWrong, kOtherSite};
       EXPECT_EQ(r.location, expected[static_cast<int>(c.answer)]);
       break;
     }
@@ -294,7 +314,7 @@ TEST_F(SignInThrottle, ABurstOfUnknownNamesShutsOutOnlyBrowsersThatDoNotKnowTheA
   EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 50) << "the ten refused during the wait count nothing";
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, "main.asp");
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword) << "a new PC waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait) << "a new PC waits";
   // The notifier's pages share the counts.
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
   clock_.advanceSeconds(1);
@@ -319,7 +339,7 @@ TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
   clock_.advanceMillis(20);
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword)
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait)
       << "20 ms after the last failure, across the turn of a second";
   clock_.advanceMillis(1000);
   newSession();
@@ -332,7 +352,7 @@ TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
 TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
   const std::string pass = passFor(false, "zhang", "Secret_1");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice, pass).location, kWrongPassword);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, kWrongPassword) << "the pass waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, kWait) << "the pass waits";
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice, pass).body, "NO") << "on every page";
   EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 0);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "no pass: no wait";
@@ -352,7 +372,9 @@ TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
 
 TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses) {
   for (int i = 1; i <= 4; ++i) addUser("a" + std::to_string(i), "Pw_a" + std::to_string(i));
-  const Reply first = run(Page::LoginVerify, "ZHANG", "Secret_1", kOffice);
+  // Signed in elsewhere: where an account proved its password, the
+  // office's count would not judge it.
+  const Reply first = run(Page::LoginVerify, "ZHANG", "Secret_1", kElsewhere);
   ASSERT_EQ(first.location, "main.asp");
   ASSERT_EQ(first.cookies.size(), 1u);
   EXPECT_TRUE(first.cookies[0].guarded);
@@ -361,12 +383,12 @@ TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses
   EXPECT_THAT(cookie, Not(HasSubstr("Secret")));
   for (int i = 1; i <= 4; ++i) {
     newSession();
-    cookie = passOf(run(Page::LoginVerify, "a" + std::to_string(i), "Pw_a" + std::to_string(i), kOffice, cookie));
+    cookie = passOf(run(Page::LoginVerify, "a" + std::to_string(i), "Pw_a" + std::to_string(i), kElsewhere, cookie));
   }
   EXPECT_EQ(std::count(cookie.begin(), cookie.end(), '~'), 3) << "four passes";
   // Signing one of them in again renews its pass in its place.
   newSession();
-  const std::string renewed = passOf(run(Page::LoginVerify, "a2", "Pw_a2", kOffice, cookie));
+  const std::string renewed = passOf(run(Page::LoginVerify, "a2", "Pw_a2", kElsewhere, cookie));
   EXPECT_EQ(std::count(renewed.begin(), renewed.end(), '~'), 3);
   EXPECT_NE(renewed, cookie);
 
@@ -379,7 +401,7 @@ TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses
     EXPECT_EQ(run(Page::LoginVerify, user, "Pw_" + user, kOffice, renewed).location, "main.asp") << user;
   }
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, renewed).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, renewed).location, kWait);
 }
 
 TEST_F(SignInThrottle, NoPassWhenTheirDaysAreNone) {
@@ -396,19 +418,16 @@ TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   secondHost(other);
   Session otherSession("OTHERHOST");
   const auto onOther = [&](Page page, const std::string& name, const std::string& pw, const std::string& cookie) {
-    Request request(attempt(page, name, pw, kOffice, cookie, Fetch::SameOrigin));
-    Response response;
-    runtime::Dispatcher(other, *other.pages).run(request, response, otherSession);
-    return response.redirectTarget().value_or(response.body());
+    return answerOn(other, attempt(page, name, pw, kOffice, cookie, Fetch::SameOrigin), otherSession);
   };
   const std::string pass = passFor(false, "zhang", "Secret_1");
   other.settings.loginAddressFailuresBeforeDelay = 1;
   onOther(Page::LoginVerify, "ghost", "x", "");
-  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", ""), kWrongPassword);
+  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", ""), kWait);
   EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), "main.asp");
   if (db().engine() == "sqlite") return;  // one host alone keeps its counts
   for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kElsewhere, pass);
-  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), kWrongPassword);
+  EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), kWait);
 }
 
 // ---- Attempts sent at once ----
@@ -478,10 +497,7 @@ class Bursts : public SignInThrottle, public ::testing::WithParamInterface<Burst
       session.set("OADuty", "");
       session.set("islongin", "true");
     }
-    Request req(std::move(init));
-    Response response;
-    runtime::Dispatcher(env, *env.pages).run(req, response, session);
-    const std::string answer = response.redirectTarget().value_or(response.body());
+    const std::string answer = answerOn(env, std::move(init), session);
     return answer == "main.asp" || answer == "OK" || answer == kPortalSignedIn || answer == "chat.asp";
   }
   runtime::Environment other_;
@@ -493,9 +509,9 @@ TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
   const BurstCase& c = GetParam();
   if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
   const bool customer = c.page == BurstPage::Portal;
-  const std::string account = customer ? "kehu1" : "zhang";
-  const std::string password = c.page == BurstPage::Room ? "Room_Pw7" : customer ? "Kehu_pw1" : "Secret_1";
-  const std::string cookie = c.pass ? passFor(customer, account, customer ? "Kehu_pw1" : "Secret_1") : "";
+  const std::string account = accountOf(customer);
+  const std::string password = c.page == BurstPage::Room ? "Room_Pw7" : passwordOf(customer);
+  const std::string cookie = c.pass ? passFor(customer, account, passwordOf(customer)) : "";
   const int limit = c.who == Who::Known ? kPairLimit : kAddressLimit;
   const int n = c.times == Times::One ? 1 : c.times == Times::Limit ? limit : 10 * limit;
   const std::string addressKey = prefix(customer) + "address " + kOffice;
@@ -579,7 +595,7 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
   EXPECT_EQ(shared().get("LoginFailures.pair 2001:db8:5:6::1 zhang"), std::nullopt);
 
   const std::string fresh = "10.2.0.9";
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "a stranger waits";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWait) << "a stranger waits";
   EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", fresh).body, "NO");
   EXPECT_EQ(run(Page::LoginVerify, "wang", "Secret_2", fresh).location, "main.asp") << "another account does not";
   newSession();
@@ -594,7 +610,7 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", "10.3.0.1").location, kWrongPassword);
   clock_.advanceSeconds(1);
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWrongPassword) << "2 s after the 21st";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWait) << "2 s after the 21st";
   clock_.advanceSeconds(1);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, "main.asp");
   // The count halves after a quiet day, and a sign-in left it whole till then.
@@ -619,7 +635,7 @@ TEST_F(SignInThrottle, TheOfficeIsKnownForAPassLifetime) {
   newSession();
   clock_.advanceSeconds(180LL * 86400 + 1);
   run(Page::LoginVerify, "zhang", "guess", kElsewhere);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
 }
 
 // Counts that have faded to nothing are removed, so a flood from many
@@ -653,9 +669,10 @@ TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
 TEST_F(SignInThrottle, ATryNeverSettledCountsAsAFailure) {
   env_.settings.loginFailuresBeforeDelay = 1;
   env_.settings.loginQuietSeconds = 86400;
+  env_.settings.loginWaitSeconds = 0;  // no waiting for it to settle
   const std::string key = "LoginFailures.pair " + kOffice + " zhang";
   shared().set(key, "0 2026-01-05 08:03:09 0123456789abcdef@" + std::to_string(clock_.now().dayNumber() * 86400 + 8 * 3600 + 3 * 60 + 9));
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWaitLater);
   clock_.advanceSeconds(3600);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice).location, kWrongPassword);
   EXPECT_EQ(shared().get(key).value_or("").substr(0, 2), "2 ") << "kept as a failure, then one more";
@@ -691,7 +708,7 @@ TEST_F(SignInThrottle, APassHoldsADigestOfTheAccountNotItsName) {
   const std::string old = signedPart + "." + macText;
   env_.settings.loginAddressFailuresBeforeDelay = 1;
   run(Page::LoginVerify, "ghost", "x", kOffice);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWrongPassword) << "read as none";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWait) << "read as none";
   newSession();
   const Reply in = run(Page::LoginVerify, "zhang", "Secret_1", kOffice, first + "~" + old);
   EXPECT_EQ(in.location, "main.asp");
@@ -760,11 +777,203 @@ TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
   env_.settings.loginAddressFailuresBeforeDelay = 3;
   for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:0db8:0001:0002::77"})
     run(Page::LoginVerify, "ghost", "x", a);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWrongPassword);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWait);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:3::1").location, "main.asp");
   newSession();
   for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "10.5.0.4").location, "main.asp");
+}
+
+
+// ---- Sign-ins at once, each waiting its turn ----
+
+enum class Many { Two, Limit, ThreeLimits, PastTheLine };
+enum class Spread { OneAddress, ManyAddresses };
+
+struct AtOnceCase {
+  std::string name;
+  BurstPage page;
+  Many many;
+  Spread spread;
+  bool right;  // every attempt with the right password, else each a wrong one
+  int hosts;
+};
+void PrintTo(const AtOnceCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kWaitersPerLimit = 2;
+
+// Attempts at one account sent together, the test clock held still, each
+// browser its own session on its own thread, on one host or two on one
+// database: from one address the account's count there has the limit,
+// from as many addresses as attempts the account's own count over all.
+class AtOnce : public SignInThrottle, public ::testing::WithParamInterface<AtOnceCase> {
+ protected:
+  void SetUp() override {
+    SignInThrottle::SetUp();
+    env_.settings.loginFailuresBeforeDelay = kPairLimit;
+    env_.settings.loginAccountFailuresBeforeDelay = kAccountLimit;
+    env_.settings.loginWaitersPerLimit = kWaitersPerLimit;
+    // Long enough that no attempt in line runs out of time on a busy machine.
+    env_.settings.loginWaitSeconds = 120;
+    secondHost(other_);
+  }
+  std::string answer(int host, const std::string& name, const std::string& password, const std::string& address) {
+    const Page page = GetParam().page == BurstPage::SignIn ? Page::LoginVerify
+                      : GetParam().page == BurstPage::Notifier ? Page::ClientConnection
+                                                               : Page::Portal;
+    Session session("ATONCE" + std::to_string(++browsers_));
+    return answerOn(host == 0 ? env_ : other_, attempt(page, name, password, address, "", Fetch::SameOrigin), session);
+  }
+  runtime::Environment other_;
+  std::atomic<int> browsers_{0};
+};
+
+TEST_P(AtOnce, EveryRightPasswordInLineSignsInAndNoMoreWrongOnesAreTestedThanTheLimit) {
+  const AtOnceCase& c = GetParam();
+  if (c.hosts == 2 && db().engine() == "sqlite") GTEST_SKIP() << "one host alone keeps its counts";
+  const bool customer = c.page == BurstPage::Portal;
+  const std::string account = accountOf(customer);
+  const std::string password = passwordOf(customer);
+  const bool one = c.spread == Spread::OneAddress;
+  const int limit = one ? kPairLimit : kAccountLimit;
+  const int line = limit * kWaitersPerLimit;
+  const int n = c.many == Many::Two ? 2 : c.many == Many::Limit ? limit : c.many == Many::ThreeLimits ? 3 * limit
+                                                                                                       : limit + line + 3;
+  std::vector<std::string> answers(n);
+  std::latch start(n);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      const std::string address = one ? kOffice : "10.7.0." + std::to_string(i + 1);
+      start.arrive_and_wait();
+      answers[i] = answer(i % c.hosts, account, c.right ? password : "guess" + std::to_string(i), address);
+    });
+  for (auto& t : threads) t.join();
+
+  const std::string in = c.page == BurstPage::SignIn ? "main.asp" : c.page == BurstPage::Notifier ? "OK" : kPortalSignedIn;
+  const std::string wrong = c.page == BurstPage::SignIn ? kWrongPassword : c.page == BurstPage::Notifier ? "NO" : kPortalWrong;
+  const std::set<std::string> waits = c.page == BurstPage::SignIn ? std::set<std::string>{kWait, kWaitLater}
+                                      : c.page == BurstPage::Notifier ? std::set<std::string>{"NO"}
+                                                                      : std::set<std::string>{kPortalWait, kPortalWaitLater};
+  const auto count = [&](const std::string& a) { return static_cast<int>(std::count(answers.begin(), answers.end(), a)); };
+  const std::string key = one ? prefix(customer) + "pair " + kOffice + " " + account : prefix(customer) + "account " + account;
+  if (c.right) {
+    EXPECT_GE(count(in), std::min(n, limit + line)) << "every one that found a place in line";
+    for (const std::string& a : answers)
+      if (a != in) EXPECT_TRUE(waits.count(a)) << a << ": past the line, told to wait";
+  } else {
+    EXPECT_EQ(failures(key), std::min(n, limit)) << "tested before the pause";
+    EXPECT_EQ(count(in), 0);
+    if (c.page != BurstPage::Notifier) EXPECT_EQ(count(wrong), std::min(n, limit));
+    for (const std::string& a : answers)
+      if (a != wrong) EXPECT_TRUE(waits.count(a)) << a;
+  }
+  EXPECT_EQ(failuresAndTries(shared().get(key)), failures(key)) << "no try left in flight";
+  EXPECT_TRUE(log_.errors().empty());
+}
+
+std::vector<AtOnceCase> atOnceCases() {
+  std::vector<AtOnceCase> out;
+  const char* const pages[] = {"SignIn", "Notifier", "Portal"};
+  const char* const many[] = {"Two", "Limit", "ThreeLimits", "PastTheLine"};
+  for (int p = 0; p < 3; ++p)
+    for (int m = 0; m < 4; ++m)
+      for (const Spread spread : {Spread::OneAddress, Spread::ManyAddresses})
+        for (const bool right : {true, false})
+          for (const int hosts : {1, 2})
+            out.push_back({std::string(pages[p]) + "_" + many[m] + "_" +
+                               (spread == Spread::OneAddress ? "OneAddress" : "ManyAddresses") + "_" +
+                               (right ? "Right" : "Wrong") + "_" + std::to_string(hosts) + "Hosts",
+                           static_cast<BurstPage>(p), static_cast<Many>(m), spread, right, hosts});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(InTurn, AtOnce, ::testing::ValuesIn(atOnceCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- Colleagues behind one address ----
+
+// Behind one address, a client sends an unknown name a second: the
+// address's count pauses names tried there for the first time, but a
+// colleague who proved his password there signs in without a pass, on the
+// notifier too; guesses spread over the colleagues proven there are
+// bounded by a count of their own.
+TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTriedThere) {
+  env_.settings.loginProvenAddressFailuresBeforeDelay = 8;
+  addUser("li", "Secret_3");
+  for (int i = 1; i <= 6; ++i) addUser("colleague" + std::to_string(i), "Pw_c" + std::to_string(i));
+  for (const std::string user : {"zhang", "wang"}) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, user, user == "zhang" ? "Secret_1" : "Secret_2", kOffice).location, "main.asp");
+  }
+  for (int i = 1; i <= 6; ++i) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, "colleague" + std::to_string(i), "Pw_c" + std::to_string(i), kOffice).location,
+              "main.asp");
+  }
+  for (int second = 0; second < 150; ++second) {
+    clock_.advanceSeconds(1);
+    run(Page::LoginVerify, "nobody" + std::to_string(second), "x", kOffice);
+  }
+  ASSERT_GE(failures(prefix(false) + "address " + kOffice), 50) << "the office's count is paused";
+  int zhangIn = 0, notifierIn = 0;
+  for (int i = 0; i < 50; ++i) {
+    clock_.advanceSeconds(1);
+    run(Page::LoginVerify, "stranger" + std::to_string(i), "x", kOffice);
+    newSession();
+    if (run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location == "main.asp") ++zhangIn;
+    if (run(Page::ClientConnection, "wang", "Secret_2", kOffice).body == "OK") ++notifierIn;
+  }
+  EXPECT_EQ(zhangIn, 50) << "no pass, but proven there";
+  EXPECT_EQ(notifierIn, 50);
+  newSession();
+  EXPECT_THAT(run(Page::LoginVerify, "li", "Secret_3", kOffice).location.value_or(""),
+              ::testing::StartsWith(kWaitAnyTime))
+      << "li never signed in there";
+  EXPECT_EQ(run(Page::LoginVerify, "li", "Secret_3", kElsewhere).location, "main.asp");
+
+  // Two guesses at each colleague, then more: the colleagues' count stops
+  // them at its limit, and the pauses hold for every colleague there.
+  long long tested = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 1; i <= 6; ++i) {
+      newSession();
+      if (run(Page::LoginVerify, "colleague" + std::to_string(i), "guess", kOffice).location == kWrongPassword) ++tested;
+    }
+  EXPECT_EQ(tested, 8);
+  EXPECT_EQ(failures(prefix(false) + "proven " + kOffice), 8);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "the wait is one second";
+}
+
+// On a database server a sign-in reads its counts at once, takes its tries
+// in one statement and settles them in one more, and leaves faded counts
+// to the sweep: six statements, three of them writes, where the last build
+// without tries in flight ran six to eleven.
+TEST_F(SignInThrottle, OnADatabaseServerTheTriesAreTakenAndSettledInAStatementEach) {
+  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
+  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kElsewhere).location, "main.asp");  // reads what a host keeps
+  struct Cost {
+    long long statements, writes;
+  };
+  const auto cost = [&](const std::string& password, const std::string& address) {
+    newSession();
+    const long long statements = db::statementsOnThisThread(), writes = db::writesOnThisThread();
+    run(Page::LoginVerify, "zhang", password, address);
+    return Cost{db::statementsOnThisThread() - statements, db::writesOnThisThread() - writes};
+  };
+  // The generation, the account, the counts; the take, the settling; the
+  // account's address.
+  for (const std::string address : {"10.6.0.1", "10.6.0.1"}) {
+    const Cost c = cost("Secret_1", address);
+    EXPECT_EQ(c.statements, 6) << address;
+    EXPECT_EQ(c.writes, 3) << address;
+  }
+  const Cost wrong = cost("guess", "10.6.0.2");
+  EXPECT_EQ(wrong.statements, 5);
+  EXPECT_EQ(wrong.writes, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ using testkit::Fields;
 using testkit::Reply;
 
 const std::string kWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
+const std::string kWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
 const std::string kSignedIn = "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
 class PortalSignIn : public testkit::PortalTest {
@@ -108,14 +109,15 @@ TEST_F(PortalSignIn, FailuresPauseTheCustomerFromThereButNotElsewhereNorTheStaff
   env_.settings.loginFailuresBeforeDelay = 2;
   EXPECT_EQ(customerLogin("Bob", "x1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customerLogin("Bob", "x2", "login", "10.0.0.9").location, kWrong);
-  // A wait is told what a wrong password is told.
-  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWrong);
+  // A wait is told to wait, with the right password as with a wrong one.
+  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWait);
+  EXPECT_EQ(customerLogin("Bob", "x3", "login", "10.0.0.9").location, kWait);
   EXPECT_EQ(customer(), "");
-  // A name that is no account is told the same and counts under the
-  // address alone: it has no count of its own to wait for.
+  // A name that is no account counts under the address alone: it has no
+  // count of its own to wait for.
   EXPECT_EQ(customerLogin("nobody", "x1", "login", "10.0.0.9").location, kWrong);
   EXPECT_EQ(customerLogin("nobody", "x2", "login", "10.0.0.9").location, kWrong);
-  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWrong) << "Bob still waits";
+  EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.9").location, kWait) << "Bob still waits";
   // The account signs in from another address.
   EXPECT_EQ(customerLogin("Bob", "Secret_1", "login", "10.0.0.8").location, kSignedIn);
   // Staff of the same name and address are counted apart.

@@ -4,8 +4,11 @@
 // checked on both engines alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/db/db.h"
 #include "platform/db/pg_driver.h"
+#include "platform/db/statement_count.h"
 #include "testkit/cases.h"
 #include "tests/platform/db/db_fixture.h"
 
@@ -135,6 +138,85 @@ TEST_F(Server, OlderSetUpIsReplacedOnTheNextOpen) {
             "lumora setup " + std::to_string(pg::setupVersion()));
 }
 
+// ---- Statements planned once ----
+
+// The statements the connection keeps named on the server, by text.
+std::vector<std::string> keptOn(Connection& c) {
+  std::vector<std::string> out;
+  for (const Row& row : c.query("SELECT statement FROM pg_prepared_statements WHERE name LIKE 'lumora%' ORDER BY name"))
+    out.push_back(row[0].toText());
+  return out;
+}
+
+bool isKept(Connection& c, const std::string& sent) {
+  const std::vector<std::string> kept = keptOn(c);
+  return std::find(kept.begin(), kept.end(), sent) != kept.end();
+}
+
+// A statement seen a second time is kept on its connection and from then
+// on costs one round trip, planned by the server for it once.
+TEST_F(Server, AStatementSeenAgainIsKeptAndCostsOneRoundTrip) {
+  exec("INSERT INTO T (A) VALUES (1)");
+  const std::string sql = "SELECT A FROM T WHERE A = ?";
+  EXPECT_EQ(db().scalar(sql, {1}).toInt64(), 1);
+  EXPECT_FALSE(isKept(db(), pg::rewriteSql(sql))) << "seen once";
+  EXPECT_EQ(db().scalar(sql, {1}).toInt64(), 1);
+  EXPECT_TRUE(isKept(db(), pg::rewriteSql(sql)));
+  const long long before = roundTripsOnThisThread();
+  EXPECT_EQ(db().scalar(sql, {2}).isEmpty(), true);
+  EXPECT_EQ(roundTripsOnThisThread() - before, 1);
+}
+
+// Another connection widens a column a kept statement reads: the server
+// refuses the kept plan, and the statement is planned again unnamed, with
+// the right answer and no failure reaching the caller.
+TEST_F(Server, AKeptStatementWhoseColumnsChangeIsPlannedAgain) {
+  exec("INSERT INTO T (A) VALUES (7)");
+  const std::string sql = "SELECT A FROM T WHERE Id > ?";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(db().scalar(sql, {0}).toInt64(), 7);
+  ASSERT_TRUE(isKept(db(), pg::rewriteSql(sql)));
+  open()->execute("ALTER TABLE T ALTER COLUMN A TYPE bigint");
+  open()->execute("UPDATE T SET A = 5000000000");
+  EXPECT_EQ(db().scalar(sql, {0}).toInt64(), 5000000000LL);
+  EXPECT_EQ(db().scalar(sql, {0}).toInt64(), 5000000000LL);
+}
+
+// What stays unnamed: a select list of '*' and the run-time tables, whose
+// columns grow from other connections; LIKE, which the server plans best
+// for the pattern at hand; and in a transaction, where a refused plan
+// would end the page's work, every statement that answers rows.
+TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
+  db().createTable("OA_Lumora_5", {col("Id", ColumnType::Identity), col("F1", ColumnType::Text)});
+  const std::vector<std::string> unnamed = {"SELECT * FROM T WHERE A = ?", "SELECT Id, F1 FROM OA_Lumora_5 WHERE Id = ?",
+                                            "SELECT Id FROM T WHERE CAST(A AS TEXT) LIKE ?"};
+  for (const std::string& sql : unnamed)
+    for (int i = 0; i < 3; ++i) db().query(sql, {sql.find("LIKE") != std::string::npos ? Value("1%") : Value(1)});
+  open()->execute("ALTER TABLE T ADD COLUMN B INTEGER");
+  EXPECT_EQ(db().query("SELECT * FROM T WHERE A = ?", {1}).fieldCount(), 3) << "the new column comes back";
+  {
+    auto tx = db().begin();
+    for (int i = 0; i < 3; ++i) {
+      db().query("SELECT Id FROM T WHERE A = ?", {i});
+      db().execute("UPDATE T SET A = ? WHERE Id = ?", {i, -1});
+    }
+    tx.commit();
+  }
+  const std::vector<std::string> kept = keptOn(db());
+  for (const std::string& sql : unnamed) EXPECT_FALSE(isKept(db(), pg::rewriteSql(sql))) << sql;
+  EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT Id FROM T WHERE A = ?"))) << "answers rows in a transaction";
+  EXPECT_TRUE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?")));
+}
+
+// A connection keeps a bounded number: the least used go first.
+TEST_F(Server, AConnectionKeepsABoundedNumberOfStatements) {
+  for (int n = 0; n < 150; ++n)
+    for (int i = 0; i < 2; ++i) db().scalar("SELECT A + " + std::to_string(n) + " FROM T WHERE Id = ?", {1});
+  const std::vector<std::string> kept = keptOn(db());
+  EXPECT_EQ(kept.size(), 100u);
+  EXPECT_TRUE(isKept(db(), pg::rewriteSql("SELECT A + 149 FROM T WHERE Id = ?")));
+  EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT A + 0 FROM T WHERE Id = ?")));
+}
+
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   try {
     defaultFactory()->open("driver={postgresql};server=127.0.0.1:1;database=LumoraOA;uid=someone;pwd={s3cr;t}");
@@ -197,7 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"ExponentNumber", "SELECT a FROM t WHERE n IN (1e3)", "SELECT a FROM t WHERE n IN (1e3)"},
         RewriteCase{"InsideLiteral", "SELECT a FROM t WHERE b = 'c IN (1)'", "SELECT a FROM t WHERE b = 'c IN (1)'"},
         RewriteCase{"EmptyList", "SELECT a FROM t WHERE b IN ()", "SELECT a FROM t WHERE b IN ()"},
-        RewriteCase{"Unclosed", "SELECT a FROM t WHERE b IN (?, ?", "SELECT a FROM t WHERE b IN ($1, $2"}),
+        RewriteCase{"Unclosed", "SELECT a FROM t WHERE b IN (?, ?", "SELECT a FROM t WHERE b IN ($1, $2"},
+        // The target of ON CONFLICT names its column; the driver puts in
+        // the index's own expression when it sends it.
+        RewriteCase{"ConflictTarget", "INSERT INTO t (Name, n) VALUES (?, ?) ON CONFLICT (Name) DO NOTHING",
+                    "INSERT INTO t (Name, n) VALUES ($1, $2) ON CONFLICT (\"name\") DO NOTHING"}),
     [](const auto& info) { return info.param.name; });
 
 // The spelled-out lists answer as the IN lists do on the embedded engine:
@@ -257,6 +343,24 @@ INSTANTIATE_TEST_SUITE_P(
         InCase{"PastTheIntColumnInAList", "N IN (?, ?)", {Value(9223372036854775807LL), Value(2LL)}, {2}},
         InCase{"PastTheIntColumnBesideText", "UserName = ? OR N = ?", {Value(3000000000LL), Value(3000000000LL)}, {}}),
     [](const auto& info) { return info.param.name; });
+
+// ON CONFLICT on a unique text column meets the row that text equals as
+// the database compares it, on either engine, and its condition decides
+// which rows are written and answered.
+class Upserts : public testing::DbTest {};
+
+TEST_F(Upserts, AConflictOnAUniqueTextKeyMeetsTheRowTheDatabaseCallsEqual) {
+  db().createTable("U", {col("Name", ColumnType::VarChar, 20, std::nullopt, true), col("N", ColumnType::Int)});
+  const std::string upsert =
+      "INSERT INTO U (Name, N) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET N = excluded.N"
+      " WHERE U.N = excluded.N - 1 RETURNING Name";
+  EXPECT_EQ(db().query(upsert, {"Abc", 1}).recordCount(), 1);
+  EXPECT_EQ(db().query(upsert, {"ABC ", 2}).recordCount(), 1) << "one less than the new: written";
+  EXPECT_EQ(db().query(upsert, {"abc", 9}).recordCount(), 0) << "its condition fails: left alone";
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM U").toInt64(), 1);
+  EXPECT_EQ(db().scalar("SELECT N FROM U").toInt64(), 2);
+  EXPECT_EQ(db().scalar("SELECT Name FROM U").toText(), "Abc");
+}
 
 }  // namespace
 }  // namespace lumora::db

@@ -74,6 +74,24 @@ class FakePages final : public PageHandler {
       }
       --active_;
       resp.write("held");
+    } else if (path == "/wait.asp" || path == "/waitshort.asp") {
+      // Parks each request on its first run; the run after tells what it
+      // was given.
+      const int run = session.get("runs").isEmpty() ? 1 : session.get("runs").toInt32() + 1;
+      session.set("runs", Value(run));
+      if (!req.waitingSince() && req.parkable()) {
+        auto ticket = std::make_shared<WaitTicket>();
+        {
+          std::lock_guard lock(gateMutex_);
+          tickets_.push_back(ticket);
+          gateCv_.notify_all();
+        }
+        const auto wait = path == "/waitshort.asp" ? std::chrono::milliseconds(200) : std::chrono::seconds(30);
+        resp.write("never sent");
+        resp.park(ticket, WaitTicket::Clock::now() + wait);
+      }
+      resp.write("run " + std::to_string(run) + " body=" + std::string(req.body()) + " waited=" +
+                 (req.waitingSince() ? "yes" : "no"));
     } else if (path == "/throw.asp") {
       throw std::runtime_error("page failure");
     } else if (path == "/throwint.asp") {
@@ -137,8 +155,15 @@ class FakePages final : public PageHandler {
     return gateCv_.wait_for(lock, std::chrono::seconds(3), [&] { return entered_ >= n; });
   }
   int maxActive() const { return maxActive_; }
+  // The tickets of the requests parked so far, once n have parked.
+  std::vector<std::shared_ptr<WaitTicket>> parked(std::size_t n) {
+    std::unique_lock lock(gateMutex_);
+    gateCv_.wait_for(lock, std::chrono::seconds(5), [&] { return tickets_.size() >= n; });
+    return tickets_;
+  }
 
  private:
+  std::vector<std::shared_ptr<WaitTicket>> tickets_;
   std::atomic<int> active_{0}, maxActive_{0};
   std::mutex gateMutex_;
   std::condition_variable gateCv_;
@@ -477,6 +502,59 @@ TEST_P(Host, SlowWorkStandsAsideSoOtherPagesKeepTheirThreads) {
   EXPECT_EQ(pages_.maxActive(), 5);
   // The extra threads end with the waits: ordinary pages still run.
   EXPECT_EQ(other.get("/echo.asp?name=again").status, 200);
+}
+
+// A page that must wait for other requests parks its request: no thread
+// is held meanwhile, its session's next request waits behind it, and once
+// woken the page runs again on the request as it came.
+TEST_P(Host, AParkedRequestHoldsNoThreadAndRunsAgainWhenWoken) {
+  std::vector<Client> parked;
+  for (int i = 0; i < 5; ++i) {
+    parked.push_back(client());
+    const std::string body = "n=" + std::to_string(i);
+    parked.back().send("POST /wait.asp HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\n\r\n" + body);
+  }
+  ASSERT_EQ(pages_.parked(5).size(), 5u);
+  // Two page threads (or one socket thread): five parked would hold them all.
+  Client other = client();
+  EXPECT_EQ(other.get("/echo.asp?name=other").body, "name=other n=1 user=");
+  for (auto& p : parked) EXPECT_FALSE(p.readable(50)) << "nothing is answered before the wake";
+  for (const auto& ticket : pages_.parked(5)) ticket->wake();
+  for (int i = 0; i < 5; ++i) {
+    const Reply r = parked[i].read();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "run 2 body=n=" + std::to_string(i) + " waited=yes") << "the body as sent, a fresh answer";
+  }
+}
+
+TEST_P(Host, AParkedRequestRunsAgainWhenItsTimeComes) {
+  Client c = client();
+  const auto start = std::chrono::steady_clock::now();
+  const Reply r = c.get("/waitshort.asp");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(r.body, "run 2 body= waited=yes");
+  // The session keeps its lane while parked: its next request comes after.
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(r) + "\r\n";
+  Client again = client(), behind = client();
+  again.send("GET /waitshort.asp HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n");
+  ASSERT_EQ(pages_.parked(2).size(), 2u);
+  behind.send("GET /echo.asp HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n");
+  EXPECT_FALSE(behind.readable(100));
+  EXPECT_EQ(again.read().body, "run 4 body= waited=yes");
+  EXPECT_THAT(behind.read().body, ::testing::StartsWith("name= n=1"));
+}
+
+// A host that goes with requests parked lets them go unanswered, and a
+// wake that comes after reaches nothing.
+TEST_P(Host, AHostThatGoesDropsItsParkedRequests) {
+  Client c = client();
+  c.send("GET /wait.asp HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto tickets = pages_.parked(1);
+  ASSERT_EQ(tickets.size(), 1u);
+  host_.reset();
+  EXPECT_TRUE(c.closed());
+  tickets[0]->wake();
 }
 
 TEST_P(Host, OversizeBodiesGet413) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/statement_count.h"
 #include "runtime/frame/page.h"
 #include "runtime/setup/install.h"
 #include "testkit/page_test.h"
@@ -133,17 +134,21 @@ class SharedValuesRetryTest : public testkit::PageTest {};
 Date at(int minute) { return Date{2026, 1, 5, 8, minute, 0}; }
 
 // A step reads all its names at once and writes what it returns; a name
-// it leaves out stays, and one it empties is gone, row included.
+// it leaves out stays, and one it empties is gone (in the database its row
+// stays empty, fading at once, for the sweep): no row is made for a name
+// that had none. One statement reads and one writes.
 TEST_P(SharedValuesTest, AStepChangesSeveralNamesTogether) {
   SharedValues& v = *values_;
   v.set("a", "1");
   v.set("b", "2");
   SharedValues::Found seen;
+  const long long before = db::statementsOnThisThread();
   v.updateTogether({"b", "A", "c", "d"}, [&](const SharedValues::Found& current) {
     seen = current;
     return SharedValues::Changes{{"a", SharedValues::Fading{"11", at(10)}}, {"b", std::nullopt},
-                                 {"c", SharedValues::Fading{"3", at(20)}}};
+                                 {"c", SharedValues::Fading{"3", at(20)}}, {"d", std::nullopt}};
   });
+  if (GetParam()) EXPECT_EQ(db::statementsOnThisThread() - before, 2);
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen["a"], "1");
   EXPECT_EQ(seen["b"], "2");
@@ -151,7 +156,12 @@ TEST_P(SharedValuesTest, AStepChangesSeveralNamesTogether) {
   EXPECT_EQ(v.get("b"), std::nullopt);
   EXPECT_EQ(v.get("c"), "3");
   EXPECT_EQ(v.get("d"), std::nullopt);
-  if (GetParam()) EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 2) << "no row left for d";
+  if (!GetParam()) return;
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 3) << "no row for d";
+  Date later = clock_.now();
+  later.second += 1;
+  v.removeFaded(later);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 2) << "b's row swept";
 }
 
 // Steps at once on their own connections, naming their values in opposite
@@ -329,8 +339,9 @@ class CountedValues final : public SharedValues {
   void set(std::string_view name, std::string_view value) override { store.set(name, value); }
   void remove(std::string_view name) override { store.remove(name); }
   void update(std::string_view name, const Change& change) override { store.update(name, change); }
-  void updateTogether(const std::vector<std::string>& names, const ChangeTogether& change) override {
-    store.updateTogether(names, change);
+  Snapshot readForChange(const std::vector<std::string>& names) override { return store.readForChange(names); }
+  std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override {
+    return store.writeSeen(seen, changes);
   }
   void removeFaded(const Date& now) override { store.removeFaded(now); }
   LocalSharedValues store;
