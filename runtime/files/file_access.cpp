@@ -13,6 +13,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
+#include "platform/value/whole.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::files {
@@ -24,24 +25,32 @@ constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",   "TureName"
 
 constexpr long long kStateRow = -1;
 constexpr long long kUploadRow = -2;
+constexpr long long kPictureRow = -3;
 
 struct Found {
   std::vector<std::vector<FileRow>> byListing;
   Value state;  // the signed-in account's state, when asked for
   std::vector<FileRow> uploads;  // (name, kind, uploader) of the upload records of the name
+  std::vector<FileRow> pictures;  // (Source, SourceID) of the picture rows of the name
 };
 
-// The rows of every listing that names the file, the records of who
-// uploaded it, and the state of the account (when one is given), in one
-// statement.
+// The rows of every listing that names the file, the picture rows of the
+// kinds that list pictures, the records of who uploaded it, and the state
+// of the account (when one is given), in one statement.
 Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view storedName,
                    const std::string& account) {
   Found found;
   const auto& listings = pages.fileListings();
   found.byListing.resize(listings.size());
   std::string sql = pages.fileListingSql();
-  std::vector<Value> params(listings.size(), Value(std::string(storedName)));
-  sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kUploadRow) +
+  std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
+  // One look-up serves the pictures of every kind, whose records are then
+  // read by their keys: one branch per kind would cost every request.
+  sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kPictureRow) +
+         " AS Listing, CAST(Source AS TEXT) AS V1, CAST(SourceID AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
+         " FROM OA_PictureFile WHERE PictureName = ?";
+  params.emplace_back(std::string(storedName));
+  sql += " UNION ALL SELECT " + std::to_string(kUploadRow) +
          " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
          " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?";
   params.emplace_back(std::string(storedName));
@@ -57,6 +66,8 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
       found.state = row["V1"];
     else if (listing == kUploadRow)
       found.uploads.push_back({row["V1"], row["V2"], row["V3"]});
+    else if (listing == kPictureRow)
+      found.pictures.push_back({row["V1"], row["V2"], row["V3"]});
     else
       found.byListing.at(static_cast<std::size_t>(listing)).push_back({row["V1"], row["V2"], row["V3"]});
   }
@@ -83,12 +94,42 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
   return any;
 }
 
+// The rows a picture listing decides by: the columns of its records that
+// the picture rows of its Sources name; none when those records have gone.
+std::vector<FileRow> pictureRecords(PageContext& ctx, const FileListing& listing, const std::vector<FileRow>& pictures) {
+  std::vector<Value> keys;
+  for (const FileRow& row : pictures) {
+    const std::string source = row[0].toText();
+    if (std::find(listing.pictureSources.begin(), listing.pictureSources.end(), source) == listing.pictureSources.end())
+      continue;
+    if (const auto key = whole::read(row[1], whole::kSigned)) keys.emplace_back(*key);
+  }
+  std::vector<FileRow> rows;
+  if (keys.empty()) return rows;
+  // A picture some thousand records list is open to their readers well
+  // before the last: the first ones decide.
+  constexpr std::size_t kKeys = 100;
+  if (keys.size() > kKeys) keys.resize(kKeys);
+  std::string sql = "SELECT";
+  for (std::size_t i = 0; i < 3; ++i)
+    sql += std::string(i ? "," : "") + " CAST(" + (i < listing.columns.size() ? listing.columns[i] : std::string("NULL")) +
+           " AS TEXT) AS V" + std::to_string(i + 1);
+  sql += " FROM " + listing.from + " WHERE " + listing.nameColumn + " IN (" + db::placeholders(keys.size()) + ")";
+  for (const auto& row : ctx.db().query(sql, keys)) rows.push_back({row["V1"], row["V2"], row["V3"]});
+  return rows;
+}
+
 bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, const Found& found) {
   bool listed = false;
   const auto& listings = pages.fileListings();
   for (std::size_t i = 0; i < listings.size(); ++i) {
-    if (found.byListing[i].empty()) continue;
-    switch (listings[i].listing.decide(ctx, found.byListing[i])) {
+    const FileListing& listing = listings[i].listing;
+    const std::vector<FileRow> records =
+        listing.pictureSources.empty() || found.pictures.empty() ? std::vector<FileRow>()
+                                                                  : pictureRecords(ctx, listing, found.pictures);
+    const std::vector<FileRow>& rows = listing.pictureSources.empty() ? found.byListing[i] : records;
+    if (rows.empty()) continue;
+    switch (listing.decide(ctx, rows)) {
       case FileAnswer::Open: return true;
       case FileAnswer::Closed: listed = true; break;
       case FileAnswer::NotListed: break;

@@ -191,10 +191,8 @@ std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, con
 
 FileListing pictureListing(const PictureKind& kind, std::vector<std::string> columns,
                            std::function<FileAnswer(PageContext&, const std::vector<FileRow>&)> decide) {
-  return {"OA_PictureFile p JOIN " + std::string(kind.table) + " r ON r." + std::string(kind.key) + " = p.SourceID",
-          "p.PictureName", std::move(columns),
-          "p.Source IN ('" + std::string(kind.sources.own) + "', '" + std::string(kind.sources.shown) + "')",
-          std::move(decide)};
+  return {std::string(kind.table) + " r", "r." + std::string(kind.key), std::move(columns), "", std::move(decide),
+          {std::string(kind.sources.own), std::string(kind.sources.shown)}};
 }
 
 FileAnswer openToOwner(PageContext& ctx, const std::vector<FileRow>& rows) {

@@ -72,8 +72,8 @@ void listPictures(PageContext& ctx, const Value& id, const PictureSources& sourc
 // that another record shows stays for that record's readers.
 std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, const PictureSources& sources);
 
-// The guard's listing of a kind's pictures: the rows of both Sources joined
-// to the record (`r`, by its key), handing `columns` of `r` to `decide`.
+// The guard's listing of a kind's pictures: the records (`r`) the rows of
+// both Sources name by their keys, handing `columns` of `r` to `decide`.
 FileListing pictureListing(const PictureKind& kind, std::vector<std::string> columns,
                            std::function<FileAnswer(PageContext&, const std::vector<FileRow>&)> decide);
 
