@@ -42,6 +42,25 @@ start_server() {
   exit 1
 }
 
+# tiny_gif FILE: writes a picture of one pixel.
+tiny_gif() {
+  printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000!\371\004\001\000\000\000\000,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' >"$1"
+}
+
+# turns_script FILE N: a wrk script whose two threads fetch /file/m1.gif to
+# /file/mN.gif in turn, each its own half of them.
+turns_script() {
+  cat >"$1" <<LUA
+local counter = 0
+function setup(thread) thread:set("id", counter); counter = counter + 1 end
+function init(args) id = tonumber(wrk.thread:get("id")); i = 0 end
+function request()
+  i = i % ($2 / 2) + 1
+  return wrk.format("GET", "/file/m" .. (id * ($2 / 2) + i) .. ".gif")
+end
+LUA
+}
+
 # rss_mb PID: resident memory in MB.
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
 # rss_parts PID: "anonymous A MB, file-backed F MB" of the resident memory

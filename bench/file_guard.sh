@@ -3,8 +3,8 @@
 # same bytes served from the web folder (the same host path without the
 # guard), with 100,000 rows in each attachment table of the landed
 # modules. Two guarded files: a mail attachment of the signed-in user (the
-# first rule opens it) and a picture no record lists (every rule looks it
-# up), each fetched over and over as a page shows a picture many times
+# first rule opens it) and a picture no record lists that sa stored (every
+# rule looks it up), each fetched over and over as a page shows a picture many times
 # (the guard keeps its answers between writes); and 20,000 attachments of
 # the user's mails in turn, more than the guard keeps, so that each fetch
 # is decided afresh from the database. Prints requests per second of each,
@@ -55,25 +55,19 @@ c.execute("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailSt
 c.execute("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, 1, 'pic.gif')", (n + 1,))
 c.executemany("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName) VALUES (?, ?, ?)",
               ((n + 1, k + 1, "m%d.gif" % k) for k in range(1, TURNS + 1)))
+# The picture no row lists: sa stored it through the editor.
+c.execute("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES ('20260101120000sa.gif', 'S', 'sa')")
 c.commit()
 PY
 # A small picture three times: in the upload folder (listed and unlisted) and in the web folder.
-printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000!\371\004\001\000\000\000\000,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' >"$WORK/pic.gif"
+tiny_gif "$WORK/pic.gif"
 cp "$WORK/pic.gif" "$WORK/guard/data/file/pic.gif"
-cp "$WORK/pic.gif" "$WORK/guard/data/file/free.gif"
+cp "$WORK/pic.gif" "$WORK/guard/data/file/20260101120000sa.gif"
 cp "$WORK/pic.gif" "$WORK/web/pic.gif"
 for k in $(seq "$TURNS"); do cp "$WORK/pic.gif" "$WORK/guard/data/file/m$k.gif"; done
 # Each of wrk's two threads fetches its own half of the turns.
-cat >"$WORK/turns.lua" <<LUA
-local counter = 0
-function setup(thread) thread:set("id", counter); counter = counter + 1 end
-function init(args) id = tonumber(wrk.thread:get("id")); i = 0 end
-function request()
-  i = i % ($TURNS / 2) + 1
-  return wrk.format("GET", "/file/m" .. (id * ($TURNS / 2) + i) .. ".gif")
-end
-LUA
-for f in /file/pic.gif /file/free.gif /pic.gif /file/m1.gif "/file/m$TURNS.gif"; do
+turns_script "$WORK/turns.lua" "$TURNS"
+for f in /file/pic.gif /file/20260101120000sa.gif /pic.gif /file/m1.gif "/file/m$TURNS.gif"; do
   code=$(curl -s -o /dev/null -w '%{http_code}' -H "Cookie: $COOKIE" "$URL$f")
   [ "$code" = 200 ] || { echo "$f answered $code" >&2; exit 1; }
 done
@@ -86,7 +80,7 @@ plain=() listed=() free=() turns=()
 for _ in $(seq "$ROUNDS"); do
   plain+=("$(fetch "$DURATION" /pic.gif)")
   listed+=("$(fetch "$DURATION" /file/pic.gif)")
-  free+=("$(fetch "$DURATION" /file/free.gif)")
+  free+=("$(fetch "$DURATION" /file/20260101120000sa.gif)")
   turns+=("$(fetch "$DURATION" / -s "$WORK/turns.lua")")
 done
 python3 - "${plain[*]}" "${listed[*]}" "${free[*]}" "${turns[*]}" <<'PY'

@@ -5,9 +5,38 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/access/accounts.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/html.h"
 
 namespace lumora::forum {
+
+void listPostPictures(runtime::PageContext& ctx, const Value& post, std::string_view text) {
+  runtime::listPictures(ctx, post, runtime::kForumPictures.sources, {text});
+}
+
+void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, std::vector<std::string>& freed) {
+  for (const long long post : posts)
+    for (std::string& name : runtime::dropPictures(db, Value(post), runtime::kForumPictures.sources))
+      freed.push_back(std::move(name));
+}
+
+void removePostPictures(runtime::PageContext& ctx, const std::vector<std::string>& freed) {
+  for (const std::string& name : freed)
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+}
+
+void registerPostPictures(runtime::PageRegistry& pages) {
+  // Every signed-in staff member reads the forum.
+  pages.addFileListing("forum.postPictures",
+                       runtime::pictureListing(runtime::kForumPictures, {"r.fdid"},
+                                               [](runtime::PageContext& ctx, const std::vector<runtime::FileRow>&) {
+                                                 return ctx.session.get("islongin").toText() == "true" &&
+                                                                !ctx.session.get("UserName").isBlank()
+                                                            ? runtime::FileAnswer::Open
+                                                            : runtime::FileAnswer::Closed;
+                                               }));
+}
 
 long long requireWhole(const Value& v) {
   const auto n = whole::read(v, whole::kSigned32);

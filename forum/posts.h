@@ -1,16 +1,32 @@
 // The rules of forum posts that several pages keep: numbers read from a
 // request, the board remembered in the session, the delete right, the
-// stored form of a posted message, age limits and shown dates.
+// stored form of a posted message, age limits and shown dates, and the
+// pictures posts show.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/value/value.h"
+#include "platform/db/db.h"
 #include "runtime/frame/page.h"
+#include "runtime/frame/page_registry.h"
 
 namespace lumora::forum {
+
+// Lists the pictures the post's text shows, for every signed-in staff
+// member (runtime::listPictures), in the post's transaction.
+void listPostPictures(runtime::PageContext& ctx, const Value& post, std::string_view text);
+
+// Drops the picture rows of the posts; the names of their own pictures
+// join `freed`, for removePostPictures after the commit.
+void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, std::vector<std::string>& freed);
+void removePostPictures(runtime::PageContext& ctx, const std::vector<std::string>& freed);
+
+// The /file/ guard's listing of the posts' pictures.
+void registerPostPictures(runtime::PageRegistry& pages);
 
 // The same, failing with the type-mismatch error the statement would give,
 // so the page ends with the standard error report before any SQL.

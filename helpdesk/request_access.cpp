@@ -6,6 +6,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::helpdesk {
@@ -65,12 +66,17 @@ runtime::FileAnswer openByRequest(runtime::PageContext& ctx, const std::vector<r
 }  // namespace
 
 void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
+  // The pictures of a request's content and of its processing records open
+  // as its files do: to its author, its handlers and, on the portal, its
+  // customer.
   if (!records) {
     pages.addFileListing("helpdesk.requests", {"OA_XingWenAttach x JOIN QA_Manage m ON m.QAID = x.XingWenID",
                                                "x.FileName",
                                                {"m.QANumber"},
                                                "x.Module = 'QA' AND x.SendOrAccept = 'S'",
                                                openByRequest});
+    pages.addFileListing("helpdesk.requestPictures",
+                         runtime::pictureListing(runtime::kRequestPictures, {"r.QANumber"}, openByRequest));
     return;
   }
   pages.addFileListing("helpdesk.records", {"OA_XingWenAttach x JOIN QA_Accept a ON a.QAID = x.XingWenID",
@@ -78,6 +84,8 @@ void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
                                             {"a.QANumber"},
                                             "x.Module = 'QA' AND x.SendOrAccept = 'A'",
                                             openByRequest});
+  pages.addFileListing("helpdesk.recordPictures",
+                       runtime::pictureListing(runtime::kRequestRecordPictures, {"r.QANumber"}, openByRequest));
 }
 
 }  // namespace lumora::helpdesk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/record_attachments.h"
@@ -136,7 +137,7 @@ SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Re
     runtime::removeTickedAttachments(ctx, up, runtime::kRequestFiles, key, files);
   }
   runtime::storePostedAttachments(ctx, up, runtime::kRequestFiles, key, files);
-  if (w.alongside) w.alongside(key);
+  runtime::listPictures(ctx, key, runtime::kRequestPictures.sources, {p.content}, up.Form("ContentPicture").toText());
   return {RequestSave::Saved, key};
 }
 

@@ -63,7 +63,6 @@ struct RequestWrite {
   bool edit = false;
   Value author;                                          // the Author an added or rewritten row gets
   std::function<bool(std::string_view author)> mayChange;  // whether the user may change a row of this Author
-  std::function<void(const Value& key)> alongside;         // more writes of the same transaction, or none
 };
 
 struct SavedRequest {
@@ -73,7 +72,8 @@ struct SavedRequest {
 
 // Adds the request under a number no request has, or rewrites the one of
 // the posted number while its flow has not started; ticked files go and
-// posted files are stored under the request's numbered names. Rows change
+// posted files are stored under the request's numbered names, and the
+// pictures the content shows are listed for its readers. Rows change
 // in one transaction; files a failed or refused save wrote go with it,
 // those it freed after the commit.
 SavedRequest saveRequest(runtime::PageContext& ctx, runtime::UpLoadClass& up, const RequestPost& post,

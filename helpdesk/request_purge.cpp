@@ -7,6 +7,7 @@
 
 #include "runtime/flows/record_flow.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/account_lists.h"
 
 namespace lumora::helpdesk {
@@ -72,6 +73,12 @@ PurgedRequests purgeRequests(db::Connection& db, const RequestSelection& selecti
   for (const std::string& from : {recordFiles, ownFiles})
     for (const db::Row& row : db.query("SELECT FileName" + from, with({module}, v)))
       purged.files.push_back(row["FileName"].toText());
+  // Their own pictures go with them, unless another record still shows one.
+  for (const std::string& from : {records, requests})
+    for (const db::Row& row : db.query(from, v))
+      for (std::string& name : runtime::dropPictures(
+               db, row["QAID"], (from == records ? runtime::kRequestRecordPictures : runtime::kRequestPictures).sources))
+        purged.files.push_back(std::move(name));
   db.execute("DELETE" + recordFiles, with({module}, v));
   db.execute("DELETE" + ownFiles, with({module}, v));
   db.execute("DELETE FROM QA_Accept WHERE QANumber IN " + numbers, v);

@@ -1,8 +1,9 @@
-// Articles removed with their attachment rows and picture records.
+// Articles removed with their attachment rows and picture rows.
 #include "information/article_removal.h"
 
 #include "platform/db/db.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 
 namespace lumora::information {
 
@@ -14,7 +15,9 @@ RemovedArticles removeArticles(db::Connection& db, std::string_view where,
        db.query("SELECT FileName FROM OA_Infor_Attachments WHERE InforID IN " + owned, params))
     r.files.push_back(row["FileName"].toText());
   db.execute("DELETE FROM OA_Infor_Attachments WHERE InforID IN " + owned, params);
-  db.execute("DELETE FROM OA_Infor_Picture WHERE ArticleID IN " + owned, params);
+  for (const auto& row : db.query("SELECT ArticleID FROM OA_Infor_Article WHERE " + std::string(where), params))
+    for (std::string& name : runtime::dropPictures(db, row["ArticleID"], runtime::kArticlePictures.sources))
+      r.files.push_back(std::move(name));
   r.articles = db.execute("DELETE FROM OA_Infor_Article WHERE " + std::string(where), params);
   return r;
 }

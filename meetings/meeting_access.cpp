@@ -4,6 +4,7 @@
 #include "runtime/access/accounts.h"
 #include "meetings/meeting_library.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/status_list.h"
 
 namespace lumora::meetings {
@@ -44,8 +45,7 @@ bool mayOpenWithMinutes(runtime::PageContext& ctx, const db::Row& meeting) {
 
 void addMeetingFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("meetings.attachments", {"OA_MeetingRegAttachments a", "a.FileName", {"a.MeetingID"}, "", decide});
-  pages.addFileListing("meetings.pictures", {"OA_PictureFile p", "p.PictureName", {"p.SourceID"},
-                                             "p.Source = '" + std::string(kPictureSource) + "'", decide});
+  pages.addFileListing("meetings.pictures", runtime::pictureListing(runtime::kMeetingPictures, {"r.OAID"}, decide));
 }
 
 }  // namespace lumora::meetings

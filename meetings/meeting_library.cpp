@@ -7,6 +7,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
@@ -313,6 +314,14 @@ void writeTitleBar(runtime::PageContext& ctx, const search::BarState& state, std
   bar.pagingLead = lead;
   bar.assets = "../";
   search::writeBar(ctx, state, bar);
+}
+
+void listMeetingPictures(runtime::PageContext& ctx, long long meeting, std::string_view posted) {
+  const db::Recordset rs =
+      ctx.db().query("SELECT MeetingDis, HeaderContent FROM OA_MeetingReg WHERE OAID = ?", {Value(meeting)});
+  if (rs.eof()) return;
+  const std::string notice = rs["MeetingDis"].toText(), minutes = rs["HeaderContent"].toText();
+  runtime::listPictures(ctx, Value(meeting), runtime::kMeetingPictures.sources, {notice, minutes}, posted);
 }
 
 }  // namespace lumora::meetings

@@ -98,8 +98,10 @@ extern const std::string_view kTickedDeleteScript;
 // sendForm(f) shows wait1, hides a1 and submits.
 extern const std::string_view kEditorSendScript;
 
-// The source of a meeting's picture row in OA_Picture.
-inline constexpr std::string_view kPictureSource = "M";
+// Lists the pictures the meeting's notice and minutes show, as its
+// organiser saves one of them: both bodies as they now stand, and the
+// editor's list of this editing's uploads.
+void listMeetingPictures(runtime::PageContext& ctx, long long meeting, std::string_view posted);
 
 // ---- A page of meetings, read as sets ---------------------------------
 

@@ -62,16 +62,9 @@ CREATE INDEX IX_QA_Manage_User ON QA_Manage (UserName);
 CREATE INDEX IX_QA_Manage_AuthorKey ON QA_Manage (Author, QAID);
 CREATE INDEX IX_QA_Manage_Stag ON QA_Manage (CurrentStag);
 CREATE INDEX IX_QA_Manage_TypeKey ON QA_Manage (ReqTypeID, QAID);
--- Pictures a customer of the portal put into a request's content through
--- the editor: his own until a save of his request ties them to it, then
--- open to whoever may open the request.
-CREATE TABLE QA_ContentPicture (
-  PictureName VARCHAR(255),
-  Uploader VARCHAR(50),
-  QAID INT
-);
-CREATE INDEX IX_QA_ContentPicture_Name ON QA_ContentPicture (PictureName);
-CREATE INDEX IX_QA_ContentPicture_Uploader ON QA_ContentPicture (Uploader, QAID);
+-- The pictures a request's content shows, a customer's included, are
+-- listed in OA_Picture (runtime/files/picture_kinds.h); the schema's
+-- upgrade to 20 moved a customer's there from a table of their own.
 
 -- The work points of a request's flow.
 CREATE TABLE QA_Sequence (

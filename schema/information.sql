@@ -53,12 +53,6 @@ CREATE TABLE OA_Infor_Attachments (
 CREATE INDEX IX_OA_Infor_Attachments_Article ON OA_Infor_Attachments (InforID);
 CREATE UNIQUE INDEX UX_OA_Infor_Attachments_Serial ON OA_Infor_Attachments (InforID, SerialNumber);
 CREATE INDEX IX_OA_Infor_Attachments_File ON OA_Infor_Attachments (FileName);
-
--- The upload-folder pictures an article's content shows, as its save found
--- them: the file guard opens them to whoever may read the article.
-CREATE TABLE OA_Infor_Picture (
-  ArticleID INT NOT NULL,
-  FileName VARCHAR(255) NOT NULL
-);
-CREATE INDEX IX_OA_Infor_Picture_Article ON OA_Infor_Picture (ArticleID);
-CREATE INDEX IX_OA_Infor_Picture_File ON OA_Infor_Picture (FileName);
+-- The pictures an article's content shows are listed in OA_Picture
+-- (runtime/files/picture_kinds.h); the upgrade to version 20 moved them
+-- there from a table of their own.

@@ -1,8 +1,10 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 18
+-- version 20
 -- (4 added the recipient rows of the mail, filled from the stored lists;
--- 18 the lists of the pictures that mails quote, kept in OA_Picture.)
+-- 18 the lists of the pictures that mails quote, kept in OA_Picture;
+-- 20 the uploaders of the editor's pictures and the lists of the pictures
+-- that the rich texts of every kind show.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (
@@ -59,8 +61,11 @@ CREATE INDEX IX_ZQ_EmailAttachments_Mail ON ZQ_EmailAttachments (EmailID);
 -- The /file/ guard finds the rows that list a stored file.
 CREATE INDEX IX_ZQ_EmailAttachments_File ON ZQ_EmailAttachments (FileName);
 
--- Pictures embedded in a mail body or a meeting notice: a "*" list of files.
--- A mail's own are Source '1'; those it quotes from another mail, '1Q'.
+-- Pictures the rich text of a record shows: a "*" list of files per record
+-- and Source. Each kind of record has two Sources (runtime/files/
+-- picture_kinds.h): its own pictures, which go with it, and, the same with
+-- "Q" after it, those it shows of other records or accounts. A mail's own
+-- are Source '1'; those it quotes or shows besides, '1Q'.
 CREATE TABLE OA_Picture (
   SourceID BIGINT,
   Source VARCHAR(10),
@@ -70,12 +75,22 @@ CREATE INDEX IX_OA_Picture_Source ON OA_Picture (SourceID, Source);
 -- One row per name of an OA_Picture list, kept with it by its writers, so
 -- that the upload guard finds the records that list a picture by index.
 CREATE TABLE OA_PictureFile (
-  SourceID INT,
+  SourceID BIGINT,
   Source VARCHAR(10),
   PictureName VARCHAR(255)
 );
 CREATE INDEX IX_OA_PictureFile_Name ON OA_PictureFile (PictureName, Source);
 CREATE INDEX IX_OA_PictureFile_Source ON OA_PictureFile (SourceID, Source);
+-- Who stored a picture of the editor's receivers or the panorama dialog:
+-- a staff account (UploaderKind 'S') or a portal customer ('C'), written
+-- before the name goes back to the page; never read from the name.
+CREATE TABLE OA_PictureUpload (
+  UploadID IDENTITY,
+  PictureName VARCHAR(255),
+  UploaderKind VARCHAR(1),
+  Uploader VARCHAR(255)
+);
+CREATE INDEX IX_OA_PictureUpload_Name ON OA_PictureUpload (PictureName);
 
 -- A user's mail templates.
 CREATE TABLE ZQ_EmailModel (

@@ -52,8 +52,9 @@ CREATE TABLE OA_FormWaiting (
 );
 CREATE UNIQUE INDEX IX_OA_FormWaiting_Stag ON OA_FormWaiting (CurrentUsrID, WorkStag);
 
--- Panorama pictures that customers of the portal stored through the
--- panorama field's dialog: each opens to its uploader as to staff.
+-- Panorama pictures stored through the panorama field's dialog: each opens
+-- to staff, and one a customer of the portal stored (Uploader; NULL for
+-- staff) to him as well.
 CREATE TABLE Usr_Panorama (
   PictureName VARCHAR(255),
   Uploader VARCHAR(50)

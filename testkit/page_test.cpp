@@ -253,6 +253,11 @@ void PageTest::signIn(const std::string& user, const Rights& rights, long long d
   session_->set("islongin", "true");
 }
 
+void PageTest::recordUpload(const std::string& storedName, const std::string& account, Uploader kind) {
+  exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES (?, ?, ?)",
+       {storedName, std::string(kind == Uploader::Customer ? "C" : "S"), account});
+}
+
 Reply PageTest::get(const std::string& path, const Fields& query) {
   Request::Init init;
   init.method = "GET";

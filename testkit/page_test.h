@@ -64,6 +64,10 @@ class PageTest : public ::testing::Test {
   void addUser(const std::string& user, const std::string& password,
                const std::string& accountState = "1", const std::string& duty = "",
                long long departmentId = 1, const std::string& trueName = "");
+  // Records that the account (a staff account, or with Uploader::Customer a
+  // portal customer) stored the picture, as the editor's receivers do.
+  enum class Uploader { Staff, Customer };
+  void recordUpload(const std::string& storedName, const std::string& account, Uploader kind = Uploader::Staff);
   Session& session() { return *session_; }
   // Starts a new browser: a new empty session.
   void newSession();

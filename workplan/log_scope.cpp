@@ -4,6 +4,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/descendants.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
@@ -48,6 +49,24 @@ runtime::FileAnswer planFiles(runtime::PageContext& ctx, const std::vector<runti
   return runtime::FileAnswer::Closed;
 }
 
+// Rows: the plan; its pictures open as its files do.
+runtime::FileAnswer planPictures(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  for (const auto& row : rows) {
+    const long long plan = row[0].toInt64();
+    if (reports::mayViewPlan(ctx, plan) || mayMaintainPlan(ctx, plan, Reach::PlanItself)) return runtime::FileAnswer::Open;
+  }
+  return runtime::FileAnswer::Closed;
+}
+
+// Rows: the report's plan and author; its pictures open as its files do.
+runtime::FileAnswer reportPictures(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  for (const auto& row : rows) {
+    if (runtime::isSessionAccount(ctx, row[1].toText())) return runtime::FileAnswer::Open;
+    if (!row[0].isNull() && reports::mayViewPlan(ctx, row[0].toInt64())) return runtime::FileAnswer::Open;
+  }
+  return runtime::FileAnswer::Closed;
+}
+
 // Rows: the log item's writer.
 runtime::FileAnswer logFiles(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
   if (ctx.session.get("UserName").isBlank()) return runtime::FileAnswer::Closed;
@@ -73,6 +92,9 @@ void registerPlanFileListing(runtime::PageRegistry& pages) {
                         {"a.type", "CASE WHEN a.type = '1' THEN a.ProID ELSE r.CatNumber END", "r.UserName"},
                         "",
                         planFiles});
+  pages.addFileListing("workplan.planPictures", runtime::pictureListing(runtime::kPlanPictures, {"r.ZQID"}, planPictures));
+  pages.addFileListing("workplan.reportPictures",
+                       runtime::pictureListing(runtime::kReportPictures, {"r.CatNumber", "r.UserName"}, reportPictures));
 }
 
 void registerLogFileListing(runtime::PageRegistry& pages) {

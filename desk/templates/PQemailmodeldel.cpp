@@ -4,6 +4,8 @@
 
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::desk::templates {
@@ -15,8 +17,17 @@ void PQemailmodeldel::I_init(runtime::PageContext& ctx) {
   const Value key = ctx.request["ZQID"];
   if (key.toText().empty()) runtime::endPage();
   // A key that is no whole number fails here with the standard error report.
-  const bool deleted = ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
-                                        {key.toInt64(), ctx.session.get("UserName")}) > 0;
+  std::vector<std::string> freed;
+  bool deleted = false;
+  {
+    auto tx = ctx.db().begin();
+    deleted = ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
+                               {key.toInt64(), ctx.session.get("UserName")}) > 0;
+    if (deleted) freed = runtime::dropPictures(ctx.db(), Value(key.toInt64()), runtime::kMailTemplatePictures.sources);
+    tx.commit();
+  }
+  for (const std::string& name : freed)
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   ctx.conn.reset();
   if (!deleted)
     runtime::messageBoxURL(ctx, 0, "对不起，您要删除的邮件模板已经不存在。", "EmailModellist.asp");

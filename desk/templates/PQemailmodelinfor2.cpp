@@ -5,6 +5,7 @@
 
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
@@ -19,17 +20,28 @@ void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
   const Value title = ctx.request["Title"], subject = ctx.request["Subject"],
               content = ctx.request["EmailContent"];
   std::string msg = "新建邮件模板成功";
-  if (mode == "edit") {
-    // Text that is no number fails here with the standard error report; a
-    // number that is no key names no row (keys start at 1).
-    const long long key = whole::readKey(ctx.request["ZQID"], whole::kFormKey).value_or(0);
-    const long long changed = ctx.db().execute(
-        "UPDATE ZQ_EmailModel SET Title = ?, Subject = ?, Content = ? WHERE ZQID = ? AND UserName = ?",
-        {title, subject, content, key, user});
-    msg = changed > 0 ? "更新邮件模板成功" : "对不起，您要修改的邮件模板已经不存在。";
-  } else {
-    ctx.db().execute("INSERT INTO ZQ_EmailModel (UserName, Title, Subject, Content) VALUES (?, ?, ?, ?)",
-                     {user, title, subject, content});
+  {
+    // The row and the pictures its body shows change together.
+    auto tx = ctx.db().begin();
+    Value saved;
+    if (mode == "edit") {
+      // Text that is no number fails here with the standard error report; a
+      // number that is no key names no row (keys start at 1).
+      const long long key = whole::readKey(ctx.request["ZQID"], whole::kFormKey).value_or(0);
+      const long long changed = ctx.db().execute(
+          "UPDATE ZQ_EmailModel SET Title = ?, Subject = ?, Content = ? WHERE ZQID = ? AND UserName = ?",
+          {title, subject, content, key, user});
+      msg = changed > 0 ? "更新邮件模板成功" : "对不起，您要修改的邮件模板已经不存在。";
+      if (changed > 0) saved = Value(key);
+    } else {
+      ctx.db().execute("INSERT INTO ZQ_EmailModel (UserName, Title, Subject, Content) VALUES (?, ?, ?, ?)",
+                       {user, title, subject, content});
+      saved = ctx.db().lastInsertId("ZQ_EmailModel");
+    }
+    if (!saved.isBlank())
+      runtime::listPictures(ctx, saved, runtime::kMailTemplatePictures.sources, {content.toText()},
+                            ctx.request["ContentPicture"].toText());
+    tx.commit();
   }
   ctx.conn.reset();
   runtime::messageBoxURL(ctx, 0, msg, "EmailModelList.asp");

@@ -1,6 +1,9 @@
-// The page table of the staff directory and the mail templates (QuellinSystemOne).
+// The page table of the staff directory and the mail templates (QuellinSystemOne),
+// and the listing of the pictures the templates show: a template is offered
+// to its owner alone.
 #include "desk/templates/pages.h"
 
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::desk::templates {
@@ -15,6 +18,8 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQdelemailmodel>("QuellinSystemOne.PQdelemailmodel", "/DelEmailModel.asp");
   pages.add<PQdelemailmodelwa>("QuellinSystemOne.PQdelemailmodelwa", "/DelEmailModelWait.asp");
   pages.add<PQemailmodeldel>("QuellinSystemOne.PQemailmodeldel", "/EmailModelDel.asp");
+  pages.addFileListing("desk.mailTemplatePictures",
+                       runtime::pictureListing(runtime::kMailTemplatePictures, {"r.UserName"}, runtime::openToOwner));
 }
 
 }  // namespace lumora::desk::templates

@@ -22,10 +22,12 @@ constexpr std::string_view kHead = R"HTML(<html>
 <script language="javascript" src="type.js"></script>
 <link rel="stylesheet" href="style.css" type="text/css">
 <link rel="stylesheet" href="table.css" type="text/css">
-<script language="javascript" for="gongwenModel" event="onchange">
-gongwenModel_onchange();
-</script>
 <script language="javascript">
+// The choice of a body template adds it to the editor; the listener stands
+// for the "for"/"event" script, which only one old browser ran.
+window.addEventListener("load", function () {
+  document.form1.gongwenModel.addEventListener("change", gongwenModel_onchange);
+});
 function gongwenModel_onchange()
 {
   var id = document.form1.gongwenModel.value;

@@ -12,6 +12,7 @@
 #include "runtime/output/record_attachments.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::documents::drafting {
@@ -22,6 +23,12 @@ void collectFiles(db::Connection& conn, const Value& owner, const runtime::Recor
   for (const auto& row : runtime::recordFiles(conn, kind, owner)) files.push_back(row["FileName"].toText());
   conn.execute("DELETE FROM OA_XingWenAttach WHERE Module = ? AND XingWenID = ? AND SendOrAccept = ?",
                {std::string(kind.module), owner, std::string(kind.letter)});
+}
+
+// The record's picture rows; its own pictures go after the commit.
+void collectPictures(db::Connection& conn, const Value& owner, const runtime::PictureKind& kind,
+                     std::vector<std::string>& files) {
+  for (std::string& name : runtime::dropPictures(conn, owner, kind.sources)) files.push_back(std::move(name));
 }
 
 }  // namespace
@@ -43,9 +50,12 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
     // A number that names no document deletes nothing, and is reported.
     if (doc.eof())
       runtime::messageBoxURL(ctx, 0, "对不起，您要删除的公文已经不存在。", "OD_Managelist.asp");
-    for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number}))
+    for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number})) {
       collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
+      collectPictures(ctx.db(), record["ODID"], runtime::kRevisionPictures, files);
+    }
     collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
+    collectPictures(ctx.db(), doc["ODID"], runtime::kDocumentPictures, files);
     ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Manage WHERE ODNumber = ?", {number});

@@ -14,6 +14,7 @@
 #include "runtime/output/record_attachments.h"
 #include "platform/value/vb.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -77,6 +78,8 @@ class DraftSave {
       key_ = ctx_.db().lastInsertId("OD_Manage");
     }
     runtime::storePostedAttachments(ctx_, up_, runtime::kDocumentFiles, key_, files);
+    runtime::listPictures(ctx_, key_, runtime::kDocumentPictures.sources, {up_.Form("ODContent").toText()},
+                          up_.Form("ContentPicture").toText());
     return Outcome::Saved;
   }
 

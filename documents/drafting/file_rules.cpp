@@ -1,12 +1,14 @@
 // The files of official documents as the /file/ guard sees them: a
-// document's own files and its revision records' files open to whoever may
-// see the document (its author, its handlers, the holders of a record).
+// document's own files and its revision records' files, and the pictures
+// both show, open to whoever may see the document (its author, its
+// handlers, the holders of a record).
 #include "documents/drafting/file_rules.h"
 
 #include <string>
 #include <vector>
 
 #include "documents/drafting/document_access.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/output/record_attachments.h"
 
 namespace lumora::documents::drafting {
@@ -31,6 +33,10 @@ void registerFileListing(runtime::PageRegistry& pages) {
                         {"COALESCE(m.ODNumber, a.ODNumber)"},
                         "f.Module = '" + std::string(runtime::kDocumentFiles.module) + "'",
                         seenDocument});
+  pages.addFileListing("documents.draftPictures",
+                       runtime::pictureListing(runtime::kDocumentPictures, {"r.ODNumber"}, seenDocument));
+  pages.addFileListing("documents.revisionPictures",
+                       runtime::pictureListing(runtime::kRevisionPictures, {"r.ODNumber"}, seenDocument));
 }
 
 }  // namespace lumora::documents::drafting

@@ -12,6 +12,7 @@
 #include "runtime/access/accounts.h"
 #include "platform/value/vb.h"
 #include "runtime/files/attachment_store.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -52,6 +53,8 @@ class DocumentSave {
     }
     removeTicked(id, files);
     addFiles(id, files);
+    runtime::listPictures(ctx_, Value(id), runtime::kLibraryPictures.sources, {up_.Form("DocContent").toText()},
+                          up_.Form("ContentPicture").toText());
     if (filing_)
       ctx_.db().execute("UPDATE OD_Manage SET IsDocument = '1' WHERE ODNumber = ? AND Author = ?",
                         {up_.Form("ODNumber"), user_});

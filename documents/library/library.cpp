@@ -7,6 +7,7 @@
 
 #include "runtime/access/accounts.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/tree_walk.h"
@@ -104,17 +105,26 @@ bool mayRead(runtime::PageContext& ctx, const Document& doc) {
   return runtime::haspower(ctx, "CHKDOS" + std::to_string(doc.folder));
 }
 
+namespace {
+
+// Rows of (folder): a document's file opens to the readers of its folder.
+runtime::FileAnswer readableFolder(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
+  for (const auto& row : rows) {
+    Document d;
+    d.folder = row[0].isBlank() ? 0 : row[0].toInt64();
+    if (mayRead(ctx, d)) return runtime::FileAnswer::Open;
+  }
+  return runtime::FileAnswer::Closed;
+}
+
+}  // namespace
+
 void registerFileListing(runtime::PageRegistry& pages) {
   pages.addFileListing("documents.library",
                        {"OA_DocAttachments a JOIN OA_Document d ON d.OAID = a.DOCID", "a.FileName", {"d.CatNumber"}, "",
-                        [](runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
-                          for (const auto& row : rows) {
-                            Document d;
-                            d.folder = row[0].isBlank() ? 0 : row[0].toInt64();
-                            if (mayRead(ctx, d)) return runtime::FileAnswer::Open;
-                          }
-                          return runtime::FileAnswer::Closed;
-                        }});
+                        readableFolder});
+  pages.addFileListing("documents.libraryPictures",
+                       runtime::pictureListing(runtime::kLibraryPictures, {"r.CatNumber"}, readableFolder));
 }
 
 std::vector<Attachment> attachments(runtime::PageContext& ctx, long long document) {

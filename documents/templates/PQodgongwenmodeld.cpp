@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runtime/access/rights.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
@@ -26,12 +28,20 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
     // Items that are empty or no whole number are skipped.
     if (const auto key = whole::read(item, whole::kKey)) keys.push_back(*key);
   }
+  std::vector<std::string> freed;
   {
     // All or none: a failure keeps every template and reports it.
     auto tx = ctx.db().begin();
-    for (const long long key : keys) ctx.db().execute("DELETE FROM OD_GongWenModel WHERE OAID = ?", {key});
+    for (const long long key : keys) {
+      if (ctx.db().execute("DELETE FROM OD_GongWenModel WHERE OAID = ?", {key}) == 0) continue;
+      for (std::string& name :
+           runtime::dropPictures(ctx.db(), Value(key), runtime::kDocumentTemplatePictures.sources))
+        freed.push_back(std::move(name));
+    }
     tx.commit();
   }
+  for (const std::string& name : freed)
+    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
   ctx.conn.reset();
   ctx.response.redirect("OD_GongWenModelList.asp");
 }

@@ -9,6 +9,7 @@
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 #include "platform/value/whole.h"
@@ -48,17 +49,25 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
   if (runtime::characterCount(title) > 50) refuse(ctx, "公文模板名称不能超过50个字");
   if (isEmptyBody(content)) refuse(ctx, "请填写公文模板内容");
 
+  // The row and the pictures its body shows change together.
+  auto tx = ctx.db().begin();
+  Value key;
   if (upload.Form("AddOrEdit").toText() != "edit") {
     ctx.db().execute("INSERT INTO OD_GongWenModel (Title, Content) VALUES (?, ?)", {title, content});
-    ctx.response.redirect("OD_GongWenModelList.asp");
+    key = ctx.db().lastInsertId("OD_GongWenModel");
+  } else {
+    // A template deleted since its form was opened is reported, not added
+    // again; a number that is no key names none (keys start at 1).
+    key = Value(whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0));
+    if (ctx.db().execute("UPDATE OD_GongWenModel SET Title = ?, Content = ? WHERE OAID = ?", {title, content, key}) ==
+        0) {
+      tx.rollback();
+      runtime::messageBoxURL(ctx, 0, "对不起，您要修改的公文模板已经不存在。", "OD_GongWenModelList.asp");
+    }
   }
-  // A template deleted since its form was opened is reported, not added
-  // again; a number that is no key names none (keys start at 1).
-  const long long changed = ctx.db().execute(
-      "UPDATE OD_GongWenModel SET Title = ?, Content = ? WHERE OAID = ?",
-      {title, content, whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0)});
-  if (changed == 0)
-    runtime::messageBoxURL(ctx, 0, "对不起，您要修改的公文模板已经不存在。", "OD_GongWenModelList.asp");
+  runtime::listPictures(ctx, key, runtime::kDocumentTemplatePictures.sources, {content},
+                        upload.Form("ContentPicture").toText());
+  tx.commit();
   ctx.response.redirect("OD_GongWenModelList.asp");
 }
 

@@ -1,9 +1,23 @@
-// The page table of the official-document templates (QuellinSystemTwo).
+// The page table of the official-document templates (QuellinSystemTwo),
+// and the listing of the pictures the body templates show.
 #include "documents/templates/pages.h"
 
+#include "runtime/access/rights.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::documents::templates {
+namespace {
+
+// A body template is offered to whoever drafts documents, and kept by
+// whoever maintains the templates.
+runtime::FileAnswer offeredTemplate(runtime::PageContext& ctx, const std::vector<runtime::FileRow>&) {
+  if (ctx.session.get("UserName").isBlank()) return runtime::FileAnswer::Closed;
+  return runtime::haspower(ctx, "CHKODC01") || runtime::haspower(ctx, "CHKODC05") ? runtime::FileAnswer::Open
+                                                                                     : runtime::FileAnswer::Closed;
+}
+
+}  // namespace
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodfilemodel>("QuellinSystemTwo.PQodfilemodel", "/OD_FileModel.asp");
@@ -22,6 +36,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodgongwenmodeld2>("QuellinSystemTwo.PQodgongwenmodeld2", "/OD_GongWenModelDo.asp");
   pages.add<PQodgongwenmodell>("QuellinSystemTwo.PQodgongwenmodell", "/OD_GongWenModelList.asp");
   pages.add<PQodgongwenmodeld>("QuellinSystemTwo.PQodgongwenmodeld", "/OD_GongWenModelDel.asp");
+  pages.addFileListing("documents.templatePictures",
+                       runtime::pictureListing(runtime::kDocumentTemplatePictures, {"r.OAID"}, offeredTemplate));
 }
 
 }  // namespace lumora::documents::templates

@@ -105,8 +105,10 @@ void deleteCategory(runtime::PageContext& ctx) {
   std::vector<long long> boards;
   for (const db::Row& r : db.query("SELECT fdTypeNo FROM OA_forumtype WHERE ParentID = ?", {key}))
     boards.push_back(r["fdTypeNo"].toInt64());
-  removeBoards(db, boards);
+  std::vector<std::string> freed;
+  removeBoards(db, boards, freed);
   tx.commit();
+  removePostPictures(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);
 }
 
@@ -114,8 +116,10 @@ void deleteBoard(runtime::PageContext& ctx) {
   auto& db = ctx.db();
   const long long key = decimal(ctx.request["ClassID"]);
   auto tx = db.begin();
-  const long long gone = removeBoards(db, {key});
+  std::vector<std::string> freed;
+  const long long gone = removeBoards(db, {key}, freed);
   tx.commit();
+  removePostPictures(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);
 }
 

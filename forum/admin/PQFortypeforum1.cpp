@@ -63,9 +63,11 @@ void removeTicked(runtime::PageContext& ctx) {
   std::vector<long long> keys;
   for (const std::string& piece : vb::split(ctx.request["chk_Del"].toText(), ","))
     if (const auto k = whole::read(piece, whole::kFormExactKey32)) keys.push_back(*k);
+  std::vector<std::string> freed;
   auto tx = ctx.db().begin();
-  removeBoards(ctx.db(), keys);
+  removeBoards(ctx.db(), keys, freed);
   tx.commit();
+  removePostPictures(ctx, freed);
 }
 
 void save(runtime::PageContext& ctx, FormValues& form) {

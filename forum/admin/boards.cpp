@@ -1,6 +1,7 @@
 // The shared rules of the forum's administration.
 #include "forum/admin/boards.h"
 
+#include "forum/posts.h"
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "platform/value/whole.h"
@@ -15,7 +16,7 @@ long long decimal(const Value& v) {
   return *n;
 }
 
-long long removeBoards(db::Connection& db, const std::vector<long long>& boards) {
+long long removeBoards(db::Connection& db, const std::vector<long long>& boards, std::vector<std::string>& freed) {
   if (boards.empty()) return 0;
   std::string marks;
   std::vector<Value> params;
@@ -23,6 +24,10 @@ long long removeBoards(db::Connection& db, const std::vector<long long>& boards)
     marks += marks.empty() ? "?" : ", ?";
     params.push_back(b);
   }
+  std::vector<long long> posts;
+  for (const db::Row& r : db.query("SELECT fdid FROM OA_ForumDetail WHERE fdTypeNo IN (" + marks + ")", params))
+    posts.push_back(r["fdid"].toInt64());
+  dropPostPictures(db, posts, freed);
   db.execute("DELETE FROM OA_ForumDetail WHERE fdTypeNo IN (" + marks + ")", params);
   return db.execute("DELETE FROM OA_forumtype WHERE fdTypeNo IN (" + marks + ")", params);
 }

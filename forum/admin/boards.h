@@ -2,6 +2,7 @@
 // they take, and the removal of boards with their posts.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -19,7 +20,8 @@ bool mayAdminister(runtime::PageContext& ctx);
 long long decimal(const Value& v);
 
 // Removes the boards and every post on them in one set-based step; the
-// caller holds the transaction. Returns the boards removed.
-long long removeBoards(db::Connection& db, const std::vector<long long>& boards);
+// caller holds the transaction, and removes the posts' own pictures that
+// join `freed` after it commits. Returns the boards removed.
+long long removeBoards(db::Connection& db, const std::vector<long long>& boards, std::vector<std::string>& freed);
 
 }  // namespace lumora::forum::admin

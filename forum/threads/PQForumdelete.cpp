@@ -66,8 +66,11 @@ void PQForumdelete::I_init(runtime::PageContext& ctx) {
       const auto below = descendants(db, id);
       keys.insert(keys.end(), below.begin(), below.end());
     }
+    std::vector<std::string> freed;
+    dropPostPictures(db, keys, freed);
     removeAll(db, keys);
     tx.commit();
+    removePostPictures(ctx, freed);
   }
   ctx.response.redirect("list.asp?typeno=" + url::param(ctx.request["typeno"]));
 }

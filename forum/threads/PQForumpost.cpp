@@ -29,6 +29,7 @@ void save(runtime::PageContext& ctx, const Board& board) {
        postedFace(ctx.request["txt_fdface"]), ctx.request["chk_fdIsEmail"].toText() == "yes" ? 1LL : 0LL, m.text});
   const Value key = db.lastInsertId("OA_ForumDetail");
   db.execute("UPDATE OA_ForumDetail SET fdthread = ? WHERE fdid = ?", {key, key});
+  listPostPictures(ctx, key, m.text);
   db.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = fdForumDocCount + 1 WHERE UserName = ?", {user});
   tx.commit();
   ctx.response.redirect("list.asp?typeno=" + url::param(board.number));

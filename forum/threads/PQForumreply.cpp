@@ -65,6 +65,7 @@ void save(runtime::PageContext& ctx, long long thread) {
       "INSERT INTO OA_ForumDetail (fdreplylevel, fdhittime, fddate, fdparent, fdthread, fdtypeno, UserName,"
       " fdsubject, fdsize, fdface, fddetail) VALUES (1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Value(ctx.now()), thread, thread, board, user, (*topic)["fdsubject"], m.size, face, m.text});
+  listPostPictures(ctx, db.lastInsertId("OA_ForumDetail"), m.text);
   db.execute("UPDATE OA_ForumDetail SET fdReplyCount = fdReplyCount + 1 WHERE fdReplyLevel = 0 AND fdthread = ?",
              {thread});
   const Value& receiver = (*topic)["UserName"];

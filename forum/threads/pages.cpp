@@ -1,6 +1,7 @@
 // The page table of the forum's threads (QuellinSystemOne).
 #include "forum/threads/pages.h"
 
+#include "forum/posts.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::forum::threads {
@@ -12,6 +13,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQForumpost>("QuellinSystemOne.PQForumpost", "/forum/Post.asp");
   pages.add<PQForumreply>("QuellinSystemOne.PQForumreply", "/forum/Reply.asp");
   pages.add<PQForumdelete>("QuellinSystemOne.PQForumdelete", "/forum/delete.asp");
+  registerPostPictures(pages);
 }
 
 }  // namespace lumora::forum::threads

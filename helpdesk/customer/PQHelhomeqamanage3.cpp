@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <string>
 
-#include "helpdesk/customer/content_pictures.h"
 #include "helpdesk/customer/customer_requests.h"
 #include "helpdesk/request_form.h"
 #include "platform/value/vb.h"
@@ -54,8 +53,7 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   const RequestWrite write{
       .edit = edit,
       .author = Value(customer),
-      .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
-      .alongside = [&](const Value& key) { tieContentPictures(ctx.db(), key, customer, post.content); }};
+      .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.
     case RequestSave::Duplicate:

@@ -1,5 +1,4 @@
-// The page table of the help desk's customer pages (QuellinSystemOne) and
-// the file listing of the pictures customers put into their requests.
+// The page table of the help desk's customer pages (QuellinSystemOne).
 #include "helpdesk/customer/pages.h"
 
 #include "helpdesk/customer/content_pictures.h"
@@ -19,7 +18,6 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelhomeqamanage4>("QuellinSystemOne.PQHelhomeqamanage4", "/HelpDesk/HomeQA_ManageList.asp");
   pages.add<PQHelhomeqasequen>("QuellinSystemOne.PQHelhomeqasequen", "/HelpDesk/HomeQA_SequenceDis.asp");
   pages.add<PQHelhomeqamanage5>("QuellinSystemOne.PQHelhomeqamanage5", "/HelpDesk/HomeQA_ManageSequenceDis.asp");
-  registerContentPictures(pages);
 }
 
 }  // namespace lumora::helpdesk::customer

@@ -24,8 +24,7 @@ void PQHelqamanagedo::I_init(runtime::PageContext& ctx) {
   const RequestPost post = readRequestPost(ctx, up);
   const RequestWrite write{.edit = up.Form("AddOrEdit").toText() == "edit",
                            .author = ctx.session.get("UserName"),
-                           .mayChange = [&](std::string_view author) { return mayChangeRequest(ctx, author); },
-                           .alongside = {}};
+                           .mayChange = [&](std::string_view author) { return mayChangeRequest(ctx, author); }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     case RequestSave::Duplicate: runtime::messageBoxURL(ctx, 1, kDuplicateNumber, "HelpDesk/QA_Manage.asp", runtime::kWholeReturn);
     case RequestSave::Gone:

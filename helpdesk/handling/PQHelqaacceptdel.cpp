@@ -11,6 +11,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/flows/record_flow.h"
 #include "runtime/frame/boxes.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/record_attachments.h"
 
@@ -37,6 +38,9 @@ void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
                {own, Value(user), Value(point->key)})) {
         for (const auto& row : runtime::recordFiles(ctx.db(), runtime::kProcessingFiles, record["QAID"]))
           files.push_back(row["FileName"].toText());
+        for (std::string& name :
+             runtime::dropPictures(ctx.db(), record["QAID"], runtime::kRequestRecordPictures.sources))
+          files.push_back(std::move(name));
         ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE Module = 'QA' AND XingWenID = ? AND SendOrAccept = 'A'",
                          {record["QAID"]});
       }

@@ -52,9 +52,9 @@ void PQHelmulkbdel::I_init(runtime::PageContext& ctx) {
       for (const db::Row& f : db.query("SELECT FileName FROM QA_DocAttachments WHERE DOCID = ?", {key}))
         files.push_back(f["FileName"].toText());
       db.execute("DELETE FROM QA_DocAttachments WHERE DOCID = ?", {key});
-      // The pictures may stand in the request's records as well: only the
-      // entry's rows go, the files stay.
-      runtime::removePictures(db, Value(key), kEntryPictureSource);
+      // Its own pictures go, unless another record still shows them.
+      for (std::string& name : runtime::dropPictures(db, Value(key), runtime::kKnowledgePictures.sources))
+        files.push_back(std::move(name));
     }
     tx.commit();
   }

@@ -14,6 +14,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/rights.h"
 #include "runtime/files/attachment_store.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
@@ -107,7 +108,9 @@ Outcome save(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Post& p,
     entry = db.lastInsertId("QA_Knowledge").toInt64();
   }
   runtime::storePostedFiles(ctx, up, entryFiles(), entry, changes);
-  recordEntryPictures(ctx, entry, p.solution, requestMode ? Value(p.requestNumber) : Value());
+  // The knowledge base is public: what the solution shows opens to anyone.
+  runtime::listPictures(ctx, Value(entry), runtime::kKnowledgePictures.sources, {p.solution},
+                        up.Form("ContentPicture").toText());
   if (requestMode) db.execute("UPDATE QA_Manage SET IsDocument = '1' WHERE QANumber = ?", {p.requestNumber});
   return Outcome::Saved;
 }

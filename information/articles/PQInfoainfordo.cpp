@@ -94,27 +94,6 @@ std::vector<Value> tickedSerials(const runtime::UpLoadClass& up, long long artic
   return serials;
 }
 
-// The upload-folder pictures of the content: those it had and those the
-// editor put in for this account this time, as far as the content still
-// shows them. A recorded picture opens to every reader of the article, so
-// a posted name of someone else's file is not taken.
-void recordPictures(runtime::PageContext& ctx, long long article, const std::string& content,
-                    const std::string& contentPicture) {
-  std::set<std::string> names;
-  for (const auto& row : ctx.db().query("SELECT FileName FROM OA_Infor_Picture WHERE ArticleID = ?", {article}))
-    names.insert(row["FileName"].toText());
-  for (const std::string& name : vb::split(runtime::ownPictures(ctx, contentPicture), "*"))
-    if (!name.empty()) names.insert(name);
-  ctx.db().execute("DELETE FROM OA_Infor_Picture WHERE ArticleID = ?", {article});
-  for (const std::string& name : names) {
-    // A plain stored name, addressed by the content.
-    if (name.find_first_of("/\\\"'<>") != std::string::npos || name == "." || name == ".." || name.size() > 255)
-      continue;
-    if (content.find("file/" + name) == std::string::npos) continue;
-    ctx.db().execute("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (?, ?)", {article, name});
-  }
-}
-
 }  // namespace
 
 void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
@@ -170,7 +149,9 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
     }
     runtime::removeAttachments(ctx, files, article, "SerialNumber", tickedSerials(up, article), changes);
     runtime::storePostedFiles(ctx, up, files, article, changes, {"ImgFile"});
-    recordPictures(ctx, article, p.content.toText(), up.Form("ContentPicture").toText());
+    // Articles are public: what the content shows opens to every reader.
+    runtime::listPictures(ctx, Value(article), runtime::kArticlePictures.sources, {p.content.toText()},
+                          up.Form("ContentPicture").toText());
   });
   runtime::messageBoxURL(ctx, 1, existing ? "资讯修改成功！" : "资讯添加成功！", kList);
 }

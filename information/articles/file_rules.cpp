@@ -1,6 +1,8 @@
 // The file listings of the information articles.
 #include "information/articles/file_rules.h"
 
+#include "runtime/files/own_pictures.h"
+
 namespace lumora::information::articles {
 namespace {
 
@@ -19,8 +21,7 @@ void registerFileListings(runtime::PageRegistry& pages) {
                        {"OA_Infor_Attachments t LEFT JOIN OA_Infor_Article a ON a.ArticleID = t.InforID",
                         "t.FileName", {"a.ArticleID"}, "", ofExistingArticle});
   pages.addFileListing("information.pictures",
-                       {"OA_Infor_Picture p LEFT JOIN OA_Infor_Article a ON a.ArticleID = p.ArticleID",
-                        "p.FileName", {"a.ArticleID"}, "", ofExistingArticle});
+                       runtime::pictureListing(runtime::kArticlePictures, {"r.ArticleID"}, ofExistingArticle));
 }
 
 }  // namespace lumora::information::articles

@@ -7,7 +7,6 @@
 #include "meetings/meeting_library.h"
 #include "platform/value/vb.h"
 #include "runtime/files/attachment_store.h"
-#include "runtime/files/own_pictures.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
@@ -31,8 +30,7 @@ void PQMeemeetingheade2::I_init(runtime::PageContext& ctx) {
                          " WHERE OAID = ? AND RegMan = ?",
                          {title, up.Form("MeetingDis").toText(), scope, key, ctx.session["UserName"]}) == 0)
       runtime::msgSessionURL(ctx, 1, kGone);
-    runtime::appendPictures(ctx.db(), Value(key), kPictureSource,
-                            runtime::ownPictures(ctx, up.Form("ContentPicture").toText()));
+    listMeetingPictures(ctx, key, up.Form("ContentPicture").toText());
     runtime::removeAttachments(ctx, minutesFiles(), key, "SerialNumber", runtime::tickedValues(up, "SerialNumber"),
                                files);
     runtime::storePostedFiles(ctx, up, minutesFiles(), key, files);

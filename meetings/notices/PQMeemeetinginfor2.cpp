@@ -131,8 +131,7 @@ class NoticeSave {
                              times_.parts[5] * 10000 + times_.parts[6] * 100 + times_.parts[7],
                              runtime::minuteKey(Value(times_.parts[5]), Value(times_.parts[6]), Value(times_.parts[7]),
                                                 Value(times_.parts[8]), Value(times_.parts[9])));
-    runtime::appendPictures(ctx_.db(), Value(*key_), kPictureSource,
-                            runtime::ownPictures(ctx_, up_.Form("ContentPicture").toText()));
+    listMeetingPictures(ctx_, *key_, up_.Form("ContentPicture").toText());
     // A ticked stored file is named by its serial number alone, under this
     // notice; the posted file name and meeting key are never trusted.
     runtime::removeAttachments(ctx_, noticeFiles(), *key_, "SerialNumber", runtime::tickedValues(up_, "SerialNumber"),

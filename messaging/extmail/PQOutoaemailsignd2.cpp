@@ -4,6 +4,7 @@
 #include "messaging/extmail/pages.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 #include "platform/value/whole.h"
@@ -23,21 +24,27 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
   upload.UpLoadDo();
   const Value user = ctx.session.get("UserName");
   const Value title = upload.Form("QMTitle"), content = upload.Form("Content");
+  // The row and the pictures it shows change together.
+  auto tx = ctx.db().begin();
+  Value key;
   if (upload.Form("AddOrEdit").toText() == "edit") {
     // Text that is no number fails here with the standard error report; a
     // number that is no key names no row (keys start at 1).
-    const long long key = whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0);
-    if (!ctx.db().query("SELECT OAID FROM OA_EmailQianMing WHERE OAID = ? AND UserName = ?", {key, user}).eof()) {
-      ctx.db().execute("UPDATE OA_EmailQianMing SET QMTitle = ?, QMContent = ? WHERE OAID = ? AND UserName = ?",
-                       {title, content, key, user});
+    key = Value(whole::readKey(upload.Form("OAID"), whole::kFormKey).value_or(0));
+    if (ctx.db().execute("UPDATE OA_EmailQianMing SET QMTitle = ?, QMContent = ? WHERE OAID = ? AND UserName = ?",
+                         {title, content, key, user}) == 0) {
+      tx.rollback();
       ctx.conn.reset();
-      ctx.response.redirect("OA_EmailSignList.asp");
+      runtime::messageBoxURL(ctx, 0, kSignatureGone, "OA_EmailSignList.asp");
     }
-    ctx.conn.reset();
-    runtime::messageBoxURL(ctx, 0, kSignatureGone, "OA_EmailSignList.asp");
+  } else {
+    ctx.db().execute("INSERT INTO OA_EmailQianMing (UserName, QMTitle, QMContent) VALUES (?, ?, ?)",
+                     {user, title, content});
+    key = ctx.db().lastInsertId("OA_EmailQianMing");
   }
-  ctx.db().execute("INSERT INTO OA_EmailQianMing (UserName, QMTitle, QMContent) VALUES (?, ?, ?)",
-                   {user, title, content});
+  runtime::listPictures(ctx, key, runtime::kSignaturePictures.sources, {content.toText()},
+                        upload.Form("ContentPicture").toText());
+  tx.commit();
   ctx.conn.reset();
   ctx.response.redirect("OA_EmailSignList.asp");
 }

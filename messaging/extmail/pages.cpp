@@ -1,6 +1,9 @@
-// The page table of external mail accounts, receiving and mail signatures.
+// The page table of external mail accounts, receiving and mail signatures,
+// and the listing of the pictures signatures show, which open to their
+// owner (a mail that shows them lists them for its own readers).
 #include "messaging/extmail/pages.h"
 
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::messaging::extmail {
@@ -15,6 +18,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQOutoaemailsign>("QuellinSystemTwo.PQOutoaemailsign", "/OutEmail/OA_EmailSign.asp");
   pages.add<PQOutoaemailsignd2>("QuellinSystemTwo.PQOutoaemailsignd2", "/OutEmail/OA_EmailSignDo.asp");
   pages.add<PQOutoaemailsignd>("QuellinSystemTwo.PQOutoaemailsignd", "/OutEmail/OA_EmailSignDel.asp");
+  pages.addFileListing("mail.signaturePictures",
+                       runtime::pictureListing(runtime::kSignaturePictures, {"r.UserName"}, runtime::openToOwner));
 }
 
 }  // namespace lumora::messaging::extmail

@@ -45,34 +45,13 @@ std::string extensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-bool holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The pictures of the body. The account's new uploads join the mail's own
-// list, whose files go with the mail. The pictures the body still shows
-// of those the source mail lists (own or quoted), and of those this draft
-// quoted before, are listed apart: the guard opens them to this mail's
-// readers too, and deleting this mail leaves their files to their mail.
-void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey,
-                  const std::optional<Mail>& source) {
-  auto& db = ctx.db();
-  const Value key(mailKey);
-  std::vector<std::string> quotable = runtime::listedPictures(db, key, runtime::kQuotedPictureSource);
-  if (source && source->id != mailKey)
-    for (const std::string_view kind : {runtime::kMailPictureSource, runtime::kQuotedPictureSource})
-      for (std::string& name : runtime::listedPictures(db, Value(source->id), kind))
-        if (!holds(quotable, name)) quotable.push_back(std::move(name));
-  std::string own;
-  for (const std::string& name : vb::split(runtime::ownPictures(ctx, up.Form("ContentPicture").toText()), "*"))
-    if (!name.empty() && !holds(quotable, name)) own += "*" + name;
-  runtime::appendPictures(db, key, runtime::kMailPictureSource, own);
-  const std::vector<std::string> shown = runtime::uploadNamesIn(up.Form("EmailContent").toText());
-  std::string quoted;
-  for (const std::string& name : quotable)
-    if (holds(shown, name)) quoted += "*" + name;
-  runtime::removePictures(db, key, runtime::kQuotedPictureSource);
-  runtime::appendPictures(db, key, runtime::kQuotedPictureSource, quoted);
+// The pictures of the body: the sender's own uploads are the mail's, and go
+// with it; what it shows of other mails and records (the pictures of the
+// mail it answers or forwards, a template's or a signature's) is listed
+// apart, for its readers too, while the sender may open it.
+void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey) {
+  runtime::listPictures(ctx, Value(mailKey), runtime::kMailPictures.sources, {up.Form("EmailContent").toText()},
+                        up.Form("ContentPicture").toText());
 }
 
 // Removes attachment n of the draft being saved; the file goes after the commit.
@@ -137,7 +116,7 @@ void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
                 bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files) {
-  savePictures(ctx, up, key, source);
+  savePictures(ctx, up, key);
   if (up.FormItem) {
     // The hidden fields of a ticked box follow it: they are found by place.
     const std::vector<std::string>& names = *up.FormItem;

@@ -9,6 +9,7 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/access/accounts.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/messages/mail_store.h"
 
 namespace lumora::messaging::mail {
@@ -53,12 +54,9 @@ void registerFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
                                             "a.FileName", {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"}, "",
                                             readableMail});
-  pages.addFileListing("mail.pictures", {"OA_PictureFile p JOIN ZQ_Email m ON m.ZQID = p.SourceID",
-                                         "p.PictureName",
-                                         {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"},
-                                         "p.Source IN ('" + std::string(runtime::kMailPictureSource) + "', '" +
-                                             std::string(runtime::kQuotedPictureSource) + "')",
-                                         readableMail});
+  pages.addFileListing("mail.pictures", runtime::pictureListing(runtime::kMailPictures,
+                                                                {"r.EmailFrom", "r.EmailTo", "r.EmailStatus"},
+                                                                readableMail));
   pages.addFileRule("mail.userFolders", userFolderAnswer);
 }
 

@@ -355,6 +355,9 @@ SchemaDef loadSchema(const std::filesystem::path& folder) {
 
 void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Migration>& migrations) {
   auto tx = conn.begin();
+  // Hosts that start at once bring the database forward one after the
+  // other: the next finds the version the first recorded and runs nothing.
+  conn.holdUntilCommit("schema", "apply");
   if (!conn.tableExists("OA_SchemaVersion")) {
     ColumnDef version;
     version.name = "Version";

@@ -51,6 +51,7 @@ struct Migration {
 };
 
 // Creates and migrates; records the version in the table OA_SchemaVersion.
+// One transaction, which hosts starting together take in turn.
 void applySchema(Connection& conn, const SchemaDef& schema,
                  const std::vector<Migration>& migrations = {});
 

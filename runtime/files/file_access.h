@@ -3,10 +3,10 @@
 // file decide, by the listings and rules the modules register with their
 // pages (PageRegistry::addFileListing, addFileRule): the file opens when one
 // of them opens it; the rows of all listings are found in one statement. A
-// file no record lists opens to signed-in staff only when it is a picture
-// the editor stored for rich text (isEditorPictureName); any other answers
-// as missing, so a file a cut-short save or an older version left under a
-// stored name opens to nobody. A change of a record's readers takes
+// file no record lists opens only to the account recorded to have stored
+// it (an editor's picture before a save lists it, own_pictures.h); any
+// other answers as missing, so a file a cut-short save or an older version
+// left under a stored name opens to nobody. A change of a record's readers takes
 // effect at once: on a server engine every request is decided afresh; on
 // the embedded one an answer is kept only while this process has written
 // nothing since (and two seconds at most, for writers outside it).
@@ -27,9 +27,15 @@ namespace lumora::runtime::files {
 // session counts only while its account is staff (states "1" and "2").
 bool mayFetchUpload(Environment& env, const Session* session, std::string_view storedName);
 
+// The same decision for the signed-in session of a page, on its own
+// connection (inside its transaction) and afresh: whether a save's author
+// may open a picture his text shows.
+bool mayOpenUpload(PageContext& ctx, std::string_view storedName);
+
 // Whether the stored name has the form the editor's picture dialog gives:
-// fourteen digits of the time, the account (letters, digits, "_" and "-"),
-// and a picture extension, directly in the upload folder.
+// fourteen digits of the time, the account (letters, digits, "_" and "-";
+// none for a customer of the portal), and a picture extension, directly in
+// the upload folder.
 bool isEditorPictureName(std::string_view storedName);
 
 // Whether the guard reads the embedded database (the connection text the

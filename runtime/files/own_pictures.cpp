@@ -1,4 +1,4 @@
-// The own-picture rule and the picture rows of records.
+// The uploaders of the editor's pictures and the picture rows of records.
 #include "runtime/files/own_pictures.h"
 
 #include <algorithm>
@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "runtime/access/accounts.h"
+#include "runtime/access/customer_session.h"
+#include "runtime/files/file_access.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/frame/startup.h"
 
 namespace lumora::runtime::files {
 namespace {
@@ -14,6 +17,10 @@ namespace {
 bool isPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
+}
+
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // The names of a stored list, each once; what stands before the first "*"
@@ -36,28 +43,81 @@ void insertNames(db::Connection& conn, const Value& sourceId, std::string_view s
                  {sourceId, std::string(source), name});
 }
 
-}  // namespace
-
-bool isOwnPicture(std::string_view name, std::string_view account) {
-  if (account.empty() || name.size() < 15 + account.size() || !isPlainName(name)) return false;
-  for (std::size_t i = 0; i < 14; ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  const char after = name[14 + account.size()];
-  return sameAccount(name.substr(14, account.size()), account) && (after == '.' || after == '_');
+std::string starList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += "*" + name;
+  return list;
 }
 
-std::string ownPictures(PageContext& ctx, std::string_view posted) {
-  const std::string account = ctx.session["UserName"].toText();
-  std::string list;
-  std::string_view rest = posted;
-  while (!rest.empty()) {
-    const std::size_t star = rest.find('*');
-    const std::string_view name = rest.substr(0, star);
-    rest = star == std::string_view::npos ? std::string_view() : rest.substr(star + 1);
-    if (isOwnPicture(name, account) && std::filesystem::is_regular_file(uploadPath(ctx, {name})))
-      list += "*" + std::string(name);
+// Whether a record other than (id, own) lists the picture as its own. The
+// database compares names without regard to letter case; stored names do
+// not, so the rows are matched here.
+bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id, std::string_view own) {
+  for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName = ?",
+                                    {std::string(name)})) {
+    if (row["PictureName"].toText() != name || !isOwnSource(row["Source"].toText())) continue;
+    if (row["Source"].toText() == own && row["SourceID"].toText() == id.toText()) continue;
+    return true;
   }
-  return list;
+  return false;
+}
+
+char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
+
+}  // namespace
+
+std::optional<Uploader> sessionUploader(PageContext& ctx) {
+  if (isStaffSignedIn(ctx) && !ctx.session.get("UserName").isBlank())
+    return Uploader{UploaderKind::Staff, ctx.session.get("UserName").toText()};
+  const std::string customer = currentCustomer(ctx);
+  if (!customer.empty()) return Uploader{UploaderKind::Customer, customer};
+  return std::nullopt;
+}
+
+void recordUploader(db::Connection& conn, std::string_view storedName, const Uploader& who) {
+  conn.execute("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES (?, ?, ?)",
+               {std::string(storedName), std::string(1, kindLetter(who.kind)), who.account});
+}
+
+std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view storedName) {
+  std::optional<Uploader> found;
+  for (const auto& row : conn.query(
+           "SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload WHERE PictureName = ? ORDER BY UploadID",
+           {std::string(storedName)})) {
+    if (row["PictureName"].toText() != storedName) continue;
+    // The newest record of the name: a name is stored again only once its
+    // file has gone.
+    found = Uploader{row["UploaderKind"].toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff,
+                     row["Uploader"].toText()};
+  }
+  return found;
+}
+
+bool sameUploader(const Uploader& a, const Uploader& b) {
+  return a.kind == b.kind && !a.account.empty() && sameAccount(a.account, b.account);
+}
+
+std::optional<std::string> accountByName(db::Connection& conn, std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (!isEditorPictureName(name) || dot <= 14) return std::nullopt;
+  const std::string stem(name.substr(14, dot - 14));
+  std::vector<std::string> readings = {stem};
+  // "_N" after the account: the dialog's further picture of one second.
+  const std::size_t bar = stem.rfind('_');
+  if (bar != std::string::npos && bar > 0 && bar + 1 < stem.size() &&
+      stem.find_first_not_of("0123456789", bar + 1) == std::string::npos)
+    readings.push_back(stem.substr(0, bar));
+  std::optional<std::string> staff;
+  int fits = 0;
+  for (const std::string& account : readings) {
+    if (const auto stored = storedAccount(conn, account)) {
+      staff = *stored;
+      ++fits;
+    }
+    if (!conn.query("SELECT UserName FROM ZQ_Customer WHERE " + accountIsSql("UserName"), {account}).eof()) ++fits;
+  }
+  if (fits != 1) return std::nullopt;
+  return staff;
 }
 
 std::vector<std::string> uploadNamesIn(std::string_view html) {
@@ -71,6 +131,75 @@ std::vector<std::string> uploadNamesIn(std::string_view html) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;
+}
+
+void listPictures(PageContext& ctx, const Value& id, const PictureSources& sources,
+                  const std::vector<std::string_view>& bodies, std::string_view posted) {
+  auto& db = ctx.db();
+  const std::optional<Uploader> author = sessionUploader(ctx);
+  const std::vector<std::string> ownBefore = listedPictures(db, id, sources.own);
+  const std::vector<std::string> shownBefore = listedPictures(db, id, sources.shown);
+  std::vector<std::string> shown;
+  for (const std::string_view body : bodies)
+    for (std::string& name : uploadNamesIn(body))
+      if (isEditorPictureName(name) && !holds(shown, name)) shown.push_back(std::move(name));
+  // The editor's list names the uploads of this editing, shown or not, so
+  // that a picture taken out again still goes with the record.
+  std::vector<std::string> candidates = shown;
+  for (std::string& name : listedNames("*" + std::string(posted)))
+    if (isEditorPictureName(name) && !holds(candidates, name)) candidates.push_back(std::move(name));
+
+  std::vector<std::string> own;
+  if (author)
+    for (const std::string& name : candidates) {
+      if (holds(ownBefore, name) || !isPlainName(name)) continue;
+      const std::optional<Uploader> uploader = uploaderOf(db, name);
+      if (!uploader || !sameUploader(*uploader, *author)) continue;
+      if (!std::filesystem::is_regular_file(uploadPath(ctx, {name})) || ownedElsewhere(db, name, id, sources.own))
+        continue;
+      own.push_back(name);
+    }
+  std::vector<std::string> others;
+  for (const std::string& name : shown) {
+    if (holds(ownBefore, name) || holds(own, name)) continue;
+    // A picture the author cannot open himself is no picture of his to
+    // show: naming a guessed name lists nothing.
+    if (holds(shownBefore, name) || (author && mayOpenUpload(ctx, name))) others.push_back(name);
+  }
+  appendPictures(db, id, sources.own, starList(own));
+  if (others != shownBefore) {
+    removePictures(db, id, sources.shown);
+    appendPictures(db, id, sources.shown, starList(others));
+  }
+}
+
+std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, const PictureSources& sources) {
+  const std::vector<std::string> own = listedPictures(conn, id, sources.own);
+  removePictures(conn, id, sources.own);
+  removePictures(conn, id, sources.shown);
+  std::vector<std::string> freed;
+  for (const std::string& name : own) {
+    if (!isPlainName(name)) continue;
+    // A picture that other records still show stays for their readers.
+    bool shownElsewhere = false;
+    for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", {name}))
+      shownElsewhere = shownElsewhere || row["PictureName"].toText() == name;
+    if (!shownElsewhere) freed.push_back(name);
+  }
+  return freed;
+}
+
+FileListing pictureListing(const PictureKind& kind, std::vector<std::string> columns,
+                           std::function<FileAnswer(PageContext&, const std::vector<FileRow>&)> decide) {
+  return {std::string(kind.table) + " r", "r." + std::string(kind.key), std::move(columns), "", std::move(decide),
+          {std::string(kind.sources.own), std::string(kind.sources.shown)}};
+}
+
+FileAnswer openToOwner(PageContext& ctx, const std::vector<FileRow>& rows) {
+  if (ctx.session.get("islongin").toText() != "true") return FileAnswer::Closed;
+  for (const FileRow& row : rows)
+    if (!row[0].isBlank() && isSessionAccount(ctx, row[0].toText())) return FileAnswer::Open;
+  return FileAnswer::Closed;
 }
 
 std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source) {

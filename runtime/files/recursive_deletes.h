@@ -16,8 +16,9 @@ namespace lumora::runtime::files {
 bool deletedocumentfolder(PageContext& ctx, const Value& folder);
 
 // Deletes the plan and every plan below it, their reports, the attachment
-// rows of plans and reports, and the codes CHKPMC and CHKPMS + key; the
-// attachment files are removed from the upload folder after the commit.
+// rows and picture rows of plans and reports, and the codes CHKPMC and
+// CHKPMS + key; the attachment files and the plans' and reports' own
+// pictures are removed from the upload folder after the commit.
 // False after a reported failure, when nothing was deleted, and, without a
 // report, when no plan has the key (0 included): then nothing is deleted.
 bool deleteworkplan(PageContext& ctx, const Value& plan);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/value/vb.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/editor/editor.h"
@@ -253,6 +254,7 @@ SaveOutcome saveHandling(PageContext& ctx, UpLoadClass& up, const HandlingRecord
     const Value key = saveRecord(ctx, up, records, number, user, point->key, passOn);
     removeTickedAttachments(ctx, up, records.files, key, files);
     storePostedAttachments(ctx, up, records.files, key, files);
+    listPictures(ctx, key, records.pictures, {up.Form("ODContent").toText()}, up.Form("ContentPicture").toText());
     if (passOn) record_flow::advanceWhenPassed(ctx.db(), t, step, number, *point, records.idle);
     step.commit();
   } catch (...) {

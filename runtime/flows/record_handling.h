@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/value/value.h"
+#include "runtime/files/picture_kinds.h"
 #include "runtime/files/upload.h"
 #include "runtime/flows/namespace.h"
 #include "runtime/flows/record_flow.h"
@@ -27,13 +28,16 @@ struct HandlingRecords {
   std::string_view idea;  // "ODIdea", "QAIDea"
   work_point::StageTable stages;
   record_flow::IdlePoints idle = record_flow::IdlePoints::Wait;
+  files::PictureSources pictures = {};  // the Sources of the pictures the records show
 };
 
 inline constexpr HandlingRecords kDocumentRecords{record_flow::kDocumentFlow, kRevisionFiles, "ODIdea",
-                                                  work_point::kDocumentStages};
+                                                  work_point::kDocumentStages, record_flow::IdlePoints::Wait,
+                                                  files::kRevisionPictures.sources};
 // A request's flow passes by the points no active handler can take.
 inline constexpr HandlingRecords kRequestRecords{record_flow::kRequestFlow, kProcessingFiles, "QAIDea",
-                                                 work_point::kHelpDeskStages, record_flow::IdlePoints::PassBy};
+                                                 work_point::kHelpDeskStages, record_flow::IdlePoints::PassBy,
+                                                 files::kRequestRecordPictures.sources};
 
 // ---- The form --------------------------------------------------------------
 
@@ -70,7 +74,8 @@ enum class SaveOutcome {
 // Reads the post of the form (through `up`) and, in one transaction that
 // holds the record at its current point: the user's record there (one per
 // record, handler and point, rewritten on a later save), the ticked files
-// removed, the posted ones stored, and with `operate` "1" the flow moved
+// removed, the posted ones stored, the pictures its text shows listed, and
+// with `operate` "1" the flow moved
 // by the advance rule. Files are renamed into place or removed only after
 // the commit; a failure leaves none of them behind.
 SaveOutcome saveHandling(PageContext& ctx, UpLoadClass& up, const HandlingRecords& records);

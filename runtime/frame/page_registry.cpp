@@ -36,6 +36,10 @@ void PageRegistry::checkFileRuleName(const std::string& name) const {
 void PageRegistry::addFileListing(std::string name, FileListing listing) {
   checkFileRuleName(name);
   if (listing.columns.size() > 3) throw std::logic_error("a file listing hands on three columns at most: " + name);
+  if (!listing.pictureSources.empty()) {
+    fileListings_.push_back({std::move(name), std::move(listing)});
+    return;
+  }
   // Every branch gives the same columns as text, so that both engines
   // accept the union whatever the listed columns' types.
   std::string branch = "SELECT " + std::to_string(fileListings_.size()) + " AS Listing";
@@ -45,6 +49,7 @@ void PageRegistry::addFileListing(std::string name, FileListing listing) {
   branch += " FROM " + listing.from + " WHERE " + listing.nameColumn + " = ?";
   if (!listing.condition.empty()) branch += " AND (" + listing.condition + ")";
   fileListingSql_ += (fileListingSql_.empty() ? "" : " UNION ALL ") + branch;
+  ++fileListingParameters_;
   fileListings_.push_back({std::move(name), std::move(listing)});
 }
 

@@ -53,6 +53,12 @@ struct FileListing {
   std::vector<std::string> columns;  // at most three expressions handed to decide
   std::string condition;             // a further condition of literals only, or empty
   std::function<FileAnswer(PageContext& ctx, const std::vector<FileRow>& rows)> decide;
+  // A kind whose pictures OA_PictureFile lists under these Sources, in
+  // place of a table of its own: `from` is then the record's table with
+  // the alias r ("OA_Work_Plan r") and `nameColumn` its key ("r.ZQID").
+  // The guard finds the picture rows of every such kind in one look-up and
+  // reads the columns of the records that list the file by their keys.
+  std::vector<std::string> pictureSources = {};
 };
 
 // A kind of record that a listing cannot find by one column (a path made of
@@ -96,9 +102,11 @@ class PageRegistry {
   };
   const std::vector<NamedFileListing>& fileListings() const { return fileListings_; }
   const std::vector<NamedFileRule>& fileRules() const { return fileRules_; }
-  // The one statement over every listing: rows of (Listing, V1, V2, V3),
-  // Listing the listing's place; one "?" per listing, each the stored name.
+  // The one statement over every listing but the pictures': rows of
+  // (Listing, V1, V2, V3), Listing the listing's place; one "?" per branch,
+  // each the stored name, and fileListingParameters of them.
   const std::string& fileListingSql() const { return fileListingSql_; }
+  std::size_t fileListingParameters() const { return fileListingParameters_; }
 
   const Entry* byAddress(std::string_view path) const;
   const Entry* byProgId(std::string_view progId) const;
@@ -111,6 +119,7 @@ class PageRegistry {
   std::vector<NamedFileListing> fileListings_;
   std::vector<NamedFileRule> fileRules_;
   std::string fileListingSql_;
+  std::size_t fileListingParameters_ = 0;
   void checkFileRuleName(const std::string& name) const;
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/db/db.h"
 #include "platform/value/value.h"
+#include "runtime/files/picture_kinds.h"
 #include "runtime/messages/namespace.h"
 #include "runtime/text/status_list.h"
 
@@ -22,8 +23,8 @@ namespace lumora::runtime::messages {
 // sender put into the body, whose files go with the mail, and those it
 // quotes from the mail it answers or forwards, whose files stay with that
 // mail.
-inline constexpr std::string_view kMailPictureSource = "1";
-inline constexpr std::string_view kQuotedPictureSource = "1Q";
+inline constexpr std::string_view kMailPictureSource = files::kMailPictures.sources.own;
+inline constexpr std::string_view kQuotedPictureSource = files::kMailPictures.sources.shown;
 
 // One ZQ_Email row; the columns left empty stay NULL.
 struct MailRow {

@@ -19,10 +19,8 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
   for (const auto& row : ctx.db().query(
            "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail}))
     freed.files.push_back(row["FileName"].toText());
-  for (std::string& name : listedPictures(ctx.db(), mail, kMailPictureSource)) freed.files.push_back(std::move(name));
-  removePictures(ctx.db(), mail, kMailPictureSource);
   // What it quoted belongs to the quoted mails: only the list goes.
-  removePictures(ctx.db(), mail, kQuotedPictureSource);
+  for (std::string& name : dropPictures(ctx.db(), mail, kMailPictures.sources)) freed.files.push_back(std::move(name));
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
   deleteMailRow(ctx.db(), mail.toInt64());
 }
@@ -46,6 +44,10 @@ void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploa
   }
 }
 
+void dropListed(PageContext& ctx, const Value& key, const PictureKind& kind, FreedUploads& freed) {
+  for (std::string& name : dropPictures(ctx.db(), key, kind.sources)) freed.files.push_back(std::move(name));
+}
+
 // Whether a help-desk processing record has this key: its "A" files share
 // owner numbers with official-document receiving rows, and are never ours
 // to delete.
@@ -58,12 +60,14 @@ bool isHelpDeskOwner(PageContext& ctx, const Value& key) {
 // ("S") stay, as their rows do.
 void deleteDraftedDocuments(PageContext& ctx, const std::string& account, FreedUploads& freed) {
   const db::Recordset documents =
-      ctx.db().query("SELECT ODNumber FROM OD_Manage WHERE Author = ?", {account});
+      ctx.db().query("SELECT ODID, ODNumber FROM OD_Manage WHERE Author = ?", {account});
   for (const auto& document : documents) {
     const Value number = document["ODNumber"];
+    dropListed(ctx, document["ODID"], kDocumentPictures, freed);
     for (const auto& accept :
          ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number})) {
       const Value owner = accept["ODID"];
+      dropListed(ctx, owner, kRevisionPictures, freed);
       if (isHelpDeskOwner(ctx, owner)) continue;
       for (const auto& file : ctx.db().query(
                "SELECT FileName FROM OA_XingWenAttach WHERE XingWenID = ? AND SendOrAccept = 'A' AND Module = 'OD'",
@@ -101,6 +105,8 @@ bool removeAccount(PageContext& ctx, std::string_view accountName, FreedUploads&
   const std::string account(accountName);
   ctx.db().execute("DELETE FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = '1'", {account});
   leaveReceivedMails(ctx, account, freed);
+  for (const auto& model : ctx.db().query("SELECT ZQID FROM ZQ_EmailModel WHERE UserName = ?", {account}))
+    dropListed(ctx, model["ZQID"], kMailTemplatePictures, freed);
   ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE UserName = ?", {account});
   events::deleteEventsOf(ctx.db(), account);
   events::leaveAllEvents(ctx.db(), account);

@@ -13,6 +13,7 @@
 #include "runtime/calendar/event_dates.h"
 #include "runtime/calendar/participants.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/setup/picture_upgrade.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/messages/mail_store.h"
 #include "runtime/messages/short_message.h"
@@ -189,13 +190,15 @@ void prepareDatabase(db::Connection& conn) {
   // version 15 the responsible rows of the work plans, from UserList;
   // version 16 the check order of the material bill lines;
   // version 18 the lists of the pictures that mails quote;
-  // version 19 the fade times of the login counts.
+  // version 19 the fade times of the login counts;
+  // version 20 the uploaders of the editor's pictures and the lists of the
+  // pictures that stored bodies of every kind show.
   static const std::vector<db::Migration> migrations = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
-      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}};
+      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures}};
   db::applySchema(conn, schema, migrations);
 }
 
@@ -353,6 +356,7 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   rebuildParticipants(conn);
   rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
+  listStoredPictures(conn);
   rebuildBillDateKeys(conn);
   numberStoredChecks(conn);
   tx.commit();

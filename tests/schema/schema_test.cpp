@@ -113,8 +113,6 @@ const std::vector<TableColumns> kExpected = {
      {"InforID", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_Infor_Class",
      {"ClassID", "Class", "OrderNumber"}},
-    {"OA_Infor_Picture",
-     {"ArticleID", "FileName"}},
     {"OA_Infor_SubClass",
      {"SubClassID", "ClassID", "SubClass", "OrderNumber"}},
     {"OA_MeetingFeedback",
@@ -139,6 +137,8 @@ const std::vector<TableColumns> kExpected = {
      {"SourceID", "Source", "PictureName"}},
     {"OA_PictureFile",
      {"SourceID", "Source", "PictureName"}},
+    {"OA_PictureUpload",
+     {"UploadID", "PictureName", "UploaderKind", "Uploader"}},
     {"OA_ProAttachments",
      {"ProID", "type", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_ProcessNode",
@@ -195,8 +195,6 @@ const std::vector<TableColumns> kExpected = {
     {"QA_Accept",
      {"QAID", "QANumber", "Acceptor", "CurrentStag", "ContinueNext", "ODSubject", "ODContent",
       "QAIDea", "ImpDegree", "ODDate"}},
-    {"QA_ContentPicture",
-     {"PictureName", "Uploader", "QAID"}},
     {"QA_DocAttachments",
      {"DOCID", "SerialNumber", "FileName", "FileTitle"}},
     {"QA_FileModel",
@@ -327,7 +325,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 19);
+  EXPECT_EQ(schema_.version, 20);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

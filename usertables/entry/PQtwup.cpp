@@ -1,5 +1,6 @@
-// The panorama field's picture dialog. A customer's picture is recorded
-// with him, so that it opens to him in his profile as it opens to staff.
+// The panorama field's picture dialog. Every picture it stores is listed as
+// a panorama, which opens to staff; a customer's is listed with him, so
+// that it opens to him in his profile as well.
 #include "usertables/entry/pages.h"
 
 #include "runtime/access/accounts.h"
@@ -9,7 +10,8 @@
 namespace lumora::usertables::entry {
 namespace {
 
-// Rows of (uploader): staff open every panorama, a customer his own.
+// Rows of (the customer who stored it; NULL for staff): staff open every
+// panorama, a customer his own.
 runtime::FileAnswer openPanorama(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
   if (ctx.session.get("islongin").toText() == "true" && !ctx.session.get("UserName").isBlank())
     return runtime::FileAnswer::Open;
@@ -22,12 +24,10 @@ runtime::FileAnswer openPanorama(runtime::PageContext& ctx, const std::vector<ru
 }  // namespace
 
 void PQtwup::pictureStored(runtime::PageContext& ctx, const std::string& storedName) {
-  const std::string customer = runtime::currentCustomer(ctx);
-  // Staff pictures open to staff as every editor picture does.
-  if (customer.empty()) return;
-  // The dialog carries no start-up; this record needs the database.
-  runtime::PQSysdbconn2I_init(ctx);
-  ctx.db().execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)", {storedName, customer});
+  // The receiver has opened the connection and recorded the uploader.
+  const bool staff = runtime::isStaffSignedIn(ctx) && !ctx.session["UserName"].isBlank();
+  ctx.db().execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
+                   {storedName, staff ? Value::null() : Value(runtime::currentCustomer(ctx))});
 }
 
 void registerPanoramaPictures(runtime::PageRegistry& pages) {

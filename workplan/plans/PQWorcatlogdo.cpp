@@ -12,6 +12,7 @@
 #include "runtime/access/plan_users.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -111,6 +112,8 @@ void PQWorcatlogdo::I_init(runtime::PageContext& ctx) {
     runtime::setPlanUsers(ctx.db(), plan, up.Form("UserList").toText());
     removeTicked(ctx, up, plan, files);
     runtime::storePostedFiles(ctx, up, planAttachments(), plan, files);
+    runtime::listPictures(ctx, Value(plan), runtime::kPlanPictures.sources, {up.Form("Content").toText()},
+                          up.Form("ContentPicture").toText());
   });
   answer(ctx, update ? "更新计划成功" : "新建计划成功");
 }

@@ -8,6 +8,7 @@
 #include "runtime/files/fs_helpers.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "workplan/plan_records.h"
 #include "workplan/reports/report_records.h"
@@ -40,6 +41,8 @@ void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
              "SELECT FileName FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {*key}))
       files.push_back(row["FileName"].toText());
     ctx.db().execute("DELETE FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {*key});
+    for (std::string& name : runtime::dropPictures(ctx.db(), Value(*key), runtime::kReportPictures.sources))
+      files.push_back(std::move(name));
     ctx.db().execute("DELETE FROM OA_WorkPlan_Report WHERE ZQID = ?", {*key});
     tx.commit();
   }

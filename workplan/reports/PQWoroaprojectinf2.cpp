@@ -13,6 +13,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/files/upload.h"
@@ -95,6 +96,8 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
     runtime::removeAttachments(ctx, reportAttachments(), key, "SerialNumber", runtime::tickedValuesAfter(up, 3),
                                files);
     runtime::storePostedFiles(ctx, up, reportAttachments(), key, files);
+    runtime::listPictures(ctx, Value(key), runtime::kReportPictures.sources, {up.Form("ProContent").toText()},
+                          up.Form("ContentPicture").toText());
   });
   runtime::messageBoxURL(ctx, 1, "工作报告保存成功！", "Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
 }

@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/editor/pages.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
@@ -111,11 +113,13 @@ std::string storeNew(PageContext& ctx, const std::string& stem, const std::strin
   return {};
 }
 
-// The posted picture stored under a new name of the time and the account;
-// a file of another kind, or one the reader refused (too large, empty), is
-// answered with the format error, so the opener never gets a picture that
-// was not stored.
-std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account) {
+// The posted picture stored under a new name of the time and `account`,
+// and recorded as `who`'s before the page answers: the /file/ guard opens a
+// picture no record lists only to its recorded uploader. A file of another
+// kind, or one the reader refused (too large, empty), is answered with the
+// format error, so the opener never gets a picture that was not stored.
+std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account,
+                          const Uploader& who) {
   const Value data = up.GetData("file1");
   const std::string name = !isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
                                ? std::string()
@@ -123,6 +127,16 @@ std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& 
   if (name.empty()) {
     ctx.response.write(kFormatError);
     endPage();
+  }
+  // The editor's pages carry no start-up; the record needs the database.
+  try {
+    openPageConnection(ctx);
+    recordUploader(ctx.db(), name, who);
+  } catch (...) {
+    // A picture nobody is recorded to have stored serves no one.
+    std::error_code ec;
+    std::filesystem::remove(uploadPath(ctx, {name}), ec);
+    throw;
   }
   return name;
 }
@@ -235,7 +249,9 @@ void UpfilePage::I_init(PageContext& ctx) {
   std::string ext = up.Form("file1_Ext").toText();
   if (folder_ == Folder::Module)
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string name = storedPicture(ctx, up, ext, ctx.session["UserName"].toText());
+  const std::string name = storedPicture(ctx, up, ext, ctx.session["UserName"].toText(),
+                                         staff ? Uploader{UploaderKind::Staff, ctx.session["UserName"].toText()}
+                                               : Uploader{UploaderKind::Customer, currentCustomer(ctx)});
   pictureStored(ctx, name);
   out.write(kOpenerScript);
   out.write("\tw.frames.message.focus();\r\n");
@@ -278,7 +294,10 @@ void PanoramaUploadPage::I_init(PageContext& ctx) {
   // field's column; a customer's names carry "c-", which no staff account
   // holds, so that none reads as a staff member's own picture.
   const std::string account = staff ? ctx.session["UserName"].toText() : "c-" + customer;
-  const std::string name = storedPicture(ctx, up, ext, account.substr(0, 20));
+  const std::string name =
+      storedPicture(ctx, up, ext, account.substr(0, 20),
+                    staff ? Uploader{UploaderKind::Staff, ctx.session["UserName"].toText()}
+                          : Uploader{UploaderKind::Customer, customer});
   pictureStored(ctx, name);
   out.write(kOpenerScript);
   out.write("\tvar e = w.document.getElementById(\"" + js::str(input) + "\");\r\n");

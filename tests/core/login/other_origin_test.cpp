@@ -297,6 +297,7 @@ TEST_F(OtherOrigins, AGetFromElsewhereRunsSignedOutAndSetsNoCookie) {
 TEST_F(OtherOrigins, AFileFromElsewhereIsFetchedAsNoOnes) {
   fs::create_directories(uploadDir_);
   std::ofstream(uploadDir_ / "20260105080309zhang.gif", std::ios::binary) << kGif;
+  recordUpload("20260105080309zhang.gif", "zhang");
   const std::string sid = browser();
   Request::Init init;
   init.path = "/file/20260105080309zhang.gif";

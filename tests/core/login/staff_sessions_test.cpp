@@ -108,6 +108,7 @@ TEST_F(StaffSessions, AnEditWithoutANewPasswordEndsNothing) {
 // none either, not even an editor's picture, which any staff session may.
 TEST_F(StaffSessions, AnEndedSessionFetchesNoUpload) {
   const std::string picture = "20260105080309clerk.png";
+  recordUpload(picture, "clerk");
   auto desk = signedIn("clerk", "Old_pw1");
   auto phone = signedIn("clerk", "Old_pw1");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &desk->session, picture));

@@ -1,11 +1,14 @@
 // The pictures customers put into their requests: the help desk's picture
-// receiver records a customer's picture with him (a staff member's stays
-// an ordinary editor picture), and the /file/ guard opens it to him before
-// the request is saved and, once the save tied it, to whoever may open the
-// request.
+// receiver records the customer who stored one (a staff member's with
+// him, told apart from a customer of his name), and the /file/ guard opens
+// it to him before the request is saved and, once the request lists it,
+// to whoever may open the request.
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "tests/helpdesk/helpdesk_fixture.h"
 
 namespace lumora {
@@ -26,10 +29,11 @@ class ContentPictures : public testkit::HelpDeskTest {
     addUser("other", "pw", "1", "", 1, "李四");
     const long long key = request("kehu01-1", 0, "kehu01", "kehu01", 0);
     point("kehu01-1", 1, "a");
-    exec("INSERT INTO QA_ContentPicture (PictureName, Uploader, QAID) VALUES ('tied.gif', 'kehu01', ?),"
-         " ('untied.gif', 'kehu01', NULL)",
-         {key});
-    for (const char* name : {"tied.gif", "untied.gif", "20260105080309other.gif"}) std::ofstream(uploadDir_ / name) << "x";
+    for (const char* name : {"tied.gif", "untied.gif", "20260105080309other.gif"}) {
+      std::ofstream(uploadDir_ / name) << "x";
+      recordUpload(name, name[0] == '2' ? "other" : "kehu01", name[0] == '2' ? Uploader::Staff : Uploader::Customer);
+    }
+    runtime::appendPictures(db(), Value(key), runtime::kRequestPictures.sources.own, "*tied.gif");
   }
 };
 
@@ -37,11 +41,13 @@ TEST_F(ContentPictures, ACustomersPictureIsRecordedWithHim) {
   session().set("CurrentCustomer", "kehu02");
   const testkit::Reply r = postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "a.gif", "image/gif", kGif}});
   EXPECT_THAT(r.body, HasSubstr("ContentPicture.value += \"*20260105080309.gif\""));
-  EXPECT_EQ(count("QA_ContentPicture", "PictureName = '20260105080309.gif' AND Uploader = 'kehu02' AND QAID IS NULL"), 1);
+  EXPECT_EQ(count("OA_PictureUpload", "PictureName = '20260105080309.gif' AND Uploader = 'kehu02' AND UploaderKind = 'C'"),
+            1);
   newSession();
   signIn("clerk");
   postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "b.gif", "image/gif", kGif}});
-  EXPECT_EQ(count("QA_ContentPicture", "PictureName LIKE '%clerk%'"), 0);
+  EXPECT_EQ(count("OA_PictureUpload", "PictureName = '20260105080309clerk.gif' AND Uploader = 'clerk' AND UploaderKind = 'S'"),
+            1);
 }
 
 enum class Who { Nobody, Owner, AnotherCustomer, Handler, AllRequests, Colleague };
@@ -77,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Customer, PictureReaders, ::testing::Values(
     PictureCase{"TiedHandler", "tied.gif", Who::Handler, true},
     PictureCase{"TiedAllRequests", "tied.gif", Who::AllRequests, true},
     PictureCase{"TiedColleague", "tied.gif", Who::Colleague, false},
-    // A picture no customer recorded stays an editor picture: staff only.
-    PictureCase{"StaffPictureColleague", "20260105080309other.gif", Who::Colleague, true},
+    // A staff member's picture no record lists opens to him alone.
+    PictureCase{"StaffPictureItsUploader", "20260105080309other.gif", Who::Colleague, true},
+    PictureCase{"StaffPictureOtherStaff", "20260105080309other.gif", Who::Handler, false},
     PictureCase{"StaffPictureCustomer", "20260105080309other.gif", Who::Owner, false}),
     [](const auto& info) { return info.param.name; });
 

@@ -5,6 +5,8 @@
 // the flow start with the default template.
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "tests/helpdesk/helpdesk_fixture.h"
 
 namespace lumora {
@@ -267,16 +269,23 @@ TEST_F(CustomerForm, AFileOverThePortalLimitGetsNoRow) {
 
 // His pictures that the content shows are tied to the request; another's
 // and those the content no longer shows stay as they were.
-TEST_F(CustomerForm, TheSaveTiesHisPicturesTheContentShows) {
-  exec("INSERT INTO QA_ContentPicture (PictureName, Uploader) VALUES ('shown.gif', 'KEHU01'), ('dropped.gif', 'kehu01'),"
-       " ('foreign.gif', 'kehu02')");
+// The pictures the content shows are listed for the request: his own
+// uploads as its own; another customer's, which he cannot open, not at all.
+TEST_F(CustomerForm, TheSaveListsHisPicturesTheContentShows) {
+  for (const auto& [name, uploader] : {std::pair{"20260105080309.gif", "KEHU01"}, std::pair{"20260105080309_2.gif", "kehu01"},
+                                       std::pair{"20260105080309_3.gif", "kehu02"}}) {
+    std::ofstream(uploadDir_ / name) << "GIF89a";
+    recordUpload(name, uploader, Uploader::Customer);
+  }
   Fields f = form("", kNewNumber);
-  f[7].second = "<p><img src=\"../file/shown.gif\"><img src=\"../file/foreign.gif\"></p>";
+  f[7].second = "<p><img src=\"../file/20260105080309.gif\"><img src=\"../file/20260105080309_3.gif\"></p>";
   postMultipart(kSave, f, {});
   const Value key = scalar("SELECT QAID FROM QA_Manage WHERE QANumber = ?", {kNewNumber});
-  EXPECT_EQ(scalar("SELECT QAID FROM QA_ContentPicture WHERE PictureName = 'shown.gif'").toInt64(), key.toInt64());
-  EXPECT_TRUE(scalar("SELECT QAID FROM QA_ContentPicture WHERE PictureName = 'dropped.gif'").isNull());
-  EXPECT_TRUE(scalar("SELECT QAID FROM QA_ContentPicture WHERE PictureName = 'foreign.gif'").isNull());
+  ASSERT_FALSE(key.isBlank());
+  EXPECT_EQ(scalar("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = 'QA'", {key}).toText(),
+            "*20260105080309.gif");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureFile WHERE SourceID = ? AND Source IN ('QA', 'QAQ')", {key}).toInt64(),
+            1);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The knowledge base's files at /file/: an entry's attachment rows and the
 // pictures its solution shows open to anyone, as the entry view does;
-// which pictures a save records (its own, the request's records', those
-// listed before), and that a deleted entry's rows list nothing.
+// which pictures a save lists (its author's uploads as its own, others
+// its author may open as shown), and that a deleted entry's rows list
+// nothing and its own pictures go.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "tests/helpdesk/knowledge/knowledge_fixture.h"
 
 namespace lumora {
@@ -26,7 +31,10 @@ class EntryFiles : public testkit::KnowledgeTest {
     type_ = type("硬件");
     key_ = entry("KB-1", type_);
     entryFile(key_, 1, std::to_string(key_) + "-1-KB.pdf");
-    exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, 'KB', '20260104070000clerk.jpg')", {key_});
+    runtime::appendPictures(db(), Value(key_), "KB", "*20260104070000clerk.jpg");
+    std::ofstream(uploadDir_ / "20260104070000clerk.jpg") << "x";
+    recordUpload("20260104070000clerk.jpg", "clerk");
+    recordUpload("20260105080309clerk.jpg", "clerk");
     // A row of an entry that has gone lists nothing.
     exec("INSERT INTO QA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (999, 1, 'orphan.doc', 't')");
   }
@@ -40,12 +48,13 @@ class EntryFiles : public testkit::KnowledgeTest {
     }
     return runtime::mayFetchUpload(env_, &session(), name);
   }
+  // "KB name" for its own, "KBQ name" for those it shows.
   std::vector<std::string> pictures(long long entry) {
     std::vector<std::string> out;
-    for (const db::Row& r : query("SELECT PictureName FROM OA_PictureFile WHERE SourceID = ? AND Source = 'KB'"
-                                  " ORDER BY PictureName",
+    for (const db::Row& r : query("SELECT Source, PictureName FROM OA_PictureFile WHERE SourceID = ?"
+                                  " AND Source IN ('KB', 'KBQ') ORDER BY Source, PictureName",
                                   {entry}))
-      out.push_back(r[0].toText());
+      out.push_back(r[0].toText() + " " + r[1].toText());
     return out;
   }
   long long type_ = 0, key_ = 0;
@@ -74,16 +83,20 @@ INSTANTIATE_TEST_SUITE_P(Knowledge, EntryFileCases,
                          ::testing::Values(FileCase{"Attachment", "{attachment}", "acun"},
                                            FileCase{"RecordedPicture", "20260104070000clerk.jpg", "acun"},
                                            FileCase{"RowOfAGoneEntry", "orphan.doc", ""},
-                                           FileCase{"UnlistedPicture", "20260105080309clerk.jpg", "ac"}),
+                                           // Before a save lists it: its uploader's alone.
+                                           FileCase{"UnlistedPicture", "20260105080309clerk.jpg", "a"}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(EntryFiles, TheSaveRecordsOnlyPicturesItMayMakePublic) {
+TEST_F(EntryFiles, TheSaveListsOnlyPicturesItsAuthorMayOpen) {
   request("R1", type_, "cust", "clerk");
   const long long p = point("R1", 1, "clerk");
   const long long rec = record("R1", "wang", p);
   exec("UPDATE QA_Accept SET ODContent = '<img src=\"../file/20260101000000wang.jpg\">' WHERE QAID = ?", {rec});
+  runtime::appendPictures(db(), Value(rec), "QR", "*20260101000000wang.jpg");
   for (const std::string name : {"20260105080309clerk.jpg", "20260105080309wang.jpg", "20260101000000wang.jpg"})
     std::ofstream(uploadDir_ / name) << "x";
+  recordUpload("20260105080309wang.jpg", "wang");
+  recordUpload("20260101000000wang.jpg", "wang");
   signIn("clerk", {"CHKQAA06", "CHKQAA07"});
   const std::string solution =
       "<p><img src=\"../file/20260105080309clerk.jpg\"><img src=\"../file/20260105080309wang.jpg\">"
@@ -93,27 +106,32 @@ TEST_F(EntryFiles, TheSaveRecordsOnlyPicturesItMayMakePublic) {
                           {"ContentPicture", "*20260105080309wang.jpg"},      {"ODContent", solution}};
   postMultipart("/HelpDesk/QA_DocumentInforDo.asp", request, {});
   const long long saved = scalar("SELECT QAID FROM QA_Knowledge WHERE QANumber = 'R1'").toInt64();
-  // Its own upload and the record's picture; not another's upload, not a
-  // picture listed for another entry.
-  EXPECT_THAT(pictures(saved), ElementsAre("20260101000000wang.jpg", "20260105080309clerk.jpg"));
+  // Its own upload; the record's picture, which the request's author may
+  // open, and another entry's, as shown; not another's upload no record
+  // lists, which the author cannot open.
+  EXPECT_THAT(pictures(saved),
+              ElementsAre("KB 20260105080309clerk.jpg", "KBQ 20260101000000wang.jpg", "KBQ 20260104070000clerk.jpg"));
   EXPECT_FALSE(opens(Who::Nobody, "20260105080309wang.jpg"));
   EXPECT_TRUE(opens(Who::Nobody, "20260101000000wang.jpg"));
 
-  // An edit keeps what the solution still shows and drops the rest.
+  // An edit keeps its own, takes the editor's upload as its own, and shows
+  // what the solution still shows.
   signIn("wang", {"CHKQAA06"});
   const Fields edit = {{"AddOrEdit", "edit"}, {"QAID", std::to_string(saved)}, {"ReqTypeID", std::to_string(type_)},
                        {"DocNumber", "R1"},   {"DocSubject", "s"},
                        {"ODContent", "<img src=\"../file/20260101000000wang.jpg\">"
                                      "<img src=\"../file/20260105080309wang.jpg\">"}};
   postMultipart("/HelpDesk/QA_DocumentInforDo.asp", edit, {});
-  EXPECT_THAT(pictures(saved), ElementsAre("20260101000000wang.jpg", "20260105080309wang.jpg"));
+  EXPECT_THAT(pictures(saved),
+              ElementsAre("KB 20260105080309clerk.jpg", "KB 20260105080309wang.jpg", "KBQ 20260101000000wang.jpg"));
 }
 
-TEST_F(EntryFiles, ADeletedEntrysFilesListNothing) {
+TEST_F(EntryFiles, ADeletedEntrysFilesListNothingAndItsOwnPicturesGo) {
   signIn("clerk", {"CHKQAA06"});
   get("/HelpDesk/MulKBDel.asp", {{"dellist", std::to_string(key_)}});
   EXPECT_FALSE(opens(Who::Nobody, "20260104070000clerk.jpg"));
-  EXPECT_TRUE(opens(Who::Colleague, "20260104070000clerk.jpg"));
+  EXPECT_FALSE(opens(Who::Colleague, "20260104070000clerk.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "20260104070000clerk.jpg"));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The article save: which post adds, changes or is refused, the serial
 // numbers of the files, the ticked removals, the title picture, the picture
-// records of the content, and one transaction for all of it.
+// rows of the content, and one transaction for all of it.
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/files/own_pictures.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -270,25 +271,29 @@ TEST_F(ArticleSave, AFailureAfterTheArticleRowLeavesNothingStored) {
   EXPECT_TRUE(uploads().empty());
 }
 
-TEST_F(ArticleSave, RecordsTheUploadedPicturesTheContentShows) {
+TEST_F(ArticleSave, ListsTheUploadedPicturesTheContentShows) {
   signIn("sa");
-  exec("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (1, 'kept.png'), (1, 'dropped.png')");
-  // The editor's own picture of this account, another account's, and a
-  // mail attachment: only the first may become public with the article.
+  runtime::appendPictures(db(), Value(1), "IA", "*20260305101009sa.gif");
+  // The editor's own picture of this account, another account's no record
+  // lists, and a mail attachment: only the first may become public with
+  // the article.
   for (const char* name : {"20260305101010sa.gif", "20260305101010li.gif", "1-1.doc"})
     std::ofstream(uploadDir_ / name) << "GIF89a";
+  recordUpload("20260305101010sa.gif", "sa");
+  recordUpload("20260305101010li.gif", "li");
   testkit::Fields f = form("1");
   for (auto& [k, v] : f) {
     if (k == "content")
-      v = "<img src=\"../file/kept.png\"><img src=\"../file/20260305101010sa.gif\">"
+      v = "<img src=\"../file/20260305101010sa.gif\">"
           "<img src=\"../file/20260305101010li.gif\"><a href=\"../file/1-1.doc\">a</a>";
     if (k == "ContentPicture") v = "*20260305101010sa.gif*unused.gif*../x.gif*20260305101010li.gif*1-1.doc";
   }
   save(f);
   std::vector<std::string> names;
-  for (const auto& r : query("SELECT FileName FROM OA_Infor_Picture WHERE ArticleID = 1 ORDER BY FileName"))
-    names.push_back(r["FileName"].toText());
-  EXPECT_THAT(names, ElementsAre("20260305101010sa.gif", "kept.png"));
+  for (const auto& r : query("SELECT Source, PictureName FROM OA_PictureFile WHERE SourceID = 1 ORDER BY Source, PictureName"))
+    names.push_back(r["Source"].toText() + " " + r["PictureName"].toText());
+  // What it listed before stays its own until the article goes.
+  EXPECT_THAT(names, ElementsAre("IA 20260305101009sa.gif", "IA 20260305101010sa.gif"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "testkit/page_test.h"
 
 namespace lumora {
@@ -102,7 +103,10 @@ class ArticleFiles : public PublicArticlePages {
 };
 
 TEST_F(ArticleFiles, FilesOfAnArticleOpenToEverySession) {
-  exec("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (4, 'p.png'), (77, 'orphan.png')");
+  runtime::appendPictures(db(), Value(4), "IA", "*p.png");
+  runtime::appendPictures(db(), Value(4), "IAQ", "*q.png");
+  runtime::appendPictures(db(), Value(77), "IA", "*orphan.png");
+  recordUpload("20260105080309author.png", "author");
   exec("INSERT INTO OA_Infor_Attachments (InforID, SerialNumber, FileName, FileTitle) VALUES (77, 1, 'gone.doc', 'g')");
   struct Case {
     const char* name;
@@ -112,9 +116,10 @@ TEST_F(ArticleFiles, FilesOfAnArticleOpenToEverySession) {
   const Case cases[] = {
       {"an attachment", "4-ZX-2.doc", "acpn"},
       {"a content picture", "p.png", "acpn"},
+      {"a picture the content shows of another record", "q.png", "acpn"},
       {"an attachment of a gone article", "gone.doc", ""},
       {"a picture of a gone article", "orphan.png", ""},
-      {"an editor picture no record lists", "20260105080309author.png", "ac"},
+      {"an editor picture no record lists", "20260105080309author.png", "a"},
       {"a file of another name no record lists", "loose.png", ""},
   };
   const std::pair<Who, char> sessions[] = {

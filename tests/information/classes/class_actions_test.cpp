@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "runtime/files/own_pictures.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 
@@ -46,7 +47,8 @@ class ClassActions : public testkit::PageTest {
              {id, n, name});
         std::ofstream(uploadDir_ / name) << "x";
       }
-      exec("INSERT INTO OA_Infor_Picture (ArticleID, FileName) VALUES (?, ?)", {id, "p" + std::to_string(id) + ".png"});
+      runtime::appendPictures(db(), Value(id), "IA", "*p" + std::to_string(id) + ".png");
+      std::ofstream(uploadDir_ / ("p" + std::to_string(id) + ".png")) << "x";
     }
   }
   std::string keys(const std::string& sql) {
@@ -148,7 +150,10 @@ TEST_F(ClassActions, DeletingAClassRemovesItsArticlesFilesOnlyAfterTheCommit) {
   signIn("sa");
   get(kPage, {{"action", "delclass"}, {"ClassID", "1"}});
   EXPECT_EQ(keys("SELECT DISTINCT InforID FROM OA_Infor_Attachments ORDER BY InforID"), "102,103");
-  EXPECT_EQ(keys("SELECT ArticleID FROM OA_Infor_Picture ORDER BY ArticleID"), "102,103");
+  EXPECT_EQ(keys("SELECT SourceID FROM OA_PictureFile WHERE Source = 'IA' ORDER BY SourceID"), "102,103");
+  // The articles' own pictures go with them, after the commit.
+  EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "p100.png"));
+  EXPECT_TRUE(std::filesystem::exists(uploadDir_ / "p102.png"));
   EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "100-ZX-1.doc"));
   EXPECT_FALSE(std::filesystem::exists(uploadDir_ / "101-ZX-2.doc"));
   EXPECT_TRUE(stored(102));

@@ -134,7 +134,10 @@ TEST_F(Minutes, ARollbackAfterTheWriteLeavesTheOldFileAndRow) {
 TEST_F(Minutes, ExtensionsPicturesAndRefusals) {
   save({}, {{"Attach1", "a.b\\c", "", "E"}});
   EXPECT_THAT(rows(), ElementsAre("1:H-7-1."));
-  for (const char* f : {"20260105080309org.gif", "20260105080310org.jpg"}) std::ofstream(uploadDir_ / f) << "p";
+  for (const char* f : {"20260105080309org.gif", "20260105080310org.jpg"}) {
+    std::ofstream(uploadDir_ / f) << "p";
+    recordUpload(f, "org");
+  }
   exec("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (7, 'M', '*c.png')");
   save({{"ContentPicture", "*20260105080309org.gif*20260105080310org.jpg*20260105080311boss.png"}});
   EXPECT_EQ(scalar("SELECT PictureName FROM OA_Picture WHERE SourceID = 7").toText(),

@@ -29,6 +29,7 @@ class MeetingFiles : public MeetingTest, public ::testing::WithParamInterface<Fi
     attachment(m, "1", 1, "M-1-1.doc");
     attachment(m, "2", 1, "H-1-1.doc");
     runtime::appendPictures(db(), Value(m), "M", "*20260105080309reg.jpg");
+    recordUpload("20260105080309x.jpg", "x");
     const long long open = meeting({.regMan = "reg", .list = "*u1-0-0-0*", .scope = Value("0")});
     attachment(open, "2", 1, "H-2-1.doc");
   }
@@ -55,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Meetings, MeetingFiles, ::testing::Values(
     FileCase{"PictureToAParticipant", "20260105080309reg.jpg", "u1", {}, true},
     FileCase{"PictureNotToAColleague", "20260105080309reg.jpg", "other", {}, false},
     FileCase{"PictureNotWithoutASession", "20260105080309reg.jpg", "", {}, false},
-    FileCase{"AnUnlistedFileToStaff", "20260105080309x.jpg", "other", {}, true},
+    // A picture no meeting lists yet opens to whoever stored it alone.
+    FileCase{"AnUnlistedPictureToItsUploader", "20260105080309x.jpg", "x", {}, true},
+    FileCase{"AnUnlistedPictureNotToStaff", "20260105080309x.jpg", "other", {}, false},
     FileCase{"AnUnlistedFileNotWithoutASession", "20260105080309x.jpg", "", {}, false}),
     [](const auto& info) { return info.param.name; });
 

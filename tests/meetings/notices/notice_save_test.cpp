@@ -274,9 +274,13 @@ TEST_F(NoticeFiles, AnExtensionThatIsNoPlainWordIsLeftOutAndAnEmptyFieldAddsNoRo
   EXPECT_THAT(files(), ElementsAre("M-37-1.", "M-37-2."));
 }
 
-TEST_F(NoticeFiles, OnlyTheSessionsOwnStoredPicturesAreListed) {
+TEST_F(NoticeFiles, OnlyPicturesTheSessionStoredAreListed) {
   std::ofstream(uploadDir_ / "20240305090700org.jpg") << "p";
   std::ofstream(uploadDir_ / "20240305090700u1.jpg") << "p";
+  recordUpload("20240305090700org.jpg", "org");
+  recordUpload("20240305090700u1.jpg", "u1");
+  // Recorded, but no longer in the folder.
+  recordUpload("20240305090701org.png", "org");
   edit({{"ContentPicture", "*20240305090700org.jpg*20240305090700u1.jpg*M-12-1.doc*20240305090701org.png"}}, {});
   EXPECT_EQ(scalar("SELECT PictureName FROM OA_Picture WHERE SourceID = 37 AND Source = 'M'").toText(),
             "*20240305090700org.jpg");

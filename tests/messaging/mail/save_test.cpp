@@ -200,10 +200,14 @@ TEST_F(MailTest, ForwardTakesOverTheSourcesAttachmentsUnderItsOwnNames) {
   EXPECT_FALSE(leftWaiting());
 }
 
-TEST_F(MailTest, PicturesListedOnlyWhenTheyAreTheSendersStoredPictures) {
+TEST_F(MailTest, PicturesListedOnlyWhenTheSenderStoredThem) {
   writeUpload("20260105080309u1.gif", "GIF89a");
   writeUpload("20260105080309u1_2.gif", "GIF89a");
   writeUpload("20260105080309u2.gif", "GIF89a");
+  // As the editor's receiver recorded them; u1_9 was never stored.
+  for (const char* name : {"20260105080309u1.gif", "20260105080309u1_2.gif", "20260105080309u1_9.gif", "20260105080310u1.png"})
+    recordUpload(name, "u1");
+  recordUpload("20260105080309u2.gif", "u2");
   Fields f = mailFields("u2", "0");
   f.push_back({"ContentPicture", "*20260105080309u1.gif*20260105080309u2.gif*../x.gif*"
                                  "20260105080309u1_9.gif*20260105080309u1_2.gif"});

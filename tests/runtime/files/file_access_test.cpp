@@ -57,6 +57,11 @@ class FileAccess : public testkit::PageTest {
          " VALUES ('zhang', '20260105', 'c', 'log.doc', 'l')");
     // A record that still names a file since renamed on disk.
     exec("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (7, 2, 'old.doc', 'o')");
+    // Pictures the editor's receivers stored that no record lists yet.
+    recordUpload("20260105093000wang.jpg", "wang");
+    recordUpload("20260105093000li.png", "li");
+    recordUpload("20260105093000zhao.png", "zhao");
+    recordUpload("20260105093000c-kehu_1_2.PNG", "c1", Uploader::Customer);
   }
 
   void addMail(long long id, const std::string& from, const std::string& to, const std::string& source) {
@@ -107,10 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"LogFileToWriterAndOverviewReaders", "log.doc", "zl"},
                       FileCase{"OldNameStillInARowStaysTheRecords", "old.doc", "l"},
                       // A file no record lists: only a picture the editor
-                      // stored, to active staff; any other name, such as an
-                      // attachment's a cut-short save left, to nobody.
-                      FileCase{"EditorPictureToActiveStaff", "20260105093000wang.jpg", "zlw"},
-                      FileCase{"EditorPictureOfACustomer", "20260105093000c-kehu_1_2.PNG", "zlw"},
+                      // stored, to the account recorded to have stored it;
+                      // any other name, such as an attachment's a cut-short
+                      // save left, or one of the editor's form nobody is
+                      // recorded to have stored, to nobody.
+                      FileCase{"EditorPictureToItsUploader", "20260105093000wang.jpg", "w"},
+                      FileCase{"EditorPictureOfACustomerToHim", "20260105093000c-kehu_1_2.PNG", "c"},
+                      FileCase{"EditorPictureOfADepartedAccount", "20260105093000zhao.png", ""},
+                      FileCase{"EditorFormNobodyStored", "20260105093000zhang.jpg", ""},
                       FileCase{"OrphanOfAMeetingAttachment", "M-1795-1.txt", ""},
                       FileCase{"OrphanOfAHelpDeskAttachment", "1795-S-1.doc", ""},
                       FileCase{"OrphanOfAnotherName", "new.doc", ""},

@@ -52,9 +52,17 @@ TEST_F(Panorama, StaffPicturesAreStoredAndHandedToTheInput) {
   EXPECT_TRUE(stored("20260105080309clerk.gif"));
   // A second in the same second gets a name of its own.
   EXPECT_THAT(upload("b.gif").body, HasSubstr("\"file/20260105080309clerk_2.gif\""));
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 0);
-  // Staff pictures open to staff, as every editor picture does.
+  // Listed as panoramas, which open to staff, and with no customer.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE Uploader IS NULL").toInt64(), 2);
+  EXPECT_EQ(scalar("SELECT Uploader FROM OA_PictureUpload WHERE PictureName = '20260105080309clerk.gif'").toText(),
+            "clerk");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
+  newSession();
+  signIn("other");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
+  newSession();
+  session().set("CurrentCustomer", "clerk");
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
   EXPECT_FALSE(runtime::mayFetchUpload(env_, nullptr, "20260105080309clerk.gif"));
 }
 

@@ -1,0 +1,27 @@
+// The upgrade of the pictures rich texts show, for a database from before
+// their uploaders were recorded (schema version 20), and the listing of the
+// sample organisation's bodies.
+#pragma once
+
+#include "platform/db/db.h"
+#include "runtime/setup/namespace.h"
+
+namespace lumora::runtime::setup {
+
+// In the caller's transaction, a few records at a time:
+//   - the pictures customers stored (the help desk's content pictures, the
+//     portal's panoramas) become uploader records, the requests' and the
+//     articles' picture lists rows of the one picture list; the panoramas of
+//     staff that fields hold are listed as panoramas;
+//   - a picture stored before gets its uploader from its name where one
+//     staff account alone could bear it (accountByName);
+//   - each own row is judged again: a picture not its record's author's,
+//     or whose uploader cannot be told, becomes one the record only shows,
+//     and a picture two records had as their own stays the first one's;
+//   - the pictures each stored body of every kind shows are listed: the
+//     author's own uploads as the record's own, another's where the author
+//     could open it when he wrote (no record listed it: every staff member
+//     could), never one another record kept to its own readers.
+void listStoredPictures(db::Connection& conn);
+
+}  // namespace lumora::runtime::setup
