@@ -255,10 +255,17 @@ void RegistryStore::write(std::string_view fullPath, std::string_view value) {
 
 void RegistryStore::remove(std::string_view fullPath) { update(root_, fullPath, nullptr); }
 
-fs::path RegistryStore::defaultRoot() {
+fs::path RegistryStore::rootFor(const fs::path& dataFolder) {
   const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
   if (root && *root) return root;
-  return "/etc/lumorasoft/quellin";
+  return dataFolder / "registry";
+}
+
+fs::path RegistryStore::defaultRoot() {
+  std::error_code ec;
+  fs::path data = fs::absolute(kDefaultDataFolder, ec);
+  if (ec) data = kDefaultDataFolder;
+  return rootFor(data.lexically_normal());
 }
 
 Protector::Protector(fs::path keyFile) : keyFile_(std::move(keyFile)) {}

@@ -299,12 +299,12 @@ TEST_P(StandingTable, TheJournalFileDecidesWhetherARestoreStands) {
     return;
   }
   EXPECT_EQ(exit, kExitFailed);
-  EXPECT_THAT(err.str(), HasSubstr(std::string(kSettleFailed)));
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalUnreadable)));
   EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalStands)));
   EXPECT_FALSE(fs::exists(again));
   const Outcome r = restore();
   EXPECT_FALSE(r.ok);
-  EXPECT_THAT(r.messages, Contains(HasSubstr(std::string(kSettleFailed))));
+  EXPECT_THAT(r.messages, Contains(HasSubstr(std::string(kJournalUnreadable))));
   EXPECT_THAT(r.messages, Contains(std::string(kJournalStands)));
   EXPECT_EQ(r.messages.back(), "还原失败！");
   EXPECT_EQ(fs::symlink_status(journal()).type(), fs::file_type::symlink);
@@ -318,11 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](StandingTable& t) { fs::create_symlink(t.journal().string() + ".gone", t.journal()); }, true},
         StandingCase{"LinkToItself", [](StandingTable& t) { fs::create_symlink(t.journal().filename(), t.journal()); },
                      true},
-        StandingCase{"CarriedForwardThenTheHostsListFails",
+        StandingCase{"CarriedForwardWithAHostsListThatCannotBeRead",
                      [](StandingTable& t) {
                        ASSERT_EQ(t.killedAt("committed:{0}"), "");
-                       // A host id past any pid: reading the list throws.
-                       writeFile(t.hostsList(), "99999999999999999999\n");
+                       // A folder in its place: no host is reached.
+                       fs::remove(t.hostsList());
+                       fs::create_directories(t.hostsList() / "x");
                      },
                      false}),
     [](const auto& info) { return info.param.name; });
@@ -375,7 +376,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     const Outcome o = restore(nullptr, archive);
     EXPECT_FALSE(o.ok);
     if (c.restored) {
-      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
     } else {
       EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
     }
@@ -384,7 +385,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     options_.hook = {};
     const auto lines = settleInterruptedRestore(where_, options_).lines;
     if (c.restored) {
-      EXPECT_THAT(lines, ElementsAre(std::string(kSettledForward)));
+      EXPECT_THAT(lines, ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
     } else {
       EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
     }
@@ -438,12 +439,13 @@ TEST_P(FailureTable, LeavesTheOldInstallationOrOneTheNextRunCompletes) {
     expectNothingLeft();
     return;
   }
-  EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_TRUE(journalStands());
 
   options_.hook = {};
-  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines,
+              ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   expectWhole(true);
   expectNothingLeft();
   EXPECT_TRUE(settleInterruptedRestore(where_, options_).lines.empty()) << "a second start finds nothing";
@@ -481,7 +483,7 @@ TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWork
   options_.hook = {};
   const Outcome again = restore();
   ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
-  EXPECT_THAT(again.messages, ElementsAre(std::string(kSettledBack), "系统成功还原"));
+  EXPECT_THAT(again.messages, ElementsAre(std::string(kSettledBack), std::string(kNoHostReached), "系统成功还原"));
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_EQ(rowsOf(1), backupRows_[1]);
 }
@@ -509,7 +511,8 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   killAt(GetParam().step);
   ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
 
-  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_).lines,
+              ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   EXPECT_EQ(connectStringOrWhy(), textFor(0));
   EXPECT_TRUE(settleInterruptedRestore(where_).lines.empty()) << "a second start repairs nothing more";
   expectWhole(true);
@@ -530,7 +533,7 @@ TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepCarriesItForwardFirst) {
   options_.hook = {};
   const Outcome o = restore();
   expectRestoredWhole(o);
-  EXPECT_THAT(o.messages, ElementsAre(std::string(kSettledForward), "系统成功还原"));
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kSettledForward), std::string(kNoHostReached), "系统成功还原"));
 }
 
 // The aside copies that a restore of an earlier version, killed, left are
@@ -613,7 +616,9 @@ class RestoreWithHost : public RestoreFailure {
       ASSERT_NE(::waitpid(host_, &status, WNOHANG), host_) << "the server ended: " << text;
       ::usleep(20000);
     }
-    writeFile(where_.registryRoot / "hosts", std::to_string(host_) + "\n");
+    // The server lists itself: the restore reaches it there.
+    ASSERT_EQ(readFile(where_.registryRoot / "hosts").rfind(std::to_string(host_) + " ", 0), 0u)
+        << readFile(where_.registryRoot / "hosts");
   }
   void TearDown() override {
     if (host_ > 0) {
