@@ -222,7 +222,8 @@ struct BegunRun {
 BegunRun beginRun(const Installation& where, const Options& options = {});
 
 // Whether a cut-short restore may have left the machine key aside, for the
-// settling to put back: its journal stands, or a key lies aside.
+// settling to put back: its journal stands, or an earlier version's list
+// names a key aside.
 bool restoreMayMendKey(const Installation& where);
 
 // Aside copies that a restore of an earlier version, killed, left behind,

@@ -601,11 +601,7 @@ Settled settleInterruptedRestore(const Installation& where, const Options& optio
 }
 
 bool restoreMayMendKey(const Installation& where) {
-  if (!isAbsent(RestoreJournal::pathOf(where)) || !keyAsidesOf(where, nullptr).empty()) return true;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(where.registryRoot, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (it->path().filename().string().rfind(kKeyAsideName, 0) == 0) return true;
-  return false;
+  return !isAbsent(RestoreJournal::pathOf(where)) || !keyAsidesOf(where, nullptr).empty();
 }
 
 std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
