@@ -38,6 +38,20 @@ class RegistryStore {
   std::filesystem::path root_;
 };
 
+// An exclusive lock (flock) on a file of the store's folder, made when
+// missing, held from construction to destruction across processes; throws
+// std::runtime_error when it cannot be taken.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Machine-bound protection of secrets (libsodium secretbox) under a key file
 // in the registry root, created on first use with mode 0600.
 class Protector {

@@ -1,9 +1,10 @@
 // The registry store's list of running hosts.
 #include "platform/sys/registry_hosts.h"
 
+#include "platform/sys/registry.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,29 +114,6 @@ std::string lineOf(const ListedHost& h) {
   return std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine + "\n";
 }
 
-// Serialises the writers of one list, across processes.
-class ListLock {
- public:
-  explicit ListLock(const fs::path& root) {
-    const fs::path p = root / "hosts.lock";
-    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail("Cannot open", p, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        const int err = errno;
-        ::close(fd_);
-        fail("Cannot lock", p, err);
-      }
-    }
-  }
-  ~ListLock() { ::close(fd_); }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 void replaceFile(const fs::path& file, const std::string& text) {
   std::string temp = file.string() + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
@@ -187,7 +165,8 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
     fs::create_directories(root_.parent_path(), ec);
     if (::mkdir(root_.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the registry folder", root_, errno);
   }
-  ListLock lock(root_);
+  // Serialises the writers of one list, across processes.
+  const FileLock lock(root_ / "hosts.lock");
   const ReadList old = readList(file());
   const std::string here = machineName();
   std::string text;
