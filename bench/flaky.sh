@@ -135,21 +135,21 @@ done
 # up once, then restored from that archive until the rounds end. Each
 # restore tells that installation's host, and no other server.
 if [ -n "$RESTORES" ]; then
-  other="$WORK/other"
-  LUMORA_SA_PASSWORD=Beside_1 LUMORA_SAMPLE_PASSWORD=Beside_1 LUMORA_REGISTRY_ROOT="$other/data/registry" \
-    build/bin/lumora-server --port 0 --data "$other/data" --web web --sample >"$other.log" 2>&1 &
+  installation="$WORK/other"
+  LUMORA_SA_PASSWORD=Beside_1 LUMORA_SAMPLE_PASSWORD=Beside_1 LUMORA_REGISTRY_ROOT="$installation/data/registry" \
+    build/bin/lumora-server --port 0 --data "$installation/data" --web web --sample >"$installation.log" 2>&1 &
   BESIDE+=($!)
-  for _ in $(seq 1 1200); do grep -q '^Lumora serving ' "$other.log" && break; sleep 0.1; done
-  grep -q '^Lumora serving ' "$other.log" || { echo "flaky: the other installation did not start" >&2; cat "$other.log" >&2; exit 2; }
-  LUMORA_REGISTRY_ROOT="$other/data/registry" build/bin/QuellinBackUp --backup "$other.tar.zst" >/dev/null
+  for _ in $(seq 1 1200); do grep -q '^Lumora serving ' "$installation.log" && break; sleep 0.1; done
+  grep -q '^Lumora serving ' "$installation.log" || { echo "flaky: the other installation did not start" >&2; cat "$installation.log" >&2; exit 2; }
+  LUMORA_REGISTRY_ROOT="$installation/data/registry" build/bin/QuellinBackUp --backup "$installation.tar.zst" >/dev/null
   (
     n=0 failed=0
-    trap 'echo "$n restores, $failed failed" >"$other.count"; exit 0' TERM
+    trap 'echo "$n restores, $failed failed" >"$installation.count"; exit 0' TERM
     while :; do
       n=$((n + 1))
-      LUMORA_REGISTRY_ROOT="$other/data/registry" build/bin/QuellinBackUp --restore "$other.tar.zst" --yes \
-        >"$other.restore" 2>&1 || { failed=$((failed + 1)); cp "$other.restore" "build/flaky-restore-$n.log"; }
-      echo "$n restores, $failed failed" >"$other.count"
+      LUMORA_REGISTRY_ROOT="$installation/data/registry" build/bin/QuellinBackUp --restore "$installation.tar.zst" --yes \
+        >"$installation.restore" 2>&1 || { failed=$((failed + 1)); cp "$installation.restore" "build/flaky-restore-$n.log"; }
+      echo "$n restores, $failed failed" >"$installation.count"
     done
   ) &
   RESTORING=$!
