@@ -76,6 +76,17 @@ check() {
   checked=$((checked + 1))
 }
 
+# every_program CAUSE DATA PATTERN: the four programs on the installation
+# in DATA, each saying one line that matches the pattern.
+every_program() {
+  local cause=$1 data=$2 pattern=$3
+  check "$cause" lumora-server "$pattern" env -u LUMORA_REGISTRY_ROOT "$server" --data "$data" --web "$web" --port 0
+  check "$cause" ./run.sh "$pattern" env -u LUMORA_REGISTRY_ROOT \
+    bash -c 'cd "$0" && PATH="$1:$PATH" bash ./run.sh --data "$2" --port 0' "$tree" "$tmp/path" "$data"
+  check "$cause" QuellinBackUp "$pattern" env LUMORA_REGISTRY_ROOT="$data/registry" "$backup" --backup
+  check "$cause" DbLinkSetup "$pattern" env LUMORA_REGISTRY_ROOT="$data/registry" "$dblink" --embedded
+}
+
 # 1. The port taken.
 d="$tmp/port"
 check "port taken" lumora-server "端口 $port .*--port" env -u LUMORA_REGISTRY_ROOT "$server" --port "$port" --data "$d" --web "$web"
@@ -113,23 +124,13 @@ chmod 755 "$tmp/ro" "$tmp/ro/registry"
 # protected, and the key is where it comes from.
 installation "$tmp/nokey"
 rm "$tmp/nokey/registry/machine.key"
-key="$tmp/nokey/registry/machine.key .*registry/machine.key"
-check "key missing" lumora-server "$key" env -u LUMORA_REGISTRY_ROOT "$server" --data "$tmp/nokey" --web "$web" --port 0
-check "key missing" ./run.sh "$key" env -u LUMORA_REGISTRY_ROOT bash -c 'cd "$0" && PATH="$1:$PATH" bash ./run.sh --data "$2" --port 0' \
-  "$tree" "$tmp/path" "$tmp/nokey"
-check "key missing" QuellinBackUp "$key" env LUMORA_REGISTRY_ROOT="$tmp/nokey/registry" "$backup" --backup
-check "key missing" DbLinkSetup "$key" env LUMORA_REGISTRY_ROOT="$tmp/nokey/registry" "$dblink" --embedded
+every_program "key missing" "$tmp/nokey" "$tmp/nokey/registry/machine.key .*registry/machine.key"
 
 # 5. The registry store unreadable: a folder where its file should be.
 installation "$tmp/noread"
 rm "$tmp/noread/registry/registry"
 mkdir "$tmp/noread/registry/registry"
-store="无法读取注册表存储 $tmp/noread/registry"
-check "store unreadable" lumora-server "$store" env -u LUMORA_REGISTRY_ROOT "$server" --data "$tmp/noread" --web "$web" --port 0
-check "store unreadable" ./run.sh "$store" env -u LUMORA_REGISTRY_ROOT bash -c 'cd "$0" && PATH="$1:$PATH" bash ./run.sh --data "$2" --port 0' \
-  "$tree" "$tmp/path" "$tmp/noread"
-check "store unreadable" QuellinBackUp "$store" env LUMORA_REGISTRY_ROOT="$tmp/noread/registry" "$backup" --backup
-check "store unreadable" DbLinkSetup "$store" env LUMORA_REGISTRY_ROOT="$tmp/noread/registry" "$dblink" --embedded
+every_program "store unreadable" "$tmp/noread" "无法读取注册表存储 $tmp/noread/registry"
 
 # A server that ./run.sh started serves its data/ and lists itself there;
 # the set-up tool run from that folder, as the README says, restarts it.
