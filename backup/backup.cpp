@@ -21,6 +21,7 @@
 #include "platform/db/schema.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -100,7 +101,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     if (!run.lock) return {false, {std::string(kBusy)}, {}};
     out.messages = run.settled.lines;
     // A backup now would pack a half-restored installation.
-    if (run.settled.standing) return out;
+    if (run.settled.standing || run.settled.backupRefused) return out;
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
@@ -161,30 +162,6 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
   return out;
 }
 
-int signalHosts(const fs::path& registryRoot) {
-  std::ifstream in(registryRoot / "hosts");
-  int reached = 0;
-  if (in) {
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t pid = static_cast<pid_t>(std::stol(line));
-      std::ifstream comm("/proc/" + line + "/comm");
-      std::string name;
-      // Only a Lumora server: a listed id that a new process took is left alone.
-      if (!std::getline(comm, name) || name != "lumora-server") continue;
-      if (::kill(pid, SIGHUP) == 0) ++reached;
-    }
-    return reached;
-  }
-  // No list: every Lumora server of this machine, as the restart script does.
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string id = e.path().filename().string();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm(e.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "lumora-server" && ::kill(std::stoi(id), SIGHUP) == 0) ++reached;
-  }
-  return reached;
-}
+int signalHosts(const fs::path& registryRoot) { return sys::signalRunningHosts(registryRoot, SIGHUP); }
 
 }  // namespace lumora::backup

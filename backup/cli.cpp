@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "backup/restore_journal.h"
 #include "backup/scheduler.h"
 #include "config/quellin.h"
 #include "platform/sys/clock.h"
@@ -71,11 +72,37 @@ std::vector<std::string> legacyReport(const Installation& where) {
   const auto aside = leftoverAsideCopies(where);
   if (aside.empty()) return lines;
   lines.push_back("上次还原未正常结束，被替换的文件保存在：");
-  for (const fs::path& p : aside) lines.push_back("  " + p.string());
+  for (const fs::path& p : aside) lines.push_back(withSize(p));
   return lines;
 }
 
 }  // namespace
+
+std::optional<std::string> startProblem(const fs::path& registryRoot) {
+  const auto store = config::storeProblem(registryRoot);
+  if (store && store->kind == config::StoreProblem::Kind::Unreadable) return config::describe(*store);
+  Installation where;
+  try {
+    where = locateInstallation(registryRoot);
+  } catch (const VbError&) {
+    return std::nullopt;
+  }
+  const auto problem = config::folderProblem(where.systemFolder, config::MakeFolder::No);
+  // A key that a cut-short restore set aside is put back by the settling
+  // every run starts with.
+  if (!problem) return store && !restoreMayMendKey(where) ? std::optional(config::describe(*store)) : std::nullopt;
+  const std::string folder = where.systemFolder.string();
+  switch (problem->kind) {
+    case config::FolderProblem::Kind::NotAFolder:
+      return "注册表存储中 syspath 指定的系统文件夹 " + folder + " 是文件，不是文件夹：请确认 syspath 指向本安装的数据文件夹。";
+    case config::FolderProblem::Kind::Missing:
+      return "注册表存储中 syspath 指定的系统文件夹 " + folder + " 不存在：请确认 syspath 指向本安装的数据文件夹。";
+    case config::FolderProblem::Kind::NotWritable:
+      break;
+  }
+  return "无法写入注册表存储中 syspath 指定的系统文件夹 " + folder + "（" + problem->why +
+         "）：请让本程序的账户可以写入它。";
+}
 
 std::vector<std::string> leftoverReport(const Installation& where, const Options& options) {
   std::vector<std::string> lines = settleInterruptedRestore(where, options).lines;
@@ -132,6 +159,10 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   if (mode.empty() || (mode == "--restore" && !yes)) {
     err << usageText();
     return kExitUsage;
+  }
+  if (const auto problem = startProblem(registryRoot)) {
+    err << *problem << "\n";
+    return kExitFailed;
   }
   Installation where;
   try {

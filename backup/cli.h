@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ std::function<Date()> toolClock();
 // The archive a backup writes when none is named: SysBackUp, else the
 // default beside the system folder.
 std::filesystem::path chosenArchive(const Installation& where);
+
+// Why the tool cannot start on the store's installation, in one line with
+// what to do: the store cannot be read or its machine key is gone, or the
+// system folder it names is no folder or cannot be written. A store without
+// syspath is not said here: each run reports that in its own form.
+std::optional<std::string> startProblem(const std::filesystem::path& registryRoot);
 
 // Settles a restore that was cut short (settleInterruptedRestore) and says
 // what it did, then lines for the aside copies that a killed restore of an

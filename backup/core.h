@@ -69,6 +69,31 @@ inline constexpr std::string_view kSettledForward = "上次还原在数据库还
 inline constexpr std::string_view kSettleFailed = "上次中断的还原未能完成，下次运行本程序时将再试：";
 inline constexpr std::string_view kJournalStands = "上次中断的还原尚未完成，不能备份或还原。";
 inline constexpr std::string_view kRestoreUnfinished = "还原未能全部完成，下次运行本程序时将继续完成还原。";
+// A journal that cannot be read, or no longer names its restore while a
+// database holds a restore's mark, stands until the administrator acts:
+// what the run says, what it kept and what to do.
+inline constexpr std::string_view kJournalUnreadable = "上次还原的日志无法读取：";
+inline constexpr std::string_view kJournalLostItsId = "上次还原的日志已损坏，看不出是哪一次还原：";
+inline constexpr std::string_view kMarksRestoreAgain =
+    "数据库中留有还原标记，那次还原可能已改动了数据库，系统可能只还原了一部分；没有删除、备份或还原任何文件。"
+    "请删除这个日志，再用备份文件重新还原整个系统：";
+inline constexpr std::string_view kNoMarksRemoveJournal =
+    "数据库中没有还原标记，那次还原没有改动数据库；没有删除任何文件。请删除这个日志后再运行本程序。";
+inline constexpr std::string_view kMarksUnread =
+    "无法读取数据库中的还原标记，没有删除任何文件：请确认数据库可以连接后再运行本程序。";
+inline constexpr std::string_view kStagingKept = "暂存的还原文件保留在：";
+// A restore's staging or aside copies that no journal names any more.
+inline constexpr std::string_view kLeftWithoutJournal = "上次还原留下了以下暂存或替换的文件，但已没有还原日志";
+inline constexpr std::string_view kLeftAndMarked =
+    "数据库中留有还原标记，上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统"
+    "（QuellinBackUp --restore 备份文件 --yes），还原会替换这些文件。";
+inline constexpr std::string_view kLeftUnmarked =
+    "数据库中没有还原标记，系统保持还原前的状态；确认不再需要后，请删除这些文件。";
+// A restore, or a settling that carried one forward, that found no host of
+// the installation running on this machine to reopen the databases.
+inline constexpr std::string_view kNoHostReached =
+    "没有找到本安装在本机运行的Web服务器，没有通知任何服务器：请重新启动本安装的Web服务器，"
+    "还原才会生效（较旧版本的数据库在重新启动时升级）。";
 
 // Registry values under the component's key: the tool's own, and the
 // installation's folders that the server records.
@@ -169,15 +194,21 @@ Outcome runRestore(const Installation& where, const std::filesystem::path& archi
 struct Settled {
   std::vector<std::string> lines;  // for the window and the log; none when nothing was found
   bool standing = false;           // its journal still stands: no backup or restore may run
+  // No journal, but a restore's files and a mark it left: the installation
+  // may be half restored, so no backup runs (a restore replaces it all).
+  bool backupRefused = false;
 };
 
 // Settles a restore that was cut short, which its journal names: rolled
-// back (the staging removed) when none of its databases committed, else
-// carried forward from the staging (the databases without its mark
-// restored again, the files and the key put in place, the aside copies
-// removed; the hosts are then signalled). A key step of an earlier version
-// cut short is mended too. Every run and every start of the tool does this
-// first; a run under way is left alone.
+// back (the staging removed) when no database of the installation holds
+// its mark, else carried forward from the staging (the databases without
+// its mark restored again, the files and the key put in place, the aside
+// copies removed; the hosts are then signalled). A journal that cannot be
+// read, or lost the restore's id while a database holds a restore's mark,
+// stands untouched; staging and aside copies that no journal names are
+// listed with their sizes. A key step of an earlier version cut short is
+// mended too. Every run and every start of the tool does this first; a run
+// under way is left alone.
 Settled settleInterruptedRestore(const Installation& where, const Options& options = {});
 
 // The start of every backup and restore: the database folder made private,
@@ -190,6 +221,11 @@ struct BegunRun {
 };
 BegunRun beginRun(const Installation& where, const Options& options = {});
 
+// Whether a cut-short restore may have left the machine key aside, for the
+// settling to put back: its journal stands, or an earlier version's list
+// names a key aside.
+bool restoreMayMendKey(const Installation& where);
+
 // Aside copies that a restore of an earlier version, killed, left behind,
 // for the administrator.
 std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where);
@@ -197,8 +233,9 @@ std::vector<std::filesystem::path> leftoverAsideCopies(const Installation& where
 // Whether `archive` lies inside a folder the archive must never be in.
 bool isRefusedTarget(const Installation& where, const std::filesystem::path& archive);
 
-// Signals the hosts listed in the store's `hosts` file, as Resetweb.sh
-// does, so they reopen the databases. Returns how many were reached.
+// Signals the installation's hosts that run on this machine (the store's
+// `hosts` list), as Resetweb.sh does, so they reopen the databases. Returns
+// how many were reached.
 int signalHosts(const std::filesystem::path& registryRoot);
 
 }  // namespace lumora::backup

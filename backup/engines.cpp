@@ -32,14 +32,8 @@ bool isMark(const std::string& mark) {
 // database read and dropped through the driver.
 class DriverEngine : public Engine {
  public:
-  bool hasMark(const std::string& database, const std::string& mark) override {
-    if (!exists(database)) return false;  // opening it could make it
-    auto conn = db::defaultFactory()->open(textOf(database).str());
-    if (!conn->tableExists(kRestoreMarkTable)) return false;
-    return !conn->query(std::string("SELECT RestoreID FROM ") + kRestoreMarkTable + " WHERE RestoreID = ?",
-                        {Value(mark)})
-                .eof();
-  }
+  bool hasMark(const std::string& database, const std::string& mark) override { return holdsMark(database, &mark); }
+  bool hasAnyMark(const std::string& database) override { return holdsMark(database, nullptr); }
   void dropMarks(const std::string& database) override {
     if (!exists(database)) return;
     auto conn = db::defaultFactory()->open(textOf(database).str());
@@ -54,6 +48,16 @@ class DriverEngine : public Engine {
     return t;
   }
   db::ConnectionText t_;
+
+ private:
+  // The mark `mark`, or any mark when it is null.
+  bool holdsMark(const std::string& database, const std::string* mark) {
+    if (!exists(database)) return false;  // opening it could make it
+    auto conn = db::defaultFactory()->open(textOf(database).str());
+    if (!conn->tableExists(kRestoreMarkTable)) return false;
+    const std::string select = std::string("SELECT RestoreID FROM ") + kRestoreMarkTable;
+    return mark ? !conn->query(select + " WHERE RestoreID = ?", {Value(*mark)}).eof() : !conn->query(select).eof();
+  }
 };
 
 // A copy of the embedded engine changed in place: a scratch database

@@ -36,6 +36,9 @@ class Engine {
   // database or its mark table is missing; throws when it cannot be read,
   // so that no one takes an unknown answer for "not committed".
   virtual bool hasMark(const std::string& database, const std::string& mark) = 0;
+  // Whether it holds the mark of any restore, which tells that one began
+  // where the mark's id is lost; throws as hasMark.
+  virtual bool hasAnyMark(const std::string& database) = 0;
   // The mark table leaves the live database, once its restore has ended.
   virtual void dropMarks(const std::string& database) = 0;
   // The mark leaves a backup file that a restore marked, so that the copy

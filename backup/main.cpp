@@ -17,5 +17,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   const auto root = lumora::sys::RegistryStore::defaultRoot();
   if (argc > 1) return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr);
+  // Said before the window opens, which it would hide.
+  if (const auto problem = startProblem(root)) {
+    std::cerr << *problem << "\n";
+    return kExitFailed;
+  }
   return runScreen(root, std::filesystem::read_symlink("/proc/self/exe"));
 }

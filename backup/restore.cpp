@@ -317,8 +317,9 @@ void placeKey(const Installation& where, RestoreJournal& journal, const Options&
 }
 
 // The database folder's backup files are the archive's from now on.
-void placeBackupFiles(const Installation& where, RestoreJournal& journal, Engine* engine) {
-  for (const JournalDatabase& d : journal.databases()) {
+void placeBackupFiles(const Installation& where, const RestoreJournal& journal,
+                      const std::vector<JournalDatabase>& databases, Engine* engine) {
+  for (const JournalDatabase& d : databases) {
     const fs::path staged = journal.staging().databases / d.member;
     if (isAbsent(staged)) continue;
     engine->clearBackupMark(staged);
@@ -330,18 +331,18 @@ void placeBackupFiles(const Installation& where, RestoreJournal& journal, Engine
 // Everything after the databases: files, key, backup files, then the aside
 // copies, the staging and the journal go. A mark left behind names a
 // restore that no journal names any more.
-void finishRestore(const Installation& where, RestoreJournal& journal, Engine* engine, const Options& options,
-                   std::vector<std::string>& details) {
+void finishRestore(const Installation& where, RestoreJournal& journal, const std::vector<JournalDatabase>& databases,
+                   Engine* engine, const Options& options, std::vector<std::string>& details) {
   placeFiles(where, journal, options);
   placeKey(where, journal, options);
-  placeBackupFiles(where, journal, engine);
+  placeBackupFiles(where, journal, databases, engine);
   if (options.hook) options.hook("cleanup");
   std::error_code ec;
   for (const fs::path& p : journal.fileAsides()) fs::remove_all(p, ec);
   for (const fs::path& p : journal.keyAsides()) fs::remove(p, ec);
   removeStaging(journal.staging());
   journal.remove();
-  for (const JournalDatabase& d : journal.databases()) {
+  for (const JournalDatabase& d : databases) {
     try {
       engine->dropMarks(d.name);
     } catch (const std::exception& e) {
@@ -350,14 +351,39 @@ void finishRestore(const Installation& where, RestoreJournal& journal, Engine* e
   }
 }
 
-// Which side of its first commit a restore stands on, read from the marks
-// its database transactions wrote (without databases, whether the step of
-// its files or its key began). Throws when a database cannot be read.
-bool goesForward(const RestoreJournal& journal, Engine* engine) {
-  if (journal.databases().empty()) return journal.liveStepBegun();
-  for (const JournalDatabase& d : journal.databases())
-    if (engine->hasMark(d.name, journal.id())) return true;
+// The databases a cut-short restore may have replaced: those its journal
+// names, and each of the installation's whose copy lies in its staging, so
+// that a journal that lost its lines still settles them all.
+std::vector<JournalDatabase> databasesOf(const RestoreJournal& journal, const Options& options) {
+  std::vector<JournalDatabase> out = journal.databases();
+  for (const DatabaseName& d : options.databases) {
+    const bool named =
+        std::any_of(out.begin(), out.end(), [&](const JournalDatabase& j) { return j.name == d.database; });
+    if (!named && !isAbsent(journal.staging().databases / d.member)) out.push_back({d.database, d.member});
+  }
+  return out;
+}
+
+// Whether any database of the installation (the tool's, and any a journal
+// names) holds the mark `id`, or the mark of any restore when `id` is empty.
+bool anyDatabaseMarked(Engine& engine, const RestoreJournal* journal, const Options& options, const std::string& id) {
+  std::set<std::string> names;
+  for (const DatabaseName& d : options.databases) names.insert(d.database);
+  if (journal)
+    for (const JournalDatabase& d : journal->databases()) names.insert(d.name);
+  for (const std::string& name : names)
+    if (id.empty() ? engine.hasAnyMark(name) : engine.hasMark(name, id)) return true;
   return false;
+}
+
+// Which side of its first commit a restore stands on, read from the marks
+// its database transactions wrote, in every database of the installation
+// (without databases, whether the step of its files or its key began).
+// Throws when a database cannot be read.
+bool goesForward(const RestoreJournal& journal, Engine& engine, const Options& options) {
+  if (anyDatabaseMarked(engine, &journal, options, journal.id())) return true;
+  if (!databasesOf(journal, options).empty()) return false;
+  return journal.liveStepBegun();
 }
 
 // Nothing live changed yet: the staging and the journal go.
@@ -366,63 +392,186 @@ void rollBack(RestoreJournal& journal) {
   journal.remove();
 }
 
-// The engine of the installation, when the restore has databases.
+// The engine of a restore being applied, when it has databases.
 std::unique_ptr<Engine> engineOf(const Installation& where, const RestoreJournal& journal) {
   if (journal.databases().empty()) return nullptr;
   return engineFor(connectStringOf(where));
 }
 
 // A cut-short restore with its key mended and its side of the first
-// commit judged.
+// commit judged: rolled back, to be carried forward, or standing because
+// its journal lost the restore's id while a database holds a mark, so no
+// one can tell which.
+enum class Judged { NoJournal, RolledBack, Forward, Unknown };
 struct Mended {
   bool keyRepaired = false;
-  std::unique_ptr<Engine> engine;  // the journal's, while it goes forward
-  bool rolledBack = false;
+  std::unique_ptr<Engine> engine;
+  Judged judged = Judged::NoJournal;
 };
 
 // A cut inside the key step is mended first, so that the connection text
 // opens and the marks can be read; then a journal still before its first
-// commit is rolled back. Throws when the marks cannot be read.
-Mended mendAndJudge(const Installation& where, RestoreJournal* journal) {
+// commit is rolled back. A journal without its id goes back only while no
+// database holds any mark and nothing live began. Throws when the marks
+// cannot be read.
+Mended mendAndJudge(const Installation& where, RestoreJournal* journal, const Options& options) {
   Mended m;
   const auto asides = keyAsidesOf(where, journal);
   const bool putBack = putKeyBack(where, asides);
   m.keyRepaired = reprotect(where, asides) || putBack;
   if (!journal) return m;
-  m.engine = engineOf(where, *journal);
-  if (!goesForward(*journal, m.engine.get())) {
-    rollBack(*journal);
-    m.rolledBack = true;
+  m.engine = engineFor(connectStringOf(where));
+  const bool forward = journal->idKnown()
+                           ? goesForward(*journal, *m.engine, options)
+                           : journal->liveStepBegun() || anyDatabaseMarked(*m.engine, journal, options, "");
+  if (forward && !journal->idKnown()) {
+    m.judged = Judged::Unknown;
+    return m;
   }
+  if (forward) {
+    m.judged = Judged::Forward;
+    return m;
+  }
+  rollBack(*journal);
+  m.judged = Judged::RolledBack;
   return m;
+}
+
+// Signals the installation's hosts to reopen; says so when none runs.
+void tellHosts(const Installation& where, std::vector<std::string>& lines) {
+  if (signalHosts(where.registryRoot) > 0) return;
+  if (std::find(lines.begin(), lines.end(), kNoHostReached) == lines.end()) lines.emplace_back(kNoHostReached);
+}
+
+// One line a path with its size, for the administrator.
+void listWithSizes(const std::vector<fs::path>& paths, std::vector<std::string>& lines) {
+  for (const fs::path& p : paths) lines.push_back(withSize(p));
+}
+
+std::vector<fs::path> stagingThere(const StagingPaths& staging) {
+  std::vector<fs::path> out;
+  for (const fs::path& p : {staging.databases, staging.files, staging.key})
+    if (!isAbsent(p)) out.push_back(p);
+  return out;
+}
+
+// The staging a standing journal keeps, listed at every run.
+void reportStaging(const StagingPaths& staging, std::vector<std::string>& lines) {
+  const auto there = stagingThere(staging);
+  if (there.empty()) return;
+  lines.emplace_back(kStagingKept);
+  listWithSizes(there, lines);
+}
+
+// The aside copies a restore of this version makes, `base` or base.2,
+// base.3, ... (freeName), that lie there, but those an earlier version's
+// list names, which are reported as the administrator's.
+std::vector<fs::path> asideCopiesThere(const Installation& where) {
+  std::set<fs::path> listed;
+  for (const fs::path& p : leftoverAsideCopies(where)) listed.insert(p.lexically_normal());
+  std::vector<fs::path> out;
+  for (const fs::path& base : {besideFolder(where.uploadFolder, "restore-aside"),
+                               where.registryRoot / std::string(kKeyAsideName)}) {
+    std::error_code ec;
+    const std::string name = base.filename().string();
+    std::vector<fs::path> found;
+    for (auto it = fs::directory_iterator(base.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+      const std::string n = it->path().filename().string();
+      const bool numbered = n.size() > name.size() + 1 && n.rfind(name + ".", 0) == 0 &&
+                            n.find_first_not_of("0123456789", name.size() + 1) == std::string::npos;
+      if ((n == name || numbered) && !listed.count(it->path().lexically_normal())) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+// What a run says of a restore's files that no journal names: each with
+// its size, at every run until they are removed. While a database holds a
+// restore's mark as well, the installation may be half restored, and no
+// backup runs.
+void reportWithoutJournal(const Installation& where, const Options& options, Settled& s) {
+  std::vector<fs::path> left = stagingThere(stagingOf(where));
+  for (const fs::path& p : asideCopiesThere(where)) left.push_back(p);
+  if (left.empty()) return;
+  s.lines.push_back(std::string(kLeftWithoutJournal) + "（" + RestoreJournal::pathOf(where).string() + "）：");
+  listWithSizes(left, s.lines);
+  const auto engine = engineFor(connectStringOf(where));
+  s.backupRefused = anyDatabaseMarked(*engine, nullptr, options, "");
+  s.lines.emplace_back(s.backupRefused ? kLeftAndMarked : kLeftUnmarked);
+}
+
+// What to do about a journal that stands until the administrator acts:
+// `marked` tells whether a database holds a restore's mark (nullopt: the
+// marks could not be read).
+std::string adviceFor(const RestoreJournal* journal, std::optional<bool> marked) {
+  if (!marked) return std::string(kMarksUnread);
+  if (!*marked) return std::string(kNoMarksRemoveJournal);
+  const std::string archive = journal && !journal->archive().empty() ? journal->archive() : "备份文件";
+  return std::string(kMarksRestoreAgain) + "QuellinBackUp --restore " + archive + " --yes";
+}
+
+// A journal there that cannot be read stands: nothing is removed, and the
+// run says why and what to do.
+Settled unreadableJournal(const Installation& where, const Options& options, const std::string& why) {
+  Settled s;
+  s.standing = true;
+  std::optional<bool> marked;
+  try {
+    const auto engine = engineFor(connectStringOf(where));
+    marked = anyDatabaseMarked(*engine, nullptr, options, "");
+  } catch (const std::exception&) {
+    // unknown: the advice says so
+  }
+  s.lines.push_back(std::string(kJournalUnreadable) + why);
+  s.lines.push_back(adviceFor(nullptr, marked));
+  reportStaging(stagingOf(where), s.lines);
+  return s;
 }
 
 // Settles the journal a cut-short run left; the run lock is held.
 Settled settleHeld(const Installation& where, const Options& options) {
+  std::optional<RestoreJournal> journal;
+  try {
+    journal = RestoreJournal::find(where);
+  } catch (const std::exception& e) {
+    return unreadableJournal(where, options, e.what());
+  }
   Settled s;
   try {
-    std::optional<RestoreJournal> journal = RestoreJournal::find(where);
-    const Mended m = mendAndJudge(where, journal ? &*journal : nullptr);
-    if (!journal) {
-      if (m.keyRepaired) signalHosts(where.registryRoot);
-      return s;
+    const Mended m = mendAndJudge(where, journal ? &*journal : nullptr, options);
+    switch (m.judged) {
+      case Judged::NoJournal:
+        if (m.keyRepaired) tellHosts(where, s.lines);
+        reportWithoutJournal(where, options, s);
+        return s;
+      case Judged::RolledBack:
+        s.lines.emplace_back(kSettledBack);
+        return s;
+      case Judged::Unknown:
+        s.standing = true;
+        s.lines.push_back(std::string(kJournalLostItsId) + RestoreJournal::pathOf(where).string());
+        s.lines.push_back(adviceFor(&*journal, true));
+        reportStaging(journal->staging(), s.lines);
+        return s;
+      case Judged::Forward:
+        break;
     }
-    if (m.rolledBack) {
-      s.lines.emplace_back(kSettledBack);
-      return s;
-    }
-    const auto& engine = m.engine;
-    for (const JournalDatabase& d : journal->databases()) restoreDatabase(*engine, *journal, d, options, true);
+    const auto databases = databasesOf(*journal, options);
+    for (const JournalDatabase& d : databases) restoreDatabase(*m.engine, *journal, d, options, true);
     std::vector<std::string> details;
-    finishRestore(where, *journal, engine.get(), options, details);
+    finishRestore(where, *journal, databases, m.engine.get(), options, details);
     s.lines.emplace_back(kSettledForward);
     s.lines.insert(s.lines.end(), details.begin(), details.end());
-    signalHosts(where.registryRoot);
+    tellHosts(where, s.lines);
   } catch (const std::exception& e) {
     // The file decides, read or not: a journal there that cannot be read
     // stands, one already removed does not.
     s.standing = !isAbsent(RestoreJournal::pathOf(where));
     s.lines.push_back(std::string(s.standing ? kSettleFailed : "") + e.what());
+    if (s.standing && journal) reportStaging(journal->staging(), s.lines);
   }
   return s;
 }
@@ -449,6 +598,10 @@ Settled settleInterruptedRestore(const Installation& where, const Options& optio
   RunLock lock(where.databaseFolder());
   if (!lock.held()) return {};  // a run under way settles nothing of its own
   return settleHeld(where, options);
+}
+
+bool restoreMayMendKey(const Installation& where) {
+  return !isAbsent(RestoreJournal::pathOf(where)) || !keyAsidesOf(where, nullptr).empty();
 }
 
 std::vector<fs::path> leftoverAsideCopies(const Installation& where) {
@@ -525,7 +678,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       }
     }
     try {
-      finishRestore(where, journal, engine.get(), options, out.details);
+      finishRestore(where, journal, journal.databases(), engine.get(), options, out.details);
     } catch (const std::exception& e) {
       out.details.push_back(e.what());
       return false;
@@ -544,9 +697,9 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
 // holds the restore's mark; from the first commit on, the connection text
 // made to open and the journal left for the next run to carry forward.
 // Returns whether anything live changed.
-bool afterFailure(const Installation& where, RestoreJournal& journal, Outcome& out) {
+bool afterFailure(const Installation& where, RestoreJournal& journal, const Options& options, Outcome& out) {
   try {
-    if (mendAndJudge(where, &journal).rolledBack) return false;
+    if (mendAndJudge(where, &journal, options).judged == Judged::RolledBack) return false;
   } catch (const std::exception& e) {
     out.details.push_back(e.what());  // unknown: the journal stays, and the next run reads the marks again
   }
@@ -574,7 +727,7 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     say(kStatusUnpacking);
     RestoreJournal journal = RestoreJournal::begin(where, sys::randomHex(16), archive, stagingOf(where));
     out.ok = applyArchive(where, archive, journal, say, options, out);
-    if (out.ok || afterFailure(where, journal, out)) signalHosts(where.registryRoot);
+    if (out.ok || afterFailure(where, journal, options, out)) tellHosts(where, out.messages);
     out.messages.emplace_back(out.ok ? kRestoreDone : kRestoreFailed);
     return out;
   } catch (const VbError& e) {

@@ -63,11 +63,26 @@ void removeStaging(const StagingPaths& staging) {
   fs::remove(staging.key, ec);
 }
 
+std::string withSize(const fs::path& p) {
+  std::error_code ec;
+  std::uint64_t bytes = 0;
+  const auto st = fs::symlink_status(p, ec);
+  if (fs::is_regular_file(st)) bytes = fs::file_size(p, ec);
+  if (fs::is_directory(st))
+    for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) bytes += it->file_size(ec);
+  return "  " + p.string() + "（" + std::to_string(ec ? 0 : bytes) + " 字节）";
+}
+
 fs::path RestoreJournal::pathOf(const Installation& where) { return where.databaseFolder() / "restore.journal"; }
 
 std::optional<RestoreJournal> RestoreJournal::find(const Installation& where) {
   const fs::path path = pathOf(where);
   if (isAbsent(path)) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw std::runtime_error(path.string() + (ec ? "：" + ec.message() : "：不是文件"));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), "Cannot read " + path.string());
   RestoreJournal j;
@@ -96,8 +111,14 @@ RestoreJournal RestoreJournal::begin(const Installation& where, const std::strin
                            "\nstaging-key " + staging.key.string() + "\n";
   appendSynced(j.path_, text, true);
   j.id_ = id;
+  j.archive_ = archive.string();
   j.staging_ = staging;
   return j;
+}
+
+bool RestoreJournal::idKnown() const {
+  // As sys::randomHex(16) makes it.
+  return id_.size() == 32 && id_.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 void RestoreJournal::add(std::string_view word, const std::string& value) {
@@ -112,6 +133,7 @@ void RestoreJournal::remove() {
 
 void RestoreJournal::apply(std::string_view word, std::string_view value) {
   if (word == "restore") id_ = value;
+  if (word == "archive") archive_ = value;
   if (word == "staging-files") staging_.files = fs::path(value);
   if (word == "staging-databases") staging_.databases = fs::path(value);
   if (word == "staging-key") staging_.key = fs::path(value);

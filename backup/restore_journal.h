@@ -26,6 +26,9 @@ std::filesystem::path besideFolder(const std::filesystem::path& folder, std::str
 bool isAbsent(const std::filesystem::path& p);
 // Everything staged goes.
 void removeStaging(const StagingPaths& staging);
+// "  <path>（<bytes> 字节）": a leftover file or folder as the runs list it,
+// its size the bytes of the files below it (links not followed).
+std::string withSize(const std::filesystem::path& p);
 
 // A database the restore replaces and its staged copy's file name.
 struct JournalDatabase {
@@ -36,7 +39,7 @@ class RestoreJournal {
  public:
   static std::filesystem::path pathOf(const Installation& where);
   // The journal a run left, nullopt when there is none. Throws when it is
-  // there but cannot be read.
+  // there but cannot be read, or is no file.
   static std::optional<RestoreJournal> find(const Installation& where);
   // A new journal for the restore `id` of `archive`, written and synced.
   static RestoreJournal begin(const Installation& where, const std::string& id, const std::filesystem::path& archive,
@@ -49,6 +52,12 @@ class RestoreJournal {
 
   // The restore's own id: the mark its database transactions write.
   const std::string& id() const { return id_; }
+  // Whether the journal still names that id (one cut or overwritten may
+  // not): only then do the marks tell which side of its first commit the
+  // restore stands on.
+  bool idKnown() const;
+  // The archive it restores, as its line names it; empty when lost.
+  const std::string& archive() const { return archive_; }
   const StagingPaths& staging() const { return staging_; }
   const std::vector<JournalDatabase>& databases() const { return databases_; }
   const std::vector<std::filesystem::path>& fileAsides() const { return fileAsides_; }
@@ -60,7 +69,7 @@ class RestoreJournal {
  private:
   void apply(std::string_view word, std::string_view value);
   std::filesystem::path path_;
-  std::string id_;
+  std::string id_, archive_;
   StagingPaths staging_;
   std::vector<JournalDatabase> databases_;
   std::vector<std::filesystem::path> fileAsides_, keyAsides_;

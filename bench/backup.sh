@@ -64,7 +64,6 @@ kill_rounds() {
   printf 'HKEY_LOCAL_MACHINE\\\\Software\\\\lumorasoft\\\\quellin\\\\ConnectString\t%s\n' "$text" >"$reg/registry"
   chmod 600 "$reg/registry"
   "$SERVER_BIN" --data "$data" --prepare-only >/dev/null
-  : >"$reg/hosts"
   sql() {  # DATABASE STATEMENT: one statement, its rows as text
     if [ "$engine" = postgresql ]; then psql -qAtX -v ON_ERROR_STOP=1 "$PG_CONN dbname=$1" -c "$2"
     else sqlite3 -cmd ".timeout 10000" "$data/$1.db" "$2"; fi
@@ -145,7 +144,6 @@ fi
 data="$WORK/bk/data"
 export LUMORA_REGISTRY_ROOT="$WORK/bk/registry" LUMORA_SA_PASSWORD=$SA_PW
 "$SERVER_BIN" --data "$data" --prepare-only >/dev/null
-: >"$LUMORA_REGISTRY_ROOT/hosts"   # signal no host of this machine
 
 # 1. A database of DB_MB, a host serving it, a writer and a poller beside the backup.
 sqlite3 "$data/LumoraOA.db" "PRAGMA journal_mode=WAL; CREATE TABLE BenchFill (x BLOB);

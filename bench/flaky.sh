@@ -7,25 +7,31 @@
 # runs on a throw-away PostgreSQL server (the two-host tests need one).
 # --servers N adds N other servers of the sample data, each kept busy by
 # 24 clients (pages on fresh connections, now and then a sign-in with its
-# memory-hard hash), as on a machine shared with other work.
+# memory-hard hash), as on a machine shared with other work. --restores
+# restores another installation (the sample data, with a host of its own)
+# from its archive over and over beside the rounds, as an administrator's
+# tool would on a machine shared by several installations; its runs and
+# failures are counted. --load 0 runs no stress-ng.
 # A failing round's output is kept as build/flaky-<test>-<round>.log; any
 # failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [-R REGEX]... [-L LABEL]...
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=10
 LOAD=90
 JOBS=1
 SERVERS=0
+RESTORES=""
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
     --load) LOAD=$2; shift 2 ;;
     --jobs) JOBS=$2; shift 2 ;;
     --servers) SERVERS=$2; shift 2 ;;
+    --restores) RESTORES=yes; shift ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
     *) usage ;;
@@ -34,7 +40,7 @@ done
 if [ "${#names[@]}" -eq 0 ] && [ "${#labels[@]}" -eq 0 ]; then
   labels=(e2e deploy)
 fi
-command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
+[ "$LOAD" = 0 ] || command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
 # The tests run the build the suite uses; make it when missing.
 if [ ! -x build/bin/lumora-server ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -61,8 +67,10 @@ WORK=$(mktemp -d)
 STRESS=""
 BESIDE=()
 BUSY=()
+RESTORING=""
 cleanup() {
   [ -n "$STRESS" ] && kill "$STRESS" 2>/dev/null && wait "$STRESS" 2>/dev/null || true
+  [ -n "$RESTORING" ] && kill "$RESTORING" 2>/dev/null && wait "$RESTORING" 2>/dev/null || true
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do wait "$p" 2>/dev/null || true; done
   bash scripts/pg-test-server.sh stop "$WORK/pg" >/dev/null 2>&1 || true
@@ -72,8 +80,10 @@ trap cleanup EXIT
 
 PG_ENV=""
 if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg"); fi
-stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
-STRESS=$!
+if [ "$LOAD" != 0 ]; then
+  stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
+  STRESS=$!
+fi
 
 # busy PORT: 24 clients of the server at PORT until killed; a line a
 # minute of how many requests were answered and how many failed. Run in
@@ -121,6 +131,30 @@ for n in $(seq 1 "$SERVERS"); do
   BUSY+=($!)
 done
 
+# The other installation: the sample data with a host of its own, backed
+# up once, then restored from that archive until the rounds end. Each
+# restore tells that installation's host, and no other server.
+if [ -n "$RESTORES" ]; then
+  installation="$WORK/other"
+  LUMORA_SA_PASSWORD=Beside_1 LUMORA_SAMPLE_PASSWORD=Beside_1 LUMORA_REGISTRY_ROOT="$installation/data/registry" \
+    build/bin/lumora-server --port 0 --data "$installation/data" --web web --sample >"$installation.log" 2>&1 &
+  BESIDE+=($!)
+  for _ in $(seq 1 1200); do grep -q '^Lumora serving ' "$installation.log" && break; sleep 0.1; done
+  grep -q '^Lumora serving ' "$installation.log" || { echo "flaky: the other installation did not start" >&2; cat "$installation.log" >&2; exit 2; }
+  LUMORA_REGISTRY_ROOT="$installation/data/registry" build/bin/QuellinBackUp --backup "$installation.tar.zst" >/dev/null
+  (
+    n=0 failed=0
+    trap 'echo "$n restores, $failed failed" >"$installation.count"; exit 0' TERM
+    while :; do
+      n=$((n + 1))
+      LUMORA_REGISTRY_ROOT="$installation/data/registry" build/bin/QuellinBackUp --restore "$installation.tar.zst" --yes \
+        >"$installation.restore" 2>&1 || { failed=$((failed + 1)); cp "$installation.restore" "build/flaky-restore-$n.log"; }
+      echo "$n restores, $failed failed" >"$installation.count"
+    done
+  ) &
+  RESTORING=$!
+fi
+
 # One CTest run a round for each engine's part of the set; a test's result
 # is read from CTest's own list of failures.
 regex() { printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[.[\]*+?(){}|^$\\]/\\&/g' | paste -sd'|')"; }
@@ -153,6 +187,12 @@ for p in "${BUSY[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null |
 for n in $(seq 1 "$SERVERS"); do
   echo "the server beside $n: $(tail -n1 "$WORK/busy$n.log") requests"
 done
+if [ -n "$RESTORES" ]; then
+  kill "$RESTORING" 2>/dev/null; wait "$RESTORING" 2>/dev/null || true
+  RESTORING=""
+  echo "the other installation beside: $(cat "$WORK/other.count"), its host restarted" \
+       "$(grep -c '^Lumora restarted' "$WORK/other.log") times"
+fi
 failed=0
 for t in $browser $other; do
   echo "$t: ${bad[$t]} of $ROUNDS rounds failed under load"

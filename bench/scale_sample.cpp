@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -431,6 +432,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    // It grows a sample that a server made: opening a missing embedded
+    // database would make an empty one.
+    const auto text = lumora::db::ConnectionText::parse(o.connect);
+    if (text.driver == "sqlite") {
+      const std::string file = lumora::db::sqlitePathFor(text);
+      if (!std::filesystem::is_regular_file(file)) {
+        std::cerr << "lumora-scale-sample: the database " << file
+                  << " does not exist: start lumora-server --sample on that data folder first\n";
+        return 1;
+      }
+    }
     auto db = lumora::db::defaultFactory()->open(o.connect);
     growStaff(*db, o);
     People people;

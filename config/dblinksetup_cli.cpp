@@ -112,6 +112,10 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     out << usageText();
     return kExitDone;
   }
+  if (const auto problem = startProblem(registryRoot)) {
+    err << *problem << "\n";
+    return kExitCheckFailed;
+  }
   SetupCore core(registryRoot);
   Form form;
   try {
@@ -150,7 +154,7 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     return kExitDone;
   }
   out << asLines(kWaitLine) << std::endl;
-  RestartRun run(restartScript, RestartRun::Output::Inherit);
+  RestartRun run(restartScript, RestartRun::Output::Inherit, registryRoot);
   const RestartResult result = run.wait();
   if (!result.ok()) {
     err << asLines(restartFailureMessage(result, restartScript)) << "\n";

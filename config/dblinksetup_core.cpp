@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/db/db.h"
 
@@ -155,6 +156,16 @@ std::optional<CheckFailure> SetupCore::save(Form& form) {
   return std::nullopt;
 }
 
+std::optional<std::string> startProblem(const fs::path& registryRoot) {
+  if (const auto problem = storeProblem(registryRoot)) return describe(*problem);
+  std::error_code ec;
+  if (!fs::exists(registryRoot, ec)) return std::nullopt;
+  const auto problem = folderProblem(registryRoot, MakeFolder::No);
+  if (!problem) return std::nullopt;
+  return "无法写入注册表存储 " + registryRoot.string() + (problem->why.empty() ? "" : "（" + problem->why + "）") +
+         "：请让本程序的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。";
+}
+
 fs::path ownExecutable() { return fs::read_symlink("/proc/self/exe"); }
 
 fs::path restartScriptBeside(const fs::path& executable) {
@@ -174,13 +185,32 @@ std::string restartFailureMessage(const RestartResult& r, const fs::path& script
       why = "重新启动Web服务失败，脚本被信号 " + std::to_string(r.code) + " 终止。";
       break;
     case RestartResult::Kind::Ended:
+      if (r.code == kNoHostReached)
+        return "没有找到本安装在本机运行的Web服务器，没有重新启动任何服务器。\r\r"
+               "数据库配置已保存，请重新启动本安装的Web服务器，修改才会起作用。";
       why = "重新启动Web服务失败，脚本的退出码为 " + std::to_string(r.code) + "。";
       break;
   }
   return why + "\r\r数据库配置已保存，重新启动Web服务后修改才会起作用。";
 }
 
-RestartRun::RestartRun(const fs::path& script, Output output) {
+namespace {
+
+// Our environment with LUMORA_REGISTRY_ROOT naming `root`.
+std::vector<std::string> environmentFor(const fs::path& root) {
+  std::vector<std::string> env;
+  constexpr std::string_view kName = "LUMORA_REGISTRY_ROOT=";
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind(kName, 0) != 0) env.emplace_back(*e);
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(root, ec);
+  env.push_back(std::string(kName) + (ec ? root : absolute).lexically_normal().string());
+  return env;
+}
+
+}  // namespace
+
+RestartRun::RestartRun(const fs::path& script, Output output, const fs::path& registryRoot) {
   std::error_code ec;
   if (!fs::is_regular_file(script, ec)) {
     result_ = {RestartResult::Kind::Missing, 0};
@@ -195,7 +225,14 @@ RestartRun::RestartRun(const fs::path& script, Output output) {
   }
   const std::string path = script.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+  std::vector<std::string> env;
+  std::vector<char*> envp;
+  if (!registryRoot.empty()) {
+    env = environmentFor(registryRoot);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     pid_ = -1;

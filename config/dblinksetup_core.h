@@ -52,6 +52,9 @@ inline constexpr std::string_view kDoneNotRestarted = "数据库配置成功，�
 inline constexpr std::string_view kProductionDatabase = "LumoraOA";
 inline constexpr std::string_view kSampleDatabase = "LumoraOASample";
 inline constexpr std::string_view kRestartScriptName = "Resetweb.sh";
+// The restart script's status when it found no host of the installation
+// running on this machine, and so signalled none.
+inline constexpr int kNoHostReached = 3;
 
 enum class Engine { Embedded, Server };
 enum class Database { Sample, Production };
@@ -109,6 +112,7 @@ class SetupCore {
 
   // The folder a relative or empty embedded location is taken from.
   const std::filesystem::path& dataFolder() const { return dataFolder_; }
+  const std::filesystem::path& registryRoot() const { return component_.root(); }
 
   // OK up to the question: the checks, then the text built and stored
   // protected. A failed check changes nothing stored, and empties both
@@ -120,6 +124,11 @@ class SetupCore {
   std::filesystem::path dataFolder_;
   std::string current_;
 };
+
+// Why the tool cannot work on the registry store, in one line with what to
+// do: it cannot be read or written, or the machine key of its protected
+// text is gone. A store not made yet is none: OK makes it.
+std::optional<std::string> startProblem(const std::filesystem::path& registryRoot);
 
 // The program's own file, from /proc/self/exe.
 std::filesystem::path ownExecutable();
@@ -138,10 +147,12 @@ std::string restartFailureMessage(const RestartResult& r, const std::filesystem:
 
 // One run of the restart script, started at construction. Its input is
 // /dev/null; its output goes to ours or (under the screen) to /dev/null.
+// The registry store the tool wrote, when given, is the script's
+// LUMORA_REGISTRY_ROOT (absolute), so it restarts that installation's hosts.
 class RestartRun {
  public:
   enum class Output { Inherit, Discard };
-  RestartRun(const std::filesystem::path& script, Output output);
+  RestartRun(const std::filesystem::path& script, Output output, const std::filesystem::path& registryRoot = {});
   ~RestartRun();
   RestartRun(const RestartRun&) = delete;
   RestartRun& operator=(const RestartRun&) = delete;

@@ -40,5 +40,10 @@ int main(int argc, char** argv) {
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, script, std::cout,
                           std::cerr);
   }
+  // Said before the window opens, which it would hide.
+  if (const auto problem = startProblem(root)) {
+    std::cerr << *problem << "\n";
+    return kExitCheckFailed;
+  }
   return runScreen(root, script, {LUMORA_VENDOR_COMPANY, LUMORA_VENDOR_URL, LUMORA_VENDOR_EMAIL});
 }

@@ -292,7 +292,7 @@ bool SetupWindow::ask(std::string_view text) { return showBox(text, {"是(&Y)", 
 // The wait window stays up while the script runs; the set-up window is
 // redrawn when the terminal changes size, and keys typed meanwhile are dropped.
 void SetupWindow::restart() {
-  RestartRun run(script_, RestartRun::Output::Discard);
+  RestartRun run(script_, RestartRun::Output::Discard, core_.registryRoot());
   WINDOW* wait = nullptr;
   auto drawWait = [&] {
     if (wait) delwin(wait);

@@ -2,6 +2,11 @@
 // store and opens it when it is protected.
 #include "config/quellin.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/db/db.h"
@@ -62,6 +67,64 @@ std::string normaliseSysPath(std::string_view raw) {
   std::string s = vb::trim(raw);
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
+}
+
+std::optional<StoreProblem> storeProblem(const std::filesystem::path& root) {
+  std::optional<std::string> stored;
+  try {
+    stored = sys::RegistryStore(root).read(std::string(kQuellinKey) + "ConnectString");
+  } catch (const std::runtime_error& e) {
+    return StoreProblem{StoreProblem::Kind::Unreadable, root, e.what()};
+  }
+  if (!stored || !sys::Protector::isProtected(*stored)) return std::nullopt;
+  const std::filesystem::path key = root / kMachineKeyFile;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(key, ec).type() == std::filesystem::file_type::not_found)
+    return StoreProblem{StoreProblem::Kind::KeyMissing, key, ""};
+  try {
+    sys::Protector(key).unprotect(*stored);
+  } catch (const std::runtime_error& e) {
+    return StoreProblem{StoreProblem::Kind::KeyUnusable, key, e.what()};
+  }
+  return std::nullopt;
+}
+
+std::string describe(const StoreProblem& p) {
+  // Where a store's key comes from once it is gone.
+  constexpr std::string_view kKeyFromBackup =
+      "：请放回建立这个注册表存储时的 machine.key（QuellinBackUp 的备份文件中有它：registry/machine.key）。";
+  switch (p.kind) {
+    case StoreProblem::Kind::Unreadable:
+      return "无法读取注册表存储 " + p.path.string() + "（" + p.why +
+             "）：请让本程序的账户可以读取它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。";
+    case StoreProblem::Kind::KeyMissing:
+      return "机器密钥 " + p.path.string() + " 不存在，注册表存储中加密保存的连接字符串无法读取" +
+             std::string(kKeyFromBackup);
+    case StoreProblem::Kind::KeyUnusable:
+      return "机器密钥 " + p.path.string() + " 打不开注册表存储中加密保存的连接字符串（" + p.why + "）" +
+             std::string(kKeyFromBackup);
+  }
+  return p.why;
+}
+
+std::optional<FolderProblem> folderProblem(const std::filesystem::path& folder, MakeFolder make) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(folder, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) return FolderProblem{FolderProblem::Kind::NotAFolder, ""};
+  if (!fs::exists(st)) {
+    if (make == MakeFolder::No) return FolderProblem{FolderProblem::Kind::Missing, ""};
+    fs::create_directories(folder, ec);
+    if (ec) return FolderProblem{FolderProblem::Kind::Missing, ec.message()};
+  }
+  // Writing is tried, not judged from the modes: they tell nothing of a
+  // read-only file system, or of an account that passes every mode.
+  std::string probe = (folder / ".lumora-write-check.XXXXXX").string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return FolderProblem{FolderProblem::Kind::NotWritable, std::strerror(errno)};
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return std::nullopt;
 }
 
 std::string quellin::ConnectString() const { return resolvedAgainst(readValue("ConnectString"), dataFolder()); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,36 @@ inline constexpr std::string_view kWebFolderValue = "WebFolder";
 
 // `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
 std::string normaliseSysPath(std::string_view raw);
+
+// Why a registry store cannot give its connection text, found before a
+// program relies on it, so that one that cannot start says which file is at
+// fault. A store without a connection text is no problem: a first start
+// writes one.
+struct StoreProblem {
+  enum class Kind {
+    Unreadable,   // the store (`path`) cannot be read
+    KeyMissing,   // the text is protected and the machine key (`path`) is gone
+    KeyUnusable,  // the machine key (`path`) is damaged or another store's
+  };
+  Kind kind;
+  std::filesystem::path path;
+  std::string why;  // the system's own reason
+};
+std::optional<StoreProblem> storeProblem(const std::filesystem::path& root);
+// The problem in one line for the administrator, with what to do about it.
+std::string describe(const StoreProblem& problem);
+
+// Why a program cannot keep its files in a folder: it is a file, it is
+// missing (or cannot be made, when `make` asks for it) or it cannot be
+// written; nullopt when a file can be made there. The folder is made only
+// when `make` asks for it.
+struct FolderProblem {
+  enum class Kind { NotAFolder, Missing, NotWritable };
+  Kind kind;
+  std::string why;  // the system's own reason
+};
+enum class MakeFolder { No, Yes };
+std::optional<FolderProblem> folderProblem(const std::filesystem::path& folder, MakeFolder make);
 
 class quellin {
  public:

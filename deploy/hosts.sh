@@ -5,8 +5,9 @@
 #                   [--database NAME] [--port LISTEN] [--server BIN] [--web DIR]
 #                   [--tls-cert PEM --tls-key PEM [--tls-port PORT]]
 #   deploy/hosts.sh stop FOLDER
-# FOLDER holds: registry/ (the one registry store of the installation, so
-# the set-up tool and its restart reach every host), file/ (the shared
+# FOLDER holds: registry/ (the one registry store of the installation, in
+# whose hosts list each host records itself while it runs, so the set-up
+# tool's restart and a restore reach every host), file/ (the shared
 # upload folder), host-I/ (each host's own data), host-I.pid, host-I.port,
 # host-I.log, nginx/ and "address" (the balancer's address). A password for
 # the database comes from LUMORA_PG_PASSWORD. The hosts get the rest of the
@@ -73,7 +74,6 @@ stop() {
     for _ in $(seq 1 100); do kill -0 "$(cat "$f")" 2>/dev/null || break; sleep 0.05; done
     rm -f "$f"
   done
-  rm -f "$dir/registry/hosts"
 }
 
 cmd="${1:-}"
@@ -165,13 +165,11 @@ cat "$dir/prepare.log"
 # named in host-I.port and in the upstreams.
 start_hosts() {
   upstreams=""
-  : >"$dir/registry/hosts"
   for i in $(seq 1 "$hosts"); do
     : >"$dir/host-$i.log"
     LUMORA_PROXY_SECRET="$proxy_secret" "$server" --port 0 --data "$dir/host-$i" --web "$web" \
       >>"$dir/host-$i.log" 2>&1 &
     echo $! >"$dir/host-$i.pid"
-    echo $! >>"$dir/registry/hosts"
   done
   for i in $(seq 1 "$hosts"); do
     port=$(port_of "$dir/host-$i.log" "$(cat "$dir/host-$i.pid")")

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
 #include "runtime/setup/server_folders.h"
@@ -74,7 +78,7 @@ class ShiftedClock final : public sys::Clock {
 struct Options {
   unsigned short port = 8080;
   std::string address = "127.0.0.1";
-  fs::path data = "data";
+  fs::path data = sys::kDefaultDataFolder;
   fs::path web = fs::path(LUMORA_SOURCE_DIR) / "web";
   // The static set the build draws, served after the web folder.
   fs::path staticSet = LUMORA_STATIC_DIR;
@@ -198,6 +202,16 @@ int usage() {
   return 2;
 }
 
+// A port as --port gives it: a whole number from 0 (any free one) to 65535.
+bool parsePort(const char* v, unsigned short& port) {
+  const std::string text = v;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int n = std::stoi(text);
+  if (n > 65535) return false;
+  port = static_cast<unsigned short>(n);
+  return true;
+}
+
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -210,7 +224,7 @@ bool parse(int argc, char** argv, Options& o) {
       o.database = runtime::kSampleDatabase;
     } else if ((a == "--port" || a == "--data" || a == "--web" || a == "--static" ||
                 a == "--database" || a == "--address") && (v = next())) {
-      if (a == "--port") o.port = static_cast<unsigned short>(std::stoi(v));
+      if (a == "--port" && !parsePort(v, o.port)) return false;
       if (a == "--data") o.data = v;
       if (a == "--web") o.web = v;
       if (a == "--static") o.staticSet = v;
@@ -223,17 +237,133 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-}  // namespace
+// A start that cannot go on, said in one line on standard error: what
+// failed and what the administrator can do.
+class StartFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-int main(int argc, char** argv) {
-  // A password hash helper is this file started again: it serves hashes
-  // and never comes back.
-  runtime::servePasswordHashesWhenAsked(argc, argv);
-  const auto started = fs::file_time_type::clock::now();
-  // The data folder is the server's alone: every file it makes is 0600.
-  runtime::keepNewFilesPrivate();
-  Options o;
-  if (!parse(argc, argv, o)) return usage();
+// SIGINT and SIGTERM stop the server; SIGHUP restarts the web application
+// (the set-up tool's restart script and the backup tool's restore send it),
+// so the next page reads the connection text anew.
+sigset_t waitedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// The one thread that takes the waited signals, from the server's first
+// moment on. A restart asked while the server starts is made once it
+// serves; a stop asked then ends it as the signal would, its entry in the
+// hosts list taken out first.
+class SignalTaker {
+ public:
+  explicit SignalTaker(const sigset_t& set) : set_(set) {
+    std::thread([this] { run(); }).detach();
+  }
+  void whileStarting(std::function<void()> beforeEnd) {
+    std::lock_guard lock(m_);
+    beforeEnd_ = std::move(beforeEnd);
+  }
+  void serving(std::function<void()> restart, std::function<void()> stop) {
+    std::lock_guard lock(m_);
+    restart_ = std::move(restart);
+    stop_ = std::move(stop);
+    // Asked again, now that it can be made: the thread makes it in turn.
+    if (restartAsked_) ::kill(::getpid(), SIGHUP);
+    restartAsked_ = false;
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set_, &sig) != 0) continue;
+      std::unique_lock lock(m_);
+      if (sig == SIGHUP) {
+        if (!restart_) {
+          restartAsked_ = true;
+          continue;
+        }
+        const auto restart = restart_;
+        lock.unlock();
+        restart();
+        continue;
+      }
+      if (stop_) {
+        const auto stop = stop_;
+        lock.unlock();
+        stop();
+        return;
+      }
+      const auto beforeEnd = beforeEnd_;
+      lock.unlock();
+      if (beforeEnd) beforeEnd();
+      ::signal(sig, SIG_DFL);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, sig);
+      pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+      ::raise(sig);
+      std::_Exit(128 + sig);
+    }
+  }
+
+  sigset_t set_;
+  std::mutex m_;
+  std::function<void()> beforeEnd_, restart_, stop_;
+  bool restartAsked_ = false;
+};
+
+// The data folder, made when missing, as an absolute path; one the server
+// cannot write is refused now rather than at its first file.
+fs::path usableDataFolder(const fs::path& given) {
+  std::error_code ec;
+  const fs::path data = fs::absolute(given, ec).lexically_normal();
+  const auto problem = config::folderProblem(data, config::MakeFolder::Yes);
+  if (!problem) return data;
+  switch (problem->kind) {
+    case config::FolderProblem::Kind::NotAFolder:
+      throw StartFailure("--data 指定的 " + data.string() + " 是文件，不是文件夹：请用 --data 指定数据文件夹。");
+    case config::FolderProblem::Kind::Missing:
+      throw StartFailure("无法创建数据文件夹 " + data.string() + "（" + problem->why +
+                         "）：请用 --data 指定服务器可以写入的文件夹。");
+    case config::FolderProblem::Kind::NotWritable:
+      break;
+  }
+  throw StartFailure("无法写入数据文件夹 " + data.string() + "（" + problem->why +
+                     "）：请让运行服务器的账户可以写入它，或用 --data 指定另一个文件夹。");
+}
+
+// Takes the server's entry out of the hosts list however the start ends.
+struct Unlisted {
+  std::shared_ptr<sys::HostRecord> record;
+  ~Unlisted() {
+    if (record) record->remove();
+  }
+};
+
+// The whole life of the server after its options are read: the start,
+// then serving until a stop. A start that fails throws.
+int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
+  o.data = usableDataFolder(o.data);
+  const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
+  // In the installation's hosts list before it reads the connection text,
+  // so a restart asked from now on reaches it.
+  Unlisted listed;
+  if (signals) {
+    try {
+      listed.record = std::make_shared<sys::HostRecord>(registryRoot);
+    } catch (const std::exception& e) {
+      throw StartFailure("无法写入注册表存储 " + registryRoot.string() + "（" + e.what() +
+                         "）：请让运行服务器的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。");
+    }
+    signals->whileStarting([record = listed.record] { record->remove(); });
+  }
   // The balancer's secret: kept from the helper processes started below.
   std::string proxySecret;
   if (const char* v = std::getenv("LUMORA_PROXY_SECRET")) proxySecret = v;
@@ -251,23 +381,29 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
-  fs::create_directories(o.data);
-  o.data = fs::absolute(o.data).lexically_normal();
 
-  const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
-  const fs::path registryRoot = root ? fs::path(root) : o.data / "registry";
+  if (const auto problem = config::storeProblem(registryRoot)) throw StartFailure(config::describe(*problem));
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   // The first start writes the connection text; after that the registry
   // (the set-up tool) decides which database is served.
   if (!store.read(std::string(config::kQuellinKey) + "ConnectString")) {
-    component.writeConnectString(runtime::embeddedConnectString(
-        o.data, o.sample ? std::string(runtime::kSampleDatabase) : o.database));
+    try {
+      component.writeConnectString(runtime::embeddedConnectString(
+          o.data, o.sample ? std::string(runtime::kSampleDatabase) : o.database));
+    } catch (const std::exception& e) {
+      throw StartFailure("无法把连接字符串写入注册表存储 " + registryRoot.string() + "（" + e.what() +
+                         "）：请让运行服务器的账户可以写入它。");
+    }
   }
 
   // The upload folder belongs to the data; several web hosts may share one.
   const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
   const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
+    throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
+                       (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
+                                            : "）：请让运行服务器的账户可以写入数据文件夹。"));
   // The backup tool saves exactly the folders the hosts serve.
   try {
     runtime::recordServerFolders(registryRoot, o.data, uploadRoot, fs::absolute(o.web).lexically_normal());
@@ -276,18 +412,13 @@ int main(int argc, char** argv) {
   }
 
   auto factory = db::defaultFactory();
-  if (!prepareDatabaseOf(component, *factory)) return 1;
+  try {
+    if (!prepareDatabaseOf(component, *factory)) return 1;
+  } catch (const std::exception& e) {
+    throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
+                       "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
+  }
   if (o.prepareOnly) return 0;
-  // SIGINT and SIGTERM stop the host; SIGHUP restarts the web application
-  // (the set-up tool's restart script sends it), so the next page reads
-  // the connection text anew. One thread takes them; the mask is set
-  // before any other thread starts, so they all inherit it.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   sys::SystemClock systemClock;
   std::optional<ShiftedClock> shiftedClock;
@@ -311,7 +442,6 @@ int main(int argc, char** argv) {
   env.settings.webRoot = o.web;
   // The upload folder belongs to the data; several web hosts may share one.
   env.settings.uploadRoot = uploadRoot;
-  fs::create_directories(env.settings.uploadRoot);
   // A folder of an older version is brought to the same modes, and what
   // saves cut short by a stop left behind goes.
   runtime::makePrivate(o.data);
@@ -387,27 +517,63 @@ int main(int argc, char** argv) {
   // A socket thread per core: quick pages run on them, each page to its end.
   hostOptions.ioThreads = static_cast<int>(cores);
   http::HttpHost host(hostOptions, dispatcher, sessions);
-  host.start();
+  try {
+    host.start();
+  } catch (const std::exception& e) {
+    throw StartFailure("无法在 " + o.address + " 的端口 " + std::to_string(o.port) + " 上监听（" + e.what() +
+                       "）：请停止占用这个端口的程序，或用 --port N 指定另一个端口。");
+  }
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
-  std::thread([&host, &env, &component, &embedded, factory, signals] {
-    for (;;) {
-      int sig = 0;
-      sigwait(&signals, &sig);
-      if (sig != SIGHUP) break;
-      try {
-        prepareDatabaseOf(component, *factory);
-      } catch (const std::exception& e) {
-        env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
-      }
-      auto lock = env.application.lock();
-      env.application.set(runtime::kConnectStringKey, Value());
-      embedded.store(-1, std::memory_order_relaxed);
-      env.log->info("web application restarted: the connection text is read again");
-    }
-    host.stop();
-  }).detach();
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  // Restarts and stops are taken from now on; one asked during the start is
+  // made now.
+  signals->serving(
+      [&env, &component, &embedded, factory] {
+        try {
+          prepareDatabaseOf(component, *factory);
+        } catch (const std::exception& e) {
+          env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
+        }
+        auto lock = env.application.lock();
+        env.application.set(runtime::kConnectStringKey, Value());
+        embedded.store(-1, std::memory_order_relaxed);
+        env.log->info("web application restarted: the connection text is read again");
+        std::cout << "Lumora restarted: the connection text is read again" << std::endl;
+      },
+      [&host] { host.stop(); });
   host.wait();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The signals the server waits for are blocked before anything else, so
+  // that none ends it while it starts; one thread takes them from here on,
+  // and each helper process sets its own mask.
+  const sigset_t signals = waitedSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A password hash helper is this file started again: it serves hashes
+  // and never comes back.
+  runtime::servePasswordHashesWhenAsked(argc, argv);
+  const auto started = fs::file_time_type::clock::now();
+  // The data folder is the server's alone: every file it makes is 0600.
+  runtime::keepNewFilesPrivate();
+  Options o;
+  if (!parse(argc, argv, o)) return usage();
+  // A preparation is no host: it waits for no signal and is listed nowhere.
+  SignalTaker* taker = nullptr;
+  if (o.prepareOnly)
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  else
+    taker = new SignalTaker(signals);  // lives as long as the process
+  try {
+    return serve(o, started, taker);
+  } catch (const StartFailure& e) {
+    std::cerr << "lumora-server: " << e.what() << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "lumora-server: 服务器无法启动：" << e.what() << std::endl;
+  }
+  return 1;
 }

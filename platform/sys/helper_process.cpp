@@ -171,6 +171,11 @@ std::optional<int> helperSocketOf(int argc, char** argv, std::string_view mode) 
   if (argc != 2 || argv[1] != modeFlag(mode)) return std::nullopt;
   // Started through /proc/self/exe, the process would show as "exe".
   ::prctl(PR_SET_NAME, argv[0], 0, 0, 0);
+  // A helper sets its own mask, whatever its program blocked before asking:
+  // it waits for no signal.
+  sigset_t none;
+  sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
   return kHelperSocket;
 }
 

@@ -17,7 +17,8 @@
 namespace lumora::sys {
 
 // In a process started as a helper of the mode (its one argument): names
-// the process as its keeper named it and gives the socket it serves on.
+// the process as its keeper named it, unblocks every signal and gives the
+// socket it serves on.
 // Elsewhere nothing. A program that keeps helpers asks this first thing in
 // main, before anything else runs.
 std::optional<int> helperSocketOf(int argc, char** argv, std::string_view mode);

@@ -158,32 +158,10 @@ fs::path writeTemp(const fs::path& target, std::string_view data) {
   return name;
 }
 
-// Serialises read-modify-write cycles of all processes sharing the store.
-class StoreLock {
- public:
-  explicit StoreLock(const fs::path& root) {
-    const fs::path p = root / kLockFile;
-    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail("Cannot open", p, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        const int err = errno;
-        ::close(fd_);
-        fail("Cannot lock", p, err);
-      }
-    }
-  }
-  ~StoreLock() { ::close(fd_); }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
 void update(const fs::path& root, std::string_view fullPath, const std::string_view* value) {
   ensureFolder(root);
-  StoreLock lock(root);
+  // Serialises read-modify-write cycles of all processes sharing the store.
+  const FileLock lock(root / kLockFile);
   const fs::path file = root / kStoreFile;
   std::vector<Entry> entries = load(file);
   const std::string key = lowerAscii(fullPath);
@@ -240,6 +218,20 @@ std::string loadOrCreateKey(const fs::path& keyFile) {
 
 }  // namespace
 
+FileLock::FileLock(const fs::path& file) {
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) fail("Cannot open", file, errno);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      const int err = errno;
+      ::close(fd_);
+      fail("Cannot lock", file, err);
+    }
+  }
+}
+
+FileLock::~FileLock() { ::close(fd_); }
+
 RegistryStore::RegistryStore(fs::path root) : root_(std::move(root)) {}
 
 std::optional<std::string> RegistryStore::read(std::string_view fullPath) const {
@@ -255,10 +247,17 @@ void RegistryStore::write(std::string_view fullPath, std::string_view value) {
 
 void RegistryStore::remove(std::string_view fullPath) { update(root_, fullPath, nullptr); }
 
-fs::path RegistryStore::defaultRoot() {
+fs::path RegistryStore::rootFor(const fs::path& dataFolder) {
   const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
   if (root && *root) return root;
-  return "/etc/lumorasoft/quellin";
+  return dataFolder / "registry";
+}
+
+fs::path RegistryStore::defaultRoot() {
+  std::error_code ec;
+  fs::path data = fs::absolute(kDefaultDataFolder, ec);
+  if (ec) data = kDefaultDataFolder;
+  return rootFor(data.lexically_normal());
 }
 
 Protector::Protector(fs::path keyFile) : keyFile_(std::move(keyFile)) {}

@@ -1,5 +1,6 @@
 // The registry in place: one file of named text values under a root folder
-// (default /etc/lumorasoft/quellin/), written atomically with mode 0600.
+// (the installation's registry store, RegistryStore::rootFor), written
+// atomically with mode 0600.
 // Values are addressed by their full path, for example
 // "HKEY_LOCAL_MACHINE\Software\lumorasoft\quellin\ConnectString";
 // the path compares without letter case.
@@ -12,6 +13,10 @@
 
 namespace lumora::sys {
 
+// The data folder of a server that names none (--data), in its working
+// folder.
+inline constexpr const char* kDefaultDataFolder = "data";
+
 class RegistryStore {
  public:
   explicit RegistryStore(std::filesystem::path root);
@@ -21,11 +26,30 @@ class RegistryStore {
   void write(std::string_view fullPath, std::string_view value);
   void remove(std::string_view fullPath);
   const std::filesystem::path& root() const { return root_; }
-  // The root from LUMORA_REGISTRY_ROOT, else /etc/lumorasoft/quellin.
+  // The one rule by which the server, the tools and the scripts find an
+  // installation's store: LUMORA_REGISTRY_ROOT when it is set, else the
+  // folder "registry" of the installation's data folder.
+  static std::filesystem::path rootFor(const std::filesystem::path& dataFolder);
+  // The store of a program that names no data folder: rootFor the default
+  // data folder, in the working folder (absolute).
   static std::filesystem::path defaultRoot();
 
  private:
   std::filesystem::path root_;
+};
+
+// An exclusive lock (flock) on a file of the store's folder, made when
+// missing, held from construction to destruction across processes; throws
+// std::runtime_error when it cannot be taken.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
 };
 
 // Machine-bound protection of secrets (libsodium secretbox) under a key file

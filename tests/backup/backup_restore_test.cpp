@@ -251,7 +251,9 @@ TEST_F(BackupRun, RoundTripBringsBackRowsFilesAndKeysContinueAbove) {
   std::vector<std::string> statuses;
   const Outcome o = restore(&statuses);
   ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
-  EXPECT_THAT(o.messages, ElementsAre("系统成功还原"));
+  // No host of the installation runs here to reopen the databases: the
+  // restore says so.
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kNoHostReached), "系统成功还原"));
   EXPECT_THAT(statuses, ElementsAre("  正在解压缩文件....", "  正在还原正式数据库文件....",
                                     "  还原正式数据库文件完成....", "  正在还原样本数据库文件....",
                                     "  还原样本数据库文件完成....", "  还原成功完成...."));

@@ -19,6 +19,7 @@
 #include "backup/restore_journal.h"
 #include "tests/backup/archive_util.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/backup/restore_fixture.h"
 #include "testkit/cases.h"
 
 namespace lumora::backup::testing_backup {
@@ -28,123 +29,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using lumora::testkit::PrintTo;
-
-// After the backup everything changes: rows, files and the machine key (as
-// though the installation had been set up again), so old and new differ.
-class RestoreFailure : public Installed {
- protected:
-  void SetUp() override {
-    Installed::SetUp();
-    makeBigger();
-    backupRows_ = {rowsOf(0), rowsOf(1)};
-    backupFiles_ = hashesBelow(where_.uploadFolder);
-    ASSERT_TRUE(backup().ok);
-    backupKey_ = sha256OfFile(where_.keyFile());
-    addRows(0, 3, "later");
-    addRows(1, 2, "later");
-    writeFile(where_.uploadFolder / "20260101120000.doc", "changed");
-    writeFile(where_.uploadFolder / "zhangwei" / "17" / "附件.txt", "changed too");
-    fs::remove(where_.keyFile());
-    config::quellin(where_.registryRoot).writeConnectString(textFor(0));  // under a new key
-    liveRows_ = {rowsOf(0), rowsOf(1)};
-    liveFiles_ = hashesBelow(where_.uploadFolder);
-    liveKey_ = sha256OfFile(where_.keyFile());
-  }
-  // A restore in a child of ours, killed (-9) while it replaces the
-  // production database.
-  void killDuringApply() { killAt("applying:" + dbName(0)); }
-  // A restore in a child of ours, killed (-9) at the hook's step.
-  void killAt(const std::string& step) {
-    BackupTest::killAt(step, [&] { restore(); });
-  }
-  // What a whole restore leaves: the backup's rows, files and key, and this
-  // installation's connection text still open.
-  void expectRestoredWhole(const Outcome& o) {
-    ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.details);
-    EXPECT_EQ(rowsOf(0), backupRows_[0]);
-    EXPECT_EQ(hashesBelow(where_.uploadFolder), backupFiles_);
-    EXPECT_NE(sha256OfFile(where_.keyFile()), liveKey_);
-    EXPECT_EQ(storedConnectString(), textFor(0));
-  }
-  // The whole installation as it was before the restore, or as the archive
-  // has it: never some of each.
-  void expectWhole(bool restored) {
-    EXPECT_EQ(rowsOf(0), restored ? backupRows_[0] : liveRows_[0]);
-    EXPECT_EQ(rowsOf(1), restored ? backupRows_[1] : liveRows_[1]);
-    for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(integrityOf(i), "ok");
-      EXPECT_FALSE(open(i)->tableExists(kRestoreMarkTable)) << "the restore's mark stayed in " << dbName(i);
-    }
-    EXPECT_EQ(hashesBelow(where_.uploadFolder), restored ? backupFiles_ : liveFiles_);
-    EXPECT_EQ(sha256OfFile(where_.keyFile()), restored ? backupKey_ : liveKey_);
-    EXPECT_EQ(storedConnectString(), textFor(0));
-  }
-  bool journalStands() const { return fs::exists(RestoreJournal::pathOf(where_)); }
-  // No journal, staging or aside copy is left.
-  void expectNothingLeft() {
-    EXPECT_FALSE(journalStands());
-    for (const fs::path& folder : {where_.systemFolder, where_.databaseFolder(), where_.registryRoot})
-      for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        EXPECT_EQ(name.find("restore"), std::string::npos) << e.path();
-        EXPECT_EQ(name.find("aside"), std::string::npos) << e.path();
-      }
-  }
-  // Enough pages in each database that its restore takes several steps.
-  void makeBigger() {
-    addRows(0, 6000, std::string(40, 'x'));
-    addRows(1, 6000, std::string(40, 'y'));
-  }
-
-  // The tool's command-line mode in a process of its own, killed by itself
-  // at `killAt` ("-": never).
-  struct ToolRun {
-    int status = 0;
-    std::string out, err;
-    bool killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
-    int exit() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-  };
-  ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags) {
-    const fs::path out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
-    std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
-                                     killAt, "--"};
-    args.insert(args.end(), flags.begin(), flags.end());
-    ToolRun r;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::waitpid(child, &r.status, 0);
-    r.out = readFile(out);
-    r.err = readFile(err);
-    return r;
-  }
-  std::string restoreFlagKilledAt(const std::string& step) {
-    const ToolRun r = runTool(step, {"--restore", archivePath().string(), "--yes"});
-    if (!r.killed()) return "not killed at " + step + ": " + r.out + r.err;
-    return journalStands() ? "" : "the kill at " + step + " left no journal";
-  }
-  // A step of a table with {0} and {1} for the databases.
-  std::string stepFor(std::string s) const {
-    for (int i = 0; i < 2; ++i) {
-      const std::string mark = "{" + std::to_string(i) + "}";
-      if (const auto at = s.find(mark); at != std::string::npos) s.replace(at, mark.size(), dbName(i));
-    }
-    return s;
-  }
-
-  std::vector<std::string> backupRows_, liveRows_;
-  std::map<std::string, std::string> backupFiles_, liveFiles_;
-  std::string backupKey_, liveKey_;
-};
 
 // The restore killed (SIGKILL) at each of its points, then the tool run
 // again, by a flag or as the scheduled service does: it finds the journal,
@@ -299,12 +183,12 @@ TEST_P(StandingTable, TheJournalFileDecidesWhetherARestoreStands) {
     return;
   }
   EXPECT_EQ(exit, kExitFailed);
-  EXPECT_THAT(err.str(), HasSubstr(std::string(kSettleFailed)));
+  EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalUnreadable)));
   EXPECT_THAT(err.str(), HasSubstr(std::string(kJournalStands)));
   EXPECT_FALSE(fs::exists(again));
   const Outcome r = restore();
   EXPECT_FALSE(r.ok);
-  EXPECT_THAT(r.messages, Contains(HasSubstr(std::string(kSettleFailed))));
+  EXPECT_THAT(r.messages, Contains(HasSubstr(std::string(kJournalUnreadable))));
   EXPECT_THAT(r.messages, Contains(std::string(kJournalStands)));
   EXPECT_EQ(r.messages.back(), "还原失败！");
   EXPECT_EQ(fs::symlink_status(journal()).type(), fs::file_type::symlink);
@@ -318,11 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](StandingTable& t) { fs::create_symlink(t.journal().string() + ".gone", t.journal()); }, true},
         StandingCase{"LinkToItself", [](StandingTable& t) { fs::create_symlink(t.journal().filename(), t.journal()); },
                      true},
-        StandingCase{"CarriedForwardThenTheHostsListFails",
+        StandingCase{"CarriedForwardWithAHostsListThatCannotBeRead",
                      [](StandingTable& t) {
                        ASSERT_EQ(t.killedAt("committed:{0}"), "");
-                       // A host id past any pid: reading the list throws.
-                       writeFile(t.hostsList(), "99999999999999999999\n");
+                       // A folder in its place: no host is reached.
+                       fs::remove(t.hostsList());
+                       fs::create_directories(t.hostsList() / "x");
                      },
                      false}),
     [](const auto& info) { return info.param.name; });
@@ -375,7 +260,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     const Outcome o = restore(nullptr, archive);
     EXPECT_FALSE(o.ok);
     if (c.restored) {
-      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
     } else {
       EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
     }
@@ -384,7 +269,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     options_.hook = {};
     const auto lines = settleInterruptedRestore(where_, options_).lines;
     if (c.restored) {
-      EXPECT_THAT(lines, ElementsAre(std::string(kSettledForward)));
+      EXPECT_THAT(lines, ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
     } else {
       EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
     }
@@ -438,12 +323,13 @@ TEST_P(FailureTable, LeavesTheOldInstallationOrOneTheNextRunCompletes) {
     expectNothingLeft();
     return;
   }
-  EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), "还原失败！"));
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_TRUE(journalStands());
 
   options_.hook = {};
-  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines,
+              ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   expectWhole(true);
   expectNothingLeft();
   EXPECT_TRUE(settleInterruptedRestore(where_, options_).lines.empty()) << "a second start finds nothing";
@@ -481,7 +367,7 @@ TEST_F(RestoreFailure, AKillDuringTheDatabaseApplyLeavesItWholeAndTheNextRunWork
   options_.hook = {};
   const Outcome again = restore();
   ASSERT_TRUE(again.ok) << ::testing::PrintToString(again.details);
-  EXPECT_THAT(again.messages, ElementsAre(std::string(kSettledBack), "系统成功还原"));
+  EXPECT_THAT(again.messages, ElementsAre(std::string(kSettledBack), std::string(kNoHostReached), "系统成功还原"));
   EXPECT_EQ(rowsOf(0), backupRows_[0]);
   EXPECT_EQ(rowsOf(1), backupRows_[1]);
 }
@@ -509,7 +395,8 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   killAt(GetParam().step);
   ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
 
-  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_).lines,
+              ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   EXPECT_EQ(connectStringOrWhy(), textFor(0));
   EXPECT_TRUE(settleInterruptedRestore(where_).lines.empty()) << "a second start repairs nothing more";
   expectWhole(true);
@@ -530,7 +417,7 @@ TEST_F(RestoreFailure, ARestoreAfterAKillInTheKeyStepCarriesItForwardFirst) {
   options_.hook = {};
   const Outcome o = restore();
   expectRestoredWhole(o);
-  EXPECT_THAT(o.messages, ElementsAre(std::string(kSettledForward), "系统成功还原"));
+  EXPECT_THAT(o.messages, ElementsAre(std::string(kSettledForward), std::string(kNoHostReached), "系统成功还原"));
 }
 
 // The aside copies that a restore of an earlier version, killed, left are
@@ -588,39 +475,15 @@ class RestoreWithHost : public RestoreFailure {
   void SetUp() override {
     RestoreFailure::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    log_ = tmp_.path() / "server.log";
-    host_ = ::fork();
-    ASSERT_GE(host_, 0);
-    if (host_ == 0) {
-      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
-      ::setenv("LUMORA_SA_PASSWORD", "backup1", 1);
-      const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::execl(LUMORA_SERVER_PATH, LUMORA_SERVER_PATH, "--port", "0", "--data", where_.systemFolder.c_str(), "--web",
-              LUMORA_WEB_DIR, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Serving once it says where.
-    for (;;) {
-      const std::string text = readFile(log_);
-      const auto at = text.find("Lumora serving ");
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-        base_ = text.substr(at + 15, text.find('\n', at) - at - 15);
-        break;
-      }
-      int status = 0;
-      ASSERT_NE(::waitpid(host_, &status, WNOHANG), host_) << "the server ended: " << text;
-      ::usleep(20000);
-    }
-    writeFile(where_.registryRoot / "hosts", std::to_string(host_) + "\n");
+    server_.emplace(where_.systemFolder, tmp_.path() / "server.log", where_.registryRoot);
+    base_ = server_->waitServing();
+    ASSERT_NE(base_, "") << "the server ended: " << server_->log();
+    // The server lists itself: the restore reaches it there.
+    ASSERT_EQ(readFile(where_.registryRoot / "hosts").rfind(std::to_string(server_->pid()) + " ", 0), 0u)
+        << readFile(where_.registryRoot / "hosts");
   }
   void TearDown() override {
-    if (host_ > 0) {
-      ::kill(host_, SIGTERM);
-      int status = 0;
-      ::waitpid(host_, &status, 0);
-    }
+    server_.reset();
     RestoreFailure::TearDown();
   }
   // The login page opens the database: 200 (after its redirect) while the
@@ -657,13 +520,12 @@ class RestoreWithHost : public RestoreFailure {
     ::close(fd);
     return reply;
   }
-  pid_t host_ = -1;
-  fs::path log_;
+  std::optional<ServerProcess> server_;
   std::string base_;
 };
 
 TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
-  ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
+  ASSERT_EQ(fetchLogin(), "200") << server_->log();
   const std::string liveRows = rowsOf(0);
 
   // A failure in the middle of the production database's change.
@@ -692,7 +554,7 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
   // told to reopen, brings it forward to its own.
   auto version = [&] { return open(0)->scalar("SELECT MAX(Version) FROM OA_SchemaVersion").toInt64(); };
   for (int i = 0; i < 1000 && version() <= 7; ++i) ::usleep(20000);
-  EXPECT_GT(version(), 7) << readFile(log_);
+  EXPECT_GT(version(), 7) << server_->log();
   EXPECT_EQ(fetchLogin(), "200");
   EXPECT_EQ(storedConnectString(), textFor(0));
 }
@@ -702,7 +564,7 @@ TEST_F(RestoreWithHost, KeepsServingWholeDataThroughAFailureAKillAndARestore) {
 // restored databases, and the next start carries the restore forward and
 // tells the host. A kill inside the key step likewise.
 TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillInTheKeyStep) {
-  ASSERT_EQ(fetchLogin(), "200") << readFile(log_);
+  ASSERT_EQ(fetchLogin(), "200") << server_->log();
   for (const std::string failAt : {"file:20260101120000.doc", "key", "key:placed"}) {
     SCOPED_TRACE(failAt);
     options_.hook = [&](std::string_view step) {

@@ -132,6 +132,9 @@ TEST_F(BackupScreen, ShowsItsCaptionsAndRunsABackupAndARestore) {
   pressAfter(1);
   ASSERT_TRUE(waitFor(std::string(kAskRestore))) << screen();
   key("Enter");
+  // No host of the installation runs here: the restore says so first.
+  ASSERT_TRUE(waitFor("没有找到本安装在本机运行的Web服务器")) << screen();
+  key("Enter");
   ASSERT_TRUE(waitFor(std::string(kRestoreDone))) << screen();
   EXPECT_NE(screen().find("还原成功完成...."), std::string::npos) << screen();
   key("Enter");

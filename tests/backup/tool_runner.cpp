@@ -1,7 +1,8 @@
 // The tool's command-line mode in a process of its own, for the tests that
 // kill it: as QuellinBackUp with the flags after "--", but with the test's
-// databases, and killed (SIGKILL, by itself) when it reaches a named step.
-//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|- -- FLAG...
+// databases, and killed (SIGKILL, by itself) when it reaches a named step,
+// or failing there when the step is given as "fail:STEP".
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|- -- FLAG...
 // On PostgreSQL a kill at "applying:<database>" waits until psql is inside
 // its transaction, holding the tables or waiting behind a lock of ours, so
 // that the kill lands in the middle of it.
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,14 +66,18 @@ void waitInsidePsql(const std::string& database) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() < 5 || a[4] != "--") {
-    std::cerr << "usage: backup_tool_runner REGISTRY DATABASE SAMPLE STEP|- -- FLAG...\n";
+    std::cerr << "usage: backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|- -- FLAG...\n";
     return 2;
   }
   backup::Options options;
   options.databases = {{a[1], "QuellinOA.backup"}, {a[2], "QuellinOASample.backup"}};
   options.programSchemaVersion = 50;
   const std::string killAt = a[3];
-  if (killAt != "-") {
+  if (killAt.rfind("fail:", 0) == 0) {
+    options.hook = [failAt = killAt.substr(5)](std::string_view step) {
+      if (step == failAt) throw std::runtime_error("injected failure at " + failAt);
+    };
+  } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {
       if (step != killAt) return;
 #ifdef LUMORA_WITH_POSTGRESQL

@@ -148,6 +148,24 @@ TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
   EXPECT_NE(readFile(dir_.path() / "out").find(kDoneRestarted), std::string::npos);
 }
 
+// The script restarts the store the tool wrote: the tools' default store,
+// data/registry in the working folder, is handed on as an absolute
+// LUMORA_REGISTRY_ROOT. A script that reached no host (its status 3) is
+// told as such: the hosts must be restarted for the change to take.
+TEST_F(DbLinkProgram, TheScriptRestartsTheStoreTheToolWroteAndSaysWhenNoHostRuns) {
+  const fs::path seen = dir_.path() / "seen";
+  writeFile(bin() / "Resetweb.sh", "#!/bin/sh\necho \"$LUMORA_REGISTRY_ROOT\" >" + quoted(seen.string()) + "\nexit 3\n",
+            0755);
+  const int status = shell("cd " + quoted(work().string()) + " && env -u LUMORA_REGISTRY_ROOT " +
+                           quoted((bin() / "DbLinkSetup").string()) + " --embedded --restart yes >" +
+                           quoted((dir_.path() / "out").string()) + " 2>" + quoted((dir_.path() / "err").string()));
+  EXPECT_EQ(status, kExitRestartFailed);
+  EXPECT_EQ(readFile(seen), (work() / "data" / "registry").string() + "\n");
+  EXPECT_NE(quellin(work() / "data" / "registry").ConnectString().find("driver={sqlite}"), std::string::npos);
+  EXPECT_NE(readFile(dir_.path() / "err").find("没有找到本安装在本机运行的Web服务器"), std::string::npos)
+      << readFile(dir_.path() / "err");
+}
+
 TEST_F(DbLinkProgram, MissingScriptIsReported) {
   EXPECT_EQ(run("--server db --uid sa --restart yes"), kExitRestartFailed);
   EXPECT_NE(readFile(dir_.path() / "err").find((bin() / "Resetweb.sh").string()), std::string::npos);

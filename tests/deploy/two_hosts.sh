@@ -274,6 +274,11 @@ LUMORA_REGISTRY_ROOT="$tmp/prep" "$server" --data "$tmp/prep" --web "$web" --pre
   fail "the second database could not be prepared"
 want=no database_now=$other; switch_to "$other"
 want=yes database_now=$database; switch_to "$database"
+# Each host listed itself and took each restart once.
+restarts() { grep -c '^Lumora restarted' "$tmp/site/host-$1.log" || true; }
+for h in 1 2; do
+  [ "$(restarts "$h")" = 2 ] || fail "host $h restarted $(restarts "$h") times for 2 restarts"
+done
 
 # Load on both, then host 1 dies. Each writer appends numbered notes and
 # keeps the numbers the server acknowledged (a redirect after the save).
@@ -313,4 +318,16 @@ has_acked two "$went_on" || fail "host 2's user did not go on ($(acked two) save
 # The user of the dead host signs in again and goes on, on host 2.
 sign_in "$a" sa "$LUMORA_SA_PASSWORD"
 signed_in "$a" "$lb" || fail "host 1's user could not sign in again"
+
+# A restore of the installation's databases through the backup tool tells
+# the hosts that run: host 2 once, and not the id host 1's kill left listed.
+if [ -n "${LUMORA_BACKUP_RUNNER:-}" ]; then
+  tool() { "$LUMORA_BACKUP_RUNNER" "$tmp/site/registry" "$database" "$other" - -- "$@"; }
+  tool --backup "$tmp/site.tar.zst" >"$tmp/backup.out" 2>&1 || fail "the backup failed: $(cat "$tmp/backup.out")"
+  tool --restore "$tmp/site.tar.zst" --yes >"$tmp/restore.out" 2>&1 || fail "the restore failed: $(cat "$tmp/restore.out")"
+  grep -q '没有找到本安装在本机运行的Web服务器' "$tmp/restore.out" && fail "the restore reached no host: $(cat "$tmp/restore.out")"
+  restarted() { [ "$(restarts "$1")" = "$2" ]; }
+  within 60 restarted 2 3 || fail "host 2 restarted $(restarts 2) times after the restore, not 3"
+  signed_in "$a" "$lb" || fail "host 2 lost its session in the restore"
+fi
 echo "two hosts${tls:+ over TLS}: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"

@@ -61,7 +61,8 @@ serves() {  # serves <password>: sa signs in with it, within a few seconds of th
 cd "$tmp/elsewhere"
 LUMORA_SA_PASSWORD=Server_1 start_server "$server" "$web" "$data"
 cd "$tmp"
-echo "$pid" >"$registry/hosts"  # the restart reaches this server only
+# The server lists itself in its store's hosts: the restart reaches it there.
+grep -q "^$pid " "$registry/hosts" || fail "the server is not in its hosts list: $(cat "$registry/hosts")"
 signs_in Embedded_1 || fail "sa does not sign in to the embedded database"
 
 # To the PostgreSQL server: prepared at the restart, with the server's own sa.

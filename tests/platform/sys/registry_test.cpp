@@ -114,14 +114,27 @@ TEST_F(Registry, UnreadableStoreFails) {
   EXPECT_THROW(RegistryStore(root()).read("x"), std::runtime_error);
 }
 
-TEST(RegistryRoot, FromTheEnvironmentElseTheMachineFolder) {
+// One rule for the server, the tools and the scripts: the environment's
+// store, else the data folder's own; a tool's data folder is the server's
+// default one, in the working folder.
+TEST(RegistryRoot, FromTheEnvironmentElseTheDataFoldersOwn) {
   const char* saved = std::getenv("LUMORA_REGISTRY_ROOT");
   const std::string keep = saved ? saved : "";
   ::setenv("LUMORA_REGISTRY_ROOT", "/srv/lumora/reg", 1);
+  EXPECT_EQ(RegistryStore::rootFor("/srv/a"), fs::path("/srv/lumora/reg"));
   EXPECT_EQ(RegistryStore::defaultRoot(), fs::path("/srv/lumora/reg"));
-  ::unsetenv("LUMORA_REGISTRY_ROOT");
-  EXPECT_EQ(RegistryStore::defaultRoot(), fs::path("/etc/lumorasoft/quellin"));
-  if (saved) ::setenv("LUMORA_REGISTRY_ROOT", keep.c_str(), 1);
+  for (const bool empty : {false, true}) {
+    if (empty)
+      ::setenv("LUMORA_REGISTRY_ROOT", "", 1);
+    else
+      ::unsetenv("LUMORA_REGISTRY_ROOT");
+    EXPECT_EQ(RegistryStore::rootFor("/srv/a"), fs::path("/srv/a/registry"));
+    EXPECT_EQ(RegistryStore::defaultRoot(), fs::current_path() / kDefaultDataFolder / "registry");
+  }
+  if (saved)
+    ::setenv("LUMORA_REGISTRY_ROOT", keep.c_str(), 1);
+  else
+    ::unsetenv("LUMORA_REGISTRY_ROOT");
 }
 
 }  // namespace
