@@ -5,7 +5,6 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/access/accounts.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/text/html.h"
 
@@ -19,11 +18,6 @@ void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, s
   for (const long long post : posts)
     for (std::string& name : runtime::dropPictures(db, Value(post), runtime::kForumPictures.sources))
       freed.push_back(std::move(name));
-}
-
-void removePostPictures(runtime::PageContext& ctx, const std::vector<std::string>& freed) {
-  for (const std::string& name : freed)
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
 }
 
 void registerPostPictures(runtime::PageRegistry& pages) {

@@ -21,9 +21,8 @@ namespace lumora::forum {
 void listPostPictures(runtime::PageContext& ctx, const Value& post, std::string_view text);
 
 // Drops the picture rows of the posts; the names of their own pictures
-// join `freed`, for removePostPictures after the commit.
+// join `freed`, for runtime::removeUploads after the commit.
 void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, std::vector<std::string>& freed);
-void removePostPictures(runtime::PageContext& ctx, const std::vector<std::string>& freed);
 
 // The /file/ guard's listing of the posts' pictures.
 void registerPostPictures(runtime::PageRegistry& pages);

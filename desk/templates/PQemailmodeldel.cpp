@@ -26,8 +26,7 @@ void PQemailmodeldel::I_init(runtime::PageContext& ctx) {
     if (deleted) freed = runtime::dropPictures(ctx.db(), Value(key.toInt64()), runtime::kMailTemplatePictures.sources);
     tx.commit();
   }
-  for (const std::string& name : freed)
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  runtime::removeUploads(ctx, freed);
   ctx.conn.reset();
   if (!deleted)
     runtime::messageBoxURL(ctx, 0, "对不起，您要删除的邮件模板已经不存在。", "EmailModellist.asp");

@@ -40,8 +40,7 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
     }
     tx.commit();
   }
-  for (const std::string& name : freed)
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  runtime::removeUploads(ctx, freed);
   ctx.conn.reset();
   ctx.response.redirect("OD_GongWenModelList.asp");
 }

@@ -6,6 +6,7 @@
 
 #include "forum/admin/boards.h"
 #include "forum/posts.h"
+#include "runtime/files/fs_helpers.h"
 #include "platform/value/vb.h"
 #include "runtime/output/ordered_form.h"
 #include "runtime/text/html.h"
@@ -108,7 +109,7 @@ void deleteCategory(runtime::PageContext& ctx) {
   std::vector<std::string> freed;
   removeBoards(db, boards, freed);
   tx.commit();
-  removePostPictures(ctx, freed);
+  runtime::removeUploads(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);
 }
 
@@ -119,7 +120,7 @@ void deleteBoard(runtime::PageContext& ctx) {
   std::vector<std::string> freed;
   const long long gone = removeBoards(db, {key}, freed);
   tx.commit();
-  removePostPictures(ctx, freed);
+  runtime::removeUploads(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);
 }
 

@@ -6,6 +6,7 @@
 #include "forum/admin/boards.h"
 #include "forum/forum_frame.h"
 #include "forum/posts.h"
+#include "runtime/files/fs_helpers.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -67,7 +68,7 @@ void removeTicked(runtime::PageContext& ctx) {
   auto tx = ctx.db().begin();
   removeBoards(ctx.db(), keys, freed);
   tx.commit();
-  removePostPictures(ctx, freed);
+  runtime::removeUploads(ctx, freed);
 }
 
 void save(runtime::PageContext& ctx, FormValues& form) {

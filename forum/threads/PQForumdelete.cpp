@@ -7,6 +7,7 @@
 #include <set>
 
 #include "forum/posts.h"
+#include "runtime/files/fs_helpers.h"
 #include "runtime/text/html.h"
 
 namespace lumora::forum::threads {
@@ -70,7 +71,7 @@ void PQForumdelete::I_init(runtime::PageContext& ctx) {
     dropPostPictures(db, keys, freed);
     removeAll(db, keys);
     tx.commit();
-    removePostPictures(ctx, freed);
+    runtime::removeUploads(ctx, freed);
   }
   ctx.response.redirect("list.asp?typeno=" + url::param(ctx.request["typeno"]));
 }

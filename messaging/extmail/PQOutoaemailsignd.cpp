@@ -19,8 +19,7 @@ void PQOutoaemailsignd::I_init(runtime::PageContext& ctx) {
     for (std::string& name : runtime::dropPictures(ctx.db(), Value(key), runtime::kSignaturePictures.sources))
       freed.push_back(std::move(name));
   });
-  for (const std::string& name : freed)
-    runtime::guard(ctx, "deletefile", [&] { runtime::deletefile(ctx, runtime::uploadPath(ctx, {name}).string()); });
+  runtime::removeUploads(ctx, freed);
   ctx.conn.reset();
   ctx.response.redirect("OA_EmailSignList.asp");
 }

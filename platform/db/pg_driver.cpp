@@ -779,6 +779,12 @@ class KeptStatements {
   unsigned long long made_ = 0;
 };
 
+// A whole number past 32 bits, which an int4 or int2 parameter cannot take.
+bool wide(const Value& v) {
+  return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
+                                          v.toInt64() < std::numeric_limits<std::int32_t>::min());
+}
+
 bool isReadOnlySql(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const std::string& w = words[0];
@@ -944,10 +950,6 @@ std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::v
     }
     kept = kept_.find(key);
   }
-  const auto wide = [](const Value& v) {
-    return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
-                                            v.toInt64() < std::numeric_limits<std::int32_t>::min());
-  };
   if (std::any_of(params.begin(), params.end(), wide)) {
     if (kept->described.empty()) {
       countRoundTrip();
@@ -1027,10 +1029,6 @@ ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& param
   // fails. Only such a statement is described first, a round trip more.
   if (keep)
     if (std::optional<ResultPtr> r = sendKept(sql, types, values, lengths, formats, params)) return std::move(*r);
-  const auto wide = [](const Value& v) {
-    return v.kind() == Value::Kind::Int && (v.toInt64() > std::numeric_limits<std::int32_t>::max() ||
-                                            v.toInt64() < std::numeric_limits<std::int32_t>::min());
-  };
   if (std::any_of(params.begin(), params.end(), wide)) {
     countRoundTrip();
     ResultPtr prepared(PQprepare(conn_, "", sql.c_str(), static_cast<int>(params.size()), types.data()));

@@ -116,13 +116,6 @@ std::vector<Entry> load(const fs::path& file) {
   return entries;
 }
 
-void ensureFolder(const fs::path& root) {
-  std::error_code ec;
-  if (fs::is_directory(root, ec)) return;
-  if (root.has_parent_path()) fs::create_directories(root.parent_path(), ec);
-  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the registry folder", root, errno);
-}
-
 void writeAll(int fd, std::string_view data, const fs::path& p) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -159,7 +152,7 @@ fs::path writeTemp(const fs::path& target, std::string_view data) {
 }
 
 void update(const fs::path& root, std::string_view fullPath, const std::string_view* value) {
-  ensureFolder(root);
+  ensureStoreFolder(root);
   // Serialises read-modify-write cycles of all processes sharing the store.
   const FileLock lock(root / kLockFile);
   const fs::path file = root / kStoreFile;
@@ -177,13 +170,7 @@ void update(const fs::path& root, std::string_view fullPath, const std::string_v
   }
   if (!found && value) out += escape(fullPath) + "\t" + escape(*value) + "\n";
   if (!found && !value) return;
-  const fs::path temp = writeTemp(file, out);
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    fail("Cannot replace", file, err);
-  }
-  syncFolder(root);
+  replaceStoreFile(file, out);
 }
 
 void initSodium() {
@@ -203,7 +190,7 @@ std::string readKey(const fs::path& keyFile) {
 std::string loadOrCreateKey(const fs::path& keyFile) {
   std::error_code ec;
   if (fs::exists(keyFile, ec)) return readKey(keyFile);
-  ensureFolder(keyFile.parent_path().empty() ? fs::path(".") : keyFile.parent_path());
+  ensureStoreFolder(keyFile.parent_path().empty() ? fs::path(".") : keyFile.parent_path());
   std::string key(crypto_secretbox_KEYBYTES, '\0');
   crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
   const fs::path temp = writeTemp(keyFile, key);
@@ -217,6 +204,23 @@ std::string loadOrCreateKey(const fs::path& keyFile) {
 }
 
 }  // namespace
+
+void ensureStoreFolder(const fs::path& root) {
+  std::error_code ec;
+  if (fs::is_directory(root, ec)) return;
+  if (root.has_parent_path()) fs::create_directories(root.parent_path(), ec);
+  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the registry folder", root, errno);
+}
+
+void replaceStoreFile(const fs::path& file, std::string_view data) {
+  const fs::path temp = writeTemp(file, data);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    fail("Cannot replace", file, err);
+  }
+  syncFolder(file.parent_path());
+}
 
 FileLock::FileLock(const fs::path& file) {
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -38,6 +38,14 @@ class RegistryStore {
   std::filesystem::path root_;
 };
 
+// The store's folder, made (mode 0700) when missing; throws
+// std::runtime_error when it cannot be.
+void ensureStoreFolder(const std::filesystem::path& root);
+// Replaces a file of the store whole: the data written and synced beside it
+// (mode 0600), renamed into place, the folder synced, so a reader sees the
+// old file or the new one. Throws std::runtime_error.
+void replaceStoreFile(const std::filesystem::path& file, std::string_view data);
+
 // An exclusive lock (flock) on a file of the store's folder, made when
 // missing, held from construction to destruction across processes; throws
 // std::runtime_error when it cannot be taken.

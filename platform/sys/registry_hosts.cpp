@@ -114,31 +114,6 @@ std::string lineOf(const ListedHost& h) {
   return std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine + "\n";
 }
 
-void replaceFile(const fs::path& file, const std::string& text) {
-  std::string temp = file.string() + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) fail("Cannot create a file in", file.parent_path(), errno);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      fail("Cannot write", temp, err);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  ::fsync(fd);
-  ::close(fd);
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    fail("Cannot replace", file, err);
-  }
-}
-
 }  // namespace
 
 ListedHost thisHost() {
@@ -160,11 +135,7 @@ bool isRunningHere(const ListedHost& host, long long listWritten) {
 HostsList::HostsList(fs::path registryRoot) : root_(std::move(registryRoot)) {}
 
 void HostsList::rewrite(const ListedHost& host, bool keep) {
-  std::error_code ec;
-  if (!fs::is_directory(root_, ec)) {
-    fs::create_directories(root_.parent_path(), ec);
-    if (::mkdir(root_.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the registry folder", root_, errno);
-  }
+  ensureStoreFolder(root_);
   // Serialises the writers of one list, across processes.
   const FileLock lock(root_ / "hosts.lock");
   const ReadList old = readList(file());
@@ -183,7 +154,7 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
     if (whole != host) text += lineOf(whole);
   }
   if (keep) text += lineOf(host);
-  replaceFile(file(), text);
+  replaceStoreFile(file(), text);
 }
 
 void HostsList::add(const ListedHost& host) { rewrite(host, true); }

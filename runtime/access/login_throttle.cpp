@@ -298,8 +298,9 @@ void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
 
 std::string prefixOf(LoginKind kind) { return kind == LoginKind::Staff ? "LoginFailures." : "LoginFailures.customer."; }
 
-// The attempt waits its turn on the count; nullopt when it may not (too
-// long waited, or too many in line), else once woken or its time has come.
+// The attempt waits its turn on the count: TooLong when it may not (too
+// long waited, or too many in line), else Again once woken or its time has
+// come.
 enum class Turn { Again, TooLong };
 Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool onServer) {
   const auto bound = std::chrono::seconds(std::max(0, ctx.env.settings.loginWaitSeconds));

@@ -87,8 +87,7 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
   bool any = false;
   for (const FileRow& row : uploads) {
     if (row[0].toText() != storedName) continue;
-    const Uploader uploader{row[1].toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff, row[2].toText()};
-    if (!sameUploader(uploader, *me)) return false;
+    if (!sameUploader(uploaderFrom(row[1], row[2]), *me)) return false;
     any = true;
   }
   return any;

@@ -131,6 +131,13 @@ void deletefile(PageContext& ctx, const Value& path) {
   guard(ctx, "deletefile", [&] { translated([&] { removeFile(confined(ctx, path)); }); });
 }
 
+void removeUploads(PageContext& ctx, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty()) continue;  // a row without a stored file
+    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
+  }
+}
+
 void copyfile(PageContext& ctx, const Value& source, const Value& target) {
   guard(ctx, "copyfile", [&] {
     translated([&] { copyOver(confined(ctx, source), confined(ctx, target)); });

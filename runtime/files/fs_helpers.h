@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
@@ -24,6 +26,9 @@ std::filesystem::path uploadPath(const PageContext& ctx, std::initializer_list<s
 
 // Deletes the file when it exists; a read-only file is refused (reported).
 void deletefile(PageContext& ctx, const Value& path);
+// Deletes the stored files of the names, under the upload folder: the files
+// a delete freed, once it has committed. An empty name is passed over.
+void removeUploads(PageContext& ctx, const std::vector<std::string>& names);
 // Copies an existing source over the target; nothing when the source is missing.
 void copyfile(PageContext& ctx, const Value& source, const Value& target);
 // Deletes the folder and everything in it, read-only entries included.

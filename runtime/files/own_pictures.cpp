@@ -43,15 +43,24 @@ void insertNames(db::Connection& conn, const Value& sourceId, std::string_view s
                  {sourceId, std::string(source), name});
 }
 
+char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
+
+}  // namespace
+
 std::string starList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += "*" + name;
   return list;
 }
 
-// Whether a record other than (id, own) lists the picture as its own. The
-// database compares names without regard to letter case; stored names do
-// not, so the rows are matched here.
+// The rows are matched here: the database compares names without regard
+// to letter case, stored names do not.
+bool listedAnywhere(db::Connection& conn, std::string_view name) {
+  for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", {std::string(name)}))
+    if (row["PictureName"].toText() == name) return true;
+  return false;
+}
+
 bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id, std::string_view own) {
   for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName = ?",
                                     {std::string(name)})) {
@@ -62,9 +71,9 @@ bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id
   return false;
 }
 
-char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
-
-}  // namespace
+Uploader uploaderFrom(const Value& kind, const Value& account) {
+  return Uploader{kind.toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff, account.toText()};
+}
 
 std::optional<Uploader> sessionUploader(PageContext& ctx) {
   if (isStaffSignedIn(ctx) && !ctx.session.get("UserName").isBlank())
@@ -87,8 +96,7 @@ std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view stored
     if (row["PictureName"].toText() != storedName) continue;
     // The newest record of the name: a name is stored again only once its
     // file has gone.
-    found = Uploader{row["UploaderKind"].toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff,
-                     row["Uploader"].toText()};
+    found = uploaderFrom(row["UploaderKind"], row["Uploader"]);
   }
   return found;
 }
@@ -181,10 +189,7 @@ std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, con
   for (const std::string& name : own) {
     if (!isPlainName(name)) continue;
     // A picture that other records still show stays for their readers.
-    bool shownElsewhere = false;
-    for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", {name}))
-      shownElsewhere = shownElsewhere || row["PictureName"].toText() == name;
-    if (!shownElsewhere) freed.push_back(name);
+    if (!listedAnywhere(conn, name)) freed.push_back(name);
   }
   return freed;
 }

@@ -45,6 +45,20 @@ std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view stored
 // Whether the uploader is the account of `who`.
 bool sameUploader(const Uploader& a, const Uploader& b);
 
+// The uploader a stored pair names: its kind letter ('C' a customer, else
+// staff) and its account.
+Uploader uploaderFrom(const Value& kind, const Value& account);
+
+// The "*"-list of the names, as OA_Picture keeps one.
+std::string starList(const std::vector<std::string>& names);
+
+// Whether a row of OA_PictureFile names exactly this picture (the database
+// compares names without letter case; stored names do not).
+bool listedAnywhere(db::Connection& conn, std::string_view name);
+
+// Whether a record other than (id, own) lists the picture as its own.
+bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id, std::string_view own);
+
 // The staff account whose editor picture a name stored before uploaders
 // were recorded is, read from the name: fourteen digits of the time, the
 // account, and "_N" for a further picture of one second. None when the name

@@ -68,13 +68,6 @@ void deletePlanRows(PageContext& ctx, long long plan, std::vector<std::string>& 
   }
 }
 
-void removeUploads(PageContext& ctx, const std::vector<std::string>& files) {
-  for (const std::string& name : files) {
-    if (name.empty()) continue;  // a row without a stored file
-    guard(ctx, "deletefile", [&] { deletefile(ctx, uploadPath(ctx, {name}).string()); });
-  }
-}
-
 }  // namespace
 
 bool deletedocumentfolder(PageContext& ctx, const Value& folder) {

@@ -23,12 +23,6 @@ bool holds(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string starList(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += "*" + name;
-  return list;
-}
-
 // What the upgrade knows of each picture it meets: its uploader, read once
 // (and recorded when the name decides it), and whether a record listed it
 // before the upgrade began to list the bodies' pictures.
@@ -53,9 +47,7 @@ class Pictures {
   bool listedBefore(const std::string& name) {
     const auto known = listed_.find(name);
     if (known != listed_.end()) return known->second;
-    bool listed = false;
-    for (const auto& row : conn_.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", {name}))
-      listed = listed || row["PictureName"].toText() == name;
+    bool listed = listedAnywhere(conn_, name);
     for (const auto& row : conn_.query("SELECT PictureName FROM Usr_Panorama WHERE PictureName = ?", {name}))
       listed = listed || row["PictureName"].toText() == name;
     listed_.emplace(name, listed);
@@ -84,8 +76,7 @@ Record recordOf(db::Connection& conn, const PictureKind& kind, const Value& id) 
   if (rs.eof()) return {};
   Record r{true, std::nullopt};
   if (!rs["Author"].isBlank())
-    r.author = Uploader{rs["AuthorKind"].toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff,
-                        rs["Author"].toText()};
+    r.author = uploaderFrom(rs["AuthorKind"], rs["Author"]);
   return r;
 }
 
@@ -188,15 +179,6 @@ void judgeOwnRows(db::Connection& conn, Pictures& pictures) {
   }
 }
 
-bool ownedByAnother(db::Connection& conn, const std::string& name, const Value& id, std::string_view own) {
-  for (const auto& row :
-       conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName = ?", {name}))
-    if (row["PictureName"].toText() == name && isOwnSource(row["Source"].toText()) &&
-        !(row["Source"].toText() == own && row["SourceID"].toText() == id.toText()))
-      return true;
-  return false;
-}
-
 // Whether the author of a stored body could open the picture when he wrote
 // it: his own upload, or, for staff, one no record listed (which then
 // opened to every staff member).
@@ -234,8 +216,7 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
       const Value id(after);
       std::optional<Uploader> writer;
       if (!record["Author"].isBlank())
-        writer = Uploader{record["AuthorKind"].toText() == "C" ? UploaderKind::Customer : UploaderKind::Staff,
-                          record["Author"].toText()};
+        writer = uploaderFrom(record["AuthorKind"], record["Author"]);
       const std::vector<std::string> ownBefore = listedPictures(conn, id, kind.sources.own);
       const std::vector<std::string> shownBefore = listedPictures(conn, id, kind.sources.shown);
       std::vector<std::string> own, shown;
@@ -247,7 +228,7 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
           const std::optional<Uploader> uploader = pictures.uploader(name);
           if (!couldOpen(conn, pictures, writer, uploader, name, !kind.author.empty())) continue;
           const bool mine = writer && uploader && sameUploader(*uploader, *writer);
-          (mine && !ownedByAnother(conn, name, id, kind.sources.own) ? own : shown).push_back(name);
+          (mine && !ownedElsewhere(conn, name, id, kind.sources.own) ? own : shown).push_back(name);
         }
       appendPictures(conn, id, kind.sources.own, starList(own));
       appendPictures(conn, id, kind.sources.shown, starList(shown));
