@@ -6,6 +6,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/record_attachments.h"
@@ -137,7 +138,7 @@ SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Re
     runtime::removeTickedAttachments(ctx, up, runtime::kRequestFiles, key, files);
   }
   runtime::storePostedAttachments(ctx, up, runtime::kRequestFiles, key, files);
-  runtime::listPictures(ctx, key, runtime::kRequestPictures.sources, {p.content}, up.Form("ContentPicture").toText());
+  runtime::listPictures(ctx, key, runtime::kRequestPictures, {p.content}, up.Form("ContentPicture").toText());
   return {RequestSave::Saved, key};
 }
 

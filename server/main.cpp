@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -135,6 +137,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
   number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
+  number("LUMORA_UNLISTED_PICTURE_SECONDS", s.unlistedPictureSeconds);
   number("LUMORA_SIGN_IN_CACHE_SECONDS", s.signInCacheSeconds);
 }
 
@@ -154,7 +157,7 @@ std::string ownSiteURL(std::string host, unsigned short port) {
 // Creates or migrates the database the registry names, with its first
 // account, and loads the sample organisation into a new sample database.
 // Passwords made here are printed once.
-bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory) {
+bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, const fs::path& uploadRoot) {
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
   const bool created = !conn->tableExists("ZQ_UserInfor");
@@ -173,7 +176,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       return false;
     }
   }
-  runtime::prepareDatabase(*conn);
+  runtime::prepareDatabase(*conn, uploadRoot);
   const char* sa = std::getenv("LUMORA_SA_PASSWORD");
   const auto saCreated =
       runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
@@ -413,7 +416,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
 
   auto factory = db::defaultFactory();
   try {
-    if (!prepareDatabaseOf(component, *factory)) return 1;
+    if (!prepareDatabaseOf(component, *factory, uploadRoot)) return 1;
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
@@ -526,12 +529,27 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  // Editor pictures no record lists go once their time is up; every host of
+  // an installation sweeps, each name held as a delete holds it.
+  std::jthread pictureSweep([&env](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+      try {
+        runtime::sweepUnlistedPictures(env, env.clock->now());
+      } catch (const std::exception& e) {
+        env.log->error(std::string("unlisted pictures: ") + e.what());
+      }
+      std::unique_lock lock(m);
+      wake.wait_for(lock, stop, std::chrono::minutes(10), [] { return false; });
+    }
+  });
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory] {
+      [&env, &component, &embedded, factory, uploadRoot] {
         try {
-          prepareDatabaseOf(component, *factory);
+          prepareDatabaseOf(component, *factory, uploadRoot);
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
         }

@@ -15,6 +15,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
@@ -109,7 +110,7 @@ Outcome save(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Post& p,
   }
   runtime::storePostedFiles(ctx, up, entryFiles(), entry, changes);
   // The knowledge base is public: what the solution shows opens to anyone.
-  runtime::listPictures(ctx, Value(entry), runtime::kKnowledgePictures.sources, {p.solution},
+  runtime::listPictures(ctx, Value(entry), runtime::kKnowledgePictures, {p.solution},
                         up.Form("ContentPicture").toText());
   if (requestMode) db.execute("UPDATE QA_Manage SET IsDocument = '1' WHERE QANumber = ?", {p.requestNumber});
   return Outcome::Saved;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
 #include "platform/value/whole.h"
+#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
+#include "platform/value/vb.h"
 
 namespace lumora::runtime::files {
 namespace {
@@ -25,39 +28,123 @@ constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",   "TureName"
 
 constexpr long long kStateRow = -1;
 constexpr long long kUploadRow = -2;
-constexpr long long kPictureRow = -3;
+constexpr long long kUnshownRow = -3;
+
+// A picture kind's answer in the look-up: 2 a record the session reads
+// shows it, 1 records show it but none the session reads, 0 none shows it.
+constexpr int kPictureOpen = 2;
+constexpr int kPictureClosed = 1;
+
+// Below this many records of a kind showing one picture, their records are
+// read for the session's rule; beyond it, the session's own records (where
+// the kind names them) are looked through instead.
+constexpr int kFewRecords = 64;
 
 struct Found {
   std::vector<std::vector<FileRow>> byListing;
+  std::vector<int> pictureAnswers;  // by listing, for the picture listings
   Value state;  // the signed-in account's state, when asked for
   std::vector<FileRow> uploads;  // (name, kind, uploader) of the upload records of the name
-  std::vector<FileRow> pictures;  // (Source, SourceID) of the picture rows of the name
+  bool unshownOwn = false;       // a record's own upload that its page does not show
 };
 
-// The rows of every listing that names the file, the picture rows of the
-// kinds that list pictures, the records of who uploaded it, and the state
-// of the account (when one is given), in one statement.
+// "f.SourceID ... FROM OA_PictureFile f ...": the rows of the pictures that
+// records of the listing show, joined with those records.
+std::string shownRows(const FileListing& listing, std::vector<Value>& params, std::string_view name) {
+  std::string sql = "OA_PictureFile f JOIN " + listing.from + " ON " + listing.nameColumn +
+                    " = f.SourceID WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)";
+  params.emplace_back(std::string(name));
+  for (std::size_t i = 0; i < 2; ++i)
+    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
+  if (!listing.condition.empty()) sql += " AND (" + listing.condition + ")";
+  return sql;
+}
+
+// The picture rows of the name under the listing's Sources, the first n.
+std::string firstShown(const FileListing& listing, std::vector<Value>& params, std::string_view name, int n) {
+  params.emplace_back(std::string(name));
+  for (std::size_t i = 0; i < 2; ++i)
+    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
+  return "SELECT SourceID FROM OA_PictureFile WHERE PictureName = ? AND Shown = '1' AND Source IN (?, ?) LIMIT " +
+         std::to_string(n);
+}
+
+// The answer of one picture listing for the session, as an SQL value. Every
+// record that shows the picture counts: the rule is a condition of the
+// statement, so no record is read one by one here.
+std::string pictureAnswerSql(const FileListing& listing, const PictureReaders& readers, std::vector<Value>& params,
+                             std::string_view name) {
+  using Reach = PictureReaders::Reach;
+  const std::string open = std::to_string(kPictureOpen), closed = std::to_string(kPictureClosed);
+  if (readers.reach != Reach::Some) {
+    const std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " +
+                            (readers.reach == Reach::Everyone ? open : closed) + " ELSE 0 END";
+    return sql;
+  }
+  const auto rule = [&] {
+    params.insert(params.end(), readers.params.begin(), readers.params.end());
+    return "(" + readers.where + ")";
+  };
+  if (readers.keys.empty()) {
+    std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name);
+    sql += " AND " + rule() + ") THEN " + open;
+    sql += " WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " + closed + " ELSE 0 END";
+    return sql;
+  }
+  // A few showing records are read for the rule; past that, the session's
+  // own records are looked through for one that shows the picture.
+  std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + firstShown(listing, params, name, kFewRecords) + ") f JOIN " +
+                    listing.from + " ON " + listing.nameColumn + " = f.SourceID WHERE ";
+  if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
+  sql += rule() + ") THEN " + open;
+  sql += " WHEN NOT EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN 0";
+  sql += " WHEN (SELECT COUNT(*) FROM (" + firstShown(listing, params, name, kFewRecords + 1) + ") c) <= " +
+         std::to_string(kFewRecords) + " THEN " + closed;
+  sql += " WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE";
+  params.insert(params.end(), readers.keyParams.begin(), readers.keyParams.end());
+  // Scalar look-ups, so that both engines go from the session's records.
+  sql += " (SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)"
+         " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
+  params.emplace_back(std::string(name));
+  for (std::size_t i = 0; i < 2; ++i)
+    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
+  sql += " AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
+  if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
+  sql += rule() + " LIMIT 1) IS NOT NULL) THEN " + open + " ELSE " + closed + " END";
+  return sql;
+}
+
+// The rows of every listing that names the file, the answers of the kinds
+// that list pictures for the session of ctx, the records of who uploaded
+// it, and the state of the account (when one is given), in one statement.
 Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view storedName,
                    const std::string& account) {
   Found found;
   const auto& listings = pages.fileListings();
   found.byListing.resize(listings.size());
+  found.pictureAnswers.assign(listings.size(), 0);
   std::string sql = pages.fileListingSql();
   std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
-  // One look-up serves the pictures of every kind, whose records are then
-  // read by their keys: one branch per kind would cost every request.
-  sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kPictureRow) +
-         " AS Listing, CAST(Source AS TEXT) AS V1, CAST(SourceID AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-         " FROM OA_PictureFile WHERE PictureName = ?";
+  const auto add = [&](const std::string& branch) { sql += (sql.empty() ? "" : " UNION ALL ") + branch; };
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    const FileListing& listing = listings[i].listing;
+    if (listing.pictureSources.empty() || !listing.readers) continue;
+    const PictureReaders readers = listing.readers(ctx);
+    add("SELECT " + std::to_string(i) + " AS Listing, CAST(" + pictureAnswerSql(listing, readers, params, storedName) +
+        " AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3");
+  }
+  add("SELECT " + std::to_string(kUnshownRow) +
+      " AS Listing, CAST(CASE WHEN EXISTS (SELECT 1 FROM OA_PictureFile WHERE PictureName = ? AND Shown = '0')"
+      " THEN 1 ELSE 0 END AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3");
   params.emplace_back(std::string(storedName));
-  sql += " UNION ALL SELECT " + std::to_string(kUploadRow) +
-         " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
-         " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?";
+  add("SELECT " + std::to_string(kUploadRow) +
+      " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
+      " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?");
   params.emplace_back(std::string(storedName));
   if (!account.empty()) {
-    sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kStateRow) +
-           " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-           " FROM ZQ_UserInfor WHERE " + accountIsSql("UserName");
+    add("SELECT " + std::to_string(kStateRow) +
+        " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
+        " FROM ZQ_UserInfor WHERE " + accountIsSql("UserName"));
     params.emplace_back(account);
   }
   for (const auto& row : ctx.db().query(sql, params)) {
@@ -66,8 +153,10 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
       found.state = row["V1"];
     else if (listing == kUploadRow)
       found.uploads.push_back({row["V1"], row["V2"], row["V3"]});
-    else if (listing == kPictureRow)
-      found.pictures.push_back({row["V1"], row["V2"], row["V3"]});
+    else if (listing == kUnshownRow)
+      found.unshownOwn = row["V1"].toText() == "1";
+    else if (!listings.at(static_cast<std::size_t>(listing)).listing.pictureSources.empty())
+      found.pictureAnswers.at(static_cast<std::size_t>(listing)) = static_cast<int>(row["V1"].toInt64());
     else
       found.byListing.at(static_cast<std::size_t>(listing)).push_back({row["V1"], row["V2"], row["V3"]});
   }
@@ -93,29 +182,29 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
   return any;
 }
 
-// The rows a picture listing decides by: the columns of its records that
-// the picture rows of its Sources name; none when those records have gone.
-std::vector<FileRow> pictureRecords(PageContext& ctx, const FileListing& listing, const std::vector<FileRow>& pictures) {
-  std::vector<Value> keys;
-  for (const FileRow& row : pictures) {
-    const std::string source = row[0].toText();
-    if (std::find(listing.pictureSources.begin(), listing.pictureSources.end(), source) == listing.pictureSources.end())
-      continue;
-    if (const auto key = whole::read(row[1], whole::kSigned)) keys.emplace_back(*key);
+// For a rule's part that SQL cannot hold: the keys of the records of the
+// listing that show the picture, a batch at a time in key order, until the
+// rule opens one.
+bool moreOpens(PageContext& ctx, const FileListing& listing, const PictureReaders& readers,
+               std::string_view storedName) {
+  constexpr long long kBatch = 200;
+  std::optional<Value> after;
+  for (;;) {
+    std::vector<Value> params;
+    std::string sql = "SELECT " + listing.nameColumn + " AS K FROM " + shownRows(listing, params, storedName);
+    if (after) {
+      sql += " AND " + listing.nameColumn + " > ?";
+      params.push_back(*after);
+    }
+    sql += " ORDER BY " + listing.nameColumn + " LIMIT ?";
+    params.emplace_back(kBatch);
+    std::vector<Value> keys;
+    for (const auto& row : ctx.db().query(sql, params)) keys.push_back(row["K"]);
+    if (keys.empty()) return false;
+    if (readers.more(ctx, keys)) return true;
+    if (static_cast<long long>(keys.size()) < kBatch) return false;
+    after = keys.back();
   }
-  std::vector<FileRow> rows;
-  if (keys.empty()) return rows;
-  // A picture some thousand records list is open to their readers well
-  // before the last: the first ones decide.
-  constexpr std::size_t kKeys = 100;
-  if (keys.size() > kKeys) keys.resize(kKeys);
-  std::string sql = "SELECT";
-  for (std::size_t i = 0; i < 3; ++i)
-    sql += std::string(i ? "," : "") + " CAST(" + (i < listing.columns.size() ? listing.columns[i] : std::string("NULL")) +
-           " AS TEXT) AS V" + std::to_string(i + 1);
-  sql += " FROM " + listing.from + " WHERE " + listing.nameColumn + " IN (" + db::placeholders(keys.size()) + ")";
-  for (const auto& row : ctx.db().query(sql, keys)) rows.push_back({row["V1"], row["V2"], row["V3"]});
-  return rows;
 }
 
 bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, const Found& found) {
@@ -123,10 +212,18 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
   const auto& listings = pages.fileListings();
   for (std::size_t i = 0; i < listings.size(); ++i) {
     const FileListing& listing = listings[i].listing;
-    const std::vector<FileRow> records =
-        listing.pictureSources.empty() || found.pictures.empty() ? std::vector<FileRow>()
-                                                                  : pictureRecords(ctx, listing, found.pictures);
-    const std::vector<FileRow>& rows = listing.pictureSources.empty() ? found.byListing[i] : records;
+    if (!listing.pictureSources.empty()) {
+      const int answer = found.pictureAnswers[i];
+      if (answer == kPictureOpen) return true;
+      if (answer != kPictureClosed) continue;
+      listed = true;
+      if (listing.readers) {
+        const PictureReaders readers = listing.readers(ctx);
+        if (readers.more && moreOpens(ctx, listing, readers, storedName)) return true;
+      }
+      continue;
+    }
+    const std::vector<FileRow>& rows = found.byListing[i];
     if (rows.empty()) continue;
     switch (listing.decide(ctx, rows)) {
       case FileAnswer::Open: return true;
@@ -141,10 +238,11 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
       case FileAnswer::NotListed: break;
     }
   }
-  // A picture no record lists yet opens to whoever stored it, so that his
-  // editor shows it while he writes; a file nobody is recorded to have
+  // A picture no record shows opens to whoever stored it, so that his
+  // editor shows it while he writes, and so does an upload of his that a
+  // record keeps without showing it; a file nobody is recorded to have
   // stored opens to no one.
-  return !listed && isUploader(ctx, storedName, found.uploads);
+  return (!listed || found.unshownOwn) && isUploader(ctx, storedName, found.uploads);
 }
 
 // A picture that a page shows many times is decided once.
@@ -175,14 +273,20 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
   openPageConnection(ctx);
   const bool staff = session && session->get("islongin").toText() == "true";
   const std::string account = staff ? session->get("UserName").toText() : std::string();
-  const Found found = findListings(ctx, *env.pages, storedName, account);
+  // The rules are asked with the session's keys; should its sign-in no
+  // longer hold, the name is looked up again for nobody.
+  if (session)
+    for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
+  Found found = findListings(ctx, *env.pages, storedName, account);
   // A staff session whose account can no longer act or receive (removed,
   // departed, disabled), or that a new password has ended, signs in nobody.
   const bool holds = !staff || (hasStanding(found.state, Standing::Staff) &&
                                 currentSignIn(ctx, kStaffSignIns, account) ==
                                     session->get(kStaffSignIns.sessionKey).toText());
-  if (session && holds)
-    for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
+  if (!holds) {
+    for (const std::string_view key : kSignInKeys) seen.set(key, Value());
+    found = findListings(ctx, *env.pages, storedName, "");
+  }
   return decide(ctx, *env.pages, storedName, found);
 }
 
@@ -210,7 +314,83 @@ class LentContext {
   PageContext ctx_;
 };
 
+// A context of the installation's own, for work no request asks for.
+class OwnContext {
+ public:
+  explicit OwnContext(Environment& env)
+      : server_(env.settings.webRoot, "/file", env.settings.uploadRoot),
+        ctx_{env, request_, response_, session_, env.application, server_, "", "PictureSweep"} {
+    openPageConnection(ctx_);
+  }
+  PageContext& get() { return ctx_; }
+
+ private:
+  Request request_;
+  Response response_;
+  Session session_{""};
+  Server server_;
+  PageContext ctx_;
+};
+
 }  // namespace
+
+bool listedByAnyRecord(PageContext& ctx, std::string_view storedName) {
+  if (listedAnywhere(ctx.db(), storedName)) return true;
+  if (ctx.env.pages == nullptr) return false;
+  const PageRegistry& pages = *ctx.env.pages;
+  if (!pages.fileListingSql().empty()) {
+    const std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
+    if (!ctx.db().query(pages.fileListingSql(), params).eof()) return true;
+  }
+  for (const auto& rule : pages.fileRules())
+    if (rule.answer(ctx, storedName) != FileAnswer::NotListed) return true;
+  return false;
+}
+
+std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now) {
+  constexpr long long kBatch = 200, kBatches = 20;
+  OwnContext own(env);
+  PageContext& ctx = own.get();
+  auto& db = ctx.db();
+  const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
+  std::vector<std::string> removed;
+  for (long long round = 0; round < kBatches; ++round) {
+    std::vector<std::string> names;
+    for (const auto& row : db.query("SELECT PictureName FROM OA_PictureUpload"
+                                    " WHERE UnlistedSince IS NOT NULL AND UnlistedSince < ?"
+                                    " ORDER BY UnlistedSince, UploadID LIMIT ?",
+                                    {Value(before), Value(kBatch)}))
+      names.push_back(row["PictureName"].toText());
+    if (names.empty()) break;
+    std::vector<std::string> freed;
+    {
+      auto tx = db.begin();
+      holdPictures(db, names);
+      for (const std::string& name : names) {
+        // Asked again while held: a save may have listed it meanwhile.
+        std::vector<Value> ids;
+        for (const auto& row : db.query("SELECT UploadID, PictureName FROM OA_PictureUpload WHERE PictureName = ?"
+                                        " AND UnlistedSince IS NOT NULL AND UnlistedSince < ?",
+                                        {Value(name), Value(before)}))
+          if (row["PictureName"].toText() == name) ids.push_back(row["UploadID"]);
+        if (ids.empty()) continue;
+        if (listedByAnyRecord(ctx, name)) {
+          db.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE PictureName = ?", {Value(name)});
+          continue;
+        }
+        db.execute("DELETE FROM OA_PictureUpload WHERE UploadID IN (" + db::placeholders(ids.size()) + ")", ids);
+        if (isPlainName(name)) freed.push_back(name);
+      }
+      tx.commit();
+    }
+    for (const std::string& name : freed) {
+      std::error_code ec;
+      std::filesystem::remove(uploadPath(ctx, {name}), ec);
+    }
+    removed.insert(removed.end(), freed.begin(), freed.end());
+  }
+  return removed;
+}
 
 bool mayOpenUpload(PageContext& ctx, std::string_view storedName) {
   if (ctx.env.pages == nullptr) return false;

@@ -12,7 +12,9 @@
 // nothing since (and two seconds at most, for writers outside it).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
@@ -31,6 +33,18 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
 // connection (inside its transaction) and afresh: whether a save's author
 // may open a picture his text shows.
 bool mayOpenUpload(PageContext& ctx, std::string_view storedName);
+
+// Whether any record lists the stored file: a picture row of any kind, shown
+// or not, a row of any listing or a rule's record. On the page's connection,
+// inside its transaction.
+bool listedByAnyRecord(PageContext& ctx, std::string_view storedName);
+
+// Removes the recorded uploads that no record has listed for
+// settings.unlistedPictureSeconds before `now`, their rows and then their
+// files, at most a few thousand a call; each is held as a delete holds the
+// pictures it frees, so that a save listing it meanwhile keeps it. Any host
+// of an installation may run it. Returns the names removed.
+std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now);
 
 // Whether the stored name has the form the editor's picture dialog gives:
 // fourteen digits of the time, the account (letters, digits, "_" and "-";

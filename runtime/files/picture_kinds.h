@@ -15,6 +15,11 @@
 
 namespace lumora::runtime::files {
 
+// How the record's own page turns its body into the markup it sanitizes:
+// as it is, or as the forum writes a post (getlongtext: line ends to
+// "<br>", blanks to "&nbsp;", which breaks "<img src=...>").
+enum class BodyForm { Rich, LongText };
+
 // The Sources of one kind's rows in OA_Picture and OA_PictureFile.
 struct PictureSources {
   std::string_view own;    // pictures the record's author stored for it
@@ -32,6 +37,7 @@ struct PictureKind {
   std::string_view authorKind = "'S'";
   std::array<std::string_view, 2> bodies = {};  // the rich-text columns ("" for none)
   std::string_view condition = "";  // which rows of the table are such records, "" all
+  BodyForm form = BodyForm::Rich;
 };
 
 inline constexpr PictureKind kMailPictures{
@@ -70,7 +76,7 @@ inline constexpr PictureKind kMailTemplatePictures{
 inline constexpr PictureKind kSignaturePictures{
     "mail.signatures", {"ES", "ESQ"}, "OA_EmailQianMing", "OAID", "UserName", "'S'", {"QMContent"}};
 inline constexpr PictureKind kForumPictures{
-    "forum.posts", {"FP", "FPQ"}, "OA_ForumDetail", "fdid", "UserName", "'S'", {"fddetail"}};
+    "forum.posts", {"FP", "FPQ"}, "OA_ForumDetail", "fdid", "UserName", "'S'", {"fddetail"}, "", BodyForm::LongText};
 
 // Every kind, in the order the upgrade lists them.
 std::span<const PictureKind> pictureKinds();

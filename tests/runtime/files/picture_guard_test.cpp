@@ -381,8 +381,13 @@ long long articleSave(PictureGuard& t, const std::string& body, const std::strin
 }
 
 long long forumSave(PictureGuard& t, const std::string& body, const std::string&) {
+  // The thread shows a post through getlongtext, whose "&nbsp;" breaks
+  // "<img src": a post shows its pictures as "<img/src".
+  std::string message = body;
+  for (std::size_t at = message.find("<img src"); at != std::string::npos; at = message.find("<img src", at))
+    message[at + 4] = '/';
   t.post("/forum/Post.asp", {{"action", "post"}, {"typeno", std::to_string(t.pointKey())}, {"subject", "帖"},
-                             {"message", body}});
+                             {"message", message}});
   return t.scalarAt("SELECT MAX(fdid) FROM OA_ForumDetail");
 }
 
@@ -700,6 +705,7 @@ TEST_F(MailPictures, StartUpListsWhatStoredMailsQuote) {
   const long long alike = add("zhaolei", "*xuli-0-0-0*", "<img src=\"file/" + std::string(kSourcePicture) + "x\">");
   const long long own = add("sunhao", "*xuli-0-0-0*", quote);
   runtime::appendPictures(db(), Value(own), "1", "*" + std::string(kSourcePicture));
+  runtime::rebuildRecipients(db());
   ASSERT_FALSE(opensTo("wangfang", kSourcePicture));
 
   runtime::prepareDatabase(db());

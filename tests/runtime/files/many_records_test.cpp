@@ -1,0 +1,218 @@
+// A picture that many records show opens to the reader of each of them,
+// the last as well as the first, and to no one else. One table: a
+// signature's logo in N mails, a body template's picture in N official
+// documents, a picture N forum posts show again, for N = 1, 101 and 5,000;
+// each asked for by the reader of the first record, the reader of the last
+// and an outsider. The first and the last record are saved through their
+// pages; those between are made in SQL as the save leaves them.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/files/file_access.h"
+#include "runtime/frame/startup.h"
+#include "testkit/cases.h"
+#include "testkit/page_test.h"
+
+namespace lumora {
+namespace {
+
+using testkit::FilePart;
+using testkit::Rights;
+
+const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
+
+class ManyRecords : public testkit::PageTest {
+ public:
+  using PageTest::exec;
+  using PageTest::get;
+  using PageTest::post;
+  using PageTest::postMultipart;
+  using PageTest::scalar;
+
+  void SetUp() override {
+    PageTest::SetUp();
+    env_.application.set(runtime::kConnectStringKey, connectString_);
+    for (const char* account : {"sunhao", "zhaolei", "wangfang", "xuli", "lina"}) addUser(account, "pw");
+    exec("INSERT INTO ZQ_Customer (UserName, TureName, AccountState) VALUES ('kehu1', '客户', '1')");
+  }
+  void asStaff(const std::string& account, const Rights& rights = {}) {
+    newSession();
+    signIn(account, rights);
+  }
+  std::string upload(const std::string& page) {
+    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
+    const std::string marker = "ContentPicture.value += \"*";
+    const std::size_t at = r.body.find(marker);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + marker.size();
+    return r.body.substr(from, r.body.find('"', from) - from);
+  }
+  static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
+  long long last(const std::string& sql) { return scalar(sql).toInt64(); }
+  // `n` times in one transaction, the copies between the first and the last.
+  void times(int n, const std::function<void(int)>& each) {
+    auto tx = db().begin();
+    for (int i = 0; i < n; ++i) each(i);
+    tx.commit();
+  }
+  // The records' rows under the Source of pictures they only show.
+  void shownBy(long long record, const std::string& source, const std::string& picture) {
+    exec("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)", {record, source, "*" + picture});
+    exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, ?, ?, '1')",
+         {record, source, picture});
+  }
+};
+
+// Who asks: staff by account, or kehu1 of the portal.
+struct Asker {
+  std::string account;
+  bool customer = false;
+};
+
+struct Shape {
+  std::string name;
+  // Makes the records and returns the picture.
+  std::function<std::string(ManyRecords&, int records)> make;
+  Asker first, last, outsider;
+};
+
+// sunhao's signature shows his logo; his mails show it, the first to
+// wangfang, those between to zhaolei, the last to xuli.
+std::string signatureInMails(ManyRecords& t, int records) {
+  t.asStaff("sunhao");
+  const std::string logo = t.upload("/OutEmail/upfile.asp");
+  t.postMultipart("/OutEmail/OA_EmailSignDo.asp",
+                  {{"AddOrEdit", "add"}, {"QMTitle", "签名"}, {"Content", ManyRecords::shows(logo)},
+                   {"ContentPicture", "*" + logo}},
+                  {});
+  const auto mail = [&](const std::string& to) {
+    t.asStaff("sunhao");
+    t.postMultipart("/MessageInforDo.asp",
+                    {{"EmailTo", to}, {"EmailSubject", "周报"}, {"EmailContent", "<p>周报</p>" + ManyRecords::shows(logo)},
+                     {"ImpDegree", "C"}, {"EmailStatus", "1"}, {"ContentPicture", ""}},
+                    {});
+  };
+  mail("wangfang");
+  t.times(records - 2, [&](int) {
+    t.exec("INSERT INTO ZQ_Email (EmailSubject, EmailContent, EmailFrom, EmailTo, EmailStatus) VALUES"
+           " ('周报', ?, 'sunhao', '*zhaolei-0-0-0*', '1')",
+           {ManyRecords::shows(logo)});
+    const long long key = t.last("SELECT MAX(ZQID) FROM ZQ_Email");
+    t.exec("INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed)"
+           " VALUES (?, 'zhaolei', '0', '0', '0', '1')",
+           {key});
+    t.shownBy(key, "1Q", logo);
+  });
+  if (records > 1) mail("xuli");
+  return logo;
+}
+
+// sa's body template shows a picture; sunhao's documents drafted from it
+// show it too, the first handled by wangfang, those between by zhaolei, the
+// last by xuli.
+std::string templateInDocuments(ManyRecords& t, int records) {
+  t.asStaff("sa");
+  const std::string picture = t.upload("/upfile.asp");
+  t.postMultipart("/OD_GongWenModelDo.asp",
+                  {{"AddOrEdit", "add"}, {"Title", "通知"}, {"content", ManyRecords::shows(picture)},
+                   {"ContentPicture", "*" + picture}},
+                  {});
+  const auto document = [&](const std::string& number, const std::string& handler) {
+    t.asStaff("sunhao", {"CHKODC01"});
+    t.postMultipart("/OD_ManageDo.asp",
+                    {{"AddOrEdit", "add"}, {"ODNumber", number}, {"ImpDegree", "B"}, {"ODSubject", "通知"},
+                     {"ODContent", "<p>按模板</p>" + ManyRecords::shows(picture)}, {"ContentPicture", ""}},
+                    {});
+    t.exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
+           " VALUES (?, 1, ?, '0', '0', 1)",
+           {number, handler});
+  };
+  document("GW-first", "wangfang");
+  t.times(records - 2, [&](int i) {
+    const std::string number = "GW-" + std::to_string(i);
+    t.exec("INSERT INTO OD_Manage (ODNumber, ODSubject, ODContent, Author, ImpDegree, CurrentStag)"
+           " VALUES (?, '通知', ?, 'sunhao', 'B', 0)",
+           {number, ManyRecords::shows(picture)});
+    t.exec("INSERT INTO OD_Sequence (ODNumber, WorkStag, UserList, IsInsert, ContinueType, OrderNumber)"
+           " VALUES (?, 1, 'zhaolei', '0', '0', 1)",
+           {number});
+    t.shownBy(t.last("SELECT MAX(ODID) FROM OD_Manage"), "ODQ", picture);
+  });
+  if (records > 1) document("GW-last", "xuli");
+  return picture;
+}
+
+// sunhao's mail template shows his picture (his alone to read); his forum
+// posts show it again to every staff member.
+std::string pictureInPosts(ManyRecords& t, int records) {
+  t.exec("INSERT INTO OA_ForumTypeParent (class, OrderNumber) VALUES ('类', 1)");
+  t.exec("INSERT INTO OA_forumtype (ParentID, fdforumname, fdforumdescribe, fdbanzhu, OrderNumber)"
+         " VALUES (1, '工作', '', 'sunhao', 1)");
+  const std::string board = std::to_string(t.last("SELECT MAX(fdTypeNo) FROM OA_forumtype"));
+  t.asStaff("sunhao");
+  const std::string picture = t.upload("/upfile.asp");
+  t.post("/EmailModelInforDo.asp", {{"AddOrEdit", "add"}, {"Title", "图"}, {"Subject", "图"},
+                                    {"EmailContent", ManyRecords::shows(picture)}, {"ContentPicture", "*" + picture}});
+  // The thread writes a post through getlongtext, whose blanks would break
+  // "<img src": the picture is shown as "<img/src".
+  const std::string shown = "<img/src=\"../file/" + picture + "\">";
+  const auto postIt = [&] {
+    t.asStaff("sunhao");
+    t.post("/forum/Post.asp", {{"action", "post"}, {"typeno", board}, {"subject", "帖"}, {"message", shown}});
+  };
+  postIt();
+  t.times(records - 2, [&](int) {
+    t.exec("INSERT INTO OA_ForumDetail (fdTypeNo, fdthread, UserName, fdsubject, fddetail) VALUES (?, 0, 'sunhao', '帖', ?)",
+           {Value(std::stoll(board)), shown});
+    t.shownBy(t.last("SELECT MAX(fdid) FROM OA_ForumDetail"), "FPQ", picture);
+  });
+  if (records > 1) postIt();
+  return picture;
+}
+
+struct ManyCase {
+  std::string name;
+  Shape shape;
+  int records;
+};
+
+class ManyRecordCases : public ManyRecords, public ::testing::WithParamInterface<ManyCase> {
+ protected:
+  bool opens(const Asker& who, const std::string& picture) {
+    newSession();
+    if (who.customer)
+      session().set("CurrentCustomer", who.account);
+    else
+      signIn(who.account);
+    return runtime::mayFetchUpload(env_, &session(), picture);
+  }
+};
+
+TEST_P(ManyRecordCases, EveryRecordThatShowsItCounts) {
+  const ManyCase& c = GetParam();
+  const std::string picture = c.shape.make(*this, c.records);
+  ASSERT_FALSE(picture.empty());
+  const Asker& last = c.records > 1 ? c.shape.last : c.shape.first;
+  EXPECT_TRUE(opens(c.shape.first, picture)) << "the reader of the first record";
+  EXPECT_TRUE(opens(last, picture)) << "the reader of the last record";
+  EXPECT_FALSE(opens(c.shape.outsider, picture)) << "an outsider";
+}
+
+const Shape kSignature{"SignatureInMails", signatureInMails, {"wangfang"}, {"xuli"}, {"lina"}};
+const Shape kTemplate{"TemplateInDocuments", templateInDocuments, {"wangfang"}, {"xuli"}, {"lina"}};
+const Shape kForum{"PictureInPosts", pictureInPosts, {"wangfang"}, {"xuli"}, {"kehu1", true}};
+
+std::vector<ManyCase> manyCases() {
+  std::vector<ManyCase> out;
+  for (const Shape& shape : {kSignature, kTemplate, kForum})
+    for (const int records : {1, 101, 5000}) out.push_back({shape.name + std::to_string(records), shape, records});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ManyRecordCases, ::testing::ValuesIn(manyCases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lumora
