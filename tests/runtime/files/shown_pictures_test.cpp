@@ -525,5 +525,48 @@ TEST_F(ShownPictures, TheUpgradeClosesWhatAStoredRecordDoesNotShow) {
   EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), db::loadSchema(db::defaultSchemaDir()).version);
 }
 
+// A picture uploaded on the previous build for work not yet saved: the
+// upgrade, from either earlier version, gives it the one staff account its
+// name fits, so that its uploader can still save it; a name two accounts
+// could bear stays nobody's.
+struct EarlierUpload {
+  std::string name;
+  int version;
+  std::string picture;
+  bool recorded;
+};
+
+class EarlierUploads : public ShownPictures, public ::testing::WithParamInterface<EarlierUpload> {};
+
+TEST_P(EarlierUploads, KeepTheirPicturesForTheirUploader) {
+  const EarlierUpload& c = GetParam();
+  for (const char* account : {"X", "X_2"}) addUser(account, "pw");
+  std::ofstream(uploadDir_ / c.picture) << kGif;
+  exec("UPDATE OA_SchemaVersion SET Version = ?", {c.version});
+  runtime::prepareDatabase(db(), uploadDir_);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE PictureName = ?", {c.picture}).toInt64(),
+            c.recorded ? 1 : 0);
+  const std::string uploader = c.picture.substr(14, c.picture.find('.') - 14);
+  EXPECT_EQ(opensTo(uploader, c.picture), c.recorded);
+  asStaff(uploader);
+  postMultipart("/MessageInforDo.asp",
+                {{"EmailTo", "zhaolei"}, {"EmailSubject", "图"}, {"EmailContent", shows(c.picture)}, {"ImpDegree", "C"},
+                 {"EmailStatus", "1"}, {"ContentPicture", "*" + c.picture}},
+                {});
+  EXPECT_EQ(opensTo("zhaolei", c.picture), c.recorded);
+  EXPECT_FALSE(opensTo("lina", c.picture));
+  // Once more changes nothing.
+  runtime::prepareDatabase(db(), uploadDir_);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE PictureName = ?", {c.picture}).toInt64(),
+            c.recorded ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upgrade, EarlierUploads,
+    ::testing::Values(EarlierUpload{"FromVersion19", 19, "20251231015814sunhao.gif", true},
+                      EarlierUpload{"FromVersion20", 20, "20251231015814sunhao.gif", true},
+                      EarlierUpload{"TwoAccountsCouldBearIt", 20, "20251231015814X_2.gif", false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace lumora
