@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,16 @@ constexpr std::string_view kSignInKeys[] = {"islongin", "UserName",   "TureName"
 
 constexpr long long kStateRow = -1;
 constexpr long long kUploadRow = -2;
-constexpr long long kUnshownRow = -3;
+constexpr long long kPictureRow = -3;
 
 // A picture kind's answer in the look-up: 2 a record the session reads
 // shows it, 1 records show it but none the session reads, 0 none shows it.
 constexpr int kPictureOpen = 2;
 constexpr int kPictureClosed = 1;
 
-// Below this many records of a kind showing one picture, their records are
-// read for the session's rule; beyond it, the session's own records (where
-// the kind names them) are looked through instead.
+// Up to this many picture rows of a name, the records they name are read
+// for the session's rule; beyond it, the session's own records (where the
+// kind names them) are looked through instead.
 constexpr int kFewRecords = 64;
 
 struct Found {
@@ -45,10 +46,13 @@ struct Found {
   std::vector<int> pictureAnswers;  // by listing, for the picture listings
   Value state;  // the signed-in account's state, when asked for
   std::vector<FileRow> uploads;  // (name, kind, uploader) of the upload records of the name
-  bool unshownOwn = false;       // a record's own upload that its page does not show
+  std::set<std::string> shownSources;  // the Sources of the rows of records that show it
+  int pictureRows = 0;                 // the picture rows read, kFewRecords + 1 at most
+  bool unshownOwn = false;             // a record's own upload that its page does not show
+  bool manyRows() const { return pictureRows > kFewRecords; }
 };
 
-// "f.SourceID ... FROM OA_PictureFile f ...": the rows of the pictures that
+// "OA_PictureFile f JOIN ... WHERE ...": the rows of the pictures that
 // records of the listing show, joined with those records.
 std::string shownRows(const FileListing& listing, std::vector<Value>& params, std::string_view name) {
   std::string sql = "OA_PictureFile f JOIN " + listing.from + " ON " + listing.nameColumn +
@@ -60,63 +64,47 @@ std::string shownRows(const FileListing& listing, std::vector<Value>& params, st
   return sql;
 }
 
-// The picture rows of the name under the listing's Sources, the first n.
-std::string firstShown(const FileListing& listing, std::vector<Value>& params, std::string_view name, int n) {
-  params.emplace_back(std::string(name));
-  for (std::size_t i = 0; i < 2; ++i)
-    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
-  return "SELECT SourceID FROM OA_PictureFile WHERE PictureName = ? AND Shown = '1' AND Source IN (?, ?) LIMIT " +
-         std::to_string(n);
-}
-
 // The answer of one picture listing for the session, as an SQL value. Every
 // record that shows the picture counts: the rule is a condition of the
-// statement, so no record is read one by one here.
+// statement, so no record is read one by one here. For a picture that many
+// records show, a kind that names the session's own records looks through
+// those (found by index) instead of the many.
 std::string pictureAnswerSql(const FileListing& listing, const PictureReaders& readers, std::vector<Value>& params,
-                             std::string_view name) {
+                             std::string_view name, bool many) {
   using Reach = PictureReaders::Reach;
   const std::string open = std::to_string(kPictureOpen), closed = std::to_string(kPictureClosed);
-  if (readers.reach != Reach::Some) {
-    const std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " +
-                            (readers.reach == Reach::Everyone ? open : closed) + " ELSE 0 END";
-    return sql;
-  }
+  if (readers.reach != Reach::Some)
+    return "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " +
+           (readers.reach == Reach::Everyone ? open : closed) + " ELSE 0 END";
   const auto rule = [&] {
     params.insert(params.end(), readers.params.begin(), readers.params.end());
     return "(" + readers.where + ")";
   };
-  if (readers.keys.empty()) {
-    std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name);
-    sql += " AND " + rule() + ") THEN " + open;
-    sql += " WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " + closed + " ELSE 0 END";
-    return sql;
+  std::string sql;
+  if (many && !readers.keys.empty()) {
+    sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE";
+    params.insert(params.end(), readers.keyParams.begin(), readers.keyParams.end());
+    // Scalar look-ups, so that both engines go from the session's records.
+    sql += " (SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)"
+           " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
+    params.emplace_back(std::string(name));
+    for (std::size_t i = 0; i < 2; ++i)
+      params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
+    sql += " AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
+    if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
+    sql += rule() + " LIMIT 1) IS NOT NULL)";
+  } else {
+    sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name);
+    sql += " AND " + rule() + ")";
   }
-  // A few showing records are read for the rule; past that, the session's
-  // own records are looked through for one that shows the picture.
-  std::string sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + firstShown(listing, params, name, kFewRecords) + ") f JOIN " +
-                    listing.from + " ON " + listing.nameColumn + " = f.SourceID WHERE ";
-  if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
-  sql += rule() + ") THEN " + open;
-  sql += " WHEN NOT EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN 0";
-  sql += " WHEN (SELECT COUNT(*) FROM (" + firstShown(listing, params, name, kFewRecords + 1) + ") c) <= " +
-         std::to_string(kFewRecords) + " THEN " + closed;
-  sql += " WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE";
-  params.insert(params.end(), readers.keyParams.begin(), readers.keyParams.end());
-  // Scalar look-ups, so that both engines go from the session's records.
-  sql += " (SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)"
-         " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
-  params.emplace_back(std::string(name));
-  for (std::size_t i = 0; i < 2; ++i)
-    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
-  sql += " AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
-  if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
-  sql += rule() + " LIMIT 1) IS NOT NULL) THEN " + open + " ELSE " + closed + " END";
+  sql += " THEN " + open + " WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " + closed +
+         " ELSE 0 END";
   return sql;
 }
 
-// The rows of every listing that names the file, the answers of the kinds
-// that list pictures for the session of ctx, the records of who uploaded
-// it, and the state of the account (when one is given), in one statement.
+// The rows of every listing that names the file, the Sources of the kinds
+// whose records list it as a picture, the records of who uploaded it, and
+// the state of the account (when one is given), in one statement.
 Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view storedName,
                    const std::string& account) {
   Found found;
@@ -126,16 +114,12 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
   std::string sql = pages.fileListingSql();
   std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
   const auto add = [&](const std::string& branch) { sql += (sql.empty() ? "" : " UNION ALL ") + branch; };
-  for (std::size_t i = 0; i < listings.size(); ++i) {
-    const FileListing& listing = listings[i].listing;
-    if (listing.pictureSources.empty() || !listing.readers) continue;
-    const PictureReaders readers = listing.readers(ctx);
-    add("SELECT " + std::to_string(i) + " AS Listing, CAST(" + pictureAnswerSql(listing, readers, params, storedName) +
-        " AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3");
-  }
-  add("SELECT " + std::to_string(kUnshownRow) +
-      " AS Listing, CAST(CASE WHEN EXISTS (SELECT 1 FROM OA_PictureFile WHERE PictureName = ? AND Shown = '0')"
-      " THEN 1 ELSE 0 END AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3");
+  // A picture most records list is listed by a few: their Sources name the
+  // kinds to ask. One that more list is asked of every kind.
+  add("SELECT " + std::to_string(kPictureRow) +
+      " AS Listing, CAST(Source AS TEXT) AS V1, CAST(Shown AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
+      " FROM (SELECT Source, Shown FROM OA_PictureFile WHERE PictureName = ? LIMIT " +
+      std::to_string(kFewRecords + 1) + ") p");
   params.emplace_back(std::string(storedName));
   add("SELECT " + std::to_string(kUploadRow) +
       " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
@@ -149,18 +133,55 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
   }
   for (const auto& row : ctx.db().query(sql, params)) {
     const long long listing = row["Listing"].toInt64();
-    if (listing == kStateRow)
+    if (listing == kStateRow) {
       found.state = row["V1"];
-    else if (listing == kUploadRow)
+    } else if (listing == kUploadRow) {
       found.uploads.push_back({row["V1"], row["V2"], row["V3"]});
-    else if (listing == kUnshownRow)
-      found.unshownOwn = row["V1"].toText() == "1";
-    else if (!listings.at(static_cast<std::size_t>(listing)).listing.pictureSources.empty())
-      found.pictureAnswers.at(static_cast<std::size_t>(listing)) = static_cast<int>(row["V1"].toInt64());
-    else
+    } else if (listing == kPictureRow) {
+      ++found.pictureRows;
+      if (row["V2"].toText() == "1")
+        found.shownSources.insert(row["V1"].toText());
+      else
+        found.unshownOwn = true;
+    } else {
       found.byListing.at(static_cast<std::size_t>(listing)).push_back({row["V1"], row["V2"], row["V3"]});
+    }
   }
   return found;
+}
+
+// The answers of the kinds whose records show the picture, for the session
+// of ctx, in one statement: one look-up a kind, by its readers' rule.
+void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found) {
+  if (found.shownSources.empty() && !found.manyRows()) return;
+  const auto& listings = pages.fileListings();
+  std::string sql;
+  std::vector<Value> params;
+  // Past the rows read, other kinds' rows and unshown ones may follow.
+  if (found.manyRows() && !found.unshownOwn) {
+    sql = "SELECT " + std::to_string(kPictureRow) +
+          " AS Listing, CAST(CASE WHEN EXISTS (SELECT 1 FROM OA_PictureFile WHERE PictureName = ? AND Shown = '0')"
+          " THEN 1 ELSE 0 END AS TEXT) AS V1";
+    params.emplace_back(std::string(storedName));
+  }
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    const FileListing& listing = listings[i].listing;
+    if (!listing.readers) continue;
+    if (!found.manyRows() && std::none_of(listing.pictureSources.begin(), listing.pictureSources.end(),
+                                          [&](const std::string& s) { return found.shownSources.count(s) > 0; }))
+      continue;
+    const PictureReaders readers = listing.readers(ctx);
+    sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(i) + " AS Listing, CAST(" +
+           pictureAnswerSql(listing, readers, params, storedName, found.manyRows()) + " AS TEXT) AS V1";
+  }
+  if (sql.empty()) return;
+  for (const auto& row : ctx.db().query(sql, params)) {
+    const long long listing = row["Listing"].toInt64();
+    if (listing == kPictureRow)
+      found.unshownOwn = row["V1"].toText() == "1";
+    else
+      found.pictureAnswers.at(static_cast<std::size_t>(listing)) = static_cast<int>(row["V1"].toInt64());
+  }
 }
 
 // Whether the session stored the file: every record of exactly this name
@@ -273,20 +294,15 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
   openPageConnection(ctx);
   const bool staff = session && session->get("islongin").toText() == "true";
   const std::string account = staff ? session->get("UserName").toText() : std::string();
-  // The rules are asked with the session's keys; should its sign-in no
-  // longer hold, the name is looked up again for nobody.
-  if (session)
-    for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
   Found found = findListings(ctx, *env.pages, storedName, account);
   // A staff session whose account can no longer act or receive (removed,
   // departed, disabled), or that a new password has ended, signs in nobody.
   const bool holds = !staff || (hasStanding(found.state, Standing::Staff) &&
                                 currentSignIn(ctx, kStaffSignIns, account) ==
                                     session->get(kStaffSignIns.sessionKey).toText());
-  if (!holds) {
-    for (const std::string_view key : kSignInKeys) seen.set(key, Value());
-    found = findListings(ctx, *env.pages, storedName, "");
-  }
+  if (session && holds)
+    for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
+  answerPictures(ctx, *env.pages, storedName, found);
   return decide(ctx, *env.pages, storedName, found);
 }
 
@@ -395,7 +411,8 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
 bool mayOpenUpload(PageContext& ctx, std::string_view storedName) {
   if (ctx.env.pages == nullptr) return false;
   LentContext lent(ctx);
-  const Found found = findListings(lent.get(), *ctx.env.pages, storedName, "");
+  Found found = findListings(lent.get(), *ctx.env.pages, storedName, "");
+  answerPictures(lent.get(), *ctx.env.pages, storedName, found);
   return decide(lent.get(), *ctx.env.pages, storedName, found);
 }
 

@@ -1,6 +1,7 @@
 // The kinds of record whose rich text shows the editor's pictures, and
 // where each keeps its bodies. Each kind lists the pictures its bodies show
-// in OA_Picture under two Sources (listPictures, own_pictures.h): its own,
+// in OA_Picture under two Sources (listPictures, runtime/output/
+// picture_listing.h): its own,
 // which go with the record, and those it only shows. Its module registers
 // the /file/ guard's listing of both with the rule of the record's readers
 // (pictureListing); the upgrade and the sample organisation read the bodies

@@ -731,6 +731,42 @@ TEST_F(MailPictures, AForwardWaitsForTheDeleteThatFreesItsPicture) {
   EXPECT_FALSE(opensTo("xuli", kSourcePicture));
 }
 
+// The same two at the same moment, unforced: whichever comes first, no row
+// names a file that is gone. bench/flaky.sh runs it round after round.
+TEST_F(MailPictures, AForwardAndTheLastDeleteAtOnceLeaveNoRowOfAGoneFile) {
+  const long long source = sourceMail();
+  deleteMail(source, {{"sunhao", "sent"}});
+  asStaff("zhaolei");
+  const Request::Init forward = testkit::multipartRequest(
+      "/MessageInforDo.asp",
+      {{"EmailTo", "xuli"}, {"EmailSubject", "转"}, {"EmailContent", "<p>转</p>" + shows(kSourcePicture)},
+       {"ImpDegree", "C"}, {"EmailStatus", "1"}, {"ContentPicture", ""}, {"ZQID", std::to_string(source)},
+       {"isToOther", "1"}},
+      {});
+  Request::Init last;
+  last.method = "GET";
+  last.path = "/MulMessageDel.asp";
+  last.rawQuery = testkit::encodeFields({{"dellist", std::to_string(source)}, {"box", "inbox"}});
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> browsers;
+  for (const Request::Init* init : {&forward, static_cast<const Request::Init*>(&last)})
+    browsers.emplace_back([&, init] {
+      Session browser("AT-ONCE-" + init->path);
+      for (const char* key : {"UserName", "OADuty", "islongin", "DepartMentID", "TureName"})
+        browser.set(key, session().get(key));
+      Request request{Request::Init(*init)};
+      Response response;
+      for (++ready; ready < 2;) std::this_thread::yield();
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, browser);
+    });
+  for (auto& b : browsers) b.join();
+  ASSERT_TRUE(query("SELECT ZQID FROM ZQ_Email WHERE ZQID = ?", {source}).eof());
+  const long long rows =
+      scalarAt("SELECT COUNT(*) FROM OA_PictureFile WHERE PictureName = '" + std::string(kSourcePicture) + "'");
+  EXPECT_EQ(rows > 0, stored(kSourcePicture)) << "rows " << rows;
+  EXPECT_EQ(opensTo("xuli", kSourcePicture), rows > 0);
+}
+
 // An upload no record lists stays its time for its uploader, and then goes
 // with its record; one a save lists from then on stays.
 TEST_F(MailPictures, AnUnlistedUploadStaysItsTimeThenGoes) {
