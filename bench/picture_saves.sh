@@ -37,33 +37,12 @@ if [ "$ENGINE" = postgresql ]; then
   pg_database before before
 fi
 declare -A PORTS
-for name in after before; do
-  bin=$SERVER_BIN
-  [ "$name" = before ] && bin=$BEFORE_BIN
-  port=$(free_port)
-  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
-    "$bin" --port "$port" --data "$WORK/$name/data" --web "$ROOT/web" >>"$WORK/$name.log" 2>&1 &
-  PIDS+=("$!")
-  PORTS[$name]=$port
-  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
-  curl -s -o /dev/null "http://127.0.0.1:$port/" || { cat "$WORK/$name.log" >&2; fail "the server $name did not start"; }
-done
+serve_build after "$SERVER_BIN"
+serve_build before "$BEFORE_BIN"
 # The other account signs in with sa's password.
-other_sql="INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty)
-  SELECT 'other', UserPassWord, '1', '同事', '' FROM ZQ_UserInfor WHERE UserName = 'sa';"
 for name in after before; do
-  if [ "$ENGINE" = postgresql ]; then
-    psql -q -v ON_ERROR_STOP=1 "$PG dbname=$name options=-csearch_path=lumora" -c "$other_sql" >/dev/null
-  else
-    python3 - "$(find "$WORK/$name/data" -name '*.db' | head -1)" "$other_sql" <<'PY'
-import sys
-sys.path.insert(0, "bench")
-from bench_db import connect
-c = connect(sys.argv[1])
-c.executescript(sys.argv[2])
-c.commit()
-PY
-  fi
+  server_sql "$name" "INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty)
+    SELECT 'other', UserPassWord, '1', '同事', '' FROM ZQ_UserInfor WHERE UserName = 'sa';"
 done
 declare -A SA OTHER
 for name in after before; do

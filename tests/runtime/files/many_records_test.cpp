@@ -18,10 +18,7 @@
 namespace lumora {
 namespace {
 
-using testkit::FilePart;
 using testkit::Rights;
-
-const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
 
 class ManyRecords : public testkit::PageTest {
  public:
@@ -41,14 +38,8 @@ class ManyRecords : public testkit::PageTest {
     newSession();
     signIn(account, rights);
   }
-  std::string upload(const std::string& page) {
-    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
-    const std::string marker = "ContentPicture.value += \"*";
-    const std::size_t at = r.body.find(marker);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + marker.size();
-    return r.body.substr(from, r.body.find('"', from) - from);
-  }
+  // The name the editor's receiver gave the picture it stored.
+  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
   long long last(const std::string& sql) { return scalar(sql).toInt64(); }
   // `n` times in one transaction, the copies between the first and the last.

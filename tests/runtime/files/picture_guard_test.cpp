@@ -29,7 +29,6 @@
 namespace lumora {
 namespace {
 
-using testkit::FilePart;
 using testkit::Fields;
 using testkit::Rights;
 using testkit::PrintTo;  // a failing case reports its name
@@ -76,14 +75,7 @@ class PictureGuard : public testkit::HelpDeskTest {
     session().set("CurrentCustomer", account);
   }
   // The name the editor's receiver gave the picture it stored.
-  std::string upload(const std::string& page = "/upfile.asp") {
-    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
-    const std::string marker = "ContentPicture.value += \"*";
-    const std::size_t at = r.body.find(marker);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + marker.size();
-    return r.body.substr(from, r.body.find('"', from) - from);
-  }
+  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
   bool stored(const std::string& name) { return std::filesystem::exists(uploadDir_ / name); }
   // A moment after the time an unlisted upload made now is kept.

@@ -25,7 +25,6 @@ namespace lumora {
 namespace {
 
 using testkit::Fields;
-using testkit::FilePart;
 using testkit::PrintTo;
 using testkit::Rights;
 
@@ -53,14 +52,8 @@ class ShownPictures : public testkit::PageTest {
     newSession();
     signIn(account, rights);
   }
-  std::string upload(const std::string& page = "/upfile.asp") {
-    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
-    const std::string marker = "ContentPicture.value += \"*";
-    const std::size_t at = r.body.find(marker);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + marker.size();
-    return r.body.substr(from, r.body.find('"', from) - from);
-  }
+  // The name the editor's receiver gave the picture it stored.
+  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
   bool stored(const std::string& name) { return std::filesystem::exists(uploadDir_ / name); }
   long long last(const std::string& sql) { return scalar(sql).toInt64(); }
