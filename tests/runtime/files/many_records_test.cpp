@@ -7,10 +7,12 @@
 // pages; those between are made in SQL as the save leaves them.
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
@@ -47,6 +49,12 @@ class ManyRecords : public testkit::PageTest {
     auto tx = db().begin();
     for (int i = 0; i < n; ++i) each(i);
     tx.commit();
+  }
+  // Plans 1 > 4, and 9 beside them.
+  void plans() {
+    for (const auto& [key, parent] : {std::pair{1, 0}, {4, 1}, {9, 0}})
+      exec("INSERT INTO OA_Work_Plan (ZQID, ParentID, Name, Sponsor, IsCheck) VALUES (?, ?, '计划', 'boss', '0')",
+           {Value(key), Value(parent)});
   }
   // The records' rows under the Source of pictures they only show.
   void shownBy(long long record, const std::string& source, const std::string& picture) {
@@ -204,6 +212,45 @@ std::vector<ManyCase> manyCases() {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ManyRecordCases, ::testing::ValuesIn(manyCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A plan's maintainers hold CHKPMC of the plan or of one above it, which a
+// walk up the tree finds: the guard asks it of the plans that show the
+// picture, a batch at a time, after the plans' viewers in SQL.
+struct PlanReader {
+  std::string name;
+  Rights rights;
+  bool opens;
+};
+
+class PlanReaders : public ManyRecords, public ::testing::WithParamInterface<PlanReader> {};
+
+TEST_P(PlanReaders, ThePlansViewersAndMaintainersOpenItsPictures) {
+  const PlanReader& c = GetParam();
+  plans();
+  // The picture of the last of 450 plans under plan 4, more than one batch.
+  const std::string picture = "20260105080309sunhao.gif";
+  std::ofstream(uploadDir_ / picture) << "GIF89a";
+  recordUpload(picture, "sunhao");
+  times(450, [&](int i) {
+    exec("INSERT INTO OA_Work_Plan (ZQID, ParentID, Name, Sponsor, IsCheck) VALUES (?, 4, '子', 'sunhao', '0')",
+         {Value(100 + i)});
+    shownBy(100 + i, "WPQ", picture);
+  });
+  runtime::appendPictures(db(), Value(549), "WP", "*" + picture);
+  asStaff("zhaolei", c.rights);
+  EXPECT_EQ(runtime::mayFetchUpload(env_, &session(), picture), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, PlanReaders,
+    ::testing::Values(PlanReader{"ViewerOfThePlan", {"CHKPMS549"}, true},
+                      PlanReader{"ViewerOfAnother", {"CHKPMS4"}, false},
+                      PlanReader{"MaintainerOfThePlan", {"CHKPMC549"}, true},
+                      PlanReader{"MaintainerAbove", {"CHKPMC1"}, true},
+                      PlanReader{"MaintainerOfAnotherTree", {"CHKPMC9"}, false},
+                      PlanReader{"Administrator", {"CHKPMM07"}, true},
+                      PlanReader{"NoRight", {}, false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora
