@@ -1,5 +1,5 @@
 // The decision of the /file/ guard over the registered file listings and
-// rules.
+// rules, and the sweep of uploads no record lists.
 #include "runtime/files/file_access.h"
 
 #include <algorithm>
@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
-#include "platform/value/whole.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
-#include "platform/value/vb.h"
 
 namespace lumora::runtime::files {
 namespace {

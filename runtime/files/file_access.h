@@ -2,9 +2,12 @@
 // the request's session and the stored name. The records that list the
 // file decide, by the listings and rules the modules register with their
 // pages (PageRegistry::addFileListing, addFileRule): the file opens when one
-// of them opens it; the rows of all listings are found in one statement. A
-// file no record lists opens only to the account recorded to have stored
-// it (an editor's picture before a save lists it, own_pictures.h); any
+// of them opens it; the rows of all listings are found in one statement,
+// and the kinds whose records show it as a picture are asked in a second,
+// one indexed look-up a kind by its readers' rule, however many records
+// show it. A file no record shows opens only to the account recorded to
+// have stored it (an editor's picture before a save lists it, or one its
+// record keeps without showing it, own_pictures.h); any
 // other answers as missing, so a file a cut-short save or an older version
 // left under a stored name opens to nobody. A change of a record's readers takes
 // effect at once: on a server engine every request is decided afresh; on
