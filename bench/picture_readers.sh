@@ -4,7 +4,7 @@
 # reader of the last of those mails and by an outsider, this build beside
 # another one (BEFORE_BIN, a server built from an earlier commit), on the
 # embedded engine or on PostgreSQL (a database each). u1 sends the mails,
-# the last of each to sa, the others to u2; "outsider" reads none. wrk
+# the last of each to "reader", the others to u2; "outsider" reads none. wrk
 # measures the servers in turns, ROUNDS times, so a busy machine weighs on
 # both alike; each line prints the rate, the mean time a request took, the
 # answers other than 200 and the load, and the last lines the guard's time
@@ -55,23 +55,25 @@ WEB=$WORK/web
 serve_build after "$SERVER_BIN"
 serve_build before "$BEFORE_BIN"
 
-# The same rows for both builds: the outsider signs in with sa's password;
-# mails 1 to N list many.gif as a picture they show, the last one to sa;
-# mail N + 1, to sa, lists one.gif as its own; as many mails again go
+# The same rows for both builds: the reader and the outsider sign in with
+# sa's password; mails 1 to N list many.gif as a picture they show, the
+# last one to the reader; mail N + 1, to him, lists one.gif as its own; as many mails again go
 # between 1,000 other accounts with a picture each, as an installation's
 # mail does.
 fill_sql() {
   cat <<SQL
 INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty)
   SELECT 'outsider', UserPassWord, '1', '外人', '' FROM ZQ_UserInfor WHERE UserName = 'sa';
+INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName, Duty)
+  SELECT 'reader', UserPassWord, '1', '读者', '' FROM ZQ_UserInfor WHERE UserName = 'sa';
 INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus)
-  SELECT k, 's', 'u1', CASE WHEN k = $MAILS THEN '*sa-0-0-0*' ELSE '*u2-0-0-0*' END, '1' FROM keys;
+  SELECT k, 's', 'u1', CASE WHEN k = $MAILS THEN '*reader-0-0-0*' ELSE '*u2-0-0-0*' END, '1' FROM keys;
 INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed)
-  SELECT k, CASE WHEN k = $MAILS THEN 'sa' ELSE 'u2' END, '0', '0', '0', '1' FROM keys;
+  SELECT k, CASE WHEN k = $MAILS THEN 'reader' ELSE 'u2' END, '0', '0', '0', '1' FROM keys;
 INSERT INTO OA_Picture (SourceID, Source, PictureName) SELECT k, '1Q', '*many.gif' FROM keys;
 INSERT INTO OA_PictureFile (SourceID, Source, PictureName) SELECT k, '1Q', 'many.gif' FROM keys;
-INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES ($((MAILS + 1)), 's', 'u1', '*sa-0-0-0*', '1');
-INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed) VALUES ($((MAILS + 1)), 'sa', '0', '0', '0', '1');
+INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus) VALUES ($((MAILS + 1)), 's', 'u1', '*reader-0-0-0*', '1');
+INSERT INTO ZQ_EmailRecipient (EmailID, Account, IsRead, IsReplied, IsDeleted, Listed) VALUES ($((MAILS + 1)), 'reader', '0', '0', '0', '1');
 INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES ($((MAILS + 1)), '1', '*one.gif');
 INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES ($((MAILS + 1)), '1', 'one.gif');
 INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailFrom, EmailTo, EmailStatus)
@@ -113,7 +115,7 @@ done
 declare -A COOKIES
 for name in after before; do
   url=http://127.0.0.1:${PORTS[$name]}
-  COOKIES[$name.reader]=$(sign_in_sa "$url")
+  COOKIES[$name.reader]=$(sign_in_as "$url" reader "$SA_PW")
   COOKIES[$name.outsider]=$(sign_in_as "$url" outsider "$SA_PW")
 done
 code() { curl -s -o /dev/null -w '%{http_code}' -H "Cookie: ${COOKIES[$1.$2]}" "http://127.0.0.1:${PORTS[$1]}$3"; }

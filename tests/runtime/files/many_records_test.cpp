@@ -16,34 +16,20 @@
 #include "runtime/frame/startup.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
+#include "tests/runtime/files/picture_steps.h"
 
 namespace lumora {
 namespace {
 
 using testkit::Rights;
 
-class ManyRecords : public testkit::PageTest {
+class ManyRecords : public testkit::PictureSteps {
  public:
-  using PageTest::exec;
-  using PageTest::get;
-  using PageTest::post;
-  using PageTest::postMultipart;
-  using PageTest::scalar;
-
   void SetUp() override {
-    PageTest::SetUp();
-    env_.application.set(runtime::kConnectStringKey, connectString_);
+    PictureSteps::SetUp();
     for (const char* account : {"sunhao", "zhaolei", "wangfang", "xuli", "lina"}) addUser(account, "pw");
     exec("INSERT INTO ZQ_Customer (UserName, TureName, AccountState) VALUES ('kehu1', '客户', '1')");
   }
-  void asStaff(const std::string& account, const Rights& rights = {}) {
-    newSession();
-    signIn(account, rights);
-  }
-  // The name the editor's receiver gave the picture it stored.
-  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
-  static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
-  long long last(const std::string& sql) { return scalar(sql).toInt64(); }
   // `n` times in one transaction, the copies between the first and the last.
   void times(int n, const std::function<void(int)>& each) {
     auto tx = db().begin();

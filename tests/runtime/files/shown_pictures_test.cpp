@@ -20,6 +20,7 @@
 #include "runtime/setup/install.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
+#include "tests/runtime/files/picture_steps.h"
 
 namespace lumora {
 namespace {
@@ -32,34 +33,13 @@ const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
 
 // sunhao writes; zhaolei reads what he writes; xuli is added as a reader
 // by an edit, where the form chooses readers; lina reads none of it.
-class ShownPictures : public testkit::PageTest {
+class ShownPictures : public testkit::PictureSteps {
  public:
-  using PageTest::exec;
-  using PageTest::get;
-  using PageTest::post;
-  using PageTest::postMultipart;
-  using PageTest::scalar;
-  using PageTest::session;
-
   void SetUp() override {
-    PageTest::SetUp();
-    env_.application.set(runtime::kConnectStringKey, connectString_);
+    PictureSteps::SetUp();
     for (const char* account : {"sunhao", "zhaolei", "xuli", "lina"}) addUser(account, "pw");
     exec("INSERT INTO ZQ_ReqType (ReqTypeName, ParentID, OrderNumber) VALUES ('硬件', 0, 1)");
     exec("INSERT INTO ZQ_Customer (UserName, TureName, AccountState) VALUES ('kehu2', '客户', '1')");
-  }
-  void asStaff(const std::string& account, const Rights& rights = {}) {
-    newSession();
-    signIn(account, rights);
-  }
-  // The name the editor's receiver gave the picture it stored.
-  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
-  static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
-  bool stored(const std::string& name) { return std::filesystem::exists(uploadDir_ / name); }
-  long long last(const std::string& sql) { return scalar(sql).toInt64(); }
-  bool opensTo(const std::string& account, const std::string& picture, const Rights& rights = {}) {
-    asStaff(account, rights);
-    return runtime::mayFetchUpload(env_, &session(), picture);
   }
 };
 
