@@ -150,14 +150,15 @@ Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view
 }
 
 // The answers of the kinds whose records show the picture, for the session
-// of ctx, in one statement: one look-up a kind, by its readers' rule.
-void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found) {
-  if (found.shownSources.empty() && !found.manyRows()) return;
+// of ctx, in one statement: one look-up a kind, by its readers' rule. The
+// kinds asked are those whose Sources the rows read name (`seen`) or, for
+// a picture whose rows go past them, the others.
+void askKinds(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found, bool seen) {
   const auto& listings = pages.fileListings();
   std::string sql;
   std::vector<Value> params;
-  // Past the rows read, other kinds' rows and unshown ones may follow.
-  if (found.manyRows() && !found.unshownOwn) {
+  // Past the rows read, unshown ones may follow.
+  if (!seen && !found.unshownOwn) {
     sql = "SELECT " + std::to_string(kPictureRow) +
           " AS Listing, CAST(CASE WHEN EXISTS (SELECT 1 FROM OA_PictureFile WHERE PictureName = ? AND Shown = '0')"
           " THEN 1 ELSE 0 END AS TEXT) AS V1";
@@ -166,9 +167,9 @@ void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_vie
   for (std::size_t i = 0; i < listings.size(); ++i) {
     const FileListing& listing = listings[i].listing;
     if (!listing.readers) continue;
-    if (!found.manyRows() && std::none_of(listing.pictureSources.begin(), listing.pictureSources.end(),
-                                          [&](const std::string& s) { return found.shownSources.count(s) > 0; }))
-      continue;
+    const bool named = std::any_of(listing.pictureSources.begin(), listing.pictureSources.end(),
+                                   [&](const std::string& s) { return found.shownSources.count(s) > 0; });
+    if (named != seen) continue;
     const PictureReaders readers = listing.readers(ctx);
     sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(i) + " AS Listing, CAST(" +
            pictureAnswerSql(listing, readers, params, storedName, found.manyRows()) + " AS TEXT) AS V1";
@@ -181,6 +182,17 @@ void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_vie
     else
       found.pictureAnswers.at(static_cast<std::size_t>(listing)) = static_cast<int>(row["V1"].toInt64());
   }
+}
+
+// The answers of the kinds whose records show the picture. A picture many
+// records show is asked first of the kinds its first rows name, which
+// mostly open it, and of the others only when they do not.
+void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found) {
+  if (!found.shownSources.empty()) askKinds(ctx, pages, storedName, found, true);
+  if (!found.manyRows()) return;
+  if (std::find(found.pictureAnswers.begin(), found.pictureAnswers.end(), kPictureOpen) != found.pictureAnswers.end())
+    return;
+  askKinds(ctx, pages, storedName, found, false);
 }
 
 // Whether the session stored the file: every record of exactly this name
