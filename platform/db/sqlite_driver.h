@@ -24,4 +24,7 @@ void registerSqliteFunctions(sqlite3* db);
 // How many embedded handles are open, in use or idle.
 std::size_t embeddedHandleCount();
 
+// Closes the idle embedded handles beyond the few a quiet server keeps.
+void releaseIdleEmbeddedHandles();
+
 }  // namespace lumora::db
