@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -565,6 +567,16 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         std::cout << "Lumora restarted: the connection text is read again" << std::endl;
       },
       [&host] { host.stop(); });
+  // A burst's idle database handles close even when no page follows it.
+  std::jthread idleCloser([](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any tick;
+    std::unique_lock lock(m);
+    while (!stop.stop_requested()) {
+      tick.wait_for(lock, stop, std::chrono::seconds(5), [] { return false; });
+      if (!stop.stop_requested()) db::closeLingeringHandles();
+    }
+  });
   host.wait();
   return 0;
 }

@@ -389,6 +389,10 @@ std::size_t connectionBound();
 std::size_t openHandles();
 // How long an idle handle beyond the few lies idle before it closes.
 void setIdleLinger(std::chrono::milliseconds linger);
+// Closes the idle handles that have lain idle past the linger, beyond the
+// few, on both engines: a server calls it now and then, so that a burst's
+// handles close even when no page follows it.
+void closeLingeringHandles();
 
 // The clock behind oa_now() and the NOW column defaults (the server's local
 // time). Tests pin it; an empty function restores the system clock.

@@ -43,6 +43,13 @@ void releaseIdleHandles() {
 #endif
 }
 
+void closeLingeringHandles() {
+  closeLingeringEmbeddedHandles();
+#ifdef LUMORA_WITH_POSTGRESQL
+  pg::closeLingering();
+#endif
+}
+
 std::shared_ptr<ConnectionFactory> defaultFactory() {
   static const std::shared_ptr<ConnectionFactory> factory = std::make_shared<DefaultFactory>();
   return factory;

@@ -146,6 +146,13 @@ class IdleHandles {
     for (const auto& h : idle_) each(*h.handle);
   }
 
+  // Closes the handles beyond the few that have lain idle past the linger.
+  void closeLingering() {
+    std::vector<std::unique_ptr<Handle>> closing;  // declared first: closed after the lock
+    std::lock_guard lock(m_);
+    lingered(closing);
+  }
+
   // Closes every idle handle that matches.
   template <class Matches>
   void drop(Matches&& matches) {

@@ -1633,6 +1633,7 @@ class PgPool : public std::enable_shared_from_this<PgPool> {
   void giveBack(std::unique_ptr<Driver> d);
   void closeIdle(const std::string& database);
   void shrink();
+  void closeLingering() { idle_.closeLingering(); }
 
  private:
   void ensureSetUp(PGconn* c, const PgTarget& t);
@@ -1789,6 +1790,8 @@ ServerLogin loginOf(const ConnectionText& t) {
 void closeIdle(const std::string& database) { pool().closeIdle(database); }
 
 void releaseIdle() { pool().shrink(); }
+
+void closeLingering() { pool().closeLingering(); }
 
 std::string ensureTemplate(const ConnectionText& server, const std::string& name,
                            const std::function<void(Connection&)>& fill) {

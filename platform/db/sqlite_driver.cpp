@@ -1003,6 +1003,10 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   // `toAll` into the list every thread takes from.
   void giveBack(std::unique_ptr<Driver> d, bool toAll = false);
   void shrink();
+  void closeLingering() {
+    idle_.closeLingering();
+    closeLingeringOwnHandles();
+  }
 
  private:
   std::unique_ptr<SqliteDriver> takeIdle(const std::string& path,
@@ -1212,6 +1216,8 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
 
 void releaseIdleEmbeddedHandles() { pool().shrink(); }
+
+void closeLingeringEmbeddedHandles() { pool().closeLingering(); }
 
 std::size_t embeddedHandleCount() { return gHandles.load(std::memory_order_relaxed); }
 
