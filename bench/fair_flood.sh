@@ -67,7 +67,8 @@ def sign_in(name, password, address, cookie=None, timeout=60):
         r.read()
         location = urllib.parse.unquote(r.getheader("Location", ""))
         cookies = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
-        what = "in" if location.endswith("main.asp") else "wait" if "过于频繁" in location else "wrong"
+        what = ("in" if location.endswith("main.asp") else "wait" if "过于频繁" in location
+                else "wrong" if "不正确" in location else "error")
         return time.monotonic() - t, what, cookies
     except (socket.timeout, TimeoutError):
         return time.monotonic() - t, "no answer", []
@@ -129,9 +130,9 @@ print("a %.0f s flood of unknown names, %d addresses x %d at once%s (%s at the s
       (duration, addresses, each, ", each connection closed 0.3 s after sending" if closing else "", start_load, end_load))
 for label, got in probes.items():
     times = [t * 1000 for t, w in got if w == "in"]
-    counts = {w: sum(1 for _, x in got if x == w) for w in ("in", "wait", "wrong", "no answer")}
-    print("  %-34s %d tries: in %d, told to wait %d, told wrong %d, no answer %d; in after median %s ms, longest %s ms" %
-          (label, len(got), counts["in"], counts["wait"], counts["wrong"], counts["no answer"],
+    counts = {w: sum(1 for _, x in got if x == w) for w in ("in", "wait", "wrong", "error", "no answer")}
+    print("  %-34s %d tries: in %d, told to wait %d, told wrong %d, an error page %d, no answer %d; in after median %s ms, longest %s ms" %
+          (label, len(got), counts["in"], counts["wait"], counts["wrong"], counts["error"], counts["no answer"],
            "%.0f" % statistics.median(times) if times else "-", "%.0f" % max(times) if times else "-"))
 print("  the flood: %d sent; hash helpers' CPU %.1f s" % (total, helper_seconds() - helpers_before))
 PY

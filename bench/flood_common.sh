@@ -27,13 +27,5 @@ flood_server() {
     restart_pg_with "-c max_connections=$most"
     pg_database "$name" LumoraOASample
   fi
-  PORT=$(free_port)
-  env "$@" LUMORA_SA_PASSWORD=$SA_PW LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
-    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" --sample \
-    >>"$WORK/$name.log" 2>&1 &
-  SERVER_PID=$!
-  PIDS+=("$SERVER_PID")
-  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0; sleep 0.05; done
-  cat "$WORK/$name.log" >&2
-  exit 1
+  SERVER_ARGS=--sample start_server "$name" "$@" LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW
 }

@@ -64,41 +64,23 @@ for _ in $(seq 100); do [ -s "$WORK/bouncer/pgbouncer.pid" ] && break; sleep 0.0
 PIDS+=("$(cat "$WORK/bouncer/pgbouncer.pid")")
 echo "pgbouncer $(pgbouncer --version 2>/dev/null | head -1 | awk '{print $NF}'), pool_mode transaction, pool of 8 server connections"
 
-# server NAME PORT_OF_DATABASE: a server of the sample organisation whose
-# connection text names the database through that port.
-pooled_server() {
-  local name=$1 port=$2
-  psql -q "$PG dbname=postgres" -c "CREATE DATABASE \"LumoraOASample_$name\" TEMPLATE template0" >/dev/null
-  mkdir -p "$WORK/$name/registry"
+# registry NAME PORT: the registry store of the server NAME, its connection
+# text naming the sample database through PORT.
+registry() {
+  mkdir -p "$WORK/$1/registry"
   printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=127.0.0.1:$port;database=LumoraOASample_$name;uid=$pg_user;pwd=" \
-    >"$WORK/$name/registry/registry"
-  chmod 600 "$WORK/$name/registry/registry"
-  PORT=$(free_port)
-  env LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SA_PASSWORD=$SA_PW LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW \
-    LUMORA_REGISTRY_ROOT=$WORK/$name/registry "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" \
-    --web "${WEB:-$ROOT/web}" >>"$WORK/$name.log" 2>&1 &
-  SERVER_PID=$!
-  PIDS+=("$SERVER_PID")
-  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0; sleep 0.05; done
-  cat "$WORK/$name.log" >&2
-  exit 1
+    "driver={postgresql};server=127.0.0.1:$2;database=LumoraOASample;uid=$pg_user;pwd=" >"$WORK/$1/registry/registry"
+  chmod 600 "$WORK/$1/registry/registry"
 }
 
-# The database is made straight, then served through the pooler.
-pooled_server straight "$pg_port"
+# Two hosts of one installation on the sample database: one straight to
+# PostgreSQL (it makes the database), one through the pooler.
+psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
+registry straight "$pg_port"
+start_server straight LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW
 STRAIGHT=$PORT
-pooled_server pooled "$pg_port"
-kill "$SERVER_PID"
-wait "$SERVER_PID" 2>/dev/null || true
-printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-  "driver={postgresql};server=127.0.0.1:$BOUNCER_PORT;database=LumoraOASample_pooled;uid=$pg_user;pwd=" \
-  >"$WORK/pooled/registry/registry"
-PORT=$(free_port)
-env LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/pooled/registry \
-  "$SERVER_BIN" --port "$PORT" --data "$WORK/pooled/data" --web "${WEB:-$ROOT/web}" >>"$WORK/pooled.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && break; sleep 0.05; done
+registry pooled "$BOUNCER_PORT"
+start_server pooled LUMORA_KEEP_STATEMENTS=$KEEP
 POOLED=$PORT
 
 python3 - "$STRAIGHT" "$POOLED" "$SA_PW" "$SESSIONS" "$DURATION" "$KEEP" <<'PY'
@@ -106,7 +88,7 @@ import http.client, os, statistics, sys, threading, time, urllib.parse
 straight, pooled, pw, sessions, duration, keep = (int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4]),
                                                   float(sys.argv[5]), sys.argv[6])
 PAGES = ["/MenuMain.asp", "/messagelist.asp", "/PeopleList.asp", "/OA_Mytoday.asp", "/treemenu.asp", "/top.asp",
-         "/sysmonitor.asp", "/MyInfor.asp", "/DepartMentlist.asp", "/CatlogList.asp", "/RoleList.asp",
+         "/sysmonitor.asp", "/MyInfor.asp", "/DepartMentlist.asp", "/SA_SelectPeople.asp", "/RoleList.asp",
          "/PeopleQuitList.asp", "/PeopleRegisterList.asp", "/PeopLosePasswordlist.asp", "/SA_MySysConfig.asp",
          "/SA_UsrInit.asp", "/left.asp", "/Leftmenu.asp", "/loadmenu.asp", "/myconfig.asp", "/OA_EmailOption.asp",
          "/ZQ_EmailOption.asp", "/MessageInfor.asp", "/SA_SysPersonal.asp", "/PeopleSelect.asp", "/Msg.asp",

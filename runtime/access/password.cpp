@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -315,8 +316,13 @@ class HashGate {
     }
   }
 
-  // Under m_: the waiters in turn whose clients have gone leave.
+  // Under m_: the waiters in turn whose clients have gone leave. A look
+  // at every client costs a call each, so at the bound, where each new
+  // hash asks, it is made a few times a second at most.
   void dropGone() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSweep_ < kSweepEvery) return;
+    lastSweep_ = now;
     for (auto& [name, line] : networks_)
       std::erase_if(line, [&](Waiter* w) {
         if (!w->gone()) return false;
@@ -405,6 +411,8 @@ class HashGate {
   std::deque<std::string> rotation_;
   std::size_t inTurn_ = 0;
   std::size_t mostInTurn_ = kDefaultPasswordHashesWaiting;
+  static constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+  std::chrono::steady_clock::time_point lastSweep_{};
 };
 
 // Never destroyed: at exit its helpers' sockets would close, and the

@@ -29,6 +29,7 @@
 #include "runtime/frame/shared_values.h"
 #include "testkit/loopback.h"
 #include "testkit/page_test.h"
+#include "tests/core/login/counts_fixture.h"
 #include "tests/support/proc_files.h"
 
 namespace lumora {
@@ -127,10 +128,10 @@ class Arrivals {
   std::vector<Arrival> order_;
 };
 
-class Flood : public testkit::PageTest {
+class Flood : public testkit::CountsTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    CountsTest::SetUp();
     static sys::MemoryEventLog* log = new sys::MemoryEventLog;
     static const int started = runtime::startPasswordHashers(kHelpers, *log);
     ASSERT_EQ(started, kHelpers);
@@ -176,15 +177,6 @@ class Flood : public testkit::PageTest {
     helpers_.clear();
   }
   unsigned short port() { return host_->port(); }
-  runtime::SharedValues& shared() {
-    if (db().engine() == "sqlite") return env_.sharedValues;
-    if (!onDb_) onDb_ = std::make_unique<runtime::DatabaseSharedValues>(db());
-    return *onDb_;
-  }
-  long long failures(const std::string& key) {
-    const std::optional<std::string> v = shared().get(key);
-    return v ? std::atoll(v->c_str()) : 0;
-  }
   // A sign-in run in this process, from the address, in a fresh browser:
   // where it sends the browser, and the pass it leaves.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
@@ -203,14 +195,6 @@ class Flood : public testkit::PageTest {
     newSession();
     return {r.location.value_or(""), pass};
   }
-  // A browser of zhang signed in on the host: the cookie of its session.
-  std::string browser() {
-    signIn("zhang");
-    auto held = store_.visitor();
-    for (const std::string& key : session().keys()) held->set(key, session().get(key));
-    store_.renew(held);
-    return "LumoraSession=" + held->sessionId();
-  }
   LoopbackReply page(const std::string& path, const std::string& cookie) {
     return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
                                          cookie + "\r\n\r\n");
@@ -220,9 +204,6 @@ class Flood : public testkit::PageTest {
   http::SessionStore store_;
   std::optional<http::HttpHost> host_;
   std::set<int> helpers_;
-
- private:
-  std::unique_ptr<runtime::SharedValues> onDb_;
 };
 
 // ---- Fair hashing ----
@@ -344,7 +325,7 @@ long long serverConnections(db::Connection& c) {
 // without a database error, and once the burst is over the idle
 // connections close down to a few.
 TEST_F(Flood, WaitingSignInsHoldNoConnectionAndTheHostKeepsItsBound) {
-  const std::string menu = browser();
+  const std::string menu = heldSession(store_, "zhang");
   ASSERT_EQ(page("/MenuMain.asp", menu).status, 200);
   db::releaseIdleHandles();
   db::setIdleLinger(std::chrono::milliseconds(200));

@@ -25,6 +25,7 @@
 #include "runtime/frame/shared_values.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
+#include "tests/core/login/counts_fixture.h"
 
 namespace lumora {
 namespace {
@@ -125,10 +126,10 @@ std::string passOf(const Reply& r) {
 }
 
 // Staff accounts, customers, and the failure counts as the pages keep them.
-class SignInThrottle : public testkit::PageTest {
+class SignInThrottle : public testkit::CountsTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    CountsTest::SetUp();
     addUser("zhang", "Secret_1");
     addUser("wang", "Secret_2");
     addCustomer("kehu1", "Kehu_pw1");
@@ -151,16 +152,6 @@ class SignInThrottle : public testkit::PageTest {
     newSession();
     return passOf(r);
   }
-  runtime::SharedValues& shared() {
-    if (db().engine() == "sqlite") return env_.sharedValues;
-    if (!onDb_) onDb_ = std::make_unique<runtime::DatabaseSharedValues>(db());
-    return *onDb_;
-  }
-  // The failures a count holds ("<count> <last failure>"), 0 for none.
-  long long failures(const std::string& key) {
-    const std::optional<std::string> v = shared().get(key);
-    return v ? std::atoll(v->c_str()) : 0;
-  }
   static std::string prefix(bool customer) { return customer ? "LoginFailures.customer." : "LoginFailures."; }
   // One attempt on a host in the browser's session: where it sends the
   // browser, else what it writes.
@@ -181,9 +172,6 @@ class SignInThrottle : public testkit::PageTest {
     other.pages = env_.pages;
     other.createQuellin = env_.createQuellin;
   }
-
- private:
-  std::unique_ptr<runtime::SharedValues> onDb_;
 };
 
 struct SignInCase {

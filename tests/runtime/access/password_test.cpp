@@ -424,6 +424,8 @@ TEST(Password, AtTheBoundAGoneClientsCheckMakesRoom) {
   waiting.add(first);
   waiting.add({"second", HashTurn::Place::InTurn, "10.0.0.2"});
   first.gone->store(true);
+  // The gate looks at the clients a few times a second at most.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   waiting.add({"third", HashTurn::Place::InTurn, "10.0.0.2"});
   EXPECT_EQ(waiting.outcome("first"), "dropped");
   EXPECT_EQ(waiting.outcome("third"), "waiting");
