@@ -16,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/proc_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::sys {
@@ -73,8 +72,9 @@ class Child {
   pid_t pid() const { return pid_; }
   ListedHost entry() const {
     ListedHost self = thisHost();
-    // Its own child, not reaped: its stat stays readable until it is.
-    const std::string line = testsupport::readProcFile("/proc/" + std::to_string(pid_) + "/stat").value_or("");
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
     std::istringstream rest(line.substr(line.rfind(')') + 1));
     std::string field;
     for (int i = 3; i <= 22; ++i) rest >> field;
