@@ -96,7 +96,7 @@ class Arrivals {
     threads_.emplace_back([this, port, who = std::move(who), request = std::move(request)] {
       LoopbackReply r = testkit::exchange(port, request);
       std::lock_guard lock(m_);
-      order_.push_back({who, r.header("Location"), Clock::now()});
+      order_.push_back({who, r.header("Location")});
     });
   }
   void join() {
@@ -106,7 +106,6 @@ class Arrivals {
   }
   struct Arrival {
     std::string who, location;
-    Clock::time_point at;
   };
   std::vector<Arrival> all() {
     std::lock_guard lock(m_);
@@ -260,7 +259,6 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   runtime::resetPasswordHashPeak();
-  const auto released = Clock::now();
   release();
   arrivals.join();
 
@@ -287,8 +285,6 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->location, "main.asp");
     EXPECT_LE(floodBefore(e.who), e.mostBefore);
-    std::cout << "  " << e.who << ": in " << std::chrono::duration_cast<std::chrono::milliseconds>(it->at - released).count()
-              << " ms after the helpers went on\n";
   }
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
@@ -351,7 +347,9 @@ TEST_F(Flood, WaitingSignInsHoldNoConnectionAndTheHostKeepsItsBound) {
     if (onServer) serverMost = std::max(serverMost, serverConnections(db()));
   }
   EXPECT_LE(most, bound);
-  if (onServer) EXPECT_LE(serverMost - serverBefore, static_cast<long long>(bound - own)) << "on the server too";
+  if (onServer) {
+    EXPECT_LE(serverMost - serverBefore, static_cast<long long>(bound - own)) << "on the server too";
+  }
   release();
   arrivals.join();
   EXPECT_EQ(arrivals.count("sign-in", kNoAccount), static_cast<std::size_t>(kSignIns));
