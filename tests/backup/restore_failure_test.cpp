@@ -262,7 +262,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     if (c.restored) {
       EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
     } else {
-      EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreChangedNothing), "还原失败！"));
     }
     EXPECT_EQ(journalStands(), c.restored);
     EXPECT_EQ(storedConnectString(), textFor(0));
@@ -291,6 +291,27 @@ INSTANTIATE_TEST_SUITE_P(Restore, KeyOnlyArchive,
                                            KeyOnlyCase{"FailsNewKeyPlaced", "key:placed", false, true}),
                          [](const auto& info) { return info.param.name; });
 
+// A restore that cannot reach its database server before anything began
+// says that nothing changed, and leaves no journal or staging to settle.
+TEST_F(RestoreFailure, ARestoreThatCannotReachItsDatabaseSaysNothingChanged) {
+  db::ConnectionText away = text_;
+  if (onPostgres()) {
+    away.server = "127.0.0.1:1";
+  } else {
+    writeFile(tmp_.path() / "a-file", "");
+    away.server = (tmp_.path() / "a-file" / "below").string();
+  }
+  config::quellin(where_.registryRoot).writeConnectString(away.str());
+  const Outcome o = restore();
+  EXPECT_FALSE(o.ok);
+  EXPECT_THAT(o.messages, Contains(std::string(kRestoreChangedNothing)));
+  EXPECT_THAT(o.messages, ::testing::Not(Contains(std::string(kRestoreUnfinished))));
+  EXPECT_EQ(o.messages.back(), "还原失败！");
+  config::quellin(where_.registryRoot).writeConnectString(textFor(0));
+  expectWhole(false);
+  expectNothingLeft();
+}
+
 // A step that fails (a throw, not a kill): before the first commit the
 // installation stays as it was and the staging goes; from then on the
 // journal stays, the connection text still opens, and the next run carries
@@ -318,7 +339,7 @@ TEST_P(FailureTable, LeavesTheOldInstallationOrOneTheNextRunCompletes) {
   EXPECT_EQ(integrityOf(1), "ok");
   EXPECT_EQ(storedConnectString(), textFor(0));
   if (!c.carried) {
-    EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+    EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreChangedNothing), "还原失败！"));
     expectWhole(false);
     expectNothingLeft();
     return;

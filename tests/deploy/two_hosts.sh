@@ -263,7 +263,7 @@ serves() {  # jar host
 }
 switch_to() {  # database expected-on-both
   sed -i "s/;database=[A-Za-z0-9_]*;/;database=$1;/" "$tmp/site/registry/registry"
-  LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
+  LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$(dirname "$server")/Resetweb.sh" || fail "the restart reached no host"
   within 60 serves "$a" 1 || fail "host 1 did not serve the database $database_now after the restart"
   within 60 serves "$b" 2 || fail "host 2 did not serve the database $database_now after the restart"
 }
