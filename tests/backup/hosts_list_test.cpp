@@ -7,10 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 #include <chrono>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "backup/cli.h"
 #include "platform/sys/registry_hosts.h"
 #include "tests/backup/restore_fixture.h"
+#include "tests/support/process_ids.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -26,15 +25,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string startOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream rest(line.substr(line.rfind(')') + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i) rest >> field;
-  return field;
-}
+using testsupport::startTicksOf;
 
 std::string lineOf(const sys::ListedHost& h) {
   return std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine + " " + h.store + " " + h.upload +
@@ -57,19 +48,7 @@ class FakeHost {
       sigemptyset(&set);
       sigaddset(&set, SIGHUP);
       pthread_sigmask(SIG_BLOCK, &set, nullptr);
-      static int told[2];
-      (void)!::pipe(told);
-      pthread_t t;
-      pthread_create(
-          &t, nullptr,
-          [](void*) -> void* {
-            const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-            (void)!::write(told[1], &tid, sizeof tid);
-            for (;;) ::pause();
-          },
-          nullptr);
-      pid_t tid = 0;
-      (void)!::read(told[0], &tid, sizeof tid);
+      const pid_t tid = testsupport::startWaitingThread();
       sys::HostsList(store).add(sys::thisHost(store, upload));
       (void)!::write(ready[1], &tid, sizeof tid);
       for (int sig = 0;;)
@@ -81,7 +60,7 @@ class FakeHost {
     ::close(ready[0]);
     entry_ = sys::thisHost(store, upload);
     entry_.pid = pid_;
-    entry_.start = startOf(pid_);
+    entry_.start = startTicksOf(pid_);
   }
   ~FakeHost() {
     ::kill(pid_, SIGKILL);
@@ -143,7 +122,7 @@ class HostsListDamage : public RestoreFailure, public ::testing::WithParamInterf
   sys::ListedHost asOurs(pid_t pid) const {
     sys::ListedHost h = own_->entry();
     h.pid = pid;
-    h.start = startOf(pid);
+    h.start = startTicksOf(pid);
     return h;
   }
 

@@ -323,14 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Restore, ServiceDueTimes, ::testing::Bool(), [](const a
 // With nothing left of a restore, a check at a due time or by --next-run
 // that cannot reach the database is no failure: it says nothing of it.
 TEST_F(RestoreFailure, AnIdleCheckWithTheDatabaseOutOfReachSaysNothing) {
-  db::ConnectionText t = text_;
-  if (onPostgres()) {
-    t.server = "127.0.0.1:1";
-  } else {
-    writeFile(tmp_.path() / "a-file", "");
-    t.server = (tmp_.path() / "a-file" / "below").string();
-  }
-  config::quellin(where_.registryRoot).writeConnectString(t.str());
+  pointAtAnUnreachableDatabase();
   const ToolRun next = runTool("-", {"--next-run"});
   EXPECT_THAT(next.err, HasSubstr("备份时间调度中没有需要执行的备份"));
   EXPECT_THAT(next.err, Not(HasSubstr(std::string(kSettleFailed))));

@@ -294,14 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Restore, KeyOnlyArchive,
 // A restore that cannot reach its database server before anything began
 // says that nothing changed, and leaves no journal or staging to settle.
 TEST_F(RestoreFailure, ARestoreThatCannotReachItsDatabaseSaysNothingChanged) {
-  db::ConnectionText away = text_;
-  if (onPostgres()) {
-    away.server = "127.0.0.1:1";
-  } else {
-    writeFile(tmp_.path() / "a-file", "");
-    away.server = (tmp_.path() / "a-file" / "below").string();
-  }
-  config::quellin(where_.registryRoot).writeConnectString(away.str());
+  pointAtAnUnreachableDatabase();
   const Outcome o = restore();
   EXPECT_FALSE(o.ok);
   EXPECT_THAT(o.messages, Contains(std::string(kRestoreChangedNothing)));

@@ -6,11 +6,9 @@
 #include "platform/sys/registry_hosts.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/process_ids.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::sys {
@@ -25,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string startOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream rest(line.substr(line.rfind(')') + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i) rest >> field;
-  return field;
-}
+using testsupport::startTicksOf;
 
 // A child that waits until it is killed, named `name` (as the kernel shows
 // it), with a second thread whose id it tells. Given a store, it adds
@@ -48,19 +39,7 @@ class Child {
     if (pid_ == 0) {
       ::close(ready_[0]);
       ::prctl(PR_SET_NAME, name, 0, 0, 0);
-      static int told[2];
-      (void)!::pipe(told);
-      pthread_t t;
-      pthread_create(
-          &t, nullptr,
-          [](void*) -> void* {
-            const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-            (void)!::write(told[1], &tid, sizeof tid);
-            for (;;) ::pause();
-          },
-          nullptr);
-      pid_t tid = 0;
-      (void)!::read(told[0], &tid, sizeof tid);
+      const pid_t tid = testsupport::startWaitingThread();
       (void)!::write(ready_[1], &tid, sizeof tid);
       char c = 0;
       if (go >= 0) (void)!::read(go, &c, 1);
@@ -102,7 +81,7 @@ class Child {
   ListedHost entry(const fs::path& store, const fs::path& upload) const {
     ListedHost h = thisHost(store, upload);
     h.pid = pid_;
-    h.start = startOf(pid_);
+    h.start = startTicksOf(pid_);
     return h;
   }
 
@@ -164,7 +143,7 @@ TEST_F(HostsListTest, AnEntryCountsOnlyWhileItsProcessIsTheServerItNamesForThisS
       {"AnotherBoot", with([](ListedHost& h) { h.boot = "0-0-0"; }), false},
       {"AnotherMachine", with([](ListedHost& h) { h.machine += "-b"; }), false},
       {"AnotherStore", server.entry(other_, upload_), false},
-      {"AThreadOfIt", with([&](ListedHost& h) { h.pid = server.thread(), h.start = startOf(server.thread()); }),
+      {"AThreadOfIt", with([&](ListedHost& h) { h.pid = server.thread(), h.start = startTicksOf(server.thread()); }),
        false},
       {"Ended", goneEntry, false},
       {"ABareId", {server.pid(), "", "", "", "", "", ""}, false},
