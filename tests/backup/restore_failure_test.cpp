@@ -409,10 +409,10 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   killAt(GetParam().step);
   ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
 
-  EXPECT_THAT(settleInterruptedRestore(where_).lines,
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines,
               ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   EXPECT_EQ(connectStringOrWhy(), textFor(0));
-  EXPECT_TRUE(settleInterruptedRestore(where_).lines.empty()) << "a second start repairs nothing more";
+  EXPECT_TRUE(settleInterruptedRestore(where_, options_).lines.empty()) << "a second start repairs nothing more";
   expectWhole(true);
 
   options_.hook = {};
@@ -600,7 +600,7 @@ TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillIn
 
   killAt("key:placed");
   EXPECT_EQ(fetchLogin(), "200");
-  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
   EXPECT_EQ(storedConnectString(), textFor(0));
   EXPECT_EQ(fetchLogin(), "200");
 }
