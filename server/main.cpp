@@ -171,6 +171,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
+  const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
   const char* sa = std::getenv("LUMORA_SA_PASSWORD");
   const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
   {
@@ -206,7 +207,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       }
       stopAfterIfAsked("sample");
     }
-    if (mark == MarkStore::Yes) runtime::markStore(*conn, config::storeId(component.root()));
+    if (!store.empty()) runtime::markStore(*conn, store);
     tx.commit();
   }
   if (saCreated && !(sa && *sa))
