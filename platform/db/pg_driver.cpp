@@ -702,9 +702,10 @@ struct ResultPtr {
 // run-time table gains a column, a select list of '*', a migration that
 // widens a column) fails with "cached plan must not change result type":
 // those stay unnamed. So do LIKE patterns, which the server folds into a
-// constant only when it plans with the pattern at hand. In a transaction,
-// where such a failure would abort the page's work, only statements that
-// answer no rows are kept; outside one, a failure is retried unnamed.
+// constant only when it plans with the pattern at hand. Outside a
+// transaction a failure is retried unnamed. In one, a failure would abort
+// the page's work, and behind a pooler in transaction mode the server
+// session may not hold the name: nothing is kept there.
 bool mayKeep(const Rewritten& rw, bool inTransaction) {
   // Off for the benches that compare with every statement unnamed.
   static const bool off = [] {
@@ -718,8 +719,7 @@ bool mayKeep(const Rewritten& rw, bool inTransaction) {
   if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return w[0] == k; })) return false;
   for (const auto& [low, as] : rw.spellings)
     if (low == "like" || low == "ilike" || low == "similar" || low.rfind("oa_lumora_", 0) == 0) return false;
-  if (!inTransaction) return true;
-  return (w[0] == "update" || w[0] == "delete") && !rw.hasReturning;
+  return !inTransaction;
 }
 
 // What a kept statement answered the first time it ran under its name: a

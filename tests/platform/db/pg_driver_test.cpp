@@ -183,8 +183,9 @@ TEST_F(Server, AKeptStatementWhoseColumnsChangeIsPlannedAgain) {
 
 // What stays unnamed: a select list of '*' and the run-time tables, whose
 // columns grow from other connections; LIKE, which the server plans best
-// for the pattern at hand; and in a transaction, where a refused plan
-// would end the page's work, every statement that answers rows.
+// for the pattern at hand; and in a transaction, where a refused plan or a
+// pooled session without the name would end the page's work, every
+// statement.
 TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
   db().createTable("OA_Lumora_5", {col("Id", ColumnType::Identity), col("F1", ColumnType::Text)});
   const std::vector<std::string> unnamed = {"SELECT * FROM T WHERE A = ?", "SELECT Id, F1 FROM OA_Lumora_5 WHERE Id = ?",
@@ -204,7 +205,7 @@ TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
   const std::vector<std::string> kept = keptOn(db());
   for (const std::string& sql : unnamed) EXPECT_FALSE(isKept(db(), pg::rewriteSql(sql))) << sql;
   EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT Id FROM T WHERE A = ?"))) << "answers rows in a transaction";
-  EXPECT_TRUE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?")));
+  EXPECT_FALSE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?"))) << "run in a transaction";
 }
 
 // A connection keeps a bounded number: the least used go first.
@@ -242,8 +243,8 @@ TEST_F(Server, KeptNamesAreTheConnectionsOwn) {
 // under the name of a statement this connection keeps it may hold
 // nothing, or another client's statement. The same session is made to
 // look so here, through the connection itself; each run then answers its
-// own rows or fails plainly, never with the other statement's, outside a
-// transaction and in one (where only writes are kept).
+// own rows, never the other statement's, run again outside a transaction
+// or in one (where it runs unnamed).
 struct StrayCase {
   std::string name;
   std::string kept;   // the statement kept, '?' for its values
@@ -255,12 +256,12 @@ void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
 
 class StrayNames : public Server, public ::testing::WithParamInterface<StrayCase> {};
 
-TEST_P(StrayNames, AnswerTheirOwnRowsOrFailPlainly) {
+TEST_P(StrayNames, AnswerTheirOwnRows) {
   const StrayCase& c = GetParam();
   exec("ALTER TABLE T ADD COLUMN B VARCHAR(20)");
   exec("INSERT INTO T (A, B) VALUES (1, 'sa'), (2, 'zhang'), (3, 'wang')");
-  const auto run = [&]() -> std::string {
-    if (!c.inTransaction) {
+  const auto run = [&](bool inside) -> std::string {
+    if (!inside) {
       std::string out;
       for (const Row& r : db().query(c.kept, c.values)) out += r[0].toText() + ";";
       return out;
@@ -270,14 +271,14 @@ TEST_P(StrayNames, AnswerTheirOwnRowsOrFailPlainly) {
     tx.commit();
     return "";
   };
-  const std::string own = run();
+  const std::string own = run(false);
   const auto rows = [&] {
     std::string out;
     for (const Row& r : db().query("SELECT Id, A, B FROM T ORDER BY Id"))
       out += r[0].toText() + "," + r[1].toText() + "," + r[2].toText() + ";";
     return out;
   };
-  run();
+  run(false);
   const std::string name = keptName(db(), c.kept);
   ASSERT_FALSE(name.empty()) << "kept at its second run";
   const std::string table = rows();
@@ -285,12 +286,7 @@ TEST_P(StrayNames, AnswerTheirOwnRowsOrFailPlainly) {
   if (!c.other.empty()) exec("PREPARE " + name + " AS " + c.other);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    try {
-      EXPECT_EQ(run(), own);
-    } catch (const DbError& e) {
-      // Only in a transaction, which the other statement may not touch.
-      EXPECT_TRUE(c.inTransaction) << e.what();
-    }
+    EXPECT_EQ(run(c.inTransaction), own);
     EXPECT_EQ(rows(), table) << "the other statement's change does not stand";
   }
 }
