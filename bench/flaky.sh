@@ -11,10 +11,13 @@
 # restores another installation (the sample data, with a host of its own)
 # from its archive over and over beside the rounds, as an administrator's
 # tool would on a machine shared by several installations; its runs and
-# failures are counted. --load 0 runs no stress-ng.
+# failures are counted. --churn N adds N stress-ng workers that start and
+# end processes all the time, as a busy machine's builds and test runs do
+# (tests that read /proc meet processes that end under them). --load 0
+# runs no CPU load.
 # A failing round's output is kept as build/flaky-<test>-<round>.log; any
 # failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=10
@@ -22,9 +25,10 @@ LOAD=90
 JOBS=1
 SERVERS=0
 RESTORES=""
+CHURN=0
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
@@ -32,6 +36,7 @@ while [ $# -gt 0 ]; do
     --jobs) JOBS=$2; shift 2 ;;
     --servers) SERVERS=$2; shift 2 ;;
     --restores) RESTORES=yes; shift ;;
+    --churn) CHURN=$2; shift 2 ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
     *) usage ;;
@@ -40,7 +45,7 @@ done
 if [ "${#names[@]}" -eq 0 ] && [ "${#labels[@]}" -eq 0 ]; then
   labels=(e2e deploy)
 fi
-[ "$LOAD" = 0 ] || command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
+[ "$LOAD" = 0 ] && [ "$CHURN" = 0 ] || command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
 # The tests run the build the suite uses; make it when missing.
 if [ ! -x build/bin/lumora-server ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -65,11 +70,13 @@ other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
 
 WORK=$(mktemp -d)
 STRESS=""
+CHURNING=""
 BESIDE=()
 BUSY=()
 RESTORING=""
 cleanup() {
   [ -n "$STRESS" ] && kill "$STRESS" 2>/dev/null && wait "$STRESS" 2>/dev/null || true
+  [ -n "$CHURNING" ] && kill "$CHURNING" 2>/dev/null && wait "$CHURNING" 2>/dev/null || true
   [ -n "$RESTORING" ] && kill "$RESTORING" 2>/dev/null && wait "$RESTORING" 2>/dev/null || true
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do wait "$p" 2>/dev/null || true; done
@@ -83,6 +90,10 @@ if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg
 if [ "$LOAD" != 0 ]; then
   stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
   STRESS=$!
+fi
+if [ "$CHURN" != 0 ]; then
+  stress-ng --fork "$CHURN" --timeout 0 --quiet &
+  CHURNING=$!
 fi
 
 # busy PORT: 24 clients of the server at PORT until killed; a line a

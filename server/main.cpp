@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -508,6 +510,28 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     return v && *v && std::atoll(v) >= 0 ? static_cast<std::size_t>(std::atoll(v)) : fallback;
   };
   http::SessionStore sessions(count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit));
+  // Sign-in hashes in turn that wait for a helper at once; past them one is
+  // told to wait.
+  runtime::setPasswordHashesWaiting(count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting));
+  // Database connections: no more than the threads that run pages (on the
+  // embedded database the socket threads run them too), so that a page
+  // waits only for a running page; a sign-in gives its connection back
+  // while its hash waits.
+  const std::size_t connectionsSet = count("LUMORA_DB_CONNECTIONS", 0);
+  const auto boundConnections = [&component, connectionsSet, pageThreads, cores] {
+    std::size_t bound = connectionsSet;
+    if (bound == 0) {
+      bool embedded = true;
+      try {
+        embedded = db::ConnectionText::parse(component.ConnectString()).driver == "sqlite";
+      } catch (const std::exception&) {
+        // An unreadable text opens nothing: the bound does not matter.
+      }
+      bound = static_cast<std::size_t>(pageThreads) + (embedded ? cores : 0);
+    }
+    db::setConnectionBound(bound);
+  };
+  boundConnections();
   http::HostOptions hostOptions;
   hostOptions.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", hostOptions.connectionsPerAddress);
   hostOptions.descriptorReserve = count("LUMORA_DESCRIPTOR_RESERVE", hostOptions.descriptorReserve);
@@ -565,7 +589,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, recordFolders] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders] {
+        boundConnections();
         recordFolders();
         try {
           prepareDatabaseOf(component, *factory, MarkStore::Yes);
@@ -579,6 +604,16 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         std::cout << "Lumora restarted: the connection text is read again" << std::endl;
       },
       [&host] { host.stop(); });
+  // A burst's idle database handles close even when no page follows it.
+  std::jthread idleCloser([](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any tick;
+    std::unique_lock lock(m);
+    while (!stop.stop_requested()) {
+      tick.wait_for(lock, stop, std::chrono::seconds(5), [] { return false; });
+      if (!stop.stop_requested()) db::closeLingeringHandles();
+    }
+  });
   host.wait();
   return 0;
 }
