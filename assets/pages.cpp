@@ -6,7 +6,7 @@
 namespace lumora::assets {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
-  pages.add<PQassetpeoplesele>("QuellinSystemOne.PQassetpeoplesele", "/AssetPeopleSelect.asp");
+  pages.add<PQassetpeoplesele>("QuellinSystemOne.PQassetpeoplesele", "/AssetPeopleSelect.asp", runtime::PageKind::View);
   pages.add<PQAssdelmulassets>("QuellinSystemOne.PQAssdelmulassets", "/Assets/DelMulAssets.asp");
   pages.add<PQAssdelmulassets2>("QuellinSystemOne.PQAssdelmulassets2", "/Assets/DelMulAssetsWait.asp");
   pages.add<PQAssmulassetsdel>("QuellinSystemOne.PQAssmulassetsdel", "/Assets/MulAssetsDel.asp");

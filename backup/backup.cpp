@@ -102,13 +102,23 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     out.messages = run.settled.lines;
     // A backup now would pack a half-restored installation.
     if (run.settled.standing || run.settled.backupRefused) return out;
+    // What the hosts serve, and only this installation's databases.
+    if (const auto problem = uploadFolderProblem(where)) {
+      out.messages.push_back(*problem + std::string(kNothingBackedUp));
+      return out;
+    }
+    const OwnDatabases databases = ownDatabases(where, options.databases);
+    if (!databases.foreign.empty()) {
+      out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
+      return out;
+    }
 
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
     char clock[16];
     std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.hour, now.minute, now.second);
     manifest.description = "kv-backup at:" + vb::formatDateYMD(now) + "(" + clock + ")";
-    for (const DatabaseName& d : options.databases) {
+    for (const DatabaseName& d : databases.own) {
       // A component for each database, read once and let go.
       std::string text;
       {

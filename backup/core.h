@@ -95,6 +95,30 @@ inline constexpr std::string_view kNoHostReached =
     "没有找到本安装在本机运行的Web服务器，没有通知任何服务器：请重新启动本安装的Web服务器，"
     "还原才会生效（较旧版本的数据库在重新启动时升级）。";
 
+// A database of the pair that another installation's hosts serve, an
+// archive whose databases are not this installation's, and a store whose
+// upload folder is not the one its running hosts serve: refused before
+// anything is saved or changed (a restore then says kRestoreChangedNothing).
+inline constexpr std::string_view kForeignDatabase =
+    "属于另一个安装（数据库中记着另一个注册表存储的编号），本程序不会备份或还原它："
+    "同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装。";
+inline constexpr std::string_view kNotThisInstallations = "不是本安装的数据库，本安装的数据库是：";
+inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在运行的Web服务器使用的上传文件夹 ";
+inline constexpr std::string_view kRestartToRecord =
+    "：请用 Resetweb.sh 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
+inline constexpr std::string_view kNothingBackedUp = "没有备份任何内容。";
+// A restore that ended before it changed anything, and one that may have
+// changed a database whose marks could not be read.
+inline constexpr std::string_view kRestoreChangedNothing = "还原没有改动本安装的任何数据库或文件，系统保持还原前的状态。";
+inline constexpr std::string_view kRestoreMayBeUnfinished =
+    "无法读取数据库中的还原标记，不知道还原是否已改动数据库：下次运行本程序时将读取标记，完成还原或恢复还原前的状态。";
+// A restore's mark in a database without any journal or staging left.
+inline constexpr std::string_view kMarkedWithoutJournal =
+    "数据库中留有还原标记，但已没有还原日志：上次还原可能只完成了一部分，不能备份：请用备份文件重新还原整个系统"
+    "（QuellinBackUp --restore 备份文件 --yes）。";
+// A journal naming a path this tool never writes for this installation.
+inline constexpr std::string_view kJournalForeignPath = "上次还原的日志已损坏，其中有本程序不会为本安装写下的";
+
 // Registry values under the component's key: the tool's own, and the
 // installation's folders that the server records.
 inline constexpr std::string_view kSysBackUpValue = "SysBackUp";
@@ -132,6 +156,24 @@ struct DatabaseName {
 };
 std::vector<DatabaseName> defaultDatabases();
 
+// The databases of the connection text's server that the installation
+// serves: for a text naming a database of the pair (`pair`, LumoraOA and
+// LumoraOASample by default) both, else the one it names, in the
+// production database's place. One whose mark names another store is
+// another installation's; one without a mark is taken for its own.
+struct OwnDatabases {
+  std::vector<DatabaseName> own;     // the production database's place first
+  std::vector<std::string> foreign;  // of the pair, another installation's
+};
+// Throws when the connection text or a database cannot be read.
+OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseName>& pair);
+// The refusal of a run over a pair of which one is another installation's.
+std::string foreignDatabasesText(const std::vector<std::string>& foreign);
+
+// Why the store's upload folder is not the one its running hosts serve
+// (compared by device and inode), for the administrator; nullopt when it is.
+std::optional<std::string> uploadFolderProblem(const Installation& where);
+
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {
   std::uint64_t free = 0, total = 0;
@@ -147,6 +189,9 @@ double restoreReserveFromEnvironment();
 // Settings a caller may change: tests name other databases, limits and
 // points where a failure is injected.
 struct Options {
+  // The pair of the connection text's server (tests name others); which of
+  // them, or which other database, is the installation's follows from the
+  // connection text and the databases' marks (ownDatabases).
   std::vector<DatabaseName> databases = defaultDatabases();
   std::uint64_t maxMemberBytes = std::uint64_t(1) << 40;
   // What a restore's staging leaves free on each file system it writes to.
@@ -178,9 +223,11 @@ struct Outcome {
   std::vector<std::string> details;
 };
 
-// The backup of 80.101 made whole: each database backed up (or recorded
-// absent), then the archive written and renamed. "备份完成" only when every
-// step succeeded.
+// The backup made whole: each of the installation's databases backed up
+// (or recorded absent), then the archive written and renamed. Refused,
+// saving nothing, while the store's upload folder is not its running
+// hosts' or a database of the pair is another installation's. "备份完成"
+// only when every step succeeded.
 Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
 
 // The restore: verify and stage, then apply under its journal. `status`

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "backup/process.h"
+#include "config/quellin.h"
 #include "platform/db/sqlite_copy.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
@@ -34,6 +35,15 @@ class DriverEngine : public Engine {
  public:
   bool hasMark(const std::string& database, const std::string& mark) override { return holdsMark(database, &mark); }
   bool hasAnyMark(const std::string& database) override { return holdsMark(database, nullptr); }
+  std::vector<std::string> storeMarks(const std::string& database) override {
+    std::vector<std::string> out;
+    if (!exists(database)) return out;  // opening it could make it
+    auto conn = db::defaultFactory()->open(textOf(database).str());
+    if (!conn->tableExists(config::kStoreMarkTable)) return out;
+    for (const db::Row& r : conn->query(std::string("SELECT StoreID FROM ") + config::kStoreMarkTable))
+      out.push_back(r["StoreID"].toText());
+    return out;
+  }
   void dropMarks(const std::string& database) override {
     if (!exists(database)) return;
     auto conn = db::defaultFactory()->open(textOf(database).str());
@@ -108,8 +118,8 @@ class SqliteEngine final : public DriverEngine {
   // The mark goes into the copy first, so the copy's one transaction into
   // the live file brings it; a copy marked by an earlier attempt keeps its row.
   void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
-                   const std::function<void()>& started) override {
-    if (!isMark(mark)) fail("The restore's mark is not one of ours");
+                   const std::string& storeId, const std::function<void()>& started) override {
+    if (!isMark(mark) || !isMark(storeId)) fail("The restore's mark is not one of ours");
     {
       AttachedCopy copy(file);
       (*copy).execute(std::string("CREATE TABLE IF NOT EXISTS quellin_copy.") + kRestoreMarkTable +
@@ -117,6 +127,10 @@ class SqliteEngine final : public DriverEngine {
       (*copy).execute(std::string("INSERT OR IGNORE INTO quellin_copy.") + kRestoreMarkTable +
                           " (RestoreID) VALUES (?)",
                       {Value(mark)});
+      const std::string stores = std::string("quellin_copy.") + config::kStoreMarkTable;
+      (*copy).execute("CREATE TABLE IF NOT EXISTS " + stores + " (StoreID VARCHAR(64) NOT NULL)");
+      (*copy).execute("DELETE FROM " + stores);
+      (*copy).execute("INSERT INTO " + stores + " (StoreID) VALUES (?)", {Value(storeId)});
     }
     bool told = false;
     db::sqliteCopyInto(file.string(), pathOf(database), [&](int, int) {
@@ -219,8 +233,8 @@ class PgEngine final : public DriverEngine {
     return r.ok() ? std::string() : "pg_restore --list: " + r.reason();
   }
   void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
-                   const std::function<void()>& started) override {
-    if (!isMark(mark)) fail("The restore's mark is not one of ours");
+                   const std::string& storeId, const std::function<void()>& started) override {
+    if (!isMark(mark) || !isMark(storeId)) fail("The restore's mark is not one of ours");
     checkClient("pg_restore");
     checkClient("psql");
     if (!exists(database))
@@ -254,7 +268,10 @@ class PgEngine final : public DriverEngine {
           << "CREATE TABLE IF NOT EXISTS lumora." << kRestoreMarkTable
           << " (restoreid varchar(64) PRIMARY KEY);\n"
           << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
-          << "') ON CONFLICT DO NOTHING;\n";
+          << "') ON CONFLICT DO NOTHING;\n"
+          << "CREATE TABLE IF NOT EXISTS lumora." << config::kStoreMarkTable << " (storeid varchar(64) NOT NULL);\n"
+          << "DELETE FROM lumora." << config::kStoreMarkTable << ";\n"
+          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid) VALUES ('" << storeId << "');\n";
     }
     PassFile pass(login_.password);
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",

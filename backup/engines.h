@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/db.h"
 
@@ -28,10 +29,17 @@ class Engine {
   virtual std::string checkBackup(const std::filesystem::path& file) = 0;
   // Replaces the live database by the backup as one transaction, which
   // also writes the row `mark` (lower-case hex) into the restored
-  // database's kRestoreMarkTable: the row is there exactly when the restore
-  // committed. `started` runs once the change is under way.
+  // database's kRestoreMarkTable, so the row is there exactly when the
+  // restore committed, and the restoring store's id `storeId` (lower-case
+  // hex) as its only config::kStoreMarkTable row. `started` runs once the
+  // change is under way; a throw before it changed nothing.
   virtual void restoreFrom(const std::string& database, const std::filesystem::path& file,
-                           const std::string& mark, const std::function<void()>& started) = 0;
+                           const std::string& mark, const std::string& storeId,
+                           const std::function<void()>& started) = 0;
+  // The ids of the stores that mark the live database as theirs: none when
+  // the database, its mark table or a row is missing; throws when it
+  // cannot be read.
+  virtual std::vector<std::string> storeMarks(const std::string& database) = 0;
   // Whether the live database holds the row `mark`: false when the
   // database or its mark table is missing; throws when it cannot be read,
   // so that no one takes an unknown answer for "not committed".

@@ -2,8 +2,12 @@
 // the server records its folders at each start.
 #include "backup/core.h"
 
+#include <algorithm>
+
+#include "backup/engines.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -30,6 +34,45 @@ Installation locateInstallation(const fs::path& registryRoot) {
   where.uploadFolder = upload && !upload->empty() ? fs::path(*upload) : where.systemFolder / "file";
   if (const auto web = store.read(valuePath(kWebFolderValue)); web && !web->empty()) where.webFolder = *web;
   return where;
+}
+
+OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseName>& pair) {
+  std::string text;
+  {
+    const config::quellin component(where.registryRoot);
+    text = component.ConnectString();
+  }
+  const std::string named = db::ConnectionText::parse(text).database;
+  std::vector<DatabaseName> served = pair;
+  const bool ofThePair =
+      named.empty() || std::any_of(pair.begin(), pair.end(), [&](const DatabaseName& d) { return d.database == named; });
+  if (!ofThePair) served = {{named, pair.front().member}};
+  const std::string mine = config::storeId(where.registryRoot);
+  const auto engine = engineFor(text);
+  OwnDatabases out;
+  for (const DatabaseName& d : served) {
+    const auto marks = engine->storeMarks(d.database);
+    if (marks.empty() || std::find(marks.begin(), marks.end(), mine) != marks.end())
+      out.own.push_back(d);
+    else
+      out.foreign.push_back(d.database);
+  }
+  return out;
+}
+
+std::string foreignDatabasesText(const std::vector<std::string>& foreign) {
+  std::string names;
+  for (const std::string& n : foreign) names += (names.empty() ? "" : "、") + n;
+  return "数据库 " + names + " " + std::string(kForeignDatabase);
+}
+
+std::optional<std::string> uploadFolderProblem(const Installation& where) {
+  const std::string stored = sys::folderIdentity(where.uploadFolder);
+  for (const sys::ListedHost& h : sys::HostsList(where.registryRoot).runningHere())
+    if (h.upload != stored)
+      return "注册表存储记录的上传文件夹 " + where.uploadFolder.string() + " " + std::string(kUploadFolderDiffers) +
+             h.uploadFolder.string() + std::string(kRestartToRecord);
+  return std::nullopt;
 }
 
 }  // namespace lumora::backup

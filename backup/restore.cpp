@@ -194,6 +194,22 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
   return *manifest;
 }
 
+// An archive whose databases are not the installation's (an older archive
+// of the pair in an installation of another database, or another
+// installation's) is refused whole; ArchiveRefused.
+void refuseOtherDatabases(const Manifest& manifest, const std::vector<DatabaseName>& own) {
+  std::string ours;
+  for (const DatabaseName& d : own) ours += (ours.empty() ? "" : "、") + d.database;
+  for (const Manifest::Database& m : manifest.databases) {
+    if (m.member.empty()) continue;
+    const bool mine = std::any_of(own.begin(), own.end(), [&](const DatabaseName& d) {
+      return d.database == m.name && fs::path(m.member).filename() == d.member;
+    });
+    if (!mine)
+      throw ArchiveRefused("备份文件中的数据库 " + m.name + " " + std::string(kNotThisInstallations) + ours + "。");
+  }
+}
+
 // The old key back where none is in place (a cut inside the key step), so
 // the connection text opens again: the latest aside first.
 bool putKeyBack(const Installation& where, const std::vector<fs::path>& asides) {
@@ -251,15 +267,33 @@ std::vector<fs::path> keyAsidesOf(const Installation& where, const RestoreJourna
   return asides;
 }
 
+// A cut inside the key step mended: the old key back where none is in
+// place, and the store's values that only an aside key opens protected
+// anew. While a journal is there, even one that lost its lines or cannot
+// be read, the key asides this version names (machine.key.aside, .2, ...)
+// serve too: only a restore puts them there. Returns whether it mended.
+bool mendKey(const Installation& where, const RestoreJournal* journal) {
+  auto asides = keyAsidesOf(where, journal);
+  if (!isAbsent(RestoreJournal::pathOf(where)))
+    for (const fs::path& p : numberedCopies(keyAsideBase(where)))
+      if (std::find(asides.begin(), asides.end(), p) == asides.end()) asides.push_back(p);
+  const bool putBack = putKeyBack(where, asides);
+  return reprotect(where, asides) || putBack;
+}
+
 // One database replaced from its staged copy, unless it holds the mark of
-// this restore already (committed before a cut).
-void restoreDatabase(Engine& engine, RestoreJournal& journal, const JournalDatabase& d, const Options& options,
-                     bool mayHoldMark) {
+// this restore already (committed before a cut), and marked as the
+// restoring store's. `begun` is set once the change is under way.
+void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& journal, const JournalDatabase& d,
+                     const Options& options, bool mayHoldMark, bool* begun = nullptr) {
   if (options.hook) options.hook("database:" + d.name);
   if (mayHoldMark && engine.hasMark(d.name, journal.id())) return;
-  engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(), [&] {
-    if (options.hook) options.hook("applying:" + d.name);
-  });
+  engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(), config::storeId(where.registryRoot),
+                     [&] {
+                       if (begun) *begun = true;
+                       if (options.hook) options.hook("applying:" + d.name);
+                     });
+  if (begun) *begun = true;
   if (options.hook) options.hook("committed:" + d.name);
 }
 
@@ -269,14 +303,15 @@ void placeFiles(const Installation& where, RestoreJournal& journal, const Option
   const fs::path root = journal.staging().files;
   std::vector<fs::path> staged;
   std::error_code ec;
-  if (fs::is_directory(root, ec))
+  // Only what a restore staged there: no link is followed out of it.
+  if (fs::is_directory(fs::symlink_status(root, ec)))
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file()) staged.push_back(e.path());
+      if (e.is_regular_file() && !e.is_symlink()) staged.push_back(e.path());
   if (staged.empty()) return;
   std::sort(staged.begin(), staged.end());
   if (!journal.liveStepBegun()) journal.add("step", "files");
   if (journal.fileAsides().empty())
-    journal.add("aside-files", freeName(besideFolder(where.uploadFolder, "restore-aside")).string());
+    journal.add("aside-files", freeName(fileAsideBase(where)).string());
   const fs::path aside = journal.fileAsides().back();
   std::set<fs::path> folders;
   for (const fs::path& file : staged) {
@@ -305,7 +340,7 @@ void placeKey(const Installation& where, RestoreJournal& journal, const Options&
     if (!isAbsent(where.keyFile())) {
       const auto& asides = journal.keyAsides();
       if (asides.empty() || !isAbsent(asides.back()))
-        journal.add("aside-key", freeName(where.registryRoot / std::string(kKeyAsideName)).string());
+        journal.add("aside-key", freeName(keyAsideBase(where)).string());
       fs::rename(where.keyFile(), journal.keyAsides().back());
       if (options.hook) options.hook("key:aside");
     }
@@ -354,9 +389,9 @@ void finishRestore(const Installation& where, RestoreJournal& journal, const std
 // The databases a cut-short restore may have replaced: those its journal
 // names, and each of the installation's whose copy lies in its staging, so
 // that a journal that lost its lines still settles them all.
-std::vector<JournalDatabase> databasesOf(const RestoreJournal& journal, const Options& options) {
+std::vector<JournalDatabase> databasesOf(const RestoreJournal& journal, const std::vector<DatabaseName>& own) {
   std::vector<JournalDatabase> out = journal.databases();
-  for (const DatabaseName& d : options.databases) {
+  for (const DatabaseName& d : own) {
     const bool named =
         std::any_of(out.begin(), out.end(), [&](const JournalDatabase& j) { return j.name == d.database; });
     if (!named && !isAbsent(journal.staging().databases / d.member)) out.push_back({d.database, d.member});
@@ -364,15 +399,12 @@ std::vector<JournalDatabase> databasesOf(const RestoreJournal& journal, const Op
   return out;
 }
 
-// Whether any database of the installation (the tool's, and any a journal
-// names) holds the mark `id`, or the mark of any restore when `id` is empty.
-bool anyDatabaseMarked(Engine& engine, const RestoreJournal* journal, const Options& options, const std::string& id) {
-  std::set<std::string> names;
-  for (const DatabaseName& d : options.databases) names.insert(d.database);
-  if (journal)
-    for (const JournalDatabase& d : journal->databases()) names.insert(d.name);
-  for (const std::string& name : names)
-    if (id.empty() ? engine.hasAnyMark(name) : engine.hasMark(name, id)) return true;
+// Whether any of the installation's own databases holds the mark `id`,
+// or the mark of any restore when `id` is empty. Another installation's
+// marks are its own restores'.
+bool anyDatabaseMarked(Engine& engine, const std::vector<DatabaseName>& own, const std::string& id) {
+  for (const DatabaseName& d : own)
+    if (id.empty() ? engine.hasAnyMark(d.database) : engine.hasMark(d.database, id)) return true;
   return false;
 }
 
@@ -380,10 +412,19 @@ bool anyDatabaseMarked(Engine& engine, const RestoreJournal* journal, const Opti
 // its database transactions wrote, in every database of the installation
 // (without databases, whether the step of its files or its key began).
 // Throws when a database cannot be read.
-bool goesForward(const RestoreJournal& journal, Engine& engine, const Options& options) {
-  if (anyDatabaseMarked(engine, &journal, options, journal.id())) return true;
-  if (!databasesOf(journal, options).empty()) return false;
+bool goesForward(const RestoreJournal& journal, Engine& engine, const std::vector<DatabaseName>& own) {
+  if (anyDatabaseMarked(engine, own, journal.id())) return true;
+  if (!databasesOf(journal, own).empty()) return false;
   return journal.liveStepBegun();
+}
+
+// Whether every database the journal names is one of the installation's,
+// with the staged copy's name a restore gives it.
+bool namesOwnDatabases(const RestoreJournal& journal, const std::vector<DatabaseName>& own) {
+  return std::all_of(journal.databases().begin(), journal.databases().end(), [&](const JournalDatabase& j) {
+    return std::any_of(own.begin(), own.end(),
+                       [&](const DatabaseName& d) { return d.database == j.name && d.member == j.member; });
+  });
 }
 
 // Nothing live changed yet: the staging and the journal go.
@@ -401,29 +442,34 @@ std::unique_ptr<Engine> engineOf(const Installation& where, const RestoreJournal
 // A cut-short restore with its key mended and its side of the first
 // commit judged: rolled back, to be carried forward, or standing because
 // its journal lost the restore's id while a database holds a mark, so no
-// one can tell which.
-enum class Judged { NoJournal, RolledBack, Forward, Unknown };
+// one can tell which, or because it names a database that is not the
+// installation's.
+enum class Judged { NoJournal, RolledBack, Forward, Unknown, ForeignDatabase };
 struct Mended {
   bool keyRepaired = false;
   std::unique_ptr<Engine> engine;
+  std::vector<DatabaseName> own;
   Judged judged = Judged::NoJournal;
 };
 
 // A cut inside the key step is mended first, so that the connection text
-// opens and the marks can be read; then a journal still before its first
-// commit is rolled back. A journal without its id goes back only while no
-// database holds any mark and nothing live began. Throws when the marks
-// cannot be read.
+// opens and the marks can be read (a journal there, read or not, lets the
+// key asides of this version's names serve); then a journal still before
+// its first commit is rolled back. A journal without its id goes back only
+// while no database holds any mark and nothing live began. Throws when the
+// marks cannot be read.
 Mended mendAndJudge(const Installation& where, RestoreJournal* journal, const Options& options) {
   Mended m;
-  const auto asides = keyAsidesOf(where, journal);
-  const bool putBack = putKeyBack(where, asides);
-  m.keyRepaired = reprotect(where, asides) || putBack;
+  m.keyRepaired = mendKey(where, journal);
   if (!journal) return m;
   m.engine = engineFor(connectStringOf(where));
-  const bool forward = journal->idKnown()
-                           ? goesForward(*journal, *m.engine, options)
-                           : journal->liveStepBegun() || anyDatabaseMarked(*m.engine, journal, options, "");
+  m.own = ownDatabases(where, options.databases).own;
+  if (!namesOwnDatabases(*journal, m.own)) {
+    m.judged = Judged::ForeignDatabase;
+    return m;
+  }
+  const bool forward = journal->idKnown() ? goesForward(*journal, *m.engine, m.own)
+                                          : journal->liveStepBegun() || anyDatabaseMarked(*m.engine, m.own, "");
   if (forward && !journal->idKnown()) {
     m.judged = Judged::Unknown;
     return m;
@@ -470,37 +516,45 @@ std::vector<fs::path> asideCopiesThere(const Installation& where) {
   std::set<fs::path> listed;
   for (const fs::path& p : leftoverAsideCopies(where)) listed.insert(p.lexically_normal());
   std::vector<fs::path> out;
-  for (const fs::path& base : {besideFolder(where.uploadFolder, "restore-aside"),
-                               where.registryRoot / std::string(kKeyAsideName)}) {
-    std::error_code ec;
-    const std::string name = base.filename().string();
-    std::vector<fs::path> found;
-    for (auto it = fs::directory_iterator(base.parent_path(), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-      const std::string n = it->path().filename().string();
-      const bool numbered = n.size() > name.size() + 1 && n.rfind(name + ".", 0) == 0 &&
-                            n.find_first_not_of("0123456789", name.size() + 1) == std::string::npos;
-      if ((n == name || numbered) && !listed.count(it->path().lexically_normal())) found.push_back(it->path());
-    }
-    std::sort(found.begin(), found.end());
-    out.insert(out.end(), found.begin(), found.end());
-  }
+  for (const fs::path& base : {fileAsideBase(where), keyAsideBase(where)})
+    for (const fs::path& p : numberedCopies(base))
+      if (!listed.count(p.lexically_normal())) out.push_back(p);
   return out;
 }
 
 // What a run says of a restore's files that no journal names: each with
 // its size, at every run until they are removed. While a database holds a
-// restore's mark as well, the installation may be half restored, and no
-// backup runs.
+// restore's mark, with or without such files, the installation may be half
+// restored, and no backup runs.
 void reportWithoutJournal(const Installation& where, const Options& options, Settled& s) {
   std::vector<fs::path> left = stagingThere(stagingOf(where));
   for (const fs::path& p : asideCopiesThere(where)) left.push_back(p);
-  if (left.empty()) return;
-  s.lines.push_back(std::string(kLeftWithoutJournal) + "（" + RestoreJournal::pathOf(where).string() + "）：");
-  listWithSizes(left, s.lines);
-  const auto engine = engineFor(connectStringOf(where));
-  s.backupRefused = anyDatabaseMarked(*engine, nullptr, options, "");
-  s.lines.emplace_back(s.backupRefused ? kLeftAndMarked : kLeftUnmarked);
+  if (!left.empty()) {
+    s.lines.push_back(std::string(kLeftWithoutJournal) + "（" + RestoreJournal::pathOf(where).string() + "）：");
+    listWithSizes(left, s.lines);
+  }
+  bool marked = false;
+  try {
+    const auto engine = engineFor(connectStringOf(where));
+    marked = anyDatabaseMarked(*engine, ownDatabases(where, options.databases).own, "");
+  } catch (const std::exception&) {
+    // With nothing left beside it, a database out of reach is no failure
+    // of this check: a backup then fails on its own.
+    if (left.empty()) return;
+    throw;
+  }
+  s.backupRefused = marked;
+  if (!left.empty())
+    s.lines.emplace_back(marked ? kLeftAndMarked : kLeftUnmarked);
+  else if (marked)
+    s.lines.emplace_back(kMarkedWithoutJournal);
+}
+
+// The databases a journal names, as its lines give them.
+std::string namesOf(const std::vector<JournalDatabase>& databases) {
+  std::string out;
+  for (const JournalDatabase& d : databases) out += (out.empty() ? "" : "、") + d.name + " " + d.member;
+  return out;
 }
 
 // What to do about a journal that stands until the administrator acts:
@@ -513,19 +567,21 @@ std::string adviceFor(const RestoreJournal* journal, std::optional<bool> marked)
   return std::string(kMarksRestoreAgain) + "QuellinBackUp --restore " + archive + " --yes";
 }
 
-// A journal there that cannot be read stands: nothing is removed, and the
-// run says why and what to do.
-Settled unreadableJournal(const Installation& where, const Options& options, const std::string& why) {
+// A journal there that cannot be read, or that names what this tool never
+// writes for this installation, stands: nothing is removed, and the run
+// says why and what to do.
+Settled standingJournal(const Installation& where, const Options& options, const std::string& why) {
   Settled s;
   s.standing = true;
   std::optional<bool> marked;
   try {
+    mendKey(where, nullptr);
     const auto engine = engineFor(connectStringOf(where));
-    marked = anyDatabaseMarked(*engine, nullptr, options, "");
+    marked = anyDatabaseMarked(*engine, ownDatabases(where, options.databases).own, "");
   } catch (const std::exception&) {
     // unknown: the advice says so
   }
-  s.lines.push_back(std::string(kJournalUnreadable) + why);
+  s.lines.push_back(why);
   s.lines.push_back(adviceFor(nullptr, marked));
   reportStaging(stagingOf(where), s.lines);
   return s;
@@ -536,8 +592,12 @@ Settled settleHeld(const Installation& where, const Options& options) {
   std::optional<RestoreJournal> journal;
   try {
     journal = RestoreJournal::find(where);
+  } catch (const JournalDamaged& e) {
+    return standingJournal(where, options,
+                           std::string(kJournalForeignPath) + "路径：" + e.what() + "（" +
+                               RestoreJournal::pathOf(where).string() + "）");
   } catch (const std::exception& e) {
-    return unreadableJournal(where, options, e.what());
+    return standingJournal(where, options, std::string(kJournalUnreadable) + e.what());
   }
   Settled s;
   try {
@@ -551,16 +611,22 @@ Settled settleHeld(const Installation& where, const Options& options) {
         s.lines.emplace_back(kSettledBack);
         return s;
       case Judged::Unknown:
+      case Judged::ForeignDatabase:
         s.standing = true;
-        s.lines.push_back(std::string(kJournalLostItsId) + RestoreJournal::pathOf(where).string());
-        s.lines.push_back(adviceFor(&*journal, true));
-        reportStaging(journal->staging(), s.lines);
+        s.lines.push_back(m.judged == Judged::Unknown
+                              ? std::string(kJournalLostItsId) + RestoreJournal::pathOf(where).string()
+                              : std::string(kJournalForeignPath) + "数据库：" + namesOf(journal->databases()) + "（" +
+                                    RestoreJournal::pathOf(where).string() + "）");
+        s.lines.push_back(adviceFor(&*journal, m.judged == Judged::Unknown
+                                                   ? std::optional<bool>(true)
+                                                   : std::optional<bool>(anyDatabaseMarked(*m.engine, m.own, ""))));
+        reportStaging(stagingOf(where), s.lines);
         return s;
       case Judged::Forward:
         break;
     }
-    const auto databases = databasesOf(*journal, options);
-    for (const JournalDatabase& d : databases) restoreDatabase(*m.engine, *journal, d, options, true);
+    const auto databases = databasesOf(*journal, m.own);
+    for (const JournalDatabase& d : databases) restoreDatabase(where, *m.engine, *journal, d, options, true);
     std::vector<std::string> details;
     finishRestore(where, *journal, databases, m.engine.get(), options, details);
     s.lines.emplace_back(kSettledForward);
@@ -629,13 +695,22 @@ double restoreReserveFromEnvironment() {
 namespace {
 
 // Stages and checks the archive, then applies it under the journal.
-// Returns whether the whole restore ended; what went wrong goes into `out`.
+// Returns whether the whole restore ended; what went wrong goes into `out`,
+// and `begun` tells whether a database's change got under way.
 bool applyArchive(const Installation& where, const fs::path& archive, RestoreJournal& journal,
-                  const std::function<void(std::string_view)>& say, const Options& options, Outcome& out) {
+                  const std::function<void(std::string_view)>& say, const Options& options, Outcome& out,
+                  bool& begun) {
   try {
-    Staging staging(journal.staging());
     Manifest manifest;
+    OwnDatabases databases;
     try {
+      // What the hosts serve, and only this installation's databases, before
+      // a byte is staged.
+      if (const auto problem = uploadFolderProblem(where)) throw ArchiveRefused(*problem);
+      databases = ownDatabases(where, options.databases);
+      if (!databases.foreign.empty())
+        throw ArchiveRefused(foreignDatabasesText(databases.foreign));
+      Staging staging(journal.staging());
       const Room room(options);
       const ReadResult read = readArchive(
           archive, options.maxMemberBytes,
@@ -650,6 +725,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
           [&](const Manifest& m) { room.refuseWithout(staging.needs(m.members)); });
       const auto engine = engineFor(connectStringOf(where));
       manifest = verify(read, *engine, staging, options);
+      refuseOtherDatabases(manifest, databases.own);
     } catch (const ArchiveRefused& e) {
       out.messages.emplace_back(e.what());
       return false;
@@ -658,18 +734,17 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
     // The databases the archive brings, in the tool's order: an absent
     // member leaves its database as it is.
     std::vector<std::optional<JournalDatabase>> planned;
-    for (const DatabaseName& d : options.databases) {
+    for (const DatabaseName& d : databases.own) {
       planned.emplace_back();
       for (const auto& m : manifest.databases)
-        if (m.name == d.database && !m.member.empty())
-          planned.back() = JournalDatabase{d.database, fs::path(m.member).filename().string()};
+        if (m.name == d.database && !m.member.empty()) planned.back() = JournalDatabase{d.database, d.member};
       if (planned.back()) journal.add("database", planned.back()->name + " " + planned.back()->member);
     }
     const auto engine = engineOf(where, journal);
     for (std::size_t i = 0; i < planned.size(); ++i) {
       say(i == 0 ? kStatusProduction : kStatusSample);
       try {
-        if (planned[i]) restoreDatabase(*engine, journal, *planned[i], options, false);
+        if (planned[i]) restoreDatabase(where, *engine, journal, *planned[i], options, false, &begun);
         say(i == 0 ? kStatusProductionDone : kStatusSampleDone);
       } catch (const std::exception& e) {
         out.details.push_back(e.what());
@@ -694,14 +769,27 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
 }
 
 // After a failure: back to the installation as it was while no database
-// holds the restore's mark; from the first commit on, the connection text
-// made to open and the journal left for the next run to carry forward.
-// Returns whether anything live changed.
-bool afterFailure(const Installation& where, RestoreJournal& journal, const Options& options, Outcome& out) {
+// holds the restore's mark (at once, when no change got under way); from
+// the first commit on, the connection text made to open and the journal
+// left for the next run to carry forward. Says which, and returns whether
+// anything live changed.
+bool afterFailure(const Installation& where, RestoreJournal& journal, const Options& options, Outcome& out,
+                  bool begun) {
+  if (!begun && !journal.liveStepBegun()) {
+    rollBack(journal);
+    out.messages.emplace_back(kRestoreChangedNothing);
+    return false;
+  }
   try {
-    if (mendAndJudge(where, &journal, options).judged == Judged::RolledBack) return false;
+    if (mendAndJudge(where, &journal, options).judged == Judged::RolledBack) {
+      out.messages.emplace_back(kRestoreChangedNothing);
+      return false;
+    }
   } catch (const std::exception& e) {
-    out.details.push_back(e.what());  // unknown: the journal stays, and the next run reads the marks again
+    // unknown: the journal stays, and the next run reads the marks again
+    out.details.push_back(e.what());
+    out.messages.emplace_back(kRestoreMayBeUnfinished);
+    return true;
   }
   out.messages.emplace_back(kRestoreUnfinished);
   return true;
@@ -726,8 +814,9 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
     }
     say(kStatusUnpacking);
     RestoreJournal journal = RestoreJournal::begin(where, sys::randomHex(16), archive, stagingOf(where));
-    out.ok = applyArchive(where, archive, journal, say, options, out);
-    if (out.ok || afterFailure(where, journal, options, out)) tellHosts(where, out.messages);
+    bool begun = false;
+    out.ok = applyArchive(where, archive, journal, say, options, out, begun);
+    if (out.ok || afterFailure(where, journal, options, out, begun)) tellHosts(where, out.messages);
     out.messages.emplace_back(out.ok ? kRestoreDone : kRestoreFailed);
     return out;
   } catch (const VbError& e) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 #include <system_error>
 
 #include "backup/archive.h"
@@ -56,6 +58,43 @@ StagingPaths stagingOf(const Installation& where) {
           where.registryRoot / ".machine.key.restore"};
 }
 
+fs::path fileAsideBase(const Installation& where) { return besideFolder(where.uploadFolder, "restore-aside"); }
+
+fs::path keyAsideBase(const Installation& where) { return where.registryRoot / "machine.key.aside"; }
+
+namespace {
+
+// The number of a numbered name (base.N, N from 2), 1 for base itself, 0
+// for any other name.
+unsigned long copyNumber(const std::string& name, const std::string& base) {
+  if (name == base) return 1;
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + ".") != 0) return 0;
+  const std::string digits = name.substr(base.size() + 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const unsigned long n = std::stoul(digits);
+  return n >= 2 ? n : 0;
+}
+
+}  // namespace
+
+bool isNumberedCopy(const fs::path& p, const fs::path& base) {
+  const fs::path a = p.lexically_normal(), b = base.lexically_normal();
+  return a.parent_path() == b.parent_path() && copyNumber(a.filename().string(), b.filename().string()) > 0;
+}
+
+std::vector<fs::path> numberedCopies(const fs::path& base) {
+  std::vector<std::pair<unsigned long, fs::path>> found;
+  std::error_code ec;
+  const std::string name = base.filename().string();
+  for (auto it = fs::directory_iterator(base.parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (const unsigned long n = copyNumber(it->path().filename().string(), name)) found.emplace_back(n, it->path());
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> out;
+  for (auto& [n, p] : found) out.push_back(std::move(p));
+  return out;
+}
+
 void removeStaging(const StagingPaths& staging) {
   std::error_code ec;
   fs::remove_all(staging.files, ec);
@@ -98,7 +137,25 @@ std::optional<RestoreJournal> RestoreJournal::find(const Installation& where) {
     const auto sp = line.find(' ');
     j.apply(line.substr(0, sp), sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1));
   }
+  j.refuseForeignPaths(where);
   return j;
+}
+
+void RestoreJournal::refuseForeignPaths(const Installation& where) const {
+  const StagingPaths own = stagingOf(where);
+  const auto same = [](const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); };
+  for (const auto& [word, named, expected] : {std::tuple{"staging-files", staging_.files, own.files},
+                                              std::tuple{"staging-databases", staging_.databases, own.databases},
+                                              std::tuple{"staging-key", staging_.key, own.key}})
+    if (!same(named, expected)) throw JournalDamaged(std::string(word) + " " + named.string());
+  for (const fs::path& p : fileAsides_)
+    if (!isNumberedCopy(p, fileAsideBase(where))) throw JournalDamaged("aside-files " + p.string());
+  for (const fs::path& p : keyAsides_)
+    if (!isNumberedCopy(p, keyAsideBase(where))) throw JournalDamaged("aside-key " + p.string());
+  const auto members = defaultDatabases();
+  for (const JournalDatabase& d : databases_)
+    if (std::none_of(members.begin(), members.end(), [&](const DatabaseName& m) { return m.member == d.member; }))
+      throw JournalDamaged("database " + d.name + " " + d.member);
 }
 
 RestoreJournal RestoreJournal::begin(const Installation& where, const std::string& id, const fs::path& archive,

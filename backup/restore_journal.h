@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ StagingPaths stagingOf(const Installation& where);
 std::filesystem::path besideFolder(const std::filesystem::path& folder, std::string_view what);
 // Nothing at `p`, not even a dangling link.
 bool isAbsent(const std::filesystem::path& p);
+// The aside copies a restore of this version names: `base`, or the first of
+// base.2, base.3, ... that was free.
+std::filesystem::path fileAsideBase(const Installation& where);
+std::filesystem::path keyAsideBase(const Installation& where);
+// Whether `p` is `base` or one of its numbered names.
+bool isNumberedCopy(const std::filesystem::path& p, const std::filesystem::path& base);
+// Those of them that lie there, `base` first, then by number.
+std::vector<std::filesystem::path> numberedCopies(const std::filesystem::path& base);
 // Everything staged goes.
 void removeStaging(const StagingPaths& staging);
 // "  <path>（<bytes> 字节）": a leftover file or folder as the runs list it,
@@ -35,11 +44,20 @@ struct JournalDatabase {
   std::string name, member;
 };
 
+// A journal that names a path this tool never writes for the installation:
+// what names it, "<word> <path>".
+class JournalDamaged : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class RestoreJournal {
  public:
   static std::filesystem::path pathOf(const Installation& where);
   // The journal a run left, nullopt when there is none. Throws when it is
-  // there but cannot be read, or is no file.
+  // there but cannot be read, or is no file; JournalDamaged when a staging
+  // or aside path or a staged copy's name is not one a restore of this
+  // installation writes, so that nothing it names is touched.
   static std::optional<RestoreJournal> find(const Installation& where);
   // A new journal for the restore `id` of `archive`, written and synced.
   static RestoreJournal begin(const Installation& where, const std::string& id, const std::filesystem::path& archive,
@@ -68,6 +86,7 @@ class RestoreJournal {
 
  private:
   void apply(std::string_view word, std::string_view value);
+  void refuseForeignPaths(const Installation& where) const;
   std::filesystem::path path_;
   std::string id_, archive_;
   StagingPaths staging_;

@@ -25,19 +25,20 @@ trap bench_cleanup EXIT
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # start_server NAME [env...]: a server on a free port with the data folder
-# $WORK/NAME (and the web folder WEB, the checkout's by default); sets PORT
-# and SERVER_PID.
+# $WORK/NAME (and the web folder WEB, the checkout's by default, and the
+# options SERVER_ARGS); sets PORT and SERVER_PID.
 SA_PW=bench$RANDOM$RANDOM
 start_server() {
   local name=$1
   shift
   PORT=$(free_port)
+  # shellcheck disable=SC2086
   env "$@" LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
-    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" \
+    "$SERVER_BIN" --port "$PORT" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" ${SERVER_ARGS:-} \
     >>"$WORK/$name.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")
-  for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0; sleep 0.05; done
+  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$PORT/" && return 0; sleep 0.05; done
   cat "$WORK/$name.log" >&2
   exit 1
 }

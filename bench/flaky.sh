@@ -11,10 +11,13 @@
 # restores another installation (the sample data, with a host of its own)
 # from its archive over and over beside the rounds, as an administrator's
 # tool would on a machine shared by several installations; its runs and
-# failures are counted. --load 0 runs no stress-ng.
+# failures are counted. --churn N adds N stress-ng workers that start and
+# end processes all the time, as a busy machine's builds and test runs do
+# (tests that read /proc meet processes that end under them). --load 0
+# runs no CPU load.
 # A failing round's output is kept as build/flaky-<test>-<round>.log; any
 # failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
 # A forward that quotes a picture and the last delete of the mail that owns
 # it, at the same moment, on PostgreSQL, round after round:
 #   bench/flaky.sh --rounds 200 -R 'MailPictures.AForwardAndTheLastDeleteAtOnce'
@@ -25,9 +28,10 @@ LOAD=90
 JOBS=1
 SERVERS=0
 RESTORES=""
+CHURN=0
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
@@ -35,6 +39,7 @@ while [ $# -gt 0 ]; do
     --jobs) JOBS=$2; shift 2 ;;
     --servers) SERVERS=$2; shift 2 ;;
     --restores) RESTORES=yes; shift ;;
+    --churn) CHURN=$2; shift 2 ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
     *) usage ;;
@@ -43,7 +48,7 @@ done
 if [ "${#names[@]}" -eq 0 ] && [ "${#labels[@]}" -eq 0 ]; then
   labels=(e2e deploy)
 fi
-[ "$LOAD" = 0 ] || command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
+[ "$LOAD" = 0 ] && [ "$CHURN" = 0 ] || command -v stress-ng >/dev/null || { echo "flaky: stress-ng is needed (apt-get install stress-ng)" >&2; exit 2; }
 # The tests run the build the suite uses; make it when missing.
 if [ ! -x build/bin/lumora-server ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -68,11 +73,13 @@ other=$(awk '$1 == "other" { print $2 }' <<<"$selection")
 
 WORK=$(mktemp -d)
 STRESS=""
+CHURNING=""
 BESIDE=()
 BUSY=()
 RESTORING=""
 cleanup() {
   [ -n "$STRESS" ] && kill "$STRESS" 2>/dev/null && wait "$STRESS" 2>/dev/null || true
+  [ -n "$CHURNING" ] && kill "$CHURNING" 2>/dev/null && wait "$CHURNING" 2>/dev/null || true
   [ -n "$RESTORING" ] && kill "$RESTORING" 2>/dev/null && wait "$RESTORING" 2>/dev/null || true
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${BUSY[@]}" "${BESIDE[@]}"; do wait "$p" 2>/dev/null || true; done
@@ -86,6 +93,10 @@ if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg
 if [ "$LOAD" != 0 ]; then
   stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
   STRESS=$!
+fi
+if [ "$CHURN" != 0 ]; then
+  stress-ng --fork "$CHURN" --timeout 0 --quiet &
+  CHURNING=$!
 fi
 
 # busy PORT: 24 clients of the server at PORT until killed; a line a

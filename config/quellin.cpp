@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/db/db.h"
+#include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
 
@@ -63,46 +66,85 @@ std::string resolvedAgainst(const std::string& text, const std::filesystem::path
 
 }  // namespace
 
+std::string storeId(const std::filesystem::path& root) {
+  return sys::RegistryStore(root).readOrWrite(std::string(kQuellinKey) + std::string(kStoreIdValue),
+                                              [] { return sys::randomHex(16); });
+}
+
 std::string normaliseSysPath(std::string_view raw) {
   std::string s = vb::trim(raw);
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 
+namespace {
+
+// The key a restore set aside in the store that opens the protected text:
+// machine.key.aside, or one of its numbered names, the newest first.
+std::filesystem::path asideKeyOpening(const std::filesystem::path& root, const std::string& stored) {
+  namespace fs = std::filesystem;
+  const std::string base = std::string(kMachineKeyFile) + ".aside";
+  std::vector<std::pair<unsigned long, fs::path>> asides;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string digits = name.size() > base.size() + 1 ? name.substr(base.size() + 1) : "";
+    if (name == base)
+      asides.emplace_back(1, it->path());
+    else if (name.rfind(base + ".", 0) == 0 && !digits.empty() && digits.size() <= 9 &&
+             digits.find_first_not_of("0123456789") == std::string::npos)
+      asides.emplace_back(std::stoul(digits), it->path());
+  }
+  std::sort(asides.rbegin(), asides.rend());
+  for (const auto& [n, key] : asides) {
+    try {
+      sys::Protector(key).unprotect(stored);
+      return key;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::optional<StoreProblem> storeProblem(const std::filesystem::path& root) {
   std::optional<std::string> stored;
   try {
     stored = sys::RegistryStore(root).read(std::string(kQuellinKey) + "ConnectString");
   } catch (const std::runtime_error& e) {
-    return StoreProblem{StoreProblem::Kind::Unreadable, root, e.what()};
+    return StoreProblem{StoreProblem::Kind::Unreadable, root, e.what(), {}};
   }
   if (!stored || !sys::Protector::isProtected(*stored)) return std::nullopt;
   const std::filesystem::path key = root / kMachineKeyFile;
   std::error_code ec;
   if (std::filesystem::symlink_status(key, ec).type() == std::filesystem::file_type::not_found)
-    return StoreProblem{StoreProblem::Kind::KeyMissing, key, ""};
+    return StoreProblem{StoreProblem::Kind::KeyMissing, key, "", asideKeyOpening(root, *stored)};
   try {
     sys::Protector(key).unprotect(*stored);
   } catch (const std::runtime_error& e) {
-    return StoreProblem{StoreProblem::Kind::KeyUnusable, key, e.what()};
+    return StoreProblem{StoreProblem::Kind::KeyUnusable, key, e.what(), asideKeyOpening(root, *stored)};
   }
   return std::nullopt;
 }
 
 std::string describe(const StoreProblem& p) {
-  // Where a store's key comes from once it is gone.
-  constexpr std::string_view kKeyFromBackup =
-      "：请放回建立这个注册表存储时的 machine.key（QuellinBackUp 的备份文件中有它：registry/machine.key）。";
+  // Where a store's key comes from once it is gone: the key a cut-short
+  // restore set aside, when that is the one that opens the text, else the
+  // backup's.
+  const std::string keyFrom =
+      p.opener.empty()
+          ? "：请放回建立这个注册表存储时的 machine.key（QuellinBackUp 的备份文件中有它：registry/machine.key）。"
+          : "：能打开它的是上次还原放在一旁的密钥 " + p.opener.string() + "，请把现在的 machine.key（如有）另存一份，再把 " +
+                p.opener.filename().string() + " 改名为 machine.key。";
   switch (p.kind) {
     case StoreProblem::Kind::Unreadable:
       return "无法读取注册表存储 " + p.path.string() + "（" + p.why +
              "）：请让本程序的账户可以读取它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。";
     case StoreProblem::Kind::KeyMissing:
-      return "机器密钥 " + p.path.string() + " 不存在，注册表存储中加密保存的连接字符串无法读取" +
-             std::string(kKeyFromBackup);
+      return "机器密钥 " + p.path.string() + " 不存在，注册表存储中加密保存的连接字符串无法读取" + keyFrom;
     case StoreProblem::Kind::KeyUnusable:
-      return "机器密钥 " + p.path.string() + " 打不开注册表存储中加密保存的连接字符串（" + p.why + "）" +
-             std::string(kKeyFromBackup);
+      return "机器密钥 " + p.path.string() + " 打不开注册表存储中加密保存的连接字符串（" + p.why + "）" + keyFrom;
   }
   return p.why;
 }

@@ -29,6 +29,15 @@ inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
 // The web folder the hosts serve, so an archive is never put there.
 inline constexpr std::string_view kWebFolderValue = "WebFolder";
 
+// The store's own id, 32 hex digits made at its first use. The databases
+// its hosts serve carry it in kStoreMarkTable (written at each start and
+// restart, and by a restore), so that a tool tells the installation's own
+// databases from another installation's on one database server: a
+// database without the mark is taken for its own.
+inline constexpr std::string_view kStoreIdValue = "StoreID";
+inline constexpr const char* kStoreMarkTable = "OA_StoreMark";
+std::string storeId(const std::filesystem::path& root);
+
 // `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
 std::string normaliseSysPath(std::string_view raw);
 
@@ -45,6 +54,9 @@ struct StoreProblem {
   Kind kind;
   std::filesystem::path path;
   std::string why;  // the system's own reason
+  // For a key missing or unusable: a key a cut-short restore set aside in
+  // the store (machine.key.aside, .2, ...) that opens the text, if one does.
+  std::filesystem::path opener;
 };
 std::optional<StoreProblem> storeProblem(const std::filesystem::path& root);
 // The problem in one line for the administrator, with what to do about it.

@@ -13,3 +13,11 @@ CREATE TABLE OA_SharedValue (
   FadeTime DATETIME
 );
 CREATE INDEX IX_OA_SharedValue_Fade ON OA_SharedValue (FadeTime);
+
+-- The registry store whose hosts serve this database, by its StoreID: a
+-- host writes it at each start and restart, a restore with the restoring
+-- store's. The backup tool takes a database marked by another store for
+-- another installation's and leaves it alone.
+CREATE TABLE OA_StoreMark (
+  StoreID VARCHAR(64) NOT NULL
+);

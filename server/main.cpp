@@ -154,47 +154,72 @@ std::string ownSiteURL(std::string host, unsigned short port) {
   return "http://" + host + ":" + std::to_string(port) + "/";
 }
 
+// Ends the process as a kill would, right after the named step of a
+// database's preparation (schema, sa, sample), when LUMORA_TEST_STOP_AFTER
+// names it: the tests' way to cut a first start short at a known point.
+void stopAfterIfAsked(std::string_view step) {
+  const char* v = std::getenv("LUMORA_TEST_STOP_AFTER");
+  if (v && step == v) ::raise(SIGKILL);
+}
+
+enum class MarkStore { Yes, No };
+
 // Creates or migrates the database the registry names, with its first
-// account, and loads the sample organisation into a new sample database.
-// Passwords made here are printed once.
-bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, const fs::path& uploadRoot) {
+// account, loads the sample organisation into a new sample database and,
+// for a host, marks the database as its store's. A first start is one
+// transaction, so that one cut short leaves nothing and the next start is
+// a first start again; hosts that start at once take turns. Passwords made
+// here are printed once, after they are stored.
+bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, MarkStore mark,
+                       const fs::path& uploadRoot) {
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
-  const bool created = !conn->tableExists("ZQ_UserInfor");
-  const bool sample =
-      created && iequals(db::ConnectionText::parse(connectString).database, runtime::kSampleDatabase);
-  const bool saMissing =
-      created || conn->query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof();
-  // A password the login form refuses would make an account nobody can
-  // sign in to: refuse it before anything is made.
-  for (const auto& [name, used] : {std::pair{"LUMORA_SA_PASSWORD", saMissing},
-                                   std::pair{"LUMORA_SAMPLE_PASSWORD", sample}}) {
-    const char* v = std::getenv(name);
-    if (used && v && *v && !runtime::isLoginFormPassword(v)) {
-      std::cerr << name << " may hold only letters, digits and \"_\": the login form refuses"
-                << " anything else. No account was created; set it again and start once more.\n";
-      return false;
-    }
-  }
-  runtime::prepareDatabase(*conn, uploadRoot);
+  std::optional<std::string> saCreated, samplePassword;
+  const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
   const char* sa = std::getenv("LUMORA_SA_PASSWORD");
-  const auto saCreated =
-      runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
+  const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
+  {
+    auto tx = conn->begin();
+    conn->holdUntilCommit("schema", "apply");
+    const bool created = !conn->tableExists("ZQ_UserInfor");
+    const bool sample =
+        created && iequals(db::ConnectionText::parse(connectString).database, runtime::kSampleDatabase);
+    const bool saMissing =
+        created || conn->query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof();
+    // A password the login form refuses would make an account nobody can
+    // sign in to: refuse it before anything is made.
+    for (const auto& [name, used] : {std::pair{"LUMORA_SA_PASSWORD", saMissing},
+                                     std::pair{"LUMORA_SAMPLE_PASSWORD", sample}}) {
+      const char* v = std::getenv(name);
+      if (used && v && *v && !runtime::isLoginFormPassword(v)) {
+        std::cerr << name << " may hold only letters, digits and \"_\": the login form refuses"
+                  << " anything else. No account was created; set it again and start once more.\n";
+        return false;
+      }
+    }
+    runtime::prepareDatabase(*conn, uploadRoot);
+    stopAfterIfAsked("schema");
+    saCreated = runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
+    stopAfterIfAsked("sa");
+    if (sample) {
+      samplePassword = given && *given ? given : runtime::randomPassword();
+      try {
+        runtime::loadSampleData(*conn, *samplePassword);
+      } catch (const std::exception& e) {
+        std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
+        return false;
+      }
+      stopAfterIfAsked("sample");
+    }
+    if (!store.empty()) runtime::markStore(*conn, store);
+    tx.commit();
+  }
   if (saCreated && !(sa && *sa))
     std::cout << "The account sa was created with the password: " << *saCreated
               << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
-  if (!sample) return true;
-  const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
-  const std::string pw = given && *given ? given : runtime::randomPassword();
-  try {
-    runtime::loadSampleData(*conn, pw);
-  } catch (const std::exception& e) {
-    std::cerr << "The sample data could not be loaded: " << e.what() << "\n";
-    return false;
-  }
-  if (!(given && *given))
+  if (samplePassword && !(given && *given))
     std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
-                 " password: " << pw
+                 " password: " << *samplePassword
               << "\n(shown this once; set LUMORA_SAMPLE_PASSWORD to choose it)\n";
   return true;
 }
@@ -355,12 +380,25 @@ struct Unlisted {
 int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   o.data = usableDataFolder(o.data);
   const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
-  // In the installation's hosts list before it reads the connection text,
-  // so a restart asked from now on reaches it.
+  // The upload folder belongs to the data; several web hosts may share one.
+  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
+  const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
+    throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
+                       (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
+                                            : "）：请让运行服务器的账户可以写入数据文件夹。"));
+  // In the installation's hosts list, with the upload folder it serves,
+  // before it reads the connection text, so a restart asked from now on
+  // reaches it; the hosts of one store serve one upload folder.
   Unlisted listed;
   if (signals) {
     try {
-      listed.record = std::make_shared<sys::HostRecord>(registryRoot);
+      listed.record = std::make_shared<sys::HostRecord>(registryRoot, uploadRoot);
+    } catch (const sys::UploadFolderConflict& e) {
+      throw StartFailure("注册表存储 " + registryRoot.string() + " 的Web服务器正在使用上传文件夹 " +
+                         e.served().string() + "，本服务器的上传文件夹却是 " + uploadRoot.string() +
+                         "：同一安装的服务器共用一个上传文件夹，请用 LUMORA_UPLOAD_DIR 指定 " + e.served().string() +
+                         "，或用 LUMORA_REGISTRY_ROOT 指定本服务器自己的注册表存储。");
     } catch (const std::exception& e) {
       throw StartFailure("无法写入注册表存储 " + registryRoot.string() + "（" + e.what() +
                          "）：请让运行服务器的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。");
@@ -400,23 +438,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     }
   }
 
-  // The upload folder belongs to the data; several web hosts may share one.
-  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
-  const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
-  if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
-    throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
-                       (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
-                                            : "）：请让运行服务器的账户可以写入数据文件夹。"));
-  // The backup tool saves exactly the folders the hosts serve.
-  try {
-    runtime::recordServerFolders(registryRoot, o.data, uploadRoot, fs::absolute(o.web).lexically_normal());
-  } catch (const std::exception& e) {
-    std::cerr << "The folders could not be recorded for the backup tool: " << e.what() << "\n";
-  }
+  // The backup tool saves exactly the folders the hosts serve; recorded at
+  // every start and restart, so a stray server's record does not stay.
+  const fs::path webRoot = fs::absolute(o.web).lexically_normal();
+  auto recordFolders = [registryRoot, data = o.data, uploadRoot, webRoot] {
+    try {
+      runtime::recordServerFolders(registryRoot, data, uploadRoot, webRoot);
+    } catch (const std::exception& e) {
+      std::cerr << "The folders could not be recorded for the backup tool: " << e.what() << "\n";
+    }
+  };
+  recordFolders();
 
   auto factory = db::defaultFactory();
+  const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
-    if (!prepareDatabaseOf(component, *factory, uploadRoot)) return 1;
+    if (!prepareDatabaseOf(component, *factory, mark, uploadRoot)) return 1;
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
@@ -475,6 +512,28 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     return v && *v && std::atoll(v) >= 0 ? static_cast<std::size_t>(std::atoll(v)) : fallback;
   };
   http::SessionStore sessions(count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit));
+  // Sign-in hashes in turn that wait for a helper at once; past them one is
+  // told to wait.
+  runtime::setPasswordHashesWaiting(count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting));
+  // Database connections: no more than the threads that run pages (on the
+  // embedded database the socket threads run them too), so that a page
+  // waits only for a running page; a sign-in gives its connection back
+  // while its hash waits.
+  const std::size_t connectionsSet = count("LUMORA_DB_CONNECTIONS", 0);
+  const auto boundConnections = [&component, connectionsSet, pageThreads, cores] {
+    std::size_t bound = connectionsSet;
+    if (bound == 0) {
+      bool embedded = true;
+      try {
+        embedded = db::ConnectionText::parse(component.ConnectString()).driver == "sqlite";
+      } catch (const std::exception&) {
+        // An unreadable text opens nothing: the bound does not matter.
+      }
+      bound = static_cast<std::size_t>(pageThreads) + (embedded ? cores : 0);
+    }
+    db::setConnectionBound(bound);
+  };
+  boundConnections();
   http::HostOptions hostOptions;
   hostOptions.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", hostOptions.connectionsPerAddress);
   hostOptions.descriptorReserve = count("LUMORA_DESCRIPTOR_RESERVE", hostOptions.descriptorReserve);
@@ -547,9 +606,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, uploadRoot] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot] {
+        boundConnections();
+        recordFolders();
         try {
-          prepareDatabaseOf(component, *factory, uploadRoot);
+          prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
         }
@@ -560,6 +621,16 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         std::cout << "Lumora restarted: the connection text is read again" << std::endl;
       },
       [&host] { host.stop(); });
+  // A burst's idle database handles close even when no page follows it.
+  std::jthread idleCloser([](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any tick;
+    std::unique_lock lock(m);
+    while (!stop.stop_requested()) {
+      tick.wait_for(lock, stop, std::chrono::seconds(5), [] { return false; });
+      if (!stop.stop_requested()) db::closeLingeringHandles();
+    }
+  });
   host.wait();
   return 0;
 }

@@ -12,8 +12,8 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQSysoachkprocess3>("QuellinSystemThree.PQSysoachkprocess3", "/sysadmin/OA_ChkProcessDelAlert.asp");
   pages.add<PQSysoachkprocess4>("QuellinSystemThree.PQSysoachkprocess4", "/sysadmin/OA_ChkProcessDelWait.asp");
   pages.add<PQSysoachkprocess2>("QuellinSystemThree.PQSysoachkprocess2", "/sysadmin/OA_ChkProcessDel.asp");
-  pages.add<PQSysoaapplytype>("QuellinSystemThree.PQSysoaapplytype", "/sysadmin/OA_ApplyType.asp");
-  pages.add<PQSysoaapplytypet>("QuellinSystemThree.PQSysoaapplytypet", "/sysadmin/OA_ApplyTypeTab.asp");
+  pages.add<PQSysoaapplytype>("QuellinSystemThree.PQSysoaapplytype", "/sysadmin/OA_ApplyType.asp", runtime::PageKind::View);
+  pages.add<PQSysoaapplytypet>("QuellinSystemThree.PQSysoaapplytypet", "/sysadmin/OA_ApplyTypeTab.asp", runtime::PageKind::View);
   pages.add<PQSysoachkprocess5>("QuellinSystemThree.PQSysoachkprocess5", "/sysadmin/OA_ChkProcessDis.asp");
 }
 

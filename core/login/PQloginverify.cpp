@@ -24,14 +24,6 @@ constexpr std::string_view kNonSystem = "对不起,您的账号为非系统账�
 constexpr std::string_view kDisabled = "对不起,您的账号被禁用。";
 constexpr std::string_view kNoAccount = "对不起,您输入的用户账号不正确,请重新输入!";
 
-// One who must wait is told so, and for how long where that is known,
-// whatever the name and password: the answer tells nothing of either.
-std::string waitText(const runtime::Verdict& verdict) {
-  const long long minutes = runtime::waitMinutes(verdict);
-  return minutes > 0 ? "对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试!"
-                     : std::string("对不起,登录尝试过于频繁,请稍后再试!");
-}
-
 // Opens the main window full screen for the notifier; a browser that blocks
 // the pop-up gets the main window in the posting window instead.
 constexpr std::string_view kMonitorScript = R"(<script language="javascript">
@@ -108,7 +100,7 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
   // A session is staff or customer, never both.
   runtime::dropCustomer(ctx);
   ctx.session.renewId();
-  runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText());
+  runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText(), generation);
 
   const Value hint = ctx.request["tishi"];
   if (hint.isText() && hint.text() == "否") ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
@@ -154,7 +146,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     return false;
   });
   if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation);
-  if (verdict.judged == runtime::Judged::Waits) refuse(ctx, waitText(verdict));
+  if (verdict.judged == runtime::Judged::Waits) refuse(ctx, runtime::waitText(verdict, runtime::LoginKind::Staff));
   if (account || !accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =
       ctx.db().query("SELECT AccountState FROM ZQ_UserInfor WHERE UserName = ?", {name});

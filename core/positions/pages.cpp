@@ -11,9 +11,9 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQzqdutypowerdela>("QuellinSystemThree.PQzqdutypowerdela", "/ZQ_DutyPowerDelAlert.asp");
   pages.add<PQzqdutypowerdelw>("QuellinSystemThree.PQzqdutypowerdelw", "/ZQ_DutyPowerDelWait.asp");
   pages.add<PQzqdutypowerdel>("QuellinSystemThree.PQzqdutypowerdel", "/ZQ_DutyPowerDel.asp");
-  pages.add<PQrolelist>("QuellinSystemThree.PQrolelist", "/RoleList.asp");
+  pages.add<PQrolelist>("QuellinSystemThree.PQrolelist", "/RoleList.asp", runtime::PageKind::View);
   pages.add<PQrolelistdo>("QuellinSystemThree.PQrolelistdo", "/RoleListDo.asp");
-  pages.add<PQzqdepartdutycop>("QuellinSystemThree.PQzqdepartdutycop", "/ZQ_DepartDutyCopy.asp");
+  pages.add<PQzqdepartdutycop>("QuellinSystemThree.PQzqdepartdutycop", "/ZQ_DepartDutyCopy.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::core::positions

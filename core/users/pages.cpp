@@ -21,7 +21,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQshowphoto>("QuellinSystemThree.PQshowphoto", "/showPhoto.asp", runtime::PageKind::Media);
   pages.add<PQshowqianming>("QuellinSystemThree.PQshowqianming", "/showqianming.asp",
                             runtime::PageKind::Media);
-  pages.add<PQpeopleselect>("QuellinSystemThree.PQpeopleselect", "/PeopleSelect.asp");
+  pages.add<PQpeopleselect>("QuellinSystemThree.PQpeopleselect", "/PeopleSelect.asp", runtime::PageKind::View);
   pages.add<PQpeopleinfordis>("QuellinSystemThree.PQpeopleinfordis", "/PeopleInforDis.asp");
   pages.add<PQpassworddel>("QuellinSystemThree.PQpassworddel", "/PassWordDel.asp");
 }

@@ -11,7 +11,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQqqgroup>("QuellinSystemThree.PQqqgroup", "/QQGroup.asp");
   pages.add<PQqqgroupinfor>("QuellinSystemThree.PQqqgroupinfor", "/QQGroupInfor.asp");
   pages.add<PQweblink>("QuellinSystemThree.PQweblink", "/WebLink.asp");
-  pages.add<PQwebmeeting>("QuellinSystemThree.PQwebmeeting", "/WebMeeting.asp");
+  pages.add<PQwebmeeting>("QuellinSystemThree.PQwebmeeting", "/WebMeeting.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::desk::tools

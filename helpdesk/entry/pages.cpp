@@ -14,7 +14,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelqamanagelist>("QuellinSystemOne.PQHelqamanagelist", "/HelpDesk/QA_ManageList.asp");
   pages.add<PQHelqamanagedis>("QuellinSystemOne.PQHelqamanagedis", "/HelpDesk/QA_ManageDis.asp");
   pages.add<PQHelqadisplayonl>("QuellinSystemOne.PQHelqadisplayonl", "/HelpDesk/QA_DisplayOnly.asp");
-  pages.add<PQHelsearchcustom>("QuellinSystemOne.PQHelsearchcustom", "/HelpDesk/searchCustomerFrm.asp");
+  pages.add<PQHelsearchcustom>("QuellinSystemOne.PQHelsearchcustom", "/HelpDesk/searchCustomerFrm.asp", runtime::PageKind::View);
   pages.add<PQHelqaemailsend>("QuellinSystemOne.PQHelqaemailsend", "/HelpDesk/QA_EmailSend.asp");
   pages.add<PQHelqaemailsendd>("QuellinSystemOne.PQHelqaemailsendd", "/HelpDesk/QA_EmailSendDo.asp");
   registerRequestFiles(pages, false);

@@ -8,8 +8,8 @@ namespace lumora::helpdesk::knowledge {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelqaknowledge>("QuellinSystemOne.PQHelqaknowledge", "/HelpDesk/QA_Knowledge.asp");
-  pages.add<PQHelqaknowledgei>("QuellinSystemOne.PQHelqaknowledgei", "/HelpDesk/QA_KnowledgeInforDis.asp");
-  pages.add<PQHelqakbconditio>("QuellinSystemOne.PQHelqakbconditio", "/HelpDesk/QA_KBCondition.asp");
+  pages.add<PQHelqaknowledgei>("QuellinSystemOne.PQHelqaknowledgei", "/HelpDesk/QA_KnowledgeInforDis.asp", runtime::PageKind::View);
+  pages.add<PQHelqakbconditio>("QuellinSystemOne.PQHelqakbconditio", "/HelpDesk/QA_KBCondition.asp", runtime::PageKind::View);
   pages.add<PQHelqadocumentin>("QuellinSystemOne.PQHelqadocumentin", "/HelpDesk/QA_DocumentInfor.asp");
   pages.add<PQHelqadocumentin2>("QuellinSystemOne.PQHelqadocumentin2", "/HelpDesk/QA_DocumentInforDo.asp");
   pages.add<PQHeldelmulkb>("QuellinSystemOne.PQHeldelmulkb", "/HelpDesk/DelMulKB.asp");

@@ -22,14 +22,6 @@ namespace {
 
 constexpr std::string_view kWrong = "对不起,您的帐号或者密码有误";
 
-// One who must wait is told so, and for how long where that is known,
-// whatever the account and password: the answer tells nothing of either.
-std::string waitText(const runtime::Verdict& verdict) {
-  const long long minutes = runtime::waitMinutes(verdict);
-  return minutes > 0 ? "对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试"
-                     : std::string("对不起,登录尝试过于频繁,请稍后再试");
-}
-
 constexpr std::string_view kFormHead = R"html(<html>
 <head>
 <title>客户服务中心</title>
@@ -91,11 +83,12 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
                                    : runtime::verifyPasswordOfNoAccount(password);
   });
   if (verdict.judged == runtime::Judged::Waits)
-    ctx.response.redirect(
-        runtime::boxAddress(runtime::BoxPage::back, 0, waitText(verdict), {}, {.page = "Messageboxreturn.asp"}));
+    ctx.response.redirect(runtime::boxAddress(runtime::BoxPage::back, 0,
+                                              runtime::waitText(verdict, runtime::LoginKind::Customer), {},
+                                              {.page = "Messageboxreturn.asp"}));
   if (verdict.judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
   runtime::signInCustomer(ctx, (*row)["UserName"], generation);
-  runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText());
+  runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText(), generation);
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }
 

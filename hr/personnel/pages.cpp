@@ -9,7 +9,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHrhrdictionary>("QuellinSystemOne.PQHrhrdictionary", "/hr/HR_DictionaryEdit.asp");
   pages.add<PQHrhrdmain>("QuellinSystemOne.PQHrhrdmain", "/hr/hr_DMain.asp");
   pages.add<PQHrhrinfomain>("QuellinSystemOne.PQHrhrinfomain", "/hr/hr_InfoMain.asp");
-  pages.add<PQHrpeopleresume>("QuellinSystemOne.PQHrpeopleresume", "/hr/PeopleResume.asp");
+  pages.add<PQHrpeopleresume>("QuellinSystemOne.PQHrpeopleresume", "/hr/PeopleResume.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::hr::personnel

@@ -10,7 +10,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQBookbookreturn>("QuellinSystemOne.PQBookbookreturn", "/book/Book_Return.asp");
   pages.add<PQBoobookreturndo>("QuellinSystemOne.PQBoobookreturndo", "/book/BOOK_ReturnDo.asp");
   pages.add<PQBoobookreturnde>("QuellinSystemOne.PQBoobookreturnde", "/book/BOOK_ReturnDel.asp");
-  pages.add<PQBoobooksearchtj>("QuellinSystemOne.PQBoobooksearchtj", "/book/Book_SearchTJ.asp");
+  pages.add<PQBoobooksearchtj>("QuellinSystemOne.PQBoobooksearchtj", "/book/Book_SearchTJ.asp", runtime::PageKind::View);
   pages.add<PQBoobookusersear>("QuellinSystemOne.PQBoobookusersear", "/book/BOOK_UserSearch.asp");
 }
 

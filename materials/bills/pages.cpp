@@ -7,7 +7,7 @@ namespace lumora::materials::bills {
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMatmaterialinor3>("QuellinSystemTwo.PQMatmaterialinor3", "/material/MaterialInOrOutS3.asp");
-  pages.add<PQMatmaterialorde>("QuellinSystemTwo.PQMatmaterialorde", "/material/MaterialOrderDis.asp");
+  pages.add<PQMatmaterialorde>("QuellinSystemTwo.PQMatmaterialorde", "/material/MaterialOrderDis.asp", runtime::PageKind::View);
   pages.add<PQMatmessagebox>("QuellinSystemTwo.PQMatmessagebox", "/material/MessageBox.asp");
 }
 

@@ -18,9 +18,9 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMatmaterialseco2>("QuellinSystemTwo.PQMatmaterialseco2", "/material/MaterialSecondClassAdd.asp");
   pages.add<PQMatmaterialseco3>("QuellinSystemTwo.PQMatmaterialseco3", "/material/MaterialSecondClassEdit.asp");
   pages.add<PQMatmaterialseco4>("QuellinSystemTwo.PQMatmaterialseco4", "/material/MaterialSecondDelete.asp");
-  pages.add<PQMatsearchmateri>("QuellinSystemTwo.PQMatsearchmateri", "/material/SearchMaterial.asp");
-  pages.add<PQMaterialstatic>("QuellinSystemTwo.PQMaterialstatic", "/material/Static.asp");
-  pages.add<PQMatmaterialinor>("QuellinSystemTwo.PQMatmaterialinor", "/material/MaterialInOrOutS1.asp");
+  pages.add<PQMatsearchmateri>("QuellinSystemTwo.PQMatsearchmateri", "/material/SearchMaterial.asp", runtime::PageKind::View);
+  pages.add<PQMaterialstatic>("QuellinSystemTwo.PQMaterialstatic", "/material/Static.asp", runtime::PageKind::View);
+  pages.add<PQMatmaterialinor>("QuellinSystemTwo.PQMatmaterialinor", "/material/MaterialInOrOutS1.asp", runtime::PageKind::View);
   pages.add<PQMatmaterialinor2>("QuellinSystemTwo.PQMatmaterialinor2", "/material/MaterialInOrOutS2.asp");
 }
 

@@ -12,7 +12,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMeemeetinginfor>("QuellinSystemTwo.PQMeemeetinginfor", "/meetingroom/MeetingInfor.asp");
   pages.add<PQMeemeetinginfor2>("QuellinSystemTwo.PQMeemeetinginfor2", "/meetingroom/MeetingInforDo.asp");
   pages.add<PQMeemulmeetingde>("QuellinSystemTwo.PQMeemulmeetingde", "/meetingroom/MulMeetingDel.asp");
-  pages.add<PQMeepeopleselect>("QuellinSystemTwo.PQMeepeopleselect", "/meetingroom/PeopleSelect.asp");
+  pages.add<PQMeepeopleselect>("QuellinSystemTwo.PQMeepeopleselect", "/meetingroom/PeopleSelect.asp", runtime::PageKind::View);
   addMeetingFileRules(pages);
 }
 

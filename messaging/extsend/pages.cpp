@@ -9,7 +9,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQzqemailoption>("QuellinSystemThree.PQzqemailoption", "/ZQ_EmailOption.asp");
   pages.add<PQsaemailsend>("QuellinSystemThree.PQsaemailsend", "/SA_EmailSend.asp");
   pages.add<PQsaemailsenddo>("QuellinSystemThree.PQsaemailsenddo", "/SA_EmailSendDo.asp");
-  pages.add<PQsaselectpeople>("QuellinSystemThree.PQsaselectpeople", "/SA_SelectPeople.asp");
+  pages.add<PQsaselectpeople>("QuellinSystemThree.PQsaselectpeople", "/SA_SelectPeople.asp", runtime::PageKind::View);
   pages.add<PQsaselectaddress>("QuellinSystemThree.PQsaselectaddress", "/SA_SelectAddress.asp");
 }
 

@@ -23,7 +23,8 @@ struct Compose {
 };
 
 // The picker hands back accounts, "$#@&!" and names; a new choice replaces
-// the old one.
+// the old one. A draft needs its recipients too: the save page stores no
+// mail without them, and the text would be lost.
 constexpr std::string_view kScripts =
     "<script language=\"javascript\">\r\n"
     "function openWin(url) {\r\n"
@@ -47,11 +48,9 @@ constexpr std::string_view kScripts =
     "\tvar form = document.form1;\r\n"
     "\tform.EmailContent.value = frames.message.document.body.innerHTML;\r\n"
     "\tform.EmailStatus.value = EmailStatus;\r\n"
-    "\tif (EmailStatus == \"1\") {\r\n"
-    "\t\tif (form.EmailTo.value == \"\") { alert(\"收件人不能为空！\"); return; }\r\n"
-    "\t\tif (form.EmailSubject.value == \"\") { alert(\"邮件主题不能为空！\"); "
+    "\tif (form.EmailTo.value == \"\") { alert(\"收件人不能为空！\"); return; }\r\n"
+    "\tif (EmailStatus == \"1\" && form.EmailSubject.value == \"\") { alert(\"邮件主题不能为空！\"); "
     "form.EmailSubject.focus(); return; }\r\n"
-    "\t}\r\n"
     "\tif (!checkAttachments(form)) return;\r\n"
     "\tshowWait();\r\n"
     "\tform.submit();\r\n"

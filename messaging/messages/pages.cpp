@@ -10,8 +10,8 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQshortmsgsave>("QuellinSystemThree.PQshortmsgsave", "/ShortMsgSave.asp");
   pages.add<PQshortmsgshow>("QuellinSystemThree.PQshortmsgshow", "/ShortMsgShow.asp");
   pages.add<PQshortmsgclear>("QuellinSystemThree.PQshortmsgclear", "/ShortmsgClear.asp");
-  pages.add<PQpowerselect>("QuellinSystemThree.PQpowerselect", "/PowerSelect.asp");
-  pages.add<PQshortmsgmul>("QuellinSystemThree.PQshortmsgmul", "/ShortMsgMUL.asp");
+  pages.add<PQpowerselect>("QuellinSystemThree.PQpowerselect", "/PowerSelect.asp", runtime::PageKind::View);
+  pages.add<PQshortmsgmul>("QuellinSystemThree.PQshortmsgmul", "/ShortMsgMUL.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::messaging::messages

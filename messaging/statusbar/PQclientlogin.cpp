@@ -1,6 +1,7 @@
 // The notifier's launch page: checks the account itself and posts the login
 // check a one-time token in place of the password, so the password never
 // stands in the page; a progress display runs until the answer arrives.
+// One who must wait gets the login's wait box instead.
 #include "messaging/statusbar/notifier_account.h"
 #include "messaging/statusbar/pages.h"
 
@@ -17,7 +18,12 @@ void PQclientlogin::I_init(runtime::PageContext& ctx) {
   // Another site's request gets no page that would post on to the login
   // check from here.
   if (runtime::isFromOtherSite(ctx)) runtime::messageBoxURL(ctx, 0, runtime::kOtherSiteSignIn, "login.asp");
-  const std::optional<NotifierAccount> account = checkNotifierAccount(ctx);
+  runtime::Verdict verdict;
+  const std::optional<NotifierAccount> account = checkNotifierAccount(ctx, &verdict);
+  // One who must wait is told so as the login tells it, not sent on to be
+  // told his password is wrong.
+  if (verdict.judged == runtime::Judged::Waits)
+    runtime::messageBoxURL(ctx, 0, runtime::waitText(verdict, runtime::LoginKind::Staff), "login.asp");
   // Refused: the post carries no token, and the login check refuses it
   // without a test (this check has counted the attempt).
   const std::string token = account ? runtime::issueLoginToken(ctx, account->account) : std::string();

@@ -9,7 +9,8 @@
 
 namespace lumora::messaging::statusbar {
 
-std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict) {
+  if (verdict) *verdict = {runtime::Judged::Fails, 0};
   if (runtime::isFromOtherSite(ctx)) return std::nullopt;
   const std::string name = ctx.request["UserName"].toText();
   // No account has an empty name: refused with no test and no count.
@@ -22,12 +23,12 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx) {
       {name});
   const std::string accountKey = rs.eof() ? std::string() : toLowerAscii(rs["UserName"].toText());
   const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
-  // One who must wait gets what a refusal gets.
-  const runtime::Judged judged = runtime::judgeAttempt(ctx, attempt, [&] {
+  const runtime::Verdict judged = runtime::judgeAttempt(ctx, attempt, [&] {
     return !rs.eof() && !rs["UserPassWord"].isNull() ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
                                                      : runtime::verifyPasswordOfNoAccount(password);
-  }).judged;
-  if (judged != runtime::Judged::Passes) return std::nullopt;
+  });
+  if (verdict) *verdict = judged;
+  if (judged.judged != runtime::Judged::Passes) return std::nullopt;
   return NotifierAccount{rs["UserName"].toText(), rs["DepartMentID"].toText(), rs["Duty"].toText()};
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/access/login_throttle.h"
 #include "runtime/frame/page.h"
 
 namespace lumora::messaging::statusbar {
@@ -19,7 +20,8 @@ struct NotifierAccount {
 
 // The request's UserName and PassWord checked on the page connection;
 // another site's request, or one without a name, is refused without a
-// check.
-std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx);
+// check. `verdict`, when given, takes how the check was judged, so that a
+// page can tell one who must wait from a refusal.
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict = nullptr);
 
 }  // namespace lumora::messaging::statusbar

@@ -1,9 +1,11 @@
 // The engine-neutral half of the database layer: the connection text, rows,
 // recordsets with their cursor and updates, connections and transactions.
 #include "platform/db/db.h"
+#include "platform/db/idle_pool.h"
 #include "platform/db/statement_count.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <mutex>
@@ -29,10 +31,20 @@ bool onlyReads(std::string_view sql) {
   return true;
 }
 
-void countStatement(long long& perConnection, std::string_view sql) {
-  ++perConnection;
+void countStatement(long long& statements, long long& writes, std::string_view sql) {
+  ++statements;
   ++tStatements;
-  if (!onlyReads(sql)) ++tWrites;
+  if (onlyReads(sql)) return;
+  ++writes;
+  ++tWrites;
+}
+
+// The engine handles each thread holds now, through every connection it
+// uses; a connection another thread ends counts down on its own thread's.
+using HeldCount = std::shared_ptr<std::atomic<int>>;
+const HeldCount& heldOnThisThread() {
+  thread_local const HeldCount held = std::make_shared<std::atomic<int>>(0);
+  return held;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -316,6 +328,7 @@ void Recordset::update() {
   Row edit = std::move(*pending_);
   pending_.reset();
   ++conn_->statements_;
+  ++conn_->writes_;
   ++tStatements;
   ++tWrites;
   Driver& d = conn_->engineHandle();
@@ -386,9 +399,10 @@ void Recordset::update() {
 
 // ---------------------------------------------------------------- connection
 
-Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(driver)), writesAtTake_(tWrites) {
+Connection::Connection(std::unique_ptr<Driver> driver) : driver_(std::move(driver)), held_(heldOnThisThread()) {
   assert(driver_ && "a connection needs an engine");
   engine_ = driver_->name();
+  ++*held_;
 }
 
 Driver& Connection::engineHandle() {
@@ -407,18 +421,26 @@ Driver& Connection::engineHandle() {
 }
 
 bool Connection::handBack() {
-  if (!driver_ || txDepth_ > 0 || !handBack_.give || !handBack_.take || tWrites != writesAtTake_) return false;
+  if (!driver_ || txDepth_ > 0 || !handBack_.give || !handBack_.take) return false;
+  // What was written has committed; only the last insert's key stays with
+  // the handle, and is not asked of another.
+  if (writes_ != writesAtTake_) insertKeyGone_ = true;
   handBack_.give(std::move(driver_));
+  --*held_;
   // The next statement takes a handle; a check still pending is moot, as
   // the handle taken is checked.
   check_ = [this](std::unique_ptr<Driver>& d) {
     d = handBack_.take();
-    writesAtTake_ = tWrites;
+    held_ = heldOnThisThread();
+    ++*held_;
+    writesAtTake_ = writes_;
   };
   return true;
 }
 
 Connection::~Connection() {
+  if (!driver_) return;
+  --*held_;
   if (txDepth_ > 0) {
     try {
       driver_->rollback();
@@ -432,7 +454,7 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  countStatement(statements_, sql);
+  countStatement(statements_, writes_, sql);
   engineHandle().run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -442,20 +464,20 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 }
 
 void Connection::eachRow(std::string_view sql, const std::vector<Value>& params, const Driver::EachRow& each) {
-  countStatement(statements_, sql);
+  countStatement(statements_, writes_, sql);
   engineHandle().eachRow(sql, params, each);
 }
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
-  countStatement(statements_, sql);
+  countStatement(statements_, writes_, sql);
   engineHandle().run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  countStatement(statements_, sql);
+  countStatement(statements_, writes_, sql);
   return engineHandle().run(sql, params, nullptr, nullptr);
 }
 
@@ -490,7 +512,12 @@ Recordset Connection::openForUpdate(std::string_view table, std::string_view whe
   return rs;
 }
 
-Value Connection::lastInsertId(std::string_view table) { return engineHandle().lastInsertId(table); }
+Value Connection::lastInsertId(std::string_view table) {
+  Driver& d = engineHandle();  // takes a handle back first, if it went
+  if (insertKeyGone_ && writes_ == writesAtTake_)
+    throw DbError(kProviderError, "The key of the last insert went with the database handle given back");
+  return d.lastInsertId(table);
+}
 
 Transaction Connection::begin() { return Transaction(*this); }
 
@@ -537,16 +564,19 @@ void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& c
 }
 
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
+  ++writes_;
   ++tWrites;
   engineHandle().createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {
+  ++writes_;
   ++tWrites;
   engineHandle().addColumn(table, column);
 }
 
 void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
+  ++writes_;
   ++tWrites;
   engineHandle().alterColumnType(table, column);
 }
@@ -558,6 +588,7 @@ void Connection::dropColumn(std::string_view table, std::string_view column) {
 
 void Connection::renameColumn(std::string_view table, std::string_view from,
                               std::string_view to) {
+  ++writes_;
   ++tWrites;
   engineHandle().renameColumn(table, from, to);
 }
@@ -652,6 +683,97 @@ long long statementsOnThisThread() { return tStatements; }
 long long writesOnThisThread() { return tWrites; }
 
 long long roundTripsOnThisThread() { return tRoundTrips; }
+
+int handlesHeldOnThisThread() { return heldOnThisThread()->load(); }
+
+// ---------------------------------------------------------------- bound
+
+namespace {
+std::atomic<std::chrono::steady_clock::rep> gIdleLinger{
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(10)).count()};
+}  // namespace
+
+std::chrono::steady_clock::duration idleLinger() { return std::chrono::steady_clock::duration(gIdleLinger.load()); }
+
+void setIdleLinger(std::chrono::milliseconds linger) {
+  gIdleLinger = std::chrono::duration_cast<std::chrono::steady_clock::duration>(linger).count();
+}
+
+HandleBudget& HandleBudget::process() {
+  // Never destroyed: handles kept idle at exit still give their seats back.
+  static auto* budget = new HandleBudget();
+  return *budget;
+}
+
+void HandleBudget::setMost(std::size_t most) {
+  {
+    std::lock_guard lock(m_);
+    most_ = most;
+    ++changes_;
+  }
+  moved_.notify_all();
+}
+
+std::size_t HandleBudget::most() {
+  std::lock_guard lock(m_);
+  return most_;
+}
+
+std::size_t HandleBudget::open() {
+  std::lock_guard lock(m_);
+  return open_;
+}
+
+bool HandleBudget::full() {
+  std::lock_guard lock(m_);
+  return most_ != 0 && open_ >= most_;
+}
+
+bool HandleBudget::over() {
+  std::lock_guard lock(m_);
+  return most_ != 0 && open_ > most_;
+}
+
+std::optional<HandleBudget::Seat> HandleBudget::trySeat() {
+  const bool holds = handlesHeldOnThisThread() > 0;
+  std::lock_guard lock(m_);
+  if (most_ != 0 && open_ >= most_ && !holds) return std::nullopt;
+  ++open_;
+  return Seat(this);
+}
+
+std::uint64_t HandleBudget::changes() {
+  std::lock_guard lock(m_);
+  return changes_;
+}
+
+void HandleBudget::changed() {
+  {
+    std::lock_guard lock(m_);
+    ++changes_;
+  }
+  moved_.notify_all();
+}
+
+bool HandleBudget::waitPast(std::uint64_t seen, std::chrono::steady_clock::time_point until) {
+  std::unique_lock lock(m_);
+  return moved_.wait_until(lock, until, [&] { return changes_ != seen; });
+}
+
+void HandleBudget::free() {
+  {
+    std::lock_guard lock(m_);
+    --open_;
+    ++changes_;
+  }
+  moved_.notify_all();
+}
+
+void setConnectionBound(std::size_t most) { HandleBudget::process().setMost(most); }
+
+std::size_t connectionBound() { return HandleBudget::process().most(); }
+
+std::size_t openHandles() { return HandleBudget::process().open(); }
 
 void countRoundTrip() { ++tRoundTrips; }
 

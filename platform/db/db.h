@@ -5,8 +5,11 @@
 // includes an engine header.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -277,10 +280,12 @@ class Connection {
 
   // Hands the engine handle back to its pool while the caller waits on
   // slow work (a password hash), so that a storm of waiting pages does not
-  // hold a handle each. Only with no transaction open and no write on this
-  // thread since the handle was taken: the engine's last key and change
-  // count go with the handle. The next statement takes a handle again.
-  // False when the connection keeps its handle.
+  // hold a handle each. Only with no transaction open, so that what was
+  // written has committed; the key of an insert before it goes with the
+  // handle, and lastInsertId fails until the next write. The next
+  // statement takes a handle again, waiting at the bound
+  // (setConnectionBound) like any page. False when the connection keeps
+  // its handle.
   bool handBack();
   // How a pool takes a handle back early and hands one out again.
   struct HandBackHooks {
@@ -318,7 +323,11 @@ class Connection {
   ReleaseHook release_;
   CheckHook check_;
   HandBackHooks handBack_;
-  long long writesAtTake_ = 0;  // this thread's writes when the handle was taken
+  long long writes_ = 0;        // statements run here that may change data
+  long long writesAtTake_ = 0;  // writes_ when the handle was taken
+  bool insertKeyGone_ = false;  // a handle that took a write was handed back
+  // The count of handles the thread that holds this one's handle holds.
+  std::shared_ptr<std::atomic<int>> held_;
   int txDepth_ = 0;
   long long statements_ = 0;
   // An inner Transaction rolled back: the whole transaction is lost, and the
@@ -372,9 +381,27 @@ std::string placeholders(std::size_t n);
 // tool) are not counted.
 std::uint64_t embeddedWriteCount();
 
-// Closes the idle embedded handles beyond the few a quiet server uses and
-// lets the others give back their page caches (after a storm of threads).
+// Closes the idle handles beyond the few a quiet server uses, on both
+// engines, and lets the others give back their page caches (after a storm
+// of threads). Idle handles beyond those few also close once they have
+// lain idle for a while, whenever a pool is used.
 void releaseIdleHandles();
+
+// The most engine handles this process keeps open to its databases, in
+// use or idle, on both engines together; 0 for no bound. A page that needs
+// one past the bound waits for one to come back (or fails after a while
+// with a database error), unless its thread holds one already: a page that
+// opens a second connection never waits for its own first.
+void setConnectionBound(std::size_t most);
+std::size_t connectionBound();
+// The engine handles open now, in use or idle, on both engines.
+std::size_t openHandles();
+// How long an idle handle beyond the few lies idle before it closes.
+void setIdleLinger(std::chrono::milliseconds linger);
+// Closes the idle handles that have lain idle past the linger, beyond the
+// few, on both engines: a server calls it now and then, so that a burst's
+// handles close even when no page follows it.
+void closeLingeringHandles();
 
 // The clock behind oa_now() and the NOW column defaults (the server's local
 // time). Tests pin it; an empty function restores the system clock.

@@ -36,6 +36,20 @@ class DefaultFactory final : public ConnectionFactory {
 
 }  // namespace
 
+void releaseIdleHandles() {
+  releaseIdleEmbeddedHandles();
+#ifdef LUMORA_WITH_POSTGRESQL
+  pg::releaseIdle();
+#endif
+}
+
+void closeLingeringHandles() {
+  closeLingeringEmbeddedHandles();
+#ifdef LUMORA_WITH_POSTGRESQL
+  pg::closeLingering();
+#endif
+}
+
 std::shared_ptr<ConnectionFactory> defaultFactory() {
   static const std::shared_ptr<ConnectionFactory> factory = std::make_shared<DefaultFactory>();
   return factory;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -33,6 +35,7 @@
 
 #include "platform/db/idle_pool.h"
 #include "platform/db/statement_count.h"
+#include "platform/sys/random.h"
 
 namespace lumora::db {
 namespace {
@@ -699,9 +702,10 @@ struct ResultPtr {
 // run-time table gains a column, a select list of '*', a migration that
 // widens a column) fails with "cached plan must not change result type":
 // those stay unnamed. So do LIKE patterns, which the server folds into a
-// constant only when it plans with the pattern at hand. In a transaction,
-// where such a failure would abort the page's work, only statements that
-// answer no rows are kept; outside one, a failure is retried unnamed.
+// constant only when it plans with the pattern at hand. Outside a
+// transaction a failure is retried unnamed. In one, a failure would abort
+// the page's work, and behind a pooler in transaction mode the server
+// session may not hold the name: nothing is kept there.
 bool mayKeep(const Rewritten& rw, bool inTransaction) {
   // Off for the benches that compare with every statement unnamed.
   static const bool off = [] {
@@ -715,8 +719,39 @@ bool mayKeep(const Rewritten& rw, bool inTransaction) {
   if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return w[0] == k; })) return false;
   for (const auto& [low, as] : rw.spellings)
     if (low == "like" || low == "ilike" || low == "similar" || low.rfind("oa_lumora_", 0) == 0) return false;
-  if (!inTransaction) return true;
-  return (w[0] == "update" || w[0] == "delete") && !rw.hasReturning;
+  return !inTransaction;
+}
+
+// What a kept statement answered the first time it ran under its name: a
+// later answer of another shape is not its own.
+struct AnswerShape {
+  std::string verb;  // the command tag's first word
+  std::vector<Oid> types;
+  std::vector<std::string> names;
+  bool operator==(const AnswerShape&) const = default;
+};
+
+AnswerShape shapeOf(const PGresult* r) {
+  AnswerShape s;
+  const std::string_view tag = PQcmdStatus(const_cast<PGresult*>(r));
+  s.verb = std::string(tag.substr(0, tag.find(' ')));
+  for (int i = 0; i < PQnfields(r); ++i) {
+    s.types.push_back(PQftype(r, i));
+    s.names.emplace_back(PQfname(r, i));
+  }
+  return s;
+}
+
+// The part of a kept statement's name that tells this process from every
+// other client of the server: a session of a connection pooler serves many
+// clients in turn, and a name another could have used would run its
+// statement.
+const std::string& processNamePart() {
+  static const std::string part = [] {
+    sys::startSodium();
+    return sys::randomHex(6);
+  }();
+  return part;
 }
 
 // The named statements one connection keeps, the most recently used first;
@@ -728,7 +763,12 @@ class KeptStatements {
   struct Kept {
     std::string name;
     std::vector<Oid> described;  // the parameter types the server chose; empty until asked
+    std::optional<AnswerShape> shape;  // from its first run by name
   };
+  KeptStatements() {
+    static std::atomic<unsigned long long> connections{0};
+    prefix_ = "lumora_" + processNamePart() + "_" + std::to_string(++connections) + "_";
+  }
   // The kept statement of the key, made the most recent; null for none.
   Kept* find(const std::string& key) {
     const auto it = kept_.find(key);
@@ -748,7 +788,7 @@ class KeptStatements {
   // that no longer fits, to be let go on the server ("" for none).
   std::string keep(const std::string& key, std::string name) {
     order_.push_front(key);
-    kept_[key] = Entry{{std::move(name), {}}, order_.begin()};
+    kept_[key] = Entry{{std::move(name), {}, {}}, order_.begin()};
     if (kept_.size() <= kMost) return {};
     const std::string last = order_.back();
     std::string gone = std::move(kept_[last].kept.name);
@@ -766,13 +806,16 @@ class KeptStatements {
     kept_.clear();
     order_.clear();
   }
-  std::string nextName() { return "lumora_" + std::to_string(++made_); }
+  // Never one used before on any connection of any process: a pooled
+  // server session that lacks it says so instead of running another's.
+  std::string nextName() { return prefix_ + std::to_string(++made_); }
 
  private:
   struct Entry {
     Kept kept;
     std::list<std::string>::iterator at;
   };
+  std::string prefix_;
   std::unordered_map<std::string, Entry> kept_;
   std::list<std::string> order_;
   std::unordered_set<std::size_t> seen_;
@@ -796,7 +839,8 @@ bool isReadOnlySql(const std::vector<std::string>& words) {
 
 class PgDriver final : public Driver {
  public:
-  PgDriver(PGconn* c, PgTarget target) : conn_(c), target_(std::move(target)) {}
+  PgDriver(PGconn* c, PgTarget target, HandleBudget::Seat seat)
+      : conn_(c), target_(std::move(target)), seat_(std::move(seat)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
   std::string name() const override { return "postgresql"; }
@@ -867,6 +911,8 @@ class PgDriver final : public Driver {
   std::optional<ResultPtr> sendKept(const std::string& sql, const std::vector<Oid>& types,
                                     const std::vector<const char*>& values, const std::vector<int>& lengths,
                                     const std::vector<int>& formats, const std::vector<Value>& params);
+  // Lets a kept statement go on the server, once outside a transaction.
+  void letGo(const std::string& name);
   // The ON CONFLICT target that names the unique index of the column.
   const std::string& conflictTarget(const std::string& table, const std::string& column);
   void command(const std::string& sql);  // a statement without parameters, outside run()
@@ -877,6 +923,9 @@ class PgDriver final : public Driver {
   bool lost(const ResultPtr& r) const {
     if (PQstatus(conn_) != CONNECTION_OK) return true;
     const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
+    // 08P01 on a connection still open is a statement the server refused
+    // (a bind that does not fit a statement under that name), not a loss.
+    if (state && std::strcmp(state, "08P01") == 0) return false;
     return state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0);
   }
   void reconnect();
@@ -897,6 +946,7 @@ class PgDriver final : public Driver {
 
   PGconn* conn_;
   PgTarget target_;
+  HandleBudget::Seat seat_;  // given back once the connection is closed
   bool inTx_ = false;
   bool serverTx_ = false;  // the server held a transaction after the last statement
   bool broken_ = false;    // the connection died inside a transaction
@@ -906,6 +956,8 @@ class PgDriver final : public Driver {
   std::unordered_map<std::string, Value> lastInsert_;
   std::unordered_map<std::string, std::string> conflictTargets_;  // table \0 column -> target
   KeptStatements kept_;
+  std::vector<std::string> lettingGo_;  // kept names to let go outside a transaction
+  bool keepsNothing_ = false;           // the server session lost what it was given
 };
 
 void PgDriver::fail(const PGresult* r) const {
@@ -922,12 +974,27 @@ void PgDriver::reconnect() {
   sentNow_.clear();
   serverTx_ = false;
   kept_.clear();  // they lived on the old connection
+  lettingGo_.clear();
+}
+
+void PgDriver::letGo(const std::string& name) {
+  if (inTx_ || serverTx_) {
+    // A failure there would end the page's transaction: it goes after.
+    lettingGo_.push_back(name);
+    return;
+  }
+  countRoundTrip();
+  ResultPtr(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
 }
 
 std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::vector<Oid>& types,
                                             const std::vector<const char*>& values,
                                             const std::vector<int>& lengths, const std::vector<int>& formats,
                                             const std::vector<Value>& params) {
+  const bool inTx = inTx_ || serverTx_;
+  if (!inTx)
+    for (std::string name : std::exchange(lettingGo_, {})) letGo(name);
+  if (keepsNothing_) return std::nullopt;
   std::string key = sql;
   key.push_back('\0');
   key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
@@ -940,14 +1007,11 @@ std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::v
     // A statement the server refuses is refused the same way unnamed,
     // where its failure is reported; in a transaction, that is now.
     if (!made.ok()) {
-      if (inTx_ || serverTx_ || lost(made)) return made;
+      if (inTx || lost(made)) return made;
       return std::nullopt;
     }
     const std::string gone = kept_.keep(key, std::move(name));
-    if (!gone.empty()) {
-      countRoundTrip();
-      ResultPtr(PQexec(conn_, ("DEALLOCATE " + gone).c_str()));
-    }
+    if (!gone.empty()) letGo(gone);
     kept = kept_.find(key);
   }
   if (std::any_of(params.begin(), params.end(), wide)) {
@@ -965,21 +1029,34 @@ std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::v
   countRoundTrip();
   ResultPtr r(PQexecPrepared(conn_, kept->name.c_str(), static_cast<int>(params.size()), values.data(),
                              lengths.data(), formats.data(), 0));
-  if (r.ok()) return r;
+  if (r.ok()) {
+    AnswerShape shape = shapeOf(r.r);
+    if (!kept->shape) kept->shape = std::move(shape);
+    else if (shape != *kept->shape) {
+      // Another statement answered to its name: the server session is not
+      // the one it was prepared on (a pooler's), and this connection keeps
+      // nothing more. Its answer is never handed on.
+      kept_.forget(key);
+      keepsNothing_ = true;
+      if (inTx)
+        throw DbError(kProviderError,
+                      "A statement kept on the database server was answered by another; nothing was committed");
+      return std::nullopt;
+    }
+    return r;
+  }
+  if (lost(r)) return r;
   const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
-  // 0A000: its result columns changed since it was planned; 26000: the
-  // server no longer holds it. Planned again unnamed, where that is safe.
-  const bool stale = state && (std::strcmp(state, "26000") == 0 ||
-                               (std::strcmp(state, "0A000") == 0 &&
-                                std::string_view(PQresultErrorMessage(r.r)).find("cached plan") != std::string_view::npos));
-  if (!stale) return r;
   const std::string name = kept->name;
   kept_.forget(key);
-  if (std::strcmp(state, "0A000") == 0) {
-    countRoundTrip();
-    ResultPtr(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
-  }
-  if (inTx_ || serverTx_) return r;
+  // 26000: the server session does not hold what this connection prepared
+  // (a pooler hands the connection another), so it keeps nothing more.
+  // Any other failure may be its own or that of another statement under
+  // its name (another's parameters, a plan whose columns changed): it is
+  // let go and run unnamed, which gives its own answer or its own failure.
+  if (state && std::strcmp(state, "26000") == 0) keepsNothing_ = true;
+  else letGo(name);
+  if (inTx) return r;
   return std::nullopt;
 }
 
@@ -1555,9 +1632,13 @@ class PgPool : public std::enable_shared_from_this<PgPool> {
   std::unique_ptr<Connection> open(const PgTarget& t);
   void giveBack(std::unique_ptr<Driver> d);
   void closeIdle(const std::string& database);
+  void shrink();
+  void closeLingering() { idle_.closeLingering(); }
 
  private:
   void ensureSetUp(PGconn* c, const PgTarget& t);
+  // An idle connection to the target, or a new one within the bound.
+  std::unique_ptr<PgDriver> handleFor(const PgTarget& t);
   std::mutex m_;  // over ready_
   IdleHandles<PgDriver> idle_{64};
   std::set<std::string> ready_;  // databases whose functions are current
@@ -1587,33 +1668,54 @@ void PgPool::ensureSetUp(PGconn* c, const PgTarget& t) {
   ready_.insert(t.key());
 }
 
-std::unique_ptr<Connection> PgPool::open(const PgTarget& t) {
+std::unique_ptr<PgDriver> PgPool::handleFor(const PgTarget& t) {
   using Choice = IdleHandles<PgDriver>::Choice;
   const std::string key = t.key();
-  std::unique_ptr<PgDriver> d = idle_.take([&](PgDriver& candidate, bool found) {
-    if (found || candidate.target().key() != key) return Choice::skip;
-    return candidate.stillOpen() ? Choice::take : Choice::drop;
-  }).handle;
-  if (!d) {
-    PGconn* c = connectTo(t, nullptr);
-    try {
-      ensureSetUp(c, t);
-    } catch (...) {
-      PQfinish(c);
-      throw;
-    }
-    d = std::make_unique<PgDriver>(c, t);
-  }
-  return pooledConnection(std::move(d), std::weak_ptr<PgPool>(weak_from_this()));
+  return handleWithinBound<PgDriver>(
+      [&] {
+        return std::move(idle_.take([&](PgDriver& candidate, bool found) {
+          if (found || candidate.target().key() != key) return Choice::skip;
+          return candidate.stillOpen() ? Choice::take : Choice::drop;
+        }).handle);
+      },
+      [&](HandleBudget::Seat seat) {
+        PGconn* c = connectTo(t, nullptr);
+        try {
+          ensureSetUp(c, t);
+        } catch (...) {
+          PQfinish(c);
+          throw;
+        }
+        return std::make_unique<PgDriver>(c, t, std::move(seat));
+      },
+      [&] { return idle_.dropOldest([&](const PgDriver& d) { return d.target().key() != key; }); });
+}
+
+std::unique_ptr<Connection> PgPool::open(const PgTarget& t) {
+  std::weak_ptr<PgPool> self = weak_from_this();
+  auto conn = pooledConnection(handleFor(t), self);
+  // While its page waits on slow work the connection serves others.
+  conn->setHandBackHooks({[self](std::unique_ptr<Driver> driver) {
+                            if (auto pool = self.lock()) pool->giveBack(std::move(driver));
+                          },
+                          [self, t]() -> std::unique_ptr<Driver> {
+                            auto pool = self.lock();
+                            if (!pool) throw DbError(kProviderError, "The database pool has closed");
+                            return pool->handleFor(t);
+                          }});
+  return conn;
 }
 
 void PgPool::giveBack(std::unique_ptr<Driver> d) {
   auto* pd = dynamic_cast<PgDriver*>(d.get());
-  if (pd == nullptr || !pd->resetForPool()) return;
+  // Past the bound (a page's second connection), it closes.
+  if (pd == nullptr || !pd->resetForPool() || HandleBudget::process().over()) return;
   d.release();
   std::unique_ptr<PgDriver> handle(pd);
   idle_.keep(std::move(handle));
 }
+
+void PgPool::shrink() { idle_.shrink(kQuietIdleHandles, [](PgDriver&) {}); }
 
 void PgPool::closeIdle(const std::string& database) {
   idle_.drop([&](const PgDriver& d) { return d.target().dbname == database; });
@@ -1686,6 +1788,10 @@ ServerLogin loginOf(const ConnectionText& t) {
 }
 
 void closeIdle(const std::string& database) { pool().closeIdle(database); }
+
+void releaseIdle() { pool().shrink(); }
+
+void closeLingering() { pool().closeLingering(); }
 
 std::string ensureTemplate(const ConnectionText& server, const std::string& name,
                            const std::function<void(Connection&)>& fill) {

@@ -43,6 +43,10 @@ ServerLogin loginOf(const ConnectionText& t);
 // Closes the pool's idle connections to a database, so that it can be
 // dropped or copied.
 void closeIdle(const std::string& database);
+// Closes the idle connections beyond the few a quiet server keeps; or only
+// those that have lain idle past the linger (closeLingeringHandles).
+void releaseIdle();
+void closeLingering();
 
 // Makes the template database `name` once per server: a fresh database is
 // filled by `fill`, then renamed, so that concurrent test processes see

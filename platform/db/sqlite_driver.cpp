@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -421,7 +422,8 @@ struct StatementRun {
 
 class SqliteDriver final : public Driver {
  public:
-  SqliteDriver(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+  SqliteDriver(sqlite3* db, std::string path, HandleBudget::Seat seat)
+      : db_(db), path_(std::move(path)), seat_(std::move(seat)) {
     gHandles.fetch_add(1, std::memory_order_relaxed);
   }
   ~SqliteDriver() override {
@@ -494,6 +496,7 @@ class SqliteDriver final : public Driver {
 
   sqlite3* db_;
   std::string path_;
+  HandleBudget::Seat seat_;  // closed last, after the handle
   std::unordered_map<std::string, sqlite3_stmt*, NameHash, std::equal_to<>> cache_;
 };
 
@@ -955,7 +958,7 @@ void configureLibraryOnce() {
   (void)done;
 }
 
-std::unique_ptr<SqliteDriver> openHandle(const std::string& path) {
+std::unique_ptr<SqliteDriver> openHandle(const std::string& path, HandleBudget::Seat seat) {
   configureLibraryOnce();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db,
@@ -967,7 +970,7 @@ std::unique_ptr<SqliteDriver> openHandle(const std::string& path) {
     sqlite3_close_v2(db);
     throw DbError(kProviderError, "The database could not be opened: " + msg);
   }
-  auto d = std::make_unique<SqliteDriver>(db, path);
+  auto d = std::make_unique<SqliteDriver>(db, path, std::move(seat));
   sqlite3_busy_timeout(db, 10000);
   sqlite3_extended_result_codes(db, 1);
   registerFunctions(db);
@@ -1000,6 +1003,10 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   // `toAll` into the list every thread takes from.
   void giveBack(std::unique_ptr<Driver> d, bool toAll = false);
   void shrink();
+  void closeLingering() {
+    idle_.closeLingering();
+    closeLingeringOwnHandles();
+  }
 
  private:
   std::unique_ptr<SqliteDriver> takeIdle(const std::string& path,
@@ -1010,7 +1017,9 @@ class SqlitePool : public std::enable_shared_from_this<SqlitePool> {
   // when its file is still the one it opened, else a handle on the new one.
   void recheck(std::unique_ptr<Driver>& d);
   std::unique_ptr<Connection> connectionOn(std::unique_ptr<SqliteDriver> d, bool checked);
+  void closeLingeringOwnHandles();
   IdleHandles<SqliteDriver> idle_{32};
+  std::atomic<std::chrono::steady_clock::rep> lastOwnSweep_{0};
 };
 
 // A thread's own idle handle. The owner and shrink() take it by exchange,
@@ -1032,16 +1041,22 @@ class OwnHandle {
   std::unique_ptr<SqliteDriver> take() { return std::unique_ptr<SqliteDriver>(slot_.exchange(nullptr)); }
   // Keeps h unless the slot holds one already; returns what it did not keep.
   std::unique_ptr<SqliteDriver> keep(std::unique_ptr<SqliteDriver> h) {
+    keptAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     SqliteDriver* empty = nullptr;
     if (slot_.compare_exchange_strong(empty, h.get())) h.release();
     return h;
   }
-  // Takes every thread's idle handle.
-  static std::vector<std::unique_ptr<SqliteDriver>> takeAll() {
+  // Takes every thread's idle handle, or those kept before `before`.
+  static std::vector<std::unique_ptr<SqliteDriver>> takeAll(
+      std::chrono::steady_clock::time_point before = std::chrono::steady_clock::time_point::max()) {
     std::vector<std::unique_ptr<SqliteDriver>> out;
     std::lock_guard lock(listMutex());
-    for (OwnHandle* o : list())
+    for (OwnHandle* o : list()) {
+      const auto at = std::chrono::steady_clock::time_point(
+          std::chrono::steady_clock::duration(o->keptAt_.load(std::memory_order_relaxed)));
+      if (at >= before) continue;
       if (auto h = o->take()) out.push_back(std::move(h));
+    }
     return out;
   }
 
@@ -1055,6 +1070,7 @@ class OwnHandle {
     return l;
   }
   std::atomic<SqliteDriver*> slot_{nullptr};
+  std::atomic<std::chrono::steady_clock::rep> keptAt_{0};
 };
 
 OwnHandle& threadIdle() {
@@ -1090,16 +1106,34 @@ std::unique_ptr<SqliteDriver> SqlitePool::takeIdle(
 
 std::unique_ptr<SqliteDriver> SqlitePool::checkedHandle(const std::string& path) {
   const auto id = fileIdOf(path);
-  if (std::unique_ptr<SqliteDriver> d = takeIdle(path, id)) return d;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!id && !folder.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw DbError(kProviderError, "The database folder could not be made: " + ec.message());
-  }
-  std::unique_ptr<SqliteDriver> d = openHandle(path);
-  if (const auto now = fileIdOf(path)) d->fileId = *now;
-  return d;
+  bool gathered = false;
+  return handleWithinBound<SqliteDriver>(
+      [&] { return takeIdle(path, id); },
+      [&](HandleBudget::Seat seat) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!id && !folder.empty()) {
+          std::error_code ec;
+          std::filesystem::create_directories(folder, ec);
+          if (ec) throw DbError(kProviderError, "The database folder could not be made: " + ec.message());
+        }
+        std::unique_ptr<SqliteDriver> d = openHandle(path, std::move(seat));
+        if (const auto now = fileIdOf(path)) d->fileId = *now;
+        return d;
+      },
+      [&] {
+        // At the bound: other threads' own idle handles join the list all
+        // take from, once; then one of another file makes room.
+        if (!gathered) {
+          gathered = true;
+          bool any = false;
+          for (auto& h : OwnHandle::takeAll()) {
+            idle_.keep(std::move(h));
+            any = true;
+          }
+          if (any) return true;
+        }
+        return idle_.dropOldest([&](const SqliteDriver& d) { return d.path() != path; });
+      });
 }
 
 void SqlitePool::recheck(std::unique_ptr<Driver>& d) {
@@ -1143,17 +1177,29 @@ std::unique_ptr<Connection> SqlitePool::open(const std::string& path) {
 void SqlitePool::giveBack(std::unique_ptr<Driver> d, bool toAll) {
   auto* sd = dynamic_cast<SqliteDriver*>(d.get());
   assert(sd && "only SQLite handles come back to this pool");
-  if (sd == nullptr || !sd->resetForPool()) return;
+  if (sd == nullptr || !sd->resetForPool() || HandleBudget::process().over()) return;
   d.release();
   std::unique_ptr<SqliteDriver> handle(sd);
-  if (!toAll) handle = threadIdle().keep(std::move(handle));
+  // At the bound, a handle in this thread's own slot would keep the pages
+  // that wait for one waiting: it goes where all take from.
+  if (!toAll && !HandleBudget::process().full()) handle = threadIdle().keep(std::move(handle));
   if (handle) idle_.keep(std::move(handle));
+  closeLingeringOwnHandles();
+}
+
+// Now and then, the threads' own handles that have lain idle past the
+// linger close: a storm's threads live on a while after it.
+void SqlitePool::closeLingeringOwnHandles() {
+  const auto now = std::chrono::steady_clock::now();
+  const auto rep = now.time_since_epoch().count();
+  auto last = lastOwnSweep_.load(std::memory_order_relaxed);
+  if (rep - last < idleLinger().count() || !lastOwnSweep_.compare_exchange_strong(last, rep)) return;
+  OwnHandle::takeAll(now - idleLinger());  // closed as they go
 }
 
 void SqlitePool::shrink() {
-  constexpr std::size_t kQuietIdle = 4;
   for (auto& h : OwnHandle::takeAll()) idle_.keep(std::move(h));
-  idle_.shrink(kQuietIdle, [](SqliteDriver& h) { h.releaseMemory(); });
+  idle_.shrink(kQuietIdleHandles, [](SqliteDriver& h) { h.releaseMemory(); });
 }
 
 SqlitePool& pool() {
@@ -1169,7 +1215,9 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path) {
 
 void registerSqliteFunctions(sqlite3* db) { registerFunctions(db); }
 
-void releaseIdleHandles() { pool().shrink(); }
+void releaseIdleEmbeddedHandles() { pool().shrink(); }
+
+void closeLingeringEmbeddedHandles() { pool().closeLingering(); }
 
 std::size_t embeddedHandleCount() { return gHandles.load(std::memory_order_relaxed); }
 

@@ -24,4 +24,9 @@ void registerSqliteFunctions(sqlite3* db);
 // How many embedded handles are open, in use or idle.
 std::size_t embeddedHandleCount();
 
+// Closes the idle embedded handles beyond the few a quiet server keeps; or
+// only those that have lain idle past the linger (closeLingeringHandles).
+void releaseIdleEmbeddedHandles();
+void closeLingeringEmbeddedHandles();
+
 }  // namespace lumora::db

@@ -659,6 +659,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
   HostCore& host;
   Loop& loop;
   tcp::socket sock;
+  // The socket's descriptor, which a page thread looks at while the page
+  // runs (nothing closes the socket then but the host's stop).
+  const int fd;
   beast::flat_buffer buf;
   std::optional<bh::request_parser<bh::string_body>> parser;
   // The ticker reads these from the connection's thread while a worker may
@@ -695,7 +698,8 @@ struct Conn : std::enable_shared_from_this<Conn> {
   std::uint64_t fileLeft = 0;
 
   Conn(HostCore& h, Loop& l, tcp::socket s, std::string peer, bool inCount)
-      : host(h), loop(l), sock(std::move(s)), remoteAddr(std::move(peer)), counted(inCount) {
+      : host(h), loop(l), sock(std::move(s)), fd(sock.native_handle()), remoteAddr(std::move(peer)),
+        counted(inCount) {
     ++host.liveConns;
     beast::error_code ec;
     const auto local = sock.local_endpoint(ec);
@@ -714,6 +718,14 @@ struct Conn : std::enable_shared_from_this<Conn> {
   }
 
   void touch() { lastActiveTicks = SteadyClock::now().time_since_epoch().count(); }
+
+  // While its page runs: whether the client has closed its side, and so
+  // reads no answer.
+  bool clientGone() const {
+    if (state == State::Closed) return true;
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
   SteadyClock::duration quietFor(SteadyClock::time_point now) const {
     return now - SteadyClock::time_point(SteadyClock::duration(lastActiveTicks.load()));
   }
@@ -1708,6 +1720,10 @@ Request::Init HostCore::requestOf(Conn& conn, bh::request<bh::string_body>& req,
   if (init.serverName.empty()) init.serverName = opt.address;
   init.serverPort = conn.localPort;
   init.parkable = true;
+  init.clientGone = [weak = conn.weak_from_this()] {
+    const std::shared_ptr<Conn> c = weak.lock();
+    return !c || c->clientGone();
+  };
   return init;
 }
 

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -185,7 +186,8 @@ Request::Request(Init init)
       remoteAddr_(std::move(init.remoteAddr)),
       serverName_(std::move(init.serverName)),
       serverPort_(init.serverPort),
-      parkable_(init.parkable) {
+      parkable_(init.parkable),
+      clientGone_(std::move(init.clientGone)) {
   for (auto& [name, value] : init.headers) headers_.add(std::move(name), std::move(value));
   query_ = parseQuery(rawQuery_);
   query_.setSource(KeySource::Query);
@@ -566,14 +568,15 @@ std::string Server::mapPath(std::string_view path) const {
   return http::detail::matchCaseless(webRoot_, parts).string();
 }
 
-std::string clientNetwork(std::string_view address) {
+std::string clientNetwork(std::string_view address, int ipv6Bits) {
+  assert((ipv6Bits == 64 || ipv6Bits == 48) && "networks end at a whole byte");
   const std::string text(address.substr(0, address.find('%')));  // no zone
   in6_addr a{};
   if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &a) != 1) return std::string(address);
-  std::fill(a.s6_addr + 8, a.s6_addr + 16, 0);
+  std::fill(a.s6_addr + ipv6Bits / 8, a.s6_addr + 16, 0);
   char out[INET6_ADDRSTRLEN] = {};
   inet_ntop(AF_INET6, &a, out, sizeof out);
-  return std::string(out) + "/64";
+  return std::string(out) + "/" + std::to_string(ipv6Bits);
 }
 
 std::string htmlEncode(std::string_view text) {

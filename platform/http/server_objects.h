@@ -80,8 +80,9 @@ std::string htmlEncode(std::string_view s);
 // The part of a client address that stands for one client: an IPv4 address
 // whole, an IPv6 address by its /64 ("2001:db8:1:2::/64"), since one site
 // is handed a whole /64 and picks any address in it; any other text as it
-// stands.
-std::string clientNetwork(std::string_view address);
+// stands. With ipv6Bits 48, an IPv6 address by its /48, which one customer
+// may be handed whole, with its many /64s.
+std::string clientNetwork(std::string_view address, int ipv6Bits = 64);
 
 // What a request that waits for other requests waits on: wake() ends the
 // wait, from any thread, the first call alone counting. The host then runs
@@ -143,6 +144,9 @@ class Request {
     int serverPort = 80;
     // The host keeps a request whose page parks it (Response::park).
     bool parkable = false;
+    // Whether the client has closed its side of the connection (it will
+    // read no answer); unset: never.
+    std::function<bool()> clientGone;
   };
   explicit Request(Init init);
   Request() : Request(Init{}) {}
@@ -156,11 +160,15 @@ class Request {
   void markWaiting(WaitTicket::Clock::time_point since) {
     if (!waitingSince_) waitingSince_ = since;
   }
+  // Whether the client has gone and will read no answer; callable from any
+  // thread while the page runs.
+  const std::function<bool()>& clientGone() const { return clientGone_; }
 
  private:
   std::string method_, path_, rawQuery_, body_, remoteAddr_, serverName_;
   int serverPort_ = 80;
   bool parkable_ = false;
+  std::function<bool()> clientGone_;
   std::optional<WaitTicket::Clock::time_point> waitingSince_;
   std::size_t readPos_ = 0;
   Params query_, form_, cookies_, headers_;

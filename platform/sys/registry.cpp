@@ -151,10 +151,8 @@ fs::path writeTemp(const fs::path& target, std::string_view data) {
   return name;
 }
 
-void update(const fs::path& root, std::string_view fullPath, const std::string_view* value) {
-  ensureStoreFolder(root);
-  // Serialises read-modify-write cycles of all processes sharing the store.
-  const FileLock lock(root / kLockFile);
+// The store's value changed, its lock held by the caller.
+void updateHeld(const fs::path& root, std::string_view fullPath, const std::string_view* value) {
   const fs::path file = root / kStoreFile;
   std::vector<Entry> entries = load(file);
   const std::string key = lowerAscii(fullPath);
@@ -171,6 +169,13 @@ void update(const fs::path& root, std::string_view fullPath, const std::string_v
   if (!found && value) out += escape(fullPath) + "\t" + escape(*value) + "\n";
   if (!found && !value) return;
   replaceStoreFile(file, out);
+}
+
+void update(const fs::path& root, std::string_view fullPath, const std::string_view* value) {
+  ensureStoreFolder(root);
+  // Serialises read-modify-write cycles of all processes sharing the store.
+  const FileLock lock(root / kLockFile);
+  updateHeld(root, fullPath, value);
 }
 
 void initSodium() {
@@ -250,6 +255,16 @@ void RegistryStore::write(std::string_view fullPath, std::string_view value) {
 }
 
 void RegistryStore::remove(std::string_view fullPath) { update(root_, fullPath, nullptr); }
+
+std::string RegistryStore::readOrWrite(std::string_view fullPath, const std::function<std::string()>& make) {
+  ensureStoreFolder(root_);
+  const FileLock lock(root_ / kLockFile);
+  if (auto value = read(fullPath)) return std::move(*value);
+  const std::string value = make();
+  const std::string_view written = value;
+  updateHeld(root_, fullPath, &written);
+  return value;
+}
 
 fs::path RegistryStore::rootFor(const fs::path& dataFolder) {
   const char* root = std::getenv("LUMORA_REGISTRY_ROOT");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ class RegistryStore {
   // Writes (creating the store); throws std::runtime_error on failure.
   void write(std::string_view fullPath, std::string_view value);
   void remove(std::string_view fullPath);
+  // The value; when there is none, `make`'s written first. Writers that
+  // come at once get the one value (throws std::runtime_error).
+  std::string readOrWrite(std::string_view fullPath, const std::function<std::string()>& make);
   const std::filesystem::path& root() const { return root_; }
   // The one rule by which the server, the tools and the scripts find an
   // installation's store: LUMORA_REGISTRY_ROOT when it is set, else the

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -51,85 +53,155 @@ std::optional<std::string> startTicksOf(pid_t pid) {
   return field;
 }
 
-// When the process started, in seconds of the wall clock.
-std::optional<long long> startSecondsOf(pid_t pid) {
-  const auto ticks = startTicksOf(pid);
-  if (!ticks) return std::nullopt;
-  std::ifstream in("/proc/stat");
-  long long boot = -1;
-  for (std::string word; in >> word;)
-    if (word == "btime" && in >> boot) break;
-  const long hz = ::sysconf(_SC_CLK_TCK);
-  if (boot < 0 || hz <= 0) return std::nullopt;
-  return boot + std::stoll(*ticks) / hz;
+// Whether the id is a process's own and not one of its threads', which
+// /proc shows too and a signal to which reaches the whole process.
+bool isProcess(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Tgid:", 0) == 0) return std::atoll(line.c_str() + 5) == pid;
+  return false;
 }
 
-std::optional<ListedHost> parseLine(const std::string& line) {
-  std::istringstream in(line);
-  std::string pid;
+bool isDigits(std::string_view s, std::size_t most) {
+  return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isIdentity(std::string_view s) {
+  const auto colon = s.find(':');
+  return colon != std::string_view::npos && isDigits(s.substr(0, colon), 20) && isDigits(s.substr(colon + 1), 20);
+}
+
+// A path in the last field: '%' and line ends written as %25, %0A, %0D.
+std::string encodePath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '%') out += "%25";
+    else if (c == '\n') out += "%0A";
+    else if (c == '\r') out += "%0D";
+    else out += c;
+  }
+  return out;
+}
+
+std::string decodePath(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::string_view three = s.substr(i, 3);
+    const char decoded = three == "%25" ? '%' : three == "%0A" ? '\n' : three == "%0D" ? '\r' : '\0';
+    if (decoded) {
+      out += decoded;
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// One line of the list: a whole entry of this version, an entry of an
+// earlier one (four fields, or a bare id), or nothing a server writes.
+std::optional<ListedHost> parseLine(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (fields.size() < 6) {
+    const auto sp = line.find(' ');
+    fields.push_back(line.substr(0, sp));
+    if (sp == std::string_view::npos) {
+      line = {};
+      break;
+    }
+    line.remove_prefix(sp + 1);
+  }
+  if (fields.size() == 6) fields.push_back(line);
+  if (fields.size() != 1 && fields.size() != 4 && fields.size() != 7) return std::nullopt;
+  if (!isDigits(fields[0], 9)) return std::nullopt;
   ListedHost h;
-  if (!(in >> pid) || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  h.pid = static_cast<pid_t>(std::stol(pid));
+  h.pid = static_cast<pid_t>(std::stol(std::string(fields[0])));
   if (h.pid <= 0) return std::nullopt;
-  if (!(in >> h.start)) return h;  // a bare id
-  if (!(in >> h.boot >> h.machine)) return std::nullopt;
+  if (fields.size() == 1) return h;
+  if (!isDigits(fields[1], 20) || fields[2].empty() || fields[3].empty()) return std::nullopt;
+  h.start = fields[1];
+  h.boot = fields[2];
+  h.machine = fields[3];
+  if (fields.size() == 4) return h;
+  if (!isIdentity(fields[4]) || !isIdentity(fields[5]) || fields[6].empty()) return std::nullopt;
+  h.store = fields[4];
+  h.upload = fields[5];
+  h.uploadFolder = decodePath(fields[6]);
   return h;
 }
 
-struct ReadList {
-  std::vector<ListedHost> hosts;
-  long long written = 0;  // seconds of the wall clock
-};
+std::string lineOf(const ListedHost& h) {
+  std::string line = std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine;
+  if (!h.store.empty()) line += " " + h.store + " " + h.upload + " " + encodePath(h.uploadFolder.string());
+  return line + "\n";
+}
 
-// The list as it stands; an empty one when there is none. Throws when it is
-// there but cannot be read.
-ReadList readList(const fs::path& file) {
-  ReadList r;
-  std::error_code ec;
-  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return r;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("Cannot read", file, errno);
+// The entries read from the list as it stands, within the bound: none when
+// there is none or it is no regular file of the store (a link is not
+// followed, and nothing that could block is read). Throws when a regular
+// file is there but cannot be read.
+std::vector<ListedHost> readList(const fs::path& file) {
+  std::vector<ListedHost> hosts;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EIO) fail("Cannot read", file, errno);
+    return hosts;  // missing, a link, a socket: nothing this store's servers wrote
+  }
   struct stat st {};
-  std::string data;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return hosts;
+  }
+  std::string data(HostsList::kMaxListBytes, '\0');
+  std::size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
       ::close(fd);
       fail("Cannot read", file, err);
     }
-    data.append(buf, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  ::fstat(fd, &st);
   ::close(fd);
-  r.written = st.st_mtim.tv_sec;
-  std::istringstream lines(data);
-  for (std::string line; std::getline(lines, line);)
-    if (const auto h = parseLine(line)) r.hosts.push_back(*h);
-  return r;
+  // Only whole lines count: one the bound cut is no entry.
+  std::string_view text(data.data(), got);
+  for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos; text.remove_prefix(nl + 1))
+    if (const auto h = parseLine(text.substr(0, nl))) hosts.push_back(*h);
+  return hosts;
 }
 
-std::string lineOf(const ListedHost& h) {
-  return std::to_string(h.pid) + " " + h.start + " " + h.boot + " " + h.machine + "\n";
+// What an entry is checked against: this machine, this boot, this store.
+struct Here {
+  std::string machine = machineName(), boot = bootId(), store;
+};
+
+bool runsHere(const ListedHost& h, const Here& here) {
+  if (!h.isWhole() || h.machine != here.machine || h.boot != here.boot || h.store != here.store) return false;
+  return startTicksOf(h.pid) == h.start && isProcess(h.pid);
 }
 
 }  // namespace
 
-ListedHost thisHost() {
-  const pid_t self = ::getpid();
-  return {self, startTicksOf(self).value_or("0"), bootId(), machineName()};
+std::string folderIdentity(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return "";
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
-bool isRunningHere(const ListedHost& host, long long listWritten) {
-  if (host.isBareId()) {
-    // An older list was written by whoever started its hosts, after each
-    // started: a process that took the id since started later.
-    if (firstLine("/proc/" + std::to_string(host.pid) + "/comm") != "lumora-server") return false;
-    const auto started = startSecondsOf(host.pid);
-    return started && *started <= listWritten;
-  }
-  return host.machine == machineName() && host.boot == bootId() && startTicksOf(host.pid) == host.start;
+ListedHost thisHost(const fs::path& registryRoot, const fs::path& uploadFolder) {
+  const pid_t self = ::getpid();
+  return {self,         startTicksOf(self).value_or("0"), bootId(), machineName(), folderIdentity(registryRoot),
+          folderIdentity(uploadFolder), uploadFolder};
+}
+
+bool isRunningHere(const ListedHost& host, const std::string& store) {
+  Here here;
+  here.store = store;
+  return runsHere(host, here);
 }
 
 HostsList::HostsList(fs::path registryRoot) : root_(std::move(registryRoot)) {}
@@ -138,39 +210,45 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
   ensureStoreFolder(root_);
   // Serialises the writers of one list, across processes.
   const FileLock lock(root_ / "hosts.lock");
-  const ReadList old = readList(file());
-  const std::string here = machineName();
+  Here here;
+  here.store = folderIdentity(root_);
   std::string text;
-  for (const ListedHost& h : old.hosts) {
-    if (h == host) continue;
+  std::set<pid_t> mine;
+  std::set<std::string> elsewhere;
+  for (const ListedHost& h : readList(file())) {
     // Another machine's entries are its own hosts' to drop.
-    if (!h.isBareId() && h.machine != here) {
-      text += lineOf(h);
+    if (h.isWhole() && h.machine != here.machine) {
+      if (elsewhere.insert(lineOf(h)).second) text += lineOf(h);
       continue;
     }
-    if (!isRunningHere(h, old.written)) continue;
-    ListedHost whole = h;
-    if (whole.isBareId()) whole = {h.pid, startTicksOf(h.pid).value_or("0"), bootId(), here};
-    if (whole != host) text += lineOf(whole);
+    if (h.pid == host.pid || !runsHere(h, here) || !mine.insert(h.pid).second) continue;
+    if (keep && h.upload != host.upload) throw UploadFolderConflict(h.uploadFolder);
+    text += lineOf(h);
   }
   if (keep) text += lineOf(host);
   replaceStoreFile(file(), text);
 }
 
-void HostsList::add(const ListedHost& host) { rewrite(host, true); }
+void HostsList::add(const ListedHost& host) {
+  if (!host.isWhole()) throw std::runtime_error("A host is listed with its start, boot, machine and store");
+  rewrite(host, true);
+}
 
 void HostsList::remove(const ListedHost& host) { rewrite(host, false); }
 
 std::vector<ListedHost> HostsList::runningHere() const {
   std::vector<ListedHost> out;
-  ReadList list;
+  std::vector<ListedHost> listed;
   try {
-    list = readList(file());
+    listed = readList(file());
   } catch (const std::runtime_error&) {
     return out;
   }
-  for (const ListedHost& h : list.hosts)
-    if (isRunningHere(h, list.written)) out.push_back(h);
+  Here here;
+  here.store = folderIdentity(root_);
+  std::set<pid_t> seen;
+  for (const ListedHost& h : listed)
+    if (runsHere(h, here) && seen.insert(h.pid).second) out.push_back(h);
   return out;
 }
 
@@ -181,7 +259,9 @@ int signalRunningHosts(const fs::path& registryRoot, int signal) {
   return reached;
 }
 
-HostRecord::HostRecord(fs::path registryRoot) : list_(std::move(registryRoot)), self_(thisHost()) {
+HostRecord::HostRecord(fs::path registryRoot, const fs::path& uploadFolder) : list_(registryRoot) {
+  ensureStoreFolder(registryRoot);
+  self_ = thisHost(registryRoot, uploadFolder);
   list_.add(self_);
   listed_ = true;
 }

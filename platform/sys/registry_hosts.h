@@ -1,19 +1,25 @@
 // The hosts of one installation: the file "hosts" in its registry store,
-// one line for each server that runs, "<pid> <start> <boot> <machine>": its
-// process id, its start in clock ticks after the boot (as /proc/<pid>/stat
-// gives it), the id of that boot and the machine's name. A server adds
-// itself as it starts and takes itself out as it stops; whoever restarts
-// the installation (config/Resetweb.sh, QuellinBackUp) signals only the
-// entries that are still the servers they name on this machine, so neither
-// another installation's server nor a process that took a listed id since.
-// A line of a bare id, as lists of older versions have, names a Lumora
-// server started before the list was written.
+// one line for each server that runs, "<pid> <start> <boot> <machine>
+// <store> <upload> <upload folder>": its process id, its start in clock
+// ticks after the boot (as /proc/<pid>/stat gives it), the id of that boot,
+// the machine's name, the store's folder and the upload folder it serves
+// (each "<device>:<inode>"), and that folder's path. A server adds itself
+// as it starts and takes itself out as it stops; whoever restarts the
+// installation (config/Resetweb.sh through lumora-hosts, QuellinBackUp)
+// signals only the entries that are still the servers they name on this
+// machine and were written for this store, so neither another
+// installation's server nor a process that took a listed id since. The
+// list is read only as a regular file of the store, and only its first
+// kMaxListBytes: what the file holds is trusted no further than a server
+// of this store would have written it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,35 +27,61 @@ namespace lumora::sys {
 
 struct ListedHost {
   pid_t pid = 0;
-  std::string start, boot, machine;  // all empty for a bare id
+  std::string start, boot, machine;
+  // Empty in the entries of earlier versions, which count no more.
+  std::string store, upload;
+  std::filesystem::path uploadFolder;
 
-  bool isBareId() const { return start.empty(); }
+  bool isWhole() const { return !start.empty() && !boot.empty() && !machine.empty() && !store.empty(); }
   bool operator==(const ListedHost&) const = default;
 };
 
-// This process as the list names it.
-ListedHost thisHost();
+// A folder as "<device>:<inode>" (links followed), so that two names of
+// one folder compare equal; empty when it cannot be read.
+std::string folderIdentity(const std::filesystem::path& folder);
 
-// Whether the entry names a process that runs on this machine now and is the
-// server it was written for: the same start in this boot, or, for a bare id,
-// a Lumora server started by the second the list was last written
-// (`listWritten`, seconds of the wall clock).
-bool isRunningHere(const ListedHost& host, long long listWritten);
+// This process as the list of the store `registryRoot` names it, serving
+// `uploadFolder`; both folders must exist.
+ListedHost thisHost(const std::filesystem::path& registryRoot, const std::filesystem::path& uploadFolder);
 
-// The list of one registry store. A writer holds the list's lock, drops the
-// entries of this machine that no longer run (a bare id that does run is
-// written out as a whole entry) and replaces the file by rename, so readers
-// see the old list or the new one.
+// Whether the entry is whole, names a process (not one thread of it) that
+// runs on this machine in this boot with the start it gives, and was
+// written for the store whose identity is `store`.
+bool isRunningHere(const ListedHost& host, const std::string& store);
+
+// A host of the store serves another upload folder than the one that
+// would be added.
+class UploadFolderConflict : public std::runtime_error {
+ public:
+  explicit UploadFolderConflict(std::filesystem::path served)
+      : std::runtime_error("the store's running hosts serve the upload folder " + served.string()),
+        served_(std::move(served)) {}
+  const std::filesystem::path& served() const { return served_; }
+
+ private:
+  std::filesystem::path served_;
+};
+
+// The list of one registry store. A writer holds the list's lock, keeps
+// the entries of this store that still run here (each once) and another
+// machine's entries, and replaces the file by rename, so readers see the
+// old list or the new one; a list that is damaged (no regular file, past
+// the bound, lines no server writes) is rewritten so.
 class HostsList {
  public:
+  // The most of the list that is read; a few hundred hosts fit.
+  static constexpr std::size_t kMaxListBytes = 256 * 1024;
+
   explicit HostsList(std::filesystem::path registryRoot);
 
-  // Both throw std::runtime_error when the list cannot be written.
+  // Both throw std::runtime_error when the list cannot be written; add
+  // throws UploadFolderConflict, adding nothing, when a running host of
+  // the store serves another upload folder.
   void add(const ListedHost& host);
   void remove(const ListedHost& host);
 
-  // The listed hosts that run on this machine now; none when there is no
-  // list or it cannot be read.
+  // The listed hosts of this store that run on this machine now, each
+  // once; none when there is no list or it cannot be read.
   std::vector<ListedHost> runningHere() const;
 
   std::filesystem::path file() const { return root_ / "hosts"; }
@@ -59,15 +91,16 @@ class HostsList {
   std::filesystem::path root_;
 };
 
-// Sends `signal` to every listed host that runs on this machine; returns how
-// many it reached.
+// Sends `signal` once to every listed host that runs on this machine;
+// returns how many it reached.
 int signalRunningHosts(const std::filesystem::path& registryRoot, int signal);
 
 // This process in its installation's list from construction (which throws
-// std::runtime_error when the list cannot be written) to destruction.
+// std::runtime_error or UploadFolderConflict when it cannot be listed) to
+// destruction.
 class HostRecord {
  public:
-  explicit HostRecord(std::filesystem::path registryRoot);
+  HostRecord(std::filesystem::path registryRoot, const std::filesystem::path& uploadFolder);
   ~HostRecord();
   HostRecord(const HostRecord&) = delete;
   HostRecord& operator=(const HostRecord&) = delete;

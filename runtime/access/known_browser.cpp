@@ -2,9 +2,12 @@
 // joined by "~", the account as a keyed digest (so the cookie of a shared
 // PC names no one), the id 16 random bytes in hex, the issue time in
 // seconds of the server's clock, the mac libsodium's crypto_auth of the
-// rest under a mark of this form: a pass of the earlier form, which held
-// the account in base64, fails it and reads as none. Digest and mac are in
-// URL-safe base64.
+// rest under a mark of this form, followed by the account's sign-in
+// generation when it has one: a pass of the earlier form, which held the
+// account in base64, fails it and reads as none, and so does one issued
+// under an earlier generation. An account that never had a new generation
+// signs as before, so its passes stand. Digest and mac are in URL-safe
+// base64.
 #include "runtime/access/known_browser.h"
 
 #include <sodium.h>
@@ -17,6 +20,7 @@
 #include "platform/value/vb.h"
 #include "platform/value/whole.h"
 #include "runtime/frame/shared_values.h"
+#include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::access {
@@ -30,6 +34,8 @@ constexpr long long kDaySeconds = 86400;
 constexpr std::string_view kFormMark = "pass2|";
 
 char kindLetter(LoginKind kind) { return kind == LoginKind::Staff ? 's' : 'c'; }
+
+const SignInKind& signInsOf(LoginKind kind) { return kind == LoginKind::Staff ? kStaffSignIns : kCustomerSignIns; }
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
 
@@ -86,8 +92,9 @@ struct Pass {
   long long issued = 0;
 };
 
-std::string macOf(const Key& key, std::string_view text) {
-  const std::string marked = std::string(kFormMark) + std::string(text);
+std::string macOf(const Key& key, std::string_view text, std::string_view generation) {
+  std::string marked = std::string(kFormMark) + std::string(text);
+  if (!generation.empty()) marked += "|" + std::string(generation);
   unsigned char mac[crypto_auth_BYTES];
   crypto_auth(mac, reinterpret_cast<const unsigned char*>(marked.data()), marked.size(), key.data());
   return base64(std::string_view(reinterpret_cast<const char*>(mac), sizeof mac));
@@ -103,9 +110,14 @@ std::string digestOf(const Key& key, char kind, std::string_view account) {
   return base64(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
+// The length of an account's digest in a pass: 16 bytes in base64; the
+// earlier form held the name itself.
+constexpr std::size_t kDigestLength = 22;
+
 std::optional<Pass> parsePass(std::string_view text) {
   const std::vector<std::string> parts = vb::split(std::string(text), ".");
-  if (parts.size() != 5 || parts[0].size() != 1 || parts[2].size() != 32) return std::nullopt;
+  if (parts.size() != 5 || parts[0].size() != 1 || parts[1].size() != kDigestLength || parts[2].size() != 32)
+    return std::nullopt;
   const std::optional<long long> issued = whole::read(parts[3], whole::kExactKey);
   if (!issued) return std::nullopt;
   Pass p;
@@ -118,12 +130,17 @@ std::optional<Pass> parsePass(std::string_view text) {
   return p;
 }
 
-bool holds(PageContext& ctx, const Key& key, const Pass& p) {
-  const std::string expected = macOf(key, p.signedPart);
-  if (expected.size() != p.mac.size() || sodium_memcmp(expected.data(), p.mac.data(), expected.size()) != 0)
-    return false;
+// Whether the pass is younger than a pass's lifetime.
+bool young(PageContext& ctx, const Pass& p) {
   const long long days = ctx.env.settings.knownBrowserDays;
   return secondsOf(ctx.now()) - p.issued < days * kDaySeconds;
+}
+
+bool holds(PageContext& ctx, const Key& key, const Pass& p, std::string_view generation) {
+  const std::string expected = macOf(key, p.signedPart, generation);
+  if (expected.size() != p.mac.size() || sodium_memcmp(expected.data(), p.mac.data(), expected.size()) != 0)
+    return false;
+  return young(ctx, p);
 }
 
 std::vector<Pass> passesOf(PageContext& ctx) {
@@ -146,24 +163,27 @@ std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::s
   const std::optional<Key> key = storedKey(ctx);
   if (!key) return std::nullopt;
   const std::string digest = digestOf(*key, kindLetter(kind), account);
+  const std::string generation = currentSignIn(ctx, signInsOf(kind), account);
   for (const Pass& p : passes)
-    if (p.kind == kindLetter(kind) && p.account == digest && holds(ctx, *key, p)) return p.id;
+    if (p.kind == kindLetter(kind) && p.account == digest && holds(ctx, *key, p, generation)) return p.id;
   return std::nullopt;
 }
 
-void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account) {
+void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view generation) {
   const int days = ctx.env.settings.knownBrowserDays;
   if (days <= 0 || account.empty()) return;
   sys::startSodium();
   const Key key = keyMadeOnce(ctx);
   const std::string encoded = digestOf(key, kindLetter(kind), account);
+  // The others' passes are kept while young: their signatures hold their
+  // accounts' generations, which only a sign-in to them can check.
   std::vector<std::string> kept;
   for (const Pass& p : passesOf(ctx))
-    if (!(p.kind == kindLetter(kind) && p.account == encoded) && holds(ctx, key, p))
+    if (!(p.kind == kindLetter(kind) && p.account == encoded) && young(ctx, p))
       kept.push_back(p.signedPart + "." + p.mac);
   const std::string signedPart = std::string(1, kindLetter(kind)) + "." + encoded + "." + sys::randomHex(16) + "." +
                                  std::to_string(secondsOf(ctx.now()));
-  kept.push_back(signedPart + "." + macOf(key, signedPart));
+  kept.push_back(signedPart + "." + macOf(key, signedPart, generation));
   const std::size_t drop = kept.size() > kKnownBrowserPasses ? kept.size() - kKnownBrowserPasses : 0;
   std::string value;
   for (std::size_t i = drop; i < kept.size(); ++i) value += (value.empty() ? "" : "~") + kept[i];

@@ -1,11 +1,14 @@
 // The known-browser cookie: a successful sign-in leaves the browser a pass
 // for the account, so that its next attempts are judged by the failures of
 // that pass alone, never by what others at its address do. A pass admits
-// no one: it only chooses the count (login_throttle.h), so it outlives a
-// password change. Each pass holds the kind, a digest of the account keyed
-// by the installation's key (the cookie names no one to whoever reads it),
-// a random id and the issue time, signed with the same key, kept in the
-// shared values' table, which every host of the installation reads once.
+// no one: it only chooses the count (login_throttle.h). It holds while the
+// account's sign-in generation (sign_ins.h) is the one it was issued
+// under, so a new password, which ends the account's sessions, revokes its
+// passes too. Each pass holds the kind, a digest of the account keyed by
+// the installation's key (the cookie names no one to whoever reads it), a
+// random id and the issue time, signed with the same key and the
+// generation, the key kept in the shared values' table, which every host
+// of the installation reads once.
 #pragma once
 
 #include <optional>
@@ -29,9 +32,9 @@ inline constexpr int kKnownBrowserPasses = 4;
 // or one for another account.
 std::optional<std::string> knownBrowser(PageContext& ctx, LoginKind kind, std::string_view account);
 
-// After a sign-in to the account: sets the cookie with a new pass for it,
-// in place of any earlier one for it, beside the browser's other valid
-// passes.
-void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account);
+// After a sign-in to the account under its sign-in `generation` (the one
+// the session takes): sets the cookie with a new pass for it, in place of
+// any earlier one for it, beside the browser's other valid passes.
+void rememberBrowser(PageContext& ctx, LoginKind kind, std::string_view account, std::string_view generation);
 
 }  // namespace lumora::runtime::access

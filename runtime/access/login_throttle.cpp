@@ -16,6 +16,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,9 +43,11 @@ constexpr long long kUnsettledSeconds = 3600;
 // How often a host sweeps the faded counts.
 constexpr long long kSweepSeconds = 60;
 // How soon, and at most how seldom, a waiting attempt looks again at counts
-// another host may settle.
-constexpr auto kFirstLook = std::chrono::milliseconds(50);
-constexpr auto kLongestLook = std::chrono::milliseconds(1000);
+// another host may settle (this host's settling wakes it at once): each
+// look is a read on the database server, so a wait of ten seconds costs
+// four of them.
+constexpr auto kFirstLook = std::chrono::milliseconds(1000);
+constexpr auto kLongestLook = std::chrono::milliseconds(4000);
 
 long long secondsOf(const Date& d) { return d.dayNumber() * kDaySeconds + d.hour * 3600 + d.minute * 60 + d.second; }
 
@@ -160,38 +164,81 @@ Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
   return parse(it == seen.end() ? std::nullopt : it->second.text);
 }
 
-// The counts that judge the attempt, by what the snapshot holds of where
-// the account proved its password.
-std::vector<Count> chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  std::vector<Count> out = attempt.counts;
-  if (attempt.provedKey.empty()) return out;
+// Whether the snapshot says the account proved its password from the
+// address within a pass's lifetime.
+bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  if (attempt.provedKey.empty()) return false;
   const auto it = seen.find(attempt.provedKey);
   const std::optional<Date> at = it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
-  const bool proved = at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
-  const std::vector<Count>& more = proved ? attempt.proven : attempt.unproven;
-  out.insert(out.end(), more.begin(), more.end());
+  return at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
+}
+
+// The counts an attempt takes its tries on, and those of them that judge
+// it: where the account is proven, the address's count of failures on
+// proven accounts judges only an account that failed there itself within
+// that count's quiet period, so that guesses at some colleagues pause
+// only them.
+struct Chosen {
+  std::vector<Count> counts;
+  std::set<std::string, ILess> notJudging;
+  bool proven = false;
+};
+
+Chosen chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen,
+              const std::string& id, long long now) {
+  Chosen out{attempt.counts, {}, isProven(ctx, attempt, seen)};
+  if (attempt.provedKey.empty()) return out;
+  const std::vector<Count>& more = out.proven ? attempt.proven : attempt.unproven;
+  out.counts.insert(out.counts.end(), more.begin(), more.end());
+  if (!out.proven) return out;
+  for (const Count& c : attempt.proven) {
+    const bool failedHere = std::any_of(attempt.counts.begin(), attempt.counts.end(), [&](const Count& own) {
+      Tally t = tallyOf(seen, own.key);
+      dropTry(t, id);
+      t = keptSettled(std::move(t), now, own.quietSeconds);
+      return t.count > 0 && now - t.last < c.quietSeconds &&
+             halved(t.count, now - t.last, own.quietSeconds) > 0;
+    });
+    if (!failedHere) out.notJudging.insert(c.key);
+  }
   return out;
 }
 
 // What the counts say of an attempt, its own try left out.
 struct Standing {
-  double pausedFor = 0;                     // > 0: a pause of failures
+  bool paused = false;                      // by failures: told to wait
+  double pausedFor = 0;                     // the seconds of that pause; 0: not known
   std::vector<std::string> pausedKeys;
   std::optional<Count> inFlight;            // else: waits for tries in flight there
-  bool free() const { return pausedFor <= 0 && !inFlight; }
+  bool free() const { return !paused && !inFlight; }
 };
 
-Standing standingOf(PageContext& ctx, const std::vector<Count>& counts, const SharedValues::Snapshot& seen,
-                    const std::string& id, double now) {
+// Whether the count, read at `now`, has reached the limit.
+bool atLimit(const Count& c, const Tally& t, long long now) {
+  return c.limit > 0 && halved(t.count, now - t.last, c.quietSeconds) >= c.limit;
+}
+
+// An attempt that has waited its turn takes a try only within a count's
+// limit, its tries in flight counted as failures whatever their age: a
+// pause those would make, or one their failures made, that ended while it
+// waited (its look came late, the hashes queued long) does not let it in
+// behind them.
+Standing standingOf(PageContext& ctx, const Chosen& chosen, const SharedValues::Snapshot& seen,
+                    const std::string& id, double now, bool waited) {
   Standing s;
-  for (const Count& c : counts) {
+  const auto whole = static_cast<long long>(now);
+  for (const Count& c : chosen.counts) {
+    if (chosen.notJudging.count(c.key)) continue;
     Tally t = tallyOf(seen, c.key);
     dropTry(t, id);
-    const double failures = pauseLeft(ctx, c, keptSettled(t, static_cast<long long>(now), c.quietSeconds), now);
-    if (failures > 0) {
+    const Tally settled = keptSettled(t, whole, c.quietSeconds);
+    const Tally all = withTries(t, c.quietSeconds);
+    const double failures = pauseLeft(ctx, c, settled, now);
+    if (failures > 0 || (waited && atLimit(c, settled, whole))) {
+      s.paused = true;
       s.pausedFor = std::max(s.pausedFor, failures);
       s.pausedKeys.push_back(c.key);
-    } else if (!s.inFlight && pauseLeft(ctx, c, withTries(t, c.quietSeconds), now) > 0) {
+    } else if (!s.inFlight && (pauseLeft(ctx, c, all, now) > 0 || (waited && atLimit(c, all, whole)))) {
       s.inFlight = c;
     }
   }
@@ -226,25 +273,25 @@ void sweepFaded(PageContext& ctx, SharedValues& values) {
 }
 
 // One look at the counts: the attempt's standing and, when free, its tries
-// taken, on every count that judges it, in one write; from counts that no
+// taken, on every count it is given, in one write; from counts that no
 // longer take it, its try taken back (freed places wake their lines).
 struct Look {
   Standing standing;
-  std::vector<Count> counts;
+  Chosen chosen;
 };
 
 Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, SharedValues::Snapshot& seen,
-          const std::string& id) {
+          const std::string& id, bool waited) {
   std::set<std::string, ILess> freed;
   for (;;) {
     const double at = ctx.env.clock->seconds();
     const long long now = wholeSecondsUp(at);
-    Look out{{}, chosen(ctx, attempt, seen)};
-    out.standing = standingOf(ctx, out.counts, seen, id, at);
+    Look out{{}, chosen(ctx, attempt, seen, id, now)};
+    out.standing = standingOf(ctx, out.chosen, seen, id, at, waited);
     SharedValues::Changes changes;
     std::set<std::string, ILess> taking;
     if (out.standing.free())
-      for (const Count& c : out.counts) {
+      for (const Count& c : out.chosen.counts) {
         taking.insert(c.key);
         Tally t = tallyOf(seen, c.key);
         if (holdsTry(t, id)) continue;  // taken in a write before
@@ -265,9 +312,15 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
   }
 }
 
+// How the tries of a tested attempt settle: as a failure, as a success, or
+// withdrawn untested (its hash was not run), as a wait counts nothing.
+enum class Outcome { Failed, Passed, Withdrawn };
+
 void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
-            SharedValues::Snapshot& seen, const std::string& id, bool passed) {
+            SharedValues::Snapshot& seen, const std::string& id, Outcome outcome) {
   SharedValues& values = sharedValues(ctx);
+  const bool passed = outcome == Outcome::Passed;
+  const bool failed = outcome == Outcome::Failed;
   const bool proved = passed && !attempt.provedKey.empty();
   // After a write another attempt came between, the values it missed
   // are settled again on what stands.
@@ -280,7 +333,7 @@ void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
       Tally t = tallyOf(seen, c.key);
       // A try no longer there was kept as a failure already.
       const bool held = dropTry(t, id);
-      if (!passed && held) fold(t, now, c.quietSeconds);
+      if (failed && held) fold(t, now, c.quietSeconds);
       if (passed && c.forgotten) t.count = 0;
       changes[c.key] = stored(c, std::move(t), now);
     }
@@ -292,32 +345,47 @@ void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
     pending.emplace(missed.begin(), missed.end());
   }
   // A success hands a place back; a failure may have made the pause
-  // real, which the first in line finds and passes on.
-  for (const Count& c : counts) ctx.env.signInWaits.wakeFirst(c.key);
+  // real, which the first in line finds and passes on. Every line the
+  // attempt could be judged at hears it: one who waits at a count this
+  // attempt no longer took (its account has since proved its password
+  // here) is judged by the others' now.
+  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+    for (const Count& c : *list) ctx.env.signInWaits.wakeFirst(c.key);
 }
 
 std::string prefixOf(LoginKind kind) { return kind == LoginKind::Staff ? "LoginFailures." : "LoginFailures.customer."; }
 
 // The attempt waits its turn on the count: TooLong when it may not (too
 // long waited, or too many in line), else Again once woken or its time has
-// come.
+// come, or at once when the line was woken since `wakes` (read before the
+// counts were), whose wake would otherwise pass it by.
 enum class Turn { Again, TooLong };
-Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool onServer) {
+Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool onServer,
+              std::uint64_t wakes) {
   const auto bound = std::chrono::seconds(std::max(0, ctx.env.settings.loginWaitSeconds));
   const SteadyClock::time_point now = SteadyClock::now();
   if (now - since >= bound) return Turn::TooLong;
   const std::size_t most = static_cast<std::size_t>(std::max(0, count.limit)) *
                            static_cast<std::size_t>(std::max(0, ctx.env.settings.loginWaitersPerLimit));
-  const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since);
+  const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since, wakes);
   if (!ticket) return Turn::TooLong;
+  if (ticket->woken()) return Turn::Again;
   SteadyClock::time_point until = since + bound;
   // Another host's settling wakes no one here: look again, less often the
   // longer the wait.
   if (onServer)
-    until = std::min(until, now + std::clamp<SteadyClock::duration>((now - since) / 2, kFirstLook, kLongestLook));
+    until = std::min(until, now + std::clamp<SteadyClock::duration>(now - since, kFirstLook, kLongestLook));
   if (ctx.request.parkable()) ctx.response.park(ticket, until);
   ticket->waitUntil(until);
   return Turn::Again;
+}
+
+// The wakes of each line the attempt may wait in, read before its counts.
+std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const LoginAttempt& attempt) {
+  std::map<std::string, std::uint64_t, ILess> out;
+  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+    for (const Count& c : *list) out[c.key] = ctx.env.signInWaits.wakes(c.key);
+  return out;
 }
 
 }  // namespace
@@ -353,30 +421,50 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
   SharedValues& values = sharedValues(ctx);
   sweepFaded(ctx, values);
   const bool onServer = &values != &ctx.env.sharedValues;
-  SteadyClock::time_point since = ctx.request.waitingSince().value_or(SteadyClock::now());
+  const std::optional<SteadyClock::time_point> parkedSince = ctx.request.waitingSince();
+  SteadyClock::time_point since = parkedSince.value_or(SteadyClock::now());
+  bool waited = parkedSince.has_value();
+  // The helpers are shared by the client's network in turn; an IPv6
+  // client by its /48, so that its many /64s take one turn.
+  const std::string network = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"), 48);
   const std::string id = sys::randomHex(8);
+  auto wakes = wakesBefore(ctx, attempt);
   SharedValues::Snapshot seen = values.readForChange(keysOf(attempt));
+  const std::function<bool()>& clientGone = ctx.request.clientGone();
   for (;;) {
-    const Look l = look(ctx, attempt, values, seen, id);
-    if (l.standing.pausedFor > 0) {
+    // A client that has gone reads no answer: as a wait, it counts nothing.
+    if (clientGone && clientGone()) return {Judged::Waits, 0};
+    // Ahead: a pass holder, or the account where it proved its password.
+    const bool ahead = attempt.byPass || isProven(ctx, attempt, seen);
+    // Past the bound of hashes waiting, one in turn tests nothing and
+    // takes no try.
+    if (!ahead && wouldRefuseHashOf(network)) return {Judged::Waits, 0};
+    const Look l = look(ctx, attempt, values, seen, id, waited);
+    if (l.standing.paused) {
       // The pause is real: whoever waits in its lines is told so too.
       for (const std::string& key : l.standing.pausedKeys) ctx.env.signInWaits.wakeFirst(key);
       return {Judged::Waits, wholeSecondsUp(l.standing.pausedFor)};
     }
     if (l.standing.free()) {
-      bool passed = false;
+      Outcome outcome = Outcome::Failed;
       try {
-        std::optional<HashesAhead> ahead;
-        if (attempt.byPass) ahead.emplace();
-        passed = proves();
+        HashTurn turn(ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone);
+        outcome = proves() ? Outcome::Passed : Outcome::Failed;
+      } catch (const HashNotRun&) {
+        // Its client went, or too many wait: as a wait, it counts nothing.
+        settle(ctx, attempt, l.chosen.counts, seen, id, Outcome::Withdrawn);
+        return {Judged::Waits, 0};
       } catch (...) {
-        settle(ctx, attempt, l.counts, seen, id, false);
+        settle(ctx, attempt, l.chosen.counts, seen, id, Outcome::Failed);
         throw;
       }
-      settle(ctx, attempt, l.counts, seen, id, passed);
-      return {passed ? Judged::Passes : Judged::Fails, 0};
+      settle(ctx, attempt, l.chosen.counts, seen, id, outcome);
+      return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0};
     }
-    if (waitTurn(ctx, *l.standing.inFlight, since, onServer) == Turn::TooLong) return {Judged::Waits, 0};
+    const Count& line = *l.standing.inFlight;
+    if (waitTurn(ctx, line, since, onServer, wakes[line.key]) == Turn::TooLong) return {Judged::Waits, 0};
+    waited = true;
+    wakes = wakesBefore(ctx, attempt);
     seen = values.readForChange(keysOf(attempt));
   }
 }
@@ -384,6 +472,13 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
 long long waitMinutes(const Verdict& verdict) {
   if (verdict.judged != Judged::Waits || verdict.waitSeconds <= 0) return 0;
   return (verdict.waitSeconds + 59) / 60;
+}
+
+std::string waitText(const Verdict& verdict, LoginKind kind) {
+  const long long minutes = waitMinutes(verdict);
+  const std::string text = minutes > 0 ? "对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试"
+                                       : std::string("对不起,登录尝试过于频繁,请稍后再试");
+  return kind == LoginKind::Staff ? text + "!" : text;
 }
 
 }  // namespace lumora::runtime::access

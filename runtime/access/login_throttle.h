@@ -15,17 +15,25 @@
 // would wait only for tries in flight waits its turn instead, up to
 // Settings::loginWaitSeconds, holding no thread of the host (the request
 // is parked): a try that settles wakes the first in line, which is then
-// judged again. Past that bound, or with too many in line already, it is
-// told to wait. On a database server, where another host's tries settle
-// unseen here, a waiting attempt looks again now and then.
+// judged again, and takes a try only within each count's limit, its tries
+// in flight counted as failures. Past that bound, or with too many in line
+// already, it is told to wait. On a database server, where another host's
+// tries settle unseen here, a waiting attempt looks again now and then.
+//
+// The password test waits for a hash helper (password.h): a pass holder's
+// and an account's at an address where it proved its password go ahead of
+// the others, which take turns by client network (an IPv6 client by its
+// /48). One whose client has gone before its turn, or that finds too many
+// waiting, is not tested: as a wait, it counts nothing.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
 // by that pass's own failures alone; any other by the account's failures
 // from the address (Settings::loginFailuresBeforeDelay) and, where the
-// account proved its password from that address within a pass's lifetime,
-// the address's failures on such accounts
-// (Settings::loginProvenAddressFailuresBeforeDelay); elsewhere the
+// account proved its password from that address within a pass's lifetime
+// and failed there itself within the quiet period, the address's failures
+// on such accounts (Settings::loginProvenAddressFailuresBeforeDelay), to
+// which its failures there count in any case; elsewhere the
 // address's over all accounts (Settings::loginAddressFailuresBeforeDelay)
 // and the account's over all addresses
 // (Settings::loginAccountFailuresBeforeDelay). The owner signing in where
@@ -93,5 +101,10 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
 
 // The whole minutes a sign-in is told to wait, rounded up; 0 when not known.
 long long waitMinutes(const Verdict& verdict);
+
+// What one who must wait is told, and for how long where that is known,
+// whatever the name and password: the answer tells nothing of either. The
+// portal's texts end without "!".
+std::string waitText(const Verdict& verdict, LoginKind kind);
 
 }  // namespace lumora::runtime::access

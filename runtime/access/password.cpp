@@ -12,14 +12,17 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -147,14 +150,14 @@ struct HelperLink {
   const int pid, fd;
 };
 
-// How many HashesAhead live on this thread.
-thread_local int tAhead = 0;
+// The HashTurn living on this thread, innermost first.
+thread_local HashTurn* tTurn = nullptr;
 
 // Hashing is memory-hard and slow on purpose: without a bound, a burst of
 // sign-ins takes every core and every page thread. Each running hash holds
 // a slot; a slot may have a helper process, whose memory churn then stays
-// out of the server's own address space. A hash of a thread that holds
-// HashesAhead takes the next free slot before any other waiting hash.
+// out of the server's own address space. Waiting hashes take free slots
+// ahead first, then in turn by network (HashTurn).
 class HashGate {
  public:
   explicit HashGate(int limit) { setLimit(limit); }
@@ -162,8 +165,11 @@ class HashGate {
     std::lock_guard lock(m_);
     limit_ = std::max(1, limit);
     while (slots_.size() < static_cast<std::size_t>(limit_)) slots_.emplace_back();
-    aheadTurn_.notify_all();
-    plainTurn_.notify_all();
+    passTurns();
+  }
+  void setMostWaiting(std::size_t most) {
+    std::lock_guard lock(m_);
+    mostInTurn_ = most;
   }
   // The keeper's: a helper that serves, and one that has ended.
   void addHelper(int pid, int fd) {
@@ -182,11 +188,16 @@ class HashGate {
   }
   HashLoad load() {
     std::lock_guard lock(m_);
-    return {limit_, peak_, helpers_, aheadWaiting_ + plainWaiting_};
+    return {limit_, peak_, helpers_, static_cast<int>(ahead_.size() + inTurn_), run_};
   }
   void resetPeak() {
     std::lock_guard lock(m_);
     peak_ = busy_;
+    run_ = 0;
+  }
+  bool wouldRefuse(std::string_view network) {
+    std::lock_guard lock(m_);
+    return !roomFor(network, Room::Look);
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
@@ -214,53 +225,194 @@ class HashGate {
     std::shared_ptr<HelperLink> helper;  // none: the slot hashes here
     bool busy = false;
   };
+  struct Waiter {
+    enum class State { Waiting, Granted, Dropped, Refused };
+    bool ahead = false;
+    bool mayBeRefused = false;
+    std::string network;
+    const std::function<bool()>* clientGone = nullptr;
+    State state = State::Waiting;
+    std::size_t slot = 0;
+    std::condition_variable cv;
+    bool gone() const { return clientGone && *clientGone && (*clientGone)(); }
+  };
 
   // Waits for a free slot, one with a helper where there is one.
   std::pair<std::size_t, std::shared_ptr<HelperLink>> take() {
-    const bool ahead = tAhead > 0;
-    std::unique_lock lock(m_);
-    ++(ahead ? aheadWaiting_ : plainWaiting_);
-    (ahead ? aheadTurn_ : plainTurn_).wait(lock, [&] { return busy_ < limit_ && (ahead || aheadWaiting_ == 0); });
-    --(ahead ? aheadWaiting_ : plainWaiting_);
-    std::size_t i = slots_.size();
-    for (std::size_t j = 0; j < slots_.size(); ++j) {
-      if (slots_[j].busy) continue;
-      if (i == slots_.size()) i = j;
-      if (slots_[j].helper) {
-        i = j;
-        break;
-      }
+    Waiter w;
+    if (const HashTurn* turn = tTurn) {
+      w.ahead = turn->place == HashTurn::Place::Ahead;
+      w.mayBeRefused = !w.ahead;
+      w.network = turn->network;
+      w.clientGone = &turn->clientGone;
+    } else {
+      // A password being set waits in a turn of its own.
+      w.network = std::string(1, '\0');
     }
-    assert(i < slots_.size() && "the limit never passes the slots");
-    slots_[i].busy = true;
-    ++busy_;
-    peak_ = std::max(peak_, busy_);
-    // Two slots may have gone free at once: the next waiting hash takes
-    // the other.
-    passTurn();
-    return {i, slots_[i].helper};
+    std::unique_lock lock(m_);
+    if (w.mayBeRefused && !roomFor(w.network, Room::Make)) throw HashNotRun(HashNotRun::Why::TooMany);
+    if (w.ahead) {
+      ahead_.push_back(&w);
+    } else {
+      std::deque<Waiter*>& line = networks_[w.network];
+      if (line.empty()) rotation_.push_back(w.network);
+      line.push_back(&w);
+      ++inTurn_;
+    }
+    passTurns();
+    w.cv.wait(lock, [&] { return w.state != Waiter::State::Waiting; });
+    if (w.state == Waiter::State::Dropped) throw HashNotRun(HashNotRun::Why::ClientGone);
+    if (w.state == Waiter::State::Refused) throw HashNotRun(HashNotRun::Why::TooMany);
+    return {w.slot, slots_[w.slot].helper};
   }
+
   void release(std::size_t i, const std::shared_ptr<HelperLink>& failed) {
     std::lock_guard lock(m_);
     if (failed && slots_[i].helper == failed) slots_[i].helper.reset();
     slots_[i].busy = false;
     --busy_;
-    passTurn();
+    passTurns();
   }
-  // Under m_: wakes the next waiting hash, if a slot is free.
-  void passTurn() {
-    if (busy_ >= limit_) return;
-    if (aheadWaiting_ > 0) aheadTurn_.notify_one();
-    else if (plainWaiting_ > 0) plainTurn_.notify_one();
+
+  // Under m_: whether a hash in turn of the network may wait. At the bound
+  // the waiters whose clients have gone leave first; then the network with
+  // the most waiting gives up its latest, if it has more than one more
+  // (with Look, only whether it would).
+  enum class Room { Look, Make };
+  bool roomFor(std::string_view network, Room room) {
+    if (mostInTurn_ == 0 || inTurn_ < mostInTurn_) return true;
+    dropGone();
+    if (inTurn_ < mostInTurn_) return true;
+    const auto mine = networks_.find(std::string(network));
+    const std::size_t own = mine == networks_.end() ? 0 : mine->second.size();
+    std::deque<Waiter*>* most = nullptr;
+    for (auto& [name, line] : networks_)
+      if (!most || line.size() > most->size()) most = &line;
+    if (!most || most->size() <= own + 1) return false;
+    for (auto it = most->end(); it != most->begin();) {
+      --it;
+      if (!(*it)->mayBeRefused) continue;
+      if (room == Room::Look) return true;
+      Waiter& refused = **it;
+      most->erase(it);
+      --inTurn_;
+      end(refused, Waiter::State::Refused);
+      dropEmptyNetworks();
+      return true;
+    }
+    return false;
+  }
+
+  // Under m_: a network without waiters leaves the turns, so that it takes
+  // one turn again when it next has one.
+  void dropEmptyNetworks() {
+    for (auto it = networks_.begin(); it != networks_.end();) {
+      if (!it->second.empty()) {
+        ++it;
+        continue;
+      }
+      std::erase(rotation_, it->first);
+      it = networks_.erase(it);
+    }
+  }
+
+  // Under m_: the waiters in turn whose clients have gone leave. A look
+  // at every client costs a call each, so at the bound, where each new
+  // hash asks, it is made a few times a second at most.
+  void dropGone() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSweep_ < kSweepEvery) return;
+    lastSweep_ = now;
+    for (auto& [name, line] : networks_)
+      std::erase_if(line, [&](Waiter* w) {
+        if (!w->gone()) return false;
+        end(*w, Waiter::State::Dropped);
+        --inTurn_;
+        return true;
+      });
+    dropEmptyNetworks();
+    std::erase_if(ahead_, [&](Waiter* w) {
+      if (!w->gone()) return false;
+      end(*w, Waiter::State::Dropped);
+      return true;
+    });
+  }
+
+  static void end(Waiter& w, Waiter::State state) {
+    w.state = state;
+    w.cv.notify_one();
+  }
+
+  // Under m_: the next waiter, ahead first, then the next network in turn.
+  Waiter* next() {
+    if (!ahead_.empty()) {
+      Waiter* w = ahead_.front();
+      ahead_.pop_front();
+      return w;
+    }
+    // A network is in the turns while it has waiters, once.
+    while (!rotation_.empty()) {
+      const std::string network = std::move(rotation_.front());
+      rotation_.pop_front();
+      const auto it = networks_.find(network);
+      assert(it != networks_.end() && !it->second.empty() && "a network in turn has waiters");
+      if (it == networks_.end() || it->second.empty()) continue;
+      Waiter* w = it->second.front();
+      it->second.pop_front();
+      --inTurn_;
+      if (it->second.empty()) {
+        networks_.erase(it);
+      } else {
+        rotation_.push_back(network);
+      }
+      return w;
+    }
+    return nullptr;
+  }
+
+  // Under m_: free slots go to waiters whose clients are still there.
+  void passTurns() {
+    while (busy_ < limit_) {
+      Waiter* w = next();
+      if (!w) return;
+      if (w->gone()) {
+        end(*w, Waiter::State::Dropped);
+        continue;
+      }
+      std::size_t i = slots_.size();
+      for (std::size_t j = 0; j < slots_.size(); ++j) {
+        if (slots_[j].busy) continue;
+        if (i == slots_.size()) i = j;
+        if (slots_[j].helper) {
+          i = j;
+          break;
+        }
+      }
+      assert(i < slots_.size() && "the limit never passes the slots");
+      slots_[i].busy = true;
+      ++busy_;
+      ++run_;
+      peak_ = std::max(peak_, busy_);
+      w->slot = i;
+      end(*w, Waiter::State::Granted);
+    }
   }
 
   std::mutex m_;
-  std::condition_variable aheadTurn_, plainTurn_;
   int limit_ = 0;
   std::vector<Slot> slots_;  // never fewer than the limit
   int busy_ = 0;
   int peak_ = 0, helpers_ = 0;
-  int aheadWaiting_ = 0, plainWaiting_ = 0;
+  long long run_ = 0;
+  std::deque<Waiter*> ahead_;
+  // The networks with hashes in turn waiting, each in order of arrival,
+  // and the order in which the networks take their turns.
+  std::unordered_map<std::string, std::deque<Waiter*>> networks_;
+  std::deque<std::string> rotation_;
+  std::size_t inTurn_ = 0;
+  std::size_t mostInTurn_ = kDefaultPasswordHashesWaiting;
+  static constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+  std::chrono::steady_clock::time_point lastSweep_{};
 };
 
 // Never destroyed: at exit its helpers' sockets would close, and the
@@ -297,8 +449,20 @@ int startPasswordHashers(int count, sys::EventLog& log) {
   return started;
 }
 
-HashesAhead::HashesAhead() { ++tAhead; }
-HashesAhead::~HashesAhead() { --tAhead; }
+HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone)
+    : place(p), network(std::move(n)), clientGone(std::move(gone)), outer_(tTurn) {
+  tTurn = this;
+}
+HashTurn::~HashTurn() { tTurn = outer_; }
+
+HashNotRun::HashNotRun(Why w)
+    : std::runtime_error(w == Why::ClientGone ? "the client went before its password was checked"
+                                               : "too many password checks wait"),
+      why(w) {}
+
+void setPasswordHashesWaiting(std::size_t most) { gate().setMostWaiting(most); }
+
+bool wouldRefuseHashOf(std::string_view network) { return gate().wouldRefuse(network); }
 
 HashLoad passwordHashLoad() { return gate().load(); }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -37,26 +39,59 @@ void servePasswordHashesWhenAsked(int argc, char** argv);
 // started, which it returns. `log` lives as long as the process.
 int startPasswordHashers(int count, sys::EventLog& log);
 // The limit, the most hashes seen running at once since the last reset,
-// the helper processes alive and the hashes waiting for their turn.
+// the helper processes alive, the hashes waiting for their turn and those
+// run since the last reset.
 struct HashLoad {
   int limit = 0;
   int peak = 0;
   int helpers = 0;
   int waiting = 0;
+  long long run = 0;
 };
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
 
-// While one lives on a thread, that thread's hashes are served before the
-// waiting hashes of threads without one (a sign-in the throttle judges by
-// a known-browser pass goes ahead of a flood of strangers).
-class HashesAhead {
+// How the hashes of a sign-in's password check wait for a helper while one
+// lives on the thread. Ahead: before every other (a pass holder, or an
+// account at an address where it proved its password). In turn: by the
+// client's network, one hash of each waiting network after another, so
+// that a network with hundreds waiting takes its turn behind one with a
+// single hash. Either is dropped when its client has gone before its turn;
+// one in turn that finds the hashes waiting at their bound
+// (setPasswordHashesWaiting) is refused, unless its network has fewer
+// waiting than the network with the most, whose latest is refused in its
+// place. A hash not run so throws HashNotRun. Hashes without one (a
+// password being set) wait in turn in a network of their own and are
+// never dropped or refused.
+class HashTurn {
  public:
-  HashesAhead();
-  ~HashesAhead();
-  HashesAhead(const HashesAhead&) = delete;
-  HashesAhead& operator=(const HashesAhead&) = delete;
+  enum class Place { Ahead, InTurn };
+  HashTurn(Place place, std::string network, std::function<bool()> clientGone);
+  ~HashTurn();
+  HashTurn(const HashTurn&) = delete;
+  HashTurn& operator=(const HashTurn&) = delete;
+
+  Place place;
+  std::string network;
+  std::function<bool()> clientGone;
+
+ private:
+  HashTurn* outer_;
 };
+
+class HashNotRun : public std::runtime_error {
+ public:
+  enum class Why { ClientGone, TooMany };
+  explicit HashNotRun(Why why);
+  Why why;
+};
+
+// The most hashes in turn that may wait for a helper at once; 0 for no
+// bound. Whether a hash in turn of `network` would be refused now (a sign-in
+// asks before it takes its tries).
+inline constexpr std::size_t kDefaultPasswordHashesWaiting = 200;
+void setPasswordHashesWaiting(std::size_t most);
+bool wouldRefuseHashOf(std::string_view network);
 
 // The longest password that is checked: a longer one is a wrong password at
 // once, without a hash, and none longer is hashed to be stored (it could

@@ -66,7 +66,9 @@ Value showuserdepartmentname(PageContext& ctx, const Value& account) {
   return guard(ctx, "showuserdepartmentname", [&]() -> Value {
     const db::Recordset user = ctx.db().query(
         "SELECT DepartMentID FROM ZQ_UserInfor WHERE UserName = ?", {accountText(account)});
-    if (user.eof()) return std::string();
+    // An account outside every department (sa, in every installation) has
+    // none to show, which is no failure.
+    if (user.eof() || user["DepartMentID"].isNull()) return std::string();
     return firstColumn(ctx, "SELECT DepartName FROM ZQ_Department WHERE DepartMentID = ?",
                        wholeNumber(user["DepartMentID"]), "DepartName");
   });

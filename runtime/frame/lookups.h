@@ -23,7 +23,8 @@ Value showcatlogname(PageContext& ctx, const Value& id);
 Value showprojectname(PageContext& ctx, const Value& id);
 // ReqTypeName of the request-type id.
 Value showreqtypename(PageContext& ctx, const Value& id);
-// DepartName of the account's department.
+// DepartName of the account's department; "" when the account has no row,
+// no department (Null) or one that has gone.
 Value showuserdepartmentname(PageContext& ctx, const Value& account);
 // The DutyNames of a position list ("12*3,14*3") joined by "、"; positions
 // without a row add nothing. A failure keeps the names gathered before it.

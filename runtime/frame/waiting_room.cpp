@@ -14,11 +14,23 @@ std::vector<WaitingRoom::Place>& WaitingRoom::lineOf(const std::string& key) {
   return line;
 }
 
-std::shared_ptr<WaitTicket> WaitingRoom::join(std::string_view name, std::size_t most, Clock::time_point since) {
+std::uint64_t WaitingRoom::wakes(std::string_view name) {
   std::lock_guard lock(m_);
-  std::vector<Place>& line = lineOf(toLowerAscii(name));
+  return wakes_[bucketOf(toLowerAscii(name))];
+}
+
+std::shared_ptr<WaitTicket> WaitingRoom::join(std::string_view name, std::size_t most, Clock::time_point since,
+                                              std::uint64_t wakesSeen) {
+  std::lock_guard lock(m_);
+  const std::string key = toLowerAscii(name);
+  std::vector<Place>& line = lineOf(key);
   if (line.size() >= most) return nullptr;
   auto ticket = std::make_shared<WaitTicket>();
+  if (wakes_[bucketOf(key)] != wakesSeen) {
+    if (line.empty()) lines_.erase(key);
+    ticket->wake();
+    return ticket;
+  }
   const auto at = std::upper_bound(line.begin(), line.end(), since,
                                    [](Clock::time_point t, const Place& p) { return t < p.since; });
   line.insert(at, Place{since, ticket});
@@ -30,6 +42,7 @@ bool WaitingRoom::wakeFirst(std::string_view name) {
   {
     std::lock_guard lock(m_);
     const std::string key = toLowerAscii(name);
+    ++wakes_[bucketOf(key)];
     std::vector<Place>& line = lineOf(key);
     if (line.empty()) {
       lines_.erase(key);

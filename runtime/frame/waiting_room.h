@@ -2,10 +2,15 @@
 // sign-in count whose tries are all in flight): each holds a ticket in
 // the thing's line, oldest first, and whoever frees the thing wakes the
 // first in line. A woken request runs again and either takes its turn,
-// joins the line again, or leaves it and wakes the next.
+// joins the line again, or leaves it and wakes the next. A wake that finds
+// the line empty is not lost on one that is about to join: joining tells
+// it (wakes, join).
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,15 +26,23 @@ namespace lumora::runtime::frame {
 class WaitingRoom {
  public:
   using Clock = WaitTicket::Clock;
+  // The wakes the line of `name` has had, as a count that only grows (lines
+  // whose names share a bucket share it: a shared one only looks again).
+  std::uint64_t wakes(std::string_view name);
   // A place in the line of `name` (any letter case) for a request waiting
-  // since `since`; null when `most` wait there already.
-  std::shared_ptr<WaitTicket> join(std::string_view name, std::size_t most, Clock::time_point since);
+  // since `since`; null when `most` wait there already. When the line was
+  // woken since it read `wakesSeen`, the ticket comes back woken and takes
+  // no place: what it judged on may have changed meanwhile.
+  std::shared_ptr<WaitTicket> join(std::string_view name, std::size_t most, Clock::time_point since,
+                                   std::uint64_t wakesSeen);
   // Wakes the first in the line that still waits; false when none does.
   bool wakeFirst(std::string_view name);
   // How many wait in the line.
   std::size_t waiting(std::string_view name);
 
  private:
+  static constexpr std::size_t kWakeBuckets = 4096;
+  std::size_t bucketOf(const std::string& key) const { return std::hash<std::string>{}(key) % kWakeBuckets; }
   struct Place {
     Clock::time_point since;
     std::shared_ptr<WaitTicket> ticket;
@@ -39,6 +52,7 @@ class WaitingRoom {
   std::vector<Place>& lineOf(const std::string& key);
   std::mutex m_;
   std::unordered_map<std::string, std::vector<Place>> lines_;
+  std::array<std::uint64_t, kWakeBuckets> wakes_{};
 };
 
 }  // namespace lumora::runtime::frame

@@ -229,6 +229,16 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
   return pw;
 }
 
+void markStore(db::Connection& conn, const std::string& storeId) {
+  std::vector<std::string> marks;
+  for (const db::Row& r : conn.query("SELECT StoreID FROM OA_StoreMark")) marks.push_back(r["StoreID"].toText());
+  if (marks.size() == 1 && marks[0] == storeId) return;
+  auto tx = conn.begin();
+  conn.execute("DELETE FROM OA_StoreMark");
+  conn.execute("INSERT INTO OA_StoreMark (StoreID) VALUES (?)", {storeId});
+  tx.commit();
+}
+
 namespace {
 
 // Statements of a sample file: split at ';' outside quotes, "--" comments

@@ -30,6 +30,10 @@ bool isLoginFormPassword(std::string_view password);
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password);
 
+// Marks the database as served by the hosts of the registry store whose
+// id is `storeId` (config::storeId), when it is not so marked yet.
+void markStore(db::Connection& conn, const std::string& storeId);
+
 // The sample database that the set-up tool offers besides the production one.
 inline constexpr const char* kSampleDatabase = "LumoraOASample";
 

@@ -346,9 +346,10 @@ TEST_P(HostileArchives, AreRefusedAndLeaveEverythingLiveAsItWas) {
   std::vector<std::string> statuses;
   const Outcome o = restore(&statuses, hostile);
   EXPECT_FALSE(o.ok);
-  ASSERT_EQ(o.messages.size(), 2u);
+  ASSERT_EQ(o.messages.size(), 3u);
   EXPECT_THAT(o.messages[0], HasSubstr(GetParam().shown));
-  EXPECT_EQ(o.messages[1], "还原失败！");
+  EXPECT_EQ(o.messages[1], kRestoreChangedNothing);
+  EXPECT_EQ(o.messages[2], "还原失败！");
   EXPECT_THAT(statuses, ElementsAre("  正在解压缩文件...."));
   EXPECT_EQ(rowsOf(0), rows);
   EXPECT_EQ(hashesBelow(where_.uploadFolder), files);
@@ -514,10 +515,11 @@ TEST_P(RoomLayouts, AMemberPastTheFreeSpaceLessTheReserveIsRefused) {
   Outcome o;
   EXPECT_EQ(restoreOnTheSmallDisk(archive, o), GetParam().staged);
   EXPECT_FALSE(o.ok);
-  ASSERT_EQ(o.messages.size(), 2u);
+  ASSERT_EQ(o.messages.size(), 3u);
   EXPECT_THAT(o.messages[0], HasSubstr(GetParam().shown));
   EXPECT_THAT(o.messages[0], HasSubstr("另留磁盘的 10%，1048576 字节，由 LUMORA_RESTORE_RESERVE 设定"));
-  EXPECT_EQ(o.messages[1], "还原失败！");
+  EXPECT_EQ(o.messages[1], kRestoreChangedNothing);
+  EXPECT_EQ(o.messages[2], "还原失败！");
   EXPECT_EQ(hashesBelow(where_.uploadFolder), files);
   for (const auto& e : fs::directory_iterator(where_.systemFolder))
     EXPECT_EQ(e.path().filename().string().find("restore"), std::string::npos) << e.path();

@@ -1,14 +1,18 @@
-// A restore killed before or after its first commit whose journal is then
-// damaged or lost. The next run leaves the old installation or the new one;
-// where the journal no longer tells which and a database holds a restore's
-// mark, it removes, backs up and restores nothing and says what to do, at
-// every run and at every due time of the service. Never is a mixed
-// installation backed up, and the staging is listed with its size while it
-// stays.
+// A restore killed at one of four points (before its first commit, after
+// it, after both databases, in the key step after the files) whose journal
+// is then damaged, lost or made to name a path outside the installation.
+// The next run leaves the old installation or the new one; where the
+// journal no longer tells which, or names what no restore of this
+// installation writes, it removes, backs up and restores nothing and says
+// what to do, at every run and at every due time of the service. Never is a
+// mixed installation backed up, never is a path outside the installation
+// removed, and the staging is listed with its size while it stays.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <tuple>
 
@@ -24,21 +28,27 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum class Cut { BeforeTheFirstCommit, AfterIt };
+enum class Cut { BeforeTheFirstCommit, AfterIt, AfterBoth, InTheKeyStep };
+constexpr const char* kCutSteps[] = {"database:{0}", "committed:{0}", "committed:{1}", "key:placed"};
+constexpr const char* kCutNames[] = {"BeforeTheFirstCommit", "AfterTheFirstCommit", "AfterBothCommits",
+                                     "InTheKeyStep"};
 
 // What the next run does.
 enum class Then {
-  Old,          // rolled back: the old installation, backed up
-  New,          // carried forward: the new one, backed up
-  Stands,       // nothing removed, backed up or restored: the journal stands
-  NoJournal,    // no journal: the staging listed; a backup runs unless a mark shows the restore began
+  Old,        // rolled back: the old installation, backed up
+  OldUnsaid,  // nothing left and no mark: the old installation backed up, nothing said
+  New,        // carried forward: the new one, backed up
+  NewAsides,  // carried forward, the journal's aside lines lost: their copies stay, listed
+  Stands,     // nothing removed, backed up or restored: the journal stands
+  NoJournal,  // no journal: what is left listed; a backup runs unless a mark shows the restore began
+  KeyNamed,   // no journal, the text under the key set aside: the tool names that key and starts not
 };
 
 class JournalDamage;
 struct DamageCase {
   std::string name;
   std::function<void(JournalDamage&)> damage;
-  Then before, after;  // by the side of the first commit the kill came
+  Then then[4];  // by the cut
 };
 
 class JournalDamage : public RestoreFailure, public ::testing::WithParamInterface<std::tuple<DamageCase, Cut>> {
@@ -46,12 +56,13 @@ class JournalDamage : public RestoreFailure, public ::testing::WithParamInterfac
   fs::path journal() const { return RestoreJournal::pathOf(where_); }
   std::string text() const { return readFile(journal()); }
   void write(const std::string& text) { std::ofstream(journal(), std::ios::binary | std::ios::trunc) << text; }
-  // Every line of the journal but those starting with `word`.
-  void dropLines(const std::string& word) {
+  // Every line of the journal but those starting with `word`, and `instead`
+  // in their place.
+  void replaceLines(const std::string& word, const std::string& instead = "") {
     std::istringstream in(text());
     std::string kept;
     for (std::string line; std::getline(in, line);)
-      if (line.rfind(word + " ", 0) != 0) kept += line + "\n";
+      kept += line.rfind(word + " ", 0) != 0 ? line + "\n" : instead;
     write(kept);
   }
   // The mark an earlier restore left in the sample database, whose end
@@ -62,15 +73,27 @@ class JournalDamage : public RestoreFailure, public ::testing::WithParamInterfac
     c->execute(std::string("INSERT INTO ") + kRestoreMarkTable + " (RestoreID) VALUES (?)",
                {Value(std::string(32, 'e'))});
   }
+  // A folder of the machine outside the installation, with a file in it.
+  fs::path outside() const { return tmp_.path() / "outside"; }
+  void makeOutside() { writeFile(outside() / "keep.txt", "not the installation's"); }
   StagingPaths staging() const { return stagingOf(where_); }
   bool stagingThere() const { return !isAbsent(staging().databases); }
+  // The copies a restore set aside, the only things a restore of a journal
+  // that lost them leaves.
+  void expectNothingLeftButAsides() {
+    EXPECT_FALSE(journalStands());
+    EXPECT_FALSE(stagingThere());
+    EXPECT_TRUE(isAbsent(staging().files));
+    EXPECT_TRUE(isAbsent(staging().key));
+  }
 };
 
 const DamageCase kDamages[] = {
-    {"CutToItsFirstLine",
-     [](JournalDamage& t) { t.write(t.text().substr(0, t.text().find('\n') + 1)); }, Then::Old, Then::New},
-    {"CutToHalf", [](JournalDamage& t) { t.write(t.text().substr(0, t.text().size() / 2)); }, Then::Old, Then::New},
-    {"Emptied", [](JournalDamage& t) { t.write(""); }, Then::Old, Then::Stands},
+    {"CutToItsFirstLine", [](JournalDamage& t) { t.write(t.text().substr(0, t.text().find('\n') + 1)); },
+     {Then::Old, Then::New, Then::New, Then::NewAsides}},
+    {"CutToHalf", [](JournalDamage& t) { t.write(t.text().substr(0, t.text().size() / 2)); },
+     {Then::Old, Then::New, Then::New, Then::NewAsides}},
+    {"Emptied", [](JournalDamage& t) { t.write(""); }, {Then::Old, Then::Stands, Then::Stands, Then::Stands}},
     {"RandomBytes",
      [](JournalDamage& t) {
        std::mt19937 random(89);
@@ -78,66 +101,109 @@ const DamageCase kDamages[] = {
        for (char& b : bytes) b = static_cast<char>(random() % 256);
        t.write(bytes);
      },
-     Then::Old, Then::Stands},
-    {"Deleted", [](JournalDamage& t) { fs::remove(t.journal()); }, Then::NoJournal, Then::NoJournal},
+     {Then::Old, Then::Stands, Then::Stands, Then::Stands}},
+    {"Deleted", [](JournalDamage& t) { fs::remove(t.journal()); },
+     {Then::NoJournal, Then::NoJournal, Then::NoJournal, Then::KeyNamed}},
     {"AFolderInItsPlace",
      [](JournalDamage& t) {
        fs::remove(t.journal());
        writeFile(t.journal() / "note.txt", "not a journal");
      },
-     Then::Stands, Then::Stands},
-    {"ItsIdKeptItsDatabaseLinesLost", [](JournalDamage& t) { t.dropLines("database"); }, Then::Old, Then::New},
+     {Then::Stands, Then::Stands, Then::Stands, Then::Stands}},
+    {"ItsIdKeptItsDatabaseLinesLost", [](JournalDamage& t) { t.replaceLines("database"); },
+     {Then::Old, Then::New, Then::New, Then::New}},
     {"ItsIdLostAnEarlierRestoresMarkLeft",
      [](JournalDamage& t) {
-       t.dropLines("restore");
+       t.replaceLines("restore");
        t.markOfAnEarlierRestore();
      },
-     Then::Stands, Then::Stands},
+     {Then::Stands, Then::Stands, Then::Stands, Then::Stands}},
+    {"NamingAFolderOutside",
+     [](JournalDamage& t) { t.replaceLines("staging-files", "staging-files " + t.outside().string() + "\n"); },
+     {Then::Stands, Then::Stands, Then::Stands, Then::Stands}},
+    {"ItAndItsStagingRemoved",
+     [](JournalDamage& t) {
+       fs::remove(t.journal());
+       removeStaging(t.staging());
+     },
+     {Then::OldUnsaid, Then::NoJournal, Then::NoJournal, Then::KeyNamed}},
 };
 
 TEST_P(JournalDamage, TheNextRunLeavesOldOrNewOrTouchesNothingAndNeverBacksUpAMix) {
   const auto& [c, cut] = GetParam();
-  const bool committed = cut == Cut::AfterIt;
-  ASSERT_EQ(restoreFlagKilledAt(stepFor(committed ? "committed:{0}" : "database:{0}")), "");
+  makeOutside();
+  ASSERT_EQ(restoreFlagKilledAt(stepFor(kCutSteps[static_cast<int>(cut)])), "");
   ASSERT_TRUE(stagingThere());
   c.damage(*this);
-  const Then then = committed ? c.after : c.before;
+  const Then then = c.then[static_cast<int>(cut)];
+  // Which the kill left restored: the production database from the first
+  // commit on, the sample after both, the files in the key step.
+  const bool first = cut != Cut::BeforeTheFirstCommit, both = first && cut != Cut::AfterIt;
+  const bool files = cut == Cut::InTheKeyStep;
+  const bool marked = first || c.name == "ItsIdLostAnEarlierRestoresMarkLeft";
 
   const fs::path again = tmp_.path() / "again.tar.zst";
-  const ToolRun next = runTool("-", {"--backup", again.string()});
-  const std::string said = next.out + next.err;
-  const bool backedUp = fs::exists(again);
-  if (then == Then::Old || then == Then::New) {
+  ToolRun next = runTool("-", {"--backup", again.string()});
+  std::string said = next.out + next.err;
+  EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's") << said;
+  if (then == Then::Old || then == Then::OldUnsaid || then == Then::New || then == Then::NewAsides) {
     EXPECT_EQ(next.exit(), kExitDone) << said;
-    EXPECT_THAT(said, HasSubstr(std::string(then == Then::New ? kSettledForward : kSettledBack)));
-    EXPECT_TRUE(backedUp);
-    expectWhole(then == Then::New);
-    expectNothingLeft();
+    if (then == Then::OldUnsaid)
+      EXPECT_EQ(said.find("上次还原"), std::string::npos) << said;
+    else
+      EXPECT_THAT(said, HasSubstr(std::string(then == Then::Old ? kSettledBack : kSettledForward)));
+    EXPECT_TRUE(fs::exists(again));
+    const bool restored = then == Then::New || then == Then::NewAsides;
+    expectWhole(restored);
+    if (then == Then::NewAsides) {
+      expectNothingLeftButAsides();
+      EXPECT_THAT(runTool("-", {"--next-run"}).err, HasSubstr(std::string(kLeftUnmarked)));
+    } else {
+      expectNothingLeft();
+    }
     return;
   }
-  // The installation as the kill left it: the production database restored
-  // once the first commit came, all else old.
-  EXPECT_EQ(rowsOf(0), committed ? backupRows_[0] : liveRows_[0]);
-  EXPECT_EQ(rowsOf(1), liveRows_[1]);
-  EXPECT_EQ(hashesBelow(where_.uploadFolder), liveFiles_);
-  // Listed with its size while it stays.
-  EXPECT_THAT(said, HasSubstr(staging().databases.string() + "（"));
-  EXPECT_THAT(said, HasSubstr(" 字节）"));
-  EXPECT_TRUE(stagingThere());
-  if (then == Then::NoJournal) {
-    EXPECT_THAT(said, HasSubstr(std::string(kLeftWithoutJournal)));
-    // Before the first commit no database holds a mark: the old
-    // installation is backed up; after it, nothing is.
-    EXPECT_THAT(said, HasSubstr(std::string(committed ? kLeftAndMarked : kLeftUnmarked)));
-    EXPECT_EQ(backedUp, !committed) << said;
-    EXPECT_EQ(next.exit(), committed ? kExitFailed : kExitDone) << said;
+  if (then == Then::KeyNamed) {
+    // The key in place is the archive's; the one that opens the text is
+    // the one the restore set aside, and the tool says so.
+    EXPECT_EQ(next.exit(), kExitFailed) << said;
+    EXPECT_FALSE(fs::exists(again));
+    EXPECT_THAT(said, HasSubstr((where_.registryRoot / "machine.key.aside").string()));
+    EXPECT_THAT(said, Not(HasSubstr("registry/machine.key）")));
+    EXPECT_THAT(said, Not(HasSubstr(std::string(kLeftWithoutJournal))));
+    // Done as it says, the tool starts, and finds the mark.
+    fs::rename(where_.keyFile(), where_.registryRoot / "machine.key.archive");
+    fs::rename(where_.registryRoot / "machine.key.aside", where_.keyFile());
+    next = runTool("-", {"--backup", again.string()});
+    said = next.out + next.err;
+  }
+  // The installation as the kill left it.
+  EXPECT_EQ(rowsOf(0), first ? backupRows_[0] : liveRows_[0]);
+  EXPECT_EQ(rowsOf(1), both ? backupRows_[1] : liveRows_[1]);
+  EXPECT_EQ(hashesBelow(where_.uploadFolder), files ? backupFiles_ : liveFiles_);
+  if (stagingThere()) {
+    // Listed with its size while it stays.
+    EXPECT_THAT(said, HasSubstr(staging().databases.string() + "（"));
+    EXPECT_THAT(said, HasSubstr(" 字节）"));
+  }
+  if (then == Then::NoJournal || then == Then::KeyNamed) {
+    // With a mark, the restore began: nothing is backed up; without one the
+    // old installation is.
+    const bool left = stagingThere() || files;
+    if (left) EXPECT_THAT(said, HasSubstr(std::string(kLeftWithoutJournal)));
+    EXPECT_THAT(said, HasSubstr(std::string(left ? (marked ? kLeftAndMarked : kLeftUnmarked) : kMarkedWithoutJournal)));
+    EXPECT_EQ(fs::exists(again), !marked) << said;
+    EXPECT_EQ(next.exit(), marked ? kExitFailed : kExitDone) << said;
+    // The scheduled run's check says it too.
+    if (marked) EXPECT_THAT(runTool("-", {"--next-run"}).err, HasSubstr("不能备份"));
   } else {
     EXPECT_EQ(next.exit(), kExitFailed) << said;
-    EXPECT_FALSE(backedUp) << said;
+    EXPECT_FALSE(fs::exists(again)) << said;
     EXPECT_THAT(said, HasSubstr(std::string(kJournalStands)));
     EXPECT_THAT(said, HasSubstr(std::string(kStagingKept)));
-    const bool marked = committed || c.name == "ItsIdLostAnEarlierRestoresMarkLeft";
     EXPECT_THAT(said, HasSubstr(std::string(marked ? kMarksRestoreAgain : kNoMarksRemoveJournal)));
+    if (c.name == "NamingAFolderOutside")
+      EXPECT_THAT(said, HasSubstr(std::string(kJournalForeignPath) + "路径：staging-files " + outside().string()));
     EXPECT_TRUE(fs::exists(journal()));
     // Each run says it again; the scheduled one too.
     const ToolRun scheduled = runTool("-", {"--next-run"});
@@ -147,24 +213,53 @@ TEST_P(JournalDamage, TheNextRunLeavesOldOrNewOrTouchesNothingAndNeverBacksUpAMi
   }
   EXPECT_THAT(said, Not(HasSubstr(std::string(kSettledBack))));
   EXPECT_THAT(said, Not(HasSubstr(std::string(kSettledForward))));
+  EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's");
 
   // What the administrator is told to do: the journal removed, the archive
-  // restored again, which leaves the new installation whole.
+  // restored again, which leaves the new installation whole; the copies a
+  // killed restore set aside stay for the administrator, listed.
   fs::remove_all(journal());
   const Outcome o = restore();
   ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages) << ::testing::PrintToString(o.details);
   expectWhole(true);
-  expectNothingLeft();
+  if (files)
+    expectNothingLeftButAsides();
+  else
+    expectNothingLeft();
+  EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's");
 }
 
 INSTANTIATE_TEST_SUITE_P(Restore, JournalDamage,
                          ::testing::Combine(::testing::ValuesIn(kDamages),
-                                            ::testing::Values(Cut::BeforeTheFirstCommit, Cut::AfterIt)),
+                                            ::testing::Values(Cut::BeforeTheFirstCommit, Cut::AfterIt, Cut::AfterBoth,
+                                                              Cut::InTheKeyStep)),
                          [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == Cut::AfterIt ? "_AfterTheFirstCommit"
-                                                                           : "_BeforeTheFirstCommit");
+                           return std::get<0>(info.param).name + "_" +
+                                  kCutNames[static_cast<int>(std::get<1>(info.param))];
                          });
+
+// A journal written by hand that names a folder outside the installation
+// in any of its path lines, or a staged copy outside the database folder,
+// is damaged: the run removes nothing of it and says which line.
+TEST_F(RestoreFailure, AJournalNamingAPathOfItsOwnChoosingStandsAndRemovesNothing) {
+  const fs::path outside = tmp_.path() / "outside";
+  for (const char* word :
+       {"staging-files", "staging-databases", "staging-key", "aside-files", "aside-key", "database"}) {
+    SCOPED_TRACE(word);
+    writeFile(outside / "keep.txt", "not the installation's");
+    const std::string named = std::string(word) == "database" ? "LumoraOA ../../outside" : outside.string();
+    writeFile(RestoreJournal::pathOf(where_),
+              "restore 0123456789abcdef0123456789abcdef\n" + std::string(word) + " " + named + "\n");
+    const ToolRun next = runTool("-", {"--next-run"});
+    EXPECT_THAT(next.err, HasSubstr(std::string(kJournalForeignPath) + "路径：" + word + " " + named));
+    EXPECT_THAT(next.err, HasSubstr(std::string(kNoMarksRemoveJournal)));
+    EXPECT_THAT(next.err, Not(HasSubstr(std::string(kSettledBack))));
+    EXPECT_EQ(readFile(outside / "keep.txt"), "not the installation's");
+    EXPECT_TRUE(journalStands());
+  }
+  fs::remove(RestoreJournal::pathOf(where_));
+  expectWhole(false);
+}
 
 // Staging without a journal is listed at every run until it is removed;
 // then nothing is said.
@@ -181,11 +276,19 @@ TEST_F(RestoreFailure, StagingWithoutAJournalIsListedUntilItIsRemoved) {
   expectWhole(false);
 }
 
-// The service at each due time says that the journal stands and backs up
-// nothing.
-TEST_F(RestoreFailure, TheServiceSaysAtEachDueTimeThatTheJournalStands) {
+// The service at each due time says that the journal stands, or that a
+// restore's mark stands without one, and backs up nothing.
+class ServiceDueTimes : public RestoreFailure, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServiceDueTimes, SayAtEachDueTimeWhatStopsTheBackup) {
+  const bool journalLeft = GetParam();
   ASSERT_EQ(restoreFlagKilledAt(stepFor("committed:{0}")), "");
-  std::ofstream(RestoreJournal::pathOf(where_), std::ios::trunc).close();
+  if (journalLeft) {
+    std::ofstream(RestoreJournal::pathOf(where_), std::ios::trunc).close();
+  } else {
+    fs::remove(RestoreJournal::pathOf(where_));
+    removeStaging(stagingOf(where_));
+  }
   Date now = *Date::parse("2004-7-16 15:00:00");
   XmlElement daily = CreateXmlElement("schedule");
   for (const auto& [k, v] : std::map<std::string, std::string>{{"Occurs_DailyNum", "1"}, {"Freq_Once_Hr", "2"},
@@ -204,12 +307,27 @@ TEST_F(RestoreFailure, TheServiceSaysAtEachDueTimeThatTheJournalStands) {
     now = *Date::parse(due);
     EXPECT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
   }
-  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(kJournalStands)), 2) << ::testing::PrintToString(log);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                          [](const std::string& l) { return l.rfind(std::string(kMarksRestoreAgain), 0) == 0; }),
-            2);
+  const std::string said = journalLeft ? std::string(kJournalStands) : std::string(kMarkedWithoutJournal);
+  EXPECT_EQ(std::count(log.begin(), log.end(), said), 2) << ::testing::PrintToString(log);
+  if (journalLeft)
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind(std::string(kMarksRestoreAgain), 0) == 0; }),
+              2);
   EXPECT_FALSE(fs::exists(archive));
-  EXPECT_TRUE(fs::exists(stagingOf(where_).databases));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restore, ServiceDueTimes, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "TheJournalStands" : "AMarkStandsWithoutAJournal";
+});
+
+// With nothing left of a restore, a check at a due time or by --next-run
+// that cannot reach the database is no failure: it says nothing of it.
+TEST_F(RestoreFailure, AnIdleCheckWithTheDatabaseOutOfReachSaysNothing) {
+  pointAtAnUnreachableDatabase();
+  const ToolRun next = runTool("-", {"--next-run"});
+  EXPECT_THAT(next.err, HasSubstr("备份时间调度中没有需要执行的备份"));
+  EXPECT_THAT(next.err, Not(HasSubstr(std::string(kSettleFailed))));
+  EXPECT_EQ(next.err.find('\n'), next.err.size() - 1) << next.err;
 }
 
 }  // namespace

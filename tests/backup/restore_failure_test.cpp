@@ -262,7 +262,7 @@ TEST_P(KeyOnlyArchive, IsCarriedForwardOnceItsKeyStepBegan) {
     if (c.restored) {
       EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreUnfinished), std::string(kNoHostReached), "还原失败！"));
     } else {
-      EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+      EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreChangedNothing), "还原失败！"));
     }
     EXPECT_EQ(journalStands(), c.restored);
     EXPECT_EQ(storedConnectString(), textFor(0));
@@ -291,6 +291,20 @@ INSTANTIATE_TEST_SUITE_P(Restore, KeyOnlyArchive,
                                            KeyOnlyCase{"FailsNewKeyPlaced", "key:placed", false, true}),
                          [](const auto& info) { return info.param.name; });
 
+// A restore that cannot reach its database server before anything began
+// says that nothing changed, and leaves no journal or staging to settle.
+TEST_F(RestoreFailure, ARestoreThatCannotReachItsDatabaseSaysNothingChanged) {
+  pointAtAnUnreachableDatabase();
+  const Outcome o = restore();
+  EXPECT_FALSE(o.ok);
+  EXPECT_THAT(o.messages, Contains(std::string(kRestoreChangedNothing)));
+  EXPECT_THAT(o.messages, ::testing::Not(Contains(std::string(kRestoreUnfinished))));
+  EXPECT_EQ(o.messages.back(), "还原失败！");
+  config::quellin(where_.registryRoot).writeConnectString(textFor(0));
+  expectWhole(false);
+  expectNothingLeft();
+}
+
 // A step that fails (a throw, not a kill): before the first commit the
 // installation stays as it was and the staging goes; from then on the
 // journal stays, the connection text still opens, and the next run carries
@@ -318,7 +332,7 @@ TEST_P(FailureTable, LeavesTheOldInstallationOrOneTheNextRunCompletes) {
   EXPECT_EQ(integrityOf(1), "ok");
   EXPECT_EQ(storedConnectString(), textFor(0));
   if (!c.carried) {
-    EXPECT_THAT(o.messages, ElementsAre("还原失败！"));
+    EXPECT_THAT(o.messages, ElementsAre(std::string(kRestoreChangedNothing), "还原失败！"));
     expectWhole(false);
     expectNothingLeft();
     return;
@@ -395,10 +409,10 @@ TEST_P(KeyKillTable, TheNextStartOpensTheConnectionTextAgain) {
   killAt(GetParam().step);
   ASSERT_NE(connectStringOrWhy(), textFor(0)) << "the kill left nothing to repair";
 
-  EXPECT_THAT(settleInterruptedRestore(where_).lines,
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines,
               ElementsAre(std::string(kSettledForward), std::string(kNoHostReached)));
   EXPECT_EQ(connectStringOrWhy(), textFor(0));
-  EXPECT_TRUE(settleInterruptedRestore(where_).lines.empty()) << "a second start repairs nothing more";
+  EXPECT_TRUE(settleInterruptedRestore(where_, options_).lines.empty()) << "a second start repairs nothing more";
   expectWhole(true);
 
   options_.hook = {};
@@ -586,7 +600,7 @@ TEST_F(RestoreWithHost, KeepsServingThroughFailuresAtTheFilesAndTheKeyAndAKillIn
 
   killAt("key:placed");
   EXPECT_EQ(fetchLogin(), "200");
-  EXPECT_THAT(settleInterruptedRestore(where_).lines, ElementsAre(std::string(kSettledForward)));
+  EXPECT_THAT(settleInterruptedRestore(where_, options_).lines, ElementsAre(std::string(kSettledForward)));
   EXPECT_EQ(storedConnectString(), textFor(0));
   EXPECT_EQ(fetchLogin(), "200");
 }

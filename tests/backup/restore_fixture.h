@@ -41,6 +41,18 @@ class RestoreFailure : public Installed {
     liveFiles_ = hashesBelow(where_.uploadFolder);
     liveKey_ = sha256OfFile(where_.keyFile());
   }
+  // The store's connection text names a database that cannot be reached:
+  // a closed port of the test server, or a folder below a file.
+  void pointAtAnUnreachableDatabase() {
+    db::ConnectionText away = text_;
+    if (onPostgres()) {
+      away.server = "127.0.0.1:1";
+    } else {
+      writeFile(tmp_.path() / "a-file", "");
+      away.server = (tmp_.path() / "a-file" / "below").string();
+    }
+    config::quellin(where_.registryRoot).writeConnectString(away.str());
+  }
   // A restore in a child of ours, killed (-9) while it replaces the
   // production database.
   void killDuringApply() { killAt("applying:" + dbName(0)); }

@@ -122,7 +122,8 @@ class TwoInstallations : public RestoreFailure, public ::testing::WithParamInter
     stale.pid = taker_->pid();
     for (const fs::path& list : {otherRegistry() / "hosts", where_.registryRoot / "hosts"}) {
       std::ofstream(list, std::ios::app) << stale.pid << " " << stale.start << " " << stale.boot << " "
-                                         << stale.machine << "\n";
+                                         << stale.machine << " " << sys::folderIdentity(list.parent_path()) << " "
+                                         << stale.upload << " " << stale.uploadFolder.string() << "\n";
     }
   }
   // The set-up tool as the README runs it, from the folder whose data it

@@ -263,7 +263,7 @@ serves() {  # jar host
 }
 switch_to() {  # database expected-on-both
   sed -i "s/;database=[A-Za-z0-9_]*;/;database=$1;/" "$tmp/site/registry/registry"
-  LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$root/config/Resetweb.sh" || fail "the restart reached no host"
+  LUMORA_REGISTRY_ROOT="$tmp/site/registry" sh "$(dirname "$server")/Resetweb.sh" || fail "the restart reached no host"
   within 60 serves "$a" 1 || fail "host 1 did not serve the database $database_now after the restart"
   within 60 serves "$b" 2 || fail "host 2 did not serve the database $database_now after the restart"
 }
@@ -329,5 +329,32 @@ if [ -n "${LUMORA_BACKUP_RUNNER:-}" ]; then
   restarted() { [ "$(restarts "$1")" = "$2" ]; }
   within 60 restarted 2 3 || fail "host 2 restarted $(restarts 2) times after the restore, not 3"
   signed_in "$a" "$lb" || fail "host 2 lost its session in the restore"
+fi
+# The site's own backup tool, on the site's database of its own name,
+# reaches that database alone: the server's LumoraOA and LumoraOASample
+# are another installation's, and stay out of its archive and its restore.
+backup_tool="$(dirname "$server")/QuellinBackUp"
+pair_free=$(psql -qtA "$pg dbname=postgres" \
+  -c "SELECT COUNT(*) FROM pg_database WHERE datname IN ('LumoraOA', 'LumoraOASample')")
+if [ -z "$tls" ] && [ "$pair_free" = 0 ] && command -v zstd >/dev/null; then
+  for d in LumoraOA LumoraOASample; do
+    psql -q "$pg dbname=postgres" -c "CREATE DATABASE \"$d\" TEMPLATE template0" >/dev/null
+    psql -q "$pg dbname=$d" -c "CREATE TABLE other_installation (note text); INSERT INTO other_installation VALUES ('theirs')" >/dev/null
+  done
+  drop_pair() {
+    for d in LumoraOA LumoraOASample; do
+      psql -q "$pg dbname=postgres" -c "DROP DATABASE IF EXISTS \"$d\" WITH (FORCE)" >/dev/null 2>&1 || true
+    done
+  }
+  own() { LUMORA_REGISTRY_ROOT="$tmp/site/registry" "$backup_tool" "$@"; }
+  own --backup "$tmp/own.tar.zst" >"$tmp/own.out" 2>&1 || { drop_pair; fail "the site's backup failed: $(cat "$tmp/own.out")"; }
+  listed=$(zstd -dc "$tmp/own.tar.zst" | tar -xOf - --wildcards '*/QuellinBackUp.manifest' | sed -n 's/^database \([^ ]*\) .*/\1/p')
+  [ "$listed" = "$database" ] || { drop_pair; fail "the site's archive holds the databases '$listed', not $database alone"; }
+  psql -q "$pg dbname=LumoraOA" -c "UPDATE other_installation SET note = 'theirs, later'" >/dev/null
+  own --restore "$tmp/own.tar.zst" --yes >"$tmp/own.out" 2>&1 || { drop_pair; fail "the site's restore failed: $(cat "$tmp/own.out")"; }
+  [ "$(psql -qtA "$pg dbname=LumoraOA" -c "SELECT note FROM other_installation")" = "theirs, later" ] ||
+    { drop_pair; fail "the site's restore wrote another installation's LumoraOA"; }
+  drop_pair
+  echo "the site's backup and restore reached $database alone beside LumoraOA and LumoraOASample"
 fi
 echo "two hosts${tls:+ over TLS}: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"

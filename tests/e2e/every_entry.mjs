@@ -4,14 +4,38 @@
 // frame that does not load, a script error, or a tab frame that does not
 // fill the work area below its tabs. Entries of modules not built yet (their
 // page answers 404) are listed apart.
+// Then the pop-up windows that these pages and the main window's own frames
+// (its tools pane shown) open, and the windows those open in turn: every
+// click and link handler of a page and its frames runs with window.open
+// and the picker taking the address down instead of opening it, and
+// nothing it asks of the server goes out; of the addresses taken down,
+// each page the page table marks as changing nothing on a GET is opened as
+// a window of its opener, and must show every picture, script and style
+// sheet it names, with no script error or error report. Any other page
+// such a window would load (a frame, a page it leads on to) is not loaded
+// either; the pages left out are listed.
 // Usage: node every_entry.mjs <base url> <sa password>; the sample's
-// password comes from LUMORA_SAMPLE_PASSWORD.
+// password comes from LUMORA_SAMPLE_PASSWORD, the page table from the
+// program LUMORA_E2E_PAGE_LIST.
+import { execFileSync } from 'node:child_process';
 import { base, check, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const accounts = [['sa', password], ['wangfang', samplePassword], ['lina', samplePassword]];
 
 const isPageAddress = (url) => /\.asp$/i.test(new URL(url).pathname);
+
+// The page table: each address, in lower case, with its kind ("page" for
+// an ordinary one).
+const pageKinds = new Map(execFileSync(process.env.LUMORA_E2E_PAGE_LIST, { encoding: 'utf8' })
+  .split('\n').filter(Boolean).map((line) => {
+    const [address, kind] = line.split(' ');
+    return [address.toLowerCase(), kind || 'page'];
+  }));
+const kindOf = (url) => pageKinds.get(new URL(url).pathname.toLowerCase());
+// What a pop-up window may load with a GET: a file, or a page that changes
+// nothing on a GET (or one that streams a picture or answers script).
+const mayLoad = (url) => !isPageAddress(url) || ['view', 'media', 'script'].includes(kindOf(url));
 
 async function signIn(page, user, pw) {
   await page.goto(base + '/login.asp');
@@ -60,8 +84,190 @@ async function smallTabFrames(detail) {
   });
 }
 
+// Runs in a frame: every click and javascript: link handler of its page,
+// with window.open and the picker taking the address down (what opens it
+// kept for later), and the boxes, form posts, history steps and closing
+// made inert. Links that open a new window are taken down as they stand.
+function takeDownPopups() {
+  const found = [];
+  const inert = new Proxy(function () {}, {
+    get: (t, k) => (k === Symbol.toPrimitive ? () => '' : inert),
+    set: () => true,
+    apply: () => inert,
+  });
+  const take = (how, url, options) => {
+    if (url === undefined || url === null || /^\s*(#|$)/.test(String(url))) return;
+    let href;
+    try {
+      href = new URL(String(url), document.baseURI).href;
+    } catch (e) {
+      return;
+    }
+    if (!/^https?:/.test(href)) return;
+    let kept = null;
+    try {
+      kept = options ? JSON.parse(JSON.stringify(options)) : null;
+    } catch (e) {
+      kept = null;
+    }
+    found.push({ how, href, options: kept });
+  };
+  window.lmxOpen = window.lmxOpen || window.open;
+  window.lmxPicker = window.lmxPicker || window.pickerOpen;
+  window.open = (url) => { take('open', url); return inert; };
+  if (window.lmxPicker) window.pickerOpen = (url, options) => { take('picker', url, options); return inert; };
+  window.alert = () => {};
+  window.confirm = () => false;
+  window.prompt = () => null;
+  window.close = () => {};
+  window.print = () => {};
+  HTMLFormElement.prototype.submit = function () {};
+  HTMLFormElement.prototype.requestSubmit = function () {};
+  history.back = history.forward = history.go = () => {};
+  for (const el of document.querySelectorAll('*')) {
+    for (const name of ['onclick', 'ondblclick']) {
+      if (!el.hasAttribute(name) || typeof el[name] !== 'function') continue;
+      try {
+        el[name].call(el, new MouseEvent(name.substring(2), { bubbles: true }));
+      } catch (e) {
+        // a handler that needs more than a click: nothing taken down
+      }
+    }
+    if (el.tagName !== 'A') continue;
+    const href = el.getAttribute('href') || '';
+    if (/^\s*javascript:/i.test(href)) {
+      try {
+        (0, eval)(decodeURIComponent(href.replace(/^\s*javascript:/i, '')));
+      } catch (e) {
+        // as above
+      }
+    } else if (/^_blank$/i.test(el.getAttribute('target') || '')) {
+      take('link', el.getAttribute('href'));
+    }
+  }
+  return found;
+}
+
+// The frame and every frame inside it.
+const framesOf = (frame) => [frame, ...frame.childFrames().flatMap(framesOf)];
+
 const faults = [];
 const notBuilt = new Set();
+// Pages a pop-up window would load that may change data on a GET: not loaded.
+const leftOut = new Set();
+const pathOf = (url) => new URL(url).pathname;
+
+// The pop-up window being opened: the prefix of its faults, and whether a
+// window that opens now is it (others are closed as they open); the
+// windows opened so far.
+const popup = { where: '', opening: false, loads: 0 };
+
+// How far the crawl goes: a window a page opens, and a window that one opens.
+const kPopupDepth = 2;
+
+// Takes down the pop-up addresses of the frames' pages and opens, from the
+// frame that names it, each one that may be loaded and that this account
+// has not opened yet, and in turn the pop-ups of those; records what does
+// not show in them. `blank`, a frame of the main window, is emptied after.
+async function crawlPopups(context, page, frames, where, opened, blank) {
+  // While handlers run nothing goes out; then only the GETs a pop-up window
+  // may make, and the main window stays where it is.
+  const state = { takingDown: true };
+  const mainFrames = new Set(page.frames());
+  const guard = (route) => {
+    const r = route.request();
+    let fromMain = false;
+    try {
+      fromMain = mainFrames.has(r.frame());
+    } catch {
+      fromMain = false;  // a window's first request comes before its frame
+    }
+    if (!state.takingDown && !(fromMain && r.isNavigationRequest())) {
+      if (r.method() === 'GET' && mayLoad(r.url())) return route.continue();
+      if (r.isNavigationRequest()) leftOut.add(pathOf(r.url()));
+    }
+    return route.abort('aborted');
+  };
+  await context.route('**/*', guard);
+  try {
+    await popupsOf(context, frames, where, opened, state, 1);
+  } finally {
+    // What the handlers left running (a timer that would lead on) ends
+    // with its page, before anything may go out again.
+    if (blank) await blank.goto('about:blank').catch(() => {});
+    await context.unroute('**/*', guard);
+  }
+}
+
+async function popupsOf(context, frames, where, opened, state, depth) {
+  state.takingDown = true;
+  const found = [];
+  for (const frame of frames) {
+    const items = await frame.evaluate(takeDownPopups).catch(() => []);
+    for (const item of items) found.push({ frame, item });
+  }
+  state.takingDown = false;
+  for (const { frame, item } of found) {
+    const url = item.href;
+    if (opened.has(url) || new URL(url).origin !== new URL(base).origin) continue;
+    opened.add(url);
+    if (/^\/file\//i.test(pathOf(url))) continue;  // a record's stored file
+    if (isPageAddress(url) && !kindOf(url)) {
+      notBuilt.add(pathOf(url));
+      continue;
+    }
+    if (!mayLoad(url)) {
+      leftOut.add(pathOf(url));
+      continue;
+    }
+    const there = where + ' → ' + url.replace(base, '');
+    await showPopup(context, frame, item, there, async (win) => {
+      if (depth < kPopupDepth) await popupsOf(context, framesOf(win.mainFrame()), there, opened, state, depth + 1);
+    });
+  }
+}
+
+// Opens the address as its page would (a window of the frame, or the
+// picker in a window) and records a picture, script or style sheet that
+// does not load in it, a script error and an error report; `then` runs
+// before the window closes.
+async function showPopup(context, frame, item, where, then) {
+  popup.where = where;
+  popup.opening = true;
+  const opens = context.waitForEvent('page', { timeout: 15000 });
+  let win = null;
+  try {
+    await frame.evaluate(({ how, href, options }) => {
+      window.open = window.lmxOpen;
+      if (how === 'picker') window.lmxPicker(href, Object.assign({}, options, { window: true }), () => {});
+      else window.lmxOpen.call(window, href, '_blank');
+    }, item);
+    win = await opens;
+  } catch (err) {
+    faults.push(where + ': did not open: ' + err.message.split('\n')[0]);
+    return;
+  } finally {
+    popup.opening = false;
+  }
+  ++popup.loads;
+  try {
+    await win.waitForLoadState('load', { timeout: 15000 });
+    for (const f of framesOf(win.mainFrame())) {
+      const shown = await f.evaluate(() => ({
+        broken: [...document.images].filter((i) => i.getAttribute('src') && i.complete && i.naturalWidth === 0)
+          .map((i) => i.src),
+        report: / Routine : \S+\.\S+/.test(document.body ? document.body.innerText : ''),
+      })).catch(() => ({ broken: [], report: false }));
+      for (const b of shown.broken) faults.push(where + ': a broken picture ' + b);
+      if (shown.report) faults.push(where + ': an error report in ' + f.url());
+    }
+    if (!win.isClosed()) await then(win);
+  } catch (err) {
+    if (!win.isClosed()) faults.push(where + ': did not load: ' + err.message.split('\n')[0]);
+  }
+  await win.close().catch(() => {});
+}
+
 const browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required']);
 try {
   for (const [user, pw] of accounts) {
@@ -70,7 +276,22 @@ try {
     const page = await context.newPage();
     page.setDefaultTimeout(15000);
     // Windows an entry opens of its own are closed; dialogs are answered.
-    context.on('page', (p) => { if (p !== page) p.close().catch(() => {}); });
+    // A pop-up window being crawled stays open until it has been seen.
+    context.on('page', (p) => {
+      if (p === page) return;
+      if (!popup.opening) {
+        p.close().catch(() => {});
+        return;
+      }
+      const where = popup.where;
+      p.on('pageerror', (e) => faults.push(where + ': script error: ' + e.message));
+      p.on('dialog', (d) => d.dismiss().catch(() => {}));
+      p.on('response', (r) => { if (r.status() >= 400) faults.push(where + ': ' + r.status() + ' ' + r.url()); });
+      p.on('requestfailed', (r) => {
+        const error = r.failure() ? r.failure().errorText : '';
+        if (!/ERR_ABORTED/.test(error)) faults.push(where + ': failed ' + r.url() + ' ' + error);
+      });
+    });
     page.on('dialog', (d) => d.dismiss().catch(() => {}));
     let where = user + ': the main window';
     let entryUrl = '';
@@ -94,6 +315,8 @@ try {
     await menuOf(page);
     const entries = await entriesOf(page);
     check(entries.length > 0, user + ' has ' + entries.length + ' menu entries');
+    const opened = new Set();  // pop-up addresses this account has met
+    const loadsBefore = popup.loads;
     for (const e of entries) {
       where = user + ': ' + e.text + ' (' + e.href.replace(base, '') + ')';
       entryUrl = e.href;
@@ -107,6 +330,7 @@ try {
       if (notBuilt.has(new URL(entryUrl).pathname)) continue;
       for (const s of await smallTabFrames(page.frame({ name: 'detail' })).catch(() => []))
         faults.push(where + ': a tab frame smaller than half the work area: ' + s);
+      await crawlPopups(context, page, framesOf(detail), where, opened, detail);
     }
     check(true, user + ': every entry opened');
 
@@ -117,6 +341,7 @@ try {
     where = user + ': the schedule panel';
     await openIn(detail, base + '/CalendarBottom.asp?TypeNumber=0');
     for (const s of await smallTabFrames(detail)) faults.push(where + ': a tab frame smaller than half the work area: ' + s);
+    await crawlPopups(context, page, framesOf(detail), where, opened, detail);
     if (user === 'lina') {
       where = user + ': the approval frame';
       await openIn(detail, base + '/OA_Checklist.asp?TableType=I');
@@ -124,10 +349,20 @@ try {
       const small = await smallTabFrames(detail);
       for (const s of small) faults.push(where + ': a tab frame smaller than half the work area: ' + s);
       check(small.length === 0, 'the approval frame fills the work area');
+      await crawlPopups(context, page, framesOf(detail), where, opened, detail);
     }
+    // The main window's own frames, the tools pane of the left one shown.
+    where = user + ': the main window';
+    const left = await frameOf(page, /\/left\.asp$/i);
+    await left.click('td:text-is("个人工具")');
+    await frameOf(page, /\/Toolsmain\.asp$/i);
+    await crawlPopups(context, page, framesOf(page.mainFrame()), where, opened);
+    check(popup.loads > loadsBefore, user + ': ' + (popup.loads - loadsBefore) + ' pop-up windows opened of ' +
+          opened.size + ' pop-up addresses');
     await context.close();
   }
   console.log('entries of modules not built yet: ' + ([...notBuilt].sort().join(' ') || 'none'));
+  console.log('pop-up pages not loaded, as they may change data on a GET: ' + ([...leftOut].sort().join(' ') || 'none'));
   check(faults.length === 0, 'no broken screen:\n  ' + faults.join('\n  '));
 } finally {
   await browser.close();

@@ -155,6 +155,8 @@ const std::vector<TableColumns> kExpected = {
      {"OAID", "Username", "RecordType", "DayType", "MonthDay", "FeastName"}},
     {"OA_SharedValue",
      {"ValueName", "ValueText", "Revision", "ChangeTime", "FadeTime"}},
+    {"OA_StoreMark",
+     {"StoreID"}},
     {"OA_ShortMsg",
      {"OAID", "Sender", "Receiver", "MsgContent", "SendDate", "IsLooked", "ISDelete"}},
     {"OA_WebLink",

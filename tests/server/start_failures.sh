@@ -5,8 +5,8 @@
 # the registry store unreadable) × the programs it applies to (lumora-server,
 # ./run.sh, QuellinBackUp, DbLinkSetup, lumora-scale-sample). Then a server
 # that ./run.sh started is restarted by the set-up tool run as the README
-# says, from the folder ./run.sh runs in, and by the restart script through
-# a list of bare ids, as older versions wrote.
+# says, from the folder ./run.sh runs in, and not by the restart script
+# through a list of bare ids, as older versions wrote.
 # Usage: start_failures.sh <lumora-server> <web folder> <DbLinkSetup> <QuellinBackUp>
 #                          <lumora-scale-sample> <source folder>
 set -euo pipefail
@@ -148,19 +148,17 @@ grep -q "^$pid " "$tree/data/registry/hosts" || fail "the ./run.sh server is not
   fail "the set-up tool's restart failed: $(cat "$tmp/setup.out")"
 for _ in $(seq 1 600); do grep -q '^Lumora restarted' "$tree.log" && break; sleep 0.1; done
 grep -q '^Lumora restarted' "$tree.log" || fail "the ./run.sh server was not restarted: $(cat "$tree.log")"
-# A list of bare ids, as older versions wrote it, still reaches a server
-# started before it was written, and not one that took a listed id later.
+# A list of bare ids, as older versions wrote it, reaches no process, not
+# even the running server it names: only whole entries of this store count.
 reset() { (cd "$tree" && env -u LUMORA_REGISTRY_ROOT sh "$(dirname "$dblink")/Resetweb.sh") 2>"$tmp/reset.err"; }
 cp "$tree/data/registry/hosts" "$tmp/hosts.kept"
 echo "$pid" >"$tree/data/registry/hosts"
-reset || fail "a bare id of the running server was not reached: $(cat "$tmp/reset.err")"
-for _ in $(seq 1 600); do [ "$(grep -c '^Lumora restarted' "$tree.log")" = 2 ] && break; sleep 0.1; done
-[ "$(grep -c '^Lumora restarted' "$tree.log")" = 2 ] || fail "the bare id's server was not restarted: $(cat "$tree.log")"
-touch -d '1 hour ago' "$tree/data/registry/hosts"
 status=0
 reset || status=$?
-[ "$status" = 3 ] || fail "a bare id older than its process was signalled (status $status)"
+[ "$status" = 3 ] || fail "a bare id was signalled (status $status)"
 grep -q '没有找到本安装在本机运行的Web服务器' "$tmp/reset.err" || fail "the script did not say that no host was reached"
+sleep 0.5
+[ "$(grep -c '^Lumora restarted' "$tree.log")" = 1 ] || fail "a bare id's server was restarted: $(cat "$tree.log")"
 cp "$tmp/hosts.kept" "$tree/data/registry/hosts"
 stop_server
 [ -s "$tree/data/registry/hosts" ] && fail "the stopped server is still listed: $(cat "$tree/data/registry/hosts")"

@@ -6,10 +6,10 @@
 namespace lumora::usertables::entry {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
-  pages.add<PQusrnewrow>("QuellinSystemThree.PQusrnewrow", "/Usr_NewRow.asp");
-  pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp");
+  pages.add<PQusrnewrow>("QuellinSystemThree.PQusrnewrow", "/Usr_NewRow.asp", runtime::PageKind::View);
+  pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp", runtime::PageKind::View);
   pages.add<PQusrnewrowdo>("QuellinSystemThree.PQusrnewrowdo", "/Usr_NewRowDo.asp");
-  pages.add<PQtwup>("QuellinSystemThree.PQtwup", "/TWup.asp");
+  pages.add<PQtwup>("QuellinSystemThree.PQtwup", "/TWup.asp", runtime::PageKind::View);
   registerPanoramaPictures(pages);
 }
 

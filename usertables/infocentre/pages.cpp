@@ -7,7 +7,7 @@ namespace lumora::usertables::infocentre {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQusrinfocust>("QuellinSystemThree.PQusrinfocust", "/Usr_infocust.asp");
-  pages.add<PQusrinfodetail>("QuellinSystemThree.PQusrinfodetail", "/Usr_InfoDetail.asp");
+  pages.add<PQusrinfodetail>("QuellinSystemThree.PQusrinfodetail", "/Usr_InfoDetail.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::usertables::infocentre

@@ -6,7 +6,7 @@
 namespace lumora::usertables::search {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
-  pages.add<PQusrsearchcust>("QuellinSystemThree.PQusrsearchcust", "/Usr_searchcust.asp");
+  pages.add<PQusrsearchcust>("QuellinSystemThree.PQusrsearchcust", "/Usr_searchcust.asp", runtime::PageKind::View);
   pages.add<PQusrrowdelete>("QuellinSystemThree.PQusrrowdelete", "/Usr_RowDelete.asp");
   pages.add<PQusrshowpic>("QuellinSystemThree.PQusrshowpic", "/Usr_showpic.asp", runtime::PageKind::Media);
 }

@@ -5,10 +5,10 @@ namespace lumora::vehicles::dispatch {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcardispatch>("QuellinSystemOne.PQCarcardispatch", "/car/Car_DisPatch.asp");
-  pages.add<PQCarcardisplay>("QuellinSystemOne.PQCarcardisplay", "/car/car_Display.asp");
-  pages.add<PQCarcarlistshort>("QuellinSystemOne.PQCarcarlistshort", "/car/Car_ListShort.asp");
-  pages.add<PQCarcarlistshort2>("QuellinSystemOne.PQCarcarlistshort2", "/car/Car_ListShortMain.asp");
-  pages.add<PQCarcarusecondit>("QuellinSystemOne.PQCarcarusecondit", "/car/car_UseCondition.asp");
+  pages.add<PQCarcardisplay>("QuellinSystemOne.PQCarcardisplay", "/car/car_Display.asp", runtime::PageKind::View);
+  pages.add<PQCarcarlistshort>("QuellinSystemOne.PQCarcarlistshort", "/car/Car_ListShort.asp", runtime::PageKind::View);
+  pages.add<PQCarcarlistshort2>("QuellinSystemOne.PQCarcarlistshort2", "/car/Car_ListShortMain.asp", runtime::PageKind::View);
+  pages.add<PQCarcarusecondit>("QuellinSystemOne.PQCarcarusecondit", "/car/car_UseCondition.asp", runtime::PageKind::View);
   pages.add<PQCarcaruseinfo>("QuellinSystemOne.PQCarcaruseinfo", "/car/Car_UseInfo.asp");
   pages.add<PQCarshowphoto>("QuellinSystemOne.PQCarshowphoto", "/car/showPhoto.asp", runtime::PageKind::Media);
   pages.add<PQCarshowphotowin>("QuellinSystemOne.PQCarshowphotowin", "/car/showPhotoWin.asp");

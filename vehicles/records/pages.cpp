@@ -10,7 +10,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQCarcardmain>("QuellinSystemOne.PQCarcardmain", "/car/Car_DMain.asp");
   pages.add<PQCarcarlist>("QuellinSystemOne.PQCarcarlist", "/car/Car_List.asp");
   pages.add<PQCarcarlistdel>("QuellinSystemOne.PQCarcarlistdel", "/car/Car_listDel.asp");
-  pages.add<PQCarcarsearchcon>("QuellinSystemOne.PQCarcarsearchcon", "/car/car_SearchCondition.asp");
+  pages.add<PQCarcarsearchcon>("QuellinSystemOne.PQCarcarsearchcon", "/car/car_SearchCondition.asp", runtime::PageKind::View);
   pages.add<PQCarcarsearcondi>("QuellinSystemOne.PQCarcarsearcondi", "/car/car_SearCondition.asp");
 }
 

@@ -7,7 +7,7 @@ namespace lumora::workplan::overviews {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWoroaworkloglis2>("QuellinSystemThree.PQWoroaworkloglis2", "/workplan/OA_WorkLogListS.asp");
-  pages.add<PQWorlogsearch>("QuellinSystemThree.PQWorlogsearch", "/workplan/Log_Search.asp");
+  pages.add<PQWorlogsearch>("QuellinSystemThree.PQWorlogsearch", "/workplan/Log_Search.asp", runtime::PageKind::View);
 }
 
 }  // namespace lumora::workplan::overviews

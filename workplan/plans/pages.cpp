@@ -14,7 +14,7 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQWordelcatlog>("QuellinSystemThree.PQWordelcatlog", "/workplan/DelCatlog.asp");
   pages.add<PQWordelcatlogwai>("QuellinSystemThree.PQWordelcatlogwai", "/workplan/DelCatlogWait.asp");
   pages.add<PQWorcatlogdel>("QuellinSystemThree.PQWorcatlogdel", "/workplan/CatlogDel.asp");
-  pages.add<PQWorrolelist>("QuellinSystemThree.PQWorrolelist", "/workplan/RoleList.asp");
+  pages.add<PQWorrolelist>("QuellinSystemThree.PQWorrolelist", "/workplan/RoleList.asp", runtime::PageKind::View);
   pages.add<PQWorrolelistdo>("QuellinSystemThree.PQWorrolelistdo", "/workplan/RoleListDo.asp");
   registerPlanFileListing(pages);
 }

@@ -8,11 +8,11 @@ namespace lumora::runtime::output::editor {
 
 void registerSystemOne(PageRegistry& pages) {
   pages.add<PQeokedit>("QuellinSystemOne.PQeokedit", "/eokedit.asp");
-  pages.add<PQfullscreen>("QuellinSystemOne.PQfullscreen", "/FullScreen.asp");
+  pages.add<PQfullscreen>("QuellinSystemOne.PQfullscreen", "/FullScreen.asp", PageKind::View);
   pages.add<PQHeleokedit>("QuellinSystemOne.PQHeleokedit", "/HelpDesk/eokedit.asp");
-  pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp");
-  pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp");
-  pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp");
+  pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp", PageKind::View);
+  pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp", PageKind::View);
+  pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp", PageKind::View);
 }
 
 }  // namespace lumora::runtime::output::editor

@@ -6,13 +6,13 @@
 namespace lumora::runtime::output::editor {
 
 void registerSystemThree(PageRegistry& pages) {
-  pages.add<PQtextbox>("QuellinSystemThree.PQtextbox", "/textbox.asp");
-  pages.add<PQupload>("QuellinSystemThree.PQupload", "/upload.asp");
+  pages.add<PQtextbox>("QuellinSystemThree.PQtextbox", "/textbox.asp", PageKind::View);
+  pages.add<PQupload>("QuellinSystemThree.PQupload", "/upload.asp", PageKind::View);
   pages.add<PQupfile>("QuellinSystemThree.PQupfile", "/upfile.asp");
   pages.add<PQWoreokedit>("QuellinSystemThree.PQWoreokedit", "/workplan/eokedit.asp");
-  pages.add<PQWortextbox>("QuellinSystemThree.PQWortextbox", "/workplan/textbox.asp");
-  pages.add<PQWorfullscreen>("QuellinSystemThree.PQWorfullscreen", "/workplan/FullScreen.asp");
-  pages.add<PQWorupload>("QuellinSystemThree.PQWorupload", "/workplan/upload.asp");
+  pages.add<PQWortextbox>("QuellinSystemThree.PQWortextbox", "/workplan/textbox.asp", PageKind::View);
+  pages.add<PQWorfullscreen>("QuellinSystemThree.PQWorfullscreen", "/workplan/FullScreen.asp", PageKind::View);
+  pages.add<PQWorupload>("QuellinSystemThree.PQWorupload", "/workplan/upload.asp", PageKind::View);
   pages.add<PQWorupfile>("QuellinSystemThree.PQWorupfile", "/workplan/upfile.asp");
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/access/known_browser.h"
+#include "runtime/access/link_tokens.h"
 #include "runtime/access/password.h"
 #include "testkit/cases.h"
 #include "tests/core/login/sessions_fixture.h"
@@ -44,6 +46,7 @@ class AccountChanges : public testkit::SessionsTest {
   using SessionsTest::exec;
   using SessionsTest::failOn;
   using SessionsTest::get;
+  using SessionsTest::post;
 
   // The page's answer names the text, as a redirect's address or in its body.
   static bool says(const std::string& answer, const std::string& text) {
@@ -74,6 +77,17 @@ class AccountChanges : public testkit::SessionsTest {
     return postMultipart(b, "/HomeNewCustomerDO.asp",
                          {{"addoreditinfo", "edit"}, {"TureName", "客户"}, {"UserPassWord", password},
                           {"PassWord", repeat}, {"EmailAddress", "kehu@lumora.cn"}, {"myzdsm", "0"}});
+  }
+
+  // A reset link's token for the customer, as the portal's mail carries it.
+  std::string portalResetToken(const std::string& account) {
+    Request request;
+    Response response;
+    Session session("RESET");
+    Server server(webRoot_, "/");
+    runtime::PageContext ctx{env_, request, response, session, env_.application, server, "", ""};
+    ctx.conn = env_.dbFactory->open(connectString_);
+    return runtime::issueLinkToken(ctx, "PortalReset", account, 3600);
   }
 
   // The browsers of one case: the administrator, a colleague without
@@ -239,6 +253,130 @@ INSTANTIATE_TEST_SUITE_P(Sessions, OwnStateChanges, ::testing::Values(
               "用户信息管理"},
     OwnChange{"OwnFormState", [](auto& t, auto& b) { return t.userForm(b, "admin", "2", "Admin_2"); },
               "更新用户信息成功"}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Passes ----
+
+// A password set by any page that sets one revokes the passes the account's
+// browsers hold: an old pass no longer passes the office's counts, and the
+// next right sign-in gives a new pass that does.
+struct PassCase {
+  std::string name;
+  Target target;
+  // Sets a new password; returns it.
+  std::function<std::string(AccountChanges&, AccountChanges::Actors&)> change;
+};
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class PassesAfterANewPassword : public AccountChanges, public ::testing::WithParamInterface<PassCase> {
+ protected:
+  // A sign-in from the address with the browser's pass: where it sends the
+  // browser, and its new pass.
+  std::pair<std::string, std::string> signInAt(Target target, const std::string& password, const std::string& address,
+                                               const std::string& pass) {
+    Browser b(env_);
+    Request::Init init;
+    init.method = "POST";
+    init.remoteAddr = address;
+    init.path = target == Target::Staff ? "/loginverify.asp" : "/customerhome/systemfile/login.asp";
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    if (!pass.empty()) init.headers.emplace_back("Cookie", std::string(runtime::kKnownBrowserCookie) + "=" + pass);
+    init.body = target == Target::Staff
+                    ? testkit::encodeFields({{"UserName", "clerk"}, {"password", password}})
+                    : testkit::encodeFields({{"action", "login"}, {"username", "kehu"}, {"password", password}});
+    Request request(std::move(init));
+    Response response;
+    runtime::Dispatcher(env_, *env_.pages).run(request, response, b.session);
+    std::string newPass;
+    for (const Cookie& c : response.cookies())
+      if (iequals(c.name, runtime::kKnownBrowserCookie)) newPass = c.value;
+    const bool in = target == Target::Staff ? b.session.get("islongin").toText() == "true"
+                                            : !b.session.get("CurrentCustomer").toText().empty();
+    return {in ? "in" : response.redirectTarget().value_or(""), newPass};
+  }
+};
+
+TEST_P(PassesAfterANewPassword, RevokeTheOldPassesAndTheNextSignInGivesANewOne) {
+  const PassCase& c = GetParam();
+  const std::string office = "10.0.0.7", elsewhere = "10.0.0.99";
+  const std::string old = c.target == Target::Staff ? "Clerk_1" : "Kehu_1";
+  const auto [first, pass] = signInAt(c.target, old, elsewhere, "");
+  ASSERT_EQ(first, "in");
+  ASSERT_FALSE(pass.empty());
+  // The office is paused by a name that is no account.
+  env_.settings.loginAddressFailuresBeforeDelay = 1;
+  const std::string ghost = c.target == Target::Staff ? "/loginverify.asp" : "/customerhome/systemfile/login.asp";
+  Browser stranger(env_);
+  Request::Init init;
+  init.method = "POST";
+  init.remoteAddr = office;
+  init.path = ghost;
+  init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  init.body = c.target == Target::Staff ? testkit::encodeFields({{"UserName", "ghost"}, {"password", "x"}})
+                                        : testkit::encodeFields({{"action", "login"}, {"username", "ghost"}, {"password", "x"}});
+  send(stranger, std::move(init));
+  ASSERT_NE(signInAt(c.target, old, office, "").first, "in") << "the office waits";
+  ASSERT_EQ(signInAt(c.target, old, office, pass).first, "in") << "the pass passes the office's count";
+
+  auto admin = signedIn("admin", "Admin_1");
+  auto colleague = signedIn("other", "Other_1");
+  auto own = c.target == Target::Staff ? signedIn("clerk", "Clerk_1") : customerSignedIn("kehu", "Kehu_1");
+  Actors actors{*admin, *colleague, *own};
+  const std::string set = c.change(*this, actors);
+  ASSERT_FALSE(set.empty());
+  EXPECT_NE(signInAt(c.target, set, office, pass).first, "in") << "the old pass is revoked";
+  const auto [again, renewed] = signInAt(c.target, set, elsewhere, pass);
+  ASSERT_EQ(again, "in");
+  ASSERT_FALSE(renewed.empty());
+  EXPECT_EQ(signInAt(c.target, set, office, renewed).first, "in") << "the new pass passes";
+}
+
+// The new password a page shows once, after the text before it.
+std::string shown(const std::string& body, const std::string& before) {
+  const auto at = body.find(before);
+  if (at == std::string::npos) return {};
+  const auto from = at + before.size();
+  const auto end = body.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", from);
+  return body.substr(from, end - from);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, PassesAfterANewPassword,
+    ::testing::Values(
+        PassCase{"OwnInformation", Target::Staff,
+                 [](auto& t, auto& a) {
+                   t.post(a.own, "/MyInforDo.asp",
+                          {{"TureName", "本人"}, {"UserPassWord", "Set_pw2"}, {"UserPassWordOK", "Set_pw2"},
+                           {"birthday", ""}, {"Email", ""}});
+                   return std::string("Set_pw2");
+                 }},
+        PassCase{"UserForm", Target::Staff,
+                 [](auto& t, auto& a) {
+                   t.userForm(a.admin, "clerk", "1", "Set_pw2");
+                   return std::string("Set_pw2");
+                 }},
+        PassCase{"ForgottenPasswordReset", Target::Staff,
+                 [](auto& t, auto& a) {
+                   t.exec("INSERT INTO ZQ_LosePassword (ZQID, UserName, Remark, SourceFrom) VALUES (5, 'clerk', '电话', '0')");
+                   return shown(t.post(a.admin, "/PeopLosePasswordReset.asp", {{"ZQID", "5"}, {"Reset", "重置密码"}}),
+                                "新密码：");
+                 }},
+        PassCase{"CustomerForm", Target::Customer,
+                 [](auto& t, auto& a) {
+                   t.customerForm(a.admin, "Set_pw2");
+                   return std::string("Set_pw2");
+                 }},
+        PassCase{"Profile", Target::Customer,
+                 [](auto& t, auto& a) {
+                   t.profile(a.own, "Set_pw2", "Set_pw2");
+                   return std::string("Set_pw2");
+                 }},
+        PassCase{"PortalReset", Target::Customer,
+                 [](auto& t, auto& a) {
+                   const std::string token = t.portalResetToken("kehu");
+                   return shown(t.post(a.own, "/customerhome/systemfile/ResetPassword.asp", {{"token", token}}),
+                                "您的新密码：");
+                 }}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

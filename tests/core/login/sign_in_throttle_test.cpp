@@ -25,6 +25,7 @@
 #include "runtime/frame/shared_values.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
+#include "tests/core/login/counts_fixture.h"
 
 namespace lumora {
 namespace {
@@ -125,10 +126,10 @@ std::string passOf(const Reply& r) {
 }
 
 // Staff accounts, customers, and the failure counts as the pages keep them.
-class SignInThrottle : public testkit::PageTest {
+class SignInThrottle : public testkit::CountsTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    CountsTest::SetUp();
     addUser("zhang", "Secret_1");
     addUser("wang", "Secret_2");
     addCustomer("kehu1", "Kehu_pw1");
@@ -151,16 +152,6 @@ class SignInThrottle : public testkit::PageTest {
     newSession();
     return passOf(r);
   }
-  runtime::SharedValues& shared() {
-    if (db().engine() == "sqlite") return env_.sharedValues;
-    if (!onDb_) onDb_ = std::make_unique<runtime::DatabaseSharedValues>(db());
-    return *onDb_;
-  }
-  // The failures a count holds ("<count> <last failure>"), 0 for none.
-  long long failures(const std::string& key) {
-    const std::optional<std::string> v = shared().get(key);
-    return v ? std::atoll(v->c_str()) : 0;
-  }
   static std::string prefix(bool customer) { return customer ? "LoginFailures.customer." : "LoginFailures."; }
   // One attempt on a host in the browser's session: where it sends the
   // browser, else what it writes.
@@ -181,9 +172,6 @@ class SignInThrottle : public testkit::PageTest {
     other.pages = env_.pages;
     other.createQuellin = env_.createQuellin;
   }
-
- private:
-  std::unique_ptr<runtime::SharedValues> onDb_;
 };
 
 struct SignInCase {
@@ -347,8 +335,9 @@ TEST_F(SignInThrottle, AWaitLastsItsWholeSecondWhereverTheFailuresFall) {
 }
 
 // A pass's own failures pause that browser alone; the address and the
-// account from the address are not touched, and the pass survives a new
-// password, since it admits no one.
+// account from the address are not touched, and the pass admits no one:
+// with a password written into the table, outside the pages (which would
+// revoke it), it still chooses its count but the old password is wrong.
 TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
   const std::string pass = passFor(false, "zhang", "Secret_1");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(Page::LoginVerify, "zhang", "guess", kOffice, pass).location, kWrongPassword);
@@ -896,8 +885,7 @@ INSTANTIATE_TEST_SUITE_P(InTurn, AtOnce, ::testing::ValuesIn(atOnceCases()),
 // Behind one address, a client sends an unknown name a second: the
 // address's count pauses names tried there for the first time, but a
 // colleague who proved his password there signs in without a pass, on the
-// notifier too; guesses spread over the colleagues proven there are
-// bounded by a count of their own.
+// notifier too.
 TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTriedThere) {
   env_.settings.loginProvenAddressFailuresBeforeDelay = 8;
   addUser("li", "Secret_3");
@@ -931,21 +919,76 @@ TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTrie
               ::testing::StartsWith(kWaitAnyTime))
       << "li never signed in there";
   EXPECT_EQ(run(Page::LoginVerify, "li", "Secret_3", kElsewhere).location, "main.asp");
+}
 
-  // Two guesses at each colleague, then more: the colleagues' count stops
-  // them at its limit, and the pauses hold for every colleague there.
+// An insider at the office guesses at colleagues A to E, each proven there,
+// one after another: the office's count of failures on proven colleagues
+// stops him at its limit, and pauses the colleagues he guessed at, with
+// the right password too, on every page; F, proven there and never guessed
+// at, is judged by his own counts and signs in without a pass.
+TEST_F(SignInThrottle, AnInsidersGuessesPauseOnlyTheColleaguesHeGuessedAt) {
+  env_.settings.loginProvenAddressFailuresBeforeDelay = 8;
+  const std::vector<std::string> colleagues = {"a", "b", "c", "d", "e", "f"};
+  for (const std::string& c : colleagues) {
+    addUser("colleague_" + c, "Pw_" + c);
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, "colleague_" + c, "Pw_" + c, kOffice).location, "main.asp");
+  }
   long long tested = 0;
   for (int round = 0; round < 3; ++round)
-    for (int i = 1; i <= 6; ++i) {
+    for (const std::string c : {"a", "b", "c", "d", "e"}) {
       newSession();
-      if (run(Page::LoginVerify, "colleague" + std::to_string(i), "guess", kOffice).location == kWrongPassword) ++tested;
+      if (run(Page::LoginVerify, "colleague_" + c, "guess", kOffice).location == kWrongPassword) ++tested;
     }
-  EXPECT_EQ(tested, 8);
+  EXPECT_EQ(tested, 8) << "the colleagues' count at the office";
   EXPECT_EQ(failures(prefix(false) + "proven " + kOffice), 8);
+  for (const std::string c : {"a", "b", "c", "d", "e"}) {
+    SCOPED_TRACE(c);
+    newSession();
+    EXPECT_THAT(run(Page::LoginVerify, "colleague_" + c, "Pw_" + c, kOffice).location.value_or(""),
+                ::testing::StartsWith(kWaitAnyTime));
+    EXPECT_EQ(run(Page::ClientConnection, "colleague_" + c, "Pw_" + c, kOffice).body, "NO");
+  }
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
-  clock_.advanceSeconds(1);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "the wait is one second";
+  EXPECT_EQ(run(Page::LoginVerify, "colleague_f", "Pw_f", kOffice).location, "main.asp") << "never guessed at";
+  EXPECT_EQ(run(Page::ClientConnection, "colleague_f", "Pw_f", kOffice).body, "OK");
+  // Once F fails there himself, the office's count judges him too.
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "colleague_f", "guess", kOffice).location, kWrongPassword);
+  EXPECT_THAT(run(Page::LoginVerify, "colleague_f", "Pw_f", kOffice).location.value_or(""),
+              ::testing::StartsWith(kWaitAnyTime));
+  // Past the count's quiet period F's failure there no longer counts.
+  clock_.advanceSeconds(env_.settings.loginQuietSeconds);
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "colleague_f", "Pw_f", kOffice).location, "main.asp");
+}
+
+// The notifier under a pause of the account at an address: the handshake
+// says "NO", the launch shows the login's wait box instead of a form that
+// would post on without a token, and none says the password is wrong; a
+// launch form written before the pause still signs in with its token.
+TEST_F(SignInThrottle, TheNotifierTellsAWaitAsAWait) {
+  newSession();
+  const Reply before = run(Page::ClientLogin, "zhang", "Secret_1", kOffice);
+  const std::regex tokenField("name=\"token\" value=\"([A-Za-z0-9]{32})\"");
+  std::smatch token;
+  ASSERT_TRUE(std::regex_search(before.body, token, tokenField)) << before.body;
+  const std::string launched = token[1];
+  for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kOffice);
+
+  newSession();
+  const Reply launch = run(Page::ClientLogin, "zhang", "Secret_1", kOffice);
+  EXPECT_EQ(launch.location, kWait);
+  EXPECT_THAT(launch.body, Not(HasSubstr("loginverify.asp"))) << "nothing posts on";
+  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
+  EXPECT_EQ(run(Page::ClientMonitor, "zhang", "Secret_1", kOffice).body, "NO");
+  // The post of the form written before the pause.
+  Request::Init post = attempt(Page::LoginVerify, "zhang", "", kOffice, "", Fetch::SameOrigin);
+  post.body = testkit::encodeFields({{"source", "MONITOR"}, {"username", "zhang"}, {"token", launched}});
+  const Reply on = send(std::move(post));
+  EXPECT_NE(on.location, kWrongPassword);
+  EXPECT_EQ(session().get("islongin").toText(), "true");
+  EXPECT_EQ(failures(prefix(false) + "pair " + kOffice + " zhang"), 5) << "the pause counted nothing more";
 }
 
 // On a database server a sign-in reads its counts at once, takes its tries

@@ -19,6 +19,7 @@
 #include "runtime/frame/shared_values.h"
 #include "testkit/loopback.h"
 #include "testkit/page_test.h"
+#include "tests/core/login/counts_fixture.h"
 
 namespace lumora {
 namespace {
@@ -39,10 +40,10 @@ std::string formPost(const std::string& path, const Fields& fields) {
          "\r\n\r\n" + body;
 }
 
-class SignInWaits : public testkit::PageTest {
+class SignInWaits : public testkit::CountsTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    CountsTest::SetUp();
     addUser("zhang", "Secret_1");
     exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
          " VALUES ('kehu1', '客户甲', ?, 'k@lumora.cn', '1')",
@@ -61,11 +62,6 @@ class SignInWaits : public testkit::PageTest {
     host_.reset();
     PageTest::TearDown();
   }
-  runtime::SharedValues& shared() {
-    if (db().engine() == "sqlite") return env_.sharedValues;
-    if (!onDb_) onDb_ = std::make_unique<runtime::DatabaseSharedValues>(db());
-    return *onDb_;
-  }
   // Tries in flight on a count, as attempts still being tested leave them.
   void triesInFlight(const std::string& key, int n) {
     std::string value = "0 " + clock_.now().iso();
@@ -75,21 +71,12 @@ class SignInWaits : public testkit::PageTest {
     shared().set(key, value);
   }
   // A signed-in browser of zhang: the cookie of a session the host holds.
-  std::string browser() {
-    signIn("zhang");
-    auto held = store_.visitor();
-    for (const std::string& key : session().keys()) held->set(key, session().get(key));
-    store_.renew(held);
-    return "LumoraSession=" + held->sessionId();
-  }
+  std::string browser() { return heldSession(store_, "zhang"); }
   testkit::LoopbackReply over(const std::string& raw) { return testkit::exchange(host_->port(), raw); }
 
   runtime::Dispatcher pages_{env_, testkit::allPages()};
   http::SessionStore store_;
   std::optional<http::HttpHost> host_;
-
- private:
-  std::unique_ptr<runtime::SharedValues> onDb_;
 };
 
 // Five hundred sign-ins at once, the right password each, while the

@@ -206,6 +206,36 @@ TEST_F(KnowledgeList, TheViewShowsOneEntryWithItsFiles) {
   EXPECT_THAT(bare.body, HasSubstr("Routine : PQHelqaknowledgei.I_init"));
 }
 
+struct CompilerCase {
+  std::string name, account, shown;
+};
+
+// Under the entry, to staff and to visitors alike: the compiler's
+// department, or nothing for an account in none (sa, in every
+// installation) or one that has gone; never an error report.
+TEST_F(KnowledgeList, TheViewShowsTheCompilersDepartmentOrNothing) {
+  exec("INSERT INTO ZQ_Department (DepartName, ParentID) VALUES ('客服部', 0)");
+  addUser("alice", "pw", "1", "", db().lastInsertId("ZQ_Department").toInt64(), "爱丽丝");
+  exec("INSERT INTO ZQ_UserInfor (UserName, UserPassWord, AccountState, TureName) VALUES ('sa', 'x', '1', '管理员')");
+  const CompilerCase cases[] = {
+      {"InADepartment", "alice", "整理人：爱丽丝【alice】&nbsp;&nbsp;客服部<br><br>"},
+      {"InNone", "sa", "整理人：管理员【sa】&nbsp;&nbsp;<br><br>"},
+      {"Gone", "carol", "整理人：【carol】&nbsp;&nbsp;<br><br>"},
+  };
+  for (const CompilerCase& c : cases) {
+    const long long key = entry("KB-" + c.name, parent_, "主题", Date{2007, 3, 5, 0, 0, 0}, c.account);
+    for (const bool staff : {true, false}) {
+      SCOPED_TRACE(c.name + (staff ? " to staff" : " to a visitor"));
+      newSession();
+      if (staff) signIn("clerk");
+      const Reply r = get("/HelpDesk/QA_KnowledgeInforDis.asp", {{"QANumber", "KB-" + c.name}, {"QAID", std::to_string(key)}});
+      EXPECT_THAT(r.body, HasSubstr(c.shown));
+      EXPECT_THAT(r.body, Not(HasSubstr("Routine :")));
+      EXPECT_TRUE(r.logLines.empty());
+    }
+  }
+}
+
 TEST_F(KnowledgeList, TheDialogListsTheTypeTree) {
   const long long grandchild = type("五楼", child_);
   type("服务器", 0, 2);

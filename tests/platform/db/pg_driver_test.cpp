@@ -183,8 +183,9 @@ TEST_F(Server, AKeptStatementWhoseColumnsChangeIsPlannedAgain) {
 
 // What stays unnamed: a select list of '*' and the run-time tables, whose
 // columns grow from other connections; LIKE, which the server plans best
-// for the pattern at hand; and in a transaction, where a refused plan
-// would end the page's work, every statement that answers rows.
+// for the pattern at hand; and in a transaction, where a refused plan or a
+// pooled session without the name would end the page's work, every
+// statement.
 TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
   db().createTable("OA_Lumora_5", {col("Id", ColumnType::Identity), col("F1", ColumnType::Text)});
   const std::vector<std::string> unnamed = {"SELECT * FROM T WHERE A = ?", "SELECT Id, F1 FROM OA_Lumora_5 WHERE Id = ?",
@@ -204,7 +205,7 @@ TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
   const std::vector<std::string> kept = keptOn(db());
   for (const std::string& sql : unnamed) EXPECT_FALSE(isKept(db(), pg::rewriteSql(sql))) << sql;
   EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT Id FROM T WHERE A = ?"))) << "answers rows in a transaction";
-  EXPECT_TRUE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?")));
+  EXPECT_FALSE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?"))) << "run in a transaction";
 }
 
 // A connection keeps a bounded number: the least used go first.
@@ -216,6 +217,96 @@ TEST_F(Server, AConnectionKeepsABoundedNumberOfStatements) {
   EXPECT_TRUE(isKept(db(), pg::rewriteSql("SELECT A + 149 FROM T WHERE Id = ?")));
   EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT A + 0 FROM T WHERE Id = ?")));
 }
+
+// The name a statement is kept under on the connection's server session.
+std::string keptName(Connection& c, const std::string& sql) {
+  return c.scalar("SELECT name FROM pg_prepared_statements WHERE statement = ?", {pg::rewriteSql(sql)}).toText();
+}
+
+// Kept names are the connection's own: no other connection, of this
+// process or any other, is given one of them.
+TEST_F(Server, KeptNamesAreTheConnectionsOwn) {
+  const std::string sql = "SELECT A FROM T WHERE Id = ?";
+  auto other = open();
+  for (int i = 0; i < 2; ++i) {
+    db().scalar(sql, {1});
+    other->scalar(sql, {1});
+  }
+  const std::string mine = keptName(db(), sql), theirs = keptName(*other, sql);
+  ASSERT_FALSE(mine.empty());
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_NE(mine, theirs);
+  EXPECT_LE(mine.size(), 63u) << "within the server's length of a name";
+}
+
+// A session of a pooler in transaction mode serves many clients in turn:
+// under the name of a statement this connection keeps it may hold
+// nothing, or another client's statement. The same session is made to
+// look so here, through the connection itself; each run then answers its
+// own rows, never the other statement's, run again outside a transaction
+// or in one (where it runs unnamed).
+struct StrayCase {
+  std::string name;
+  std::string kept;   // the statement kept, '?' for its values
+  std::vector<Value> values;
+  std::string other;  // prepared under its name; "" for none
+  bool inTransaction;
+};
+void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
+
+class StrayNames : public Server, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayNames, AnswerTheirOwnRows) {
+  const StrayCase& c = GetParam();
+  exec("ALTER TABLE T ADD COLUMN B VARCHAR(20)");
+  exec("INSERT INTO T (A, B) VALUES (1, 'sa'), (2, 'zhang'), (3, 'wang')");
+  const auto run = [&](bool inside) -> std::string {
+    if (!inside) {
+      std::string out;
+      for (const Row& r : db().query(c.kept, c.values)) out += r[0].toText() + ";";
+      return out;
+    }
+    auto tx = db().begin();
+    db().execute(c.kept, c.values);
+    tx.commit();
+    return "";
+  };
+  const std::string own = run(false);
+  const auto rows = [&] {
+    std::string out;
+    for (const Row& r : db().query("SELECT Id, A, B FROM T ORDER BY Id"))
+      out += r[0].toText() + "," + r[1].toText() + "," + r[2].toText() + ";";
+    return out;
+  };
+  run(false);
+  const std::string name = keptName(db(), c.kept);
+  ASSERT_FALSE(name.empty()) << "kept at its second run";
+  const std::string table = rows();
+  exec("DEALLOCATE " + name);
+  if (!c.other.empty()) exec("PREPARE " + name + " AS " + c.other);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run(c.inTransaction), own);
+    EXPECT_EQ(rows(), table) << "the other statement's change does not stand";
+  }
+}
+
+const StrayCase kStray[] = {
+    {"GoneOutside", "SELECT A FROM T WHERE Id = ?", {2}, "", false},
+    {"OtherColumnsOutside", "SELECT A FROM T WHERE Id = ?", {2}, "SELECT B FROM T WHERE Id = $1", false},
+    {"OtherRowsOfOneColumnOutside", "SELECT A FROM T WHERE Id = ?", {2}, "SELECT Id FROM T WHERE A = $1", false},
+    {"OtherParameterTypeOutside", "SELECT A FROM T WHERE B = ?", {"sa"},
+     "SELECT A FROM T WHERE Id = $1::bigint", false},
+    {"MoreParametersOutside", "SELECT A FROM T WHERE Id = ?", {2}, "SELECT A FROM T WHERE Id = $1 AND B = $2", false},
+    {"GoneInside", "UPDATE T SET A = ? WHERE Id = ?", {7, 2}, "", true},
+    {"ADeleteInside", "UPDATE T SET A = ? WHERE Id = ?", {7, 2}, "DELETE FROM T WHERE Id = $2 OR A = $1", true},
+    {"OtherParameterTypeInside", "UPDATE T SET A = ? WHERE B = ?", {7, "zhang"},
+     "UPDATE T SET A = $1 WHERE Id = $2::bigint", true},
+    {"FewerParametersInside", "UPDATE T SET A = ? WHERE Id = ?", {7, 2}, "DELETE FROM T WHERE Id = $1", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pooled, StrayNames, ::testing::ValuesIn(kStray),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   try {

@@ -1,11 +1,15 @@
 // Recordsets, updates, keys, transactions, run-time tables and the pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <future>
 #include <latch>
 #include <thread>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/db/sqlite_driver.h"
@@ -424,39 +428,97 @@ TEST_F(RunTime, QuietingClosesTheHandlesThreadsKeep) {
 }
 
 // A connection that waits (a page on a password hash) hands its handle back
-// only when nothing ties the page to it: no transaction, no write of its
-// own; its next statement takes a handle again.
-TEST_F(RunTime, HandBackOnlyWhenNothingTiesThePageToItsHandle) {
+// whenever no transaction is open, also after a write of its own (which has
+// committed then); its next statement takes a handle again. Only the key of
+// an insert before it stays behind: asked for, it fails plainly rather than
+// give another page's key, until the next write.
+TEST_F(RunTime, HandBackOutsideATransactionAlsoAfterAWrite) {
   db().createTable("P", {col("Id", ColumnType::Identity), col("A", ColumnType::Int)});
   exec("INSERT INTO P (A) VALUES (1)");
-  if (onPostgres()) {
-    auto c = open();
-    c->scalar("SELECT COUNT(*) FROM P");
-    EXPECT_FALSE(c->handBack());  // the server's pool keeps each page's handle
-    return;
-  }
   {
     auto c = open();
     c->scalar("SELECT COUNT(*) FROM P");
     EXPECT_TRUE(c->handBack());
     EXPECT_FALSE(c->handBack());  // nothing left to give
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM P").toInt64(), 1);
-    EXPECT_EQ(c->engine(), "sqlite");
   }
   {
     auto c = open();
     auto tx = c->begin();
-    c->scalar("SELECT COUNT(*) FROM P");
-    EXPECT_FALSE(c->handBack());
-    tx.commit();
+    c->execute("INSERT INTO P (A) VALUES (9)");
+    EXPECT_FALSE(c->handBack()) << "a transaction keeps its handle";
+    tx.rollback();
   }
   {
-    // The key of this connection's insert stays with its handle.
     auto c = open();
     c->execute("INSERT INTO P (A) VALUES (2)");
-    EXPECT_FALSE(c->handBack());
-    EXPECT_EQ(c->lastInsertId("P").toInt64(), 2);
+    const long long mine = c->lastInsertId("P").toInt64();
+    EXPECT_TRUE(c->handBack());
+    // Another page inserts on the handle meanwhile.
+    open()->execute("INSERT INTO P (A) VALUES (3)");
+    EXPECT_THROW(c->lastInsertId("P"), DbError);
+    EXPECT_EQ(db().scalar("SELECT A FROM P WHERE Id = ?", {mine}).toInt64(), 2) << "the write stands";
+    c->execute("INSERT INTO P (A) VALUES (4)");
+    EXPECT_EQ(db().scalar("SELECT A FROM P WHERE Id = ?", {c->lastInsertId("P")}).toInt64(), 4);
   }
+}
+
+// However many pages run at once, the process keeps no more handles open
+// than its bound: a page past it waits for a running page's handle, never
+// for one whose page waits on slow work with its handle handed back; a page
+// that holds one may open a second (it would otherwise wait for itself).
+// Idle handles beyond the few close once they have lain idle a while.
+TEST_F(RunTime, HandlesStayWithinTheBoundAndCloseDownAfterABurst) {
+  db().createTable("P", {col("A", ColumnType::Int)});
+  exec("INSERT INTO P VALUES (1)");
+  releaseIdleHandles();
+  const std::size_t own = openHandles();  // the fixture's and the quiet few
+  const std::size_t bound = own + 3;
+  setConnectionBound(bound);
+  setIdleLinger(std::chrono::milliseconds(100));
+  constexpr int kEach = 12;
+  std::atomic<std::size_t> most{0};
+  const auto note = [&] {
+    for (std::size_t seen = most.load(), now = openHandles(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+  };
+  std::latch othersRan(kEach);
+  std::vector<std::future<long long>> pages;
+  for (int i = 0; i < kEach; ++i) {
+    // A page that waits on a hash, its handle handed back, until all the
+    // others have run.
+    pages.push_back(std::async(std::launch::async, [&] {
+      auto c = open();
+      long long n = c->scalar("SELECT COUNT(*) FROM P").toInt64();
+      note();
+      EXPECT_TRUE(c->handBack());
+      othersRan.wait();
+      n += c->scalar("SELECT COUNT(*) FROM P").toInt64();
+      note();
+      return n;
+    }));
+    pages.push_back(std::async(std::launch::async, [&, i] {
+      auto c = open();
+      long long n = c->scalar("SELECT COUNT(*) FROM P").toInt64();
+      note();
+      // Every fourth opens a second connection while it holds the first.
+      if (i % 4 == 0) n += open()->scalar("SELECT COUNT(*) FROM P").toInt64();
+      note();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      othersRan.count_down();
+      return n;
+    }));
+  }
+  long long read = 0;
+  for (auto& p : pages) read += p.get();
+  EXPECT_EQ(read, 3 * kEach + kEach / 4);
+  EXPECT_LE(most.load(), bound + kEach / 4) << "past the bound only by the second connections";
+  EXPECT_LE(openHandles(), bound);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  open()->scalar("SELECT COUNT(*) FROM P");  // a pool looks at its idle handles as it is used
+  EXPECT_LE(openHandles(), own + 4 + 1);
+  setConnectionBound(0);
+  setIdleLinger(std::chrono::seconds(10));
 }
 
 // Threads that wait with their handles handed back leave them to the

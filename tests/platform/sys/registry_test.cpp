@@ -2,8 +2,11 @@
 // case, writes replace the file whole and keep it private.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -106,6 +109,33 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(store.read("a" + std::to_string(i)), "a");
     EXPECT_EQ(store.read("b" + std::to_string(i)), "b");
   }
+}
+
+// A value made when missing is made once: writers that come at once, in
+// processes of their own, all get the one the first wrote, and it stays.
+TEST_F(Registry, AValueMadeWhenMissingIsMadeOnce) {
+  int pipes[8][2];
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(::pipe(pipes[i]), 0);
+    if (::fork() == 0) {
+      const std::string got = RegistryStore(root()).readOrWrite("id", [i] { return "made by " + std::to_string(i); });
+      (void)!::write(pipes[i][1], got.data(), got.size());
+      ::_exit(0);
+    }
+    ::close(pipes[i][1]);
+  }
+  std::set<std::string> seen;
+  for (auto& p : pipes) {
+    char buf[64] = {};
+    EXPECT_GT(::read(p[0], buf, sizeof buf - 1), 0);
+    ::close(p[0]);
+    seen.insert(buf);
+  }
+  while (::wait(nullptr) > 0) {
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(RegistryStore(root()).read("id"), *seen.begin());
+  EXPECT_EQ(RegistryStore(root()).readOrWrite("id", [] { return std::string("later"); }), *seen.begin());
 }
 
 // A store that cannot be read is a failure, not a missing value.

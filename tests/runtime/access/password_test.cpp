@@ -12,12 +12,15 @@
 
 #include "platform/sys/eventlog.h"
 #include "platform/value/value.h"
+#include "tests/support/proc_files.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,39 +47,16 @@ void useHelpers() {
   setPasswordHashLimit(kHelpers);
 }
 
-struct Child {
-  int pid = 0;
-  char state = '?';
-};
-
-// This process's children, from /proc.
-std::vector<Child> children() {
-  std::vector<Child> out;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = '?';
-    int ppid = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid())
-      out.push_back({std::stoi(name), state});
-  }
-  return out;
-}
-
 std::set<int> livePids() {
   std::set<int> pids;
-  for (const Child& c : children())
+  for (const testsupport::ChildProcess& c : testsupport::childProcesses())
     if (c.state != 'Z') pids.insert(c.pid);
   return pids;
 }
 
 bool anyZombie() {
-  const auto all = children();
-  return std::any_of(all.begin(), all.end(), [](const Child& c) { return c.state == 'Z'; });
+  const auto all = testsupport::childProcesses();
+  return std::any_of(all.begin(), all.end(), [](const testsupport::ChildProcess& c) { return c.state == 'Z'; });
 }
 
 // Waits, within a bound a loaded machine keeps, for the condition.
@@ -251,48 +231,208 @@ TEST(Password, AHelperThatDiesIsReapedLoggedAndReplaced) {
   }
 }
 
-// With the gate full, a hash of a thread holding HashesAhead is served
-// before the plain ones that were waiting longer.
-TEST(Password, AHashAheadIsServedBeforeTheWaitingOnes) {
-  useHelpers();
-  setPasswordHashLimit(1);
-  // The waiting checks are slow, so the order they end in is the order
-  // they were served.
-  ASSERT_GE(sodium_init(), 0);
-  char slow[crypto_pwhash_STRBYTES];
-  ASSERT_EQ(crypto_pwhash_str(slow, "pw", 2, 40, 8 << 20), 0);
-  setPasswordHashCost(HashCost::Minimal);
-  const std::string quick = hashPassword("pw");
-  // The gate's one hash sits in a stopped helper.
-  const std::set<int> helpers = livePids();
-  for (const int pid : helpers) ::kill(pid, SIGSTOP);
-  resetPasswordHashPeak();
-  std::thread holder([&] { EXPECT_TRUE(verifyPassword("pw", quick)); });
-  ASSERT_TRUE(eventually([] { return passwordHashLoad().peak == 1; }));
-  std::mutex m;
-  std::vector<std::string> served;
-  std::vector<std::thread> waiting;
-  auto queue = [&](std::string who, bool ahead) {
-    waiting.emplace_back([&, who, ahead] {
-      std::optional<HashesAhead> first;
-      if (ahead) first.emplace();
-      EXPECT_TRUE(verifyPassword("pw", slow));
-      std::lock_guard lock(m);
-      served.push_back(who);
+// The gate held: its one slot's hash sits in a stopped helper until
+// release(), so that the hashes after it wait.
+class HeldGate {
+ public:
+  HeldGate() {
+    useHelpers();
+    setPasswordHashLimit(1);
+    setPasswordHashCost(HashCost::Minimal);
+    quick_ = hashPassword("pw");
+    helpers_ = livePids();
+    for (const int pid : helpers_) ::kill(pid, SIGSTOP);
+    resetPasswordHashPeak();
+    holder_ = std::thread([this] { EXPECT_TRUE(verifyPassword("pw", quick_)); });
+    EXPECT_TRUE(eventually([] { return passwordHashLoad().peak == 1; }));
+  }
+  ~HeldGate() {
+    release();
+    setPasswordHashesWaiting(kDefaultPasswordHashesWaiting);
+    setPasswordHashLimit(kHelpers);
+  }
+  void release() {
+    if (!holder_.joinable()) return;
+    for (const int pid : helpers_) ::kill(pid, SIGCONT);
+    holder_.join();
+  }
+  const std::string& quick() const { return quick_; }
+
+ private:
+  std::string quick_;
+  std::set<int> helpers_;
+  std::thread holder_;
+};
+
+// One waiting check: its place, network and client, and how it ended.
+struct Queued {
+  std::string who;
+  HashTurn::Place place = HashTurn::Place::InTurn;
+  std::string network;
+  std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+};
+
+class Waiting {
+ public:
+  explicit Waiting(const std::string& stored) : stored_(stored) {}
+  ~Waiting() { join(); }
+  // Queues the check and waits until the gate counts it waiting (or it
+  // ended at once, refused).
+  void add(const Queued& q) {
+    const int before = passwordHashLoad().waiting;
+    const std::size_t endedBefore = endedCount();
+    threads_.emplace_back([this, q] {
+      std::string outcome;
+      try {
+        const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); });
+        outcome = verifyPassword("pw", stored_) ? "served" : "wrong";
+      } catch (const HashNotRun& e) {
+        outcome = e.why == HashNotRun::Why::ClientGone ? "dropped" : "refused";
+      }
+      std::lock_guard lock(m_);
+      ended_.push_back(q.who);
+      outcomes_[q.who] = outcome;
     });
-    const int queued = static_cast<int>(waiting.size());
-    ASSERT_TRUE(eventually([queued] { return passwordHashLoad().waiting == queued; }));
-  };
-  queue("plain 1", false);
-  queue("plain 2", false);
-  queue("plain 3", false);
-  queue("ahead", true);
-  for (const int pid : helpers) ::kill(pid, SIGCONT);
-  holder.join();
-  for (auto& t : waiting) t.join();
-  ASSERT_EQ(served.size(), 4u);
-  EXPECT_EQ(served.front(), "ahead");
-  setPasswordHashLimit(kHelpers);
+    // Counted waiting, or ended, or waiting in the place of one that ended.
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard lock(m_);
+      return passwordHashLoad().waiting > before || outcomes_.count(q.who) > 0 || ended_.size() > endedBefore;
+    })) << q.who;
+  }
+  std::size_t endedCount() {
+    std::lock_guard lock(m_);
+    return ended_.size();
+  }
+  void join() {
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  std::string outcome(const std::string& who) {
+    std::lock_guard lock(m_);
+    return outcomes_.count(who) ? outcomes_[who] : "waiting";
+  }
+  // The served checks in the order they ended, which with one slot is the
+  // order they were served.
+  std::vector<std::string> served() {
+    std::lock_guard lock(m_);
+    std::vector<std::string> out;
+    for (const std::string& who : ended_)
+      if (outcomes_[who] == "served") out.push_back(who);
+    return out;
+  }
+
+ private:
+  std::string stored_;
+  std::mutex m_;
+  std::vector<std::thread> threads_;
+  std::vector<std::string> ended_;
+  std::map<std::string, std::string> outcomes_;
+};
+
+// A slow hash, so that the order checks end in is the order they were
+// served.
+std::string slowHash() {
+  EXPECT_GE(sodium_init(), 0);
+  char slow[crypto_pwhash_STRBYTES];
+  EXPECT_EQ(crypto_pwhash_str(slow, "pw", 2, 40, 8 << 20), 0);
+  return slow;
+}
+
+// With the gate full, the checks ahead go first; then the networks take
+// turns, one check each, so that one with many waiting is served behind
+// one with a single check, in the order the networks came; a check
+// without a turn of its own (a password being set) takes a turn too.
+TEST(Password, HashesAheadGoFirstThenTheNetworksTakeTurns) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  for (const std::string who : {"A1", "A2", "A3", "A4"}) waiting.add({who, P::InTurn, "10.0.0.1"});
+  waiting.add({"B1", P::InTurn, "10.0.0.2"});
+  waiting.add({"C1", P::InTurn, "2001:db8:1::/48"});
+  waiting.add({"pass", P::Ahead, "10.0.0.1"});
+  waiting.add({"colleague", P::Ahead, "10.0.0.1"});
+  std::thread setting([&] { EXPECT_FALSE(verifyPassword("other", slow)); });
+  ASSERT_TRUE(eventually([] { return passwordHashLoad().waiting == 9; }));
+  gate.release();
+  waiting.join();
+  setting.join();
+  const std::vector<std::string> expected = {"pass", "colleague", "A1", "B1", "C1", "A2", "A3", "A4"};
+  EXPECT_EQ(waiting.served(), expected);
+}
+
+// A check whose client has gone before its turn is dropped untested, and
+// the turn goes to the next; so is one that waits ahead.
+TEST(Password, ACheckWhoseClientHasGoneIsDroppedBeforeItsHash) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  Waiting waiting(slow);
+  const Queued gone{"gone", HashTurn::Place::InTurn, "10.0.0.1"};
+  const Queued goneAhead{"gone ahead", HashTurn::Place::Ahead, "10.0.0.1"};
+  waiting.add(gone);
+  waiting.add(goneAhead);
+  waiting.add({"stays", HashTurn::Place::InTurn, "10.0.0.2"});
+  gone.gone->store(true);
+  goneAhead.gone->store(true);
+  resetPasswordHashPeak();
+  gate.release();
+  waiting.join();
+  EXPECT_EQ(waiting.outcome("gone"), "dropped");
+  EXPECT_EQ(waiting.outcome("gone ahead"), "dropped");
+  EXPECT_EQ(waiting.outcome("stays"), "served");
+  EXPECT_EQ(passwordHashLoad().run, 1) << "only the check whose client stayed";
+}
+
+// Past the bound of checks waiting in turn, a network's next one is refused
+// at once, unless another network waits with more than one more than it
+// has: that network's latest is refused in its place. Checks ahead and
+// checks without a turn are never refused; clients gone leave room first.
+TEST(Password, PastTheBoundTheNetworkWithTheMostGivesWay) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  setPasswordHashesWaiting(3);
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  for (const std::string who : {"A1", "A2", "A3"}) waiting.add({who, P::InTurn, "10.0.0.1"});
+  EXPECT_TRUE(wouldRefuseHashOf("10.0.0.1"));
+  EXPECT_FALSE(wouldRefuseHashOf("10.0.0.2")) << "A has more than one more";
+  waiting.add({"A4", P::InTurn, "10.0.0.1"});
+  EXPECT_EQ(waiting.outcome("A4"), "refused");
+  waiting.add({"B1", P::InTurn, "10.0.0.2"});
+  ASSERT_TRUE(eventually([&] { return waiting.outcome("A3") == "refused"; }));
+  EXPECT_EQ(waiting.outcome("B1"), "waiting");
+  waiting.add({"B2", P::InTurn, "10.0.0.2"});
+  EXPECT_EQ(waiting.outcome("B2"), "refused") << "A has no more than one more than B";
+  waiting.add({"ahead", P::Ahead, "10.0.0.2"});
+  std::thread setting([&] { EXPECT_FALSE(verifyPassword("other", slow)); });
+  ASSERT_TRUE(eventually([] { return passwordHashLoad().waiting == 5; }));
+  EXPECT_TRUE(wouldRefuseHashOf("10.0.0.1"));
+  gate.release();
+  waiting.join();
+  setting.join();
+  for (const std::string who : {"A1", "A2", "B1", "ahead"}) EXPECT_EQ(waiting.outcome(who), "served") << who;
+}
+
+// Room made by a client gone: at the bound its check leaves, and the new
+// one waits in its place.
+TEST(Password, AtTheBoundAGoneClientsCheckMakesRoom) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  setPasswordHashesWaiting(2);
+  Waiting waiting(slow);
+  const Queued first{"first", HashTurn::Place::InTurn, "10.0.0.1"};
+  waiting.add(first);
+  waiting.add({"second", HashTurn::Place::InTurn, "10.0.0.2"});
+  first.gone->store(true);
+  // The gate looks at the clients a few times a second at most.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  waiting.add({"third", HashTurn::Place::InTurn, "10.0.0.2"});
+  EXPECT_EQ(waiting.outcome("first"), "dropped");
+  EXPECT_EQ(waiting.outcome("third"), "waiting");
+  gate.release();
+  waiting.join();
+  EXPECT_EQ(waiting.outcome("second"), "served");
+  EXPECT_EQ(waiting.outcome("third"), "served");
 }
 
 }  // namespace

@@ -74,12 +74,15 @@ TEST_F(Lookups, NumericArgumentThatIsNoNumberIsReportedAndTheLookUpAnswersEmpty)
   }
 }
 
-TEST_F(Lookups, DepartmentOfAnAccountWithNullDepartmentIsAFailure) {
+// sa, whom every installation has, belongs to no department.
+TEST_F(Lookups, DepartmentOfAnAccountWithoutOneIsEmptyWithoutReport) {
   exec("UPDATE ZQ_UserInfor SET DepartMentID = NULL WHERE UserName = 'clerk1'");
   const auto r = run([](runtime::PageContext& ctx) {
-    ctx.response.write(shown(runtime::showuserdepartmentname(ctx, "clerk1")));
+    ctx.response.write(shown(runtime::showuserdepartmentname(ctx, "clerk1")) +
+                       shown(runtime::showuserdepartmentname(ctx, Value::null())));
   });
-  EXPECT_THAT(r.body, HasSubstr(" Routine : PQhost.showuserdepartmentname[]"));
+  EXPECT_EQ(r.body, "[][]");
+  EXPECT_TRUE(r.logLines.empty());
 }
 
 struct DutyCase {

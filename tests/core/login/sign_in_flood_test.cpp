@@ -1,0 +1,406 @@
+// Sign-ins behind a flood of others, over the real host with real hash
+// helpers held still while the flood queues: who goes ahead, who takes
+// his network's turn, who is dropped, how many database connections the
+// waiting sign-ins hold, and how a line of sign-ins at one count moves.
+// The host trusts the loopback address as its balancer, so each request
+// names its client in X-Real-IP.
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/http/host.h"
+#include "platform/sys/eventlog.h"
+#include "runtime/access/known_browser.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/shared_values.h"
+#include "testkit/loopback.h"
+#include "testkit/page_test.h"
+#include "tests/core/login/counts_fixture.h"
+#include "tests/support/proc_files.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testkit::Fields;
+using testkit::LoopbackReply;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kHelpers = 2;
+
+std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp"; }
+const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
+const std::string kWrongPassword = staffBox("对不起,您输入的用户密码不正确,请重新输入!");
+const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
+
+// Waits, within a bound a loaded machine keeps, for the condition.
+template <class F>
+bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
+  const auto until = Clock::now() + within;
+  while (!condition()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::set<int> helperPids() {
+  std::set<int> pids;
+  for (const testsupport::ChildProcess& c : testsupport::childProcesses())
+    if (c.state != 'Z') pids.insert(c.pid);
+  return pids;
+}
+
+// A sign-in's post from the client at `address`, with a cookie.
+std::string signInPost(const std::string& address, const std::string& name, const std::string& password,
+                       const std::string& cookie = "") {
+  const std::string body = testkit::encodeFields({{"UserName", name}, {"password", password}});
+  return "POST /loginverify.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address +
+         "\r\n" + (cookie.empty() ? "" : "Cookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + cookie + "\r\n") +
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// Sends the request and closes the connection at once, reading nothing.
+void sendAndClose(unsigned short port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+    (void)!::write(fd, request.data(), request.size());
+  ::close(fd);
+}
+
+// Replies as they come, in order, each named by the one who sent it.
+class Arrivals {
+ public:
+  ~Arrivals() { join(); }
+  void send(unsigned short port, std::string who, std::string request) {
+    threads_.emplace_back([this, port, who = std::move(who), request = std::move(request)] {
+      LoopbackReply r = testkit::exchange(port, request);
+      std::lock_guard lock(m_);
+      order_.push_back({who, r.header("Location")});
+    });
+  }
+  void join() {
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+    threads_.clear();
+  }
+  struct Arrival {
+    std::string who, location;
+  };
+  std::vector<Arrival> all() {
+    std::lock_guard lock(m_);
+    return order_;
+  }
+  std::size_t count(std::string_view prefix, const std::string& location) {
+    std::lock_guard lock(m_);
+    return std::count_if(order_.begin(), order_.end(),
+                         [&](const Arrival& a) { return a.who.starts_with(prefix) && a.location == location; });
+  }
+  std::size_t answered() {
+    std::lock_guard lock(m_);
+    return order_.size();
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::thread> threads_;
+  std::vector<Arrival> order_;
+};
+
+class Flood : public testkit::CountsTest {
+ protected:
+  void SetUp() override {
+    CountsTest::SetUp();
+    static sys::MemoryEventLog* log = new sys::MemoryEventLog;
+    static const int started = runtime::startPasswordHashers(kHelpers, *log);
+    ASSERT_EQ(started, kHelpers);
+    runtime::setPasswordHashLimit(kHelpers);
+    // A name that is no account is checked against a hash of the real
+    // cost, made once for the process: the flood's checks then take time
+    // enough that the order they end in is the order they were served.
+    static const bool slowNobody = [] {
+      runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+      runtime::verifyPasswordOfNoAccount("x");
+      runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+      return true;
+    }();
+    (void)slowNobody;
+    addUser("zhang", "Secret_1");
+    addUser("wang", "Secret_2");
+    addUser("li", "Secret_3");
+    env_.settings.loginWaitSeconds = 60;
+    http::HostOptions options;
+    options.port = 0;
+    options.workerThreads = 2;
+    options.ioThreads = 1;
+    options.trustedProxies = {"127.0.0.1"};
+    host_.emplace(options, pages_, store_);
+    host_->start();
+  }
+  void TearDown() override {
+    release();
+    host_.reset();
+    runtime::setPasswordHashesWaiting(runtime::kDefaultPasswordHashesWaiting);
+    db::setConnectionBound(0);
+    db::setIdleLinger(std::chrono::seconds(10));
+    PageTest::TearDown();
+  }
+  // The helpers stop: the hashes they hold wait, and so do all after them.
+  void hold() {
+    helpers_ = helperPids();
+    ASSERT_EQ(helpers_.size(), static_cast<std::size_t>(kHelpers));
+    for (const int pid : helpers_) ::kill(pid, SIGSTOP);
+  }
+  void release() {
+    for (const int pid : helpers_) ::kill(pid, SIGCONT);
+    helpers_.clear();
+  }
+  unsigned short port() { return host_->port(); }
+  // A sign-in run in this process, from the address, in a fresh browser:
+  // where it sends the browser, and the pass it leaves.
+  std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
+                                                 const std::string& address) {
+    newSession();
+    Request::Init init;
+    init.method = "POST";
+    init.path = "/loginverify.asp";
+    init.remoteAddr = address;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"UserName", account}, {"password", password}});
+    const testkit::Reply r = send(std::move(init));
+    std::string pass;
+    for (const Cookie& c : r.cookies)
+      if (iequals(c.name, runtime::kKnownBrowserCookie)) pass = c.value;
+    newSession();
+    return {r.location.value_or(""), pass};
+  }
+  LoopbackReply page(const std::string& path, const std::string& cookie) {
+    return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
+                                         cookie + "\r\n\r\n");
+  }
+
+  runtime::Dispatcher pages_{env_, testkit::allPages()};
+  http::SessionStore store_;
+  std::optional<http::HttpHost> host_;
+  std::set<int> helpers_;
+};
+
+// ---- Fair hashing ----
+
+// Where a flood comes from: several addresses, or several /64s of one
+// /48, which one client may be handed whole.
+struct FloodCase {
+  std::string name;
+  std::vector<std::string> addresses;
+  std::size_t networks;  // the turns they take
+};
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+class FairHashing : public Flood, public ::testing::WithParamInterface<FloodCase> {};
+
+// Unknown names at once from the flood's addresses, the helpers held: past
+// the bound of hashes waiting the rest are told to wait at once. Then, the
+// helpers still held: a pass holder at a flooded address, a colleague at
+// the flooded address where he proved his password (no pass), a new
+// address, and a client that sends and closes. Once the helpers go on, the
+// first two are served before the flood, the new address after one hash
+// of each network at most, and the closed one costs no hash and no count.
+TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
+  const FloodCase& c = GetParam();
+  constexpr std::size_t kEach = 12, kWaiting = 40;
+  const std::string colleagueAddress = c.addresses[1];
+  const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+  ASSERT_FALSE(pass.empty());
+  ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
+  runtime::setPasswordHashesWaiting(kWaiting);
+  hold();
+
+  Arrivals arrivals;
+  for (std::size_t i = 0; i < kEach; ++i)
+    for (std::size_t a = 0; a < c.addresses.size(); ++a)
+      arrivals.send(port(), "flood " + std::to_string(a), signInPost(c.addresses[a], "nobody" + std::to_string(i), "x"));
+  const std::size_t flood = kEach * c.addresses.size();
+  // Two sit in the helpers, the bound's worth wait, the rest are told.
+  ASSERT_TRUE(eventually([&] {
+    return runtime::passwordHashLoad().waiting == static_cast<int>(kWaiting) &&
+           arrivals.answered() == flood - kWaiting - kHelpers;
+  })) << runtime::passwordHashLoad().waiting << " waiting, " << arrivals.answered() << " answered";
+  EXPECT_EQ(arrivals.count("flood", kWaitLater), flood - kWaiting - kHelpers);
+
+  const std::string closedAddress = "10.8.0.9";
+  arrivals.send(port(), "pass holder", signInPost(c.addresses[0], "zhang", "Secret_1", pass));
+  arrivals.send(port(), "colleague", signInPost(colleagueAddress, "wang", "Secret_2"));
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == static_cast<int>(kWaiting) + 2; }));
+  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  // Each takes the place of one of the flood, which is told to wait.
+  ASSERT_TRUE(eventually([&] { return arrivals.count("flood", kWaitLater) == flood - kWaiting - kHelpers + 1; }));
+  // Judged once its client has gone, or dropped from its turn after.
+  sendAndClose(port(), signInPost(closedAddress, "li", "Secret_3"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  runtime::resetPasswordHashPeak();
+  release();
+  arrivals.join();
+
+  // The flood's hashes answered before each one.
+  const auto all = arrivals.all();
+  const auto floodBefore = [&](const std::string& who) {
+    std::size_t n = 0;
+    for (const auto& a : all) {
+      if (a.who == who) return n;
+      if (a.who.starts_with("flood") && a.location == kNoAccount) ++n;
+    }
+    ADD_FAILURE() << who << " got no answer";
+    return n;
+  };
+  struct Expect {
+    std::string who;
+    std::size_t mostBefore;  // flood hashes answered before it, the two held included
+  };
+  // One of slack: a hash's answer may pass another's on its way out.
+  for (const Expect& e : {Expect{"pass holder", kHelpers + 1}, Expect{"colleague", kHelpers + 1},
+                          Expect{"new address", kHelpers + c.networks + 1}}) {
+    SCOPED_TRACE(e.who);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == e.who; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->location, "main.asp");
+    EXPECT_LE(floodBefore(e.who), e.mostBefore);
+  }
+  const std::size_t floodTested = arrivals.count("flood", kNoAccount);
+  EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
+  EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
+  // The two held ran before the count began; the three above after it.
+  EXPECT_EQ(runtime::passwordHashLoad().run, static_cast<long long>(floodTested - kHelpers + 3))
+      << "the client that went cost no hash";
+  EXPECT_EQ(shared().get("LoginFailures.address " + closedAddress), std::nullopt) << "and counted nothing";
+  EXPECT_EQ(arrivals.count("flood", kWrongPassword), 0u);
+}
+
+std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back(before + std::to_string(i) + after);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, FairHashing,
+    ::testing::Values(FloodCase{"Addresses", numbered("10.1.0.", "", 8), 8},
+                      FloodCase{"NetworksOfOneSite", numbered("2001:db8:7:", "::1", 8), 1}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Connections ----
+
+// The connections the database server holds for this test's database.
+long long serverConnections(db::Connection& c) {
+  return c.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()").toInt64();
+}
+
+// Thirty sign-ins wait for their hashes, the helpers held: the host keeps
+// its connections within its bound all the while (each waiting sign-in
+// gave its own back), a signed-in user's pages are answered beside them
+// without a database error, and once the burst is over the idle
+// connections close down to a few.
+TEST_F(Flood, WaitingSignInsHoldNoConnectionAndTheHostKeepsItsBound) {
+  const std::string menu = heldSession(store_, "zhang");
+  ASSERT_EQ(page("/MenuMain.asp", menu).status, 200);
+  db::releaseIdleHandles();
+  db::setIdleLinger(std::chrono::milliseconds(200));
+  const std::size_t own = db::openHandles();
+  const std::size_t bound = own + 3;
+  db::setConnectionBound(bound);
+  const bool onServer = db().engine() == "postgresql";
+  const long long serverBefore = onServer ? serverConnections(db()) : 0;
+  hold();
+
+  Arrivals arrivals;
+  constexpr int kSignIns = 30;
+  for (int i = 0; i < kSignIns; ++i)
+    arrivals.send(port(), "sign-in", signInPost("10.2.0." + std::to_string(i % 3 + 1), "nobody" + std::to_string(i), "x"));
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == kSignIns - kHelpers; }));
+  std::size_t most = db::openHandles();
+  long long serverMost = onServer ? serverConnections(db()) : 0;
+  for (int i = 0; i < 5; ++i) {
+    const LoopbackReply r = page(i % 2 ? "/MenuMain.asp" : "/messagelist.asp", menu);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_THAT(r.body, Not(HasSubstr("Error"))) << r.body.substr(0, 300);
+    most = std::max(most, db::openHandles());
+    if (onServer) serverMost = std::max(serverMost, serverConnections(db()));
+  }
+  EXPECT_LE(most, bound);
+  if (onServer) {
+    EXPECT_LE(serverMost - serverBefore, static_cast<long long>(bound - own)) << "on the server too";
+  }
+  release();
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("sign-in", kNoAccount), static_cast<std::size_t>(kSignIns));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(page("/MenuMain.asp", menu).status, 200);  // a pool looks at its idle handles as it is used
+  EXPECT_LE(db::openHandles(), own + 4);
+}
+
+// ---- One line of sign-ins ----
+
+// The account's count over all addresses near its limit: twelve right
+// passwords at once from one new address all sign in, those that wait
+// for the others' tries woken in turn, none held past them.
+TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
+  for (const int failed : {15, 16, 17, 18, 19}) {
+    SCOPED_TRACE(failed);
+    newSession();
+    shared().set("LoginFailures.account zhang", std::to_string(failed) + " " + clock_.now().iso());
+    Arrivals arrivals;
+    const std::string address = "10.3.0." + std::to_string(failed);
+    const auto start = Clock::now();
+    for (int i = 0; i < 12; ++i) arrivals.send(port(), "zhang", signInPost(address, "zhang", "Secret_1"));
+    arrivals.join();
+    EXPECT_EQ(arrivals.count("zhang", "main.asp"), 12u);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(env_.settings.loginWaitSeconds / 2)) << "no one waited it out";
+  }
+}
+
+// Twenty-four wrong passwords at once for one account, the helpers held
+// while the clock passes the pause its five tries would make: the waiting
+// ones look again meanwhile (on a database server on their own, here also
+// woken), and a waiter takes no try past the limit. Five are tested.
+TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
+  const std::string pair = "LoginFailures.pair 10.4.0.1 zhang";
+  hold();
+  Arrivals arrivals;
+  for (int i = 0; i < 24; ++i) arrivals.send(port(), "guess", signInPost("10.4.0.1", "zhang", "guess"));
+  ASSERT_TRUE(eventually([&] {
+    return runtime::passwordHashLoad().waiting == 5 - kHelpers && env_.signInWaits.waiting(pair) >= 19u;
+  })) << runtime::passwordHashLoad().waiting << " hashes waiting, " << env_.signInWaits.waiting(pair) << " in line";
+  clock_.advanceSeconds(4);
+  for (int i = 0; i < 19; ++i) env_.signInWaits.wakeFirst(pair);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a database server's waiters look again
+  EXPECT_EQ(runtime::passwordHashLoad().waiting, 5 - kHelpers) << "no sixth try";
+  release();
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("guess", kWrongPassword), 5u);
+  EXPECT_EQ(arrivals.count("guess", kWaitLater) + arrivals.count("guess", staffBox("对不起,登录尝试过于频繁,请1分钟后再试!")),
+            19u);
+  EXPECT_EQ(failures(pair), 5);
+}
+
+}  // namespace
+}  // namespace lumora
