@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,16 +52,39 @@ struct Found {
   bool manyRows() const { return pictureRows > kFewRecords; }
 };
 
-// "OA_PictureFile f JOIN ... WHERE ...": the rows of the pictures that
-// records of the listing show, joined with those records.
-std::string shownRows(const FileListing& listing, std::vector<Value>& params, std::string_view name) {
+// The Sources of the listing's rows, each once.
+std::vector<std::string> sourcesOf(const FileListing& listing) {
+  std::vector<std::string> out;
+  for (const std::string& s : listing.pictureSources)
+    if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  return out;
+}
+
+// "OA_PictureFile f JOIN ... WHERE ...": the rows of one Source of the
+// pictures that records of the listing show, joined with those records.
+// One Source a look-up, so that the index of the rows is sought by the
+// name, the Source and the record alike, however many rows the name has.
+std::string shownRows(const FileListing& listing, std::vector<Value>& params, std::string_view name,
+                      const std::string& source) {
   std::string sql = "OA_PictureFile f JOIN " + listing.from + " ON " + listing.nameColumn +
-                    " = f.SourceID WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)";
+                    " = f.SourceID WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source = ?";
   params.emplace_back(std::string(name));
-  for (std::size_t i = 0; i < 2; ++i)
-    params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
+  params.emplace_back(source);
   if (!listing.condition.empty()) sql += " AND (" + listing.condition + ")";
   return sql;
+}
+
+// "(EXISTS (...) OR EXISTS (...))": a record of the listing shows the
+// picture (and, when given, meets `also`), a look-up per Source.
+std::string anyShown(const FileListing& listing, std::vector<Value>& params, std::string_view name,
+                     const std::function<std::string()>& also = {}) {
+  std::string sql;
+  for (const std::string& source : sourcesOf(listing)) {
+    sql += std::string(sql.empty() ? "(" : " OR ") + "EXISTS (SELECT 1 FROM " + shownRows(listing, params, name, source);
+    if (also) sql += " AND " + also();
+    sql += ")";
+  }
+  return sql + ")";
 }
 
 // The answer of one picture listing for the session, as an SQL value. Every
@@ -73,7 +97,7 @@ std::string pictureAnswerSql(const FileListing& listing, const PictureReaders& r
   using Reach = PictureReaders::Reach;
   const std::string open = std::to_string(kPictureOpen), closed = std::to_string(kPictureClosed);
   if (readers.reach != Reach::Some)
-    return "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " +
+    return "CASE WHEN " + anyShown(listing, params, name) + " THEN " +
            (readers.reach == Reach::Everyone ? open : closed) + " ELSE 0 END";
   const auto rule = [&] {
     params.insert(params.end(), readers.params.begin(), readers.params.end());
@@ -81,23 +105,24 @@ std::string pictureAnswerSql(const FileListing& listing, const PictureReaders& r
   };
   std::string sql;
   if (many && !readers.keys.empty()) {
-    sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE";
+    sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE (";
     params.insert(params.end(), readers.keyParams.begin(), readers.keyParams.end());
     // Scalar look-ups, so that both engines go from the session's records.
-    sql += " (SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source IN (?, ?)"
-           " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
-    params.emplace_back(std::string(name));
-    for (std::size_t i = 0; i < 2; ++i)
-      params.emplace_back(listing.pictureSources.at(std::min(i, listing.pictureSources.size() - 1)));
-    sql += " AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
+    const std::vector<std::string> sources = sourcesOf(listing);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      sql += std::string(i ? " OR " : "") +
+             "(SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source = ?"
+             " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
+      params.emplace_back(std::string(name));
+      params.emplace_back(sources[i]);
+    }
+    sql += ") AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
     if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
     sql += rule() + " LIMIT 1) IS NOT NULL)";
   } else {
-    sql = "CASE WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name);
-    sql += " AND " + rule() + ")";
+    sql = "CASE WHEN " + anyShown(listing, params, name, rule);
   }
-  sql += " THEN " + open + " WHEN EXISTS (SELECT 1 FROM " + shownRows(listing, params, name) + ") THEN " + closed +
-         " ELSE 0 END";
+  sql += " THEN " + open + " WHEN " + anyShown(listing, params, name) + " THEN " + closed + " ELSE 0 END";
   return sql;
 }
 
@@ -215,28 +240,31 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
 }
 
 // For a rule's part that SQL cannot hold: the keys of the records of the
-// listing that show the picture, a batch at a time in key order, until the
-// rule opens one.
+// listing that show the picture, a batch at a time in key order (a Source
+// at a time, in the order of the index), until the rule opens one.
 bool moreOpens(PageContext& ctx, const FileListing& listing, const PictureReaders& readers,
                std::string_view storedName) {
   constexpr long long kBatch = 200;
-  std::optional<Value> after;
-  for (;;) {
-    std::vector<Value> params;
-    std::string sql = "SELECT " + listing.nameColumn + " AS K FROM " + shownRows(listing, params, storedName);
-    if (after) {
-      sql += " AND " + listing.nameColumn + " > ?";
-      params.push_back(*after);
+  for (const std::string& source : sourcesOf(listing)) {
+    std::optional<Value> after;
+    for (;;) {
+      std::vector<Value> params;
+      std::string sql = "SELECT f.SourceID AS K FROM " + shownRows(listing, params, storedName, source);
+      if (after) {
+        sql += " AND f.SourceID > ?";
+        params.push_back(*after);
+      }
+      sql += " ORDER BY f.SourceID LIMIT ?";
+      params.emplace_back(kBatch);
+      std::vector<Value> keys;
+      for (const auto& row : ctx.db().query(sql, params)) keys.push_back(row["K"]);
+      if (keys.empty()) break;
+      if (readers.more(ctx, keys)) return true;
+      if (static_cast<long long>(keys.size()) < kBatch) break;
+      after = keys.back();
     }
-    sql += " ORDER BY " + listing.nameColumn + " LIMIT ?";
-    params.emplace_back(kBatch);
-    std::vector<Value> keys;
-    for (const auto& row : ctx.db().query(sql, params)) keys.push_back(row["K"]);
-    if (keys.empty()) return false;
-    if (readers.more(ctx, keys)) return true;
-    if (static_cast<long long>(keys.size()) < kBatch) return false;
-    after = keys.back();
   }
+  return false;
 }
 
 bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, const Found& found) {
