@@ -168,6 +168,7 @@ std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const P
   removePictures(conn, id, sources.own);
   removePictures(conn, id, sources.shown);
   std::vector<std::string> freed;
+  std::unordered_set<std::string> freedSet;
   const std::unordered_set<std::string> recorded = [&] {
     std::unordered_set<std::string> out;
     for (const auto& [name, who] : uploadersOf(conn, shown)) out.insert(name);
@@ -175,19 +176,19 @@ std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const P
   }();
   for (const std::string& name : own)
     // A picture that other records still show stays for their readers.
-    if (isPlainName(name) && !listedAnywhere(conn, name)) freed.push_back(name);
+    if (isPlainName(name) && !listedAnywhere(conn, name) && freedSet.insert(name).second) freed.push_back(name);
   for (const std::string& name : shown)
     // One whose owning record went while this one showed it: nothing owns
     // it now, and nothing else lists it.
-    if (isPlainName(name) && recorded.count(name) && std::find(freed.begin(), freed.end(), name) == freed.end() &&
-        !listedByAnyRecord(ctx, name))
+    if (isPlainName(name) && recorded.count(name) && !freedSet.count(name) && !listedByAnyRecord(ctx, name) &&
+        freedSet.insert(name).second)
       freed.push_back(name);
   forBatches(freed, [&](const std::vector<Value>& values, const std::string& marks) {
     conn.execute("DELETE FROM OA_PictureUpload WHERE PictureName IN (" + marks + ")", values);
   });
   std::vector<std::string> kept;
   for (const std::string& name : all)
-    if (std::find(freed.begin(), freed.end(), name) == freed.end()) kept.push_back(name);
+    if (!freedSet.count(name)) kept.push_back(name);
   noteUnlisted(conn, kept, ctx.now());
   return freed;
 }
