@@ -201,6 +201,16 @@ pg_database() {
   chmod 600 "$WORK/$1/registry/registry"
 }
 
+# builds_databases ENGINE: on PostgreSQL, a throw-away server (start_pg)
+# with a database each for the two builds a bench compares, "after" and
+# "before" (pg_database); on the embedded engine each keeps its own file.
+builds_databases() {
+  [ "$1" = postgresql ] || return 0
+  start_pg
+  pg_database after after
+  pg_database before before
+}
+
 # ticks PID...: CPU time (user and system, in clock ticks) of the processes.
 ticks() {
   local sum=0 p

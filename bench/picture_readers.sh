@@ -42,11 +42,7 @@ done
 . bench/common.sh
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ "$ENGINE" = postgresql ]; then
-  start_pg
-  pg_database after after
-  pg_database before before
-fi
+builds_databases "$ENGINE"
 
 declare -A PORTS
 # A web folder of our own, so the twin of the picture does not land in the checkout.

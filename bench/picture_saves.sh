@@ -31,11 +31,7 @@ command -v psql >/dev/null || apt-get install -y -qq postgresql-client >/dev/nul
 . bench/common.sh
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ "$ENGINE" = postgresql ]; then
-  start_pg
-  pg_database after after
-  pg_database before before
-fi
+builds_databases "$ENGINE"
 declare -A PORTS
 serve_build after "$SERVER_BIN"
 serve_build before "$BEFORE_BIN"
