@@ -43,6 +43,41 @@ start_server() {
   exit 1
 }
 
+# serve_build NAME BIN: the server BIN (one build of two a bench compares)
+# on a free port with the data folder $WORK/NAME, its registry store
+# $WORK/NAME/registry and the web folder WEB (the checkout's by default);
+# its port goes into PORTS[NAME], which the caller declares (declare -A).
+serve_build() {
+  local name=$1 bin=$2 port
+  port=$(free_port)
+  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
+    "$bin" --port "$port" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" >>"$WORK/$name.log" 2>&1 &
+  PIDS+=("$!")
+  PORTS[$name]=$port
+  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0; sleep 0.1; done
+  cat "$WORK/$name.log" >&2
+  echo "FAIL: the server $name did not start" >&2
+  exit 1
+}
+
+# server_sql NAME SQL: runs the statements in the database of the server
+# NAME: on the server of start_pg the database NAME (pg_database NAME NAME),
+# else the embedded one in $WORK/NAME/data.
+server_sql() {
+  if [ -n "${PG:-}" ]; then
+    psql -q -v ON_ERROR_STOP=1 "$PG dbname=$1 options=-csearch_path=lumora" -c "$2" >/dev/null
+  else
+    python3 - "$(find "$WORK/$1/data" -name '*.db' | head -1)" "$2" <<'PY'
+import sys
+sys.path.insert(0, "bench")
+from bench_db import connect
+c = connect(sys.argv[1])
+c.executescript(sys.argv[2])
+c.commit()
+PY
+  fi
+}
+
 # tiny_gif FILE: writes a picture of one pixel.
 tiny_gif() {
   printf 'GIF89a\001\000\001\000\200\000\000\377\377\377\000\000\000!\371\004\001\000\000\000\000,\000\000\000\000\001\000\001\000\000\002\002D\001\000;' >"$1"
@@ -164,6 +199,16 @@ pg_database() {
     "driver={postgresql};server=127.0.0.1:$port;database=$database;uid=$user;pwd=" \
     >"$WORK/$1/registry/registry"
   chmod 600 "$WORK/$1/registry/registry"
+}
+
+# builds_databases ENGINE: on PostgreSQL, a throw-away server (start_pg)
+# with a database each for the two builds a bench compares, "after" and
+# "before" (pg_database); on the embedded engine each keeps its own file.
+builds_databases() {
+  [ "$1" = postgresql ] || return 0
+  start_pg
+  pg_database after after
+  pg_database before before
 }
 
 # ticks PID...: CPU time (user and system, in clock ticks) of the processes.

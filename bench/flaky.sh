@@ -18,6 +18,9 @@
 # A failing round's output is kept as build/flaky-<test>-<round>.log; any
 # failure ends the script with status 1.
 #   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
+# A forward that quotes a picture and the last delete of the mail that owns
+# it, at the same moment, on PostgreSQL, round after round:
+#   bench/flaky.sh --rounds 200 -R 'MailPictures.AForwardAndTheLastDeleteAtOnce'
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=10

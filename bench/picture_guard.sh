@@ -51,21 +51,11 @@ if [ "$ENGINE" = postgresql ]; then
 fi
 
 declare -A PORTS
-serve() {
-  local name=$1 bin=$2 port
-  port=$(free_port)
-  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
-    "$bin" --port "$port" --data "$WORK/$name/data" --web "$WORK/web" >>"$WORK/$name.log" 2>&1 &
-  PIDS+=("$!")
-  PORTS[$name]=$port
-  for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0; sleep 0.1; done
-  cat "$WORK/$name.log" >&2
-  fail "the server $name did not start"
-}
 # A web folder of our own, so the twin of the picture does not land in the checkout.
 cp -r "$ROOT/web" "$WORK/web"
-serve after "$SERVER_BIN"
-serve before "$BEFORE_BIN"
+WEB=$WORK/web
+serve_build after "$SERVER_BIN"
+serve_build before "$BEFORE_BIN"
 
 # The rows, the same for both: mails of u1 to u2 with an attachment and a
 # picture each, the other modules' attachments, and a mail to sa that

@@ -6,30 +6,30 @@
 #include "platform/value/whole.h"
 #include "runtime/access/accounts.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/text/html.h"
 
 namespace lumora::forum {
 
-void listPostPictures(runtime::PageContext& ctx, const Value& post, std::string_view text) {
-  runtime::listPictures(ctx, post, runtime::kForumPictures.sources, {text});
+runtime::PictureDraft readPostPictures(runtime::PageContext& ctx, std::string_view text) {
+  return runtime::readPictures(ctx, runtime::kForumPictures, {text});
 }
 
-void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, std::vector<std::string>& freed) {
+void dropPostPictures(runtime::PageContext& ctx, const std::vector<long long>& posts, std::vector<std::string>& freed) {
   for (const long long post : posts)
-    for (std::string& name : runtime::dropPictures(db, Value(post), runtime::kForumPictures.sources))
+    for (std::string& name : runtime::dropPictures(ctx, Value(post), runtime::kForumPictures.sources))
       freed.push_back(std::move(name));
 }
 
 void registerPostPictures(runtime::PageRegistry& pages) {
   // Every signed-in staff member reads the forum.
   pages.addFileListing("forum.postPictures",
-                       runtime::pictureListing(runtime::kForumPictures, {"r.fdid"},
-                                               [](runtime::PageContext& ctx, const std::vector<runtime::FileRow>&) {
-                                                 return ctx.session.get("islongin").toText() == "true" &&
-                                                                !ctx.session.get("UserName").isBlank()
-                                                            ? runtime::FileAnswer::Open
-                                                            : runtime::FileAnswer::Closed;
-                                               }));
+                       runtime::pictureListing(runtime::kForumPictures, [](runtime::PageContext& ctx) {
+                         const bool staff =
+                             ctx.session.get("islongin").toText() == "true" && !ctx.session.get("UserName").isBlank();
+                         return runtime::PictureReaders{staff ? runtime::PictureReaders::Reach::Everyone
+                                                              : runtime::PictureReaders::Reach::Nobody};
+                       }));
 }
 
 long long requireWhole(const Value& v) {

@@ -13,16 +13,18 @@
 #include "platform/db/db.h"
 #include "runtime/frame/page.h"
 #include "runtime/frame/page_registry.h"
+#include "runtime/output/picture_listing.h"
 
 namespace lumora::forum {
 
-// Lists the pictures the post's text shows, for every signed-in staff
-// member (runtime::listPictures), in the post's transaction.
-void listPostPictures(runtime::PageContext& ctx, const Value& post, std::string_view text);
+// The pictures the post's text shows as the thread shows it, read before
+// the post's transaction and listed in it (runtime::listPictures), for every
+// signed-in staff member.
+runtime::PictureDraft readPostPictures(runtime::PageContext& ctx, std::string_view text);
 
-// Drops the picture rows of the posts; the names of their own pictures
+// Drops the picture rows of the posts; the names of the pictures they free
 // join `freed`, for runtime::removeUploads after the commit.
-void dropPostPictures(db::Connection& db, const std::vector<long long>& posts, std::vector<std::string>& freed);
+void dropPostPictures(runtime::PageContext& ctx, const std::vector<long long>& posts, std::vector<std::string>& freed);
 
 // The /file/ guard's listing of the posts' pictures.
 void registerPostPictures(runtime::PageRegistry& pages);

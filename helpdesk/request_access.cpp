@@ -63,6 +63,31 @@ runtime::FileAnswer openByRequest(runtime::PageContext& ctx, const std::vector<r
   return runtime::FileAnswer::Closed;
 }
 
+// mayOpenRequest for the request whose number is the column r.QANumber, as
+// the guard's condition.
+runtime::PictureReaders requestReaders(runtime::PageContext& ctx) {
+  runtime::PictureReaders readers{runtime::PictureReaders::Reach::Some};
+  auto& p = readers.params;
+  std::string rule;
+  if (isStaffSession(ctx)) {
+    const Value me = ctx.session.get("UserName");
+    rule = runtime::holdsRightSql(ctx, "?", {Value(std::string(kAllRequestsRight))}, p);
+    rule += " OR m.Author = ? OR EXISTS (SELECT 1 FROM QA_Accept a WHERE a.QANumber = m.QANumber AND a.Acceptor = ?)";
+    p.insert(p.end(), {me, me});
+    // The handlers' lists are "*"-lists: an account matches only a whole item.
+    rule += " OR EXISTS (SELECT 1 FROM QA_Sequence s WHERE s.QANumber = m.QANumber AND " +
+            ctx.db().holdsTextSql("'*' || s.UserList || '*'", "'*' || ? || '*'") + ")";
+    p.push_back(me);
+  } else if (const std::string customer = runtime::currentCustomer(ctx); !customer.empty()) {
+    rule = "m.Author = ?";
+    p.emplace_back(customer);
+  } else {
+    return {};
+  }
+  readers.where = "EXISTS (SELECT 1 FROM QA_Manage m WHERE m.QANumber = r.QANumber AND (" + rule + "))";
+  return readers;
+}
+
 }  // namespace
 
 void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
@@ -76,7 +101,7 @@ void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
                                                "x.Module = 'QA' AND x.SendOrAccept = 'S'",
                                                openByRequest});
     pages.addFileListing("helpdesk.requestPictures",
-                         runtime::pictureListing(runtime::kRequestPictures, {"r.QANumber"}, openByRequest));
+                         runtime::pictureListing(runtime::kRequestPictures, requestReaders));
     return;
   }
   pages.addFileListing("helpdesk.records", {"OA_XingWenAttach x JOIN QA_Accept a ON a.QAID = x.XingWenID",
@@ -85,7 +110,7 @@ void registerRequestFiles(runtime::PageRegistry& pages, bool records) {
                                             "x.Module = 'QA' AND x.SendOrAccept = 'A'",
                                             openByRequest});
   pages.addFileListing("helpdesk.recordPictures",
-                       runtime::pictureListing(runtime::kRequestRecordPictures, {"r.QANumber"}, openByRequest));
+                       runtime::pictureListing(runtime::kRequestRecordPictures, requestReaders));
 }
 
 }  // namespace lumora::helpdesk

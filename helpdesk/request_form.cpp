@@ -6,6 +6,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/editor/editor.h"
 #include "runtime/output/record_attachments.h"
@@ -114,7 +115,7 @@ bool numberTaken(db::Connection& conn, const std::string& number) {
 }
 
 SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const RequestPost& p, const RequestWrite& w,
-                   runtime::FileChanges& files) {
+                   const runtime::PictureDraft& pictures, runtime::FileChanges& files) {
   auto& db = ctx.db();
   Value key;
   if (!w.edit) {
@@ -137,7 +138,7 @@ SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Re
     runtime::removeTickedAttachments(ctx, up, runtime::kRequestFiles, key, files);
   }
   runtime::storePostedAttachments(ctx, up, runtime::kRequestFiles, key, files);
-  runtime::listPictures(ctx, key, runtime::kRequestPictures.sources, {p.content}, up.Form("ContentPicture").toText());
+  runtime::listPictures(ctx, key, pictures);
   return {RequestSave::Saved, key};
 }
 
@@ -212,9 +213,11 @@ RequestPost readRequestPost(runtime::PageContext& ctx, runtime::UpLoadClass& up)
 SavedRequest saveRequest(runtime::PageContext& ctx, runtime::UpLoadClass& up, const RequestPost& post,
                          const RequestWrite& w) {
   SavedRequest saved;
+  const runtime::PictureDraft pictures =
+      runtime::readPictures(ctx, runtime::kRequestPictures, {post.content}, up.Form("ContentPicture").toText());
   try {
     runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
-      saved = write(ctx, up, post, w, files);
+      saved = write(ctx, up, post, w, pictures, files);
       return saved.outcome == RequestSave::Saved;
     });
   } catch (const db::DbError&) {

@@ -53,7 +53,8 @@ std::vector<Value> distinctItems(std::string_view starList) {
   return items;
 }
 
-PurgedRequests purgeRequests(db::Connection& db, const RequestSelection& selection) {
+PurgedRequests purgeRequests(runtime::PageContext& ctx, const RequestSelection& selection) {
+  auto& db = ctx.db();
   PurgedRequests purged;
   if (selection.values.empty()) return purged;
   const std::vector<Value>& v = selection.values;
@@ -77,7 +78,7 @@ PurgedRequests purgeRequests(db::Connection& db, const RequestSelection& selecti
   for (const std::string& from : {records, requests})
     for (const db::Row& row : db.query(from, v))
       for (std::string& name : runtime::dropPictures(
-               db, row["QAID"], (from == records ? runtime::kRequestRecordPictures : runtime::kRequestPictures).sources))
+               ctx, row["QAID"], (from == records ? runtime::kRequestRecordPictures : runtime::kRequestPictures).sources))
         purged.files.push_back(std::move(name));
   db.execute("DELETE" + recordFiles, with({module}, v));
   db.execute("DELETE" + ownFiles, with({module}, v));

@@ -41,7 +41,7 @@ std::vector<Value> distinctItems(std::string_view starList);
 // open transaction, with a fixed number of statements whatever the number
 // of requests. Only attachment rows of the help desk are read and deleted:
 // an official document with the same owner key keeps its rows.
-PurgedRequests purgeRequests(db::Connection& db, const RequestSelection& selection);
+PurgedRequests purgeRequests(runtime::PageContext& ctx, const RequestSelection& selection);
 
 // Removes the stored files of a committed purge from the upload folder; a
 // file already gone is passed by, a name that would leave the folder is not

@@ -7,8 +7,9 @@
 
 namespace lumora::information {
 
-RemovedArticles removeArticles(db::Connection& db, std::string_view where,
+RemovedArticles removeArticles(runtime::PageContext& ctx, std::string_view where,
                                const std::vector<Value>& params) {
+  auto& db = ctx.db();
   const std::string owned = "(SELECT ArticleID FROM OA_Infor_Article WHERE " + std::string(where) + ")";
   RemovedArticles r;
   for (const auto& row :
@@ -16,7 +17,7 @@ RemovedArticles removeArticles(db::Connection& db, std::string_view where,
     r.files.push_back(row["FileName"].toText());
   db.execute("DELETE FROM OA_Infor_Attachments WHERE InforID IN " + owned, params);
   for (const auto& row : db.query("SELECT ArticleID FROM OA_Infor_Article WHERE " + std::string(where), params))
-    for (std::string& name : runtime::dropPictures(db, row["ArticleID"], runtime::kArticlePictures.sources))
+    for (std::string& name : runtime::dropPictures(ctx, row["ArticleID"], runtime::kArticlePictures.sources))
       r.files.push_back(std::move(name));
   r.articles = db.execute("DELETE FROM OA_Infor_Article WHERE " + std::string(where), params);
   return r;

@@ -21,7 +21,7 @@ struct RemovedArticles {
 // Deletes the articles `where` selects (page SQL over OA_Infor_Article's own
 // columns, '?' bound to `params`) with their attachment rows and picture
 // records. Runs inside the caller's transaction; touches no file.
-RemovedArticles removeArticles(db::Connection& db, std::string_view where,
+RemovedArticles removeArticles(runtime::PageContext& ctx, std::string_view where,
                                const std::vector<Value>& params);
 
 // After the commit: removes the files from the upload folder (a file that

@@ -25,6 +25,20 @@ FileAnswer decide(runtime::PageContext& ctx, const std::vector<runtime::FileRow>
   return FileAnswer::Closed;
 }
 
+// A meeting's pictures open as its files do: to its registrant and
+// participants, and with the search right where its minutes may be found.
+runtime::PictureReaders pictureReaders(runtime::PageContext& ctx) {
+  const Value user = ctx.session["UserName"];
+  if (user.isBlank()) return {};
+  std::vector<Value> params = {user, user};
+  std::string where =
+      "r.RegMan = ? OR EXISTS (SELECT 1 FROM OA_MeetingParticipant p WHERE p.MeetingID = r.OAID AND p.Account = ?)";
+  where += " OR (" + runtime::holdsRightSql(ctx, "?", {Value("CHKHYS06")}, params) +
+           " AND (r.SearchScope = '0' OR r.ShuJiYuan = ?))";
+  params.push_back(user);
+  return {runtime::PictureReaders::Reach::Some, where, params};
+}
+
 }  // namespace
 
 bool isParticipant(runtime::PageContext& ctx, const db::Row& meeting) {
@@ -45,7 +59,7 @@ bool mayOpenWithMinutes(runtime::PageContext& ctx, const db::Row& meeting) {
 
 void addMeetingFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("meetings.attachments", {"OA_MeetingRegAttachments a", "a.FileName", {"a.MeetingID"}, "", decide});
-  pages.addFileListing("meetings.pictures", runtime::pictureListing(runtime::kMeetingPictures, {"r.OAID"}, decide));
+  pages.addFileListing("meetings.pictures", runtime::pictureListing(runtime::kMeetingPictures, pictureReaders));
 }
 
 }  // namespace lumora::meetings

@@ -8,6 +8,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/text/html.h"
 
@@ -321,7 +322,7 @@ void listMeetingPictures(runtime::PageContext& ctx, long long meeting, std::stri
       ctx.db().query("SELECT MeetingDis, HeaderContent FROM OA_MeetingReg WHERE OAID = ?", {Value(meeting)});
   if (rs.eof()) return;
   const std::string notice = rs["MeetingDis"].toText(), minutes = rs["HeaderContent"].toText();
-  runtime::listPictures(ctx, Value(meeting), runtime::kMeetingPictures.sources, {notice, minutes}, posted);
+  runtime::listPictures(ctx, Value(meeting), runtime::kMeetingPictures, {notice, minutes}, posted);
 }
 
 }  // namespace lumora::meetings

@@ -1,10 +1,11 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 20
+-- version 21
 -- (4 added the recipient rows of the mail, filled from the stored lists;
 -- 18 the lists of the pictures that mails quote, kept in OA_Picture;
 -- 20 the uploaders of the editor's pictures and the lists of the pictures
--- that the rich texts of every kind show.)
+-- that the rich texts of every kind show; 21 which listed pictures the
+-- records' pages show, and since when an upload is listed by none.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (
@@ -74,23 +75,31 @@ CREATE TABLE OA_Picture (
 CREATE INDEX IX_OA_Picture_Source ON OA_Picture (SourceID, Source);
 -- One row per name of an OA_Picture list, kept with it by its writers, so
 -- that the upload guard finds the records that list a picture by index.
+-- Shown is "1" while the record's page shows the picture, "0" for an own
+-- upload it no longer (or never) shows, which opens to its uploader alone.
 CREATE TABLE OA_PictureFile (
   SourceID BIGINT,
   Source VARCHAR(10),
-  PictureName VARCHAR(255)
+  PictureName VARCHAR(255),
+  Shown VARCHAR(1) DEFAULT '1'
 );
-CREATE INDEX IX_OA_PictureFile_Name ON OA_PictureFile (PictureName, Source);
+-- The guard's look-ups by name, and by name and record.
+CREATE INDEX IX_OA_PictureFile_Shown ON OA_PictureFile (PictureName, Shown, Source, SourceID);
 CREATE INDEX IX_OA_PictureFile_Source ON OA_PictureFile (SourceID, Source);
 -- Who stored a picture of the editor's receivers or the panorama dialog:
 -- a staff account (UploaderKind 'S') or a portal customer ('C'), written
 -- before the name goes back to the page; never read from the name.
+-- UnlistedSince is when the picture was stored or its last listing went,
+-- NULL while a record lists it: the sweep removes what stays unlisted.
 CREATE TABLE OA_PictureUpload (
   UploadID IDENTITY,
   PictureName VARCHAR(255),
   UploaderKind VARCHAR(1),
-  Uploader VARCHAR(255)
+  Uploader VARCHAR(255),
+  UnlistedSince DATETIME
 );
 CREATE INDEX IX_OA_PictureUpload_Name ON OA_PictureUpload (PictureName);
+CREATE INDEX IX_OA_PictureUpload_Unlisted ON OA_PictureUpload (UnlistedSince);
 
 -- A user's mail templates.
 CREATE TABLE ZQ_EmailModel (

@@ -137,6 +137,7 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
   number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
+  number("LUMORA_UNLISTED_PICTURE_SECONDS", s.unlistedPictureSeconds);
   number("LUMORA_SIGN_IN_CACHE_SECONDS", s.signInCacheSeconds);
 }
 
@@ -169,7 +170,8 @@ enum class MarkStore { Yes, No };
 // transaction, so that one cut short leaves nothing and the next start is
 // a first start again; hosts that start at once take turns. Passwords made
 // here are printed once, after they are stored.
-bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, MarkStore mark) {
+bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, MarkStore mark,
+                       const fs::path& uploadRoot) {
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
@@ -195,7 +197,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
         return false;
       }
     }
-    runtime::prepareDatabase(*conn);
+    runtime::prepareDatabase(*conn, uploadRoot);
     stopAfterIfAsked("schema");
     saCreated = runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
     stopAfterIfAsked("sa");
@@ -451,7 +453,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   auto factory = db::defaultFactory();
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
-    if (!prepareDatabaseOf(component, *factory, mark)) return 1;
+    if (!prepareDatabaseOf(component, *factory, mark, uploadRoot)) return 1;
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
@@ -586,14 +588,29 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A free port is known only now; no client knows it before the line below.
   if (!siteNamed && o.port == 0) env.settings.siteURL = ownSiteURL(o.address, host.port());
   std::cout << "Lumora serving http://" << o.address << ":" << host.port() << "/" << std::endl;
+  // Editor pictures no record lists go once their time is up; every host of
+  // an installation sweeps, each name held as a delete holds it.
+  std::jthread pictureSweep([&env](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+      try {
+        runtime::sweepUnlistedPictures(env, env.clock->now());
+      } catch (const std::exception& e) {
+        env.log->error(std::string("unlisted pictures: ") + e.what());
+      }
+      std::unique_lock lock(m);
+      wake.wait_for(lock, stop, std::chrono::minutes(10), [] { return false; });
+    }
+  });
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, &boundConnections, recordFolders] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot] {
         boundConnections();
         recordFolders();
         try {
-          prepareDatabaseOf(component, *factory, MarkStore::Yes);
+          prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
         }

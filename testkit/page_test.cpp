@@ -258,6 +258,16 @@ void PageTest::recordUpload(const std::string& storedName, const std::string& ac
        {storedName, std::string(kind == Uploader::Customer ? "C" : "S"), account});
 }
 
+std::string PageTest::uploadPicture(const std::string& receiver, const std::string& content) {
+  static const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
+  const Reply r = postMultipart(receiver, {}, {FilePart{"file1", "a.gif", "image/gif", content.empty() ? kGif : content}});
+  const std::string marker = "ContentPicture.value += \"*";
+  const std::size_t at = r.body.find(marker);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + marker.size();
+  return r.body.substr(from, r.body.find('"', from) - from);
+}
+
 Reply PageTest::get(const std::string& path, const Fields& query) {
   Request::Init init;
   init.method = "GET";

@@ -68,6 +68,11 @@ class PageTest : public ::testing::Test {
   // portal customer) stored the picture, as the editor's receivers do.
   enum class Uploader { Staff, Customer };
   void recordUpload(const std::string& storedName, const std::string& account, Uploader kind = Uploader::Staff);
+  // Stores a picture (`content`, a one-pixel GIF unless given) through an
+  // editor's picture receiver as its dialog posts it, as the session's
+  // user; the stored name the receiver answered with, "" when it stored
+  // none.
+  std::string uploadPicture(const std::string& receiver = "/upfile.asp", const std::string& content = {});
   Session& session() { return *session_; }
   // Starts a new browser: a new empty session.
   void newSession();

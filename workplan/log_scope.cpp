@@ -2,6 +2,8 @@
 #include "workplan/log_scope.h"
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
+#include "runtime/access/funlist.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/rights.h"
 #include "runtime/files/own_pictures.h"
@@ -49,22 +51,46 @@ runtime::FileAnswer planFiles(runtime::PageContext& ctx, const std::vector<runti
   return runtime::FileAnswer::Closed;
 }
 
-// Rows: the plan; its pictures open as its files do.
-runtime::FileAnswer planPictures(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
-  for (const auto& row : rows) {
-    const long long plan = row[0].toInt64();
-    if (reports::mayViewPlan(ctx, plan) || mayMaintainPlan(ctx, plan, Reach::PlanItself)) return runtime::FileAnswer::Open;
+using runtime::PictureReaders;
+
+// Whether one of the session's positions holds a right of the family (the
+// maintainers' rights of plans): the walk up a plan's tree is worth taking.
+bool holdsAnyOf(runtime::PageContext& ctx, std::string_view prefix) {
+  for (const std::string& item : vb::split(ctx.session.get("OADuty").toText(), ",")) {
+    const auto id = whole::read(Value(item.substr(0, item.find('*'))), whole::kSigned32);
+    if (!id) continue;
+    const std::optional<std::string> list = runtime::positionFunList(ctx, *id);
+    if (list && !runtime::funlist::keysOf(*list, prefix).empty()) return true;
   }
-  return runtime::FileAnswer::Closed;
+  return false;
 }
 
-// Rows: the report's plan and author; its pictures open as its files do.
-runtime::FileAnswer reportPictures(runtime::PageContext& ctx, const std::vector<runtime::FileRow>& rows) {
-  for (const auto& row : rows) {
-    if (runtime::isSessionAccount(ctx, row[1].toText())) return runtime::FileAnswer::Open;
-    if (!row[0].isNull() && reports::mayViewPlan(ctx, row[0].toInt64())) return runtime::FileAnswer::Open;
-  }
-  return runtime::FileAnswer::Closed;
+// A plan's pictures open as its files do: to its viewers (CHKPMS of the
+// plan) and its maintainers (CHKPMC of the plan or one above it), whose
+// walk up the tree is asked of the plans a batch at a time.
+PictureReaders planPictures(runtime::PageContext& ctx) {
+  if (ctx.session.get("UserName").isBlank()) return {};
+  if (isPlanAdministrator(ctx)) return {PictureReaders::Reach::Everyone};
+  PictureReaders readers{PictureReaders::Reach::Some};
+  readers.where = runtime::holdsRightSql(ctx, "'CHKPMS' || CAST(r.ZQID AS TEXT)", {}, readers.params);
+  if (holdsAnyOf(ctx, "CHKPMC"))
+    readers.more = [](runtime::PageContext& c, const std::vector<Value>& plans) {
+      for (const Value& plan : plans)
+        if (mayMaintainPlan(c, plan.toInt64(), Reach::PlanItself)) return true;
+      return false;
+    };
+  return readers;
+}
+
+// A report's pictures open as its files do: to its author and the viewers
+// of its plan.
+PictureReaders reportPictures(runtime::PageContext& ctx) {
+  const Value user = ctx.session.get("UserName");
+  if (user.isBlank()) return {};
+  PictureReaders readers{PictureReaders::Reach::Some, "r.UserName = ?", {user}};
+  readers.where += " OR (r.CatNumber IS NOT NULL AND " +
+                   runtime::holdsRightSql(ctx, "'CHKPMS' || CAST(r.CatNumber AS TEXT)", {}, readers.params) + ")";
+  return readers;
 }
 
 // Rows: the log item's writer.
@@ -92,9 +118,9 @@ void registerPlanFileListing(runtime::PageRegistry& pages) {
                         {"a.type", "CASE WHEN a.type = '1' THEN a.ProID ELSE r.CatNumber END", "r.UserName"},
                         "",
                         planFiles});
-  pages.addFileListing("workplan.planPictures", runtime::pictureListing(runtime::kPlanPictures, {"r.ZQID"}, planPictures));
+  pages.addFileListing("workplan.planPictures", runtime::pictureListing(runtime::kPlanPictures, planPictures));
   pages.addFileListing("workplan.reportPictures",
-                       runtime::pictureListing(runtime::kReportPictures, {"r.CatNumber", "r.UserName"}, reportPictures));
+                       runtime::pictureListing(runtime::kReportPictures, reportPictures));
 }
 
 void registerLogFileListing(runtime::PageRegistry& pages) {

@@ -23,7 +23,7 @@ void PQemailmodeldel::I_init(runtime::PageContext& ctx) {
     auto tx = ctx.db().begin();
     deleted = ctx.db().execute("DELETE FROM ZQ_EmailModel WHERE ZQID = ? AND UserName = ?",
                                {key.toInt64(), ctx.session.get("UserName")}) > 0;
-    if (deleted) freed = runtime::dropPictures(ctx.db(), Value(key.toInt64()), runtime::kMailTemplatePictures.sources);
+    if (deleted) freed = runtime::dropPictures(ctx, Value(key.toInt64()), runtime::kMailTemplatePictures.sources);
     tx.commit();
   }
   runtime::removeUploads(ctx, freed);

@@ -6,6 +6,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
 
@@ -20,6 +21,8 @@ void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
   const Value title = ctx.request["Title"], subject = ctx.request["Subject"],
               content = ctx.request["EmailContent"];
   std::string msg = "新建邮件模板成功";
+  const runtime::PictureDraft pictures = runtime::readPictures(ctx, runtime::kMailTemplatePictures, {content.toText()},
+                                                               ctx.request["ContentPicture"].toText());
   {
     // The row and the pictures its body shows change together.
     auto tx = ctx.db().begin();
@@ -39,8 +42,7 @@ void PQemailmodelinfor2::I_init(runtime::PageContext& ctx) {
       saved = ctx.db().lastInsertId("ZQ_EmailModel");
     }
     if (!saved.isBlank())
-      runtime::listPictures(ctx, saved, runtime::kMailTemplatePictures.sources, {content.toText()},
-                            ctx.request["ContentPicture"].toText());
+      runtime::listPictures(ctx, saved, pictures);
     tx.commit();
   }
   ctx.conn.reset();

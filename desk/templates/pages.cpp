@@ -19,7 +19,9 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQdelemailmodelwa>("QuellinSystemOne.PQdelemailmodelwa", "/DelEmailModelWait.asp");
   pages.add<PQemailmodeldel>("QuellinSystemOne.PQemailmodeldel", "/EmailModelDel.asp");
   pages.addFileListing("desk.mailTemplatePictures",
-                       runtime::pictureListing(runtime::kMailTemplatePictures, {"r.UserName"}, runtime::openToOwner));
+                       runtime::pictureListing(runtime::kMailTemplatePictures, [](runtime::PageContext& ctx) {
+                         return runtime::readByOwner(ctx, "r.UserName");
+                       }));
 }
 
 }  // namespace lumora::desk::templates

@@ -26,9 +26,9 @@ void collectFiles(db::Connection& conn, const Value& owner, const runtime::Recor
 }
 
 // The record's picture rows; its own pictures go after the commit.
-void collectPictures(db::Connection& conn, const Value& owner, const runtime::PictureKind& kind,
+void collectPictures(runtime::PageContext& ctx, const Value& owner, const runtime::PictureKind& kind,
                      std::vector<std::string>& files) {
-  for (std::string& name : runtime::dropPictures(conn, owner, kind.sources)) files.push_back(std::move(name));
+  for (std::string& name : runtime::dropPictures(ctx, owner, kind.sources)) files.push_back(std::move(name));
 }
 
 }  // namespace
@@ -52,10 +52,10 @@ void PQodmanagedel::I_init(runtime::PageContext& ctx) {
       runtime::messageBoxURL(ctx, 0, "对不起，您要删除的公文已经不存在。", "OD_Managelist.asp");
     for (const auto& record : ctx.db().query("SELECT ODID FROM OD_Accept WHERE ODNumber = ?", {number})) {
       collectFiles(ctx.db(), record["ODID"], runtime::kRevisionFiles, files);
-      collectPictures(ctx.db(), record["ODID"], runtime::kRevisionPictures, files);
+      collectPictures(ctx, record["ODID"], runtime::kRevisionPictures, files);
     }
     collectFiles(ctx.db(), doc["ODID"], runtime::kDocumentFiles, files);
-    collectPictures(ctx.db(), doc["ODID"], runtime::kDocumentPictures, files);
+    collectPictures(ctx, doc["ODID"], runtime::kDocumentPictures, files);
     ctx.db().execute("DELETE FROM OD_Accept WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Sequence WHERE ODNumber = ?", {number});
     ctx.db().execute("DELETE FROM OD_Manage WHERE ODNumber = ?", {number});

@@ -15,6 +15,7 @@
 #include "platform/value/vb.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
@@ -49,7 +50,10 @@ std::string automaticBase(const std::string& number, const std::string& account)
 class DraftSave {
  public:
   DraftSave(runtime::PageContext& ctx, runtime::UpLoadClass& up, std::string user, std::string number)
-      : ctx_(ctx), up_(up), user_(std::move(user)), number_(std::move(number)) {}
+      : ctx_(ctx), up_(up), user_(std::move(user)), number_(std::move(number)),
+        // Read before the save's transaction.
+        pictures_(runtime::readPictures(ctx, runtime::kDocumentPictures, {up.Form("ODContent").toText()},
+                                        up.Form("ContentPicture").toText())) {}
 
   const std::string& number() const { return number_; }
 
@@ -78,8 +82,7 @@ class DraftSave {
       key_ = ctx_.db().lastInsertId("OD_Manage");
     }
     runtime::storePostedAttachments(ctx_, up_, runtime::kDocumentFiles, key_, files);
-    runtime::listPictures(ctx_, key_, runtime::kDocumentPictures.sources, {up_.Form("ODContent").toText()},
-                          up_.Form("ContentPicture").toText());
+    runtime::listPictures(ctx_, key_, pictures_);
     return Outcome::Saved;
   }
 
@@ -113,6 +116,7 @@ class DraftSave {
   runtime::UpLoadClass& up_;
   std::string user_;
   std::string number_;
+  runtime::PictureDraft pictures_;
   Value key_;
 };
 

@@ -22,6 +22,16 @@ runtime::FileAnswer seenDocument(runtime::PageContext& ctx, const std::vector<ru
   return runtime::FileAnswer::Closed;
 }
 
+// The pictures of a document and of its revision records open to whoever
+// may see the document.
+runtime::PictureReaders documentReaders(runtime::PageContext& ctx) {
+  const std::string me = ctx.session.get("UserName").toText();
+  if (me.empty()) return {};
+  runtime::PictureReaders readers{runtime::PictureReaders::Reach::Some};
+  readers.where = "r.ODNumber IS NOT NULL AND (" + seesDocumentSql(ctx.db(), "r.ODNumber", me, readers.params) + ")";
+  return readers;
+}
+
 }  // namespace
 
 void registerFileListing(runtime::PageRegistry& pages) {
@@ -34,9 +44,9 @@ void registerFileListing(runtime::PageRegistry& pages) {
                         "f.Module = '" + std::string(runtime::kDocumentFiles.module) + "'",
                         seenDocument});
   pages.addFileListing("documents.draftPictures",
-                       runtime::pictureListing(runtime::kDocumentPictures, {"r.ODNumber"}, seenDocument));
+                       runtime::pictureListing(runtime::kDocumentPictures, documentReaders));
   pages.addFileListing("documents.revisionPictures",
-                       runtime::pictureListing(runtime::kRevisionPictures, {"r.ODNumber"}, seenDocument));
+                       runtime::pictureListing(runtime::kRevisionPictures, documentReaders));
 }
 
 }  // namespace lumora::documents::drafting

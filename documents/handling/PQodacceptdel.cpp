@@ -44,7 +44,7 @@ void PQodacceptdel::I_init(runtime::PageContext& ctx) {
              "SELECT ODID FROM OD_Accept WHERE ODNumber = ? AND Acceptor = ? AND CurrentStag = ?",
              {docNumber, user, point->key})) {
       for (const auto& row : runtime::recordFiles(ctx.db(), runtime::kRevisionFiles, record["ODID"])) files.push_back(row["FileName"].toText());
-      for (std::string& name : runtime::dropPictures(ctx.db(), record["ODID"], runtime::kRevisionPictures.sources))
+      for (std::string& name : runtime::dropPictures(ctx, record["ODID"], runtime::kRevisionPictures.sources))
         files.push_back(std::move(name));
       ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE Module = ? AND XingWenID = ? AND SendOrAccept = 'A'",
                        {std::string(runtime::kDocumentFiles.module), record["ODID"]});

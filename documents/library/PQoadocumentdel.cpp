@@ -38,7 +38,7 @@ void PQoadocumentdel::I_init(runtime::PageContext& ctx) {
     auto tx = ctx.db().begin();
     for (const Attachment& a : attachments(ctx, *id)) files.push_back(a.fileName);
     ctx.db().execute("DELETE FROM OA_DocAttachments WHERE DOCID = ?", {*id});
-    for (std::string& name : runtime::dropPictures(ctx.db(), Value(*id), runtime::kLibraryPictures.sources))
+    for (std::string& name : runtime::dropPictures(ctx, Value(*id), runtime::kLibraryPictures.sources))
       files.push_back(std::move(name));
     ctx.db().execute("DELETE FROM OA_Document WHERE OAID = ? AND UserName = ?", {*id, doc->author});
     tx.commit();

@@ -13,6 +13,7 @@
 #include "platform/value/vb.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
@@ -29,7 +30,10 @@ constexpr int kAttempts = 3;
 class DocumentSave {
  public:
   DocumentSave(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long folder, bool filing)
-      : ctx_(ctx), up_(up), folder_(folder), filing_(filing), user_(ctx.session.get("UserName").toText()) {}
+      : ctx_(ctx), up_(up), folder_(folder), filing_(filing), user_(ctx.session.get("UserName").toText()),
+        // Read before the save's transaction.
+        pictures_(runtime::readPictures(ctx, runtime::kLibraryPictures, {up.Form("DocContent").toText()},
+                                        up.Form("ContentPicture").toText())) {}
 
   // Writes the row and the attachments; returns the document's key.
   long long run(const std::optional<Document>& existing, runtime::FileChanges& files) {
@@ -53,8 +57,7 @@ class DocumentSave {
     }
     removeTicked(id, files);
     addFiles(id, files);
-    runtime::listPictures(ctx_, Value(id), runtime::kLibraryPictures.sources, {up_.Form("DocContent").toText()},
-                          up_.Form("ContentPicture").toText());
+    runtime::listPictures(ctx_, Value(id), pictures_);
     if (filing_)
       ctx_.db().execute("UPDATE OD_Manage SET IsDocument = '1' WHERE ODNumber = ? AND Author = ?",
                         {up_.Form("ODNumber"), user_});
@@ -103,6 +106,7 @@ class DocumentSave {
   long long folder_;
   bool filing_;
   std::string user_;
+  runtime::PictureDraft pictures_;
 };
 
 // A new or moved document goes only where the publish button and the

@@ -124,7 +124,13 @@ void registerFileListing(runtime::PageRegistry& pages) {
                        {"OA_DocAttachments a JOIN OA_Document d ON d.OAID = a.DOCID", "a.FileName", {"d.CatNumber"}, "",
                         readableFolder});
   pages.addFileListing("documents.libraryPictures",
-                       runtime::pictureListing(runtime::kLibraryPictures, {"r.CatNumber"}, readableFolder));
+                       runtime::pictureListing(runtime::kLibraryPictures, [](runtime::PageContext& ctx) {
+                         // A document's pictures open to the readers of its folder.
+                         runtime::PictureReaders readers{runtime::PictureReaders::Reach::Some};
+                         readers.where = runtime::holdsRightSql(
+                             ctx, "'CHKDOS' || CAST(COALESCE(r.CatNumber, 0) AS TEXT)", {}, readers.params);
+                         return readers;
+                       }));
 }
 
 std::vector<Attachment> attachments(runtime::PageContext& ctx, long long document) {

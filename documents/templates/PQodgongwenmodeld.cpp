@@ -35,7 +35,7 @@ void PQodgongwenmodeld::I_init(runtime::PageContext& ctx) {
     for (const long long key : keys) {
       if (ctx.db().execute("DELETE FROM OD_GongWenModel WHERE OAID = ?", {key}) == 0) continue;
       for (std::string& name :
-           runtime::dropPictures(ctx.db(), Value(key), runtime::kDocumentTemplatePictures.sources))
+           runtime::dropPictures(ctx, Value(key), runtime::kDocumentTemplatePictures.sources))
         freed.push_back(std::move(name));
     }
     tx.commit();

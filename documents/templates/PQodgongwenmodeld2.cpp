@@ -10,6 +10,7 @@
 #include "runtime/text/html.h"
 #include "runtime/access/rights.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 #include "platform/value/whole.h"
@@ -49,6 +50,8 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
   if (runtime::characterCount(title) > 50) refuse(ctx, "公文模板名称不能超过50个字");
   if (isEmptyBody(content)) refuse(ctx, "请填写公文模板内容");
 
+  const runtime::PictureDraft pictures = runtime::readPictures(ctx, runtime::kDocumentTemplatePictures, {content},
+                                                               upload.Form("ContentPicture").toText());
   // The row and the pictures its body shows change together.
   auto tx = ctx.db().begin();
   Value key;
@@ -65,8 +68,7 @@ void PQodgongwenmodeld2::I_init(runtime::PageContext& ctx) {
       runtime::messageBoxURL(ctx, 0, "对不起，您要修改的公文模板已经不存在。", "OD_GongWenModelList.asp");
     }
   }
-  runtime::listPictures(ctx, key, runtime::kDocumentTemplatePictures.sources, {content},
-                        upload.Form("ContentPicture").toText());
+  runtime::listPictures(ctx, key, pictures);
   tx.commit();
   ctx.response.redirect("OD_GongWenModelList.asp");
 }

@@ -11,10 +11,12 @@ namespace {
 
 // A body template is offered to whoever drafts documents, and kept by
 // whoever maintains the templates.
-runtime::FileAnswer offeredTemplate(runtime::PageContext& ctx, const std::vector<runtime::FileRow>&) {
-  if (ctx.session.get("UserName").isBlank()) return runtime::FileAnswer::Closed;
-  return runtime::haspower(ctx, "CHKODC01") || runtime::haspower(ctx, "CHKODC05") ? runtime::FileAnswer::Open
-                                                                                     : runtime::FileAnswer::Closed;
+runtime::PictureReaders offeredTemplate(runtime::PageContext& ctx) {
+  if (ctx.session.get("UserName").isBlank()) return {};
+  runtime::PictureReaders readers{runtime::PictureReaders::Reach::Some};
+  readers.where = runtime::holdsRightSql(ctx, "?", {Value("CHKODC01")}, readers.params) + " OR " +
+                  runtime::holdsRightSql(ctx, "?", {Value("CHKODC05")}, readers.params);
+  return readers;
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodgongwenmodell>("QuellinSystemTwo.PQodgongwenmodell", "/OD_GongWenModelList.asp");
   pages.add<PQodgongwenmodeld>("QuellinSystemTwo.PQodgongwenmodeld", "/OD_GongWenModelDel.asp");
   pages.addFileListing("documents.templatePictures",
-                       runtime::pictureListing(runtime::kDocumentTemplatePictures, {"r.OAID"}, offeredTemplate));
+                       runtime::pictureListing(runtime::kDocumentTemplatePictures, offeredTemplate));
 }
 
 }  // namespace lumora::documents::templates

@@ -107,7 +107,7 @@ void deleteCategory(runtime::PageContext& ctx) {
   for (const db::Row& r : db.query("SELECT fdTypeNo FROM OA_forumtype WHERE ParentID = ?", {key}))
     boards.push_back(r["fdTypeNo"].toInt64());
   std::vector<std::string> freed;
-  removeBoards(db, boards, freed);
+  removeBoards(ctx, boards, freed);
   tx.commit();
   runtime::removeUploads(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);
@@ -118,7 +118,7 @@ void deleteBoard(runtime::PageContext& ctx) {
   const long long key = decimal(ctx.request["ClassID"]);
   auto tx = db.begin();
   std::vector<std::string> freed;
-  const long long gone = removeBoards(db, {key}, freed);
+  const long long gone = removeBoards(ctx, {key}, freed);
   tx.commit();
   runtime::removeUploads(ctx, freed);
   finish(ctx, gone ? "删除成功" : kGone);

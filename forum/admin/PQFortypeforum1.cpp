@@ -66,7 +66,7 @@ void removeTicked(runtime::PageContext& ctx) {
     if (const auto k = whole::read(piece, whole::kFormExactKey32)) keys.push_back(*k);
   std::vector<std::string> freed;
   auto tx = ctx.db().begin();
-  removeBoards(ctx.db(), keys, freed);
+  removeBoards(ctx, keys, freed);
   tx.commit();
   runtime::removeUploads(ctx, freed);
 }

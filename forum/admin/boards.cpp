@@ -16,8 +16,9 @@ long long decimal(const Value& v) {
   return *n;
 }
 
-long long removeBoards(db::Connection& db, const std::vector<long long>& boards, std::vector<std::string>& freed) {
+long long removeBoards(runtime::PageContext& ctx, const std::vector<long long>& boards, std::vector<std::string>& freed) {
   if (boards.empty()) return 0;
+  auto& db = ctx.db();
   std::string marks;
   std::vector<Value> params;
   for (const long long b : boards) {
@@ -27,7 +28,7 @@ long long removeBoards(db::Connection& db, const std::vector<long long>& boards,
   std::vector<long long> posts;
   for (const db::Row& r : db.query("SELECT fdid FROM OA_ForumDetail WHERE fdTypeNo IN (" + marks + ")", params))
     posts.push_back(r["fdid"].toInt64());
-  dropPostPictures(db, posts, freed);
+  dropPostPictures(ctx, posts, freed);
   db.execute("DELETE FROM OA_ForumDetail WHERE fdTypeNo IN (" + marks + ")", params);
   return db.execute("DELETE FROM OA_forumtype WHERE fdTypeNo IN (" + marks + ")", params);
 }

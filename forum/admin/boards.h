@@ -22,6 +22,6 @@ long long decimal(const Value& v);
 // Removes the boards and every post on them in one set-based step; the
 // caller holds the transaction, and removes the posts' own pictures that
 // join `freed` after it commits. Returns the boards removed.
-long long removeBoards(db::Connection& db, const std::vector<long long>& boards, std::vector<std::string>& freed);
+long long removeBoards(runtime::PageContext& ctx, const std::vector<long long>& boards, std::vector<std::string>& freed);
 
 }  // namespace lumora::forum::admin

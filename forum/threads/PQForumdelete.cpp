@@ -68,7 +68,7 @@ void PQForumdelete::I_init(runtime::PageContext& ctx) {
       keys.insert(keys.end(), below.begin(), below.end());
     }
     std::vector<std::string> freed;
-    dropPostPictures(db, keys, freed);
+    dropPostPictures(ctx, keys, freed);
     removeAll(db, keys);
     tx.commit();
     runtime::removeUploads(ctx, freed);

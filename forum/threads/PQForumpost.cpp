@@ -21,6 +21,7 @@ void save(runtime::PageContext& ctx, const Board& board) {
     throw VbError(vberr::kTypeMismatch, "指定的论坛不存在");
   const Message m = postedMessage(ctx.request["message"].toText());
   const std::string user = ctx.session["UserName"].toText();
+  const runtime::PictureDraft pictures = readPostPictures(ctx, m.text);
   auto tx = db.begin();
   db.execute(
       "INSERT INTO OA_ForumDetail (fdparent, fdthread, fdreplylevel, fdhittime, fddate, fdtypeno, UserName,"
@@ -29,7 +30,7 @@ void save(runtime::PageContext& ctx, const Board& board) {
        postedFace(ctx.request["txt_fdface"]), ctx.request["chk_fdIsEmail"].toText() == "yes" ? 1LL : 0LL, m.text});
   const Value key = db.lastInsertId("OA_ForumDetail");
   db.execute("UPDATE OA_ForumDetail SET fdthread = ? WHERE fdid = ?", {key, key});
-  listPostPictures(ctx, key, m.text);
+  runtime::listPictures(ctx, key, pictures);
   db.execute("UPDATE ZQ_UserInfor SET fdForumDocCount = fdForumDocCount + 1 WHERE UserName = ?", {user});
   tx.commit();
   ctx.response.redirect("list.asp?typeno=" + url::param(board.number));

@@ -60,12 +60,13 @@ void save(runtime::PageContext& ctx, long long thread) {
   const std::string user = ctx.session["UserName"].toText();
   const Value board = (*topic)["fdtypeno"];
   const long long face = postedFace(ctx.request["txt_fdface"]);
+  const runtime::PictureDraft pictures = readPostPictures(ctx, m.text);
   auto tx = db.begin();
   db.execute(
       "INSERT INTO OA_ForumDetail (fdreplylevel, fdhittime, fddate, fdparent, fdthread, fdtypeno, UserName,"
       " fdsubject, fdsize, fdface, fddetail) VALUES (1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {Value(ctx.now()), thread, thread, board, user, (*topic)["fdsubject"], m.size, face, m.text});
-  listPostPictures(ctx, db.lastInsertId("OA_ForumDetail"), m.text);
+  runtime::listPictures(ctx, db.lastInsertId("OA_ForumDetail"), pictures);
   db.execute("UPDATE OA_ForumDetail SET fdReplyCount = fdReplyCount + 1 WHERE fdReplyLevel = 0 AND fdthread = ?",
              {thread});
   const Value& receiver = (*topic)["UserName"];

@@ -52,7 +52,7 @@ void deleteRequest(runtime::PageContext& ctx) {
   PurgedRequests purged;
   {
     auto tx = ctx.db().begin();
-    purged = purgeRequests(ctx.db(), {RequestSelection::By::Numbers, {rs["QANumber"]}});
+    purged = purgeRequests(ctx, {RequestSelection::By::Numbers, {rs["QANumber"]}});
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);

@@ -39,7 +39,7 @@ void PQHelqaacceptdel::I_init(runtime::PageContext& ctx) {
         for (const auto& row : runtime::recordFiles(ctx.db(), runtime::kProcessingFiles, record["QAID"]))
           files.push_back(row["FileName"].toText());
         for (std::string& name :
-             runtime::dropPictures(ctx.db(), record["QAID"], runtime::kRequestRecordPictures.sources))
+             runtime::dropPictures(ctx, record["QAID"], runtime::kRequestRecordPictures.sources))
           files.push_back(std::move(name));
         ctx.db().execute("DELETE FROM OA_XingWenAttach WHERE Module = 'QA' AND XingWenID = ? AND SendOrAccept = 'A'",
                          {record["QAID"]});

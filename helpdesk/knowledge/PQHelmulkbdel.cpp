@@ -53,7 +53,7 @@ void PQHelmulkbdel::I_init(runtime::PageContext& ctx) {
         files.push_back(f["FileName"].toText());
       db.execute("DELETE FROM QA_DocAttachments WHERE DOCID = ?", {key});
       // Its own pictures go, unless another record still shows them.
-      for (std::string& name : runtime::dropPictures(db, Value(key), runtime::kKnowledgePictures.sources))
+      for (std::string& name : runtime::dropPictures(ctx, Value(key), runtime::kKnowledgePictures.sources))
         files.push_back(std::move(name));
     }
     tx.commit();

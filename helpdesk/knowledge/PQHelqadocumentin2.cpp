@@ -15,6 +15,7 @@
 #include "runtime/access/rights.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "platform/value/whole.h"
@@ -84,7 +85,7 @@ bool numberTaken(db::Connection& db, const std::string& number) {
 enum class Outcome { Saved, Duplicate, Gone };
 
 Outcome save(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Post& p, bool requestMode,
-             runtime::FileChanges& changes) {
+             const runtime::PictureDraft& pictures, runtime::FileChanges& changes) {
   auto& db = ctx.db();
   const Value user = ctx.session.get("UserName");
   const Date now = ctx.now();
@@ -109,8 +110,7 @@ Outcome save(runtime::PageContext& ctx, runtime::UpLoadClass& up, const Post& p,
   }
   runtime::storePostedFiles(ctx, up, entryFiles(), entry, changes);
   // The knowledge base is public: what the solution shows opens to anyone.
-  runtime::listPictures(ctx, Value(entry), runtime::kKnowledgePictures.sources, {p.solution},
-                        up.Form("ContentPicture").toText());
+  runtime::listPictures(ctx, Value(entry), pictures);
   if (requestMode) db.execute("UPDATE QA_Manage SET IsDocument = '1' WHERE QANumber = ?", {p.requestNumber});
   return Outcome::Saved;
 }
@@ -134,9 +134,11 @@ void PQHelqadocumentin2::I_init(runtime::PageContext& ctx) {
                           .eof()))
     refuse("对不起，您要加入知识库的请求不存在。");
   Outcome outcome = Outcome::Saved;
+  const runtime::PictureDraft pictures =
+      runtime::readPictures(ctx, runtime::kKnowledgePictures, {post.solution}, up.Form("ContentPicture").toText());
   try {
     runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
-      outcome = save(ctx, up, post, requestMode, files);
+      outcome = save(ctx, up, post, requestMode, pictures, files);
       return outcome == Outcome::Saved;
     });
   } catch (const db::DbError&) {

@@ -36,7 +36,9 @@ void registerEntryFiles(runtime::PageRegistry& pages) {
                        {"QA_DocAttachments a JOIN QA_Knowledge k ON k.QAID = a.DOCID", "a.FileName", {"k.QAID"}, "",
                         openToAnyone});
   pages.addFileListing("helpdesk.knowledgePictures",
-                       runtime::pictureListing(runtime::kKnowledgePictures, {"r.QAID"}, openToAnyone));
+                       runtime::pictureListing(runtime::kKnowledgePictures, [](runtime::PageContext&) {
+                         return runtime::PictureReaders{runtime::PictureReaders::Reach::Everyone};
+                       }));
 }
 
 }  // namespace lumora::helpdesk::knowledge

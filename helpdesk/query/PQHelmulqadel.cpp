@@ -18,7 +18,7 @@ void PQHelmulqadel::I_init(runtime::PageContext& ctx) {
   PurgedRequests purged;
   {
     auto tx = ctx.db().begin();
-    purged = purgeRequests(ctx.db(), {RequestSelection::By::Numbers, distinctItems(list)});
+    purged = purgeRequests(ctx, {RequestSelection::By::Numbers, distinctItems(list)});
     tx.commit();
   }
   removePurgedFiles(ctx, purged.files);

@@ -46,7 +46,7 @@ void PQHelmulcustomerd::I_init(runtime::PageContext& ctx) {
     for (const db::Row& row : db.query("SELECT UserName FROM ZQ_Customer WHERE UserName IN (" + marks + ")", accounts))
       customers.push_back(row["UserName"]);
     if (customers.empty()) answer(ctx, "对不起，您要删除的客户已经不存在。");
-    purged = purgeRequests(db, {RequestSelection::By::Customers, customers});
+    purged = purgeRequests(ctx, {RequestSelection::By::Customers, customers});
     db.execute("DELETE FROM ZQ_Customer WHERE UserName IN (" + marks + ")", accounts);
     tx.commit();
   }

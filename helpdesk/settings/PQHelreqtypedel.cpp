@@ -34,7 +34,7 @@ void PQHelreqtypedel::I_init(runtime::PageContext& ctx) {
     const std::vector<long long> types =
         runtime::subTree(ctx, "SELECT ReqTypeID FROM ZQ_ReqType WHERE ParentID = ? ORDER BY ReqTypeID", *key);
     const std::vector<Value> keys(types.begin(), types.end());
-    purged = purgeRequests(db, {RequestSelection::By::Types, keys});
+    purged = purgeRequests(ctx, {RequestSelection::By::Types, keys});
     std::string marks;
     for (std::size_t i = 0; i < keys.size(); ++i) marks += i == 0 ? "?" : ", ?";
     db.execute("DELETE FROM ZQ_ReqType WHERE ReqTypeID IN (" + marks + ")", keys);

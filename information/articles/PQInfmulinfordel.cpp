@@ -51,7 +51,7 @@ void PQInfmulinfordel::I_init(runtime::PageContext& ctx) {
   RemovedArticles removed;
   {
     auto tx = ctx.db().begin();
-    removed = removeArticles(ctx.db(), "ArticleID IN (" + marks + ")", keys);
+    removed = removeArticles(ctx, "ArticleID IN (" + marks + ")", keys);
     tx.commit();
   }
   removeArticleFiles(ctx, removed.files);

@@ -15,6 +15,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/files/picture_type.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
@@ -121,6 +122,8 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
   const Posted p = posted(ctx, up);
   const Value user = ctx.session.get("UserName");
   const runtime::AttachmentTable files = articleFiles();
+  const runtime::PictureDraft pictures =
+      runtime::readPictures(ctx, runtime::kArticlePictures, {p.content.toText()}, up.Form("ContentPicture").toText());
 
   runtime::saveWithFiles(ctx, [&](runtime::FileChanges& changes) {
     std::vector<Value> values = {p.subClassId, p.classId, p.title, p.content, p.writefrom, p.author, user,
@@ -150,8 +153,7 @@ void PQInfoainfordo::I_init(runtime::PageContext& ctx) {
     runtime::removeAttachments(ctx, files, article, "SerialNumber", tickedSerials(up, article), changes);
     runtime::storePostedFiles(ctx, up, files, article, changes, {"ImgFile"});
     // Articles are public: what the content shows opens to every reader.
-    runtime::listPictures(ctx, Value(article), runtime::kArticlePictures.sources, {p.content.toText()},
-                          up.Form("ContentPicture").toText());
+    runtime::listPictures(ctx, Value(article), pictures);
   });
   runtime::messageBoxURL(ctx, 1, existing ? "资讯修改成功！" : "资讯添加成功！", kList);
 }

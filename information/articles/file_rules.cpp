@@ -21,7 +21,9 @@ void registerFileListings(runtime::PageRegistry& pages) {
                        {"OA_Infor_Attachments t LEFT JOIN OA_Infor_Article a ON a.ArticleID = t.InforID",
                         "t.FileName", {"a.ArticleID"}, "", ofExistingArticle});
   pages.addFileListing("information.pictures",
-                       runtime::pictureListing(runtime::kArticlePictures, {"r.ArticleID"}, ofExistingArticle));
+                       runtime::pictureListing(runtime::kArticlePictures, [](runtime::PageContext&) {
+                         return runtime::PictureReaders{runtime::PictureReaders::Reach::Everyone};
+                       }));
 }
 
 }  // namespace lumora::information::articles

@@ -113,7 +113,7 @@ void deleteClass(runtime::PageContext& ctx, long long key) {
     auto tx = ctx.db().begin();
     if (ctx.db().execute("DELETE FROM OA_Infor_Class WHERE ClassID = ?", {key}) == 0) result(ctx, kGone);
     ctx.db().execute("DELETE FROM OA_Infor_SubClass WHERE ClassID = ?", {key});
-    removed = removeArticles(ctx.db(), "ClassID = ?", {key});
+    removed = removeArticles(ctx, "ClassID = ?", {key});
     tx.commit();
   }
   removeArticleFiles(ctx, removed.files);
@@ -125,7 +125,7 @@ void deleteSubClass(runtime::PageContext& ctx, long long key) {
   {
     auto tx = ctx.db().begin();
     if (ctx.db().execute("DELETE FROM OA_Infor_SubClass WHERE SubClassID = ?", {key}) == 0) result(ctx, kGone);
-    removed = removeArticles(ctx.db(), "SubClassID = ?", {key});
+    removed = removeArticles(ctx, "SubClassID = ?", {key});
     tx.commit();
   }
   removeArticleFiles(ctx, removed.files);

@@ -42,7 +42,7 @@ void PQMeemulmeetingde::I_init(runtime::PageContext& ctx) {
       if (ctx.db().execute("DELETE FROM OA_MeetingReg WHERE OAID = ? AND RegMan = ?", {Value(key), user}) == 0) continue;
       for (const runtime::AttachmentTable* kind : {&noticeFiles(), &minutesFiles()})
         for (const auto& file : runtime::storedAttachments(ctx.db(), *kind, key)) files.release(file.fileName);
-      for (const std::string& name : runtime::dropPictures(ctx.db(), Value(key), runtime::kMeetingPictures.sources))
+      for (const std::string& name : runtime::dropPictures(ctx, Value(key), runtime::kMeetingPictures.sources))
         files.release(name);
       ctx.db().execute("DELETE FROM OA_MeetingRegAttachments WHERE MeetingID = ?", {Value(key)});
       ctx.db().execute("DELETE FROM OA_MeetingFeedback WHERE MeetingID = ?", {Value(key)});

@@ -16,7 +16,7 @@ void PQOutoaemailsignd::I_init(runtime::PageContext& ctx) {
   if (dellist.empty()) runtime::endPage();
   std::vector<std::string> freed;
   deleteOwnRows(ctx, dellist, "DELETE FROM OA_EmailQianMing WHERE OAID = ? AND UserName = ?", [&](long long key) {
-    for (std::string& name : runtime::dropPictures(ctx.db(), Value(key), runtime::kSignaturePictures.sources))
+    for (std::string& name : runtime::dropPictures(ctx, Value(key), runtime::kSignaturePictures.sources))
       freed.push_back(std::move(name));
   });
   runtime::removeUploads(ctx, freed);

@@ -5,6 +5,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "runtime/files/upload.h"
 #include "platform/value/whole.h"
@@ -24,6 +25,8 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
   upload.UpLoadDo();
   const Value user = ctx.session.get("UserName");
   const Value title = upload.Form("QMTitle"), content = upload.Form("Content");
+  const runtime::PictureDraft pictures = runtime::readPictures(ctx, runtime::kSignaturePictures, {content.toText()},
+                                                               upload.Form("ContentPicture").toText());
   // The row and the pictures it shows change together.
   auto tx = ctx.db().begin();
   Value key;
@@ -42,8 +45,7 @@ void PQOutoaemailsignd2::I_init(runtime::PageContext& ctx) {
                      {user, title, content});
     key = ctx.db().lastInsertId("OA_EmailQianMing");
   }
-  runtime::listPictures(ctx, key, runtime::kSignaturePictures.sources, {content.toText()},
-                        upload.Form("ContentPicture").toText());
+  runtime::listPictures(ctx, key, pictures);
   tx.commit();
   ctx.conn.reset();
   ctx.response.redirect("OA_EmailSignList.asp");

@@ -19,7 +19,9 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQOutoaemailsignd2>("QuellinSystemTwo.PQOutoaemailsignd2", "/OutEmail/OA_EmailSignDo.asp");
   pages.add<PQOutoaemailsignd>("QuellinSystemTwo.PQOutoaemailsignd", "/OutEmail/OA_EmailSignDel.asp");
   pages.addFileListing("mail.signaturePictures",
-                       runtime::pictureListing(runtime::kSignaturePictures, {"r.UserName"}, runtime::openToOwner));
+                       runtime::pictureListing(runtime::kSignaturePictures, [](runtime::PageContext& ctx) {
+                         return runtime::readByOwner(ctx, "r.UserName");
+                       }));
 }
 
 }  // namespace lumora::messaging::extmail

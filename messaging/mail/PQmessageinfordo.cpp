@@ -47,6 +47,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
   // The source of a reply or forward counts only when the user may see it.
   const std::optional<Mail> source = visibleMail(ctx, up.Form("ZQID"));
   const bool forward = up.Form("isToOther").toText() == "1";
+  const runtime::PictureDraft pictures = readMailPictures(ctx, up);
 
   runtime::commitWhen(ctx, [&](runtime::FileChanges& files) {
     const runtime::RecipientList to = recipientsOf(ctx, posted);
@@ -71,7 +72,7 @@ void PQmessageinfordo::I_init(runtime::PageContext& ctx) {
       key = runtime::storeMail(ctx.db(), {values[0], values[1], values[2], values[3], values[4],
                                           values[5], to});
     }
-    saveattach(ctx, up, key, draft.has_value(), source, files);
+    saveattach(ctx, up, key, pictures, draft.has_value(), source, files);
     if (source && !forward) markReplied(ctx, *source);
     return true;
   });

@@ -9,6 +9,7 @@
 #include "runtime/access/password.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/messages/mail_store.h"
 
 namespace lumora::messaging::mail {
@@ -43,15 +44,6 @@ std::string storedName(long long key, long long serial, std::string_view extensi
 std::string extensionOf(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
-
-// The pictures of the body: the sender's own uploads are the mail's, and go
-// with it; what it shows of other mails and records (the pictures of the
-// mail it answers or forwards, a template's or a signature's) is listed
-// apart, for its readers too, while the sender may open it.
-void savePictures(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey) {
-  runtime::listPictures(ctx, Value(mailKey), runtime::kMailPictures.sources, {up.Form("EmailContent").toText()},
-                        up.Form("ContentPicture").toText());
 }
 
 // Removes attachment n of the draft being saved; the file goes after the commit.
@@ -114,9 +106,14 @@ void saveNewFiles(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long
 
 }  // namespace
 
-void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key,
+runtime::PictureDraft readMailPictures(runtime::PageContext& ctx, runtime::UpLoadClass& up) {
+  return runtime::readPictures(ctx, runtime::kMailPictures, {up.Form("EmailContent").toText()},
+                               up.Form("ContentPicture").toText());
+}
+
+void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long key, const runtime::PictureDraft& pictures,
                 bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files) {
-  savePictures(ctx, up, key);
+  runtime::listPictures(ctx, Value(key), pictures);
   if (up.FormItem) {
     // The hidden fields of a ticked box follow it: they are found by place.
     const std::vector<std::string>& names = *up.FormItem;

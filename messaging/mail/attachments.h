@@ -14,14 +14,23 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/frame/page.h"
 #include "runtime/files/upload.h"
+#include "runtime/output/picture_listing.h"
 
 namespace lumora::messaging::mail {
+
+// The pictures of the body, read before the save's transaction: the
+// sender's own uploads are the mail's, and go with it; what it shows of
+// other mails and records (the pictures of the mail it answers or
+// forwards, a template's or a signature's) is listed apart, for its readers
+// too, while the sender may open it.
+runtime::PictureDraft readMailPictures(runtime::PageContext& ctx, runtime::UpLoadClass& up);
 
 // Runs inside the save's transaction. `draftSaved` says whether the row was
 // an existing draft of the user (only then can its attachments be removed).
 // New files wait for the commit under temporary names (the attachment
 // store's journaled path); removed ones go once it commits.
 void saveattach(runtime::PageContext& ctx, runtime::UpLoadClass& up, long long mailKey,
-                bool draftSaved, const std::optional<Mail>& source, runtime::FileChanges& files);
+                const runtime::PictureDraft& pictures, bool draftSaved, const std::optional<Mail>& source,
+                runtime::FileChanges& files);
 
 }  // namespace lumora::messaging::mail

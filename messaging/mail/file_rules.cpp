@@ -27,6 +27,23 @@ FileAnswer readableMail(runtime::PageContext& ctx, const std::vector<runtime::Fi
   return FileAnswer::Closed;
 }
 
+// A mail's pictures open to its sender, and to its recipients once it is
+// sent (the recipient rows are listed then). The session's own mails are
+// found by index, for a picture that many mails show (a signature's).
+runtime::PictureReaders mailPictureReaders(runtime::PageContext& ctx) {
+  const Value me = ctx.session.get("UserName");
+  if (me.isBlank()) return {};
+  runtime::PictureReaders readers{runtime::PictureReaders::Reach::Some,
+                                  "r.EmailFrom = ? OR EXISTS (SELECT 1 FROM ZQ_EmailRecipient e"
+                                  " WHERE e.EmailID = r.ZQID AND e.Account = ? AND e.Listed = '1')",
+                                  {me, me}};
+  readers.keys =
+      "SELECT ZQID AS K FROM ZQ_Email WHERE EmailFrom = ?"
+      " UNION ALL SELECT EmailID AS K FROM ZQ_EmailRecipient WHERE Account = ? AND Listed = '1'";
+  readers.keyParams = {me, me};
+  return readers;
+}
+
 }  // namespace
 
 FileAnswer userFolderAnswer(runtime::PageContext& ctx, std::string_view storedName) {
@@ -54,9 +71,7 @@ void registerFileRules(runtime::PageRegistry& pages) {
   pages.addFileListing("mail.attachments", {"ZQ_EmailAttachments a JOIN ZQ_Email m ON m.ZQID = a.EmailID",
                                             "a.FileName", {"m.EmailFrom", "m.EmailTo", "m.EmailStatus"}, "",
                                             readableMail});
-  pages.addFileListing("mail.pictures", runtime::pictureListing(runtime::kMailPictures,
-                                                                {"r.EmailFrom", "r.EmailTo", "r.EmailStatus"},
-                                                                readableMail));
+  pages.addFileListing("mail.pictures", runtime::pictureListing(runtime::kMailPictures, mailPictureReaders));
   pages.addFileRule("mail.userFolders", userFolderAnswer);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/idle_pool.h"
 #include "platform/db/statement_count.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdint>
@@ -530,6 +531,24 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
   for (const char c : std::string(scope) + '\0' + toLowerAscii(kept))
     h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   engineHandle().lockUntilCommit(static_cast<long long>(h));
+}
+
+void Connection::holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts) {
+  std::vector<std::string> kept;
+  for (const std::string& text : texts) {
+    std::string_view t = text;
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    kept.push_back(toLowerAscii(t));
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  for (const std::string& text : kept) holdUntilCommit(scope, text);
+}
+
+std::string Connection::holdsTextSql(std::string_view text, std::string_view part) const {
+  const std::string t(text), p(part);
+  if (engine_ == "postgresql") return "strpos(lower(CAST(" + t + " AS TEXT)), lower(CAST(" + p + " AS TEXT))) > 0";
+  return "instr(lower(" + t + "), lower(" + p + ")) > 0";
 }
 
 void Driver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {

@@ -258,6 +258,15 @@ class Connection {
   // writer of that value. Texts are the same as the database compares them
   // (letter case and trailing blanks ignored).
   void holdUntilCommit(std::string_view scope, std::string_view text);
+  // As holdUntilCommit for each of the texts, taken in one order whatever
+  // the order given, so that two transactions that hold several never wait
+  // on each other.
+  void holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts);
+  // An SQL condition that the text expression holds the part expression,
+  // ASCII letters compared without case: a test of stored lists that, not
+  // being a LIKE, a PostgreSQL connection keeps planned, and that costs no
+  // pattern translation per row.
+  std::string holdsTextSql(std::string_view text, std::string_view part) const;
 
   // Run-time schema (the user-defined tables): names are quoted by the layer.
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns);

@@ -1047,6 +1047,9 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (upload) {
       // Uploaded files are the users': never sniffed, and only pictures inline.
       extra += "X-Content-Type-Options: nosniff\r\n";
+      // The guard decided for this session: no shared cache keeps it, and
+      // a browser asks again, through the guard, before using its copy.
+      extra += "Cache-Control: private, no-cache\r\n";
       if (!isPicture(mime)) extra += "Content-Disposition: attachment\r\n";
       extra += "Accept-Ranges: bytes\r\n";
     } else if (mime.rfind("text/", 0) == 0 || mime == "application/javascript") {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/value/vb.h"
+#include "platform/value/whole.h"
 #include "runtime/access/funlist.h"
 
 namespace lumora::runtime::access {
@@ -42,6 +43,24 @@ std::optional<std::string> positionFunList(PageContext& ctx, long long id) {
   if (!rs.eof() && !rs["FunList"].isNull()) list = rs["FunList"].toText();
   if (!ctx.db().inTransaction()) ctx.positionRights.emplace(id, list);
   return list;
+}
+
+std::string holdsRightSql(PageContext& ctx, std::string_view codeSql, const std::vector<Value>& codeParams,
+                          std::vector<Value>& params) {
+  const Value user = ctx.session.get("UserName");
+  if (user.isText() && user.text() == "sa") return "1 = 1";
+  std::vector<Value> positions;
+  for (const std::string& item : vb::split(ctx.session.get("OADuty").toText(), ","))
+    if (const auto id = whole::read(Value(item.substr(0, item.find('*'))), whole::kSigned32))
+      positions.emplace_back(*id);
+  if (positions.empty()) return "1 = 0";
+  params.insert(params.end(), positions.begin(), positions.end());
+  params.insert(params.end(), codeParams.begin(), codeParams.end());
+  // A code stands in its list followed by "*", at the start or after a "*".
+  std::string marks = "?";
+  for (std::size_t i = 1; i < positions.size(); ++i) marks += ", ?";
+  return "EXISTS (SELECT 1 FROM ZQ_DutyPower d WHERE d.ZQID IN (" + marks + ") AND " +
+         ctx.db().holdsTextSql("'*' || d.FunList", "'*' || " + std::string(codeSql) + " || '*'") + ")";
 }
 
 void forgetPositionRights(PageContext& ctx) { ctx.positionRights.clear(); }

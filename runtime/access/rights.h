@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
@@ -28,6 +30,14 @@ bool haspowerdetail(PageContext& ctx, const Value& code, const Value& item);
 // inside a transaction, whose writes may still be rolled back. Throws what
 // the query throws.
 std::optional<std::string> positionFunList(PageContext& ctx, long long id);
+
+// The SQL condition that the session holds a right code, for the rows of a
+// query: `codeSql` is an SQL text expression with its values in
+// `codeParams` ("?" with "CHKODC01", or "'CHKDOS' || CAST(r.CatNumber AS
+// TEXT)"). What haspower tests, in the statement itself: always true for
+// "sa", false without positions; the values go onto `params` in order.
+std::string holdsRightSql(PageContext& ctx, std::string_view codeSql, const std::vector<Value>& codeParams,
+                          std::vector<Value>& params);
 
 // Forgets the code lists read so far in this request: called by every page
 // that writes, adds or deletes positions' rights, after the write, so that

@@ -1,19 +1,23 @@
 // The decision of the /file/ guard over the registered file listings and
-// rules.
+// rules, and the sweep of uploads no record lists.
 #include "runtime/files/file_access.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
-#include "platform/value/whole.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::files {
@@ -27,51 +31,193 @@ constexpr long long kStateRow = -1;
 constexpr long long kUploadRow = -2;
 constexpr long long kPictureRow = -3;
 
+// A picture kind's answer in the look-up: 2 a record the session reads
+// shows it, 1 records show it but none the session reads, 0 none shows it.
+constexpr int kPictureOpen = 2;
+constexpr int kPictureClosed = 1;
+
+// Up to this many picture rows of a name, the records they name are read
+// for the session's rule; beyond it, the session's own records (where the
+// kind names them) are looked through instead.
+constexpr int kFewRecords = 64;
+
 struct Found {
   std::vector<std::vector<FileRow>> byListing;
+  std::vector<int> pictureAnswers;  // by listing, for the picture listings
   Value state;  // the signed-in account's state, when asked for
   std::vector<FileRow> uploads;  // (name, kind, uploader) of the upload records of the name
-  std::vector<FileRow> pictures;  // (Source, SourceID) of the picture rows of the name
+  std::set<std::string> shownSources;  // the Sources of the rows of records that show it
+  int pictureRows = 0;                 // the picture rows read, kFewRecords + 1 at most
+  bool unshownOwn = false;             // a record's own upload that its page does not show
+  bool manyRows() const { return pictureRows > kFewRecords; }
 };
 
-// The rows of every listing that names the file, the picture rows of the
-// kinds that list pictures, the records of who uploaded it, and the state
-// of the account (when one is given), in one statement.
+// The Sources of the listing's rows, each once.
+std::vector<std::string> sourcesOf(const FileListing& listing) {
+  std::vector<std::string> out;
+  for (const std::string& s : listing.pictureSources)
+    if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  return out;
+}
+
+// "OA_PictureFile f JOIN ... WHERE ...": the rows of one Source of the
+// pictures that records of the listing show, joined with those records.
+// One Source a look-up, so that the index of the rows is sought by the
+// name, the Source and the record alike, however many rows the name has.
+std::string shownRows(const FileListing& listing, std::vector<Value>& params, std::string_view name,
+                      const std::string& source) {
+  std::string sql = "OA_PictureFile f JOIN " + listing.from + " ON " + listing.nameColumn +
+                    " = f.SourceID WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source = ?";
+  params.emplace_back(std::string(name));
+  params.emplace_back(source);
+  if (!listing.condition.empty()) sql += " AND (" + listing.condition + ")";
+  return sql;
+}
+
+// "(EXISTS (...) OR EXISTS (...))": a record of the listing shows the
+// picture (and, when given, meets `also`), a look-up per Source.
+std::string anyShown(const FileListing& listing, std::vector<Value>& params, std::string_view name,
+                     const std::function<std::string()>& also = {}) {
+  std::string sql;
+  for (const std::string& source : sourcesOf(listing)) {
+    sql += std::string(sql.empty() ? "(" : " OR ") + "EXISTS (SELECT 1 FROM " + shownRows(listing, params, name, source);
+    if (also) sql += " AND " + also();
+    sql += ")";
+  }
+  return sql + ")";
+}
+
+// The answer of one picture listing for the session, as an SQL value. Every
+// record that shows the picture counts: the rule is a condition of the
+// statement, so no record is read one by one here. For a picture that many
+// records show, a kind that names the session's own records looks through
+// those (found by index) instead of the many.
+std::string pictureAnswerSql(const FileListing& listing, const PictureReaders& readers, std::vector<Value>& params,
+                             std::string_view name, bool many) {
+  using Reach = PictureReaders::Reach;
+  const std::string open = std::to_string(kPictureOpen), closed = std::to_string(kPictureClosed);
+  if (readers.reach != Reach::Some)
+    return "CASE WHEN " + anyShown(listing, params, name) + " THEN " +
+           (readers.reach == Reach::Everyone ? open : closed) + " ELSE 0 END";
+  const auto rule = [&] {
+    params.insert(params.end(), readers.params.begin(), readers.params.end());
+    return "(" + readers.where + ")";
+  };
+  std::string sql;
+  if (many && !readers.keys.empty()) {
+    sql = "CASE WHEN EXISTS (SELECT 1 FROM (" + readers.keys + ") k WHERE (";
+    params.insert(params.end(), readers.keyParams.begin(), readers.keyParams.end());
+    // Scalar look-ups, so that both engines go from the session's records.
+    const std::vector<std::string> sources = sourcesOf(listing);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      sql += std::string(i ? " OR " : "") +
+             "(SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = ? AND f.Shown = '1' AND f.Source = ?"
+             " AND f.SourceID = k.K LIMIT 1) IS NOT NULL";
+      params.emplace_back(std::string(name));
+      params.emplace_back(sources[i]);
+    }
+    sql += ") AND (SELECT 1 FROM " + listing.from + " WHERE " + listing.nameColumn + " = k.K AND ";
+    if (!listing.condition.empty()) sql += "(" + listing.condition + ") AND ";
+    sql += rule() + " LIMIT 1) IS NOT NULL)";
+  } else {
+    sql = "CASE WHEN " + anyShown(listing, params, name, rule);
+  }
+  sql += " THEN " + open + " WHEN " + anyShown(listing, params, name) + " THEN " + closed + " ELSE 0 END";
+  return sql;
+}
+
+// The rows of every listing that names the file, the Sources of the kinds
+// whose records list it as a picture, the records of who uploaded it, and
+// the state of the account (when one is given), in one statement.
 Found findListings(PageContext& ctx, const PageRegistry& pages, std::string_view storedName,
                    const std::string& account) {
   Found found;
   const auto& listings = pages.fileListings();
   found.byListing.resize(listings.size());
+  found.pictureAnswers.assign(listings.size(), 0);
   std::string sql = pages.fileListingSql();
   std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
-  // One look-up serves the pictures of every kind, whose records are then
-  // read by their keys: one branch per kind would cost every request.
-  sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kPictureRow) +
-         " AS Listing, CAST(Source AS TEXT) AS V1, CAST(SourceID AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-         " FROM OA_PictureFile WHERE PictureName = ?";
+  const auto add = [&](const std::string& branch) { sql += (sql.empty() ? "" : " UNION ALL ") + branch; };
+  // A picture most records list is listed by a few: their Sources name the
+  // kinds to ask. One that more list is asked of every kind.
+  add("SELECT " + std::to_string(kPictureRow) +
+      " AS Listing, CAST(Source AS TEXT) AS V1, CAST(Shown AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
+      " FROM (SELECT Source, Shown FROM OA_PictureFile WHERE PictureName = ? LIMIT " +
+      std::to_string(kFewRecords + 1) + ") p");
   params.emplace_back(std::string(storedName));
-  sql += " UNION ALL SELECT " + std::to_string(kUploadRow) +
-         " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
-         " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?";
+  add("SELECT " + std::to_string(kUploadRow) +
+      " AS Listing, CAST(PictureName AS TEXT) AS V1, CAST(UploaderKind AS TEXT) AS V2,"
+      " CAST(Uploader AS TEXT) AS V3 FROM OA_PictureUpload WHERE PictureName = ?");
   params.emplace_back(std::string(storedName));
   if (!account.empty()) {
-    sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(kStateRow) +
-           " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
-           " FROM ZQ_UserInfor WHERE " + accountIsSql("UserName");
+    add("SELECT " + std::to_string(kStateRow) +
+        " AS Listing, CAST(AccountState AS TEXT) AS V1, CAST(NULL AS TEXT) AS V2, CAST(NULL AS TEXT) AS V3"
+        " FROM ZQ_UserInfor WHERE " + accountIsSql("UserName"));
     params.emplace_back(account);
   }
   for (const auto& row : ctx.db().query(sql, params)) {
     const long long listing = row["Listing"].toInt64();
-    if (listing == kStateRow)
+    if (listing == kStateRow) {
       found.state = row["V1"];
-    else if (listing == kUploadRow)
+    } else if (listing == kUploadRow) {
       found.uploads.push_back({row["V1"], row["V2"], row["V3"]});
-    else if (listing == kPictureRow)
-      found.pictures.push_back({row["V1"], row["V2"], row["V3"]});
-    else
+    } else if (listing == kPictureRow) {
+      ++found.pictureRows;
+      if (row["V2"].toText() == "1")
+        found.shownSources.insert(row["V1"].toText());
+      else
+        found.unshownOwn = true;
+    } else {
       found.byListing.at(static_cast<std::size_t>(listing)).push_back({row["V1"], row["V2"], row["V3"]});
+    }
   }
   return found;
+}
+
+// The answers of the kinds whose records show the picture, for the session
+// of ctx, in one statement: one look-up a kind, by its readers' rule. The
+// kinds asked are those whose Sources the rows read name (`seen`) or, for
+// a picture whose rows go past them, the others.
+void askKinds(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found, bool seen) {
+  const auto& listings = pages.fileListings();
+  std::string sql;
+  std::vector<Value> params;
+  // Past the rows read, unshown ones may follow.
+  if (!seen && !found.unshownOwn) {
+    sql = "SELECT " + std::to_string(kPictureRow) +
+          " AS Listing, CAST(CASE WHEN EXISTS (SELECT 1 FROM OA_PictureFile WHERE PictureName = ? AND Shown = '0')"
+          " THEN 1 ELSE 0 END AS TEXT) AS V1";
+    params.emplace_back(std::string(storedName));
+  }
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    const FileListing& listing = listings[i].listing;
+    if (!listing.readers) continue;
+    const bool named = std::any_of(listing.pictureSources.begin(), listing.pictureSources.end(),
+                                   [&](const std::string& s) { return found.shownSources.count(s) > 0; });
+    if (named != seen) continue;
+    const PictureReaders readers = listing.readers(ctx);
+    sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + std::to_string(i) + " AS Listing, CAST(" +
+           pictureAnswerSql(listing, readers, params, storedName, found.manyRows()) + " AS TEXT) AS V1";
+  }
+  if (sql.empty()) return;
+  for (const auto& row : ctx.db().query(sql, params)) {
+    const long long listing = row["Listing"].toInt64();
+    if (listing == kPictureRow)
+      found.unshownOwn = row["V1"].toText() == "1";
+    else
+      found.pictureAnswers.at(static_cast<std::size_t>(listing)) = static_cast<int>(row["V1"].toInt64());
+  }
+}
+
+// The answers of the kinds whose records show the picture. A picture many
+// records show is asked first of the kinds its first rows name, which
+// mostly open it, and of the others only when they do not.
+void answerPictures(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, Found& found) {
+  if (!found.shownSources.empty()) askKinds(ctx, pages, storedName, found, true);
+  if (!found.manyRows()) return;
+  if (std::find(found.pictureAnswers.begin(), found.pictureAnswers.end(), kPictureOpen) != found.pictureAnswers.end())
+    return;
+  askKinds(ctx, pages, storedName, found, false);
 }
 
 // Whether the session stored the file: every record of exactly this name
@@ -93,29 +239,32 @@ bool isUploader(PageContext& ctx, std::string_view storedName, const std::vector
   return any;
 }
 
-// The rows a picture listing decides by: the columns of its records that
-// the picture rows of its Sources name; none when those records have gone.
-std::vector<FileRow> pictureRecords(PageContext& ctx, const FileListing& listing, const std::vector<FileRow>& pictures) {
-  std::vector<Value> keys;
-  for (const FileRow& row : pictures) {
-    const std::string source = row[0].toText();
-    if (std::find(listing.pictureSources.begin(), listing.pictureSources.end(), source) == listing.pictureSources.end())
-      continue;
-    if (const auto key = whole::read(row[1], whole::kSigned)) keys.emplace_back(*key);
+// For a rule's part that SQL cannot hold: the keys of the records of the
+// listing that show the picture, a batch at a time in key order (a Source
+// at a time, in the order of the index), until the rule opens one.
+bool moreOpens(PageContext& ctx, const FileListing& listing, const PictureReaders& readers,
+               std::string_view storedName) {
+  constexpr long long kBatch = 200;
+  for (const std::string& source : sourcesOf(listing)) {
+    std::optional<Value> after;
+    for (;;) {
+      std::vector<Value> params;
+      std::string sql = "SELECT f.SourceID AS K FROM " + shownRows(listing, params, storedName, source);
+      if (after) {
+        sql += " AND f.SourceID > ?";
+        params.push_back(*after);
+      }
+      sql += " ORDER BY f.SourceID LIMIT ?";
+      params.emplace_back(kBatch);
+      std::vector<Value> keys;
+      for (const auto& row : ctx.db().query(sql, params)) keys.push_back(row["K"]);
+      if (keys.empty()) break;
+      if (readers.more(ctx, keys)) return true;
+      if (static_cast<long long>(keys.size()) < kBatch) break;
+      after = keys.back();
+    }
   }
-  std::vector<FileRow> rows;
-  if (keys.empty()) return rows;
-  // A picture some thousand records list is open to their readers well
-  // before the last: the first ones decide.
-  constexpr std::size_t kKeys = 100;
-  if (keys.size() > kKeys) keys.resize(kKeys);
-  std::string sql = "SELECT";
-  for (std::size_t i = 0; i < 3; ++i)
-    sql += std::string(i ? "," : "") + " CAST(" + (i < listing.columns.size() ? listing.columns[i] : std::string("NULL")) +
-           " AS TEXT) AS V" + std::to_string(i + 1);
-  sql += " FROM " + listing.from + " WHERE " + listing.nameColumn + " IN (" + db::placeholders(keys.size()) + ")";
-  for (const auto& row : ctx.db().query(sql, keys)) rows.push_back({row["V1"], row["V2"], row["V3"]});
-  return rows;
+  return false;
 }
 
 bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view storedName, const Found& found) {
@@ -123,10 +272,18 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
   const auto& listings = pages.fileListings();
   for (std::size_t i = 0; i < listings.size(); ++i) {
     const FileListing& listing = listings[i].listing;
-    const std::vector<FileRow> records =
-        listing.pictureSources.empty() || found.pictures.empty() ? std::vector<FileRow>()
-                                                                  : pictureRecords(ctx, listing, found.pictures);
-    const std::vector<FileRow>& rows = listing.pictureSources.empty() ? found.byListing[i] : records;
+    if (!listing.pictureSources.empty()) {
+      const int answer = found.pictureAnswers[i];
+      if (answer == kPictureOpen) return true;
+      if (answer != kPictureClosed) continue;
+      listed = true;
+      if (listing.readers) {
+        const PictureReaders readers = listing.readers(ctx);
+        if (readers.more && moreOpens(ctx, listing, readers, storedName)) return true;
+      }
+      continue;
+    }
+    const std::vector<FileRow>& rows = found.byListing[i];
     if (rows.empty()) continue;
     switch (listing.decide(ctx, rows)) {
       case FileAnswer::Open: return true;
@@ -141,10 +298,11 @@ bool decide(PageContext& ctx, const PageRegistry& pages, std::string_view stored
       case FileAnswer::NotListed: break;
     }
   }
-  // A picture no record lists yet opens to whoever stored it, so that his
-  // editor shows it while he writes; a file nobody is recorded to have
+  // A picture no record shows opens to whoever stored it, so that his
+  // editor shows it while he writes, and so does an upload of his that a
+  // record keeps without showing it; a file nobody is recorded to have
   // stored opens to no one.
-  return !listed && isUploader(ctx, storedName, found.uploads);
+  return (!listed || found.unshownOwn) && isUploader(ctx, storedName, found.uploads);
 }
 
 // A picture that a page shows many times is decided once.
@@ -175,7 +333,7 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
   openPageConnection(ctx);
   const bool staff = session && session->get("islongin").toText() == "true";
   const std::string account = staff ? session->get("UserName").toText() : std::string();
-  const Found found = findListings(ctx, *env.pages, storedName, account);
+  Found found = findListings(ctx, *env.pages, storedName, account);
   // A staff session whose account can no longer act or receive (removed,
   // departed, disabled), or that a new password has ended, signs in nobody.
   const bool holds = !staff || (hasStanding(found.state, Standing::Staff) &&
@@ -183,6 +341,7 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
                                     session->get(kStaffSignIns.sessionKey).toText());
   if (session && holds)
     for (const std::string_view key : kSignInKeys) seen.set(key, session->get(key));
+  answerPictures(ctx, *env.pages, storedName, found);
   return decide(ctx, *env.pages, storedName, found);
 }
 
@@ -210,12 +369,89 @@ class LentContext {
   PageContext ctx_;
 };
 
+// A context of the installation's own, for work no request asks for.
+class OwnContext {
+ public:
+  explicit OwnContext(Environment& env)
+      : server_(env.settings.webRoot, "/file", env.settings.uploadRoot),
+        ctx_{env, request_, response_, session_, env.application, server_, "", "PictureSweep"} {
+    openPageConnection(ctx_);
+  }
+  PageContext& get() { return ctx_; }
+
+ private:
+  Request request_;
+  Response response_;
+  Session session_{""};
+  Server server_;
+  PageContext ctx_;
+};
+
 }  // namespace
+
+bool listedByAnyRecord(PageContext& ctx, std::string_view storedName) {
+  if (listedAnywhere(ctx.db(), storedName)) return true;
+  if (ctx.env.pages == nullptr) return false;
+  const PageRegistry& pages = *ctx.env.pages;
+  if (!pages.fileListingSql().empty()) {
+    const std::vector<Value> params(pages.fileListingParameters(), Value(std::string(storedName)));
+    if (!ctx.db().query(pages.fileListingSql(), params).eof()) return true;
+  }
+  for (const auto& rule : pages.fileRules())
+    if (rule.answer(ctx, storedName) != FileAnswer::NotListed) return true;
+  return false;
+}
+
+std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now) {
+  constexpr long long kBatch = 200, kBatches = 20;
+  OwnContext own(env);
+  PageContext& ctx = own.get();
+  auto& db = ctx.db();
+  const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
+  std::vector<std::string> removed;
+  for (long long round = 0; round < kBatches; ++round) {
+    std::vector<std::string> names;
+    for (const auto& row : db.query("SELECT PictureName FROM OA_PictureUpload"
+                                    " WHERE UnlistedSince IS NOT NULL AND UnlistedSince < ?"
+                                    " ORDER BY UnlistedSince, UploadID LIMIT ?",
+                                    {Value(before), Value(kBatch)}))
+      names.push_back(row["PictureName"].toText());
+    if (names.empty()) break;
+    std::vector<std::string> freed;
+    {
+      auto tx = db.begin();
+      holdPictures(db, names);
+      for (const std::string& name : names) {
+        // Asked again while held: a save may have listed it meanwhile.
+        std::vector<Value> ids;
+        for (const auto& row : db.query("SELECT UploadID, PictureName FROM OA_PictureUpload WHERE PictureName = ?"
+                                        " AND UnlistedSince IS NOT NULL AND UnlistedSince < ?",
+                                        {Value(name), Value(before)}))
+          if (row["PictureName"].toText() == name) ids.push_back(row["UploadID"]);
+        if (ids.empty()) continue;
+        if (listedByAnyRecord(ctx, name)) {
+          db.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE PictureName = ?", {Value(name)});
+          continue;
+        }
+        db.execute("DELETE FROM OA_PictureUpload WHERE UploadID IN (" + db::placeholders(ids.size()) + ")", ids);
+        if (isPlainName(name)) freed.push_back(name);
+      }
+      tx.commit();
+    }
+    for (const std::string& name : freed) {
+      std::error_code ec;
+      std::filesystem::remove(uploadPath(ctx, {name}), ec);
+    }
+    removed.insert(removed.end(), freed.begin(), freed.end());
+  }
+  return removed;
+}
 
 bool mayOpenUpload(PageContext& ctx, std::string_view storedName) {
   if (ctx.env.pages == nullptr) return false;
   LentContext lent(ctx);
-  const Found found = findListings(lent.get(), *ctx.env.pages, storedName, "");
+  Found found = findListings(lent.get(), *ctx.env.pages, storedName, "");
+  answerPictures(lent.get(), *ctx.env.pages, storedName, found);
   return decide(lent.get(), *ctx.env.pages, storedName, found);
 }
 

@@ -2,9 +2,12 @@
 // the request's session and the stored name. The records that list the
 // file decide, by the listings and rules the modules register with their
 // pages (PageRegistry::addFileListing, addFileRule): the file opens when one
-// of them opens it; the rows of all listings are found in one statement. A
-// file no record lists opens only to the account recorded to have stored
-// it (an editor's picture before a save lists it, own_pictures.h); any
+// of them opens it; the rows of all listings are found in one statement,
+// and the kinds whose records show it as a picture are asked in a second,
+// one indexed look-up a kind by its readers' rule, however many records
+// show it. A file no record shows opens only to the account recorded to
+// have stored it (an editor's picture before a save lists it, or one its
+// record keeps without showing it, own_pictures.h); any
 // other answers as missing, so a file a cut-short save or an older version
 // left under a stored name opens to nobody. A change of a record's readers takes
 // effect at once: on a server engine every request is decided afresh; on
@@ -12,7 +15,9 @@
 // nothing since (and two seconds at most, for writers outside it).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files/namespace.h"
 #include "runtime/frame/page.h"
@@ -31,6 +36,18 @@ bool mayFetchUpload(Environment& env, const Session* session, std::string_view s
 // connection (inside its transaction) and afresh: whether a save's author
 // may open a picture his text shows.
 bool mayOpenUpload(PageContext& ctx, std::string_view storedName);
+
+// Whether any record lists the stored file: a picture row of any kind, shown
+// or not, a row of any listing or a rule's record. On the page's connection,
+// inside its transaction.
+bool listedByAnyRecord(PageContext& ctx, std::string_view storedName);
+
+// Removes the recorded uploads that no record has listed for
+// settings.unlistedPictureSeconds before `now`, their rows and then their
+// files, at most a few thousand a call; each is held as a delete holds the
+// pictures it frees, so that a save listing it meanwhile keeps it. Any host
+// of an installation may run it. Returns the names removed.
+std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now);
 
 // Whether the stored name has the form the editor's picture dialog gives:
 // fourteen digits of the time, the account (letters, digits, "_" and "-";

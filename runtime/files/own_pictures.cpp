@@ -2,45 +2,36 @@
 #include "runtime/files/own_pictures.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/files/file_access.h"
-#include "runtime/files/fs_helpers.h"
 #include "runtime/frame/startup.h"
 
 namespace lumora::runtime::files {
 namespace {
 
-bool isPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
+// Names go into IN lists a few hundred at a time: both engines bound the
+// values of one statement.
+constexpr std::size_t kBatch = 400;
 
-bool holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The names of a stored list, each once; what stands before the first "*"
-// is no picture.
-std::vector<std::string> listedNames(std::string_view list) {
-  std::vector<std::string> out;
-  std::size_t at = list.find('*');
-  while (at != std::string_view::npos) {
-    const std::size_t next = list.find('*', at + 1);
-    const std::string name(list.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
-    if (!name.empty() && name.size() <= 255 && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
-    at = next;
+void forBatches(const std::vector<std::string>& names,
+                const std::function<void(const std::vector<Value>&, const std::string& marks)>& each) {
+  for (std::size_t at = 0; at < names.size(); at += kBatch) {
+    const std::size_t n = std::min(kBatch, names.size() - at);
+    std::vector<Value> values(names.begin() + static_cast<std::ptrdiff_t>(at),
+                              names.begin() + static_cast<std::ptrdiff_t>(at + n));
+    each(values, db::placeholders(n));
   }
-  return out;
 }
 
-void insertNames(db::Connection& conn, const Value& sourceId, std::string_view source, std::string_view list) {
-  for (const std::string& name : listedNames(list))
-    conn.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName) VALUES (?, ?, ?)",
-                 {sourceId, std::string(source), name});
+void insertNames(db::Connection& conn, const Value& sourceId, std::string_view source,
+                 const std::vector<std::string>& names, const std::function<bool(const std::string&)>& shown) {
+  for (const std::string& name : names)
+    conn.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, ?, ?, ?)",
+                 {sourceId, std::string(source), name, Value(shown(name) ? "1" : "0")});
 }
 
 char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
@@ -53,6 +44,28 @@ std::string starList(const std::vector<std::string>& names) {
   return list;
 }
 
+std::vector<std::string> pictureNames(std::string_view list) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  std::size_t at = list.find('*');
+  while (at != std::string_view::npos) {
+    const std::size_t next = list.find('*', at + 1);
+    std::string name(list.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
+    if (!name.empty() && name.size() <= 255 && seen.insert(name).second) out.push_back(std::move(name));
+    at = next;
+  }
+  return out;
+}
+
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+void holdPictures(db::Connection& conn, const std::vector<std::string>& names) {
+  conn.holdAllUntilCommit("OA_PictureFile", names);
+}
+
 // The rows are matched here: the database compares names without regard
 // to letter case, stored names do not.
 bool listedAnywhere(db::Connection& conn, std::string_view name) {
@@ -61,14 +74,21 @@ bool listedAnywhere(db::Connection& conn, std::string_view name) {
   return false;
 }
 
-bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id, std::string_view own) {
-  for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName = ?",
-                                    {std::string(name)})) {
-    if (row["PictureName"].toText() != name || !isOwnSource(row["Source"].toText())) continue;
-    if (row["Source"].toText() == own && row["SourceID"].toText() == id.toText()) continue;
-    return true;
-  }
-  return false;
+std::unordered_set<std::string> ownedElsewhere(db::Connection& conn, const std::vector<std::string>& names,
+                                               const Value& id, std::string_view own) {
+  const std::unordered_set<std::string> wanted(names.begin(), names.end());
+  std::unordered_set<std::string> out;
+  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
+    for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName IN (" +
+                                          marks + ")",
+                                      values)) {
+      const std::string name = row["PictureName"].toText();
+      if (!wanted.count(name) || !isOwnSource(row["Source"].toText())) continue;
+      if (row["Source"].toText() == own && row["SourceID"].toText() == id.toText()) continue;
+      out.insert(name);
+    }
+  });
+  return out;
 }
 
 Uploader uploaderFrom(const Value& kind, const Value& account) {
@@ -83,21 +103,31 @@ std::optional<Uploader> sessionUploader(PageContext& ctx) {
   return std::nullopt;
 }
 
-void recordUploader(db::Connection& conn, std::string_view storedName, const Uploader& who) {
-  conn.execute("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader) VALUES (?, ?, ?)",
-               {std::string(storedName), std::string(1, kindLetter(who.kind)), who.account});
+void recordUploader(db::Connection& conn, std::string_view storedName, const Uploader& who, const Date& at) {
+  conn.execute("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader, UnlistedSince) VALUES (?, ?, ?, ?)",
+               {std::string(storedName), std::string(1, kindLetter(who.kind)), who.account, Value(at)});
 }
 
 std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view storedName) {
-  std::optional<Uploader> found;
-  for (const auto& row : conn.query(
-           "SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload WHERE PictureName = ? ORDER BY UploadID",
-           {std::string(storedName)})) {
-    if (row["PictureName"].toText() != storedName) continue;
-    // The newest record of the name: a name is stored again only once its
-    // file has gone.
-    found = uploaderFrom(row["UploaderKind"], row["Uploader"]);
-  }
+  const auto found = uploadersOf(conn, {std::string(storedName)});
+  if (found.empty()) return std::nullopt;
+  return found.begin()->second;
+}
+
+std::unordered_map<std::string, Uploader> uploadersOf(db::Connection& conn, const std::vector<std::string>& names) {
+  const std::unordered_set<std::string> wanted(names.begin(), names.end());
+  std::unordered_map<std::string, Uploader> found;
+  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
+    for (const auto& row : conn.query("SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload"
+                                      " WHERE PictureName IN (" + marks + ") ORDER BY UploadID",
+                                      values)) {
+      std::string name = row["PictureName"].toText();
+      if (!wanted.count(name)) continue;
+      // The newest record of the name: a name is stored again only once
+      // its file has gone.
+      found.insert_or_assign(std::move(name), uploaderFrom(row["UploaderKind"], row["Uploader"]));
+    }
+  });
   return found;
 }
 
@@ -128,107 +158,99 @@ std::optional<std::string> accountByName(db::Connection& conn, std::string_view 
   return staff;
 }
 
-std::vector<std::string> uploadNamesIn(std::string_view html) {
-  std::vector<std::string> names;
-  for (std::size_t at = html.find("file/"); at != std::string_view::npos; at = html.find("file/", at + 1)) {
-    const std::size_t from = at + 5;
-    const std::size_t to = html.find_first_of("\"' <>?#&\\/\t\r\n", from);
-    const std::string name(html.substr(from, (to == std::string_view::npos ? html.size() : to) - from));
-    if (to != std::string_view::npos && html[to] == '/') continue;  // a folder, not a stored name
-    if (name.empty() || name == "." || name == ".." || name.size() > 255) continue;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  return names;
-}
-
-void listPictures(PageContext& ctx, const Value& id, const PictureSources& sources,
-                  const std::vector<std::string_view>& bodies, std::string_view posted) {
-  auto& db = ctx.db();
-  const std::optional<Uploader> author = sessionUploader(ctx);
-  const std::vector<std::string> ownBefore = listedPictures(db, id, sources.own);
-  const std::vector<std::string> shownBefore = listedPictures(db, id, sources.shown);
-  std::vector<std::string> shown;
-  for (const std::string_view body : bodies)
-    for (std::string& name : uploadNamesIn(body))
-      if (isEditorPictureName(name) && !holds(shown, name)) shown.push_back(std::move(name));
-  // The editor's list names the uploads of this editing, shown or not, so
-  // that a picture taken out again still goes with the record.
-  std::vector<std::string> candidates = shown;
-  for (std::string& name : listedNames("*" + std::string(posted)))
-    if (isEditorPictureName(name) && !holds(candidates, name)) candidates.push_back(std::move(name));
-
-  std::vector<std::string> own;
-  if (author)
-    for (const std::string& name : candidates) {
-      if (holds(ownBefore, name) || !isPlainName(name)) continue;
-      const std::optional<Uploader> uploader = uploaderOf(db, name);
-      if (!uploader || !sameUploader(*uploader, *author)) continue;
-      if (!std::filesystem::is_regular_file(uploadPath(ctx, {name})) || ownedElsewhere(db, name, id, sources.own))
-        continue;
-      own.push_back(name);
-    }
-  std::vector<std::string> others;
-  for (const std::string& name : shown) {
-    if (holds(ownBefore, name) || holds(own, name)) continue;
-    // A picture the author cannot open himself is no picture of his to
-    // show: naming a guessed name lists nothing.
-    if (holds(shownBefore, name) || (author && mayOpenUpload(ctx, name))) others.push_back(name);
-  }
-  appendPictures(db, id, sources.own, starList(own));
-  if (others != shownBefore) {
-    removePictures(db, id, sources.shown);
-    appendPictures(db, id, sources.shown, starList(others));
-  }
-}
-
-std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, const PictureSources& sources) {
+std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const PictureSources& sources) {
+  auto& conn = ctx.db();
   const std::vector<std::string> own = listedPictures(conn, id, sources.own);
+  const std::vector<std::string> shown = listedPictures(conn, id, sources.shown);
+  std::vector<std::string> all = own;
+  all.insert(all.end(), shown.begin(), shown.end());
+  holdPictures(conn, all);
   removePictures(conn, id, sources.own);
   removePictures(conn, id, sources.shown);
   std::vector<std::string> freed;
-  for (const std::string& name : own) {
-    if (!isPlainName(name)) continue;
+  std::unordered_set<std::string> freedSet;
+  const std::unordered_set<std::string> recorded = [&] {
+    std::unordered_set<std::string> out;
+    for (const auto& [name, who] : uploadersOf(conn, shown)) out.insert(name);
+    return out;
+  }();
+  for (const std::string& name : own)
     // A picture that other records still show stays for their readers.
-    if (!listedAnywhere(conn, name)) freed.push_back(name);
-  }
+    if (isPlainName(name) && !listedAnywhere(conn, name) && freedSet.insert(name).second) freed.push_back(name);
+  for (const std::string& name : shown)
+    // One whose owning record went while this one showed it: nothing owns
+    // it now, and nothing else lists it.
+    if (isPlainName(name) && recorded.count(name) && !freedSet.count(name) && !listedByAnyRecord(ctx, name) &&
+        freedSet.insert(name).second)
+      freed.push_back(name);
+  forBatches(freed, [&](const std::vector<Value>& values, const std::string& marks) {
+    conn.execute("DELETE FROM OA_PictureUpload WHERE PictureName IN (" + marks + ")", values);
+  });
+  std::vector<std::string> kept;
+  for (const std::string& name : all)
+    if (!freedSet.count(name)) kept.push_back(name);
+  noteUnlisted(conn, kept, ctx.now());
   return freed;
 }
 
-FileListing pictureListing(const PictureKind& kind, std::vector<std::string> columns,
-                           std::function<FileAnswer(PageContext&, const std::vector<FileRow>&)> decide) {
-  return {std::string(kind.table) + " r", "r." + std::string(kind.key), std::move(columns), "", std::move(decide),
-          {std::string(kind.sources.own), std::string(kind.sources.shown)}};
+FileListing pictureListing(const PictureKind& kind, std::function<PictureReaders(PageContext&)> readers) {
+  FileListing listing{std::string(kind.table) + " r", "r." + std::string(kind.key), {}, "", {},
+                      {std::string(kind.sources.own), std::string(kind.sources.shown)}};
+  listing.readers = std::move(readers);
+  return listing;
 }
 
-FileAnswer openToOwner(PageContext& ctx, const std::vector<FileRow>& rows) {
-  if (ctx.session.get("islongin").toText() != "true") return FileAnswer::Closed;
-  for (const FileRow& row : rows)
-    if (!row[0].isBlank() && isSessionAccount(ctx, row[0].toText())) return FileAnswer::Open;
-  return FileAnswer::Closed;
+PictureReaders readByOwner(PageContext& ctx, std::string_view column) {
+  if (ctx.session.get("islongin").toText() != "true" || ctx.session.get("UserName").isBlank()) return {};
+  return {PictureReaders::Reach::Some, accountIsSql(column), {ctx.session.get("UserName")}};
 }
 
 std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source) {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   for (const auto& row : conn.query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?",
                                     {sourceId, std::string(source)}))
-    for (std::string& name : listedNames(row["PictureName"].toText()))
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    for (std::string& name : pictureNames(row["PictureName"].toText()))
+      if (seen.insert(name).second) names.push_back(std::move(name));
   return names;
 }
 
 void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list) {
-  if (list.empty()) return;
+  const std::vector<std::string> names = pictureNames(list);
+  appendPictures(conn, sourceId, source, names, std::unordered_set<std::string>(names.begin(), names.end()));
+}
+
+void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source,
+                    const std::vector<std::string>& names, const std::unordered_set<std::string>& shown) {
+  if (names.empty()) return;
   const db::Recordset rs =
       conn.query("SELECT PictureName FROM OA_Picture WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
+  const std::string before = rs.eof() ? std::string() : rs["PictureName"].toText();
+  const std::vector<std::string> listed = pictureNames(before);
+  const std::unordered_set<std::string> had(listed.begin(), listed.end());
+  std::vector<std::string> added;
+  for (const std::string& name : names)
+    if (!had.count(name)) added.push_back(name);
+  const std::string list = before + starList(names);
   if (rs.eof()) {
     conn.execute("INSERT INTO OA_Picture (SourceID, Source, PictureName) VALUES (?, ?, ?)",
                  {sourceId, std::string(source), list});
   } else {
     conn.execute("UPDATE OA_Picture SET PictureName = ? WHERE SourceID = ? AND Source = ?",
-                 {rs["PictureName"].toText() + list, sourceId, std::string(source)});
+                 {list, sourceId, std::string(source)});
   }
-  conn.execute("DELETE FROM OA_PictureFile WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
-  insertNames(conn, sourceId, source, rs.eof() ? list : rs["PictureName"].toText() + list);
+  insertNames(conn, sourceId, source, added, [&](const std::string& name) { return shown.count(name) > 0; });
+}
+
+void markShown(db::Connection& conn, const Value& sourceId, std::string_view source,
+               const std::vector<std::string>& names, bool shown) {
+  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
+    std::vector<Value> params = {Value(shown ? "1" : "0"), sourceId, std::string(source)};
+    params.insert(params.end(), values.begin(), values.end());
+    conn.execute("UPDATE OA_PictureFile SET Shown = ? WHERE SourceID = ? AND Source = ? AND PictureName IN (" + marks +
+                     ")",
+                 params);
+  });
 }
 
 void removePictures(db::Connection& conn, const Value& sourceId, std::string_view source) {
@@ -236,11 +258,33 @@ void removePictures(db::Connection& conn, const Value& sourceId, std::string_vie
   conn.execute("DELETE FROM OA_Picture WHERE SourceID = ? AND Source = ?", {sourceId, std::string(source)});
 }
 
+void noteListed(db::Connection& conn, const std::vector<std::string>& names) {
+  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
+    conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE UnlistedSince IS NOT NULL AND PictureName IN (" +
+                     marks + ")",
+                 values);
+  });
+}
+
+void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at) {
+  std::vector<std::string> unlisted;
+  for (const std::string& name : names)
+    if (!listedAnywhere(conn, name)) unlisted.push_back(name);
+  forBatches(unlisted, [&](const std::vector<Value>& values, const std::string& marks) {
+    std::vector<Value> params = {Value(at)};
+    params.insert(params.end(), values.begin(), values.end());
+    conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NULL AND PictureName IN (" +
+                     marks + ")",
+                 params);
+  });
+}
+
 void rebuildPictureFiles(db::Connection& conn) {
   auto tx = conn.begin();
   conn.execute("DELETE FROM OA_PictureFile");
   for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_Picture"))
-    insertNames(conn, row["SourceID"], row["Source"].toText(), row["PictureName"].toText());
+    insertNames(conn, row["SourceID"], row["Source"].toText(), pictureNames(row["PictureName"].toText()),
+                [](const std::string&) { return true; });
   tx.commit();
 }
 

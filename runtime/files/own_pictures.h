@@ -2,15 +2,20 @@
 // receivers store each picture under a name made of the time and the
 // account, and record who stored it (recordUploader) before the editor
 // hears of the name. A save lists in the record's picture rows (OA_Picture,
-// OA_PictureFile) the pictures its body shows: its author's own uploads as
-// the record's own, freed with it, and any other only where the author may
-// open it at the save. The /file/ guard opens a listed picture to the
-// record's readers, and one no record lists only to its uploader.
+// OA_PictureFile; runtime/output/picture_listing.h) the pictures its body
+// shows: its author's own uploads as the record's own, freed with it, and
+// any other only where the author may open it at the save. The /file/ guard
+// opens a picture a record shows to the record's readers, and one no record
+// shows only to its uploader. Writers that add or drop a name's rows hold
+// the name first (holdPictures), so that a delete that frees a file and a
+// save that borrows it never pass each other.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -35,12 +40,16 @@ struct Uploader {
 std::optional<Uploader> sessionUploader(PageContext& ctx);
 
 // Records that `who` stored the picture `storedName`, just created in the
-// upload folder.
-void recordUploader(db::Connection& conn, std::string_view storedName, const Uploader& who);
+// upload folder, at `at`: from then the sweep counts it unlisted.
+void recordUploader(db::Connection& conn, std::string_view storedName, const Uploader& who, const Date& at);
 
 // The uploader recorded for exactly this name; none when no record names it
 // (a picture stored before uploaders were recorded is nobody's).
 std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view storedName);
+
+// uploaderOf for many names, read a few hundred at a time: the names that
+// have an uploader, with it.
+std::unordered_map<std::string, Uploader> uploadersOf(db::Connection& conn, const std::vector<std::string>& names);
 
 // Whether the uploader is the account of `who`.
 bool sameUploader(const Uploader& a, const Uploader& b);
@@ -52,12 +61,24 @@ Uploader uploaderFrom(const Value& kind, const Value& account);
 // The "*"-list of the names, as OA_Picture keeps one.
 std::string starList(const std::vector<std::string>& names);
 
+// The names of a stored "*"-list, each once, in order; what stands before
+// the first "*" is no picture, nor is a name of more than 255 characters.
+std::vector<std::string> pictureNames(std::string_view list);
+
+// Whether a stored name names a file directly in the upload folder.
+bool isPlainName(std::string_view name);
+
+// Holds the picture names until the open transaction ends: every writer
+// that adds or removes a name's rows, or its file, holds it first.
+void holdPictures(db::Connection& conn, const std::vector<std::string>& names);
+
 // Whether a row of OA_PictureFile names exactly this picture (the database
 // compares names without letter case; stored names do not).
 bool listedAnywhere(db::Connection& conn, std::string_view name);
 
-// Whether a record other than (id, own) lists the picture as its own.
-bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id, std::string_view own);
+// Of the names, those a record other than (id, own) lists as its own.
+std::unordered_set<std::string> ownedElsewhere(db::Connection& conn, const std::vector<std::string>& names,
+                                               const Value& id, std::string_view own);
 
 // The staff account whose editor picture a name stored before uploaders
 // were recorded is, read from the name: fourteen digits of the time, the
@@ -66,45 +87,49 @@ bool ownedElsewhere(db::Connection& conn, std::string_view name, const Value& id
 // beside "X") or as a customer's as well.
 std::optional<std::string> accountByName(db::Connection& conn, std::string_view storedName);
 
-// The stored names the HTML addresses directly in the upload folder
-// ("../file/x.jpg", "/file/x.jpg"), each once, in their order: the one
-// reading of upload names from a body.
-std::vector<std::string> uploadNamesIn(std::string_view html);
+// Removes the record's picture rows and returns the pictures whose files
+// the caller removes after the commit: its own that no other record lists,
+// and those it showed whose owning record has gone (recorded uploads that
+// nothing lists now). One that another record shows stays for that
+// record's readers. Inside the delete's transaction, on the page's
+// connection.
+std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const PictureSources& sources);
 
-// Lists the editor's pictures that the bodies show for the record `id` of
-// the kind, as the signed-in session saves it: each the session uploaded
-// and no other record has as its own (or that `posted`, the editor's
-// "*"-list of its uploads, names) joins the record's own list; each other
-// picture the bodies show is listed as shown while they show it, when the
-// session may open it now or the record listed it before. Runs on the
-// page's connection, inside the save's transaction.
-void listPictures(PageContext& ctx, const Value& id, const PictureSources& sources,
-                  const std::vector<std::string_view>& bodies, std::string_view posted = {});
-
-// Removes the record's picture rows and returns its own pictures that no
-// other record lists, whose files the caller removes after the commit; one
-// that another record shows stays for that record's readers.
-std::vector<std::string> dropPictures(db::Connection& conn, const Value& id, const PictureSources& sources);
-
-// The guard's listing of a kind's pictures: the records (`r`) the rows of
-// both Sources name by their keys, handing `columns` of `r` to `decide`.
-FileListing pictureListing(const PictureKind& kind, std::vector<std::string> columns,
-                           std::function<FileAnswer(PageContext&, const std::vector<FileRow>&)> decide);
+// The guard's listing of a kind's pictures: the records (`r`) that the
+// rows of both Sources name by their keys and that show the picture, read
+// by the session when `readers` says so.
+FileListing pictureListing(const PictureKind& kind, std::function<PictureReaders(PageContext&)> readers);
 
 // The rule of records their owner alone reads (a mail template, a
-// signature), for pictureListing: rows of (owner account).
-FileAnswer openToOwner(PageContext& ctx, const std::vector<FileRow>& rows);
+// signature): the signed-in staff account in the record's `column`.
+PictureReaders readByOwner(PageContext& ctx, std::string_view column);
 
 // The names of the record's picture list, in their order, each once.
 std::vector<std::string> listedPictures(db::Connection& conn, const Value& sourceId, std::string_view source);
 
 // Appends the list ("*a.jpg*b.gif") to the picture row of the record
-// (SourceID, Source), adding the row when it has none, and its names to
-// OA_PictureFile; an empty list changes nothing.
+// (SourceID, Source), adding the row when it has none, and the names it did
+// not list yet to OA_PictureFile, as shown; an empty list changes nothing.
 void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source, const std::string& list);
+
+// The same for names of a record's own list, each shown when `shown` holds
+// it and kept unshown otherwise.
+void appendPictures(db::Connection& conn, const Value& sourceId, std::string_view source,
+                    const std::vector<std::string>& names, const std::unordered_set<std::string>& shown);
+
+// Marks the rows of the record's names shown or not.
+void markShown(db::Connection& conn, const Value& sourceId, std::string_view source,
+               const std::vector<std::string>& names, bool shown);
 
 // Removes the picture row of the record and its OA_PictureFile rows.
 void removePictures(db::Connection& conn, const Value& sourceId, std::string_view source);
+
+// The recorded uploads among the names are listed: the sweep leaves them.
+void noteListed(db::Connection& conn, const std::vector<std::string>& names);
+
+// Of the names, the recorded uploads that no row of OA_PictureFile lists
+// any more count as unlisted from `at`, for the sweep.
+void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at);
 
 // Rebuilds OA_PictureFile from every stored list: the upgrade of a
 // database that had none.

@@ -1,6 +1,7 @@
 // The kinds of record whose rich text shows the editor's pictures, and
 // where each keeps its bodies. Each kind lists the pictures its bodies show
-// in OA_Picture under two Sources (listPictures, own_pictures.h): its own,
+// in OA_Picture under two Sources (listPictures, runtime/output/
+// picture_listing.h): its own,
 // which go with the record, and those it only shows. Its module registers
 // the /file/ guard's listing of both with the rule of the record's readers
 // (pictureListing); the upgrade and the sample organisation read the bodies
@@ -14,6 +15,11 @@
 #include "runtime/files/namespace.h"
 
 namespace lumora::runtime::files {
+
+// How the record's own page turns its body into the markup it sanitizes:
+// as it is, or as the forum writes a post (getlongtext: line ends to
+// "<br>", blanks to "&nbsp;", which breaks "<img src=...>").
+enum class BodyForm { Rich, LongText };
 
 // The Sources of one kind's rows in OA_Picture and OA_PictureFile.
 struct PictureSources {
@@ -32,6 +38,7 @@ struct PictureKind {
   std::string_view authorKind = "'S'";
   std::array<std::string_view, 2> bodies = {};  // the rich-text columns ("" for none)
   std::string_view condition = "";  // which rows of the table are such records, "" all
+  BodyForm form = BodyForm::Rich;
 };
 
 inline constexpr PictureKind kMailPictures{
@@ -70,7 +77,7 @@ inline constexpr PictureKind kMailTemplatePictures{
 inline constexpr PictureKind kSignaturePictures{
     "mail.signatures", {"ES", "ESQ"}, "OA_EmailQianMing", "OAID", "UserName", "'S'", {"QMContent"}};
 inline constexpr PictureKind kForumPictures{
-    "forum.posts", {"FP", "FPQ"}, "OA_ForumDetail", "fdid", "UserName", "'S'", {"fddetail"}};
+    "forum.posts", {"FP", "FPQ"}, "OA_ForumDetail", "fdid", "UserName", "'S'", {"fddetail"}, "", BodyForm::LongText};
 
 // Every kind, in the order the upgrade lists them.
 std::span<const PictureKind> pictureKinds();

@@ -57,12 +57,12 @@ void deletePlanRows(PageContext& ctx, long long plan, std::vector<std::string>& 
   ctx.db().execute("DELETE FROM OA_Work_Plan WHERE ZQID = ?", {plan});
   removePlanUsers(ctx.db(), plan);
   deleteAttachments(ctx, plan, "1", files);
-  for (std::string& name : dropPictures(ctx.db(), Value(plan), kPlanPictures.sources)) files.push_back(std::move(name));
+  for (std::string& name : dropPictures(ctx, Value(plan), kPlanPictures.sources)) files.push_back(std::move(name));
   for (const auto& report : ctx.db().query(
            "SELECT ZQID FROM OA_WorkPlan_Report WHERE CatNumber = ?", {plan})) {
     const long long key = report["ZQID"].toInt64();
     deleteAttachments(ctx, key, "2", files);
-    for (std::string& name : dropPictures(ctx.db(), Value(key), kReportPictures.sources))
+    for (std::string& name : dropPictures(ctx, Value(key), kReportPictures.sources))
       files.push_back(std::move(name));
     ctx.db().execute("DELETE FROM OA_WorkPlan_Report WHERE ZQID = ?", {key});
   }

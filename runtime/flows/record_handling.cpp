@@ -9,6 +9,7 @@
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
 #include "runtime/output/editor/editor.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/output/record_sheet.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/text/html.h"
@@ -246,6 +247,8 @@ SaveOutcome saveHandling(PageContext& ctx, UpLoadClass& up, const HandlingRecord
   const std::optional<record_flow::WorkPoint> point = record_flow::currentPoint(ctx.db(), t, number);
   if (!point || !record_flow::isHandler(*point, user)) return SaveOutcome::Ignored;
   if (record_flow::postedPoint(up.Form("CurrentStag")) != point->key) return SaveOutcome::Stale;
+  const PictureDraft pictures =
+      readPictures(ctx, *records.pictures, {up.Form("ODContent").toText()}, up.Form("ContentPicture").toText());
   FileChanges files;
   try {
     auto step = record_flow::stepAt(ctx.db(), t, number, point->key);
@@ -254,7 +257,7 @@ SaveOutcome saveHandling(PageContext& ctx, UpLoadClass& up, const HandlingRecord
     const Value key = saveRecord(ctx, up, records, number, user, point->key, passOn);
     removeTickedAttachments(ctx, up, records.files, key, files);
     storePostedAttachments(ctx, up, records.files, key, files);
-    listPictures(ctx, key, records.pictures, {up.Form("ODContent").toText()}, up.Form("ContentPicture").toText());
+    listPictures(ctx, key, pictures);
     if (passOn) record_flow::advanceWhenPassed(ctx.db(), t, step, number, *point, records.idle);
     step.commit();
   } catch (...) {

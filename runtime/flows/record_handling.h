@@ -28,16 +28,16 @@ struct HandlingRecords {
   std::string_view idea;  // "ODIdea", "QAIDea"
   work_point::StageTable stages;
   record_flow::IdlePoints idle = record_flow::IdlePoints::Wait;
-  files::PictureSources pictures = {};  // the Sources of the pictures the records show
+  const files::PictureKind* pictures = nullptr;  // the kind of the pictures the records show
 };
 
 inline constexpr HandlingRecords kDocumentRecords{record_flow::kDocumentFlow, kRevisionFiles, "ODIdea",
                                                   work_point::kDocumentStages, record_flow::IdlePoints::Wait,
-                                                  files::kRevisionPictures.sources};
+                                                  &files::kRevisionPictures};
 // A request's flow passes by the points no active handler can take.
 inline constexpr HandlingRecords kRequestRecords{record_flow::kRequestFlow, kProcessingFiles, "QAIDea",
                                                  work_point::kHelpDeskStages, record_flow::IdlePoints::PassBy,
-                                                 files::kRequestRecordPictures.sources};
+                                                 &files::kRequestRecordPictures};
 
 // ---- The form --------------------------------------------------------------
 

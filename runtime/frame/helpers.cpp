@@ -80,8 +80,12 @@ Value to_number(PageContext& ctx, const Value& v) {
 Value getlongtext(PageContext& ctx, const Value& v) {
   return guard(ctx, "getlongtext", [&]() -> Value {
     if (v.isNull() || vb::trim(v.toText()).empty()) return Value();
-    return replaceAll(replaceAll(v.toText(), "\r", "<br>"), " ", "&nbsp;");
+    return longText(v.toText());
   });
+}
+
+std::string longText(std::string_view text) {
+  return replaceAll(replaceAll(std::string(text), "\r", "<br>"), " ", "&nbsp;");
 }
 
 Value shrinklonginput(PageContext& ctx, const Value& text, const Value& max) {

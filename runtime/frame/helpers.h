@@ -18,6 +18,9 @@ Value iif(PageContext& ctx, const Value& condition, const Value& whenTrue, const
 Value to_number(PageContext& ctx, const Value& v);
 // CR to "<br>", then blanks to "&nbsp;"; empty for Null or blank text.
 Value getlongtext(PageContext& ctx, const Value& v);
+// getlongtext's change of a text, for code that shows a stored text as a
+// page does without a page (the pictures a post shows).
+std::string longText(std::string_view text);
 // The longest prefix whose display width (Chinese characters count two)
 // does not exceed max; empty when max is missing.
 Value shrinklonginput(PageContext& ctx, const Value& text, const Value& max);

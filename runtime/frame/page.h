@@ -112,6 +112,9 @@ struct Settings {
   // The longest a save may run: the start-up sweep leaves younger
   // temporary upload files, which may be another host's save under way.
   int longestSaveSeconds = 3600;
+  // How long an editor's picture that no record lists is kept, counted
+  // from its upload or from when its last listing went.
+  int unlistedPictureSeconds = 86400;
   // How long a host answers the sign-in checks from the generations it has
   // read (0: it reads them on every view); a change made on another host
   // ends the sessions here within that time.

@@ -42,6 +42,28 @@ enum class FileAnswer { NotListed, Closed, Open };
 // stays NULL): what a listing decides by.
 using FileRow = std::array<Value, 3>;
 
+// Who of one session reads the records of a kind that shows pictures, as
+// SQL the /file/ guard puts into its one look-up, so that every record that
+// lists a picture counts, however many.
+struct PictureReaders {
+  enum class Reach { Nobody, Everyone, Some };
+  Reach reach = Reach::Nobody;
+  // Some: a condition over the record r ("r.UserName = ?"), which may hold
+  // EXISTS over other tables, with its values in order.
+  std::string where;
+  std::vector<Value> params;
+  // Some, where the session's own records of the kind are few and found by
+  // index: a query of their keys as the column K, with its values. A
+  // picture that many records list is then looked for among these instead
+  // of its records being read one after another.
+  std::string keys;
+  std::vector<Value> keyParams;
+  // Some, for the part of a rule that SQL cannot hold (a walk up a tree):
+  // asked with the keys of listing records the condition did not open, a
+  // batch at a time, until one opens.
+  std::function<bool(PageContext& ctx, const std::vector<Value>& keys)> more;
+};
+
 // A kind of record whose rows name stored files in one column that an index
 // serves. The /file/ guard finds the rows of every listing for a name in one
 // statement; `decide` is asked only when rows were found, and applies the
@@ -55,10 +77,11 @@ struct FileListing {
   std::function<FileAnswer(PageContext& ctx, const std::vector<FileRow>& rows)> decide;
   // A kind whose pictures OA_PictureFile lists under these Sources, in
   // place of a table of its own: `from` is then the record's table with
-  // the alias r ("OA_Work_Plan r") and `nameColumn` its key ("r.ZQID").
-  // The guard finds the picture rows of every such kind in one look-up and
-  // reads the columns of the records that list the file by their keys.
+  // the alias r ("OA_Work_Plan r"), `nameColumn` its key ("r.ZQID") and
+  // `condition` which rows of the table are such records; `readers` takes
+  // the place of `decide`, and only rows of pictures the record shows count.
   std::vector<std::string> pictureSources = {};
+  std::function<PictureReaders(PageContext& ctx)> readers = {};
 };
 
 // A kind of record that a listing cannot find by one column (a path made of

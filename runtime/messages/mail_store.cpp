@@ -5,6 +5,7 @@
 
 #include "platform/value/vb.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::messages {
@@ -120,7 +121,7 @@ void recordQuotedPictures(db::Connection& db) {
     for (const auto& mail : mails) {
       after = mail["ZQID"].toInt64();
       std::string quoted;
-      for (const std::string& name : uploadNamesIn(mail["EmailContent"].toText())) {
+      for (const std::string& name : picturesShown(mail["EmailContent"].toText(), kMailPictures.form)) {
         bool own = false, others = false;
         for (const auto& row : db.query("SELECT SourceID FROM OA_PictureFile WHERE PictureName = ? AND Source = ?",
                                         {Value(name), std::string(kMailPictureSource)}))

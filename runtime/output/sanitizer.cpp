@@ -339,6 +339,28 @@ class Writer {
     return std::nullopt;
   }
 
+  // The path in the upload folder of a kept picture address; none for a
+  // picture of another host.
+  std::optional<std::string> uploadPathOf(std::string_view a) const {
+    const auto inFolder = [](std::string_view p) -> std::optional<std::string> {
+      if (!p.empty() && p.front() == '/') {
+        p.remove_prefix(1);
+      } else {
+        while (p.substr(0, 3) == "../") p.remove_prefix(3);
+      }
+      if (lowerAscii(p.substr(0, 5)) != "file/") return std::nullopt;
+      p.remove_prefix(5);
+      return std::string(p.substr(0, p.find_first_of("?#")));
+    };
+    const std::string scheme = schemeOf(a);
+    if (scheme.empty() && a.substr(0, 2) != "//") return inFolder(a);
+    std::string_view rest = a.substr(scheme.empty() ? 2 : scheme.size() + 3);
+    if (!isOwnHost(hostOf(rest))) return std::nullopt;
+    const std::size_t pathAt = rest.find('/');
+    if (pathAt == std::string_view::npos) return std::nullopt;
+    return inFolder(rest.substr(pathAt));
+  }
+
   static std::optional<std::string> style(const std::string& value) {
     static const std::unordered_set<std::string_view> kProperties = {
         "color", "background-color", "background", "font", "font-family", "font-size",
@@ -438,6 +460,8 @@ class Writer {
           break;
       }
       if (!value) continue;
+      if (options_.uploadPictures && e.tag == GUMBO_TAG_IMG && *rule == AttrRule::Picture)
+        if (std::optional<std::string> path = uploadPathOf(*value)) options_.uploadPictures->push_back(std::move(*path));
       out_ += ' ';
       out_ += name;
       out_ += "=\"";

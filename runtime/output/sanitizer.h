@@ -39,6 +39,10 @@ struct SanitizeOptions {
   // When set, only these elements are kept (any other keeps its text, as an
   // unknown tag does), each with only its listed attributes.
   const std::vector<NarrowElement>* only = nullptr;
+  // When set, receives for every picture kept that lies in the upload
+  // folder its path there ("x.gif" for "../file/x.gif?1"), in order: the
+  // pictures a page that shows the text shows.
+  std::vector<std::string>* uploadPictures = nullptr;
 };
 
 // The rich text, safe to write into a page as it is.

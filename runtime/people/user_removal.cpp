@@ -20,7 +20,7 @@ void removeMail(PageContext& ctx, const Value& mail, FreedUploads& freed) {
            "SELECT FileName FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail}))
     freed.files.push_back(row["FileName"].toText());
   // What it quoted belongs to the quoted mails: only the list goes.
-  for (std::string& name : dropPictures(ctx.db(), mail, kMailPictures.sources)) freed.files.push_back(std::move(name));
+  for (std::string& name : dropPictures(ctx, mail, kMailPictures.sources)) freed.files.push_back(std::move(name));
   ctx.db().execute("DELETE FROM ZQ_EmailAttachments WHERE EmailID = ?", {mail});
   deleteMailRow(ctx.db(), mail.toInt64());
 }
@@ -45,7 +45,7 @@ void leaveReceivedMails(PageContext& ctx, const std::string& account, FreedUploa
 }
 
 void dropListed(PageContext& ctx, const Value& key, const PictureKind& kind, FreedUploads& freed) {
-  for (std::string& name : dropPictures(ctx.db(), key, kind.sources)) freed.files.push_back(std::move(name));
+  for (std::string& name : dropPictures(ctx, key, kind.sources)) freed.files.push_back(std::move(name));
 }
 
 // Whether a help-desk processing record has this key: its "A" files share

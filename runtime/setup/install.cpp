@@ -171,9 +171,16 @@ void fadeStoredLoginCounts(db::Connection& conn) {
   }
 }
 
+// Version 21 tells the pictures the stored records' pages show from those
+// they only list, and drops the guard's index the shown rows replace.
+void showPicturesAsPagesShow(db::Connection& conn) {
+  conn.execute("DROP INDEX IF EXISTS " + conn.driver().quoteIdent("IX_OA_PictureFile_Name"));
+  rederiveShownPictures(conn);
+}
+
 }  // namespace
 
-void prepareDatabase(db::Connection& conn) {
+void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
@@ -192,13 +199,19 @@ void prepareDatabase(db::Connection& conn) {
   // version 18 the lists of the pictures that mails quote;
   // version 19 the fade times of the login counts;
   // version 20 the uploaders of the editor's pictures and the lists of the
-  // pictures that stored bodies of every kind show.
-  static const std::vector<db::Migration> migrations = {
+  // pictures that stored bodies of every kind show;
+  // version 21 which of them the records' pages show, and the uploaders of
+  // the upload folder's pictures of work begun before uploaders were
+  // recorded.
+  static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
-      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures}};
+      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
+      {21, showPicturesAsPagesShow}};
+  std::vector<db::Migration> migrations = steps;
+  migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   db::applySchema(conn, schema, migrations);
 }
 
@@ -367,6 +380,7 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
   listStoredPictures(conn);
+  rederiveShownPictures(conn);
   rebuildBillDateKeys(conn);
   numberStoredChecks(conn);
   tx.commit();

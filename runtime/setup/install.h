@@ -16,8 +16,9 @@ namespace lumora::runtime::setup {
 std::string embeddedConnectString(const std::filesystem::path& dataDir,
                                   const std::string& database = "LumoraOA");
 
-// Creates or migrates the schema.
-void prepareDatabase(db::Connection& conn);
+// Creates or migrates the schema; `uploadFolder` is the installation's
+// upload folder, whose earlier pictures an upgrade gives their uploaders.
+void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder = {});
 
 // Whether the login form would let the password through: letters, digits
 // and "_" only. A password it refuses could never be typed in to sign in.

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "runtime/files/file_access.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/picture_kinds.h"
+#include "runtime/output/picture_listing.h"
 
 namespace lumora::runtime::setup {
 namespace {
@@ -37,7 +39,7 @@ class Pictures {
     if (!found)
       if (const std::optional<std::string> account = accountByName(conn_, name)) {
         found = Uploader{UploaderKind::Staff, *account};
-        recordUploader(conn_, name, *found);
+        recordUploader(conn_, name, *found, db::databaseNow());
       }
     uploaders_.emplace(name, found);
     return found;
@@ -87,7 +89,7 @@ void carryOwnTables(db::Connection& conn) {
     for (const auto& row : conn.query("SELECT PictureName, Uploader, QAID FROM QA_ContentPicture")) {
       const std::string name = row["PictureName"].toText();
       if (name.empty() || row["Uploader"].isBlank()) continue;
-      recordUploader(conn, name, {UploaderKind::Customer, row["Uploader"].toText()});
+      recordUploader(conn, name, {UploaderKind::Customer, row["Uploader"].toText()}, db::databaseNow());
       if (!row["QAID"].isBlank() && !holds(listedPictures(conn, row["QAID"], kRequestPictures.sources.own), name))
         appendPictures(conn, row["QAID"], kRequestPictures.sources.own, "*" + name);
     }
@@ -120,7 +122,8 @@ std::optional<std::string> panoramaTable(std::string_view name) {
 void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
   for (const auto& p : conn.query("SELECT PictureName, Uploader FROM Usr_Panorama"))
     if (!p["Uploader"].isBlank() && !uploaderOf(conn, p["PictureName"].toText()))
-      recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()});
+      recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()},
+                     db::databaseNow());
   for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
     const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
     const std::string column = field["zdmc"].toText();
@@ -221,14 +224,14 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
       const std::vector<std::string> shownBefore = listedPictures(conn, id, kind.sources.shown);
       std::vector<std::string> own, shown;
       for (int i = 3; i < record.size(); ++i)
-        for (const std::string& name : uploadNamesIn(record[i].toText())) {
+        for (const std::string& name : picturesShown(record[i].toText(), kind.form)) {
           if (!isEditorPictureName(name) || holds(ownBefore, name) || holds(shownBefore, name) || holds(own, name) ||
               holds(shown, name))
             continue;
           const std::optional<Uploader> uploader = pictures.uploader(name);
           if (!couldOpen(conn, pictures, writer, uploader, name, !kind.author.empty())) continue;
           const bool mine = writer && uploader && sameUploader(*uploader, *writer);
-          (mine && !ownedElsewhere(conn, name, id, kind.sources.own) ? own : shown).push_back(name);
+          (mine && !ownedElsewhere(conn, {name}, id, kind.sources.own).count(name) ? own : shown).push_back(name);
         }
       appendPictures(conn, id, kind.sources.own, starList(own));
       appendPictures(conn, id, kind.sources.shown, starList(shown));
@@ -236,7 +239,92 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
   }
 }
 
+// A record's bodies by its key, read for the kind; none when it has gone.
+std::optional<std::vector<std::string>> bodiesOf(db::Connection& conn, const PictureKind& kind, const Value& id) {
+  std::string columns;
+  for (const std::string_view body : kind.bodies)
+    if (!body.empty()) columns += std::string(columns.empty() ? "" : ", ") + std::string(body);
+  const db::Recordset rs = conn.query("SELECT " + columns + " FROM " + std::string(kind.table) + " WHERE " +
+                                          std::string(kind.key) + " = ?",
+                                      {id});
+  if (rs.eof()) return std::nullopt;
+  std::vector<std::string> out;
+  for (int i = 0; i < rs.row().size(); ++i) out.push_back(rs.row()[i].toText());
+  return out;
+}
+
+void rederiveRecord(db::Connection& conn, const PictureKind& kind, const Value& id, const Date& now) {
+  const std::optional<std::vector<std::string>> bodies = bodiesOf(conn, kind, id);
+  if (!bodies) return;
+  std::unordered_set<std::string> shown;
+  for (const std::string& body : *bodies)
+    for (std::string& name : picturesShown(body, kind.form)) shown.insert(std::move(name));
+  std::vector<std::string> showsNow, showsNot;
+  for (const std::string& name : listedPictures(conn, id, kind.sources.own))
+    (shown.count(name) ? showsNow : showsNot).push_back(name);
+  markShown(conn, id, kind.sources.own, showsNow, true);
+  markShown(conn, id, kind.sources.own, showsNot, false);
+  const std::vector<std::string> before = listedPictures(conn, id, kind.sources.shown);
+  std::vector<std::string> kept, gone;
+  for (const std::string& name : before) (shown.count(name) ? kept : gone).push_back(name);
+  if (gone.empty()) return;
+  removePictures(conn, id, kind.sources.shown);
+  appendPictures(conn, id, kind.sources.shown, starList(kept));
+  noteUnlisted(conn, gone, now);
+}
+
 }  // namespace
+
+void rederiveShownPictures(db::Connection& conn) {
+  const Date now = db::databaseNow();
+  for (const PictureKind& kind : pictureKinds()) {
+    long long after = -1;
+    for (;;) {
+      std::vector<Value> records;
+      for (const auto& row : conn.query("SELECT DISTINCT SourceID FROM OA_Picture WHERE Source IN (?, ?) AND SourceID > ?"
+                                        " ORDER BY SourceID LIMIT ?",
+                                        {std::string(kind.sources.own), std::string(kind.sources.shown), Value(after),
+                                         Value(kBatch)}))
+        records.push_back(row["SourceID"]);
+      if (records.empty()) break;
+      for (const Value& id : records) rederiveRecord(conn, kind, id, now);
+      after = records.back().toInt64();
+    }
+  }
+  // Uploads nothing lists now start their time unlisted with the upgrade.
+  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NULL AND NOT EXISTS"
+               " (SELECT 1 FROM OA_PictureFile f WHERE f.PictureName = OA_PictureUpload.PictureName)",
+               {Value(now)});
+}
+
+void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+  if (uploadFolder.empty()) return;
+  const Date now = db::databaseNow();
+  std::vector<std::string> names;
+  const auto record = [&] {
+    const auto known = uploadersOf(conn, names);
+    for (const std::string& name : names) {
+      if (known.count(name)) continue;
+      const std::optional<std::string> account = accountByName(conn, name);
+      if (!account) continue;
+      recordUploader(conn, name, {UploaderKind::Staff, *account}, now);
+      if (listedAnywhere(conn, name))
+        conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE PictureName = ?", {Value(name)});
+    }
+    names.clear();
+  };
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(uploadFolder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    std::string name = it->path().filename().string();
+    if (!isEditorPictureName(name)) continue;
+    names.push_back(std::move(name));
+    if (names.size() >= 400) record();
+  }
+  record();
+}
 
 void listStoredPictures(db::Connection& conn) {
   Pictures pictures(conn);

@@ -3,6 +3,8 @@
 // sample organisation's bodies.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/db/db.h"
 #include "runtime/setup/namespace.h"
 
@@ -23,5 +25,19 @@ namespace lumora::runtime::setup {
 //     could open it when he wrote (no record listed it: every staff member
 //     could), never one another record kept to its own readers.
 void listStoredPictures(db::Connection& conn);
+
+// In the caller's transaction, a few records at a time: the picture rows of
+// every stored record learn whether its page shows each name (the kind's
+// body form, then the sanitizer); an own picture it does not show opens to
+// its uploader alone, one it only showed and no longer shows leaves its
+// list. Recorded uploads that no row lists count as unlisted from now.
+void rederiveShownPictures(db::Connection& conn);
+
+// In the caller's transaction, a few hundred files at a time: every editor
+// picture in the upload folder that no upload record names gets its
+// uploader from its name where one staff account alone could bear it, as
+// the files stored before uploaders were recorded, so that work begun
+// before the upgrade keeps its pictures.
+void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder);
 
 }  // namespace lumora::runtime::setup

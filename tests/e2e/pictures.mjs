@@ -5,7 +5,9 @@
 // picture shows to a second staff member while he drafts from it and in
 // the document he saves; an article's picture shows to a visitor on the
 // public information page; a customer's request shows his picture to him
-// on the portal, and to no other customer.
+// on the portal, and to no other customer; of two pictures put into a mail
+// through the editor's button, the one taken out of the text again opens
+// to the recipient no more.
 // Usage: node pictures.mjs <base url> <sa password>; the sample's password
 // comes from LUMORA_SAMPLE_PASSWORD.
 import { base, check, frameOf, launchBrowser, menuOf, password, signInAs } from './browser.mjs';
@@ -174,6 +176,48 @@ try {
   await second.fill('input[name=password]', samplePassword);
   await Promise.all([second.waitForURL(/MessageBoxURL\.asp/), second.click('#image1')]);
   check(await fetched(other, requestPicture) === 404, 'another customer does not');
+
+  // sunhao inserts two pictures through the mail editor's own button, takes
+  // the first out of the text again and sends the mail to zhaolei: the
+  // editor's list still names both, the page shows one.
+  const sender = await staff(browser, 'sunhao');
+  const recipient = await staff(browser, 'zhaolei');
+  await sender.page.goto(base + '/MessageInfor.asp');
+  const composer = sender.page.frame('message');
+  await composer.waitForLoadState('load');
+  const insertPicture = async (name) => {
+    await composer.click('body');
+    await composer.evaluate(() => document.getSelection().collapseToEnd());
+    const [picker] = await Promise.all([sender.page.waitForEvent('popup'), sender.page.click('img[title=上传图片]')]);
+    await picker.waitForLoadState('load');
+    await picker.setInputFiles('input[name=file1]', { name, mimeType: 'image/gif', buffer: gif });
+    const gone = picker.waitForEvent('close');
+    await picker.click('input[name=Submit]', { noWaitAfter: true }).catch(() => {});
+    await gone;
+  };
+  await insertPicture('first.gif');
+  await insertPicture('second.gif');
+  const listed = (await sender.page.evaluate(() => document.form1.ContentPicture.value)).split('*').filter((n) => n);
+  check(listed.length === 2, 'the editor lists both pictures (' + listed.join(', ') + ')');
+  const [dropped, kept] = listed;
+  await composer.waitForFunction((p) => document.querySelector('img[src$="' + p + '"]') !== null, kept);
+  await composer.evaluate((p) => document.querySelector('img[src$="' + p + '"]').remove(), dropped);
+  await sender.page.evaluate(() => {
+    document.form1.EmailTo.value = 'zhaolei';
+    document.form1.EmailToDis.value = 'zhaolei';
+  });
+  await sender.page.fill('input[name=EmailSubject]', '两张图' + stamp);
+  await Promise.all([sender.page.waitForURL(/MsgSessionURL\.asp/), sender.page.click('input[value=" 发送 "]')]);
+  await recipient.page.goto(base + '/messagelist.asp');
+  const letter = recipient.page.locator('a', { hasText: '两张图' + stamp }).first();
+  const href = await letter.getAttribute('href');
+  const key = /ZQID=(\d+)/.exec(href || '');
+  check(key !== null, 'the mail reaches zhaolei\'s inbox');
+  await recipient.page.goto(base + '/MessageInfoDis.asp?ZQID=' + key[1]);
+  check(await shows(recipient.page, kept), 'the recipient sees the picture the mail shows');
+  check(await recipient.page.locator('img[src$="' + dropped + '"]').count() === 0, 'the mail does not show the one taken out');
+  check(await fetched(recipient.context, dropped) === 404, 'the one taken out answers the recipient 404');
+  check(await fetched(sender.context, dropped) === 200, 'and still opens to its uploader');
 
   check(errors.length === 0, 'no script error (' + errors.join('; ') + ')');
 } finally {

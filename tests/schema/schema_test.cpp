@@ -136,9 +136,9 @@ const std::vector<TableColumns> kExpected = {
     {"OA_Picture",
      {"SourceID", "Source", "PictureName"}},
     {"OA_PictureFile",
-     {"SourceID", "Source", "PictureName"}},
+     {"SourceID", "Source", "PictureName", "Shown"}},
     {"OA_PictureUpload",
-     {"UploadID", "PictureName", "UploaderKind", "Uploader"}},
+     {"UploadID", "PictureName", "UploaderKind", "Uploader", "UnlistedSince"}},
     {"OA_ProAttachments",
      {"ProID", "type", "SerialNumber", "FileName", "FileTitle"}},
     {"OA_ProcessNode",
@@ -327,7 +327,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 20);
+  EXPECT_EQ(schema_.version, 21);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

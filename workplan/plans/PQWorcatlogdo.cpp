@@ -13,6 +13,7 @@
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -94,6 +95,8 @@ void PQWorcatlogdo::I_init(runtime::PageContext& ctx) {
     if (!allowed) refuseNoRight(ctx);
   }
   std::vector<Value> columns = planColumns(ctx, up);
+  const runtime::PictureDraft pictures = runtime::readPictures(ctx, runtime::kPlanPictures, {up.Form("Content").toText()},
+                                                               up.Form("ContentPicture").toText());
 
   runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
     if (update) {
@@ -112,8 +115,7 @@ void PQWorcatlogdo::I_init(runtime::PageContext& ctx) {
     runtime::setPlanUsers(ctx.db(), plan, up.Form("UserList").toText());
     removeTicked(ctx, up, plan, files);
     runtime::storePostedFiles(ctx, up, planAttachments(), plan, files);
-    runtime::listPictures(ctx, Value(plan), runtime::kPlanPictures.sources, {up.Form("Content").toText()},
-                          up.Form("ContentPicture").toText());
+    runtime::listPictures(ctx, Value(plan), pictures);
   });
   answer(ctx, update ? "更新计划成功" : "新建计划成功");
 }

@@ -41,7 +41,7 @@ void PQWoroaprojectdel::I_init(runtime::PageContext& ctx) {
              "SELECT FileName FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {*key}))
       files.push_back(row["FileName"].toText());
     ctx.db().execute("DELETE FROM OA_ProAttachments WHERE ProID = ? AND type = '2'", {*key});
-    for (std::string& name : runtime::dropPictures(ctx.db(), Value(*key), runtime::kReportPictures.sources))
+    for (std::string& name : runtime::dropPictures(ctx, Value(*key), runtime::kReportPictures.sources))
       files.push_back(std::move(name));
     ctx.db().execute("DELETE FROM OA_WorkPlan_Report WHERE ZQID = ?", {*key});
     tx.commit();

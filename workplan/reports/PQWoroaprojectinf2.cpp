@@ -14,6 +14,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/output/picture_listing.h"
 #include "runtime/frame/startup.h"
 #include "runtime/frame/tree_walk.h"
 #include "runtime/files/upload.h"
@@ -61,6 +62,8 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
   if (!plan) runtime::endPage();
   const Value posted = up.Form("ZQID");
   const bool update = !posted.isBlank();
+  const runtime::PictureDraft pictures = runtime::readPictures(
+      ctx, runtime::kReportPictures, {up.Form("ProContent").toText()}, up.Form("ContentPicture").toText());
 
   long long key = 0;
   runtime::saveWithFiles(ctx, [&](runtime::FileChanges& files) {
@@ -96,8 +99,7 @@ void PQWoroaprojectinf2::I_init(runtime::PageContext& ctx) {
     runtime::removeAttachments(ctx, reportAttachments(), key, "SerialNumber", runtime::tickedValuesAfter(up, 3),
                                files);
     runtime::storePostedFiles(ctx, up, reportAttachments(), key, files);
-    runtime::listPictures(ctx, Value(key), runtime::kReportPictures.sources, {up.Form("ProContent").toText()},
-                          up.Form("ContentPicture").toText());
+    runtime::listPictures(ctx, Value(key), pictures);
   });
   runtime::messageBoxURL(ctx, 1, "工作报告保存成功！", "Workplan/OA_ProjectList.asp?CatNumber=" + std::to_string(*plan));
 }

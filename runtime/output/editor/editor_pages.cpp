@@ -131,7 +131,7 @@ std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& 
   // The editor's pages carry no start-up; the record needs the database.
   try {
     openPageConnection(ctx);
-    recordUploader(ctx.db(), name, who);
+    recordUploader(ctx.db(), name, who, ctx.now());
   } catch (...) {
     // A picture nobody is recorded to have stored serves no one.
     std::error_code ec;
@@ -245,6 +245,8 @@ void UpfilePage::I_init(PageContext& ctx) {
   UpLoadClass up(ctx);
   up.SavePath(Value(prefix));
   up.AutoSave(Value(2));
+  // A customer's picture has the bound of the portal's pictures.
+  if (!staff) up.MaxSize(Value(static_cast<long long>(std::max(ctx.env.settings.portalPictureBytes, 1))));
   up.UpLoadDo();
   std::string ext = up.Form("file1_Ext").toText();
   if (folder_ == Folder::Module)

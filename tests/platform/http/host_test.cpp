@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 namespace lumora::http {
 namespace {
@@ -721,6 +722,26 @@ TEST_P(Host, UploadsAreNotSniffedAndOnlyPicturesShowInline) {
     EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(r.header("Content-Disposition"), k.attachment ? "attachment" : "");
   }
+}
+
+// A file the guard decided for one session is kept by no shared cache, and
+// a browser's copy is asked for again, through the guard, before it is used.
+TEST_P(Host, GuardedFilesAreNotKeptBySharedCaches) {
+  Client c = client();
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  const Reply whole = c.get("/file/lina/37/Clip.mp3", cookie);
+  const std::size_t askedBefore = asked().size();
+  const Reply part = c.get("/file/lina/37/Clip.mp3", cookie + "Range: bytes=0-3\r\n");
+  const Reply again = c.get("/file/lina/37/Clip.mp3", cookie + "If-None-Match: " + whole.header("ETag") + "\r\n");
+  for (const auto& [what, r, status] : {std::tuple{"200", &whole, 200}, {"206", &part, 206}, {"304", &again, 304}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(r->status, status);
+    EXPECT_EQ(r->header("Cache-Control"), "private, no-cache");
+  }
+  EXPECT_EQ(asked().size(), askedBefore + 2) << "the revalidation passed the guard";
+  EXPECT_EQ(c.get("/file/closed.doc", cookie + "If-None-Match: *\r\n").status, 404);
+  // The web folder's own files are no one's.
+  EXPECT_EQ(c.get("/Images/First.GIF").header("Cache-Control"), "");
 }
 
 TEST_P(Host, UploadsGoOnlyWhereTheGuardOpensThemAndComeFromTheUploadFolder) {

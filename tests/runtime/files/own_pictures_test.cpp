@@ -18,7 +18,6 @@
 namespace lumora {
 namespace {
 
-using testkit::FilePart;
 using testkit::Fields;
 using testkit::PrintTo;  // a failing case reports its name
 
@@ -43,13 +42,7 @@ class Owners : public testkit::PageTest {
     session().set("CurrentCustomer", account);
   }
   // The stored name the receiver answered with.
-  std::string upload(const std::string& page = "/upfile.asp") {
-    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
-    const std::size_t at = r.body.find("ContentPicture.value += \"*");
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + 26;
-    return r.body.substr(from, r.body.find('"', from) - from);
-  }
+  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
   long long mail(const std::string& to, const std::string& picture) {
     postMultipart("/MessageInforDo.asp",

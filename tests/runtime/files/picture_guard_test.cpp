@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "platform/db/schema.h"
+#include "platform/value/vb.h"
 #include "runtime/files/file_access.h"
 #include "runtime/files/own_pictures.h"
 #include "runtime/frame/startup.h"
 #include "runtime/messages/mail_store.h"
+#include "runtime/people/user_removal.h"
 #include "runtime/setup/install.h"
 #include "testkit/cases.h"
 #include "tests/helpdesk/helpdesk_fixture.h"
@@ -27,7 +29,6 @@
 namespace lumora {
 namespace {
 
-using testkit::FilePart;
 using testkit::Fields;
 using testkit::Rights;
 using testkit::PrintTo;  // a failing case reports its name
@@ -74,16 +75,11 @@ class PictureGuard : public testkit::HelpDeskTest {
     session().set("CurrentCustomer", account);
   }
   // The name the editor's receiver gave the picture it stored.
-  std::string upload(const std::string& page = "/upfile.asp") {
-    const testkit::Reply r = postMultipart(page, {}, {FilePart{"file1", "a.gif", "image/gif", kGif}});
-    const std::string marker = "ContentPicture.value += \"*";
-    const std::size_t at = r.body.find(marker);
-    if (at == std::string::npos) return {};
-    const std::size_t from = at + marker.size();
-    return r.body.substr(from, r.body.find('"', from) - from);
-  }
+  std::string upload(const std::string& page = "/upfile.asp") { return uploadPicture(page); }
   static std::string shows(const std::string& picture) { return "<p><img src=\"file/" + picture + "\"></p>"; }
   bool stored(const std::string& name) { return std::filesystem::exists(uploadDir_ / name); }
+  // A moment after the time an unlisted upload made now is kept.
+  Date pastTheTime() { return vb::dateAdd("s", env_.settings.unlistedPictureSeconds + 60, clock_.now()); }
   long long lastMail() { return scalar("SELECT MAX(ZQID) FROM ZQ_Email").toInt64(); }
 
   // A mail as the composer posts it; `picture` the editor's upload.
@@ -198,6 +194,15 @@ TEST_P(PictureCases, OpensToTheReadersOfTheRecordThatShowsIt) {
     if (lentThen.find(reader) == std::string::npos) lentThen += reader;
   expectOpens(c, lent, lentThen, key, "the borrowed picture after the save");
   expectOpens(c, closed, "", key, "a picture he may not open after the save");
+  // Past the time an upload no record lists is kept, the sweep takes one
+  // never saved and leaves what the record lists.
+  asAuthor(c);
+  const std::string stray = upload(c.customerWrites ? "/HelpDesk/upfile.asp" : "/upfile.asp");
+  ASSERT_TRUE(stored(stray));
+  EXPECT_THAT(runtime::sweepUnlistedPictures(env_, pastTheTime()), ::testing::ElementsAre(stray));
+  EXPECT_FALSE(stored(stray));
+  EXPECT_TRUE(stored(own));
+  expectOpens(c, own, c.opensTo, key, "its own upload after the sweep");
 
   c.remove(*this, key);
   EXPECT_FALSE(stored(own)) << "its own picture stayed";
@@ -381,8 +386,13 @@ long long articleSave(PictureGuard& t, const std::string& body, const std::strin
 }
 
 long long forumSave(PictureGuard& t, const std::string& body, const std::string&) {
+  // The thread shows a post through getlongtext, whose "&nbsp;" breaks
+  // "<img src": a post shows its pictures as "<img/src".
+  std::string message = body;
+  for (std::size_t at = message.find("<img src"); at != std::string::npos; at = message.find("<img src", at))
+    message[at + 4] = '/';
   t.post("/forum/Post.asp", {{"action", "post"}, {"typeno", std::to_string(t.pointKey())}, {"subject", "帖"},
-                             {"message", body}});
+                             {"message", message}});
   return t.scalarAt("SELECT MAX(fdid) FROM OA_ForumDetail");
 }
 
@@ -659,6 +669,124 @@ TEST_F(MailPictures, AQuoteOfAQuoteOpensToItsReadersToo) {
   EXPECT_TRUE(opensTo("xuli", kSourcePicture));
 }
 
+// A picture whose owning mail went while a forum post showed it goes with
+// the post; nothing else keeps it.
+TEST_F(MailPictures, APictureWhoseOwnerWentGoesWithTheLastRecordThatShowedIt) {
+  const long long source = sourceMail();
+  exec("INSERT INTO OA_ForumTypeParent (class, OrderNumber) VALUES ('类', 1)");
+  exec("INSERT INTO OA_forumtype (ParentID, fdforumname, fdforumdescribe, fdbanzhu, OrderNumber)"
+       " VALUES (1, '工作', '', 'zhaolei', 1)");
+  asStaff("zhaolei");
+  post("/forum/Post.asp", {{"action", "post"}, {"typeno", std::to_string(scalarAt("SELECT MAX(fdTypeNo) FROM OA_forumtype"))},
+                           {"subject", "帖"}, {"message", "<img/src=\"../file/" + std::string(kSourcePicture) + "\">"}});
+  const long long postKey = scalarAt("SELECT MAX(fdid) FROM OA_ForumDetail");
+  ASSERT_TRUE(opensTo("xuli", kSourcePicture));
+  deleteMail(source, {{"zhaolei", "inbox"}, {"sunhao", "sent"}});
+  ASSERT_TRUE(query("SELECT ZQID FROM ZQ_Email WHERE ZQID = ?", {source}).eof());
+  EXPECT_TRUE(stored(kSourcePicture));
+  EXPECT_TRUE(opensTo("xuli", kSourcePicture));
+  asStaff("zhaolei");
+  post("/forum/delete.asp", {{"typeno", std::to_string(scalarAt("SELECT MAX(fdTypeNo) FROM OA_forumtype"))},
+                             {"id", std::to_string(postKey)}});
+  ASSERT_TRUE(query("SELECT fdid FROM OA_ForumDetail WHERE fdid = ?", {postKey}).eof());
+  EXPECT_FALSE(stored(kSourcePicture));
+  EXPECT_EQ(scalarAt("SELECT COUNT(*) FROM OA_PictureUpload"), 0);
+}
+
+// The last delete of the mail that owns a picture holds it open on one
+// connection while a forward quoting it saves on another: the forward
+// waits, then finds nothing to quote, so no row names the file the delete
+// removes.
+TEST_F(MailPictures, AForwardWaitsForTheDeleteThatFreesItsPicture) {
+  const long long source = sourceMail();
+  asStaff("zhaolei");
+  runtime::FreedUploads freed;
+  Request request;
+  Response response;
+  Session seen("DELETE");
+  seen.set("UserName", "zhaolei");
+  Server server(env_.settings.webRoot, "/MulMessageDel.asp", env_.settings.uploadRoot);
+  runtime::PageContext other{env_, request, response, seen, env_.application, server, "", "Delete"};
+  other.conn = env_.dbFactory->open(connectString_);
+  auto tx = other.db().begin();
+  runtime::removeMail(other, Value(source), freed);
+  ASSERT_THAT(freed.files, ::testing::Contains(kSourcePicture));
+  std::thread forward([&] {
+    mail("xuli", "1", "<p>转</p>" + shows(kSourcePicture), "", {{"ZQID", std::to_string(source)}, {"isToOther", "1"}});
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  tx.commit();
+  for (const std::string& name : freed.files) std::filesystem::remove(uploadDir_ / name);
+  forward.join();
+  EXPECT_FALSE(stored(kSourcePicture));
+  EXPECT_EQ(scalarAt("SELECT COUNT(*) FROM OA_PictureFile WHERE PictureName = '" + std::string(kSourcePicture) + "'"), 0);
+  EXPECT_FALSE(opensTo("xuli", kSourcePicture));
+}
+
+// The same two at the same moment, unforced: whichever comes first, no row
+// names a file that is gone. bench/flaky.sh runs it round after round.
+TEST_F(MailPictures, AForwardAndTheLastDeleteAtOnceLeaveNoRowOfAGoneFile) {
+  const long long source = sourceMail();
+  deleteMail(source, {{"sunhao", "sent"}});
+  asStaff("zhaolei");
+  const Request::Init forward = testkit::multipartRequest(
+      "/MessageInforDo.asp",
+      {{"EmailTo", "xuli"}, {"EmailSubject", "转"}, {"EmailContent", "<p>转</p>" + shows(kSourcePicture)},
+       {"ImpDegree", "C"}, {"EmailStatus", "1"}, {"ContentPicture", ""}, {"ZQID", std::to_string(source)},
+       {"isToOther", "1"}},
+      {});
+  Request::Init last;
+  last.method = "GET";
+  last.path = "/MulMessageDel.asp";
+  last.rawQuery = testkit::encodeFields({{"dellist", std::to_string(source)}, {"box", "inbox"}});
+  std::atomic<int> ready = 0;
+  std::vector<std::thread> browsers;
+  for (const Request::Init* init : {&forward, static_cast<const Request::Init*>(&last)})
+    browsers.emplace_back([&, init] {
+      Session browser("AT-ONCE-" + init->path);
+      for (const char* key : {"UserName", "OADuty", "islongin", "DepartMentID", "TureName"})
+        browser.set(key, session().get(key));
+      Request request{Request::Init(*init)};
+      Response response;
+      for (++ready; ready < 2;) std::this_thread::yield();
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, browser);
+    });
+  for (auto& b : browsers) b.join();
+  ASSERT_TRUE(query("SELECT ZQID FROM ZQ_Email WHERE ZQID = ?", {source}).eof());
+  const long long rows =
+      scalarAt("SELECT COUNT(*) FROM OA_PictureFile WHERE PictureName = '" + std::string(kSourcePicture) + "'");
+  EXPECT_EQ(rows > 0, stored(kSourcePicture)) << "rows " << rows;
+  EXPECT_EQ(opensTo("xuli", kSourcePicture), rows > 0);
+}
+
+// An upload no record lists stays its time for its uploader, and then goes
+// with its record; one a save lists from then on stays.
+TEST_F(MailPictures, AnUnlistedUploadStaysItsTimeThenGoes) {
+  asStaff("sunhao");
+  const std::string unsaved = upload();
+  const Date kept = vb::dateAdd("s", env_.settings.unlistedPictureSeconds - 60, clock_.now());
+  EXPECT_TRUE(runtime::sweepUnlistedPictures(env_, kept).empty());
+  EXPECT_TRUE(opensTo("sunhao", unsaved));
+  EXPECT_THAT(runtime::sweepUnlistedPictures(env_, pastTheTime()), ::testing::ElementsAre(unsaved));
+  EXPECT_FALSE(stored(unsaved));
+  EXPECT_EQ(scalarAt("SELECT COUNT(*) FROM OA_PictureUpload"), 0);
+}
+
+// A mail that quoted a picture whose owner has gone, and quotes it no more,
+// leaves it unlisted from then: it goes after its time too.
+TEST_F(MailPictures, AQuoteTakenOutLeavesAnOwnerlessPictureToTheSweep) {
+  const long long source = sourceMail();
+  asStaff("zhaolei");
+  mail("wangfang", "0", "<BLOCKQUOTE>" + shows(kSourcePicture) + "</BLOCKQUOTE>", "", {{"ZQID", std::to_string(source)}});
+  const long long draft = lastMail();
+  deleteMail(source, {{"zhaolei", "inbox"}, {"sunhao", "sent"}});
+  ASSERT_TRUE(stored(kSourcePicture));
+  asStaff("zhaolei");
+  mail("wangfang", "0", "<p>不引用</p>", "", {{"EZQID", std::to_string(draft)}});
+  EXPECT_TRUE(stored(kSourcePicture));
+  EXPECT_THAT(runtime::sweepUnlistedPictures(env_, pastTheTime()), ::testing::ElementsAre(kSourcePicture));
+}
+
 TEST_F(MailPictures, ReadersAskingAtOnceGetTheirOwnAnswers) {
   sourceMail();
   const std::pair<std::string, bool> askers[] = {{"sunhao", true}, {"zhaolei", true}, {"wangfang", false}, {"xuli", false}};
@@ -700,6 +828,7 @@ TEST_F(MailPictures, StartUpListsWhatStoredMailsQuote) {
   const long long alike = add("zhaolei", "*xuli-0-0-0*", "<img src=\"file/" + std::string(kSourcePicture) + "x\">");
   const long long own = add("sunhao", "*xuli-0-0-0*", quote);
   runtime::appendPictures(db(), Value(own), "1", "*" + std::string(kSourcePicture));
+  runtime::rebuildRecipients(db());
   ASSERT_FALSE(opensTo("wangfang", kSourcePicture));
 
   runtime::prepareDatabase(db());

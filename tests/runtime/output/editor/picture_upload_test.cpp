@@ -145,5 +145,35 @@ TEST_F(PictureUpload, OnlySignedInSessionsMayUpload) {
   EXPECT_EQ(storedNames(), std::vector<std::string>{"20260105080309.gif"});
 }
 
+// A customer's picture keeps the portal's bound, as the panorama dialog
+// does; staff pictures keep the reader's.
+TEST_F(PictureUpload, ACustomersPictureHasThePortalsBound) {
+  env_.settings.portalPictureBytes = 64;
+  const std::string big = kGif + std::string(100, 'x');
+  struct Case {
+    const char* name;
+    bool customer;
+    std::string content;
+    bool stored;
+  } cases[] = {{"CustomerPastTheBound", true, big, false},
+               {"CustomerWithinIt", true, kGif, true},
+               {"StaffPastIt", false, big, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDatabase();
+    fs::remove_all(uploads());
+    fs::create_directories(uploads());
+    newSession();
+    if (c.customer)
+      session().set("CurrentCustomer", Value("acme"));
+    else
+      signIn("clerk");
+    const Reply reply = send("/HelpDesk/upfile.asp", "a.gif", "image/gif", c.content);
+    EXPECT_EQ(reply.body.find(kFormatError) == std::string::npos, c.stored);
+    EXPECT_EQ(storedNames().size(), c.stored ? 1u : 0u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload").toInt64(), c.stored ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace lumora

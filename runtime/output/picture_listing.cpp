@@ -1,0 +1,144 @@
+// The pictures a save's rich texts show, and their rows.
+#include "runtime/output/picture_listing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "runtime/files/file_access.h"
+#include "runtime/files/fs_helpers.h"
+#include "runtime/files/own_pictures.h"
+#include "runtime/frame/helpers.h"
+
+namespace lumora::runtime::output {
+namespace {
+
+// Appends each name once, keeping the order of first sight.
+void addOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen, std::string name) {
+  if (seen.insert(name).second) names.push_back(std::move(name));
+}
+
+std::vector<std::string> without(const std::vector<std::string>& names, const std::unordered_set<std::string>& gone) {
+  std::vector<std::string> out;
+  for (const std::string& name : names)
+    if (!gone.count(name)) out.push_back(name);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> picturesShown(std::string_view body, BodyForm form, const html::SanitizeOptions& options) {
+  std::vector<std::string> kept;
+  html::SanitizeOptions o = options;
+  o.uploadPictures = &kept;
+  if (form == BodyForm::LongText)
+    html::sanitize(longText(body), o);
+  else
+    html::sanitize(body, o);
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (std::string& path : kept)
+    if (isEditorPictureName(path)) addOnce(names, seen, std::move(path));
+  return names;
+}
+
+PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::vector<std::string_view>& bodies,
+                          std::string_view posted) {
+  PictureDraft draft;
+  draft.kind = &kind;
+  std::vector<std::string> shown, named;
+  std::unordered_set<std::string> seen;
+  const html::SanitizeOptions options = html::sanitizeOptionsFor(ctx.request);
+  for (const std::string_view body : bodies)
+    for (std::string& name : picturesShown(body, kind.form, options)) addOnce(shown, seen, std::move(name));
+  draft.shown.insert(shown.begin(), shown.end());
+  // The editor's list names the uploads of this editing, shown or not, so
+  // that a picture taken out again still goes with the record.
+  named = shown;
+  for (std::string& name : pictureNames("*" + std::string(posted)))
+    if (isEditorPictureName(name)) addOnce(named, seen, std::move(name));
+  // Only stored files can be listed; a name nothing was stored under costs
+  // no look-up.
+  std::vector<std::string> stored;
+  for (const std::string& name : named)
+    if (std::error_code ec; std::filesystem::is_regular_file(uploadPath(ctx, {name}), ec)) stored.push_back(name);
+  const std::unordered_set<std::string> isStored(stored.begin(), stored.end());
+  for (const std::string& name : shown)
+    if (isStored.count(name)) draft.showsStored.push_back(name);
+  if (const std::optional<Uploader> me = sessionUploader(ctx)) {
+    const auto uploaders = uploadersOf(ctx.db(), stored);
+    for (const std::string& name : stored)
+      if (const auto it = uploaders.find(name); it != uploaders.end() && sameUploader(it->second, *me))
+        draft.mine.push_back(name);
+  }
+  return draft;
+}
+
+void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft) {
+  if (!draft.kind) return;
+  auto& db = ctx.db();
+  const PictureSources& sources = draft.kind->sources;
+  const std::vector<std::string> ownBefore = listedPictures(db, id, sources.own);
+  const std::vector<std::string> shownBefore = listedPictures(db, id, sources.shown);
+  const std::unordered_set<std::string> hadOwn(ownBefore.begin(), ownBefore.end());
+  const std::unordered_set<std::string> hadShown(shownBefore.begin(), shownBefore.end());
+
+  // Held before anything is judged: a delete that frees one of these waits,
+  // or has freed it already and then it is listed by nobody.
+  std::vector<std::string> held = without(draft.mine, hadOwn);
+  for (const std::string& name : draft.showsStored)
+    if (!hadOwn.count(name)) held.push_back(name);
+  held.insert(held.end(), shownBefore.begin(), shownBefore.end());
+  holdPictures(db, held);
+
+  // Its uploads of this editing, still recorded as its own and not
+  // another record's.
+  std::vector<std::string> own;
+  {
+    const std::vector<std::string> claims = without(draft.mine, hadOwn);
+    const std::unordered_set<std::string> elsewhere = ownedElsewhere(db, claims, id, sources.own);
+    const std::optional<Uploader> me = sessionUploader(ctx);
+    const auto uploaders = uploadersOf(db, claims);
+    for (const std::string& name : claims) {
+      const auto it = uploaders.find(name);
+      if (me && it != uploaders.end() && sameUploader(it->second, *me) && !elsewhere.count(name)) own.push_back(name);
+    }
+  }
+  const std::unordered_set<std::string> isOwn(own.begin(), own.end());
+  std::vector<std::string> others;
+  for (const std::string& name : draft.showsStored) {
+    if (hadOwn.count(name) || isOwn.count(name)) continue;
+    // A picture the author cannot open himself is no picture of his to
+    // show: naming a guessed name lists nothing.
+    if (hadShown.count(name) || (sessionUploader(ctx) && mayOpenUpload(ctx, name))) others.push_back(name);
+  }
+
+  appendPictures(db, id, sources.own, own, draft.shown);
+  std::vector<std::string> nowShown, nowHidden;
+  for (const auto& row : db.query("SELECT PictureName, Shown FROM OA_PictureFile WHERE SourceID = ? AND Source = ?",
+                                  {id, std::string(sources.own)})) {
+    const std::string name = row["PictureName"].toText();
+    if (isOwn.count(name)) continue;
+    const bool shows = draft.shown.count(name) > 0;
+    if (shows != (row["Shown"].toText() == "1")) (shows ? nowShown : nowHidden).push_back(name);
+  }
+  markShown(db, id, sources.own, nowShown, true);
+  markShown(db, id, sources.own, nowHidden, false);
+  if (others != shownBefore) {
+    removePictures(db, id, sources.shown);
+    appendPictures(db, id, sources.shown, starList(others));
+  }
+  std::vector<std::string> listed = own;
+  for (const std::string& name : others)
+    if (!hadShown.count(name)) listed.push_back(name);
+  noteListed(db, listed);
+  const std::unordered_set<std::string> stillShown(others.begin(), others.end());
+  noteUnlisted(db, without(shownBefore, stillShown), ctx.now());
+}
+
+void listPictures(PageContext& ctx, const Value& id, const PictureKind& kind,
+                  const std::vector<std::string_view>& bodies, std::string_view posted) {
+  listPictures(ctx, id, readPictures(ctx, kind, bodies, posted));
+}
+
+}  // namespace lumora::runtime::output
