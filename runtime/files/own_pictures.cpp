@@ -67,9 +67,14 @@ void holdPictures(db::Connection& conn, const std::vector<std::string>& names) {
 }
 
 // The rows are matched here: the database compares names without regard
-// to letter case, stored names do not.
+// to letter case, stored names do not. The first row is mostly of exactly
+// the name, so a picture many records list costs one row; the rows are all
+// read only when another spelling comes first.
 bool listedAnywhere(db::Connection& conn, std::string_view name) {
-  for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", {std::string(name)}))
+  const std::vector<Value> params = {std::string(name)};
+  for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ? LIMIT 1", params))
+    if (row["PictureName"].toText() == name) return true;
+  for (const auto& row : conn.query("SELECT PictureName FROM OA_PictureFile WHERE PictureName = ?", params))
     if (row["PictureName"].toText() == name) return true;
   return false;
 }

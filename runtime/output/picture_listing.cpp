@@ -65,12 +65,18 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   const std::unordered_set<std::string> isStored(stored.begin(), stored.end());
   for (const std::string& name : shown)
     if (isStored.count(name)) draft.showsStored.push_back(name);
-  if (const std::optional<Uploader> me = sessionUploader(ctx)) {
-    const auto uploaders = uploadersOf(ctx.db(), stored);
-    for (const std::string& name : stored)
-      if (const auto it = uploaders.find(name); it != uploaders.end() && sameUploader(it->second, *me))
-        draft.mine.push_back(name);
-  }
+  const std::optional<Uploader> me = sessionUploader(ctx);
+  if (!me) return draft;
+  const auto uploaders = uploadersOf(ctx.db(), stored);
+  for (const std::string& name : stored)
+    if (const auto it = uploaders.find(name); it != uploaders.end() && sameUploader(it->second, *me))
+      draft.mine.push_back(name);
+  // Others' pictures are judged here, a guard decision each, so that a body
+  // that shows many of them does not make those decisions in the save's
+  // transaction.
+  const std::unordered_set<std::string> isMine(draft.mine.begin(), draft.mine.end());
+  for (const std::string& name : draft.showsStored)
+    if (!isMine.count(name) && mayOpenUpload(ctx, name)) draft.mayShow.insert(name);
   return draft;
 }
 
@@ -93,11 +99,11 @@ void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft) 
 
   // Its uploads of this editing, still recorded as its own and not
   // another record's.
+  const std::optional<Uploader> me = sessionUploader(ctx);
   std::vector<std::string> own;
   {
     const std::vector<std::string> claims = without(draft.mine, hadOwn);
     const std::unordered_set<std::string> elsewhere = ownedElsewhere(db, claims, id, sources.own);
-    const std::optional<Uploader> me = sessionUploader(ctx);
     const auto uploaders = uploadersOf(db, claims);
     for (const std::string& name : claims) {
       const auto it = uploaders.find(name);
@@ -105,12 +111,19 @@ void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft) 
     }
   }
   const std::unordered_set<std::string> isOwn(own.begin(), own.end());
+  const std::unordered_set<std::string> mine(draft.mine.begin(), draft.mine.end());
   std::vector<std::string> others;
   for (const std::string& name : draft.showsStored) {
     if (hadOwn.count(name) || isOwn.count(name)) continue;
     // A picture the author cannot open himself is no picture of his to
-    // show: naming a guessed name lists nothing.
-    if (hadShown.count(name) || (sessionUploader(ctx) && mayOpenUpload(ctx, name))) others.push_back(name);
+    // show: naming a guessed name lists nothing. One judged before the
+    // transaction opened through a record that lists it; held now, it is
+    // still listed unless a delete freed it meanwhile. His own uploads that
+    // another record took are judged only here.
+    const bool mayShow = hadShown.count(name) ||
+                         (mine.count(name) ? me && mayOpenUpload(ctx, name)
+                                           : draft.mayShow.count(name) && listedByAnyRecord(ctx, name));
+    if (mayShow) others.push_back(name);
   }
 
   appendPictures(db, id, sources.own, own, draft.shown);

@@ -33,6 +33,7 @@ struct PictureDraft {
   std::unordered_set<std::string> shown;  // every picture the bodies show
   std::vector<std::string> mine;          // stored uploads of the session among the shown and listed names
   std::vector<std::string> showsStored;   // shown names of stored files, in order
+  std::unordered_set<std::string> mayShow;  // of those not the session's uploads, the ones it may open
 };
 
 // Reads the bodies as the kind's page shows them and `posted`, the editor's
