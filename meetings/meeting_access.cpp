@@ -25,14 +25,15 @@ FileAnswer decide(runtime::PageContext& ctx, const std::vector<runtime::FileRow>
   return FileAnswer::Closed;
 }
 
-// A meeting's pictures open as its files do: to its registrant and
-// participants, and with the search right where its minutes may be found.
+// A meeting's pictures open as its files do: to its registrant, recorder
+// and participants, and with the search right where its minutes may be found.
 runtime::PictureReaders pictureReaders(runtime::PageContext& ctx) {
   const Value user = ctx.session["UserName"];
   if (user.isBlank()) return {};
-  std::vector<Value> params = {user, user};
+  std::vector<Value> params = {user, user, user};
   std::string where =
-      "r.RegMan = ? OR EXISTS (SELECT 1 FROM OA_MeetingParticipant p WHERE p.MeetingID = r.OAID AND p.Account = ?)";
+      "r.RegMan = ? OR r.ShuJiYuan = ? OR"
+      " EXISTS (SELECT 1 FROM OA_MeetingParticipant p WHERE p.MeetingID = r.OAID AND p.Account = ?)";
   where += " OR (" + runtime::holdsRightSql(ctx, "?", {Value("CHKHYS06")}, params) +
            " AND (r.SearchScope = '0' OR r.ShuJiYuan = ?))";
   params.push_back(user);
@@ -48,7 +49,8 @@ bool isParticipant(runtime::PageContext& ctx, const db::Row& meeting) {
 }
 
 bool mayOpenNotice(runtime::PageContext& ctx, const db::Row& meeting) {
-  return runtime::isSessionAccount(ctx, meeting["RegMan"].toText()) || isParticipant(ctx, meeting);
+  return runtime::isSessionAccount(ctx, meeting["RegMan"].toText()) ||
+         runtime::isSessionAccount(ctx, meeting["ShuJiYuan"].toText()) || isParticipant(ctx, meeting);
 }
 
 bool mayOpenWithMinutes(runtime::PageContext& ctx, const db::Row& meeting) {

@@ -16,8 +16,8 @@ inline constexpr std::string_view kAccessColumns = "RegMan, ShuJiYuan, CanYuRen,
 // account, in any letter case).
 bool isParticipant(runtime::PageContext& ctx, const db::Row& meeting);
 
-// The notice display: its registrant or a participant (the invited,
-// organiser and minutes lists).
+// The notice display: its registrant, the recorder it names, or a
+// participant (the invited, organiser and minutes lists).
 bool mayOpenNotice(runtime::PageContext& ctx, const db::Row& meeting);
 
 // The display with minutes: a holder of CHKHYS06 who sees the meeting in

@@ -1,11 +1,14 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 21
+-- version 22
 -- (4 added the recipient rows of the mail, filled from the stored lists;
 -- 18 the lists of the pictures that mails quote, kept in OA_Picture;
 -- 20 the uploaders of the editor's pictures and the lists of the pictures
 -- that the rich texts of every kind show; 21 which listed pictures the
--- records' pages show, and since when an upload is listed by none.)
+-- records' pages show, and since when an upload is listed by none; 22 the
+-- pictures shown by the site's absolute address, the unlisted times in
+-- universal time, and the panoramas listed only by the records holding
+-- them.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (
@@ -90,7 +93,8 @@ CREATE INDEX IX_OA_PictureFile_Source ON OA_PictureFile (SourceID, Source);
 -- a staff account (UploaderKind 'S') or a portal customer ('C'), written
 -- before the name goes back to the page; never read from the name.
 -- UnlistedSince is when the picture was stored or its last listing went,
--- NULL while a record lists it: the sweep removes what stays unlisted.
+-- in universal time, which hosts of any zone compare alike; NULL while a
+-- record lists it: the sweep removes what stays unlisted.
 CREATE TABLE OA_PictureUpload (
   UploadID IDENTITY,
   PictureName VARCHAR(255),
@@ -100,6 +104,8 @@ CREATE TABLE OA_PictureUpload (
 );
 CREATE INDEX IX_OA_PictureUpload_Name ON OA_PictureUpload (PictureName);
 CREATE INDEX IX_OA_PictureUpload_Unlisted ON OA_PictureUpload (UnlistedSince);
+-- A portal customer's uploads no record lists yet, for his bounds.
+CREATE INDEX IX_OA_PictureUpload_Uploader ON OA_PictureUpload (Uploader, UploaderKind, UnlistedSince);
 
 -- A user's mail templates.
 CREATE TABLE ZQ_EmailModel (

@@ -56,6 +56,9 @@ class ShiftedClock final : public sys::Clock {
     const double t = std::fmod(seconds(), 86400.0);
     return t < 0 ? t + 86400.0 : t;
   }
+  Date universalNow() const override {
+    return Date::fromSerial(base_.universalNow().serial() + shift() / 86400.0);
+  }
   Date now() const override {
     const long long whole = static_cast<long long>(std::floor(seconds()));
     const long long day = whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400);
@@ -133,6 +136,8 @@ void readSettings(runtime::Settings& s) {
   text("LUMORA_BANNER_URL", s.bannerURL);
   text("LUMORA_SITE_URL", s.siteURL);
   number("LUMORA_PORTAL_PICTURE_BYTES", s.portalPictureBytes);
+  number("LUMORA_PORTAL_UNSAVED_PICTURES", s.portalUnsavedPictures);
+  number("LUMORA_PORTAL_UNSAVED_PICTURE_BYTES", s.portalUnsavedPictureBytes);
   number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
@@ -595,7 +600,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     std::condition_variable_any wake;
     while (!stop.stop_requested()) {
       try {
-        runtime::sweepUnlistedPictures(env, env.clock->now());
+        runtime::sweepUnlistedPictures(env, env.clock->universalNow());
       } catch (const std::exception& e) {
         env.log->error(std::string("unlisted pictures: ") + e.what());
       }

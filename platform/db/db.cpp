@@ -194,6 +194,11 @@ bool databaseClockPinned() {
   return clockSource != nullptr;
 }
 
+Date databaseUniversalNow() {
+  if (databaseClockPinned()) return databaseNow();
+  return sys::SystemClock().universalNow();
+}
+
 Date databaseNow() {
   std::shared_ptr<const std::function<Date()>> source;
   {

@@ -407,6 +407,9 @@ void closeLingeringHandles();
 // time). Tests pin it; an empty function restores the system clock.
 void setDatabaseClock(std::function<Date()> now);
 Date databaseNow();
+// The same clock in coordinated universal time (the pinned time when
+// pinned).
+Date databaseUniversalNow();
 // Whether setDatabaseClock pinned the clock (a server engine then takes the
 // time from here instead of its own clock).
 bool databaseClockPinned();

@@ -13,6 +13,13 @@ Date SystemClock::now() const {
   return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+Date SystemClock::universalNow() const {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 double SystemClock::timer() const {
   using namespace std::chrono;
   const auto now = system_clock::now();

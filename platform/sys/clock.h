@@ -17,11 +17,15 @@ class Clock {
   // Local time as seconds since 1899-12-30 with the fraction, from one
   // reading: times of different days compare as they stand.
   virtual double seconds() const = 0;
+  // Coordinated universal time, for times that hosts of different zones
+  // compare; a pinned clock keeps one time for both.
+  virtual Date universalNow() const { return now(); }
 };
 
 class SystemClock final : public Clock {
  public:
   Date now() const override;
+  Date universalNow() const override;
   double timer() const override;
   double seconds() const override;
 };

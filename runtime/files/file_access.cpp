@@ -403,13 +403,16 @@ bool listedByAnyRecord(PageContext& ctx, std::string_view storedName) {
 }
 
 std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now) {
-  constexpr long long kBatch = 200, kBatches = 20;
+  constexpr long long kBatch = 200;
   OwnContext own(env);
   PageContext& ctx = own.get();
   auto& db = ctx.db();
   const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
   std::vector<std::string> removed;
-  for (long long round = 0; round < kBatches; ++round) {
+  // Every upload due goes in this call, however many the portal's bounds
+  // let its visitors leave; a round that changes nothing ends it.
+  for (bool changed = true; changed;) {
+    changed = false;
     std::vector<std::string> names;
     for (const auto& row : db.query("SELECT PictureName FROM OA_PictureUpload"
                                     " WHERE UnlistedSince IS NOT NULL AND UnlistedSince < ?"
@@ -429,6 +432,7 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
                                         {Value(name), Value(before)}))
           if (row["PictureName"].toText() == name) ids.push_back(row["UploadID"]);
         if (ids.empty()) continue;
+        changed = true;
         if (listedByAnyRecord(ctx, name)) {
           db.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE PictureName = ?", {Value(name)});
           continue;

@@ -43,8 +43,9 @@ bool mayOpenUpload(PageContext& ctx, std::string_view storedName);
 bool listedByAnyRecord(PageContext& ctx, std::string_view storedName);
 
 // Removes the recorded uploads that no record has listed for
-// settings.unlistedPictureSeconds before `now`, their rows and then their
-// files, at most a few thousand a call; each is held as a delete holds the
+// settings.unlistedPictureSeconds before `now` (universal time, as the
+// uploads are stamped), their rows and then their files, every one due,
+// a few hundred a transaction; each is held as a delete holds the
 // pictures it frees, so that a save listing it meanwhile keeps it. Any host
 // of an installation may run it. Returns the names removed.
 std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now);

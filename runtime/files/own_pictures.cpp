@@ -194,7 +194,7 @@ std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const P
   std::vector<std::string> kept;
   for (const std::string& name : all)
     if (!freedSet.count(name)) kept.push_back(name);
-  noteUnlisted(conn, kept, ctx.now());
+  noteUnlisted(conn, kept, ctx.universalNow());
   return freed;
 }
 
@@ -282,6 +282,37 @@ void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, c
                      marks + ")",
                  params);
   });
+}
+
+void listPanoramas(PageContext& ctx, const std::vector<std::string>& values) {
+  const std::optional<Uploader> me = sessionUploader(ctx);
+  if (!me) return;
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (const std::string& value : values)
+    if (value.size() > 5 && toLowerAscii(value.substr(0, 5)) == "file/" && isEditorPictureName(value.substr(5)) &&
+        seen.insert(value.substr(5)).second)
+      names.push_back(value.substr(5));
+  if (names.empty()) return;
+  auto& db = ctx.db();
+  auto tx = db.begin();
+  // Held as the sweep holds what it removes.
+  holdPictures(db, names);
+  const auto uploaders = uploadersOf(db, names);
+  std::vector<std::string> listed;
+  for (const std::string& name : names) {
+    const auto it = uploaders.find(name);
+    if (it == uploaders.end() || !sameUploader(it->second, *me)) continue;
+    bool there = false;
+    for (const auto& row : db.query("SELECT PictureName FROM Usr_Panorama WHERE PictureName = ?", {Value(name)}))
+      there = there || row["PictureName"].toText() == name;
+    if (!there)
+      db.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
+                 {Value(name), me->kind == UploaderKind::Customer ? Value(me->account) : Value::null()});
+    listed.push_back(name);
+  }
+  noteListed(db, listed);
+  tx.commit();
 }
 
 void rebuildPictureFiles(db::Connection& conn) {

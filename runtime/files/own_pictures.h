@@ -131,6 +131,14 @@ void noteListed(db::Connection& conn, const std::vector<std::string>& names);
 // any more count as unlisted from `at`, for the sweep.
 void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at);
 
+// Lists as panoramas (Usr_Panorama) the pictures a saved record's panorama
+// fields hold ("file/<name>", as stored): a panorama is listed when a
+// record that holds it is saved, not when it is stored. Only the session's
+// own uploads join, with the customer who stored one; a name already
+// listed stays as it is. In the save's transaction, on the page's
+// connection.
+void listPanoramas(PageContext& ctx, const std::vector<std::string>& values);
+
 // Rebuilds OA_PictureFile from every stored list: the upgrade of a
 // database that had none.
 void rebuildPictureFiles(db::Connection& conn);

@@ -98,6 +98,10 @@ struct Settings {
   // picture field of his profile, and the largest file of a customer's
   // request post.
   int portalPictureBytes = 1024 * 1024;
+  // A portal customer's editor and panorama uploads that no saved record
+  // lists yet: at most so many, of at most so many bytes together.
+  int portalUnsavedPictures = 50;
+  int portalUnsavedPictureBytes = 16 * 1024 * 1024;
   int portalUploadBytes = 10 * 1024 * 1024;
   // Password reset mails of the portal within one hour: per customer
   // account and per client address.
@@ -182,6 +186,8 @@ struct PageContext {
   std::map<long long, std::optional<std::string>> positionRights;
 
   Date now() const { return env.clock->now(); }
+  // For times hosts of different zones compare.
+  Date universalNow() const { return env.clock->universalNow(); }
   sys::EventLog& log() const { return *env.log; }
 
   // The database form of the shared values on `conn`, made on first use.

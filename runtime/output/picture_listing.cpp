@@ -27,9 +27,9 @@ std::vector<std::string> without(const std::vector<std::string>& names, const st
 
 }  // namespace
 
-std::vector<std::string> picturesShown(std::string_view body, BodyForm form, const html::SanitizeOptions& options) {
+std::vector<std::string> picturesShown(std::string_view body, BodyForm form) {
   std::vector<std::string> kept;
-  html::SanitizeOptions o = options;
+  html::SanitizeOptions o;
   o.uploadPictures = &kept;
   if (form == BodyForm::LongText)
     html::sanitize(longText(body), o);
@@ -48,9 +48,8 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   draft.kind = &kind;
   std::vector<std::string> shown, named;
   std::unordered_set<std::string> seen;
-  const html::SanitizeOptions options = html::sanitizeOptionsFor(ctx.request);
   for (const std::string_view body : bodies)
-    for (std::string& name : picturesShown(body, kind.form, options)) addOnce(shown, seen, std::move(name));
+    for (std::string& name : picturesShown(body, kind.form)) addOnce(shown, seen, std::move(name));
   draft.shown.insert(shown.begin(), shown.end());
   // The editor's list names the uploads of this editing, shown or not, so
   // that a picture taken out again still goes with the record.
@@ -146,7 +145,7 @@ void listPictures(PageContext& ctx, const Value& id, const PictureDraft& draft) 
     if (!hadShown.count(name)) listed.push_back(name);
   noteListed(db, listed);
   const std::unordered_set<std::string> stillShown(others.begin(), others.end());
-  noteUnlisted(db, without(shownBefore, stillShown), ctx.now());
+  noteUnlisted(db, without(shownBefore, stillShown), ctx.universalNow());
 }
 
 void listPictures(PageContext& ctx, const Value& id, const PictureKind& kind,

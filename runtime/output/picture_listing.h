@@ -23,9 +23,10 @@
 namespace lumora::runtime::output {
 
 // The stored names of the editor's pictures that the record's page shows
-// of the body, each once, in their order.
-std::vector<std::string> picturesShown(std::string_view body, BodyForm form,
-                                       const html::SanitizeOptions& options = {});
+// of the body, each once, in their order: every <img> the sanitizer keeps
+// whose address lies in the upload folder, relative or absolute on any host
+// or port. Saves and the upgrade read bodies by this one rule.
+std::vector<std::string> picturesShown(std::string_view body, BodyForm form);
 
 // What a save's bodies and editor list name, read before its transaction.
 struct PictureDraft {

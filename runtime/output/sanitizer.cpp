@@ -339,9 +339,11 @@ class Writer {
     return std::nullopt;
   }
 
-  // The path in the upload folder of a kept picture address; none for a
-  // picture of another host.
-  std::optional<std::string> uploadPathOf(std::string_view a) const {
+  // The path in the upload folder of a kept picture address. An absolute
+  // address names the site's folder whatever its host or port: the site is
+  // reached under several names, and a picture copied out of a page keeps
+  // the one the copier's browser used.
+  static std::optional<std::string> uploadPathOf(std::string_view a) {
     const auto inFolder = [](std::string_view p) -> std::optional<std::string> {
       if (!p.empty() && p.front() == '/') {
         p.remove_prefix(1);
@@ -354,11 +356,12 @@ class Writer {
     };
     const std::string scheme = schemeOf(a);
     if (scheme.empty() && a.substr(0, 2) != "//") return inFolder(a);
-    std::string_view rest = a.substr(scheme.empty() ? 2 : scheme.size() + 3);
-    if (!isOwnHost(hostOf(rest))) return std::nullopt;
-    const std::size_t pathAt = rest.find('/');
-    if (pathAt == std::string_view::npos) return std::nullopt;
-    return inFolder(rest.substr(pathAt));
+    const std::string_view rest = a.substr(scheme.empty() ? 2 : scheme.size() + 3);
+    const std::size_t pathAt = rest.find_first_of("/?#");
+    if (pathAt == std::string_view::npos || rest[pathAt] != '/') return std::nullopt;
+    const std::string_view path = rest.substr(pathAt);
+    if (!isUploadPath(path)) return std::nullopt;
+    return inFolder(path);
   }
 
   static std::optional<std::string> style(const std::string& value) {

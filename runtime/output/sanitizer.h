@@ -40,8 +40,9 @@ struct SanitizeOptions {
   // unknown tag does), each with only its listed attributes.
   const std::vector<NarrowElement>* only = nullptr;
   // When set, receives for every picture kept that lies in the upload
-  // folder its path there ("x.gif" for "../file/x.gif?1"), in order: the
-  // pictures a page that shows the text shows.
+  // folder its path there ("x.gif" for "../file/x.gif?1", and for
+  // "http://any-host:port/file/x.gif"), in order: the pictures a page that
+  // shows the text shows, whatever host names this site.
   std::vector<std::string>* uploadPictures = nullptr;
 };
 

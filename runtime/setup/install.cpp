@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -202,7 +203,10 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // pictures that stored bodies of every kind show;
   // version 21 which of them the records' pages show, and the uploaders of
   // the upload folder's pictures of work begun before uploaders were
-  // recorded.
+  // recorded;
+  // version 22 the pictures bodies show by the site's absolute address,
+  // which 21 did not read, the unlisted times in universal time, and the
+  // panoramas only the records holding them list.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
@@ -212,6 +216,14 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
       {21, showPicturesAsPagesShow}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
+  migrations.push_back({22, [&uploadFolder](db::Connection& c) {
+    // A new database has no picture rows and nothing to tell.
+    const bool stored = !c.query("SELECT SourceID FROM OA_PictureFile LIMIT 1").eof();
+    const PictureRepair repair = giveBackShownPictures(c, uploadFolder);
+    if (stored)
+      std::cout << "Pictures shown by the site's absolute address: " << repair.rows << " picture rows given back, "
+              << repair.missingFiles << " of their files missing from the upload folder." << std::endl;
+  }});
   db::applySchema(conn, schema, migrations);
 }
 

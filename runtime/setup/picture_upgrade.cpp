@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class Pictures {
     if (!found)
       if (const std::optional<std::string> account = accountByName(conn_, name)) {
         found = Uploader{UploaderKind::Staff, *account};
-        recordUploader(conn_, name, *found, db::databaseNow());
+        recordUploader(conn_, name, *found, db::databaseUniversalNow());
       }
     uploaders_.emplace(name, found);
     return found;
@@ -89,7 +90,7 @@ void carryOwnTables(db::Connection& conn) {
     for (const auto& row : conn.query("SELECT PictureName, Uploader, QAID FROM QA_ContentPicture")) {
       const std::string name = row["PictureName"].toText();
       if (name.empty() || row["Uploader"].isBlank()) continue;
-      recordUploader(conn, name, {UploaderKind::Customer, row["Uploader"].toText()}, db::databaseNow());
+      recordUploader(conn, name, {UploaderKind::Customer, row["Uploader"].toText()}, db::databaseUniversalNow());
       if (!row["QAID"].isBlank() && !holds(listedPictures(conn, row["QAID"], kRequestPictures.sources.own), name))
         appendPictures(conn, row["QAID"], kRequestPictures.sources.own, "*" + name);
     }
@@ -123,7 +124,7 @@ void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
   for (const auto& p : conn.query("SELECT PictureName, Uploader FROM Usr_Panorama"))
     if (!p["Uploader"].isBlank() && !uploaderOf(conn, p["PictureName"].toText()))
       recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()},
-                     db::databaseNow());
+                     db::databaseUniversalNow());
   for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
     const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
     const std::string column = field["zdmc"].toText();
@@ -239,56 +240,241 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
   }
 }
 
-// A record's bodies by its key, read for the kind; none when it has gone.
-std::optional<std::vector<std::string>> bodiesOf(db::Connection& conn, const PictureKind& kind, const Value& id) {
+// Records are read a batch at a time by key, with every picture row of the
+// batch in one statement; only rows that change are written.
+constexpr std::size_t kRecords = 400;
+
+// One stored record of a batch as the upgrade reads it.
+struct Stored {
+  Value id;
+  std::optional<Uploader> author;
+  std::vector<std::string> shows;            // what its page shows, in order
+  std::map<std::string, bool> own;           // its own rows, with Shown
+  std::unordered_set<std::string> borrowed;  // the rows of pictures it only shows
+};
+
+std::string bodyColumns(const PictureKind& kind) {
   std::string columns;
   for (const std::string_view body : kind.bodies)
-    if (!body.empty()) columns += std::string(columns.empty() ? "" : ", ") + std::string(body);
-  const db::Recordset rs = conn.query("SELECT " + columns + " FROM " + std::string(kind.table) + " WHERE " +
-                                          std::string(kind.key) + " = ?",
-                                      {id});
-  if (rs.eof()) return std::nullopt;
-  std::vector<std::string> out;
-  for (int i = 0; i < rs.row().size(); ++i) out.push_back(rs.row()[i].toText());
+    if (!body.empty()) columns += ", " + std::string(body);
+  return columns;
+}
+
+std::string authorColumns(const PictureKind& kind) {
+  return std::string(kind.key) + " AS RecordKey, " + (kind.author.empty() ? "NULL" : std::string(kind.author)) +
+         " AS Author, " + std::string(kind.authorKind) + " AS AuthorKind";
+}
+
+// The batch's records as read (key, author and bodies in this order), with
+// their picture rows.
+std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind, const db::Recordset& records) {
+  std::vector<Stored> out;
+  std::map<long long, std::size_t> at;
+  for (const auto& record : records) {
+    Stored r;
+    r.id = Value(record["RecordKey"].toInt64());
+    if (!record["Author"].isBlank()) r.author = uploaderFrom(record["AuthorKind"], record["Author"]);
+    std::unordered_set<std::string> seen;
+    for (int i = 3; i < record.size(); ++i)
+      for (std::string& name : picturesShown(record[i].toText(), kind.form))
+        if (seen.insert(name).second) r.shows.push_back(std::move(name));
+    at.emplace(r.id.toInt64(), out.size());
+    out.push_back(std::move(r));
+  }
+  if (out.empty()) return out;
+  std::vector<Value> params = {std::string(kind.sources.own), std::string(kind.sources.shown)};
+  for (const Stored& r : out) params.push_back(r.id);
+  for (const auto& row : conn.query("SELECT SourceID, Source, PictureName, Shown FROM OA_PictureFile"
+                                    " WHERE Source IN (?, ?) AND SourceID IN (" + db::placeholders(out.size()) + ")",
+                                    params)) {
+    const auto found = at.find(row["SourceID"].toInt64());
+    if (found == at.end()) continue;
+    Stored& r = out[found->second];
+    const std::string name = row["PictureName"].toText();
+    if (row["Source"].toText() == kind.sources.own)
+      r.own[name] = row["Shown"].toText() == "1";
+    else
+      r.borrowed.insert(name);
+  }
   return out;
 }
 
-void rederiveRecord(db::Connection& conn, const PictureKind& kind, const Value& id, const Date& now) {
-  const std::optional<std::vector<std::string>> bodies = bodiesOf(conn, kind, id);
-  if (!bodies) return;
-  std::unordered_set<std::string> shown;
-  for (const std::string& body : *bodies)
-    for (std::string& name : picturesShown(body, kind.form)) shown.insert(std::move(name));
-  std::vector<std::string> showsNow, showsNot;
-  for (const std::string& name : listedPictures(conn, id, kind.sources.own))
-    (shown.count(name) ? showsNow : showsNot).push_back(name);
-  markShown(conn, id, kind.sources.own, showsNow, true);
-  markShown(conn, id, kind.sources.own, showsNot, false);
-  const std::vector<std::string> before = listedPictures(conn, id, kind.sources.shown);
-  std::vector<std::string> kept, gone;
-  for (const std::string& name : before) (shown.count(name) ? kept : gone).push_back(name);
-  if (gone.empty()) return;
-  removePictures(conn, id, kind.sources.shown);
-  appendPictures(conn, id, kind.sources.shown, starList(kept));
+// Marks own rows shown or not, a few hundred pairs a statement.
+struct ShownMarks {
+  std::vector<std::pair<Value, std::string>> on, off;
+
+  void write(db::Connection& conn, std::string_view own) {
+    for (auto* marks : {&on, &off}) {
+      for (std::size_t from = 0; from < marks->size(); from += 200) {
+        const std::size_t n = std::min<std::size_t>(200, marks->size() - from);
+        std::vector<Value> params = {Value(marks == &on ? "1" : "0"), std::string(own)};
+        std::string pairs;
+        for (std::size_t i = from; i < from + n; ++i) {
+          pairs += std::string(pairs.empty() ? "" : " OR ") + "(SourceID = ? AND PictureName = ?)";
+          params.push_back((*marks)[i].first);
+          params.emplace_back((*marks)[i].second);
+        }
+        conn.execute("UPDATE OA_PictureFile SET Shown = ? WHERE Source = ? AND (" + pairs + ")", params);
+      }
+      marks->clear();
+    }
+  }
+};
+
+// The own rows of the record whose Shown its page now contradicts.
+void markAsShown(const Stored& r, ShownMarks& marks, bool hideToo) {
+  const std::unordered_set<std::string> shows(r.shows.begin(), r.shows.end());
+  for (const auto& [name, shown] : r.own) {
+    const bool now = shows.count(name) > 0;
+    if (now && !shown) marks.on.emplace_back(r.id, name);
+    if (!now && shown && hideToo) marks.off.emplace_back(r.id, name);
+  }
+}
+
+// Step 21 for the batch: own rows learn whether the page shows them, and a
+// picture the record only showed leaves its list once the page no longer
+// shows it.
+void rederiveBatch(db::Connection& conn, const PictureKind& kind, const std::vector<Stored>& batch,
+                   const Date& now) {
+  ShownMarks marks;
+  std::vector<std::string> gone;
+  for (const Stored& r : batch) {
+    markAsShown(r, marks, true);
+    const std::unordered_set<std::string> shows(r.shows.begin(), r.shows.end());
+    if (std::all_of(r.borrowed.begin(), r.borrowed.end(), [&](const std::string& n) { return shows.count(n) > 0; }))
+      continue;
+    std::vector<std::string> kept;
+    for (const std::string& name : listedPictures(conn, r.id, kind.sources.shown))
+      (shows.count(name) ? kept : gone).push_back(name);
+    removePictures(conn, r.id, kind.sources.shown);
+    appendPictures(conn, r.id, kind.sources.shown, starList(kept));
+  }
+  marks.write(conn, kind.sources.own);
   noteUnlisted(conn, gone, now);
+}
+
+// For the repair: who lists each name now, read in sets.
+struct Listings {
+  std::unordered_map<std::string, Uploader> uploaders;
+  std::map<std::string, std::pair<std::string, long long>> ownedBy;  // an own row's Source and record
+  std::unordered_set<std::string> listed;
+};
+
+Listings listingsOf(db::Connection& conn, const std::vector<std::string>& names) {
+  Listings l;
+  l.uploaders = uploadersOf(conn, names);
+  const std::unordered_set<std::string> wanted(names.begin(), names.end());
+  for (std::size_t from = 0; from < names.size(); from += kRecords) {
+    const std::size_t n = std::min(kRecords, names.size() - from);
+    const std::vector<Value> params(names.begin() + static_cast<std::ptrdiff_t>(from),
+                                    names.begin() + static_cast<std::ptrdiff_t>(from + n));
+    for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName IN (" +
+                                          db::placeholders(n) + ")",
+                                      params)) {
+      const std::string name = row["PictureName"].toText();
+      if (!wanted.count(name)) continue;
+      l.listed.insert(name);
+      if (isOwnSource(row["Source"].toText()))
+        l.ownedBy.emplace(name, std::pair{row["Source"].toText(), row["SourceID"].toInt64()});
+    }
+  }
+  return l;
+}
+
+// The repair of the batch: what the page shows and its rows no longer have.
+void giveBackBatch(db::Connection& conn, const PictureKind& kind, const std::vector<Stored>& batch,
+                   PictureRepair& repair, std::vector<std::string>& listedAgain) {
+  ShownMarks marks;
+  std::vector<std::string> wanted;
+  std::unordered_set<std::string> seen;
+  for (const Stored& r : batch) {
+    const std::size_t before = marks.on.size();
+    markAsShown(r, marks, false);
+    for (std::size_t i = before; i < marks.on.size(); ++i) listedAgain.push_back(marks.on[i].second);
+    for (const std::string& name : r.shows)
+      if (isEditorPictureName(name) && !r.own.count(name) && !r.borrowed.count(name) && seen.insert(name).second)
+        wanted.push_back(name);
+  }
+  repair.rows += static_cast<long long>(marks.on.size());
+  marks.write(conn, kind.sources.own);
+  if (wanted.empty()) return;
+  Listings l = listingsOf(conn, wanted);
+  for (const Stored& r : batch) {
+    std::vector<std::string> own, shown;
+    for (const std::string& name : r.shows) {
+      if (!isEditorPictureName(name) || r.own.count(name) || r.borrowed.count(name)) continue;
+      const auto uploader = l.uploaders.find(name);
+      const bool mine = r.author && uploader != l.uploaders.end() && sameUploader(uploader->second, *r.author);
+      const auto owner = l.ownedBy.find(name);
+      if (mine && owner == l.ownedBy.end()) {
+        own.push_back(name);
+        l.ownedBy.emplace(name, std::pair{std::string(kind.sources.own), r.id.toInt64()});
+      } else if (mine || l.listed.count(name) ||
+                 (uploader == l.uploaders.end() && r.author && r.author->kind == UploaderKind::Staff)) {
+        // Another record lists it, so the author reached it through that
+        // record; one nobody is recorded to have stored opened to all staff.
+        shown.push_back(name);
+      } else {
+        continue;
+      }
+      l.listed.insert(name);
+      listedAgain.push_back(name);
+    }
+    appendPictures(conn, r.id, kind.sources.own, own, std::unordered_set<std::string>(own.begin(), own.end()));
+    appendPictures(conn, r.id, kind.sources.shown, starList(shown));
+    repair.rows += static_cast<long long>(own.size() + shown.size());
+  }
+}
+
+// Panoramas are listed by the saved records that hold them: a stored one
+// no record holds is unlisted from now, and goes with the sweep.
+void unlistUnheldPanoramas(db::Connection& conn, const Date& now) {
+  std::unordered_set<std::string> held;
+  for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
+    const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
+    const std::string column = field["zdmc"].toText();
+    if (!table || column.empty()) continue;
+    const std::vector<std::string> columns = conn.columnsOf(*table);
+    if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return iequals(c, column); }))
+      continue;
+    const std::string quoted = conn.driver().quoteIdent(column);
+    for (const auto& value : conn.query("SELECT " + quoted + " AS V FROM " + conn.driver().quoteIdent(*table) +
+                                            " WHERE " + quoted + " LIKE ?",
+                                        {"file/%"}))
+      held.insert(value["V"].toText().substr(5));
+  }
+  std::vector<std::string> unheld;
+  for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM Usr_Panorama"))
+    if (!held.count(row["PictureName"].toText())) unheld.push_back(row["PictureName"].toText());
+  for (std::size_t from = 0; from < unheld.size(); from += kRecords) {
+    const std::size_t n = std::min(kRecords, unheld.size() - from);
+    const std::vector<Value> params(unheld.begin() + static_cast<std::ptrdiff_t>(from),
+                                    unheld.begin() + static_cast<std::ptrdiff_t>(from + n));
+    conn.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + db::placeholders(n) + ")", params);
+  }
+  noteUnlisted(conn, unheld, now);
 }
 
 }  // namespace
 
 void rederiveShownPictures(db::Connection& conn) {
-  const Date now = db::databaseNow();
+  const Date now = db::databaseUniversalNow();
   for (const PictureKind& kind : pictureKinds()) {
     long long after = -1;
     for (;;) {
-      std::vector<Value> records;
+      std::vector<Value> ids;
       for (const auto& row : conn.query("SELECT DISTINCT SourceID FROM OA_Picture WHERE Source IN (?, ?) AND SourceID > ?"
                                         " ORDER BY SourceID LIMIT ?",
                                         {std::string(kind.sources.own), std::string(kind.sources.shown), Value(after),
-                                         Value(kBatch)}))
-        records.push_back(row["SourceID"]);
-      if (records.empty()) break;
-      for (const Value& id : records) rederiveRecord(conn, kind, id, now);
-      after = records.back().toInt64();
+                                         Value(static_cast<long long>(kRecords))}))
+        ids.push_back(row["SourceID"]);
+      if (ids.empty()) break;
+      after = ids.back().toInt64();
+      const db::Recordset records =
+          conn.query("SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + std::string(kind.table) +
+                         " WHERE " + std::string(kind.key) + " IN (" + db::placeholders(ids.size()) + ")",
+                     ids);
+      rederiveBatch(conn, kind, storedRecords(conn, kind, records), now);
     }
   }
   // Uploads nothing lists now start their time unlisted with the upgrade.
@@ -297,9 +483,48 @@ void rederiveShownPictures(db::Connection& conn) {
                {Value(now)});
 }
 
+PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+  const Date now = db::databaseUniversalNow();
+  // Earlier builds stamped each host's local time: one clock from here.
+  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NOT NULL", {Value(now)});
+  unlistUnheldPanoramas(conn, now);
+  PictureRepair repair;
+  std::vector<std::string> listedAgain;
+  for (const PictureKind& kind : pictureKinds()) {
+    std::string mentions;
+    std::vector<Value> patterns;
+    for (const std::string_view body : kind.bodies) {
+      if (body.empty()) continue;
+      mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
+      patterns.emplace_back("%/file/%");
+    }
+    const std::string sql = "SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + std::string(kind.table) +
+                            " WHERE " + std::string(kind.key) + " > ? AND (" + mentions + ")" +
+                            (kind.condition.empty() ? "" : " AND " + std::string(kind.condition)) + " ORDER BY " +
+                            std::string(kind.key) + " LIMIT ?";
+    long long after = -1;
+    for (;;) {
+      std::vector<Value> params = {Value(after)};
+      params.insert(params.end(), patterns.begin(), patterns.end());
+      params.emplace_back(static_cast<long long>(kRecords));
+      const db::Recordset records = conn.query(sql, params);
+      if (records.eof()) break;
+      for (const auto& record : records) after = record["RecordKey"].toInt64();
+      giveBackBatch(conn, kind, storedRecords(conn, kind, records), repair, listedAgain);
+    }
+  }
+  noteListed(conn, listedAgain);
+  std::unordered_set<std::string> counted;
+  if (!uploadFolder.empty())
+    for (const std::string& name : listedAgain)
+      if (std::error_code ec; counted.insert(name).second && !std::filesystem::is_regular_file(uploadFolder / name, ec))
+        ++repair.missingFiles;
+  return repair;
+}
+
 void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder) {
   if (uploadFolder.empty()) return;
-  const Date now = db::databaseNow();
+  const Date now = db::databaseUniversalNow();
   std::vector<std::string> names;
   const auto record = [&] {
     const auto known = uploadersOf(conn, names);

@@ -26,12 +26,29 @@ namespace lumora::runtime::setup {
 //     could), never one another record kept to its own readers.
 void listStoredPictures(db::Connection& conn);
 
-// In the caller's transaction, a few records at a time: the picture rows of
+// In the caller's transaction, a few hundred records at a time: the picture rows of
 // every stored record learn whether its page shows each name (the kind's
 // body form, then the sanitizer); an own picture it does not show opens to
 // its uploader alone, one it only showed and no longer shows leaves its
 // list. Recorded uploads that no row lists count as unlisted from now.
 void rederiveShownPictures(db::Connection& conn);
+
+// What the repair gave back.
+struct PictureRepair {
+  long long rows = 0;          // picture rows written or marked shown again
+  long long missingFiles = 0;  // of the pictures listed again, those not in the upload folder
+};
+
+// In the caller's transaction, a few hundred records at a time, for a
+// database the first reading of shown pictures (version 21) read without
+// the site's absolute addresses: every stored body is read again and what
+// its page shows and its rows lack is listed again, an own row marked
+// shown, the author's own upload as the record's own, another's where
+// another record lists it (or, recorded to nobody, for a staff author);
+// those listed again leave the sweep. Before that, every unlisted upload's
+// time starts again now in universal time, and a stored panorama no record
+// holds is unlisted.
+PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder);
 
 // In the caller's transaction, a few hundred files at a time: every editor
 // picture in the upload folder that no upload record names gets its

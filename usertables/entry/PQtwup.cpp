@@ -1,6 +1,7 @@
-// The panorama field's picture dialog. Every picture it stores is listed as
-// a panorama, which opens to staff; a customer's is listed with him, so
-// that it opens to him in his profile as well.
+// The panorama field's picture dialog. A picture it stores opens to its
+// uploader until a saved record holds it; then it is listed as a panorama,
+// which opens to staff, and a customer's with him, so that it opens to him
+// in his profile as well (listPanoramas).
 #include "usertables/entry/pages.h"
 
 #include "runtime/access/accounts.h"
@@ -22,13 +23,6 @@ runtime::FileAnswer openPanorama(runtime::PageContext& ctx, const std::vector<ru
 }
 
 }  // namespace
-
-void PQtwup::pictureStored(runtime::PageContext& ctx, const std::string& storedName) {
-  // The receiver has opened the connection and recorded the uploader.
-  const bool staff = runtime::isStaffSignedIn(ctx) && !ctx.session["UserName"].isBlank();
-  ctx.db().execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
-                   {storedName, staff ? Value::null() : Value(runtime::currentCustomer(ctx))});
-}
 
 void registerPanoramaPictures(runtime::PageRegistry& pages) {
   pages.addFileListing("usertables.panoramas", {"Usr_Panorama p", "p.PictureName", {"p.Uploader"}, "", openPanorama});

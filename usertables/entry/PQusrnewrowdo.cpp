@@ -19,6 +19,7 @@
 #include "runtime/access/password.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/files/upload.h"
 #include "runtime/output/field_inputs.h"
 #include "usertables/engine_tables.h"
@@ -45,7 +46,9 @@ struct Save {
 
 // Each posted field carries its definition's name, so a definition added,
 // dropped or moved since the form was opened cannot receive another's value.
-void writeDefinedFields(Save& s, db::Recordset& record) {
+// Returns what the panorama fields hold.
+std::vector<std::string> writeDefinedFields(Save& s, db::Recordset& record) {
+  std::vector<std::string> panoramas;
   const db::Recordset defs = fieldDefinitions(s.ctx, s.table.table);
   const long long count = std::min<long long>(s.up.Form("myzdsm").toText().empty() ? 0
                                               : vb::isNumeric(s.up.Form("myzdsm")) ? s.up.Form("myzdsm").toInt64() : 0,
@@ -59,7 +62,9 @@ void writeDefinedFields(Save& s, db::Recordset& record) {
       if (iequals(d["zdmc"].toText(), "PQ" + name)) def = &d;
     if (def == nullptr || def->operator[]("zdlx").toText() != s.in("myzdlx" + n)) continue;
     runtime::storeFieldValue(record, s.up, s.ctx.request, *def, n, 0);
+    if (def->operator[]("zdlx").toText() == "环视影像型") panoramas.push_back(record[def->operator[]("zdmc").toText()].toText());
   }
+  return panoramas;
 }
 
 // One entry of the asset's usage log: the system's markup around the typed
@@ -187,8 +192,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
       record.set("MeetingRoomID", vb::isNumeric(Value(room)) && !room.empty() ? Value(Value(room).toInt64()) : Value::null());
     }
   }
-  writeDefinedFields(s, record);
+  const std::vector<std::string> panoramas = writeDefinedFields(s, record);
   record.update();
+  runtime::listPanoramas(ctx, panoramas);
   if (table->application) runtime::waiting::moveRow(db, table->table, stageBefore, node.value_or(0));
   if (type == "S") writeOwner(s, s.edit ? record["OAID"] : record.newKey());
   tx.commit();

@@ -26,10 +26,7 @@ class PQusrnewrowdo final : public runtime::Page {
 
 // TWup.asp: the picture dialog of a panorama field, for staff and signed-in
 // customers; a customer's picture is recorded with him.
-class PQtwup final : public runtime::editor::PanoramaUploadPage {
- protected:
-  void pictureStored(runtime::PageContext& ctx, const std::string& storedName) override;
-};
+class PQtwup final : public runtime::editor::PanoramaUploadPage {};
 
 // The /file/ guard's listing of the customers' panoramas.
 void registerPanoramaPictures(runtime::PageRegistry& pages);

@@ -113,25 +113,52 @@ std::string storeNew(PageContext& ctx, const std::string& stem, const std::strin
   return {};
 }
 
+// Whether a customer who stores `bytes` more stays within the portal's
+// bounds of the uploads no record of his lists yet, in number and in size.
+bool withinCustomerBounds(PageContext& ctx, const std::string& customer, std::size_t bytes) {
+  const auto& s = ctx.env.settings;
+  const long long most = std::max(s.portalUnsavedPictures, 0);
+  std::uintmax_t total = bytes;
+  long long count = 0;
+  for (const auto& row : ctx.db().query("SELECT PictureName FROM OA_PictureUpload WHERE Uploader = ? AND UploaderKind = ?"
+                                        " AND UnlistedSince IS NOT NULL LIMIT ?",
+                                        {Value(customer), Value("C"), Value(most + 1)})) {
+    ++count;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(uploadPath(ctx, {row["PictureName"].toText()}), ec);
+    if (!ec) total += size;
+  }
+  return count < most && total <= static_cast<std::uintmax_t>(std::max(s.portalUnsavedPictureBytes, 0));
+}
+
 // The posted picture stored under a new name of the time and `account`,
 // and recorded as `who`'s before the page answers: the /file/ guard opens a
 // picture no record lists only to its recorded uploader. A file of another
-// kind, or one the reader refused (too large, empty), is answered with the
-// format error, so the opener never gets a picture that was not stored.
+// kind, one the reader refused (too large, empty), or a customer's beyond
+// his bounds is answered with the format error, so the opener never gets a
+// picture that was not stored.
 std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account,
                           const Uploader& who) {
-  const Value data = up.GetData("file1");
-  const std::string name = !isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()
-                               ? std::string()
-                               : storeNew(ctx, nameStem(ctx.now(), account), ext, data.rawBytes());
-  if (name.empty()) {
+  const auto refuse = [&] {
     ctx.response.write(kFormatError);
     endPage();
-  }
+  };
+  const Value data = up.GetData("file1");
+  if (!isPictureExtension(ext) || data.kind() != Value::Kind::Bytes || data.rawBytes().empty()) refuse();
   // The editor's pages carry no start-up; the record needs the database.
+  openPageConnection(ctx);
+  auto& db = ctx.db();
+  auto tx = db.begin();
+  // A customer's uploads at once are counted one after the other.
+  if (who.kind == UploaderKind::Customer) {
+    db.holdUntilCommit("OA_PictureUpload", who.account);
+    if (!withinCustomerBounds(ctx, who.account, data.rawBytes().size())) refuse();
+  }
+  const std::string name = storeNew(ctx, nameStem(ctx.now(), account), ext, data.rawBytes());
+  if (name.empty()) refuse();
   try {
-    openPageConnection(ctx);
-    recordUploader(ctx.db(), name, who, ctx.now());
+    recordUploader(db, name, who, ctx.universalNow());
+    tx.commit();
   } catch (...) {
     // A picture nobody is recorded to have stored serves no one.
     std::error_code ec;
@@ -248,9 +275,10 @@ void UpfilePage::I_init(PageContext& ctx) {
   // A customer's picture has the bound of the portal's pictures.
   if (!staff) up.MaxSize(Value(static_cast<long long>(std::max(ctx.env.settings.portalPictureBytes, 1))));
   up.UpLoadDo();
+  // Cameras and phones name their files "IMG_0001.JPG": the extension is
+  // tested and stored in lower case by every receiver.
   std::string ext = up.Form("file1_Ext").toText();
-  if (folder_ == Folder::Module)
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string name = storedPicture(ctx, up, ext, ctx.session["UserName"].toText(),
                                          staff ? Uploader{UploaderKind::Staff, ctx.session["UserName"].toText()}
                                                : Uploader{UploaderKind::Customer, currentCustomer(ctx)});

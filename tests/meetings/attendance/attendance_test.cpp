@@ -3,9 +3,13 @@
 // flags written under concurrent writers.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "runtime/calendar/participants.h"
+#include "runtime/files/file_access.h"
+#include "runtime/files/own_pictures.h"
 #include "runtime/frame/page_runner.h"
 #include "testkit/cases.h"
 #include "tests/meetings/support/meeting_fixture.h"
@@ -143,7 +147,7 @@ TEST_P(DisplayAccess, OnlyThoseTheListsOfferItToSeeAMeeting) {
 INSTANTIATE_TEST_SUITE_P(Meetings, DisplayAccess, ::testing::Values(
     ShowCase{"NoticeToAParticipant", "u1", {}, "/meetingroom/meetingInfoDis.asp", Value::null(), true, true},
     ShowCase{"NoticeToTheRegistrant", "reg", {}, "/meetingroom/meetingInfoDis.asp", Value::null(), true, false},
-    ShowCase{"NoticeNotToTheRecorder", "rec", {}, "/meetingroom/meetingInfoDis.asp", Value::null(), false, false},
+    ShowCase{"NoticeToTheRecorder", "rec", {}, "/meetingroom/meetingInfoDis.asp", Value::null(), true, false},
     ShowCase{"NoticeNotToAStranger", "stranger", {"CHKHYS06"}, "/meetingroom/meetingInfoDis.asp", Value("0"), false,
              false},
     ShowCase{"MinutesToAParticipant", "u1", {"CHKHYS06"}, "/meetingroom/meetingAllInfoDis.asp", Value("1"), true, true},
@@ -158,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(Meetings, DisplayAccess, ::testing::Values(
     ShowCase{"MinutesNotToTheRegistrantAlone", "reg", {"CHKHYS06"}, "/meetingroom/meetingAllInfoDis.asp", Value("1"),
              false, false}),
     [](const auto& info) { return info.param.name; });
+
+// The notice and the picture it shows open to the same readers: the
+// registrant, a participant and the recorder it names, no one else.
+TEST_F(Attendance, TheNoticeAndItsPictureOpenToItsReaders) {
+  addUser("reg", "pw", "1", "", 1, "登记人");
+  addUser("rec", "pw", "1", "", 1, "书记");
+  addUser("other", "pw", "1", "", 1, "外人");
+  const std::string picture = "20261231111835reg.gif";
+  const long long m = meeting({.title = "图片会议", .regMan = "reg", .list = "*u1-0-0-0*", .recorder = "rec"});
+  exec("UPDATE OA_MeetingReg SET MeetingDis = ? WHERE OAID = ?",
+       {"<p><img src=\"../file/" + picture + "\"></p>", m});
+  std::filesystem::create_directories(uploadDir_);
+  std::ofstream(uploadDir_ / picture) << "GIF89a";
+  runtime::appendPictures(db(), Value(m), "M", "*" + picture);
+  for (const auto& [viewer, reads] : {std::pair{"reg", true}, std::pair{"u1", true}, std::pair{"rec", true},
+                                      std::pair{"other", false}}) {
+    SCOPED_TRACE(viewer);
+    newSession();
+    signIn(viewer);
+    const Reply r = get("/meetingroom/meetingInfoDis.asp", {{"OAID", std::to_string(m)}, {"HuiFu", "No"}});
+    EXPECT_EQ(r.body.find("图片会议") != std::string::npos, reads);
+    EXPECT_EQ(r.body.find(picture) != std::string::npos, reads);
+    EXPECT_EQ(runtime::mayFetchUpload(env_, &session(), picture), reads);
+  }
+}
 
 TEST_F(Attendance, TheDisplayShowsItsDetails) {
   const long long place = room("一号", "三楼");

@@ -6,7 +6,9 @@
 
 #include <fstream>
 
+#include "platform/value/vb.h"
 #include "runtime/files/file_access.h"
+#include "runtime/setup/install.h"
 #include "tests/usertables/support/usertables_fixture.h"
 
 namespace lumora::usertables {
@@ -26,6 +28,35 @@ class Panorama : public testing::UserTablesTest {
     return postMultipart(kDialog, {}, {{"file1", fileName, "image/gif", bytes}}, {{"zd", "zd2"}});
   }
   bool stored(const std::string& name) { return std::filesystem::exists(uploadDir_ / name); }
+  // A panorama field of the customers' profile, and kehu01's profile.
+  void customerPanoramaField() {
+    exec("INSERT INTO Usr_Fields (TableName, zdmc, XSMC, zdlx, plsx, bnwk, xdcd, zdcd, bhrq, bhsj, yxdx, cszly, zdqsz)"
+         " VALUES ('ZQ_Customer', 'PQview', 'view', '环视影像型', 1, '0', '0', '75', '0', '0', '0', '0', '')");
+    db().addColumn("ZQ_Customer", {"PQview", db::ColumnType::VarChar, 75});
+    exec("INSERT INTO ZQ_Customer (UserName, TureName, EmailAddress, AccountState) VALUES"
+         " ('kehu01', '客户', 'k@lumora.cn', '1')");
+  }
+  Reply saveProfile(const std::string& view) {
+    return postMultipart("/HomeNewCustomerDO.asp",
+                         {{"addoreditinfo", "edit"}, {"TureName", "客户"}, {"UserPassWord", ""}, {"PassWord", ""},
+                          {"EmailAddress", "k@lumora.cn"}, {"zd1", view}},
+                         {});
+  }
+  // A data table with a panorama field, as the administrator makes it; its
+  // number.
+  long long panoramaTable() {
+    signIn("admin", kSchemaRights);
+    const long long info = makeTable("I");
+    addField("I", std::to_string(info), "全景", "环视影像型");
+    return info;
+  }
+  Reply saveRecord(long long info, const std::string& view) {
+    return postMultipart("/Usr_NewRowDo.asp",
+                         {{"TableType", "I"}, {"CurrentUsrID", std::to_string(info)}, {"addoreditinfo", "add"},
+                          {"myzdsm", "1"}, {"myzdmc1", "全景"}, {"myzdlx1", "环视影像型"}, {"zd1", view}},
+                         {});
+  }
+  Date pastTheTime() { return vb::dateAdd("s", env_.settings.unlistedPictureSeconds + 60, clock_.universalNow()); }
   long long uploadsStored() {
     return static_cast<long long>(std::distance(std::filesystem::directory_iterator(uploadDir_),
                                                 std::filesystem::directory_iterator()));
@@ -52,14 +83,15 @@ TEST_F(Panorama, StaffPicturesAreStoredAndHandedToTheInput) {
   EXPECT_TRUE(stored("20260105080309clerk.gif"));
   // A second in the same second gets a name of its own.
   EXPECT_THAT(upload("b.gif").body, HasSubstr("\"file/20260105080309clerk_2.gif\""));
-  // Listed as panoramas, which open to staff, and with no customer.
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE Uploader IS NULL").toInt64(), 2);
+  // Not listed until a record holding it is saved: it opens to its
+  // uploader alone.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 0);
   EXPECT_EQ(scalar("SELECT Uploader FROM OA_PictureUpload WHERE PictureName = '20260105080309clerk.gif'").toText(),
             "clerk");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
   newSession();
   signIn("other");
-  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
   newSession();
   session().set("CurrentCustomer", "clerk");
   EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), "20260105080309clerk.gif"));
@@ -82,10 +114,19 @@ TEST_F(Panorama, WhatIsNoPictureOrHasNoAccountIsNotStored) {
 }
 
 TEST_F(Panorama, ACustomersPictureOpensToHimAndToStaff) {
+  customerPanoramaField();
   session().set("CurrentCustomer", "kehu01");
   EXPECT_THAT(upload("a.gif").body, HasSubstr("e.value = \"file/20260105080309c-kehu01.gif\";"));
   const std::string name = "20260105080309c-kehu01.gif";
   EXPECT_TRUE(stored(name));
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), name));
+  newSession();
+  signIn("clerk");
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), name));
+  // His profile holds it once saved: listed with him.
+  newSession();
+  session().set("CurrentCustomer", "kehu01");
+  saveProfile("file/" + name);
   EXPECT_EQ(scalar("SELECT Uploader FROM Usr_Panorama WHERE PictureName = ?", {name}).toText(), "kehu01");
   session().set("CurrentCustomer", "KEHU01");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), name));
@@ -95,6 +136,56 @@ TEST_F(Panorama, ACustomersPictureOpensToHimAndToStaff) {
   newSession();
   signIn("clerk");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), name));
+}
+
+// A panorama is listed when a saved record holds it, by whoever saves his
+// own upload; one no saved record holds goes with the sweep after its time.
+TEST_F(Panorama, APanoramaIsListedWhenARecordHoldingItIsSaved) {
+  const long long info = panoramaTable();
+  newSession();
+  signIn("li", {"CHKINF" + std::to_string(info)});
+  upload("a.gif");
+  upload("b.gif");
+  const std::string kept = "20260105080309li.gif", unsaved = "20260105080309li_2.gif";
+  saveRecord(info, "file/" + kept);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ? AND Uploader IS NULL", {kept}).toInt64(), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 1);
+  newSession();
+  signIn("other");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), kept));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), unsaved));
+  // Another's unsaved upload named in a record stays his.
+  newSession();
+  signIn("other", {"CHKINF" + std::to_string(info)});
+  saveRecord(info, "file/" + unsaved);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 1);
+  EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{unsaved});
+  EXPECT_TRUE(stored(kept));
+  EXPECT_FALSE(stored(unsaved));
+}
+
+// The earlier build listed every panorama when it was stored: the upgrade
+// keeps those a saved record holds and lets the others go with the sweep.
+TEST_F(Panorama, TheUpgradeKeepsOnlyThePanoramasRecordsHold) {
+  const long long info = panoramaTable();
+  const std::string held = "20251201090000c-kehu01.gif", loose = "20251201090001c-kehu01.gif";
+  for (const std::string& name : {held, loose}) {
+    std::ofstream(uploadDir_ / name) << kGif;
+    exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader, UnlistedSince) VALUES (?, 'C', 'kehu01', NULL)",
+         {name});
+    exec("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, 'kehu01')", {name});
+  }
+  exec("INSERT INTO " + db().driver().quoteIdent("OA_Lumora_" + std::to_string(info)) + " (PQ全景) VALUES (?)",
+       {"file/" + held});
+  exec("UPDATE OA_SchemaVersion SET Version = 21");
+  runtime::prepareDatabase(db(), uploadDir_);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {held}).toInt64(), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {loose}).toInt64(), 0);
+  EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{loose});
+  newSession();
+  signIn("other");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), held));
+  EXPECT_TRUE(stored(held));
 }
 
 // The record form: the upload button opens the dialog for the field's

@@ -102,7 +102,6 @@ TEST_P(Extensions, OnlyPicturesAreStored) {
 
 INSTANTIATE_TEST_SUITE_P(Editor, Extensions, ::testing::Values(
     ExtensionCase{"RootJpg", "/upfile.asp", "a.jpg", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
-    ExtensionCase{"RootCapitalsRefused", "/upfile.asp", "a.JPG", "image/jpeg", kJpeg, false, ""},
     ExtensionCase{"FolderCapitalsFolded", "/HelpDesk/upfile.asp", "a.JPG", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
     ExtensionCase{"JpegRecognised", "/upfile.asp", "a.jpeg", "image/jpeg", kJpeg, true, "20260105080309clerk.jpg"},
     ExtensionCase{"JpegNotAPicture", "/upfile.asp", "a.jpeg", "image/jpeg", "plain text", false, ""},
@@ -110,6 +109,37 @@ INSTANTIATE_TEST_SUITE_P(Editor, Extensions, ::testing::Values(
     ExtensionCase{"NoExtension", "/upfile.asp", "picture", "image/gif", "x", false, ""},
     ExtensionCase{"EmptyFile", "/upfile.asp", "a.gif", "image/gif", "", false, ""}),
     [](const auto& info) { return info.param.name; });
+
+// Cameras and phones name files in capitals: every receiver tests the
+// extension without letter case and stores it in lower case.
+TEST_F(PictureUpload, EveryReceiverFoldsTheExtensionsLetterCase) {
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(16, '\0');
+  const struct {
+    const char* sent;
+    std::string content;
+    const char* stored;  // the extension kept, "" refused
+  } files[] = {{"IMG_0001.JPG", kJpeg, "jpg"}, {"Photo.Png", png, "png"}, {"logo.gif", kGif, "gif"},
+               {"LOGO.GIF", kGif, "gif"},      {"NOTES.HTM", "<b>x</b>", ""}};
+  for (const char* receiver : {"/upfile.asp", "/HelpDesk/upfile.asp", "/information/upfile.asp",
+                               "/meetingroom/upfile.asp", "/OutEmail/upfile.asp", "/workplan/upfile.asp",
+                               "/TWup.asp"})
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(receiver) + " " + f.sent);
+      fs::remove_all(uploads());
+      fs::create_directories(uploads());
+      newSession();
+      signIn("clerk");
+      const Reply reply = postMultipart(receiver, {}, {FilePart{"file1", f.sent, "application/octet-stream", f.content}},
+                                        {{"zd", "zd1"}});
+      if (*f.stored) {
+        EXPECT_THAT(reply.body, Not(HasSubstr(kFormatError)));
+        EXPECT_EQ(storedNames(), std::vector<std::string>{std::string("20260105080309clerk.") + f.stored});
+      } else {
+        EXPECT_THAT(reply.body, HasSubstr(kFormatError));
+        EXPECT_TRUE(storedNames().empty());
+      }
+    }
+}
 
 TEST_F(PictureUpload, NoFileIsTheFormatError) {
   signIn("clerk");
@@ -172,6 +202,41 @@ TEST_F(PictureUpload, ACustomersPictureHasThePortalsBound) {
     EXPECT_EQ(reply.body.find(kFormatError) == std::string::npos, c.stored);
     EXPECT_EQ(storedNames().size(), c.stored ? 1u : 0u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload").toInt64(), c.stored ? 1 : 0);
+  }
+}
+
+// A customer's uploads that no record lists yet are bounded in number and
+// in bytes, by both receivers open to him, with their own refusal; once a
+// record lists one it no longer counts. Staff keep no such bound.
+TEST_F(PictureUpload, ACustomersUnsavedUploadsAreBounded) {
+  env_.settings.portalUnsavedPictures = 3;
+  env_.settings.portalUnsavedPictureBytes = 3 * static_cast<int>(kGif.size()) + 10;
+  const auto sendAs = [&](const char* receiver, const std::string& content) {
+    return postMultipart(receiver, {}, {FilePart{"file1", "a.gif", "image/gif", content}}, {{"zd", "zd1"}});
+  };
+  for (const char* receiver : {"/HelpDesk/upfile.asp", "/TWup.asp"}) {
+    SCOPED_TRACE(receiver);
+    resetDatabase();
+    fs::remove_all(uploads());
+    fs::create_directories(uploads());
+    newSession();
+    session().set("CurrentCustomer", Value("acme"));
+    // The bytes first: a fourth picture past them, small as it is.
+    for (int i = 0; i < 2; ++i) EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
+    EXPECT_THAT(sendAs(receiver, kGif + std::string(20, 'x')).body, HasSubstr(kFormatError));
+    EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
+    // Then the number.
+    EXPECT_THAT(sendAs(receiver, kGif).body, HasSubstr(kFormatError));
+    EXPECT_EQ(storedNames().size(), 3u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload").toInt64(), 3);
+    // A listed one leaves the count; another customer has his own.
+    exec("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE UploadID = (SELECT MIN(UploadID) FROM OA_PictureUpload)");
+    EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
+    session().set("CurrentCustomer", Value("other"));
+    EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
+    newSession();
+    signIn("clerk");
+    for (int i = 0; i < 5; ++i) EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
   }
 }
 
