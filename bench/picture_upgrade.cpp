@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
       conn->execute("UPDATE OA_SchemaVersion SET Version = 20");
       tx.commit();
     }
+    // As a database in use: its planner knows the tables' sizes.
+    conn->execute("ANALYZE");
     const double from20 = seconds([&] { lumora::runtime::prepareDatabase(*conn); });
     const long long unshown = conn->scalar("SELECT COUNT(*) FROM OA_PictureFile WHERE Shown = '0'").toInt64();
     {

@@ -282,11 +282,17 @@ std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind,
     out.push_back(std::move(r));
   }
   if (out.empty()) return out;
-  std::vector<Value> params = {std::string(kind.sources.own), std::string(kind.sources.shown)};
-  for (const Stored& r : out) params.push_back(r.id);
+  // The batch's key range, which the index on (SourceID, Source) reads in
+  // order; rows of keys outside the batch are passed over.
+  long long low = out.front().id.toInt64(), high = low;
+  for (const Stored& r : out) {
+    low = std::min(low, r.id.toInt64());
+    high = std::max(high, r.id.toInt64());
+  }
   for (const auto& row : conn.query("SELECT SourceID, Source, PictureName, Shown FROM OA_PictureFile"
-                                    " WHERE Source IN (?, ?) AND SourceID IN (" + db::placeholders(out.size()) + ")",
-                                    params)) {
+                                    " WHERE SourceID >= ? AND SourceID <= ? AND Source IN (?, ?)",
+                                    {Value(low), Value(high), std::string(kind.sources.own),
+                                     std::string(kind.sources.shown)})) {
     const auto found = at.find(row["SourceID"].toInt64());
     if (found == at.end()) continue;
     Stored& r = out[found->second];
