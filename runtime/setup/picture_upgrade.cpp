@@ -118,13 +118,10 @@ std::optional<std::string> panoramaTable(std::string_view name) {
   return db::userTableName(std::stoll(std::string(digits)));
 }
 
-// Panoramas open to staff by their listing; a customer's was listed when he
-// stored it, a staff member's was not and is now.
-void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
-  for (const auto& p : conn.query("SELECT PictureName, Uploader FROM Usr_Panorama"))
-    if (!p["Uploader"].isBlank() && !uploaderOf(conn, p["PictureName"].toText()))
-      recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()},
-                     db::databaseUniversalNow());
+// The stored names the panorama fields of every record hold ("file/<name>"),
+// each value as read.
+std::vector<std::string> heldPanoramas(db::Connection& conn) {
+  std::vector<std::string> names;
   for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
     const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
     const std::string column = field["zdmc"].toText();
@@ -135,12 +132,23 @@ void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
     const std::string quoted = conn.driver().quoteIdent(column);
     for (const auto& value : conn.query("SELECT " + quoted + " AS V FROM " + conn.driver().quoteIdent(*table) +
                                             " WHERE " + quoted + " LIKE ?",
-                                        {"file/%"})) {
-      const std::string name = value["V"].toText().substr(5);
-      if (!isEditorPictureName(name) || pictures.listedBefore(name)) continue;
-      conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, NULL)", {name});
-      pictures.uploader(name);
-    }
+                                        {"file/%"}))
+      names.push_back(value["V"].toText().substr(5));
+  }
+  return names;
+}
+
+// Panoramas open to staff by their listing; a customer's was listed when he
+// stored it, a staff member's was not and is now.
+void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
+  for (const auto& p : conn.query("SELECT PictureName, Uploader FROM Usr_Panorama"))
+    if (!p["Uploader"].isBlank() && !uploaderOf(conn, p["PictureName"].toText()))
+      recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()},
+                     db::databaseUniversalNow());
+  for (const std::string& name : heldPanoramas(conn)) {
+    if (!isEditorPictureName(name) || pictures.listedBefore(name)) continue;
+    conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, NULL)", {name});
+    pictures.uploader(name);
   }
 }
 
@@ -435,20 +443,8 @@ void giveBackBatch(db::Connection& conn, const PictureKind& kind, const std::vec
 // Panoramas are listed by the saved records that hold them: a stored one
 // no record holds is unlisted from now, and goes with the sweep.
 void unlistUnheldPanoramas(db::Connection& conn, const Date& now) {
-  std::unordered_set<std::string> held;
-  for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
-    const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
-    const std::string column = field["zdmc"].toText();
-    if (!table || column.empty()) continue;
-    const std::vector<std::string> columns = conn.columnsOf(*table);
-    if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return iequals(c, column); }))
-      continue;
-    const std::string quoted = conn.driver().quoteIdent(column);
-    for (const auto& value : conn.query("SELECT " + quoted + " AS V FROM " + conn.driver().quoteIdent(*table) +
-                                            " WHERE " + quoted + " LIKE ?",
-                                        {"file/%"}))
-      held.insert(value["V"].toText().substr(5));
-  }
+  const std::vector<std::string> names = heldPanoramas(conn);
+  const std::unordered_set<std::string> held(names.begin(), names.end());
   std::vector<std::string> unheld;
   for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM Usr_Panorama"))
     if (!held.count(row["PictureName"].toText())) unheld.push_back(row["PictureName"].toText());
