@@ -1,6 +1,7 @@
-// Who may fetch a meeting's files from the upload folder: the registrant
-// and the participants of its notice, and those the all-meetings list
-// offers its minutes to; no one else, and no one without a session.
+// Who may fetch a meeting's files from the upload folder: the registrant,
+// the recorder and the participants of its notice, and those the
+// all-meetings list offers its minutes to; no one else, and no one without
+// a session.
 #include <gmock/gmock.h>
 
 #include "runtime/files/file_access.h"
@@ -47,13 +48,14 @@ INSTANTIATE_TEST_SUITE_P(Meetings, MeetingFiles, ::testing::Values(
     FileCase{"NoticeFileToAParticipant", "M-1-1.doc", "u1", {}, true},
     FileCase{"NoticeFileNotToAColleague", "M-1-1.doc", "other", {"CHKHYS06"}, false},
     FileCase{"NoticeFileToTheRecorderWithTheSearchRight", "M-1-1.doc", "rec", {"CHKHYS06"}, true},
-    FileCase{"NoticeFileNotToTheRecorderWithoutIt", "M-1-1.doc", "rec", {}, false},
+    FileCase{"NoticeFileToTheRecorderWithoutIt", "M-1-1.doc", "rec", {}, true},
     FileCase{"NoticeFileNotWithoutASession", "M-1-1.doc", "", {}, false},
     FileCase{"MinutesFileToAParticipant", "H-1-1.doc", "u1", {}, true},
     FileCase{"MinutesFileNotToAColleague", "H-1-1.doc", "other", {"CHKHYS06"}, false},
     FileCase{"OpenMinutesToAColleagueWithTheRight", "H-2-1.doc", "other", {"CHKHYS06"}, true},
     FileCase{"OpenMinutesNotWithoutTheRight", "H-2-1.doc", "other", {}, false},
     FileCase{"PictureToAParticipant", "20260105080309reg.jpg", "u1", {}, true},
+    FileCase{"PictureToTheRecorder", "20260105080309reg.jpg", "rec", {}, true},
     FileCase{"PictureNotToAColleague", "20260105080309reg.jpg", "other", {}, false},
     FileCase{"PictureNotWithoutASession", "20260105080309reg.jpg", "", {}, false},
     // A picture no meeting lists yet opens to whoever stored it alone.

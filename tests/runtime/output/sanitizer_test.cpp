@@ -157,5 +157,33 @@ TEST(Sanitizer, OwnHostsComeFromTheRequest) {
   EXPECT_EQ(richText(request, "<img src=\"http://10.0.0.7/logout.asp\">"), "<img>");
 }
 
+// The pictures a page shows of the upload folder: relative addresses and
+// absolute ones whose path is /file/, whatever host or port, for the site
+// knows none of its own names here; nothing else, nor a path that leaves
+// the folder.
+TEST(Sanitizer, UploadPicturesAreTheFolderOnAnyHost) {
+  const struct {
+    const char* src;
+    const char* listed;  // "" none
+  } cases[] = {{"file/a.gif", "a.gif"},
+               {"../file/a.gif?1", "a.gif"},
+               {"/file/a.gif#x", "a.gif"},
+               {"http://127.0.0.1:18600/file/a.gif", "a.gif"},
+               {"HTTPS://OA.Example.com/FILE/a.gif", "a.gif"},
+               {"//localhost:8080/file/a.gif", "a.gif"},
+               {"http://192.0.2.7/file/../logout.asp", ""},
+               {"http://192.0.2.7/other/file/a.gif", ""},
+               {"http://192.0.2.7?/file/a.gif", ""},
+               {"javascript:file/a.gif", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    std::vector<std::string> listed;
+    SanitizeOptions o;
+    o.uploadPictures = &listed;
+    sanitize(std::string("<p><img src=\"") + c.src + "\"><a href=\"file/b.gif\">b</a></p>", o);
+    EXPECT_EQ(listed, *c.listed ? std::vector<std::string>{c.listed} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace lumora::html
