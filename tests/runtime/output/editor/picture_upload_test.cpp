@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "runtime/files/file_access.h"
+#include "runtime/frame/page_runner.h"
+#include "runtime/frame/startup.h"
 #include "testkit/page_test.h"
 #include "testkit/cases.h"
 
@@ -238,6 +241,26 @@ TEST_F(PictureUpload, ACustomersUnsavedUploadsAreBounded) {
     signIn("clerk");
     for (int i = 0; i < 5; ++i) EXPECT_THAT(sendAs(receiver, kGif).body, Not(HasSubstr(kFormatError)));
   }
+}
+
+// Uploads sent at once by one customer are counted one after another:
+// no more than the bound are stored, and every one refused leaves nothing.
+TEST_F(PictureUpload, ACustomersUploadsAtOnceKeepTheBound) {
+  env_.settings.portalUnsavedPictures = 3;
+  env_.application.set(runtime::kConnectStringKey, connectString_);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 12; ++i)
+    threads.emplace_back([&, i] {
+      Session s("AT-ONCE-" + std::to_string(i));
+      s.set("CurrentCustomer", "acme");
+      Request request(testkit::multipartRequest("/HelpDesk/upfile.asp", {},
+                                                {FilePart{"file1", "a.gif", "image/gif", kGif + std::to_string(i)}}));
+      Response response;
+      runtime::Dispatcher(env_, *env_.pages).run(request, response, s);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(storedNames().size(), 3u);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE Uploader = 'acme'").toInt64(), 3);
 }
 
 }  // namespace
