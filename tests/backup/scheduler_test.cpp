@@ -39,7 +39,9 @@ class SchedulerTest : public ::testing::Test {
     now_ = at("2004-7-16 15:00:00");
   }
   // Daily at 02:00 from long ago, saved now as "自动备份" saves it.
-  void start(const std::map<std::string, std::string>& over = {}) {
+  // Saves the schedule as "自动备份" does, or, `asAnEarlierBuildDid`, as an
+  // earlier build saved even one without a next run.
+  void start(const std::map<std::string, std::string>& over = {}, bool asAnEarlierBuildDid = false) {
     XmlElement e = CreateXmlElement("schedule");
     for (const auto& [k, v] : std::map<std::string, std::string>{
              {"Occurs_DailyNum", "1"}, {"Freq_Once_Hr", "2"}, {"Duration_Start_Year", "2000"},
@@ -47,7 +49,9 @@ class SchedulerTest : public ::testing::Test {
       e.set(k, v);
     for (const auto& [k, v] : over) e.set(k, v);
     const XmlElement saved = WriteScheduleXml(ReadScheduleXml(&e, now_), now_);
-    startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
+    if (!asAnEarlierBuildDid) return startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
+    SaveXmlFile(where_.scheduleFile(), saved);
+    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
   }
   Scheduler scheduler() {
     return Scheduler(
@@ -115,13 +119,14 @@ TEST_F(SchedulerTest, ASecondStartGoesOnWithTheSchedule) {
 
 TEST_F(SchedulerTest, AScheduleWithNoRunLeftSaysSoOnce) {
   start({{"Duration_End_Option", "0"}, {"Duration_End_Year", "2004"}, {"Duration_End_Month", "7"},
-         {"Duration_End_Day", "1"}});
+         {"Duration_End_Day", "1"}},
+        true);
   Scheduler s = scheduler();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s.tick(), Scheduler::Tick::NoRunLeft);
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_TRUE(runs_.empty());
   // A weekly schedule without a day has none either, after its first run.
-  start({{"Occurrence", "1"}});
+  start({{"Occurrence", "1"}}, true);
   now_ = at("2004-7-20 15:00:00");
   Scheduler weekly = scheduler();
   weekly.tick();
