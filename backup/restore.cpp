@@ -314,19 +314,21 @@ void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& 
   if (options.hook) options.hook("committed:" + d.name);
 }
 
-// Copies the regular files below `from` to `to` (no link followed), each
-// synced, and their folders.
+bool samePlace(const fs::path& a, const fs::path& b);
+
+// Copies the regular files below `from` to `to`, a new folder (no link
+// followed), each synced, and every folder it made.
 void copySynced(const fs::path& from, const fs::path& to) {
-  std::set<fs::path> folders{to};
+  std::set<fs::path> folders{to.parent_path(), to};
   fs::create_directories(to);
   for (const auto& e : fs::recursive_directory_iterator(from)) {
     if (e.is_symlink() || !e.is_regular_file()) continue;
-    const fs::path target = to / e.path().lexically_relative(from);
+    const fs::path rel = e.path().lexically_relative(from);
+    const fs::path target = to / rel;
     fs::create_directories(target.parent_path());
     fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
     syncPath(target);
-    for (fs::path f = target.parent_path(); folders.insert(f).second && f != to; f = f.parent_path()) {
-    }
+    for (fs::path part = rel.parent_path(); !part.empty(); part = part.parent_path()) folders.insert(to / part);
   }
   for (const fs::path& f : folders) syncPath(f);
 }
@@ -340,6 +342,8 @@ void bringOntoUploadFileSystem(const Installation& where, RestoreJournal& journa
   const fs::path from = journal.staging().files, own = stagingOf(where).files;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(from, ec)) || onUploadFileSystem(where, from)) return;
+  if (samePlace(from, own) || !onUploadFileSystem(where, own.parent_path()))
+    throw std::runtime_error(std::string(kStagingUnplaced) + own.string());
   fs::remove_all(own);
   copySynced(from, own);
   journal.add("staging-files", own.string());
@@ -414,7 +418,6 @@ void placeBackupFiles(const Installation& where, const RestoreJournal& journal,
 }
 
 std::vector<fs::path> asideCopiesThere(const Installation& where);
-bool samePlace(const fs::path& a, const fs::path& b);
 
 // What restores cut short left that no line of this journal names (one cut
 // to its first lines, or removed by hand, and an earlier version's
