@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "backup/cli.h"
 #include "backup/restore_journal.h"
@@ -215,8 +216,6 @@ void UploadPlacement::act(Action action) {
 
 TEST_P(UploadPlacement, EveryRestoreEndsWithTheArchiveOrChangesNothing) {
   const auto [layout, action] = GetParam();
-  if (layout == Layout::UnderTheDataFolder && action == Action::NoRoomForTheStaging)
-    GTEST_SKIP() << "left out: the staging's folder is the data folder, which the databases need too";
   if (layout != Layout::AMountPoint) {
     ASSERT_EQ(lay(layout), "");
     act(action);
@@ -251,14 +250,19 @@ TEST_P(UploadPlacement, EveryRestoreEndsWithTheArchiveOrChangesNothing) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the row failed in its mount namespace (above)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Uploads, UploadPlacement,
-                         ::testing::Combine(::testing::Values(Layout::UnderTheDataFolder,
-                                                              Layout::ALinkToAnotherFileSystem, Layout::AMountPoint,
-                                                              Layout::NamedByLUMORA_UPLOAD_DIR),
-                                            ::testing::Values(Action::Backup, Action::Restore,
-                                                              Action::RestoreKilledAfterItsFirstCommit,
-                                                              Action::LeftByTheEarlierBuildsError,
-                                                              Action::NoRoomForTheStaging)),
+// Every layout with every action; but a staging's folder that cannot be
+// written where it is the data folder itself, which the databases need too.
+std::vector<std::tuple<Layout, Action>> placementCases() {
+  std::vector<std::tuple<Layout, Action>> out;
+  for (const Layout l : {Layout::UnderTheDataFolder, Layout::ALinkToAnotherFileSystem, Layout::AMountPoint,
+                         Layout::NamedByLUMORA_UPLOAD_DIR})
+    for (const Action a : {Action::Backup, Action::Restore, Action::RestoreKilledAfterItsFirstCommit,
+                           Action::LeftByTheEarlierBuildsError, Action::NoRoomForTheStaging})
+      if (l != Layout::UnderTheDataFolder || a != Action::NoRoomForTheStaging) out.emplace_back(l, a);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Uploads, UploadPlacement, ::testing::ValuesIn(placementCases()),
                          [](const auto& info) {
                            return std::string(kLayoutNames[static_cast<int>(std::get<0>(info.param))]) + "_" +
                                   kActionNames[static_cast<int>(std::get<1>(info.param))];
