@@ -227,6 +227,17 @@ class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamIn
     }
     BackupScreen::TearDown();
   }
+  // The screen once two captures in a row agree: the window has drawn it all.
+  std::string settledScreen() {
+    std::string last = screen();
+    for (int i = 0; i < 250; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const std::string now = screen();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
   std::string savedSchedule() const {
     std::ifstream in(where_.scheduleFile());
     std::stringstream s;
@@ -238,9 +249,11 @@ class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamIn
 
 TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
-  const std::string fields = screen();
+  const std::string fields = settledScreen();
   const std::string before = savedSchedule();
-  if (!GetParam().savedEnded) EXPECT_NE(fields.find("1999-11-30"), std::string::npos) << fields;
+  if (!GetParam().savedEnded) {
+    EXPECT_NE(fields.find("1999-11-30"), std::string::npos) << fields;
+  }
   // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
   key("M-d");
   pressAfter(-5);
@@ -255,7 +268,7 @@ TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
   EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos) << screen();
   key("Enter");
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
-  EXPECT_EQ(screen(), fields);
+  EXPECT_EQ(settledScreen(), fields);
   EXPECT_EQ(savedSchedule(), before);
   EXPECT_FALSE(fs::exists(where_.systemFolder / "QuellinBackUp.state"));
   EXPECT_FALSE(fs::exists(pidFile));
