@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,20 +67,35 @@ fs::path resolvedUploadFolder(const Installation& where) {
   return ec ? absolute.lexically_normal() : resolved;
 }
 
-// The device of `p`, or of the nearest folder above it that is there.
-std::optional<dev_t> deviceOf(fs::path p) {
-  for (struct stat st {};; p = p.parent_path()) {
-    if (::stat(p.c_str(), &st) == 0) return st.st_dev;
+// Where a path lies for a rename: its file system and the mount it is
+// reached through (a rename fails across either, also between two mounts
+// of one file system, as a bind mount makes).
+struct Place {
+  dev_t device = 0;
+  std::uint64_t mount = 0, inode = 0;
+  bool sameMount(const Place& o) const { return device == o.device && mount == o.mount; }
+};
+
+std::optional<Place> placeOf(const fs::path& p) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, p.c_str(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0) return std::nullopt;
+  return Place{makedev(sx.stx_dev_major, sx.stx_dev_minor), (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0,
+               sx.stx_ino};
+}
+
+// The place of `p`, or of the nearest folder above it that is there.
+std::optional<Place> placeOfNearest(fs::path p) {
+  for (;; p = p.parent_path()) {
+    if (const auto place = placeOf(p)) return place;
     if (p == p.parent_path() || p.empty()) return std::nullopt;
   }
 }
 
-// Whether the folder is the top of a file system: its parent lies on
-// another one (or it is the root).
+// Whether the folder is the top of a mount: its parent lies on another
+// one (or it is the root).
 bool isMountPoint(const fs::path& folder) {
-  struct stat self {}, parent {};
-  if (::stat(folder.c_str(), &self) != 0 || ::stat((folder / "..").c_str(), &parent) != 0) return false;
-  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+  const auto self = placeOf(folder), parent = placeOf(folder / "..");
+  return self && parent && (!self->sameMount(*parent) || self->inode == parent->inode);
 }
 
 // Where the restore keeps the upload files' `what` ("staging", "aside") on
@@ -105,8 +121,8 @@ fs::path earlierFileStaging(const Installation& where) { return besideFolder(whe
 fs::path earlierFileAsideBase(const Installation& where) { return besideFolder(where.uploadFolder, "restore-aside"); }
 
 bool onUploadFileSystem(const Installation& where, const fs::path& p) {
-  const auto a = deviceOf(p), b = deviceOf(resolvedUploadFolder(where));
-  return a && b && *a == *b;
+  const auto a = placeOfNearest(p), b = placeOfNearest(resolvedUploadFolder(where));
+  return a && b && a->sameMount(*b);
 }
 
 fs::path keyAsideBase(const Installation& where) { return where.registryRoot / "machine.key.aside"; }

@@ -31,7 +31,8 @@ StagingPaths stagingOf(const Installation& where);
 std::filesystem::path earlierFileStaging(const Installation& where);
 std::filesystem::path earlierFileAsideBase(const Installation& where);
 // Whether `p` (or, while it is not there, the nearest folder above it) lies
-// on the file system of the upload folder as resolved.
+// on the file system and the mount of the upload folder as resolved, where
+// a rename from the folder works.
 bool onUploadFileSystem(const Installation& where, const std::filesystem::path& p);
 // `.<name>.<what>` beside `folder`, on its file system.
 std::filesystem::path besideFolder(const std::filesystem::path& folder, std::string_view what);

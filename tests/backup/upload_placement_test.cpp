@@ -7,7 +7,8 @@
 // with the archive's databases and files or refuses before any change, the
 // staging lies on the upload folder's own file system and is never packed.
 // /dev/shm is the other file system; the mount point is a tmpfs mounted in
-// a user namespace of the test's own, where the machine allows one.
+// a user namespace of the test's own, where the machine allows one, and
+// so is a bind mount of a folder of the data folder's file system.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -32,9 +33,15 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-enum class Layout { UnderTheDataFolder, ALinkToAnotherFileSystem, AMountPoint, NamedByLUMORA_UPLOAD_DIR };
+enum class Layout {
+  UnderTheDataFolder,
+  ALinkToAnotherFileSystem,
+  AMountPoint,
+  ABindMountOfTheSameFileSystem,  // one device, two mounts: a rename fails across them too
+  NamedByLUMORA_UPLOAD_DIR
+};
 constexpr const char* kLayoutNames[] = {"UnderTheDataFolder", "ALinkToAnotherFileSystem", "AMountPoint",
-                                        "NamedByLUMORA_UPLOAD_DIR"};
+                                        "ABindMountOfTheSameFileSystem", "NamedByLUMORA_UPLOAD_DIR"};
 enum class Action { Backup, Restore, RestoreKilledAfterItsFirstCommit, LeftByTheEarlierBuildsError, NoRoomForTheStaging };
 constexpr const char* kActionNames[] = {"Backup", "Restore", "RestoreKilledAfterItsFirstCommit",
                                         "LeftByTheEarlierBuildsError", "NoRoomForTheStaging"};
@@ -96,6 +103,15 @@ class UploadPlacement : public RestoreFailure, public ::testing::WithParamInterf
         return std::string("tmpfs not mounted: ") + std::strerror(errno);
       moveContents(held, usual);
       EXPECT_NE(deviceOf(usual), deviceOf(where_.systemFolder));
+      return "";
+    }
+    if (layout == Layout::ABindMountOfTheSameFileSystem) {
+      const fs::path bound = tmp_.path() / "bound";
+      moveContents(usual, bound);
+      if (const std::string why = enterOwnMounts(); !why.empty()) return why;
+      if (::mount(bound.c_str(), usual.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return std::string("no bind mount: ") + std::strerror(errno);
+      EXPECT_EQ(deviceOf(usual), deviceOf(where_.systemFolder));
       return "";
     }
     shm_ = fs::path("/dev/shm") / ("lumora-bk-" + std::to_string(::getpid()) + "-" + std::to_string(id_));
@@ -216,7 +232,7 @@ void UploadPlacement::act(Action action) {
 
 TEST_P(UploadPlacement, EveryRestoreEndsWithTheArchiveOrChangesNothing) {
   const auto [layout, action] = GetParam();
-  if (layout != Layout::AMountPoint) {
+  if (layout != Layout::AMountPoint && layout != Layout::ABindMountOfTheSameFileSystem) {
     ASSERT_EQ(lay(layout), "");
     act(action);
     return;
@@ -246,7 +262,8 @@ TEST_P(UploadPlacement, EveryRestoreEndsWithTheArchiveOrChangesNothing) {
   ::close(told[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "left out: the mount point row (" << why << ")";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "left out: the " << kLayoutNames[static_cast<int>(layout)] << " row (" << why << ")";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the row failed in its mount namespace (above)";
 }
 
@@ -255,7 +272,7 @@ TEST_P(UploadPlacement, EveryRestoreEndsWithTheArchiveOrChangesNothing) {
 std::vector<std::tuple<Layout, Action>> placementCases() {
   std::vector<std::tuple<Layout, Action>> out;
   for (const Layout l : {Layout::UnderTheDataFolder, Layout::ALinkToAnotherFileSystem, Layout::AMountPoint,
-                         Layout::NamedByLUMORA_UPLOAD_DIR})
+                         Layout::ABindMountOfTheSameFileSystem, Layout::NamedByLUMORA_UPLOAD_DIR})
     for (const Action a : {Action::Backup, Action::Restore, Action::RestoreKilledAfterItsFirstCommit,
                            Action::LeftByTheEarlierBuildsError, Action::NoRoomForTheStaging})
       if (l != Layout::UnderTheDataFolder || a != Action::NoRoomForTheStaging) out.emplace_back(l, a);
