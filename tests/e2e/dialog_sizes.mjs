@@ -1,8 +1,9 @@
-// Opens four small dialogs as their openers open them, each at the size its
+// Opens five small dialogs as their openers open them, each at the size its
 // opener gives, and fails when one holds more than it shows: the work-log
 // search from the department and the all-staff overview, the plan search
-// from the progress list (both in the picker's dialog inside the work
-// area), the store-room add and edit windows and the meeting reply window.
+// from the progress list and the meeting search from the list of all
+// meetings (each in the picker's dialog inside the work area), the
+// store-room add and edit windows and the meeting reply window.
 // Chromium draws its scroll bars here, as on a desktop, so a scroll bar
 // the content would need takes room as well.
 // Usage: node dialog_sizes.mjs <base url> <sa password>; runs on the sample
@@ -63,6 +64,9 @@ try {
   await fits('OA_DoSearchcondition.asp',
              await inPicker(sa.detail, '/workplan/OA_ProjectList.asp?CatNumber=0', 'input[value="查询"]', /OA_DoSearchcondition\.asp/),
              [310, 200]);
+  await fits('OA_Condition.asp',
+             await inPicker(sa.detail, '/meetingroom/OA_MeetingALLList.asp', '#btnSearch', /OA_Condition\.asp/),
+             [300, 300]);
   for (const [name, selector] of [['MaterialStoreRoomAdd.asp', '#BtnClear'],
     ['MaterialStoreRoomEdit.asp', 'a[onclick*="MaterialStoreRoomEdit.asp"]']]) {
     const win = await inWindow(sa.context, sa.detail, '/material/MaterialStoreRoom.asp', selector);
