@@ -95,7 +95,9 @@ TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
   key("Enter");
   ASSERT_TRUE(waitFor("是否需要重新启动 Web 服务？")) << screen();
   key("n");
-  ASSERT_TRUE(waitFor(std::string(kDoneNotRestarted))) << screen();
+  // No server answers at srv1: stored, but not told as a success.
+  ASSERT_TRUE(waitFor("无法读取数据库")) << screen();
+  EXPECT_EQ(screen().find(std::string(kDoneNotRestarted)), std::string::npos);
   key("Enter");
   key("M-c");
   for (int i = 0; i < 100 && tmux("has-session -t w") == 0; ++i)
