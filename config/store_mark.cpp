@@ -64,8 +64,8 @@ std::string lastSeen(const MarkVerdict& v) {
   for (const StoreMark& m : v.others)
     if (m.age && (!newest || *m.age < *newest)) newest = m.age;
   if (!newest) return "它是较早版本的服务器标记的，没有记下时间";
-  if (*newest <= kMarkLiveSeconds) return "它的Web服务器 " + durationText(*newest) + "前还标记过它，正在运行";
-  return "它的Web服务器最后一次标记它是在 " + durationText(*newest) + "前，那个安装停止了，但仍然拥有它";
+  if (*newest <= kMarkLiveSeconds) return "它的Web服务器 " + durationText(*newest) + "前还标记过它";
+  return "它的Web服务器最后一次标记它是在 " + durationText(*newest) + "前，那个安装已经停止，但仍然拥有它";
 }
 
 }  // namespace
@@ -86,20 +86,29 @@ std::vector<std::string> judgedDatabases(const std::string& connectString) {
 std::vector<StoreMark> readMarks(const std::string& connectString) {
   const db::ConnectionText text = db::ConnectionText::parse(connectString);
   std::vector<StoreMark> out;
-  for (const std::string& database : judgedDatabases(connectString)) {
+  const std::vector<std::string> judged = judgedDatabases(connectString);
+  for (const std::string& database : judged) {
     const db::ConnectionText t = withDatabase(text, database);
     if (!databaseExists(t)) continue;
-    auto conn = db::defaultFactory()->open(t.str());
-    if (!conn->tableExists(kStoreMarkTable)) continue;
-    const std::string table = conn->driver().quoteIdent(kStoreMarkTable);
-    const std::string sql = hasRefreshColumn(*conn)
-                                ? "SELECT StoreID, oa_datediff('s', RefreshTime, oa_now()) AS Age FROM " + table
-                                : "SELECT StoreID, NULL AS Age FROM " + table;
-    for (const db::Row& r : conn->query(sql)) {
-      const Value age = r["Age"];
-      out.push_back({database, r["StoreID"].toText(),
-                     age.isNull() || age.isEmpty() ? std::nullopt : std::optional<long long>(age.toInt64())});
+    {
+      auto conn = db::defaultFactory()->open(t.str());
+      if (conn->tableExists(kStoreMarkTable)) {
+        const std::string table = conn->driver().quoteIdent(kStoreMarkTable);
+        const std::string sql = hasRefreshColumn(*conn)
+                                    ? "SELECT StoreID, oa_datediff('s', RefreshTime, oa_now()) AS Age FROM " + table
+                                    : "SELECT StoreID, NULL AS Age FROM " + table;
+        for (const db::Row& r : conn->query(sql)) {
+          const Value age = r["Age"];
+          out.push_back({database, r["StoreID"].toText(),
+                         age.isNull() || age.isEmpty() ? std::nullopt : std::optional<long long>(age.toInt64())});
+        }
+      }
     }
+#ifdef LUMORA_WITH_POSTGRESQL
+    // No handle stays open on the partner, which its own installation may
+    // need to copy or drop.
+    if (t.driver == "postgresql" && database != judged.front()) db::pg::closeIdle(database);
+#endif
   }
   return out;
 }
