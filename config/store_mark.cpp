@@ -83,6 +83,21 @@ std::vector<std::string> judgedDatabases(const std::string& connectString) {
   return {named};
 }
 
+std::vector<StoreMark> marksIn(db::Connection& conn, const std::string& database) {
+  std::vector<StoreMark> out;
+  if (!conn.tableExists(kStoreMarkTable)) return out;
+  const std::string table = conn.driver().quoteIdent(kStoreMarkTable);
+  const std::string sql = hasRefreshColumn(conn)
+                              ? "SELECT StoreID, oa_datediff('s', RefreshTime, oa_now()) AS Age FROM " + table
+                              : "SELECT StoreID, NULL AS Age FROM " + table;
+  for (const db::Row& r : conn.query(sql)) {
+    const Value age = r["Age"];
+    out.push_back({database, r["StoreID"].toText(),
+                   age.isNull() || age.isEmpty() ? std::nullopt : std::optional<long long>(age.toInt64())});
+  }
+  return out;
+}
+
 std::vector<StoreMark> readMarks(const std::string& connectString) {
   const db::ConnectionText text = db::ConnectionText::parse(connectString);
   std::vector<StoreMark> out;
@@ -92,17 +107,8 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
     if (!databaseExists(t)) continue;
     {
       auto conn = db::defaultFactory()->open(t.str());
-      if (conn->tableExists(kStoreMarkTable)) {
-        const std::string table = conn->driver().quoteIdent(kStoreMarkTable);
-        const std::string sql = hasRefreshColumn(*conn)
-                                    ? "SELECT StoreID, oa_datediff('s', RefreshTime, oa_now()) AS Age FROM " + table
-                                    : "SELECT StoreID, NULL AS Age FROM " + table;
-        for (const db::Row& r : conn->query(sql)) {
-          const Value age = r["Age"];
-          out.push_back({database, r["StoreID"].toText(),
-                         age.isNull() || age.isEmpty() ? std::nullopt : std::optional<long long>(age.toInt64())});
-        }
-      }
+      const std::vector<StoreMark> in = marksIn(*conn, database);
+      out.insert(out.end(), in.begin(), in.end());
     }
 #ifdef LUMORA_WITH_POSTGRESQL
     // No handle stays open on the partner, which its own installation may

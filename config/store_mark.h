@@ -41,6 +41,9 @@ std::vector<std::string> judgedDatabases(const std::string& connectString);
 // exist is never made. Throws (db::DbError) when a database cannot be read.
 std::vector<StoreMark> readMarks(const std::string& connectString);
 
+// The marks in the database a connection is open on, named `database`.
+std::vector<StoreMark> marksIn(db::Connection& conn, const std::string& database);
+
 // What the marks say to an installation whose store's id is `mine` about
 // the database its connection text names.
 struct MarkVerdict {

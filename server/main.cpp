@@ -165,6 +165,12 @@ void stopAfterIfAsked(std::string_view step) {
 
 enum class MarkStore { Yes, No };
 
+// A preparation that found the database served by another installation.
+class ForeignMark : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Creates or migrates the database the registry names, with its first
 // account, loads the sample organisation into a new sample database and,
 // for a host, marks the database as its store's. A first start is one
@@ -212,7 +218,21 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       }
       stopAfterIfAsked("sample");
     }
-    if (!store.empty()) runtime::markStore(*conn, store);
+    if (!store.empty()) {
+      // Judged again under the schema lock: a mark another installation's
+      // hosts refresh is never replaced here, even when the judgement
+      // before the start could not read every database.
+      const std::string named = db::ConnectionText::parse(connectString).database;
+      for (const config::StoreMark& m : config::marksIn(*conn, named))
+        if (m.storeId != store && m.age) {
+          config::MarkVerdict v;
+          v.kind = config::MarkVerdict::Kind::Foreign;
+          v.database = named;
+          v.others = {m};
+          throw ForeignMark(config::foreignMarkText(v, config::MarkReader::Host));
+        }
+      runtime::markStore(*conn, store);
+    }
     tx.commit();
   }
   if (saCreated && !(sa && *sa))
@@ -512,6 +532,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
     if (!prepareDatabaseOf(component, *factory, mark, uploadRoot)) return 1;
+  } catch (const ForeignMark& e) {
+    throw StartFailure(e.what());
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
@@ -562,6 +584,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   env.dbFactory = factory;
   env.pages = &pages;
   env.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
+  // The pages open the database judged and prepared above, whatever the
+  // store says until the next restart.
+  env.application.set(runtime::kConnectStringKey, served.get());
 
   runtime::Dispatcher dispatcher(env, pages);
   // Sessions nobody signed in to that are held at once (visitors'; the
@@ -701,21 +726,24 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         } catch (const std::exception&) {
           // the preparation below says why it cannot be read
         }
-        if (const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId); refused(verdict)) {
-          // The database it served stays; so do the folders recorded with it.
-          const std::string line = "restart: " + config::foreignMarkText(*verdict, config::MarkReader::Host) +
-                                   " 服务器继续使用原来的数据库。";
+        // The database it served stays when the new one is another
+        // installation's; so do the folders recorded with it.
+        const auto keepServing = [&env, &served](const std::string& why) {
+          const std::string line = "restart: " + why + " 服务器继续使用原来的数据库。";
           env.log->error(line);
           std::cerr << "lumora-server: " << line << std::endl;
           auto lock = env.application.lock();
           env.application.set(runtime::kConnectStringKey, served.get());
-          return;
-        }
+        };
+        if (const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId); refused(verdict))
+          return keepServing(config::foreignMarkText(*verdict, config::MarkReader::Host));
         boundConnections();
         recordFolders();
         try {
           prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
           served.set(component.ConnectString());
+        } catch (const ForeignMark& e) {
+          return keepServing(e.what());
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
         }
