@@ -123,6 +123,7 @@ MarkVerdict judgeMarks(const std::string& connectString, const std::vector<Store
   MarkVerdict v;
   const std::vector<std::string> judged = judgedDatabases(connectString);
   v.database = judged.front();
+  v.embedded = db::ConnectionText::parse(connectString).driver == "sqlite";
   std::vector<StoreMark> namedOthers, partnerOthers;
   for (const StoreMark& m : marks) {
     const bool named = iequals(m.database, v.database);
@@ -151,20 +152,25 @@ MarkVerdict judgeMarks(const std::string& connectString, const std::vector<Store
 std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   std::string out = "数据库 " + names(v.others) + " 属于另一个安装（数据库中记着注册表存储 " + v.others.front().storeId +
                     " 的标记，" + lastSeen(v) + "）";
-  if (!iequals(names(v.others), v.database)) out += "，它与 " + v.database + " 是同一数据库服务器上的一对";
-  out += "：同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装，本安装不能使用 " + v.database + "。";
+  const std::string where = v.embedded ? "同一文件夹中" : "同一数据库服务器上";
+  if (!iequals(names(v.others), v.database)) out += "，它与 " + v.database + " 是" + where + "的一对";
+  out += "：" + where + "的 LumoraOA 和 LumoraOASample 属于同一个安装，本安装不能使用 " + v.database + "。";
   switch (reader) {
     case MarkReader::CommandLine:
-      out += "请为本安装指定自己的数据库，例如 DbLinkSetup --postgresql --database 本安装的数据库名"
-             "（嵌入式数据库：DbLinkSetup --embedded --folder 本安装的文件夹）";
+      out += v.embedded ? "请为本安装指定自己的数据库，例如 DbLinkSetup --embedded（本安装数据文件夹中的数据库）"
+                          "或 DbLinkSetup --embedded --folder 本安装的文件夹"
+                        : "请为本安装指定自己的数据库，例如 DbLinkSetup --postgresql --database 本安装的数据库名";
       break;
     case MarkReader::Window:
-      out += "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 "
-             "DbLinkSetup --postgresql --database 本安装的数据库名";
+      out += v.embedded ? "请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）"
+                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 "
+                          "DbLinkSetup --postgresql --database 本安装的数据库名";
       break;
     case MarkReader::Host:
-      out += "服务器没有启动，也没有改动任何数据库或文件。请用 DbLinkSetup --database 本安装的数据库名 为本安装指定自己的数据库"
-             "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
+      out += "服务器没有启动，也没有改动任何数据库或文件。";
+      out += v.embedded ? "请用 DbLinkSetup --embedded 为本安装指定它数据文件夹中的数据库"
+                        : "请用 DbLinkSetup --database 本安装的数据库名 为本安装指定自己的数据库"
+                          "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
       break;
   }
   if (v.gone())

@@ -54,6 +54,7 @@ struct MarkVerdict {
   };
   Kind kind = Kind::Free;
   std::string database;          // the database the text names
+  bool embedded = false;         // a file of the embedded engine
   bool own = false;              // it carries this installation's mark
   bool earlier = false;          // it carries only an earlier build's mark of another store
   std::vector<StoreMark> others;  // the marks of other installations

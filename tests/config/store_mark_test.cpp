@@ -72,6 +72,12 @@ TEST(StoreMarkVerdict, EachLayoutOfMarks) {
     }
     if (c.kind == Kind::Shared) EXPECT_NE(sharedPairText(v).find("README"), std::string::npos);
   }
+  // The embedded engine's advice names its own folder.
+  const MarkVerdict file = judgeMarks("driver={sqlite};server=/b;database=LumoraOA;uid=;pwd=",
+                                      {{"LumoraOA", "other", 10}}, "mine");
+  EXPECT_NE(foreignMarkText(file, MarkReader::CommandLine).find("DbLinkSetup --embedded"), std::string::npos);
+  EXPECT_NE(foreignMarkText(file, MarkReader::Window).find("数据库位置"), std::string::npos);
+  EXPECT_NE(foreignMarkText(file, MarkReader::Host).find("DbLinkSetup --embedded"), std::string::npos);
   EXPECT_EQ(judgedDatabases("driver={sqlite};server=/d;database=LumoraOASample;uid=;pwd="),
             (std::vector<std::string>{"LumoraOASample", "LumoraOA"}));
   EXPECT_EQ(judgedDatabases("driver={sqlite};server=/d;database=SiteC;uid=;pwd="), (std::vector<std::string>{"SiteC"}));

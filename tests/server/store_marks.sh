@@ -82,6 +82,11 @@ backs_up() {  # backs_up <name>: 备份完成
     fail "backup of $1: $(cat "$tmp/backup.out")"
   grep -q "备份完成" "$tmp/backup.out" || fail "backup of $1: $(cat "$tmp/backup.out")"
 }
+restore_refused() {  # restore_refused <name> <archive>
+  LUMORA_REGISTRY_ROOT="$tmp/$1/registry" "$backup" --restore "$2" --yes >"$tmp/restore.out" 2>&1 || true
+  grep -q "系统成功还原" "$tmp/restore.out" && fail "restore in $1 said done: $(cat "$tmp/restore.out")"
+  grep -q "属于另一个安装" "$tmp/restore.out" || fail "restore in $1: $(cat "$tmp/restore.out")"
+}
 backup_refused() {  # backup_refused <name>
   LUMORA_REGISTRY_ROOT="$tmp/$1/registry" "$backup" --backup "$tmp/$1-refused.tar.zst" >"$tmp/backup.out" 2>&1 || true
   grep -q "备份完成" "$tmp/backup.out" && fail "backup of $1 said done: $(cat "$tmp/backup.out")"
@@ -102,7 +107,7 @@ store_id() { sed -n 's/.*quellin\\\\StoreID\t//p' "$tmp/$1/registry/registry"; }
 start A Embedded_A --sample
 tool C --embedded --folder "$tmp/A" --sample
 [ "$tool_status" = 1 ] || fail "C took A's database file: $(cat "$tmp/tool.out")"
-grep -q "DbLinkSetup --embedded --folder" "$tmp/tool.out" || fail "no advice: $(cat "$tmp/tool.out")"
+grep -q "DbLinkSetup --embedded" "$tmp/tool.out" || fail "no advice: $(cat "$tmp/tool.out")"
 plain_text D "driver={sqlite};server=$tmp/A;database=LumoraOASample;uid=;pwd="
 refused_start D
 grep -q 'syspath' "$tmp/D/registry/registry" && fail "the refused start wrote its folders"
@@ -207,6 +212,9 @@ tool E "${pgflags[@]}" --sample --take-over --restart yes
 marked_by LumoraOASample E || fail "the take-over did not mark"
 serves E Server_B || fail "E does not serve the database it took over"
 refused_start B
+# B's own archive, from before: not restored over the database E took over.
+restore_refused B "$tmp/B.tar.zst"
+marked_by LumoraOASample E || fail "B's restore marked the database"
 backs_up E
 stop E
 echo "store marks, another installation's: ok"
@@ -231,6 +239,8 @@ for n in PA PB; do
   grep -q "README" "$tmp/$n.log" || fail "$n names no step"
   backup_refused "$n"
 done
+# Neither restores over the shared pair either.
+restore_refused PB "$tmp/B.tar.zst"
 signs_in PA Server_PA && signs_in PB Server_PB || fail "a shared pair is not served"
 # The README's step for PB, without a backup of the pair.
 stop PB
