@@ -101,7 +101,8 @@ inline constexpr std::string_view kNoHostReached =
 // anything is saved or changed (a restore then says kRestoreChangedNothing).
 inline constexpr std::string_view kForeignDatabase =
     "属于另一个安装（数据库中记着另一个注册表存储的编号），本程序不会备份或还原它："
-    "同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装。";
+    "同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装。若两个安装共用这一对数据库，"
+    "请按 README 中“共用一对数据库的两个安装”一步，为其中一个安装换一个自己的数据库。";
 inline constexpr std::string_view kNotThisInstallations = "不是本安装的数据库，本安装的数据库是：";
 inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在运行的Web服务器使用的上传文件夹 ";
 inline constexpr std::string_view kRestartToRecord =

@@ -12,6 +12,7 @@
 
 #include "backup/process.h"
 #include "config/quellin.h"
+#include "config/store_mark.h"
 #include "platform/db/sqlite_copy.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
@@ -129,8 +130,14 @@ class SqliteEngine final : public DriverEngine {
                       {Value(mark)});
       const std::string stores = std::string("quellin_copy.") + config::kStoreMarkTable;
       (*copy).execute("CREATE TABLE IF NOT EXISTS " + stores + " (StoreID VARCHAR(64) NOT NULL)");
+      // Refreshed now, so that no one takes the mark for an earlier build's.
+      bool refreshed = false;
+      for (const db::Row& r : (*copy).query(std::string("PRAGMA quellin_copy.table_info(") + config::kStoreMarkTable + ")"))
+        refreshed = refreshed || iequals(r["name"].toText(), config::kMarkRefreshColumn);
+      if (!refreshed)
+        (*copy).execute("ALTER TABLE " + stores + " ADD COLUMN " + config::kMarkRefreshColumn + " DATETIME");
       (*copy).execute("DELETE FROM " + stores);
-      (*copy).execute("INSERT INTO " + stores + " (StoreID) VALUES (?)", {Value(storeId)});
+      (*copy).execute("INSERT INTO " + stores + " (StoreID, RefreshTime) VALUES (?, oa_now())", {Value(storeId)});
     }
     bool told = false;
     db::sqliteCopyInto(file.string(), pathOf(database), [&](int, int) {
@@ -270,8 +277,10 @@ class PgEngine final : public DriverEngine {
           << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
           << "') ON CONFLICT DO NOTHING;\n"
           << "CREATE TABLE IF NOT EXISTS lumora." << config::kStoreMarkTable << " (storeid varchar(64) NOT NULL);\n"
+          << "ALTER TABLE lumora." << config::kStoreMarkTable << " ADD COLUMN IF NOT EXISTS refreshtime timestamp(0);\n"
           << "DELETE FROM lumora." << config::kStoreMarkTable << ";\n"
-          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid) VALUES ('" << storeId << "');\n";
+          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid, refreshtime) VALUES ('" << storeId
+          << "', localtimestamp(0));\n";
     }
     PassFile pass(login_.password);
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",

@@ -30,10 +30,9 @@ inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
 inline constexpr std::string_view kWebFolderValue = "WebFolder";
 
 // The store's own id, 32 hex digits made at its first use. The databases
-// its hosts serve carry it in kStoreMarkTable (written at each start and
-// restart, and by a restore), so that a tool tells the installation's own
-// databases from another installation's on one database server: a
-// database without the mark is taken for its own.
+// its hosts serve carry it in kStoreMarkTable (config/store_mark.h), so
+// that hosts and tools tell the installation's own databases from another
+// installation's on one database server.
 inline constexpr std::string_view kStoreIdValue = "StoreID";
 inline constexpr const char* kStoreMarkTable = "OA_StoreMark";
 std::string storeId(const std::filesystem::path& root);

@@ -15,9 +15,11 @@ CREATE TABLE OA_SharedValue (
 CREATE INDEX IX_OA_SharedValue_Fade ON OA_SharedValue (FadeTime);
 
 -- The registry store whose hosts serve this database, by its StoreID: a
--- host writes it at each start and restart, a restore with the restoring
--- store's. The backup tool takes a database marked by another store for
--- another installation's and leaves it alone.
+-- host writes it at each start and restart and refreshes RefreshTime (the
+-- database's clock) every minute while it runs; a restore writes the
+-- restoring store's. Hosts and tools leave a database another store marks
+-- alone. A mark without RefreshTime is one an earlier build wrote.
 CREATE TABLE OA_StoreMark (
-  StoreID VARCHAR(64) NOT NULL
+  StoreID VARCHAR(64) NOT NULL,
+  RefreshTime DATETIME
 );

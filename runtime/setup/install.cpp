@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "config/store_mark.h"
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
@@ -229,15 +230,7 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
   return pw;
 }
 
-void markStore(db::Connection& conn, const std::string& storeId) {
-  std::vector<std::string> marks;
-  for (const db::Row& r : conn.query("SELECT StoreID FROM OA_StoreMark")) marks.push_back(r["StoreID"].toText());
-  if (marks.size() == 1 && marks[0] == storeId) return;
-  auto tx = conn.begin();
-  conn.execute("DELETE FROM OA_StoreMark");
-  conn.execute("INSERT INTO OA_StoreMark (StoreID) VALUES (?)", {storeId});
-  tx.commit();
-}
+void markStore(db::Connection& conn, const std::string& storeId) { config::writeMark(conn, storeId); }
 
 namespace {
 

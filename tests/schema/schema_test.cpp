@@ -156,7 +156,7 @@ const std::vector<TableColumns> kExpected = {
     {"OA_SharedValue",
      {"ValueName", "ValueText", "Revision", "ChangeTime", "FadeTime"}},
     {"OA_StoreMark",
-     {"StoreID"}},
+     {"StoreID", "RefreshTime"}},
     {"OA_ShortMsg",
      {"OAID", "Sender", "Receiver", "MsgContent", "SendDate", "IsLooked", "ISDelete"}},
     {"OA_WebLink",
