@@ -87,8 +87,11 @@ check_installation() {
   # The backup: its own databases and files, at its own default path.
   tool "$dir" "$backup_tool" --backup >"$tmp/out" 2>&1 || fail "$case: the backup failed: $(cat "$tmp/out")"
   grep -q 备份完成 "$tmp/out" || fail "$case: the backup did not finish: $(cat "$tmp/out")"
-  local archive="$dir/data/Quellin系统备份.tar.zst"
-  [ -f "$archive" ] || fail "$case: no archive in its own folder"
+  local archive
+  archive=$(value "$dir/data/registry" SysBackUp)
+  [ "$archive" = "${shared_archive:-$dir/data/archives/mine.tar.zst}" ] ||
+    fail "$case: the archive path is $archive"
+  [ -f "$archive" ] || fail "$case: no archive at its path"
   zstd -dc "$archive" | tar -tf - >"$tmp/members"
   grep -qxF "data/Quellin/file/$picture" "$tmp/members" || fail "$case: the archive lacks its own file $picture: $(head "$tmp/members")"
   # The restore: its own databases, its hosts told, its id kept.
@@ -123,7 +126,8 @@ make_original() {  # folder
   stop_server
   tool "$1" "$setup_tool" --embedded --sample --restart no >/dev/null 2>&1 || fail "the original could not switch"
   start "$1"
-  tool "$1" "$backup_tool" --auto >/dev/null 2>&1 || fail "the original's --auto failed"
+  mkdir -p "$1/data/archives"
+  tool "$1" "$backup_tool" --auto "$1/data/archives/mine.tar.zst" >/dev/null 2>&1 || fail "the original's --auto failed"
   for _ in $(seq 1 200); do
     orig_service=$(cat "$1/data/QuellinBackUp.pid" 2>/dev/null || true)
     [ -n "$orig_service" ] && break
@@ -145,7 +149,7 @@ orig_id=$(value "$tmp/A/data/registry" StoreID)
 
 for case in copy-beside-the-original copy-of-a-stopped-original move restored-in-place \
   copy-switched-to-production prepare-only-on-a-copy earlier-version; do
-  dir="$tmp/$case" db="$dir/data/LumoraOASample.db"
+  dir="$tmp/$case" db="$dir/data/LumoraOASample.db" shared_archive=""
   case "$case" in
     copy-beside-the-original | copy-of-a-stopped-original | copy-switched-to-production | prepare-only-on-a-copy)
       cp -a "$tmp/A" "$dir"
@@ -154,6 +158,15 @@ for case in copy-beside-the-original copy-of-a-stopped-original move restored-in
         start "$tmp/A"
         a_pid=$pid a_base=$base
         pid=""
+      fi
+      # A copy whose archive path lies outside its folder shares it, and says so.
+      shared_archive=""
+      if [ "$case" = copy-of-a-stopped-original ]; then
+        shared_archive="$tmp/shared.tar.zst"
+        awk -F '\t' -v OFS='\t' -v p="$shared_archive" \
+          'tolower($1) == tolower(ENVIRON["key"] "SysBackUp") { $2 = p } { print }' \
+          "$dir/data/registry/registry" >"$tmp/reg"
+        cp "$tmp/reg" "$dir/data/registry/registry"
       fi
       if [ "$case" = copy-switched-to-production ]; then
         tool "$dir" "$setup_tool" --embedded --production --restart no >"$tmp/out" 2>&1 ||
@@ -172,6 +185,10 @@ for case in copy-beside-the-original copy-of-a-stopped-original move restored-in
         ! grep -q '副本' "$dir/data.log" || fail "$case: the folder was taken as a copy twice"
       [ "$case" = copy-switched-to-production ] || [ "$case" = prepare-only-on-a-copy ] ||
         copy_said "$dir/data" "$tmp/A/data" "$dir/data.log"
+      if [ -n "$shared_archive" ]; then
+        grep -q "备份文件路径 $shared_archive 在本安装的文件夹 $dir/data 之外" "$dir/data.log" ||
+          fail "$case: the start did not name the shared archive path: $(cat "$dir/data.log")"
+      fi
       new_id=$(value "$dir/data/registry" StoreID)
       [ -n "$new_id" ] && [ "$new_id" != "$orig_id" ] || fail "$case: the copy kept the original's StoreID"
       # Every embedded database of the copy is its own, served or not.
