@@ -50,6 +50,18 @@ tool() {  # folder tool args...: the tool as the README runs it, from the folder
   (cd "$dir" && "$bin" "$@")
 }
 
+# service_of FOLDER: the backup service --auto started there, once its pid
+# file is written (the detached service writes it as it starts).
+service_of() {
+  local pid_file="$1/data/QuellinBackUp.pid" service
+  for _ in $(seq 1 1200); do
+    service=$(cat "$pid_file" 2>/dev/null || true)
+    [ -n "$service" ] && { echo "$service"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
 start() {  # folder [args]: its server, from its own data folder
   local dir="$1"
   shift
@@ -103,13 +115,8 @@ check_installation() {
   # The schedule and the service: its own.
   tool "$dir" "$backup_tool" --auto >"$tmp/out" 2>&1 || fail "$case: --auto failed: $(cat "$tmp/out")"
   [ -f "$dir/data/sysconfig.xml" ] || fail "$case: the schedule is not in its own folder"
-  local service=""
-  for _ in $(seq 1 200); do
-    service=$(cat "$dir/data/QuellinBackUp.pid" 2>/dev/null || true)
-    [ -n "$service" ] && break
-    sleep 0.05
-  done
-  [ -n "$service" ] || fail "$case: no service of its own started"
+  local service
+  service=$(service_of "$dir") || fail "$case: no service of its own started"
   services+=("$service")
   [ -z "${orig_service:-}" ] || [ "$service" != "$orig_service" ] || fail "$case: --auto reached the original's service"
   stop_server
@@ -128,12 +135,7 @@ make_original() {  # folder
   start "$1"
   mkdir -p "$1/data/archives"
   tool "$1" "$backup_tool" --auto "$1/data/archives/mine.tar.zst" >/dev/null 2>&1 || fail "the original's --auto failed"
-  for _ in $(seq 1 200); do
-    orig_service=$(cat "$1/data/QuellinBackUp.pid" 2>/dev/null || true)
-    [ -n "$orig_service" ] && break
-    sleep 0.05
-  done
-  [ -n "$orig_service" ] || fail "the original's service did not start"
+  orig_service=$(service_of "$1") || fail "the original's service did not start"
   services+=("$orig_service")
   stop_server
 }
