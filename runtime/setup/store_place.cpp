@@ -35,19 +35,17 @@ std::optional<fs::path> rebased(const fs::path& p, const fs::path& from, const f
 
 bool isInside(const fs::path& p, const fs::path& folder) { return rebased(p, folder, folder).has_value(); }
 
-std::optional<std::string> readQuiet(const fs::path& root, std::string_view name) {
-  try {
-    return sys::RegistryStore(root).read(valuePath(name));
-  } catch (const std::runtime_error&) {
-    return std::nullopt;
-  }
-}
-
 // Whether `was` still holds a store of the id `id` (none counts as none).
+// One that cannot be read may be: a copy takes an id of its own, which is
+// harmless for a move, while two installations of one id are not.
 bool holdsStoreOf(const fs::path& was, const std::optional<std::string>& id) {
   std::error_code ec;
-  if (!fs::is_regular_file(was / "registry", ec)) return false;
-  return readQuiet(was, config::kStoreIdValue) == id;
+  if (!fs::exists(was / "registry", ec)) return false;
+  try {
+    return sys::RegistryStore(was).read(valuePath(config::kStoreIdValue)) == id;
+  } catch (const std::runtime_error&) {
+    return true;
+  }
 }
 
 // The embedded databases a copy's folders hold: the pair, and the one the
@@ -91,7 +89,12 @@ StorePlace take(const fs::path& registryRoot) {
   // Hosts that start at once take the place in turn; the values' own lock
   // is taken by each read and write inside.
   const sys::FileLock lock(root / "place.lock");
-  const auto recorded = store.read(valuePath(kStorePlaceValue));
+  std::optional<std::string> recorded;
+  try {
+    recorded = store.read(valuePath(kStorePlaceValue));
+  } catch (const std::runtime_error&) {
+    return out;  // a store that cannot be read: each program says so in its own words
+  }
   if (!recorded || recorded->empty()) {
     if (store.read(valuePath(config::kSysPathValue)) || store.read(valuePath("ConnectString")))
       store.write(valuePath(kStorePlaceValue), root.string());
@@ -164,8 +167,8 @@ StorePlace take(const fs::path& registryRoot) {
     for (const auto& [name, value] : changed) store.write(valuePath(name), value);
     if (connectText) store.write(valuePath("ConnectString"), *connectText);
     // The original's backup service (its pid file, backup/scheduler.cpp) is
-    // not this installation's.
-    if (system) fs::remove(*system / "QuellinBackUp.pid", ec);
+    // not this installation's; a system folder outside stays the original's.
+    if (system && isInside(*system, to)) fs::remove(*system / "QuellinBackUp.pid", ec);
     store.write(valuePath(config::kStoreIdValue), newId);
     out.lines.insert(out.lines.begin(), "本安装的文件夹 " + to.string() + " 是 " + from.string() +
                                             " 的副本：已把它作为一个独立的安装（新的注册表存储编号），"

@@ -18,6 +18,7 @@ tmp="$(mktemp -d)"
 services=()
 cleanup() {
   stop_server
+  [ -z "${a_pid:-}" ] || kill "$a_pid" 2>/dev/null || true
   for s in "${services[@]}"; do kill "$s" 2>/dev/null || true; done
   rm -rf "$tmp"
 }
