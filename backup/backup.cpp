@@ -23,6 +23,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -46,12 +47,13 @@ std::string failureForm(long number, std::string_view routine, std::string_view 
 
 // Every regular file below the upload folder, in name order. Links are not
 // followed: the hosts store none, and one could lead outside the folder.
+// A restore's own folders inside it hold no uploads.
 std::vector<fs::path> uploadFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return files;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_symlink()) {
+    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
       it.disable_recursion_pending();
       continue;
     }

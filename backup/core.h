@@ -115,6 +115,9 @@ inline constexpr std::string_view kUploadsMissing =
 // A restore that ended before it changed anything, and one that may have
 // changed a database whose marks could not be read.
 inline constexpr std::string_view kRestoreChangedNothing = "还原没有改动本安装的任何数据库或文件，系统保持还原前的状态。";
+// The upload files' staging could not be made on the upload folder's own
+// file system, where every move of the restore must be a rename.
+inline constexpr std::string_view kStagingUnplaced = "无法在上传文件夹所在的文件系统上放置还原的暂存文件：";
 inline constexpr std::string_view kRestoreMayBeUnfinished =
     "无法读取数据库中的还原标记，不知道还原是否已改动数据库：下次运行本程序时将读取标记，完成还原或恢复还原前的状态。";
 // A restore's mark in a database without any journal or staging left.
@@ -255,6 +258,9 @@ struct Settled {
   // No journal, but a restore's files and a mark it left: the installation
   // may be half restored, so no backup runs (a restore replaces it all).
   bool backupRefused = false;
+  // Where the lines about what a restore left without a journal begin (the
+  // end when there are none): a restore that completes replaces it.
+  std::size_t leftoverFrom = static_cast<std::size_t>(-1);
 };
 
 // Settles a restore that was cut short, which its journal names: rolled

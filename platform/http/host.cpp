@@ -39,6 +39,7 @@
 #include <unordered_set>
 
 #include "platform/http/http_util.h"
+#include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
 namespace lumora::http {
@@ -990,7 +991,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       return sendFile(req, file, false);
     }
     const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
-    const fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    // What a restore keeps inside the folder is no upload.
+    if (const fs::path rel = file.lexically_relative(uploads);
+        !file.empty() && (rel.empty() || sys::isRestoreRoomName(rel.begin()->string())))
+      file.clear();
     // A name outside the folder, one that is not there and one the guard
     // refuses all answer alike, so that names cannot be probed.
     if (file.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
