@@ -114,8 +114,9 @@ check_installation() {
   [ "$(value "$dir/data/registry" StoreID)" = "$id" ] || fail "$case: the restore changed the StoreID"
   [ "$(mark_of "$db")" = "$id" ] || fail "$case: the restored database is marked $(mark_of "$db"), not $id"
   # The schedule and the service: its own.
+  touch -d '2001-01-01' "$dir/data/sysconfig.xml"
   tool "$dir" "$backup_tool" --auto >"$tmp/out" 2>&1 || fail "$case: --auto failed: $(cat "$tmp/out")"
-  [ -f "$dir/data/sysconfig.xml" ] || fail "$case: the schedule is not in its own folder"
+  [ "$dir/data/sysconfig.xml" -nt "$tmp/pic.gif" ] || fail "$case: the schedule was not saved in its own folder"
   local service
   service=$(service_of "$dir") || fail "$case: no service of its own started"
   services+=("$service")
@@ -135,6 +136,9 @@ make_original() {  # folder
   tool "$1" "$setup_tool" --embedded --sample --restart no >/dev/null 2>&1 || fail "the original could not switch"
   start "$1"
   mkdir -p "$1/data/archives"
+  # A daily run at two without an end: a schedule with a next run.
+  printf '%s' '<schedule Occurrence="0" Occurs_DailyNum="1" Freq_Once_Hr="2" Duration_Start_Year="2000"' \
+    ' Duration_Start_Month="1" Duration_Start_Day="1" Duration_End_Option="1"/>' >"$1/data/sysconfig.xml"
   tool "$1" "$backup_tool" --auto "$1/data/archives/mine.tar.zst" >/dev/null 2>&1 || fail "the original's --auto failed"
   orig_service=$(service_of "$1") || fail "the original's service did not start"
   services+=("$orig_service")
