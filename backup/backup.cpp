@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -81,6 +82,40 @@ void backupOne(Engine& engine, const std::string& database, const fs::path& file
   }
 }
 
+// The files the installation's databases list that the upload folder
+// lacks, said with how many and where; nullopt when none is missing. A name
+// is found as stored, or in another letter case (the site serves either).
+std::optional<std::string> missingUploads(const Installation& where, const std::vector<DatabaseName>& own,
+                                          const std::vector<fs::path>& files, const Options& options) {
+  std::set<std::string> present, folded;
+  for (const fs::path& f : files) {
+    const std::string name = f.lexically_relative(where.uploadFolder).generic_string();
+    present.insert(name);
+    folded.insert(toLowerAscii(name));
+  }
+  std::string text;
+  {
+    const config::quellin component(where.registryRoot);
+    text = component.ConnectString();
+  }
+  const auto engine = engineFor(text);
+  std::set<std::string> missing;
+  for (const DatabaseName& d : own) {
+    if (!engine->exists(d.database)) continue;
+    db::ConnectionText t = db::ConnectionText::parse(text);
+    t.database = d.database;
+    for (const std::string& name : options.listedUploads(t.str()))
+      if (!present.count(name) && !folded.count(toLowerAscii(name))) missing.insert(name);
+  }
+  if (missing.empty()) return std::nullopt;
+  std::string examples;
+  int shown = 0;
+  for (auto it = missing.begin(); it != missing.end() && shown < 3; ++it, ++shown)
+    examples += (examples.empty() ? "" : "、") + *it;
+  return "数据库列出的 " + std::to_string(missing.size()) + " 个文件不在上传文件夹 " + where.uploadFolder.string() +
+         " 中（例如 " + examples + (missing.size() > 3 ? " 等" : "") + "）" + std::string(kUploadsMissing);
+}
+
 }  // namespace
 
 std::vector<DatabaseName> defaultDatabases() {
@@ -115,6 +150,14 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       return out;
     }
 
+    const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
+    if (options.listedUploads) {
+      if (const auto missing = missingUploads(where, databases.own, uploads, options)) {
+        out.messages.push_back(*missing + std::string(kNothingBackedUp));
+        return out;
+      }
+    }
+
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
     char clock[16];
@@ -146,7 +189,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Every member is measured first: the manifest leads the archive, so
     // that a restore knows each member and its size before the first one.
     std::vector<std::pair<fs::path, std::string>> sources;
-    for (const fs::path& f : uploadFiles(where.uploadFolder)) {
+    for (const fs::path& f : uploads) {
       const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
       if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
       sources.emplace_back(f, name);

@@ -108,6 +108,11 @@ inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在�
 inline constexpr std::string_view kRestartToRecord =
     "：请用 Resetweb.sh 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
 inline constexpr std::string_view kNothingBackedUp = "没有备份任何内容。";
+// Files the databases list that the upload folder lacks: "数据库列出的 N 个文件
+// 不在上传文件夹 X 中（例如 …）", then what to do.
+inline constexpr std::string_view kUploadsMissing =
+    "：若本安装的Web服务器使用的是另一个上传文件夹，请启动它们或用 Resetweb.sh 重新启动正在运行的，"
+    "它们会重新记录所用的文件夹；若这些文件已丢失，请先把它们放回上传文件夹。";
 // A restore that ended before it changed anything, and one that may have
 // changed a database whose marks could not be read.
 inline constexpr std::string_view kRestoreChangedNothing = "还原没有改动本安装的任何数据库或文件，系统保持还原前的状态。";
@@ -175,7 +180,8 @@ OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseN
 std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 
 // Why the store's upload folder is not the one its running hosts serve
-// (compared by device and inode), for the administrator; nullopt when it is.
+// (neither its path nor, by device and inode, another name of it), for the
+// administrator; nullopt when it is.
 std::optional<std::string> uploadFolderProblem(const Installation& where);
 
 // The room of a file system: bytes free to this program, and its size.
@@ -216,6 +222,10 @@ struct Options {
   std::function<void(std::string_view step)> hook;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
+  // The stored names that the database of a connection text lists
+  // (pictures, attachments): a backup finds each in the upload folder or
+  // saves nothing and says how many it missed where. Not asked when empty.
+  std::function<std::vector<std::string>(const std::string& connectString)> listedUploads;
 };
 
 // The outcome shown to the user: message boxes in order.
@@ -230,8 +240,9 @@ struct Outcome {
 // The backup made whole: each of the installation's databases backed up
 // (or recorded absent), then the archive written and renamed. Refused,
 // saving nothing, while the store's upload folder is not its running
-// hosts' or a database of the pair is another installation's. "备份完成"
-// only when every step succeeded.
+// hosts', a database of the pair is another installation's or the upload
+// folder lacks a file the databases list. "备份完成" only when every step
+// succeeded.
 Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
 
 // The restore: verify and stage, then apply under its journal. `status`

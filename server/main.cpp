@@ -34,6 +34,7 @@
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
 #include "runtime/setup/server_folders.h"
+#include "runtime/setup/store_place.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page_runner.h"
@@ -481,6 +482,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   }
 
   if (const auto problem = config::storeProblem(registryRoot)) throw StartFailure(config::describe(*problem));
+  // A store copied or moved here serves what is here, before anything reads
+  // a path it names.
+  try {
+    for (const std::string& line : runtime::takeStorePlace(registryRoot).lines) std::cout << line << std::endl;
+  } catch (const std::exception& e) {
+    throw StartFailure(e.what());
+  }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   // The first start writes the connection text; after that the registry
@@ -719,7 +727,15 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot, &served, storeId] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot, &served, storeId, &listed] {
+        // The upload folder as it is now, replaced since the start or not.
+        if (listed.record) {
+          try {
+            listed.record->refresh();
+          } catch (const std::exception& e) {
+            env.log->error(std::string("restart: the hosts list could not be written: ") + e.what());
+          }
+        }
         std::string text;
         try {
           text = component.ConnectString();
