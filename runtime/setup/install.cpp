@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "platform/db/schema.h"
+#include "platform/sys/random.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
@@ -20,6 +22,8 @@
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
+#include "runtime/frame/sign_ins.h"
+#include "runtime/text/account_lists.h"
 
 namespace lumora::runtime::setup {
 
@@ -178,6 +182,30 @@ void showPicturesAsPagesShow(db::Connection& conn) {
   rederiveShownPictures(conn);
 }
 
+// Version 22 keeps what a sign-in proves in the database on the embedded
+// engine too, where the host kept it in memory: every account without a
+// stored generation starts a new one, so that no pass or session of the
+// earlier build (its generations gone with that process) counts again. A
+// server engine kept them already.
+void keepSignInGenerations(db::Connection& conn) {
+  if (conn.engine() != "sqlite") return;
+  const Date now = db::databaseNow();
+  const auto startNew = [&](const std::string& table, std::string_view prefix) {
+    std::set<std::string> stored;
+    for (const db::Row& r : conn.query("SELECT ValueName FROM OA_SharedValue WHERE ValueName LIKE ?",
+                                       {std::string(prefix) + "%"}))
+      stored.insert(accountKey(r["ValueName"].toText().substr(prefix.size())));
+    for (const db::Row& r : conn.query("SELECT UserName FROM " + table + " ORDER BY UserName")) {
+      const std::string key = accountKey(r["UserName"].toText());
+      if (key.empty() || !stored.insert(key).second) continue;
+      conn.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES (?, ?, ?, ?)",
+                   {std::string(prefix) + key, sys::randomHex(12), 0, now});
+    }
+  };
+  startNew("ZQ_UserInfor", kStaffSignIns.valuePrefix);
+  startNew("ZQ_Customer", kCustomerSignIns.valuePrefix);
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder) {
@@ -202,14 +230,15 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // pictures that stored bodies of every kind show;
   // version 21 which of them the records' pages show, and the uploaders of
   // the upload folder's pictures of work begun before uploaders were
-  // recorded.
+  // recorded;
+  // version 22 the sign-in generations on the embedded engine.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}};
+      {21, showPicturesAsPagesShow}, {22, keepSignInGenerations}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   db::applySchema(conn, schema, migrations);
