@@ -3,9 +3,8 @@
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
 -- version 22
--- (3 added the shared values, 19 their fade times, 22 the sign-in
--- generations on the embedded engine, which keeps what a sign-in proves
--- here as a server engine does.)
+-- (3 added the shared values, 19 their fade times; from 22 the embedded
+-- engine keeps what a sign-in proves here as a server engine does.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "platform/db/schema.h"
-#include "platform/sys/random.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
@@ -22,8 +20,7 @@
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
-#include "runtime/frame/sign_ins.h"
-#include "runtime/text/account_lists.h"
+#include "runtime/access/known_browser.h"
 
 namespace lumora::runtime::setup {
 
@@ -183,27 +180,15 @@ void showPicturesAsPagesShow(db::Connection& conn) {
 }
 
 // Version 22 keeps what a sign-in proves in the database on the embedded
-// engine too, where the host kept it in memory: every account without a
-// stored generation starts a new one, so that no pass or session of the
-// earlier build (its generations gone with that process) counts again. A
-// server engine kept them already.
-void keepSignInGenerations(db::Connection& conn) {
+// engine too, where the host kept the sign-in generations in memory: a
+// pass signed before under no generation may have been revoked by one
+// that went with that process. The key that signs the passes goes, so no
+// pass issued before counts; the next sign-in makes a new key and leaves a
+// new pass. Sessions lived in that process too. A server engine kept the
+// generations already.
+void keepSignInsInTheDatabase(db::Connection& conn) {
   if (conn.engine() != "sqlite") return;
-  const Date now = db::databaseNow();
-  const auto startNew = [&](const std::string& table, std::string_view prefix) {
-    std::set<std::string> stored;
-    for (const db::Row& r : conn.query("SELECT ValueName FROM OA_SharedValue WHERE ValueName LIKE ?",
-                                       {std::string(prefix) + "%"}))
-      stored.insert(accountKey(r["ValueName"].toText().substr(prefix.size())));
-    for (const db::Row& r : conn.query("SELECT UserName FROM " + table + " ORDER BY UserName")) {
-      const std::string key = accountKey(r["UserName"].toText());
-      if (key.empty() || !stored.insert(key).second) continue;
-      conn.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES (?, ?, ?, ?)",
-                   {std::string(prefix) + key, sys::randomHex(12), 0, now});
-    }
-  };
-  startNew("ZQ_UserInfor", kStaffSignIns.valuePrefix);
-  startNew("ZQ_Customer", kCustomerSignIns.valuePrefix);
+  conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {std::string(kKnownBrowserKeyValue)});
 }
 
 }  // namespace
@@ -231,14 +216,14 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 21 which of them the records' pages show, and the uploaders of
   // the upload folder's pictures of work begun before uploaders were
   // recorded;
-  // version 22 the sign-in generations on the embedded engine.
+  // version 22 a new key of the known-browser passes on the embedded engine.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}, {22, keepSignInGenerations}};
+      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   db::applySchema(conn, schema, migrations);

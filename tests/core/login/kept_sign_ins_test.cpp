@@ -148,29 +148,25 @@ INSTANTIATE_TEST_SUITE_P(Kept, WhatASignInProves,
                          }),
                          [](const auto& info) { return info.param.name; });
 
-// The first start that keeps them gives every account a generation of its
-// own, and an account that has one keeps it: a second start changes none.
-TEST_F(KeptSignIns, TheUpgradeStartsEveryAccountAnewOnce) {
+// The first start that keeps them revokes every pass the build before
+// issued on the embedded engine (one key signs the passes of both kinds),
+// and only that start: a pass issued after it holds through the next.
+TEST_F(KeptSignIns, TheUpgradeRevokesEveryEarlierPassOnce) {
   if (!sqlite()) GTEST_SKIP() << "a server engine kept the generations already";
-  exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
-       " VALUES ('kehu', '客户甲', ?, 'k@lumora.cn', '1')",
-       {runtime::hashPassword("Kehu_1")});
+  const std::string before = signInAt(env_, "clerk", "Clerk_1", kElsewhere).second;
+  ASSERT_FALSE(before.empty());
   upgrade();
-  const auto generations = [&] {
-    std::map<std::string, std::string> out;
-    for (const db::Row& r : query("SELECT ValueName, ValueText FROM OA_SharedValue WHERE ValueName LIKE '%SignIns.%'"))
-      out[r["ValueName"].toText()] = r["ValueText"].toText();
-    return out;
-  };
-  const auto first = generations();
-  for (const std::string name : {"StaffSignIns.clerk", "StaffSignIns.admin", "CustomerSignIns.kehu"}) {
-    ASSERT_TRUE(first.count(name)) << name;
-    EXPECT_EQ(first.at(name).size(), 24u) << name;
-  }
-  EXPECT_NE(first.at("StaffSignIns.clerk"), first.at("StaffSignIns.admin")) << "each its own";
-  exec("UPDATE OA_SchemaVersion SET Version = 21");
+  auto host = secondHost();
+  pause(*host, kHall);
+  EXPECT_FALSE(signInAt(*host, "clerk", "Clerk_1", kHall, before).first) << "the pass of before";
+  const auto [in, later] = signInAt(*host, "clerk", "Clerk_1", kElsewhere);
+  ASSERT_TRUE(in);
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kHall, later).first) << "a pass of the new key";
+
   runtime::prepareDatabase(db(), uploadDir_);
-  EXPECT_EQ(generations(), first);
+  host = secondHost();
+  pause(*host, kHall);
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kHall, later).first) << "the next start changes nothing";
 }
 
 // On the embedded engine a failed try writes nothing to the database, so
