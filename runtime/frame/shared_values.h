@@ -172,7 +172,6 @@ class SplitSharedValues final : public SharedValues {
   Snapshot readForChange(const std::vector<std::string>& names) override;
   std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override;
   void removeFaded(const Date& now) override;
-  const SharedValues* database() const { return &database_; }
 
  private:
   SharedValues& of(std::string_view name) { return isSignInValue(name) ? database_ : memory_; }
