@@ -2,8 +2,9 @@
 -- one database server: login failure counts and the application values
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
--- version 19
--- (3 added the shared values, 19 their fade times.)
+-- version 22
+-- (3 added the shared values, 19 their fade times; from 22 the embedded
+-- engine keeps what a sign-in proves here as a server engine does.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,

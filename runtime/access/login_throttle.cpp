@@ -420,7 +420,7 @@ LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, lon
 Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves) {
   SharedValues& values = sharedValues(ctx);
   sweepFaded(ctx, values);
-  const bool onServer = &values != &ctx.env.sharedValues;
+  const bool onServer = valuesShareHosts(ctx);
   const std::optional<SteadyClock::time_point> parkedSince = ctx.request.waitingSince();
   SteadyClock::time_point since = parkedSince.value_or(SteadyClock::now());
   bool waited = parkedSince.has_value();

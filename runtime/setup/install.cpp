@@ -21,6 +21,7 @@
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
+#include "runtime/access/known_browser.h"
 
 namespace lumora::runtime::setup {
 
@@ -179,6 +180,18 @@ void showPicturesAsPagesShow(db::Connection& conn) {
   rederiveShownPictures(conn);
 }
 
+// Version 22 keeps what a sign-in proves in the database on the embedded
+// engine too, where the host kept the sign-in generations in memory: a
+// pass signed before under no generation may have been revoked by one
+// that went with that process. The key that signs the passes goes, so no
+// pass issued before counts; the next sign-in makes a new key and leaves a
+// new pass. Sessions lived in that process too. A server engine kept the
+// generations already.
+void keepSignInsInTheDatabase(db::Connection& conn) {
+  if (conn.engine() != "sqlite") return;
+  conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {std::string(kKnownBrowserKeyValue)});
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder) {
@@ -203,14 +216,15 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // pictures that stored bodies of every kind show;
   // version 21 which of them the records' pages show, and the uploaders of
   // the upload folder's pictures of work begun before uploaders were
-  // recorded.
+  // recorded;
+  // version 22 a new key of the known-browser passes on the embedded engine.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}};
+      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   db::applySchema(conn, schema, migrations);
