@@ -397,8 +397,7 @@ TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   release();
   arrivals.join();
   EXPECT_EQ(arrivals.count("guess", kWrongPassword), 5u);
-  EXPECT_EQ(arrivals.count("guess", kWaitLater) + arrivals.count("guess", staffBox("对不起,登录尝试过于频繁,请1分钟后再试!")),
-            19u);
+  EXPECT_EQ(arrivals.count("guess", kWaitLater), 19u);
   EXPECT_EQ(failures(pair), 5);
 }
 

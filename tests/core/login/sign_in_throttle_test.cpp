@@ -44,12 +44,12 @@ const std::string kWrongPassword = staffBox("对不起,您输入的用户密码�
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
 const std::string kOtherSite = staffBox(std::string(runtime::kOtherSiteSignIn));
 const std::string kPortalWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
-// One who must wait, whatever the name and password: for the minute of a
-// first pause, or later when the time is not known.
-const std::string kWait = staffBox("对不起,登录尝试过于频繁,请1分钟后再试!");
+// One who must wait, whatever the name and password: a pause under a
+// minute, or one whose time is not known, names no minutes.
+const std::string kWait = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
 const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
 const std::string kWaitAnyTime = "MessageBoxURL.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请");
-const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
+const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalWaitLater = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalSignedIn =
     "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
