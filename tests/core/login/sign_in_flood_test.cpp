@@ -205,6 +205,19 @@ class Flood : public testkit::CountsTest {
   std::set<int> helpers_;
 };
 
+std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back(before + std::to_string(i) + after);
+  return out;
+}
+
+// `n` addresses of the /16 `before` ("10.6."), a hundred to each /24.
+std::vector<std::string> spread(const std::string& before, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(before + std::to_string(i / 100) + "." + std::to_string(i % 100 + 1));
+  return out;
+}
+
 // ---- Fair hashing ----
 
 // Where a flood comes from: several addresses, or several /64s of one
@@ -296,16 +309,159 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   EXPECT_EQ(arrivals.count("flood", kWrongPassword), 0u);
 }
 
-std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
-  std::vector<std::string> out;
-  for (int i = 1; i <= n; ++i) out.push_back(before + std::to_string(i) + after);
-  return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Flood, FairHashing,
     ::testing::Values(FloodCase{"Addresses", numbered("10.1.0.", "", 8), 8},
                       FloodCase{"NetworksOfOneSite", numbered("2001:db8:7:", "::1", 8), 1}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Turns under every kind of flood ----
+
+// A flood held in the gate: who sends it, from where, with which pass, and
+// the failures its addresses already have (they have kept failing).
+struct TurnsCase {
+  std::string name;
+  enum class Kind { OneAccountTwoPasses, PassHolders, Addresses } kind;
+  std::vector<std::string> addresses;
+  int each = 1;              // outstanding from each address (or pass holder)
+  long long failedBefore = 0;  // each address's failures before the flood
+};
+void PrintTo(const TurnsCase& c, std::ostream* os) { *os << c.name; }
+
+class Turns : public Flood, public ::testing::WithParamInterface<TurnsCase> {};
+
+std::string idOfPass(const std::string& cookie) {
+  const auto a = cookie.find('.', 2) + 1;
+  return cookie.substr(a, cookie.find('.', a) - a);
+}
+
+// With the flood queued and the helpers held, a colleague from a new
+// address, one proven at a flooded address, a pass holder and a password
+// being set join. Once the helpers go on, each is hashed behind a few of
+// the flood at most: the ahead line takes three turns in four, what one
+// account holds in flight is bounded over its passes, and the network that
+// failed least goes first. Every right password of the flood gets in.
+TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
+  const TurnsCase& c = GetParam();
+  const std::string office = c.addresses[0];
+  const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+  ASSERT_FALSE(pass.empty());
+  ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  for (const std::string& a : c.addresses)
+    if (c.failedBefore > 0)
+      shared().set("LoginFailures.address " + clientNetwork(a),
+                   std::to_string(c.failedBefore) + " " + clock_.now().iso());
+
+  // The flood's requests, and the lines its tries beyond a bound wait in.
+  std::vector<std::string> flood;
+  std::vector<std::string> lines;
+  std::size_t mayWaitAhead = 0;
+  // The flood's accounts have hashes of the real cost, so that the order
+  // its answers come in is the order they were hashed in.
+  const auto floodUser = [&](const std::string& who, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    addUser(who, password);
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  };
+  if (c.kind == TurnsCase::Kind::OneAccountTwoPasses) {
+    floodUser("chen", "Secret_9");
+    const std::string passes[] = {signInHere("chen", "Secret_9", office).second,
+                                  signInHere("chen", "Secret_9", office).second};
+    for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(office, "chen", "Secret_9", passes[i % 2]));
+    lines = {"LoginFailures.passes chen", "LoginFailures.browser " + idOfPass(passes[0]),
+             "LoginFailures.browser " + idOfPass(passes[1])};
+    mayWaitAhead = env_.settings.loginFailuresBeforeDelay;
+  } else if (c.kind == TurnsCase::Kind::PassHolders) {
+    for (std::size_t h = 0; h < c.addresses.size(); ++h) {
+      const std::string who = "holder" + std::to_string(h);
+      floodUser(who, "Secret_h");
+      const std::string own = signInHere(who, "Secret_h", c.addresses[h]).second;
+      for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(c.addresses[h], who, "Secret_h", own));
+    }
+    mayWaitAhead = flood.size();
+  } else {
+    for (int i = 0; i < c.each; ++i)
+      for (const std::string& a : c.addresses) flood.push_back(signInPost(a, "nobody" + std::to_string(i), "x"));
+  }
+  hold();
+  Arrivals arrivals;
+  for (const std::string& request : flood) arrivals.send(port(), "flood", request);
+  const auto inLines = [&] {
+    std::size_t n = 0;
+    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
+    return n;
+  };
+  // Settled: each is answered, waits for a hash, sits in a helper or waits
+  // in a line.
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size();
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+  const std::size_t aheadBefore = std::min<std::size_t>(mayWaitAhead, runtime::passwordHashLoad().waiting);
+  if (c.kind == TurnsCase::Kind::OneAccountTwoPasses) {
+    EXPECT_EQ(inLines(), flood.size() - mayWaitAhead) << "the account holds a count's limit in flight over its passes";
+    EXPECT_EQ(arrivals.answered(), 0u) << "and those beyond it wait, none refused";
+  }
+
+  arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
+  arrivals.send(port(), "proven", signInPost(office, "wang", "Secret_2"));
+  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  std::atomic<bool> set{false};
+  std::thread setting([&] {
+    try {
+      runtime::hashPassword("New_secret1");
+      set = true;
+    } catch (const runtime::HashNotRun&) {
+    }
+  });
+  ASSERT_TRUE(eventually([&] {
+    const auto load = runtime::passwordHashLoad();
+    return arrivals.answered() + load.waiting + kHelpers + inLines() == flood.size() + 4;
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+
+  release();
+  arrivals.join();
+  setting.join();
+  EXPECT_TRUE(set) << "the password being set was hashed";
+
+  const auto all = arrivals.all();
+  const auto floodBefore = [&](const std::string& who) {
+    std::size_t n = 0;
+    for (const auto& a : all) {
+      if (a.who == who) return n;
+      if (a.who == "flood" && a.location != kWaitLater) ++n;
+    }
+    ADD_FAILURE() << who << " got no answer";
+    return n;
+  };
+  // Ahead: behind the flood's ahead line at most; in turn: behind three of
+  // it and the held two. One of slack: an answer may pass another's.
+  const std::size_t aheadBound = kHelpers + aheadBefore + 1;
+  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadBefore, 3) + 2;
+  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
+                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
+    SCOPED_TRACE(who);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->location, "main.asp");
+    EXPECT_LE(floodBefore(who), bound);
+  }
+  if (c.kind != TurnsCase::Kind::Addresses) {
+    EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
+  } else {
+    EXPECT_EQ(arrivals.count("flood", kNoAccount) + arrivals.count("flood", kWaitLater), flood.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, Turns,
+    ::testing::Values(
+        TurnsCase{"OneAccountTwoPassesTenAtOnce", TurnsCase::Kind::OneAccountTwoPasses, {"10.5.0.1"}, 10},
+        TurnsCase{"EightPassHolders", TurnsCase::Kind::PassHolders, numbered("10.5.1.", "", 8), 1},
+        TurnsCase{"ThreeHundredAddressesOneEach", TurnsCase::Kind::Addresses, spread("10.6.", 300),
+                  1, 3},
+        TurnsCase{"IPv6NetworksBehindTheBalancer", TurnsCase::Kind::Addresses, numbered("2001:db8:", "::1", 250), 1,
+                  3},
+        TurnsCase{"FortyAddressesFifteenEach", TurnsCase::Kind::Addresses, numbered("10.5.3.", "", 40), 15}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Connections ----

@@ -130,6 +130,10 @@ class SignInThrottle : public testkit::CountsTest {
  protected:
   void SetUp() override {
     CountsTest::SetUp();
+    // The pages' clock stands still here, so no pause ends while one waits:
+    // the notifier's handshake, which waits out a pause within the bound,
+    // answers at once as past it.
+    env_.settings.loginWaitSeconds = 0;
     addUser("zhang", "Secret_1");
     addUser("wang", "Secret_2");
     addCustomer("kehu1", "Kehu_pw1");
