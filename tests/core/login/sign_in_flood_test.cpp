@@ -88,6 +88,28 @@ void sendAndClose(unsigned short port, const std::string& request) {
   ::close(fd);
 }
 
+// Sends the request, closes its sending side and reads the answer: the
+// location it names, "" for none.
+std::string sendHalfClosed(unsigned short port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    ::shutdown(fd, SHUT_WR);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const auto at = answer.find("\r\nLocation: ");
+  if (at == std::string::npos) return "";
+  const auto from = at + 12;
+  return answer.substr(from, answer.find("\r\n", from) - from);
+}
+
 // Replies as they come, in order, each named by the one who sent it.
 class Arrivals {
  public:
@@ -463,6 +485,25 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         TurnsCase{"FortyAddressesFifteenEach", TurnsCase::Kind::Addresses, numbered("10.5.3.", "", 40), 15}),
     [](const auto& info) { return info.param.name; });
+
+// ---- Clients that close ----
+
+// A client that closes its sending side once it has sent, and still reads,
+// gets its answer, right or wrong, also while it waits its turn at the
+// hashes; its failure counts as any other.
+TEST_F(Flood, AClientThatHalfClosesAndStillReadsGetsItsAnswer) {
+  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "Secret_1")), "main.asp");
+  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "guess")), kWrongPassword);
+  EXPECT_EQ(failures("LoginFailures.pair 10.8.1.1 zhang"), 1);
+  hold();
+  std::string held;
+  std::thread waiting([&] { held = sendHalfClosed(port(), signInPost("10.8.1.2", "wang", "Secret_2")); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the gate looks at its clients meanwhile
+  release();
+  waiting.join();
+  EXPECT_EQ(held, "main.asp");
+}
 
 // ---- Connections ----
 
