@@ -524,11 +524,15 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       for (const std::string& key : l.standing.pausedKeys) ctx.env.signInWaits.wakeFirst(key);
       const Verdict told{Judged::Waits, wholeSecondsUp(l.standing.pausedFor)};
       if (!waitsOutPause || l.standing.pausedFor <= 0) return told;
-      const Count& line = *std::find_if(l.chosen.counts.begin(), l.chosen.counts.end(),
-                                        [&](const Count& c) { return iequals(c.key, l.standing.pausedKeys[0]); });
+      // It waits in a line of its own at the count, which no settling
+      // wakes: a pause ends at its time, and those who wait for tries in
+      // flight there pass on no wake to it.
+      Count line = *std::find_if(l.chosen.counts.begin(), l.chosen.counts.end(),
+                                 [&](const Count& c) { return iequals(c.key, l.standing.pausedKeys[0]); });
+      line.key += " pause";
       const auto pause = std::chrono::duration_cast<SteadyClock::duration>(
           std::chrono::duration<double>(l.standing.pausedFor));
-      if (waitTurn(ctx, line, since, false, wakes[line.key], pause) == Turn::TooLong) return told;
+      if (waitTurn(ctx, line, since, false, ctx.env.signInWaits.wakes(line.key), pause) == Turn::TooLong) return told;
     } else if (l.standing.free()) {
       Outcome outcome = Outcome::Failed;
       try {

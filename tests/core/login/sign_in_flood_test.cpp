@@ -505,6 +505,44 @@ TEST_F(Flood, AClientThatHalfClosesAndStillReadsGetsItsAnswer) {
   EXPECT_EQ(held, "main.asp");
 }
 
+// ---- What a burst costs the database server ----
+
+// The transactions the server has counted for this test's database, once
+// every other connection has ended and so reported them: the count stands
+// but for the two of each look.
+long long serverTransactions(db::Connection& c) {
+  db::releaseIdleHandles();
+  long long last = -1;
+  for (int i = 0; i < 60; ++i) {
+    c.execute("SELECT pg_stat_clear_snapshot()");
+    const long long now =
+        c.scalar("SELECT xact_commit + xact_rollback FROM pg_stat_database WHERE datname = current_database()")
+            .toInt64();
+    if (last >= 0 && now - last <= 2) return now;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a backend reports at most once a second
+  }
+  return last;
+}
+
+// Two hundred and fifty sign-ins at once from one address: fifty take their
+// tries, two hundred wait in line, and the settling of a failure, which
+// lets no one in, wakes no one; the last makes the pause real, which each
+// waiter hears once. Nor does a waiter look again on its own, since every
+// try in flight is this host's.
+TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
+  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
+  constexpr int kBurst = 250;
+  const long long before = serverTransactions(db());
+  Arrivals arrivals;
+  for (int i = 0; i < kBurst; ++i) arrivals.send(port(), "burst", signInPost("10.8.2.1", "nobody" + std::to_string(i), "x"));
+  arrivals.join();
+  const long long spent = serverTransactions(db()) - before;
+  EXPECT_EQ(arrivals.count("burst", kNoAccount), static_cast<std::size_t>(env_.settings.loginAddressFailuresBeforeDelay));
+  EXPECT_EQ(arrivals.count("burst", kNoAccount) + arrivals.count("burst", kWaitLater), static_cast<std::size_t>(kBurst));
+  EXPECT_LE(spent, 8 * kBurst) << static_cast<double>(spent) / kBurst << " a sign-in";
+}
+
 // ---- Connections ----
 
 // The connections the database server holds for this test's database.

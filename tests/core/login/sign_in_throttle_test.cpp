@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
@@ -993,6 +994,45 @@ TEST_F(SignInThrottle, TheNotifierTellsAWaitAsAWait) {
   EXPECT_NE(on.location, kWrongPassword);
   EXPECT_EQ(session().get("islongin").toText(), "true");
   EXPECT_EQ(failures(prefix(false) + "pair " + kOffice + " zhang"), 5) << "the pause counted nothing more";
+}
+
+// Waits, within a bound a loaded machine keeps, for the condition.
+template <class F>
+bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The notifier's handshake at a paused address waits for the pause to end
+// within the wait bound, then answers as the check finds: "OK" for the
+// right password, "NO" for a wrong one, which counts; a pause that ends
+// past the bound is "NO" at once, counting nothing.
+TEST_F(SignInThrottle, TheHandshakeWaitsOutAShortPauseThenAnswersAsTheCheckFinds) {
+  env_.settings.loginWaitSeconds = 60;
+  const std::string pair = prefix(false) + "pair " + kOffice + " zhang";
+  for (const auto& [password, answer, failed] :
+       {std::tuple<std::string, std::string, long long>{"Secret_1", "OK", 0}, {"guess", "NO", 6}}) {
+    SCOPED_TRACE(password);
+    for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kOffice);
+    ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
+    std::string body;
+    std::thread handshake([&] { body = run(Page::ClientConnection, "zhang", password, kOffice).body; });
+    // It waits in a line of its own at the paused count.
+    ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair + " pause") == 1; }));
+    clock_.advanceSeconds(1);
+    env_.signInWaits.wakeFirst(pair + " pause");
+    handshake.join();
+    EXPECT_EQ(body, answer);
+    EXPECT_EQ(failures(pair), failed);
+  }
+  env_.settings.loginWaitSeconds = 1;
+  shared().set(pair, "9 " + clock_.now().iso());  // sixteen seconds
+  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
+  EXPECT_EQ(failures(pair), 9);
 }
 
 // On a database server a sign-in reads its counts at once, takes its tries
