@@ -183,6 +183,7 @@ class Flood : public testkit::CountsTest {
     release();
     host_.reset();
     runtime::setPasswordHashesWaiting(runtime::kDefaultPasswordHashesWaiting);
+    runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
     db::setConnectionBound(0);
     db::setIdleLinger(std::chrono::seconds(10));
     PageTest::TearDown();
@@ -485,6 +486,46 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         TurnsCase{"FortyAddressesFifteenEach", TurnsCase::Kind::Addresses, numbered("10.5.3.", "", 40), 15}),
     [](const auto& info) { return info.param.name; });
+
+// ---- Passwords being set ----
+
+// A password being set waits for its hash at most the wait bound, as a
+// sign-in does: with every helper held past it, the own-information save
+// and the registration report the failure, never their success, and
+// store nothing.
+TEST_F(Flood, APasswordSetWhoseHashGetsNoTurnInTimeReportsTheFailure) {
+  exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (2, '研发', 0, 1)");
+  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  hold();
+  std::vector<std::thread> held;
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
+  runtime::setPasswordHashWait(std::chrono::milliseconds(200));
+
+  signIn("zhang");
+  const testkit::Reply own = post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                                                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
+  EXPECT_THAT(own.location.value_or(""), Not(HasSubstr("myinfor.asp"))) << "no success box";
+  EXPECT_EQ(scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText(), stored);
+  newSession();
+  const testkit::Reply registered =
+      post("/NewRegisterDo.asp", {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""},
+                                  {"UserPassWord", "Pw_123"}, {"PassWord", "Pw_123"}, {"DepartMentID", "2"}});
+  EXPECT_THAT(registered.location.value_or(""), Not(HasSubstr("MessageBoxClose.asp"))) << "no success box";
+  EXPECT_THAT(registered.body, HasSubstr("Error")) << "the error report";
+  EXPECT_THAT(own.body, HasSubstr("Error"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'").toInt64(), 0);
+
+  runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
+  release();
+  for (auto& t : held) t.join();
+  signIn("zhang");
+  post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                          {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
+  EXPECT_TRUE(runtime::verifyPassword("NewPw_1",
+                                      scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText()))
+      << "with a turn, it is set";
+}
 
 // ---- Clients that close ----
 
