@@ -996,6 +996,35 @@ TEST_F(SignInThrottle, TheNotifierTellsAWaitAsAWait) {
   EXPECT_EQ(failures(prefix(false) + "pair " + kOffice + " zhang"), 5) << "the pause counted nothing more";
 }
 
+// Each sign-in without a pass leaves one, up to the day's bound for the
+// account: past it a sign-in still gets in and leaves none, while a pass
+// holder's sign-in renews its own; a day later the account may mint again.
+TEST_F(SignInThrottle, PastTheDaysPassesASignInGetsInWithoutANewPass) {
+  for (bool customer : {false, true}) {
+    SCOPED_TRACE(customer ? "portal" : "staff");
+    const Page page = customer ? Page::Portal : Page::LoginVerify;
+    const std::string in = customer ? kPortalSignedIn : "main.asp";
+    std::string held;
+    for (int i = 0; i < runtime::kPassesADay; ++i) {
+      newSession();
+      const Reply r = run(page, accountOf(customer), passwordOf(customer), kElsewhere);
+      ASSERT_EQ(r.location, in);
+      held = passOf(r);
+      ASSERT_FALSE(held.empty()) << i;
+    }
+    newSession();
+    const Reply past = run(page, accountOf(customer), passwordOf(customer), kElsewhere);
+    EXPECT_EQ(past.location, in);
+    EXPECT_EQ(passOf(past), "") << "no new pass";
+    newSession();
+    EXPECT_NE(passOf(run(page, accountOf(customer), passwordOf(customer), kElsewhere, held)), "")
+        << "a pass holder's own is renewed";
+    clock_.advanceSeconds(86400);
+    newSession();
+    EXPECT_NE(passOf(run(page, accountOf(customer), passwordOf(customer), kElsewhere)), "") << "a day later";
+  }
+}
+
 // Waits, within a bound a loaded machine keeps, for the condition.
 template <class F>
 bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
