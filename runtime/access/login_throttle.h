@@ -22,13 +22,17 @@
 //
 // The password test waits for a hash helper (password.h): a pass holder's
 // and an account's at an address where it proved its password go ahead of
-// the others, which take turns by client network (an IPv6 client by its
-// /48). One whose client has gone before its turn, or that finds too many
-// waiting, is not tested: as a wait, it counts nothing.
+// the others within their share, which take turns by client network (an
+// IPv6 client by its /48), the networks whose address has failed least
+// first. One whose client has gone before its turn, that finds too many
+// waiting, or whose turn does not come within the wait bound, is not
+// tested: as a wait, it counts nothing. A settling wakes a line only where
+// it may let one in: a try handed back, or a pause made real.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
-// by that pass's own failures alone; any other by the account's failures
+// by that pass's own failures alone, the tries in flight of all the
+// account's passes bounded together by Settings::loginFailuresBeforeDelay; any other by the account's failures
 // from the address (Settings::loginFailuresBeforeDelay) and, where the
 // account proved its password from that address within a pass's lifetime
 // and failed there itself within the quiet period, the address's failures
