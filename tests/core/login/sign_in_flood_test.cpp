@@ -584,6 +584,31 @@ TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
   EXPECT_LE(spent, 8 * kBurst) << static_cast<double>(spent) / kBurst << " a sign-in";
 }
 
+// A thousand clients that send a sign-in and close at once, the helpers
+// held: none costs a hash or counts a failure, whether it was judged
+// before or after it closed.
+TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
+  hold();
+  for (int i = 0; i < 1000; ++i)
+    sendAndClose(port(), signInPost("10.8.3." + std::to_string(i % 10 + 1), "nobody" + std::to_string(i), "x"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  runtime::resetPasswordHashPeak();
+  release();
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 0; }));
+  EXPECT_EQ(runtime::passwordHashLoad().run, 0);
+  for (int a = 1; a <= 10; ++a)
+    EXPECT_EQ(shared().get("LoginFailures.address 10.8.3." + std::to_string(a)), std::nullopt) << a;
+}
+
+// Two hundred colleagues behind one address sign in at once: all get in.
+TEST_F(Flood, TwoHundredStaffFromOneAddressAllSignIn) {
+  for (int i = 0; i < 200; ++i) addUser("staff" + std::to_string(i), "Secret_s");
+  Arrivals arrivals;
+  for (int i = 0; i < 200; ++i) arrivals.send(port(), "staff", signInPost("10.8.4.1", "staff" + std::to_string(i), "Secret_s"));
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("staff", "main.asp"), 200u);
+}
+
 // ---- Connections ----
 
 // The connections the database server holds for this test's database.
