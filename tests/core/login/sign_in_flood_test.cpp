@@ -594,10 +594,13 @@ TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   runtime::resetPasswordHashPeak();
   release();
-  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 0; }));
+  // Each settles as a wait: its try handed back, the count gone.
+  EXPECT_TRUE(eventually([&] {
+    for (int a = 1; a <= 10; ++a)
+      if (shared().get("LoginFailures.address 10.8.3." + std::to_string(a))) return false;
+    return runtime::passwordHashLoad().waiting == 0;
+  }));
   EXPECT_EQ(runtime::passwordHashLoad().run, 0);
-  for (int a = 1; a <= 10; ++a)
-    EXPECT_EQ(shared().get("LoginFailures.address 10.8.3." + std::to_string(a)), std::nullopt) << a;
 }
 
 // Two hundred colleagues behind one address sign in at once: all get in.
