@@ -35,31 +35,17 @@ run_case() {
   shift 3
   SERVER_BIN=$bin flood_server "$label-$flood" sqlite 100 "$@"
   python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" <<'PY'
-import http.client, os, socket, statistics, sys, threading, time, urllib.parse
+import os, statistics, sys, threading, time
 port, sa_pw, sample_pw, duration, flood, label = (int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]),
                                                   sys.argv[5], sys.argv[6])
 OFFICE = "127.1.0.2"  # the flooded address where zhouxin signed in before
 
+sys.path.insert(0, "bench")
+import sign_ins
+
 def sign_in(name, password, address, cookie=None, timeout=60):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout, source_address=(address, 0))
-    headers = {"Content-Type": "application/x-www-form-urlencoded"}
-    if cookie:
-        headers["Cookie"] = cookie
-    t = time.monotonic()
-    try:
-        conn.request("POST", "/loginverify.asp", body="UserName=%s&password=%s" % (name, urllib.parse.quote(password)),
-                     headers=headers)
-        r = conn.getresponse()
-        r.read()
-        location = urllib.parse.unquote(r.getheader("Location", ""))
-        cookies = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
-        what = ("in" if location.endswith("main.asp") else "wait" if "过于频繁" in location
-                else "in" if "账号不正确" in location else "wrong" if "不正确" in location else "error")
-        return time.monotonic() - t, what, cookies
-    except Exception:
-        return time.monotonic() - t, "no answer", []
-    finally:
-        conn.close()
+    # A name that is no account is answered as the check finds.
+    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in")
 
 def pass_of(cookies):
     return [c for c in cookies if c.startswith("LumoraBrowser=")][-1]
