@@ -5,24 +5,26 @@
 #              loops right-password sign-ins ten at once, alternating them;
 #   addresses  300 loopback addresses each keep one unknown-name sign-in
 #              outstanding, sent again as each is answered.
-# Once a second beside each: sunhao from an address of his own, zhouxin
+# Once a second beside each: sunhao from a new address each time, zhouxin
 # at the flooded address where he signed in before (no pass), sa with a
-# known-browser pass, and an unknown name from another new address. Prints
+# known-browser pass, and an unknown name from a new address each time. Prints
 # for each how often he got in (or was told his name is wrong), was told
 # to wait or got no answer within 60 s, his median and longest time, and
 # the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
 # runs the same in turns, and the ratios of the medians close each case.
-#   bench/starved_turns.sh [--duration S] [--cases passes,addresses]
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ENGINE=sqlite
 DURATION=30
 CASES=passes,addresses
 while [ $# -gt 0 ]; do
   case "$1" in
+    --engine) ENGINE=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --cases) CASES=$2; shift 2 ;;
-    *) echo "usage: bench/starved_turns.sh [--duration S] [--cases passes,addresses]" >&2; exit 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]" >&2; exit 2 ;;
   esac
 done
 . bench/common.sh
@@ -33,7 +35,7 @@ AFTER_BIN=$SERVER_BIN
 run_case() {
   local label=$1 bin=$2 flood=$3
   shift 3
-  SERVER_BIN=$bin flood_server "$label-$flood" sqlite 100 "$@"
+  SERVER_BIN=$bin flood_server "$label-$flood" "$ENGINE" 100 "$@"
   python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" <<'PY'
 import os, statistics, sys, threading, time
 port, sa_pw, sample_pw, duration, flood, label = (int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]),
@@ -79,16 +81,21 @@ else:
 start_load = os.getloadavg()[0]
 for t in flooders: t.start()
 time.sleep(2)
-probes = {"sunhao from a new address": ("sunhao", sample_pw, "127.3.0.1", None),
-          "zhouxin at his address": ("zhouxin", sample_pw, OFFICE, None),
-          "sa with a pass": ("sa", sa_pw, "127.2.0.1", sa_pass),
-          "an unknown name, new address": ("nobody_probe", "x", "127.4.0.1", None)}
+# Each try of the first and the last from an address never seen before.
+fresh = iter(range(10 ** 6))
+def new_address(first):
+    n = next(fresh)
+    return "127.%d.%d.%d" % (first, n // 250, 2 + n % 250)
+probes = {"sunhao from a new address": ("sunhao", sample_pw, lambda: new_address(3), None),
+          "zhouxin at his address": ("zhouxin", sample_pw, lambda: OFFICE, None),
+          "sa with a pass": ("sa", sa_pw, lambda: "127.2.0.1", sa_pass),
+          "an unknown name, new address": ("nobody_probe", "x", lambda: new_address(4), None)}
 got = {k: [] for k in probes}
 def probe(label):
     name, password, address, cookie = probes[label]
     while time.monotonic() < until:
         t = time.monotonic()
-        got[label].append(sign_in(name, password, address, cookie)[:2])
+        got[label].append(sign_in(name, password, address(), cookie)[:2])
         time.sleep(max(0, 1 - (time.monotonic() - t)))
 threads = [threading.Thread(target=probe, args=(k,)) for k in probes]
 for t in threads: t.start()
@@ -107,9 +114,16 @@ print("  the flood's answers: %s" % ", ".join("%s %d" % kv for kv in sorted(answ
 PY
   kill "$SERVER_PID" 2>/dev/null || true
   wait "$SERVER_PID" 2>/dev/null || true
+  # The next run starts from a database of its own: no counts, passes or
+  # proven addresses of this one.
+  if [ "$ENGINE" = postgresql ]; then
+    for database in LumoraOASample LumoraOA; do
+      psql -q "$PG dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null
+    done
+  fi
 }
 
-echo "$(nproc) cores"
+echo "$(nproc) cores; engine $ENGINE"
 for flood in ${CASES//,/ }; do
   out_after=$(run_case after "$AFTER_BIN" "$flood")
   echo "$out_after" | grep -v '^MEDIAN'
