@@ -607,6 +607,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Sign-in hashes in turn that wait for a helper at once; past them one is
   // told to wait.
   runtime::setPasswordHashesWaiting(count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting));
+  // A hash waits for its turn no longer than a sign-in waits for others'
+  // tries: one not run by then is a sign-in told to wait, or a password
+  // set that reports its failure.
+  runtime::setPasswordHashWait(std::chrono::seconds(std::max(1, env.settings.loginWaitSeconds)));
   // Database connections: no more than the threads that run pages (on the
   // embedded database the socket threads run them too), so that a page
   // waits only for a running page; a sign-in gives its connection back

@@ -720,13 +720,29 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void touch() { lastActiveTicks = SteadyClock::now().time_since_epoch().count(); }
 
-  // While its page runs: whether the client has closed its side, and so
-  // reads no answer.
-  bool clientGone() const {
+  // While its page runs: whether the client has closed its connection, and
+  // so reads no answer. One that has only closed its sending side may still
+  // read: an HTTP/1.1 client is sent an interim "100 Continue" once, which
+  // one that has closed whole answers with a reset, seen at once on a near
+  // link and by a later look on a far one. An HTTP/1.0 client may be sent
+  // no interim answer: its half-close counts as gone.
+  bool clientGone(bool interimAllowed) {
     if (state == State::Closed) return true;
     pollfd p{fd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if ((p.revents & (POLLHUP | POLLERR)) != 0) return true;
+    if ((p.revents & POLLRDHUP) == 0) return false;
+    if (!interimAllowed) return true;
+    if (probed.exchange(true)) return false;
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kContinue.size()))
+      return true;
+    pollfd reset{fd, 0, 0};
+    return ::poll(&reset, 1, kResetWaitMs) > 0 && (reset.revents & (POLLHUP | POLLERR)) != 0;
   }
+  // How long a look waits for the reset of a client that has closed whole.
+  static constexpr int kResetWaitMs = 20;
+  std::atomic<bool> probed{false};
   SteadyClock::duration quietFor(SteadyClock::time_point now) const {
     return now - SteadyClock::time_point(SteadyClock::duration(lastActiveTicks.load()));
   }
@@ -1725,9 +1741,9 @@ Request::Init HostCore::requestOf(Conn& conn, bh::request<bh::string_body>& req,
   if (init.serverName.empty()) init.serverName = opt.address;
   init.serverPort = conn.localPort;
   init.parkable = true;
-  init.clientGone = [weak = conn.weak_from_this()] {
+  init.clientGone = [weak = conn.weak_from_this(), interim = req.version() >= 11] {
     const std::shared_ptr<Conn> c = weak.lock();
-    return !c || c->clientGone();
+    return !c || c->clientGone(interim);
   };
   return init;
 }
