@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -45,12 +47,13 @@ std::string failureForm(long number, std::string_view routine, std::string_view 
 
 // Every regular file below the upload folder, in name order. Links are not
 // followed: the hosts store none, and one could lead outside the folder.
+// A restore's own folders inside it hold no uploads.
 std::vector<fs::path> uploadFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return files;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_symlink()) {
+    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
       it.disable_recursion_pending();
       continue;
     }
@@ -77,6 +80,40 @@ void backupOne(Engine& engine, const std::string& database, const fs::path& file
     fs::remove(temp, ec);
     throw;
   }
+}
+
+// The files the installation's databases list that the upload folder
+// lacks, said with how many and where; nullopt when none is missing. A name
+// is found as stored, or in another letter case (the site serves either).
+std::optional<std::string> missingUploads(const Installation& where, const std::vector<DatabaseName>& own,
+                                          const std::vector<fs::path>& files, const Options& options) {
+  std::set<std::string> present, folded;
+  for (const fs::path& f : files) {
+    const std::string name = f.lexically_relative(where.uploadFolder).generic_string();
+    present.insert(name);
+    folded.insert(toLowerAscii(name));
+  }
+  std::string text;
+  {
+    const config::quellin component(where.registryRoot);
+    text = component.ConnectString();
+  }
+  const auto engine = engineFor(text);
+  std::set<std::string> missing;
+  for (const DatabaseName& d : own) {
+    if (!engine->exists(d.database)) continue;
+    db::ConnectionText t = db::ConnectionText::parse(text);
+    t.database = d.database;
+    for (const std::string& name : options.listedUploads(t.str()))
+      if (!present.count(name) && !folded.count(toLowerAscii(name))) missing.insert(name);
+  }
+  if (missing.empty()) return std::nullopt;
+  std::string examples;
+  int shown = 0;
+  for (auto it = missing.begin(); it != missing.end() && shown < 3; ++it, ++shown)
+    examples += (examples.empty() ? "" : "、") + *it;
+  return "数据库列出的 " + std::to_string(missing.size()) + " 个文件不在上传文件夹 " + where.uploadFolder.string() +
+         " 中（例如 " + examples + (missing.size() > 3 ? " 等" : "") + "）" + std::string(kUploadsMissing);
 }
 
 }  // namespace
@@ -113,6 +150,14 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       return out;
     }
 
+    const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
+    if (options.listedUploads) {
+      if (const auto missing = missingUploads(where, databases.own, uploads, options)) {
+        out.messages.push_back(*missing + std::string(kNothingBackedUp));
+        return out;
+      }
+    }
+
     Manifest manifest;
     manifest.time = vb::formatGeneral(now);
     char clock[16];
@@ -144,7 +189,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     // Every member is measured first: the manifest leads the archive, so
     // that a restore knows each member and its size before the first one.
     std::vector<std::pair<fs::path, std::string>> sources;
-    for (const fs::path& f : uploadFiles(where.uploadFolder)) {
+    for (const fs::path& f : uploads) {
       const std::string name = "Quellin/file/" + f.lexically_relative(where.uploadFolder).generic_string();
       if (!isKnownMember(name)) throw VbError(kFileError, "An upload file's name cannot be stored: " + f.string());
       sources.emplace_back(f, name);

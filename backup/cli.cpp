@@ -184,7 +184,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     const XmlElement schedule = LoadXmlFile(where.scheduleFile());
     const auto due = schedule.name == "schedule" ? dueTime(schedule, loadState(stateFileOf(where))) : std::nullopt;
     if (!due) {
-      err << "备份时间调度中没有需要执行的备份\n";
+      err << kNoRunLeft << "\n";
       return kExitFailed;
     }
     out << vb::formatGeneral(*due) << "\n";

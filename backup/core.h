@@ -101,15 +101,24 @@ inline constexpr std::string_view kNoHostReached =
 // anything is saved or changed (a restore then says kRestoreChangedNothing).
 inline constexpr std::string_view kForeignDatabase =
     "属于另一个安装（数据库中记着另一个注册表存储的编号），本程序不会备份或还原它："
-    "同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装。";
+    "同一数据库服务器上的 LumoraOA 和 LumoraOASample 属于同一个安装。若两个安装共用这一对数据库，"
+    "请按 README 中“共用一对数据库的两个安装”一步，为其中一个安装换一个自己的数据库。";
 inline constexpr std::string_view kNotThisInstallations = "不是本安装的数据库，本安装的数据库是：";
 inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在运行的Web服务器使用的上传文件夹 ";
 inline constexpr std::string_view kRestartToRecord =
     "：请用 Resetweb.sh 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
 inline constexpr std::string_view kNothingBackedUp = "没有备份任何内容。";
+// Files the databases list that the upload folder lacks: "数据库列出的 N 个文件
+// 不在上传文件夹 X 中（例如 …）", then what to do.
+inline constexpr std::string_view kUploadsMissing =
+    "：若本安装的Web服务器使用的是另一个上传文件夹，请启动它们或用 Resetweb.sh 重新启动正在运行的，"
+    "它们会重新记录所用的文件夹；若这些文件已丢失，请先把它们放回上传文件夹。";
 // A restore that ended before it changed anything, and one that may have
 // changed a database whose marks could not be read.
 inline constexpr std::string_view kRestoreChangedNothing = "还原没有改动本安装的任何数据库或文件，系统保持还原前的状态。";
+// The upload files' staging could not be made on the upload folder's own
+// file system, where every move of the restore must be a rename.
+inline constexpr std::string_view kStagingUnplaced = "无法在上传文件夹所在的文件系统上放置还原的暂存文件：";
 inline constexpr std::string_view kRestoreMayBeUnfinished =
     "无法读取数据库中的还原标记，不知道还原是否已改动数据库：下次运行本程序时将读取标记，完成还原或恢复还原前的状态。";
 // A restore's mark in a database without any journal or staging left.
@@ -171,7 +180,8 @@ OwnDatabases ownDatabases(const Installation& where, const std::vector<DatabaseN
 std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 
 // Why the store's upload folder is not the one its running hosts serve
-// (compared by device and inode), for the administrator; nullopt when it is.
+// (neither its path nor, by device and inode, another name of it), for the
+// administrator; nullopt when it is.
 std::optional<std::string> uploadFolderProblem(const Installation& where);
 
 // The room of a file system: bytes free to this program, and its size.
@@ -212,6 +222,10 @@ struct Options {
   std::function<void(std::string_view step)> hook;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
+  // The stored names that the database of a connection text lists
+  // (pictures, attachments): a backup finds each in the upload folder or
+  // saves nothing and says how many it missed where. Not asked when empty.
+  std::function<std::vector<std::string>(const std::string& connectString)> listedUploads;
 };
 
 // The outcome shown to the user: message boxes in order.
@@ -226,8 +240,9 @@ struct Outcome {
 // The backup made whole: each of the installation's databases backed up
 // (or recorded absent), then the archive written and renamed. Refused,
 // saving nothing, while the store's upload folder is not its running
-// hosts' or a database of the pair is another installation's. "备份完成"
-// only when every step succeeded.
+// hosts', a database of the pair is another installation's or the upload
+// folder lacks a file the databases list. "备份完成" only when every step
+// succeeded.
 Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
 
 // The restore: verify and stage, then apply under its journal. `status`
@@ -244,6 +259,9 @@ struct Settled {
   // No journal, but a restore's files and a mark it left: the installation
   // may be half restored, so no backup runs (a restore replaces it all).
   bool backupRefused = false;
+  // Where the lines about what a restore left without a journal begin (the
+  // end when there are none): a restore that completes replaces it.
+  std::size_t leftoverFrom = static_cast<std::size_t>(-1);
 };
 
 // Settles a restore that was cut short, which its journal names: rolled

@@ -12,7 +12,9 @@
 
 #include "backup/process.h"
 #include "config/quellin.h"
+#include "config/store_mark.h"
 #include "platform/db/sqlite_copy.h"
+#include "platform/sys/random.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #endif
@@ -95,6 +97,20 @@ class AttachedCopy {
   std::unique_ptr<db::Connection> conn_;
 };
 
+// The names of what a sign-in proves, as a condition on ValueName with
+// one LIKE pattern bound for each prefix.
+std::string signInValuesSql(std::vector<Value>& params) {
+  std::string sql;
+  for (std::string_view prefix : config::kSignInValuePrefixes) {
+    sql += sql.empty() ? "(ValueName LIKE ?" : " OR ValueName LIKE ?";
+    params.emplace_back(std::string(prefix) + "%");
+  }
+  return sql + ")";
+}
+
+// A fresh restore mark: every session is judged again at its next request.
+std::string freshRestoreMark() { return sys::randomHex(12); }
+
 class SqliteEngine final : public DriverEngine {
  public:
   explicit SqliteEngine(db::ConnectionText t) : DriverEngine(std::move(t)) {}
@@ -129,8 +145,15 @@ class SqliteEngine final : public DriverEngine {
                       {Value(mark)});
       const std::string stores = std::string("quellin_copy.") + config::kStoreMarkTable;
       (*copy).execute("CREATE TABLE IF NOT EXISTS " + stores + " (StoreID VARCHAR(64) NOT NULL)");
+      // Refreshed now, so that no one takes the mark for an earlier build's.
+      bool refreshed = false;
+      for (const db::Row& r : (*copy).query(std::string("PRAGMA quellin_copy.table_info(") + config::kStoreMarkTable + ")"))
+        refreshed = refreshed || iequals(r["name"].toText(), config::kMarkRefreshColumn);
+      if (!refreshed)
+        (*copy).execute("ALTER TABLE " + stores + " ADD COLUMN " + config::kMarkRefreshColumn + " DATETIME");
       (*copy).execute("DELETE FROM " + stores);
-      (*copy).execute("INSERT INTO " + stores + " (StoreID) VALUES (?)", {Value(storeId)});
+      (*copy).execute("INSERT INTO " + stores + " (StoreID, RefreshTime) VALUES (?, oa_now())", {Value(storeId)});
+      keepSignIns(*copy, database);
     }
     bool told = false;
     db::sqliteCopyInto(file.string(), pathOf(database), [&](int, int) {
@@ -145,6 +168,40 @@ class SqliteEngine final : public DriverEngine {
 
  private:
   std::string pathOf(const std::string& database) const { return db::sqlitePathFor(textOf(database)); }
+
+  // What the live database knows of sign-ins goes into the copy in place
+  // of the archive's, with a new restore mark: a revoked pass stays
+  // revoked, a later one holds, and every session is judged again. A copy
+  // of a schema before the shared values' fade times takes none of them.
+  void keepSignIns(db::Connection& copy, const std::string& database) {
+    bool fades = false;
+    for (const db::Row& r : copy.query("SELECT name FROM pragma_table_info('OA_SharedValue', 'quellin_copy')"))
+      fades = fades || iequals(r["name"].toText(), "FadeTime");
+    if (!fades) return;
+    if (exists(database)) {
+      copy.execute("ATTACH DATABASE ? AS quellin_live", {Value(pathOf(database))});
+      try {
+        std::vector<Value> params;
+        const std::string names = signInValuesSql(params);
+        if (!copy.query("SELECT name FROM quellin_live.sqlite_master WHERE type = 'table' AND name = ?",
+                        {Value("OA_SharedValue")})
+                 .eof())
+          copy.execute(
+              "INSERT OR REPLACE INTO quellin_copy.OA_SharedValue (ValueName, ValueText, Revision, ChangeTime,"
+              " FadeTime) SELECT ValueName, ValueText, Revision, ChangeTime, FadeTime"
+              " FROM quellin_live.OA_SharedValue WHERE " + names,
+              params);
+      } catch (...) {
+        copy.execute("DETACH DATABASE quellin_live");
+        throw;
+      }
+      copy.execute("DETACH DATABASE quellin_live");
+    }
+    copy.execute(
+        "INSERT OR REPLACE INTO quellin_copy.OA_SharedValue (ValueName, ValueText, Revision, ChangeTime)"
+        " VALUES (?, ?, 0, ?)",
+        {Value(std::string(config::kSignInsRestoredValue)), Value(freshRestoreMark()), Value(db::databaseNow())});
+  }
 };
 
 #ifdef LUMORA_WITH_POSTGRESQL
@@ -259,19 +316,23 @@ class PgEngine final : public DriverEngine {
       std::ofstream out(prelude);
       out << kEmptyDatabase;
     }
+    // What the live database knows of sign-ins, read before it is emptied.
+    const std::string signIns = keptSignIns(database);
     // The mark, last in the same transaction, in the schema the pages'
     // connections read; unquoted, so the server folds its name to lower case.
     const fs::path marking = file.string() + ".mark.sql";
     {
       std::ofstream out(marking);
-      out << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
+      out << signIns << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
           << "CREATE TABLE IF NOT EXISTS lumora." << kRestoreMarkTable
           << " (restoreid varchar(64) PRIMARY KEY);\n"
           << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
           << "') ON CONFLICT DO NOTHING;\n"
           << "CREATE TABLE IF NOT EXISTS lumora." << config::kStoreMarkTable << " (storeid varchar(64) NOT NULL);\n"
+          << "ALTER TABLE lumora." << config::kStoreMarkTable << " ADD COLUMN IF NOT EXISTS refreshtime timestamp(0);\n"
           << "DELETE FROM lumora." << config::kStoreMarkTable << ";\n"
-          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid) VALUES ('" << storeId << "');\n";
+          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid, refreshtime) VALUES ('" << storeId
+          << "', localtimestamp(0));\n";
     }
     PassFile pass(login_.password);
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",
@@ -286,6 +347,56 @@ class PgEngine final : public DriverEngine {
   }
 
  private:
+  // What the live database knows of sign-ins, as a script that puts it in
+  // place of the archive's, with a new restore mark: a revoked pass stays
+  // revoked, a later one holds, and every session is judged again. The
+  // texts go in as hex, so no value can end its literal; a restored
+  // schema before the shared values' fade times takes none of them.
+  std::string keptSignIns(const std::string& database) {
+    const auto hexText = [](const std::string& text) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      std::string hex;
+      for (const unsigned char c : text) hex += {kDigits[c >> 4], kDigits[c & 15]};
+      return "convert_from(decode('" + hex + "', 'hex'), 'UTF8')";
+    };
+    const auto timeOf = [](const Value& v) {
+      return v.isNull() ? std::string("NULL") : "'" + v.toDate().iso() + "'::timestamp";
+    };
+    std::vector<std::string> rows = {"(" + hexText(std::string(config::kSignInsRestoredValue)) + ", " +
+                                     hexText(freshRestoreMark()) + ", 0, " + timeOf(Value(db::databaseNow())) +
+                                     ", NULL)"};
+    if (exists(database)) {
+      auto conn = db::defaultFactory()->open(textOf(database).str());
+      if (conn->tableExists("OA_SharedValue")) {
+        std::vector<Value> params;
+        const std::string names = signInValuesSql(params);
+        for (const db::Row& r : conn->query(
+                 "SELECT ValueName, ValueText, Revision, ChangeTime, FadeTime FROM OA_SharedValue WHERE " + names,
+                 params))
+          rows.push_back("(" + hexText(r["ValueName"].toText()) + ", " +
+                         (r["ValueText"].isNull() ? std::string("NULL") : hexText(r["ValueText"].toText())) + ", " +
+                         std::to_string(r["Revision"].toInt64()) + ", " + timeOf(r["ChangeTime"]) + ", " +
+                         timeOf(r["FadeTime"]) + ")");
+      }
+    }
+    std::string values;
+    for (const std::string& row : rows) values += (values.empty() ? "" : ",\n") + row;
+    return "DO $quellin_sign_ins$\n"
+           "BEGIN\n"
+           "  IF EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = 'lumora'"
+           " AND table_name = 'oa_sharedvalue' AND column_name = 'fadetime') THEN\n"
+           "    CREATE TEMP TABLE quellin_kept (valuename text, valuetext text, revision bigint,"
+           " changetime timestamp, fadetime timestamp) ON COMMIT DROP;\n"
+           "    INSERT INTO quellin_kept VALUES\n" +
+           values +
+           ";\n"
+           "    DELETE FROM lumora.oa_sharedvalue v USING quellin_kept k"
+           " WHERE lower(v.valuename::text) = lower(k.valuename);\n"
+           "    INSERT INTO lumora.oa_sharedvalue (valuename, valuetext, revision, changetime, fadetime)"
+           " SELECT valuename, valuetext, revision, changetime, fadetime FROM quellin_kept;\n"
+           "  END IF;\n"
+           "END $quellin_sign_ins$;\n";
+  }
   std::vector<std::string> withLogin(std::vector<std::string> args, const std::string& database,
                                      const std::string& file = {}) const {
     if (!login_.host.empty()) args.push_back("--host=" + login_.host);

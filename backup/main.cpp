@@ -8,19 +8,31 @@
 #include <vector>
 
 #include "backup/cli.h"
+#include "backup/listed_uploads.h"
 #include "backup/screen.h"
 #include "platform/sys/registry.h"
+#include "runtime/setup/store_place.h"
 
 int main(int argc, char** argv) {
   using namespace lumora::backup;
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   const auto root = lumora::sys::RegistryStore::defaultRoot();
-  if (argc > 1) return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr);
-  // Said before the window opens, which it would hide.
+  // A store copied or moved here is this installation's from now on; said
+  // before the window opens, which would hide it.
+  try {
+    for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return kExitFailed;
+  }
+  Options options;
+  options.listedUploads = listedUploadsOfThePages();
+  if (argc > 1)
+    return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr, options);
   if (const auto problem = startProblem(root)) {
     std::cerr << *problem << "\n";
     return kExitFailed;
   }
-  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe"));
+  return runScreen(root, std::filesystem::read_symlink("/proc/self/exe"), options);
 }

@@ -69,7 +69,9 @@ std::string foreignDatabasesText(const std::vector<std::string>& foreign) {
 std::optional<std::string> uploadFolderProblem(const Installation& where) {
   const std::string stored = sys::folderIdentity(where.uploadFolder);
   for (const sys::ListedHost& h : sys::HostsList(where.registryRoot).runningHere())
-    if (h.upload != stored)
+    // One path is one folder: the hosts open their files by path, so a
+    // folder put in place of it since is the one they serve.
+    if (h.upload != stored && h.uploadFolder.lexically_normal() != where.uploadFolder.lexically_normal())
       return "注册表存储记录的上传文件夹 " + where.uploadFolder.string() + " " + std::string(kUploadFolderDiffers) +
              h.uploadFolder.string() + std::string(kRestartToRecord);
   return std::nullopt;

@@ -25,6 +25,7 @@
 #include "platform/db/schema.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -156,6 +157,18 @@ class Room {
   const Options& options_;
 };
 
+// The upload files' staging made where their renames stay on the upload
+// folder's file system (the aside folder lies beside it), before a byte is
+// staged; ArchiveRefused when it cannot be.
+void placeFileStaging(const Installation& where, const StagingPaths& staging) {
+  std::error_code ec;
+  fs::create_directories(staging.files, ec);
+  if (ec) throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（" + ec.message() + "）");
+  if (!onUploadFileSystem(where, staging.files))
+    throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（不在上传文件夹 " +
+                         where.uploadFolder.string() + " 所在的文件系统上）");
+}
+
 // The checks before anything live changes; throws ArchiveRefused.
 Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const Options& options) {
   std::string why;
@@ -170,6 +183,10 @@ Manifest verify(const ReadResult& read, Engine& engine, Staging& staging, const 
     if (it == listed.end()) throw ArchiveRefused("备份文件中有清单未列出的成员：" + m.name);
     if (it->second->size != m.size || it->second->sha256 != m.sha256)
       throw ArchiveRefused("备份文件的成员校验失败：" + m.name);
+    // No upload lies in a restore's own folders inside the upload folder.
+    if (const fs::path rel = m.name.rfind(kFilesPrefix, 0) == 0 ? m.name.substr(kFilesPrefix.size()) : "";
+        !rel.empty() && sys::isRestoreRoomName(rel.begin()->string()))
+      throw ArchiveRefused("备份文件中有不能还原的成员：" + m.name);
     found.insert(m.name);
   }
   for (const MemberInfo& m : manifest->members)
@@ -297,9 +314,46 @@ void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& 
   if (options.hook) options.hook("committed:" + d.name);
 }
 
+bool samePlace(const fs::path& a, const fs::path& b);
+
+// Copies the regular files below `from` to `to`, a new folder (no link
+// followed), each synced, and every folder it made.
+void copySynced(const fs::path& from, const fs::path& to) {
+  std::set<fs::path> folders{to.parent_path(), to};
+  fs::create_directories(to);
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    if (e.is_symlink() || !e.is_regular_file()) continue;
+    const fs::path rel = e.path().lexically_relative(from);
+    const fs::path target = to / rel;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+    syncPath(target);
+    for (fs::path part = rel.parent_path(); !part.empty(); part = part.parent_path()) folders.insert(to / part);
+  }
+  for (const fs::path& f : folders) syncPath(f);
+}
+
+// A journal of an earlier version may name a staging on another file
+// system than the upload folder's (beside a link or a mount point): the
+// staged files are copied to this version's staging, synced and named
+// there, so that every move into the upload folder is a rename (an aside
+// folder there is named anew likewise).
+void bringOntoUploadFileSystem(const Installation& where, RestoreJournal& journal) {
+  const fs::path from = journal.staging().files, own = stagingOf(where).files;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(from, ec)) || onUploadFileSystem(where, from)) return;
+  if (samePlace(from, own) || !onUploadFileSystem(where, own.parent_path()))
+    throw std::runtime_error(std::string(kStagingUnplaced) + own.string());
+  fs::remove_all(own);
+  copySynced(from, own);
+  journal.add("staging-files", own.string());
+  fs::remove_all(from);
+}
+
 // The upload files still staged, renamed in one by one in name order; each
 // replaced file waits aside until the end.
 void placeFiles(const Installation& where, RestoreJournal& journal, const Options& options) {
+  bringOntoUploadFileSystem(where, journal);
   const fs::path root = journal.staging().files;
   std::vector<fs::path> staged;
   std::error_code ec;
@@ -310,7 +364,7 @@ void placeFiles(const Installation& where, RestoreJournal& journal, const Option
   if (staged.empty()) return;
   std::sort(staged.begin(), staged.end());
   if (!journal.liveStepBegun()) journal.add("step", "files");
-  if (journal.fileAsides().empty())
+  if (journal.fileAsides().empty() || !onUploadFileSystem(where, journal.fileAsides().back()))
     journal.add("aside-files", freeName(fileAsideBase(where)).string());
   const fs::path aside = journal.fileAsides().back();
   std::set<fs::path> folders;
@@ -363,23 +417,53 @@ void placeBackupFiles(const Installation& where, const RestoreJournal& journal,
   syncPath(where.databaseFolder());
 }
 
+std::vector<fs::path> asideCopiesThere(const Installation& where);
+
+// What restores cut short left that no line of this journal names (one cut
+// to its first lines, or removed by hand, and an earlier version's
+// staging beside the upload folder as named): the installation is the
+// archive's now, so they go with this restore's own.
+std::vector<fs::path> leftBehind(const Installation& where, const RestoreJournal& journal) {
+  std::vector<fs::path> out = asideCopiesThere(where);
+  const fs::path earlier = earlierFileStaging(where);
+  if (!isAbsent(earlier) && !samePlace(earlier, journal.staging().files)) out.push_back(earlier);
+  return out;
+}
+
 // Everything after the databases: files, key, backup files, then the aside
-// copies, the staging and the journal go. A mark left behind names a
-// restore that no journal names any more.
+// copies, the staging and the journal go, and the restore's mark from
+// every database of the installation that holds it (`own`: a journal cut
+// short may not name them all).
 void finishRestore(const Installation& where, RestoreJournal& journal, const std::vector<JournalDatabase>& databases,
-                   Engine* engine, const Options& options, std::vector<std::string>& details) {
+                   Engine* engine, const std::vector<DatabaseName>& own, const Options& options,
+                   std::vector<std::string>& details) {
   placeFiles(where, journal, options);
   placeKey(where, journal, options);
   placeBackupFiles(where, journal, databases, engine);
   if (options.hook) options.hook("cleanup");
+  const std::vector<fs::path> left = leftBehind(where, journal);
+  std::vector<fs::path> keys = journal.keyAsides();
+  for (const fs::path& p : left)
+    if (isNumberedCopy(p, keyAsideBase(where))) keys.push_back(p);
+  // A value only a key set aside opens is protected anew before the key goes.
+  reprotect(where, keys);
   std::error_code ec;
   for (const fs::path& p : journal.fileAsides()) fs::remove_all(p, ec);
+  for (const fs::path& p : left) fs::remove_all(p, ec);
   for (const fs::path& p : journal.keyAsides()) fs::remove(p, ec);
   removeStaging(journal.staging());
   journal.remove();
-  for (const JournalDatabase& d : databases) {
+  std::set<std::string> marked;
+  for (const JournalDatabase& d : databases) marked.insert(d.name);
+  if (engine)
+    for (const DatabaseName& d : own) try {
+        if (!marked.count(d.database) && engine->hasMark(d.database, journal.id())) marked.insert(d.database);
+      } catch (const std::exception& e) {
+        details.push_back(e.what());
+      }
+  for (const std::string& name : marked) {
     try {
-      engine->dropMarks(d.name);
+      engine->dropMarks(name);
     } catch (const std::exception& e) {
       details.push_back(e.what());
     }
@@ -501,6 +585,16 @@ std::vector<fs::path> stagingThere(const StagingPaths& staging) {
   return out;
 }
 
+// A restore's staging and aside copies that no journal names, where this
+// version and an earlier one put them.
+std::vector<fs::path> leftWithoutJournal(const Installation& where) {
+  std::vector<fs::path> out = stagingThere(stagingOf(where));
+  const fs::path earlier = earlierFileStaging(where);
+  if (!isAbsent(earlier) && !samePlace(earlier, stagingOf(where).files)) out.push_back(earlier);
+  for (const fs::path& p : asideCopiesThere(where)) out.push_back(p);
+  return out;
+}
+
 // The staging a standing journal keeps, listed at every run.
 void reportStaging(const StagingPaths& staging, std::vector<std::string>& lines) {
   const auto there = stagingThere(staging);
@@ -509,16 +603,25 @@ void reportStaging(const StagingPaths& staging, std::vector<std::string>& lines)
   listWithSizes(there, lines);
 }
 
+// Whether two paths name one place (links followed where they are there).
+bool samePlace(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return a.lexically_normal() == b.lexically_normal() || fs::equivalent(a, b, ec);
+}
+
 // The aside copies a restore of this version makes, `base` or base.2,
-// base.3, ... (freeName), that lie there, but those an earlier version's
-// list names, which are reported as the administrator's.
+// base.3, ... (freeName), and those of the upload files where an earlier
+// version made them, that lie there, but those an earlier version's list
+// names, which are reported as the administrator's.
 std::vector<fs::path> asideCopiesThere(const Installation& where) {
   std::set<fs::path> listed;
   for (const fs::path& p : leftoverAsideCopies(where)) listed.insert(p.lexically_normal());
   std::vector<fs::path> out;
-  for (const fs::path& base : {fileAsideBase(where), keyAsideBase(where)})
+  for (const fs::path& base : {fileAsideBase(where), earlierFileAsideBase(where), keyAsideBase(where)})
     for (const fs::path& p : numberedCopies(base))
-      if (!listed.count(p.lexically_normal())) out.push_back(p);
+      if (!listed.count(p.lexically_normal()) &&
+          std::none_of(out.begin(), out.end(), [&](const fs::path& q) { return samePlace(p, q); }))
+        out.push_back(p);
   return out;
 }
 
@@ -527,8 +630,8 @@ std::vector<fs::path> asideCopiesThere(const Installation& where) {
 // restore's mark, with or without such files, the installation may be half
 // restored, and no backup runs.
 void reportWithoutJournal(const Installation& where, const Options& options, Settled& s) {
-  std::vector<fs::path> left = stagingThere(stagingOf(where));
-  for (const fs::path& p : asideCopiesThere(where)) left.push_back(p);
+  const std::vector<fs::path> left = leftWithoutJournal(where);
+  s.leftoverFrom = s.lines.size();
   if (!left.empty()) {
     s.lines.push_back(std::string(kLeftWithoutJournal) + "（" + RestoreJournal::pathOf(where).string() + "）：");
     listWithSizes(left, s.lines);
@@ -628,7 +731,7 @@ Settled settleHeld(const Installation& where, const Options& options) {
     const auto databases = databasesOf(*journal, m.own);
     for (const JournalDatabase& d : databases) restoreDatabase(where, *m.engine, *journal, d, options, true);
     std::vector<std::string> details;
-    finishRestore(where, *journal, databases, m.engine.get(), options, details);
+    finishRestore(where, *journal, databases, m.engine.get(), m.own, options, details);
     s.lines.emplace_back(kSettledForward);
     s.lines.insert(s.lines.end(), details.begin(), details.end());
     tellHosts(where, s.lines);
@@ -711,6 +814,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       if (!databases.foreign.empty())
         throw ArchiveRefused(foreignDatabasesText(databases.foreign));
       Staging staging(journal.staging());
+      placeFileStaging(where, journal.staging());
       const Room room(options);
       const ReadResult read = readArchive(
           archive, options.maxMemberBytes,
@@ -742,9 +846,11 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
     }
     const auto engine = engineOf(where, journal);
     for (std::size_t i = 0; i < planned.size(); ++i) {
+      // A database the archive holds absent stays as it is, unsaid.
+      if (!planned[i]) continue;
       say(i == 0 ? kStatusProduction : kStatusSample);
       try {
-        if (planned[i]) restoreDatabase(where, *engine, journal, *planned[i], options, false, &begun);
+        restoreDatabase(where, *engine, journal, *planned[i], options, false, &begun);
         say(i == 0 ? kStatusProductionDone : kStatusSampleDone);
       } catch (const std::exception& e) {
         out.details.push_back(e.what());
@@ -753,7 +859,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       }
     }
     try {
-      finishRestore(where, journal, journal.databases(), engine.get(), options, out.details);
+      finishRestore(where, journal, journal.databases(), engine.get(), databases.own, options, out.details);
     } catch (const std::exception& e) {
       out.details.push_back(e.what());
       return false;
@@ -813,10 +919,22 @@ Outcome runRestore(const Installation& where, const fs::path& archive,
       return out;
     }
     say(kStatusUnpacking);
-    RestoreJournal journal = RestoreJournal::begin(where, sys::randomHex(16), archive, stagingOf(where));
+    std::optional<RestoreJournal> journal;
+    try {
+      journal = RestoreJournal::begin(where, sys::randomHex(16), archive, stagingOf(where));
+    } catch (const std::exception& e) {
+      out.messages.push_back(failureForm(kFileError, e.what()));
+      out.messages.emplace_back(kRestoreChangedNothing);
+      out.messages.emplace_back(kRestoreFailed);
+      return out;
+    }
     bool begun = false;
-    out.ok = applyArchive(where, archive, journal, say, options, out, begun);
-    if (out.ok || afterFailure(where, journal, options, out, begun)) tellHosts(where, out.messages);
+    out.ok = applyArchive(where, archive, *journal, say, options, out, begun);
+    // What the run found left without a journal before is gone with it.
+    if (out.ok && run.settled.leftoverFrom < run.settled.lines.size())
+      out.messages.erase(out.messages.begin() + static_cast<std::ptrdiff_t>(run.settled.leftoverFrom),
+                         out.messages.begin() + static_cast<std::ptrdiff_t>(run.settled.lines.size()));
+    if (out.ok || afterFailure(where, *journal, options, out, begun)) tellHosts(where, out.messages);
     out.messages.emplace_back(out.ok ? kRestoreDone : kRestoreFailed);
     return out;
   } catch (const VbError& e) {

@@ -2,6 +2,8 @@
 #include "backup/restore_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "backup/archive.h"
+#include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -53,12 +56,74 @@ bool isAbsent(const fs::path& p) {
   return fs::symlink_status(p, ec).type() == fs::file_type::not_found;
 }
 
+namespace {
+
+// The upload folder as resolved: every link followed, as far as it exists.
+fs::path resolvedUploadFolder(const Installation& where) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(where.uploadFolder, ec);
+  if (ec) return where.uploadFolder.lexically_normal();
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal() : resolved;
+}
+
+// Where a path lies for a rename: its file system and the mount it is
+// reached through (a rename fails across either, also between two mounts
+// of one file system, as a bind mount makes).
+struct Place {
+  dev_t device = 0;
+  std::uint64_t mount = 0, inode = 0;
+  bool sameMount(const Place& o) const { return device == o.device && mount == o.mount; }
+};
+
+std::optional<Place> placeOf(const fs::path& p) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, p.c_str(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0) return std::nullopt;
+  return Place{makedev(sx.stx_dev_major, sx.stx_dev_minor), (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0,
+               sx.stx_ino};
+}
+
+// The place of `p`, or of the nearest folder above it that is there.
+std::optional<Place> placeOfNearest(fs::path p) {
+  for (;; p = p.parent_path()) {
+    if (const auto place = placeOf(p)) return place;
+    if (p == p.parent_path() || p.empty()) return std::nullopt;
+  }
+}
+
+// Whether the folder is the top of a mount: its parent lies on another
+// one (or it is the root).
+bool isMountPoint(const fs::path& folder) {
+  const auto self = placeOf(folder), parent = placeOf(folder / "..");
+  return self && parent && (!self->sameMount(*parent) || self->inode == parent->inode);
+}
+
+// Where the restore keeps the upload files' `what` ("staging", "aside") on
+// the folder's own file system.
+fs::path uploadRoom(const Installation& where, std::string_view what) {
+  const fs::path folder = resolvedUploadFolder(where);
+  if (isMountPoint(folder))
+    return folder / std::string(what == "staging" ? sys::kRestoreStagingName : sys::kRestoreAsideName);
+  return besideFolder(folder, "restore-" + std::string(what));
+}
+
+}  // namespace
+
 StagingPaths stagingOf(const Installation& where) {
-  return {besideFolder(where.uploadFolder, "restore-staging"), where.databaseFolder() / ".restore-staging",
+  return {uploadRoom(where, "staging"), where.databaseFolder() / ".restore-staging",
           where.registryRoot / ".machine.key.restore"};
 }
 
-fs::path fileAsideBase(const Installation& where) { return besideFolder(where.uploadFolder, "restore-aside"); }
+fs::path fileAsideBase(const Installation& where) { return uploadRoom(where, "aside"); }
+
+fs::path earlierFileStaging(const Installation& where) { return besideFolder(where.uploadFolder, "restore-staging"); }
+
+fs::path earlierFileAsideBase(const Installation& where) { return besideFolder(where.uploadFolder, "restore-aside"); }
+
+bool onUploadFileSystem(const Installation& where, const fs::path& p) {
+  const auto a = placeOfNearest(p), b = placeOfNearest(resolvedUploadFolder(where));
+  return a && b && a->sameMount(*b);
+}
 
 fs::path keyAsideBase(const Installation& where) { return where.registryRoot / "machine.key.aside"; }
 
@@ -144,12 +209,16 @@ std::optional<RestoreJournal> RestoreJournal::find(const Installation& where) {
 void RestoreJournal::refuseForeignPaths(const Installation& where) const {
   const StagingPaths own = stagingOf(where);
   const auto same = [](const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); };
-  for (const auto& [word, named, expected] : {std::tuple{"staging-files", staging_.files, own.files},
-                                              std::tuple{"staging-databases", staging_.databases, own.databases},
+  // The upload files' staging and aside copies of an earlier version lay
+  // beside the folder as named.
+  if (!same(staging_.files, own.files) && !same(staging_.files, earlierFileStaging(where)))
+    throw JournalDamaged("staging-files " + staging_.files.string());
+  for (const auto& [word, named, expected] : {std::tuple{"staging-databases", staging_.databases, own.databases},
                                               std::tuple{"staging-key", staging_.key, own.key}})
     if (!same(named, expected)) throw JournalDamaged(std::string(word) + " " + named.string());
   for (const fs::path& p : fileAsides_)
-    if (!isNumberedCopy(p, fileAsideBase(where))) throw JournalDamaged("aside-files " + p.string());
+    if (!isNumberedCopy(p, fileAsideBase(where)) && !isNumberedCopy(p, earlierFileAsideBase(where)))
+      throw JournalDamaged("aside-files " + p.string());
   for (const fs::path& p : keyAsides_)
     if (!isNumberedCopy(p, keyAsideBase(where))) throw JournalDamaged("aside-key " + p.string());
   const auto members = defaultDatabases();

@@ -16,11 +16,24 @@
 namespace lumora::backup {
 
 // Where a restore stages the archive's members, beside their targets so
-// that the renames of the apply stay on one file system.
+// that the renames of the apply stay on one file system: the upload files
+// beside the upload folder as resolved (links followed), or inside it when
+// it is a mount point of its own (sys::kRestoreStagingName), and their
+// aside copies likewise.
 struct StagingPaths {
   std::filesystem::path files, databases, key;
 };
 StagingPaths stagingOf(const Installation& where);
+// Where an earlier version staged the upload files and set them aside:
+// beside the upload folder as named, which is another file system when
+// that is a link or a mount point. A journal naming them is this
+// installation's; its settling brings them onto the folder's own.
+std::filesystem::path earlierFileStaging(const Installation& where);
+std::filesystem::path earlierFileAsideBase(const Installation& where);
+// Whether `p` (or, while it is not there, the nearest folder above it) lies
+// on the file system and the mount of the upload folder as resolved, where
+// a rename from the folder works.
+bool onUploadFileSystem(const Installation& where, const std::filesystem::path& p);
 // `.<name>.<what>` beside `folder`, on its file system.
 std::filesystem::path besideFolder(const std::filesystem::path& folder, std::string_view what);
 // Nothing at `p`, not even a dangling link.

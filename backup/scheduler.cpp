@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fstream>
+#include <stdexcept>
 
 #include "backup/process.h"
 #include "config/quellin.h"
@@ -88,6 +89,8 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now) 
 
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const fs::path& archive,
                           const Date& now) {
+  // Saved, it would never run, while the administrator believes it does.
+  if (!dueTime(schedule, SchedulerState{now, std::nullopt})) throw std::runtime_error(std::string(kNoRunLeft));
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
@@ -114,7 +117,7 @@ std::optional<Date> Scheduler::due() const {
 Scheduler::Tick Scheduler::tick() {
   const auto due = this->due();
   if (!due) {
-    if (!toldNoRun_) log_("自动备份：备份时间调度中没有需要执行的备份");
+    if (!toldNoRun_) log_("自动备份：" + std::string(kNoRunLeft));
     toldNoRun_ = true;
     return Tick::NoRunLeft;
   }

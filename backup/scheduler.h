@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "backup/core.h"
 #include "backup/schedule.h"
@@ -32,8 +33,12 @@ std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& st
 // are not made up one by one.
 Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
 
+// A schedule with no next run, as --next-run, the service and "自动备份" say.
+inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需要执行的备份";
+
 // "自动备份": writes the schedule (its next run computed) and the archive
-// path, and starts the schedule afresh.
+// path, and starts the schedule afresh. A schedule that has no next run is
+// refused (std::runtime_error, kNoRunLeft) before anything is written.
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const std::filesystem::path& archive,
                           const Date& now);
 

@@ -72,7 +72,8 @@ struct Control {
 
 class BackupWindow {
  public:
-  BackupWindow(fs::path registryRoot, fs::path executable) : root_(std::move(registryRoot)), exe_(std::move(executable)),
+  BackupWindow(fs::path registryRoot, fs::path executable, Options options)
+      : root_(std::move(registryRoot)), exe_(std::move(executable)), options_(std::move(options)),
         editor_(toolClock()()) {}
   int run();
 
@@ -102,6 +103,7 @@ class BackupWindow {
   }
 
   fs::path root_, exe_;
+  Options options_;
   std::optional<Installation> where_;
   std::string locateError_, locateText_;
   ScheduleEditor editor_;
@@ -448,7 +450,7 @@ void BackupWindow::backupNow() {
   progress_ = true;
   draw();
   doupdate();
-  const Outcome o = runBackup(*where_, target_);
+  const Outcome o = runBackup(*where_, target_, options_);
   progress_ = false;
   for (const std::string& m : o.messages) message(m);
 }
@@ -498,7 +500,7 @@ void BackupWindow::restore() {
     status_ = std::string(s);
     draw();
     doupdate();
-  });
+  }, options_);
   for (const std::string& m : o.messages) message(m);
 }
 
@@ -602,7 +604,7 @@ int BackupWindow::run() {
 
 }  // namespace
 
-int runScreen(const fs::path& registryRoot, const fs::path& executable) {
+int runScreen(const fs::path& registryRoot, const fs::path& executable, const Options& options) {
   config::term::Session session({{kWindow, COLOR_BLACK, COLOR_WHITE},
                                {kFrame, COLOR_BLACK, COLOR_WHITE},
                                {kField, COLOR_BLACK, COLOR_CYAN},
@@ -613,7 +615,7 @@ int runScreen(const fs::path& registryRoot, const fs::path& executable) {
                                {kBoxTitle, COLOR_WHITE, COLOR_BLUE},
                                {kDisabled, COLOR_BLACK, COLOR_WHITE},
                                {kBand, COLOR_WHITE, COLOR_BLUE}});
-  BackupWindow window(registryRoot, executable);
+  BackupWindow window(registryRoot, executable, options);
   return window.run();
 }
 

@@ -6,9 +6,12 @@
 
 #include <filesystem>
 
+#include "backup/core.h"
+
 namespace lumora::backup {
 
 // Runs the window until it is closed; the exit status of the program.
-int runScreen(const std::filesystem::path& registryRoot, const std::filesystem::path& executable);
+int runScreen(const std::filesystem::path& registryRoot, const std::filesystem::path& executable,
+              const Options& options = {});
 
 }  // namespace lumora::backup

@@ -22,7 +22,20 @@ bench_cleanup() {
 }
 trap bench_cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# A free port; with BENCH_PORT_FROM the first free one from there upward.
+free_port() {
+  python3 -c '
+import socket, sys
+s = socket.socket()
+start = int(sys.argv[1])
+for port in range(start, start + 100) if start else [0]:
+    try:
+        s.bind(("127.0.0.1", port))
+        break
+    except OSError:
+        pass
+print(s.getsockname()[1])' "${BENCH_PORT_FROM:-0}"
+}
 
 # start_server NAME [env...]: a server on a free port with the data folder
 # $WORK/NAME (and the web folder WEB, the checkout's by default, and the

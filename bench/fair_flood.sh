@@ -34,7 +34,7 @@ done
 flood_server fair "$ENGINE" 100
 echo "server: $SERVER_BIN; $(nproc) cores; engine $ENGINE; hash helpers $(ps --no-headers --ppid "$SERVER_PID" | wc -l)"
 python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$ADDRESSES" "$EACH" "$CLOSING" "$SERVER_PID" <<'PY'
-import http.client, multiprocessing, os, socket, statistics, subprocess, sys, threading, time, urllib.parse
+import multiprocessing, os, socket, statistics, subprocess, sys, threading, time
 port, sa_pw, sample_pw = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 duration, addresses, each, closing, server = float(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), sys.argv[7] == "1", sys.argv[8]
 FORM = {"Content-Type": "application/x-www-form-urlencoded"}
@@ -54,28 +54,11 @@ def helper_seconds():
             pass
     return ticks / os.sysconf("SC_CLK_TCK")
 
+sys.path.insert(0, "bench")
+import sign_ins
+
 def sign_in(name, password, address, cookie=None, timeout=60):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout, source_address=(address, 0))
-    headers = dict(FORM)
-    if cookie:
-        headers["Cookie"] = cookie
-    t = time.monotonic()
-    try:
-        conn.request("POST", "/loginverify.asp", body="UserName=%s&password=%s" % (name, urllib.parse.quote(password)),
-                     headers=headers)
-        r = conn.getresponse()
-        r.read()
-        location = urllib.parse.unquote(r.getheader("Location", ""))
-        cookies = [v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie"]
-        what = ("in" if location.endswith("main.asp") else "wait" if "过于频繁" in location
-                else "wrong" if "不正确" in location else "error")
-        return time.monotonic() - t, what, cookies
-    except (socket.timeout, TimeoutError):
-        return time.monotonic() - t, "no answer", []
-    except Exception:
-        return time.monotonic() - t, "no answer", []
-    finally:
-        conn.close()
+    return sign_ins.sign_in(port, name, password, address, cookie, timeout)
 
 def flood(first, count, until, answered):
     def client(address, k):

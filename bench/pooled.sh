@@ -66,10 +66,13 @@ echo "pgbouncer $(pgbouncer --version 2>/dev/null | head -1 | awk '{print $NF}')
 
 # registry NAME PORT: the registry store of the server NAME, its connection
 # text naming the sample database through PORT.
+# Both stores carry one StoreID: the two hosts are one installation's.
+STORE_ID=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 registry() {
   mkdir -p "$WORK/$1/registry"
   printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=127.0.0.1:$2;database=LumoraOASample;uid=$pg_user;pwd=" >"$WORK/$1/registry/registry"
+    "driver={postgresql};server=127.0.0.1:$2;database=LumoraOASample;uid=$pg_user;pwd=" \
+    'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\StoreID' "$STORE_ID" >"$WORK/$1/registry/registry"
   chmod 600 "$WORK/$1/registry/registry"
 }
 

@@ -55,10 +55,13 @@ pg_user=$(sed -n 's/.*user=\([^ ]*\).*/\1/p' <<<"$PG")
 psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
 CONNECT="driver={postgresql};server=127.0.0.1:$pg_port;database=LumoraOASample;uid=$pg_user;pwd="
 SAMPLE_PW=sample$RANDOM$RANDOM
+# The servers compared are hosts of one installation: their stores share
+# one StoreID, so each serves the database the others mark.
+STORE_ID=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 registry() {
   mkdir -p "$WORK/$1/registry"
   printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' "$CONNECT" \
-    >"$WORK/$1/registry/registry"
+    'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\StoreID' "$STORE_ID" >"$WORK/$1/registry/registry"
   chmod 600 "$WORK/$1/registry/registry"
 }
 registry after

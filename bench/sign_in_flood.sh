@@ -2,9 +2,10 @@
 # Floods of sign-ins at once and what they cost the host: 200 unknown names
 # or 200 wrong passwords of one account, sent at once from 1, 4 and 20
 # loopback addresses (127.0.x.y), while sa views /MenuMain.asp and
-# /messagelist.asp without a pause. For each: the answers (told to wait, told
-# the name or password is wrong, an error page, a database server refusing
-# connections), their median and longest time, sa's views and their errors,
+# /messagelist.asp and saves his own information without a pause. For each:
+# the answers (told to wait, told the name or password is wrong, an error
+# page, a database server refusing connections), their median and longest
+# time, sa's views and their errors, his saves' median and longest time,
 # and the host's database connections before, at most during, and 1 s and
 # 15 s after (on PostgreSQL the server's connections to the database, on
 # SQLite the server's open descriptors of the database's files), with the
@@ -103,6 +104,12 @@ def views(cookie, until, out):
             finally:
                 conn.close()
 
+def saves(cookie, out):
+    body = urllib.parse.urlencode({"TureName": "系统管理员", "UserPassWord": "", "UserPassWordOK": "",
+                                   "Telphone": "010-1", "birthday": "", "Email": ""})
+    took, _, location, _, _ = post("/MyInforDo.asp", body, cookie=cookie)
+    out.append((took * 1000, "更新用户信息成功" in location))
+
 def case(label, name_of, password, addresses, net):
     before = connections()
     answers, peak = [], [before]
@@ -122,19 +129,25 @@ def case(label, name_of, password, addresses, net):
         with lock:
             answers.append(got)
     threads = [threading.Thread(target=one, args=(i,)) for i in range(burst)]
-    viewing = []
+    viewing, saving = [], []
     stop_views = threading.Event()
     def view_loop():
         while not stop_views.is_set():
             views(cookie, time.monotonic() + 0.5, viewing)
+    def save_loop():
+        while not stop_views.is_set():
+            saves(cookie, saving)
     v = threading.Thread(target=view_loop)
     v.start()
+    w = threading.Thread(target=save_loop)
+    w.start()
     t0 = time.monotonic()
     for t in threads: t.start()
     for t in threads: t.join()
     took = time.monotonic() - t0
     stop_views.set()
     v.join()
+    w.join()
     done.set()
     watcher.join()
     time.sleep(1)
@@ -151,6 +164,9 @@ def case(label, name_of, password, addresses, net):
     print("  answers in %.1f s: %s; median %.0f ms, longest %.0f ms" %
           (took, ", ".join("%s %d" % kv for kv in sorted(kinds.items())), statistics.median(times), max(times)))
     print("  sa's views beside them: %d, %d with an error" % (len(viewing), viewing.count(False)))
+    save_times = [t for t, _ in saving]
+    print("  sa's saves beside them: %d, %d with an error; median %.0f ms, longest %.0f ms" %
+          (len(saving), [ok for _, ok in saving].count(False), statistics.median(save_times), max(save_times)))
     print("  connections: before %d, at most %d during, %d 1 s after, %d 15 s after" %
           (before, max(peak), after1, after15))
 

@@ -10,10 +10,11 @@ namespace lumora::config::dblink {
 namespace {
 
 struct Flags {
-  std::optional<std::string> folder, server, port, user, password, confirm;
+  std::optional<std::string> folder, server, port, user, password, confirm, databaseName;
   std::optional<Engine> engine;
   std::optional<Database> database;
   bool restart = false;
+  bool takeOver = false;
   bool help = false;
 };
 
@@ -56,6 +57,16 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
       f.database = Database::Sample;
     } else if (a == "--production") {
       f.database = Database::Production;
+    } else if (a == "--database") {
+      if (!value(f.databaseName)) return false;
+      if (f.databaseName->empty() || f.databaseName->size() > 63 ||
+          f.databaseName->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+              std::string::npos) {
+        problem = "--database takes a name of letters, digits and _ only";
+        return false;
+      }
+    } else if (a == "--take-over") {
+      f.takeOver = true;
     } else if (a == "--restart") {
       std::optional<std::string> answer;
       if (!value(answer)) return false;
@@ -81,6 +92,10 @@ bool parseFlags(const std::vector<std::string>& args, Flags& f, std::string& pro
     problem = "--server and --port are for a PostgreSQL server only";
     return false;
   }
+  if (f.databaseName && f.database) {
+    problem = "--database goes without --sample and --production";
+    return false;
+  }
   if (!f.engine && f.folder) f.engine = Engine::Embedded;
   if (!f.engine && (f.server || f.port)) f.engine = Engine::Server;
   return true;
@@ -92,12 +107,16 @@ std::string usageText() {
   return "usage: DbLinkSetup                 (the set-up window)\n"
          "       DbLinkSetup --embedded [--folder DIR] [--sample | --production] [--restart yes|no]\n"
          "       DbLinkSetup --postgresql --server HOST [--port N] --uid U [--pwd P [--confirm P]]\n"
-         "                   [--sample | --production] [--restart yes|no]\n"
+         "                   [--sample | --production | --database NAME] [--restart yes|no]\n"
+         "       DbLinkSetup ... --take-over   (the databases of an installation gone for good)\n"
          "Flags left out keep the stored values (a stored password is kept when\n"
          "--pwd is left out); --confirm defaults to --pwd. The embedded database\n"
          "lies in the data folder unless --folder names another; a relative folder\n"
-         "is taken from the data folder. The restart script Resetweb.sh is the one\n"
-         "beside this program.\n";
+         "is taken from the data folder. --database names a database of the\n"
+         "installation's own beside LumoraOA and LumoraOASample, which belong to one\n"
+         "installation. --take-over takes the databases' marks from an installation\n"
+         "whose hosts have not marked them for a day. The restart script Resetweb.sh\n"
+         "is the one beside this program.\n";
 }
 
 int runCommandLine(const std::vector<std::string>& args, const std::filesystem::path& registryRoot,
@@ -129,6 +148,7 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     Form fresh;
     fresh.engine = *flags.engine;
     fresh.database = form.database;
+    fresh.databaseName = form.databaseName;
     form = fresh;
   }
   if (flags.folder) form.folder = *flags.folder;
@@ -137,7 +157,12 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   if (flags.user) form.user = *flags.user;
   if (flags.password) form.password = form.confirm = *flags.password;
   if (flags.confirm) form.confirm = *flags.confirm;
-  if (flags.database) form.database = *flags.database;
+  if (flags.database) {
+    form.database = *flags.database;
+    form.databaseName.clear();
+  }
+  if (flags.databaseName) form.databaseName = *flags.databaseName;
+  form.takeOver = flags.takeOver;
   form.keepPassword = !flags.password && !flags.confirm;
 
   try {
@@ -150,6 +175,10 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     return kExitCheckFailed;
   }
   if (!flags.restart) {
+    if (core.marksUnread()) {
+      err << asLines(core.unreadMessage()) << "\n";
+      return kExitMarksUnread;
+    }
     out << asLines(kDoneNotRestarted) << "\n";
     return kExitDone;
   }
@@ -159,6 +188,12 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
   if (!result.ok()) {
     err << asLines(restartFailureMessage(result, restartScript)) << "\n";
     return kExitRestartFailed;
+  }
+  if (core.marksUnread()) {
+    if (const auto instead = core.confirmAfterRestart(MarkReader::CommandLine)) {
+      err << asLines(*instead) << "\n";
+      return kExitMarksUnread;
+    }
   }
   out << asLines(kDoneRestarted) << "\n";
   return kExitDone;

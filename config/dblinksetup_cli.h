@@ -14,6 +14,9 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitCheckFailed = 1;  // a check of OK, or the store failed
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitRestartFailed = 3;  // the text is stored, the restart failed
+// The text is stored, but its database's marks could not be read, or the
+// hosts kept the database they served.
+inline constexpr int kExitMarksUnread = 4;
 
 // The usage text, printed for --help and for a bad flag.
 std::string usageText();

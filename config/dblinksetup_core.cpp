@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/sys/registry.h"
 
 extern char** environ;
 
@@ -69,10 +72,10 @@ void splitServer(const std::string& server, Form& form) {
 
 std::optional<CheckFailure> checkForm(const Form& form) {
   if (form.engine == Engine::Embedded) return std::nullopt;
-  if (form.server.empty()) return CheckFailure{kServerEmpty, Field::Server};
-  if (!isPort(trimBlanks(form.port))) return CheckFailure{kPortInvalid, Field::Port};
-  if (form.user.empty()) return CheckFailure{kUserEmpty, Field::User};
-  if (form.password != form.confirm) return CheckFailure{kPasswordsDiffer, Field::Password, true};
+  if (form.server.empty()) return CheckFailure{std::string(kServerEmpty), Field::Server};
+  if (!isPort(trimBlanks(form.port))) return CheckFailure{std::string(kPortInvalid), Field::Port};
+  if (form.user.empty()) return CheckFailure{std::string(kUserEmpty), Field::User};
+  if (form.password != form.confirm) return CheckFailure{std::string(kPasswordsDiffer), Field::Password, true};
   return std::nullopt;
 }
 
@@ -86,6 +89,8 @@ Form formFromText(std::string_view text) {
     return form;  // a text this tool cannot read is replaced on OK
   }
   form.database = equalsNoCase(t.database, kProductionDatabase) ? Database::Production : Database::Sample;
+  if (!t.database.empty() && !equalsNoCase(t.database, kProductionDatabase) && !equalsNoCase(t.database, kSampleDatabase))
+    form.databaseName = t.database;
   if (t.driver == "sqlite") {
     form.folder = t.server;
     return form;
@@ -98,7 +103,9 @@ Form formFromText(std::string_view text) {
 
 std::string buildText(const Form& form, const fs::path& dataFolder) {
   db::ConnectionText t;
-  t.database = std::string(form.database == Database::Production ? kProductionDatabase : kSampleDatabase);
+  t.database = !form.databaseName.empty()
+                   ? form.databaseName
+                   : std::string(form.database == Database::Production ? kProductionDatabase : kSampleDatabase);
   if (form.engine == Engine::Embedded) {
     // Absolute, so that every reader opens the same file whatever its
     // working folder.
@@ -132,7 +139,11 @@ Form SetupCore::load() {
   return formFromText(current_);
 }
 
-std::optional<CheckFailure> SetupCore::save(Form& form) {
+std::string existingStoreId(const fs::path& registryRoot) {
+  return sys::RegistryStore(registryRoot).read(std::string(kQuellinKey) + std::string(kStoreIdValue)).value_or("");
+}
+
+std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   if (auto failure = checkForm(form)) {
     if (failure->clearPasswords) {
       form.password.clear();
@@ -151,9 +162,60 @@ std::optional<CheckFailure> SetupCore::save(Form& form) {
     }
   }
   const std::string text = buildText(stored, dataFolder_);
+  // The marks are judged before anything is written; marks that cannot be
+  // read leave the judgement to the hosts' restart.
+  marksUnread_.reset();
+  try {
+    if (form.takeOver) {
+      takeOverMarks(text, storeId(registryRoot()));
+    } else {
+      const MarkVerdict verdict = judgeMarks(text, readMarks(text), existingStoreId(registryRoot()));
+      if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
+    }
+  } catch (const db::DbError& e) {
+    marksUnread_ = e.what();
+  } catch (const std::runtime_error& e) {
+    return CheckFailure{e.what(), Field::Server};
+  }
   component_.writeConnectString(text);
   current_ = text;
   return std::nullopt;
+}
+
+std::string SetupCore::unreadMessage() const {
+  std::string database;
+  try {
+    database = db::ConnectionText::parse(current_).database;
+  } catch (const db::DbError&) {
+  }
+  return "数据库配置已保存，但无法读取数据库 " + database + " 的安装标记（" + marksUnread_.value_or("") +
+         "），不知道它是否属于另一个安装。\r\r重新启动Web服务时服务器会检查它：它若属于另一个安装，"
+         "服务器会继续使用原来的数据库，并在日志中记下原因。";
+}
+
+std::optional<std::string> SetupCore::confirmAfterRestart(MarkReader reader) {
+  // The hosts restart after the script has signalled them: a readable
+  // database is given ten seconds to carry their mark, an unreadable one a
+  // second to become readable.
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    bool readable = false;
+    try {
+      const MarkVerdict verdict = judgeMarks(current_, readMarks(current_), existingStoreId(registryRoot()));
+      if (verdict.kind == MarkVerdict::Kind::Foreign)
+        return foreignMarkText(verdict, reader) + "\r\r数据库配置已保存，但Web服务器继续使用原来的数据库。";
+      if (verdict.own) return std::nullopt;
+      readable = true;
+    } catch (const db::DbError& e) {
+      marksUnread_ = e.what();
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(readable ? 10 : 1)) {
+      if (!readable) return unreadMessage();
+      return "数据库配置已保存，但重新启动的Web服务器没有标记数据库 " + db::ConnectionText::parse(current_).database +
+             "，不知道它们是否在使用它：请查看Web服务器的日志。";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 std::optional<std::string> startProblem(const fs::path& registryRoot) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "config/quellin.h"
+#include "config/store_mark.h"
 
 namespace lumora::config::dblink {
 
@@ -72,13 +73,18 @@ struct Form {
   std::string password;
   std::string confirm;
   Database database = Database::Sample;
+  // A database of another name on the server (the command line's
+  // --database): the installation's own, beside another's pair.
+  std::string databaseName;
   bool keepPassword = false;
+  // The marks of an installation gone for good are taken over (README).
+  bool takeOver = false;
 };
 
 // A check of OK that failed: its message, where the focus goes and whether
 // both password fields are emptied.
 struct CheckFailure {
-  std::string_view message;
+  std::string message;
   Field focus;
   bool clearPasswords = false;
 };
@@ -116,14 +122,32 @@ class SetupCore {
 
   // OK up to the question: the checks, then the text built and stored
   // protected. A failed check changes nothing stored, and empties both
-  // passwords where it says so. Throws when the store cannot be written.
-  std::optional<CheckFailure> save(Form& form);
+  // passwords where it says so. A database that another installation
+  // serves, or the partner of one, is refused as a check, with advice for
+  // `reader`. Throws when the store cannot be written.
+  std::optional<CheckFailure> save(Form& form, MarkReader reader = MarkReader::CommandLine);
+
+  // Why the marks of the database could not be read when OK stored its
+  // text (the database server is down): the hosts judge it at their restart.
+  const std::optional<std::string>& marksUnread() const { return marksUnread_; }
+  // What to say in place of the success after OK with marks unread and no
+  // restart.
+  std::string unreadMessage() const;
+  // After the restart script ran for a text stored with marks unread:
+  // nullopt once the database carries this installation's mark (its hosts
+  // took it), else what to say in place of the success. Waits a little for
+  // the hosts' restart.
+  std::optional<std::string> confirmAfterRestart(MarkReader reader);
 
  private:
   quellin component_;
   std::filesystem::path dataFolder_;
   std::string current_;
+  std::optional<std::string> marksUnread_;
 };
+
+// The installation's store id, when it has one yet; never made here.
+std::string existingStoreId(const std::filesystem::path& registryRoot);
 
 // Why the tool cannot work on the registry store, in one line with what to
 // do: it cannot be read or written, or the machine key of its protected

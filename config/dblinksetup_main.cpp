@@ -11,6 +11,7 @@
 #include "config/dblinksetup_core.h"
 #include "config/dblinksetup_screen.h"
 #include "platform/sys/registry.h"
+#include "runtime/setup/store_place.h"
 
 #ifndef LUMORA_VENDOR_COMPANY
 #define LUMORA_VENDOR_COMPANY "lumorasoft"
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   const auto root = lumora::sys::RegistryStore::defaultRoot();
+  // A store copied or moved here is this installation's from now on.
+  try {
+    for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return kExitCheckFailed;
+  }
   std::filesystem::path script;
   try {
     script = restartScriptBeside(ownExecutable());

@@ -321,14 +321,20 @@ void SetupWindow::restart() {
   delwin(wait);
   flushinp();
   const RestartResult& result = run.result();
-  message(result.ok() ? std::string(kDoneRestarted) : restartFailureMessage(result, script_));
+  if (!result.ok()) {
+    message(restartFailureMessage(result, script_));
+    return;
+  }
+  std::optional<std::string> instead;
+  if (core_.marksUnread()) instead = core_.confirmAfterRestart(MarkReader::Window);
+  message(instead ? *instead : std::string(kDoneRestarted));
 }
 
 void SetupWindow::pressOk() {
   Form f = form();
   std::optional<CheckFailure> failure;
   try {
-    failure = core_.save(f);
+    failure = core_.save(f, MarkReader::Window);
   } catch (const std::exception& e) {
     message(e.what());
     return;
@@ -342,7 +348,7 @@ void SetupWindow::pressOk() {
   if (ask(kRestartQuestion)) {
     restart();
   } else {
-    message(kDoneNotRestarted);
+    message(core_.marksUnread() ? core_.unreadMessage() : std::string(kDoneNotRestarted));
   }
 }
 

@@ -3,6 +3,7 @@
 // call reads the store again.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,13 +31,22 @@ inline constexpr std::string_view kUploadFolderValue = "UploadFolder";
 inline constexpr std::string_view kWebFolderValue = "WebFolder";
 
 // The store's own id, 32 hex digits made at its first use. The databases
-// its hosts serve carry it in kStoreMarkTable (written at each start and
-// restart, and by a restore), so that a tool tells the installation's own
-// databases from another installation's on one database server: a
-// database without the mark is taken for its own.
+// its hosts serve carry it in kStoreMarkTable (config/store_mark.h), so
+// that hosts and tools tell the installation's own databases from another
+// installation's on one database server.
 inline constexpr std::string_view kStoreIdValue = "StoreID";
 inline constexpr const char* kStoreMarkTable = "OA_StoreMark";
 std::string storeId(const std::filesystem::path& root);
+
+// What a sign-in proves, kept in OA_SharedValue on either engine: the
+// values whose names begin so (the sign-in generations and the addresses
+// where accounts proved their passwords). A restore keeps the
+// installation's own over the archive's, and writes kSignInsRestoredValue
+// afresh, at which every session is judged again against the restored
+// accounts.
+inline constexpr std::array<std::string_view, 4> kSignInValuePrefixes = {
+    "StaffSignIns.", "CustomerSignIns.", "LoginFailures.proved ", "LoginFailures.customer.proved "};
+inline constexpr std::string_view kSignInsRestoredValue = "SignIns.restored";
 
 // `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
 std::string normaliseSysPath(std::string_view raw);

@@ -60,18 +60,36 @@ port_of() {
   return 1
 }
 
+# is_ours KIND PID DIR: whether the process is this folder's host or
+# balancer, not one a pid file copied with the folder names (another
+# site's, or a process that took the id since).
+is_ours() {
+  local kind="$1" pid="$2" dir="$3"
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  if [ "$kind" = host ]; then
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "LUMORA_REGISTRY_ROOT=$dir/registry"
+  else
+    # The master shows its command line as its title, one text.
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- " -c $dir/nginx/nginx.conf "
+  fi
+}
+
 stop() {
-  local dir="$1"
+  local dir="$1" pid kind
   if [ -f "$dir/nginx/nginx.pid" ]; then
-    kill "$(cat "$dir/nginx/nginx.pid")" 2>/dev/null || true
+    pid=$(cat "$dir/nginx/nginx.pid")
+    ! is_ours nginx "$pid" "$dir" || kill "$pid" 2>/dev/null || true
   fi
   for f in "$dir"/host-*.pid; do
     [ -f "$f" ] || continue
-    kill "$(cat "$f")" 2>/dev/null || true
+    pid=$(cat "$f")
+    ! is_ours host "$pid" "$dir" || kill "$pid" 2>/dev/null || true
   done
   for f in "$dir"/host-*.pid "$dir/nginx/nginx.pid"; do
     [ -f "$f" ] || continue
-    for _ in $(seq 1 100); do kill -0 "$(cat "$f")" 2>/dev/null || break; sleep 0.05; done
+    kind=host
+    [ "$f" = "$dir/nginx/nginx.pid" ] && kind=nginx
+    for _ in $(seq 1 100); do is_ours "$kind" "$(cat "$f")" "$dir" || break; sleep 0.05; done
     rm -f "$f"
   done
 }
@@ -137,13 +155,20 @@ fi
 
 # One registry store: one line per value, its path and its text, a tab
 # between, backslashes doubled; the password braced so ";" and "=" survive.
+# The connection text is written anew; every other value (the store's
+# StoreID, the folders the hosts recorded) stays, so the installation stays
+# the same one from start to start.
 mkdir -p "$dir/registry" "$dir/file" "$dir/nginx/tmp"
 chmod 700 "$dir/registry"
 pwd_part="${LUMORA_PG_PASSWORD:+{$LUMORA_PG_PASSWORD\}}"
+connect_key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString'
 ( umask 077
-  printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=$pg_host:$pg_port;database=$database;uid=$pg_user;pwd=$pwd_part" \
-    >"$dir/registry/registry" )
+  { [ -f "$dir/registry/registry" ] &&
+      key="$connect_key" awk -F '\t' 'tolower($1) != tolower(ENVIRON["key"])' "$dir/registry/registry"
+    printf '%s\t%s\n' "$connect_key" \
+      "driver={postgresql};server=$pg_host:$pg_port;database=$database;uid=$pg_user;pwd=$pwd_part"
+  } >"$dir/registry/registry.new"
+  mv -f "$dir/registry/registry.new" "$dir/registry/registry" )
 
 export LUMORA_REGISTRY_ROOT="$dir/registry"
 export LUMORA_UPLOAD_DIR="$dir/file"

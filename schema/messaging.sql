@@ -1,11 +1,11 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 22
+-- version 23
 -- (4 added the recipient rows of the mail, filled from the stored lists;
 -- 18 the lists of the pictures that mails quote, kept in OA_Picture;
 -- 20 the uploaders of the editor's pictures and the lists of the pictures
 -- that the rich texts of every kind show; 21 which listed pictures the
--- records' pages show, and since when an upload is listed by none; 22 the
+-- records' pages show, and since when an upload is listed by none; 23 the
 -- pictures shown by the site's absolute address, the unlisted times in
 -- universal time, and the panoramas listed only by the records holding
 -- them.)

@@ -2,8 +2,9 @@
 -- one database server: login failure counts and the application values
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
--- version 19
--- (3 added the shared values, 19 their fade times.)
+-- version 22
+-- (3 added the shared values, 19 their fade times; from 22 the embedded
+-- engine keeps what a sign-in proves here as a server engine does.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,
@@ -15,9 +16,11 @@ CREATE TABLE OA_SharedValue (
 CREATE INDEX IX_OA_SharedValue_Fade ON OA_SharedValue (FadeTime);
 
 -- The registry store whose hosts serve this database, by its StoreID: a
--- host writes it at each start and restart, a restore with the restoring
--- store's. The backup tool takes a database marked by another store for
--- another installation's and leaves it alone.
+-- host writes it at each start and restart and refreshes RefreshTime (the
+-- database's clock) every minute while it runs; a restore writes the
+-- restoring store's. Hosts and tools leave a database another store marks
+-- alone. A mark without RefreshTime is one an earlier build wrote.
 CREATE TABLE OA_StoreMark (
-  StoreID VARCHAR(64) NOT NULL
+  StoreID VARCHAR(64) NOT NULL,
+  RefreshTime DATETIME
 );

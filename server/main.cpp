@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "config/quellin.h"
+#include "config/store_mark.h"
 #include "libs/all_pages.h"
 #include "platform/http/host.h"
 #include "platform/sys/clock.h"
@@ -33,6 +34,7 @@
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
 #include "runtime/setup/server_folders.h"
+#include "runtime/setup/store_place.h"
 #include "runtime/files/attachment_store.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/page_runner.h"
@@ -169,6 +171,12 @@ void stopAfterIfAsked(std::string_view step) {
 
 enum class MarkStore { Yes, No };
 
+// A preparation that found the database served by another installation.
+class ForeignMark : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Creates or migrates the database the registry names, with its first
 // account, loads the sample organisation into a new sample database and,
 // for a host, marks the database as its store's. A first start is one
@@ -216,7 +224,21 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       }
       stopAfterIfAsked("sample");
     }
-    if (!store.empty()) runtime::markStore(*conn, store);
+    if (!store.empty()) {
+      // Judged again under the schema lock: a mark another installation's
+      // hosts refresh is never replaced here, even when the judgement
+      // before the start could not read every database.
+      const std::string named = db::ConnectionText::parse(connectString).database;
+      for (const config::StoreMark& m : config::marksIn(*conn, named))
+        if (m.storeId != store && m.age) {
+          config::MarkVerdict v;
+          v.kind = config::MarkVerdict::Kind::Foreign;
+          v.database = named;
+          v.others = {m};
+          throw ForeignMark(config::foreignMarkText(v, config::MarkReader::Host));
+        }
+      runtime::markStore(*conn, store);
+    }
     tx.commit();
   }
   if (saCreated && !(sa && *sa))
@@ -380,6 +402,42 @@ struct Unlisted {
   }
 };
 
+// What the marks of the database a connection text names say to this
+// installation; nullopt when they cannot be read (the database server is
+// down): the preparation then says why it cannot go on.
+std::optional<config::MarkVerdict> judgeDatabase(const std::string& text, const std::string& storeId) {
+  try {
+    return config::judgeMarks(text, config::readMarks(text), storeId);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Whether a host may serve the database: not when another installation
+// serves it or its partner, except an earlier build's mark on the database
+// alone, which the first host of this build to start takes.
+bool refused(const std::optional<config::MarkVerdict>& v) {
+  return v && v->kind == config::MarkVerdict::Kind::Foreign && !v->earlier;
+}
+
+// The connection text the host serves, which a restart changes only when
+// it may serve the new one; the mark's refresh reads it.
+class ServedText {
+ public:
+  std::string get() const {
+    std::lock_guard lock(m_);
+    return text_;
+  }
+  void set(std::string text) {
+    std::lock_guard lock(m_);
+    text_ = std::move(text);
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::string text_;
+};
+
 // The whole life of the server after its options are read: the start,
 // then serving until a stop. A start that fails throws.
 int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
@@ -429,6 +487,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   }
 
   if (const auto problem = config::storeProblem(registryRoot)) throw StartFailure(config::describe(*problem));
+  // A store copied or moved here serves what is here, before anything reads
+  // a path it names.
+  try {
+    for (const std::string& line : runtime::takeStorePlace(registryRoot).lines) std::cout << line << std::endl;
+  } catch (const std::exception& e) {
+    throw StartFailure(e.what());
+  }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   // The first start writes the connection text; after that the registry
@@ -441,6 +506,27 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure("无法把连接字符串写入注册表存储 " + registryRoot.string() + "（" + e.what() +
                          "）：请让运行服务器的账户可以写入它。");
     }
+  }
+
+  // A database another installation serves is refused before anything of
+  // this start is written; a pair already shared with another is said once.
+  const std::string storeId = config::storeId(registryRoot);
+  ServedText served;
+  {
+    std::string text;
+    try {
+      text = component.ConnectString();
+    } catch (const std::exception&) {
+      // an unreadable text fails the preparation below with its reason
+    }
+    const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId);
+    if (refused(verdict)) throw StartFailure(config::foreignMarkText(*verdict, config::MarkReader::Host));
+    if (verdict && verdict->kind == config::MarkVerdict::Kind::Shared) {
+      const std::string line = config::sharedPairText(*verdict);
+      std::cerr << "lumora-server: " << line << std::endl;
+      log.error(line);
+    }
+    served.set(text);
   }
 
   // The backup tool saves exactly the folders the hosts serve; recorded at
@@ -459,11 +545,14 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
     if (!prepareDatabaseOf(component, *factory, mark, uploadRoot)) return 1;
+  } catch (const ForeignMark& e) {
+    throw StartFailure(e.what());
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
   }
   if (o.prepareOnly) return 0;
+  served.set(component.ConnectString());
 
   sys::SystemClock systemClock;
   std::optional<ShiftedClock> shiftedClock;
@@ -508,6 +597,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   env.dbFactory = factory;
   env.pages = &pages;
   env.createQuellin = [registryRoot] { return std::make_unique<config::quellin>(registryRoot); };
+  // The pages open the database judged and prepared above, whatever the
+  // store says until the next restart.
+  env.application.set(runtime::kConnectStringKey, served.get());
 
   runtime::Dispatcher dispatcher(env, pages);
   // Sessions nobody signed in to that are held at once (visitors'; the
@@ -520,6 +612,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Sign-in hashes in turn that wait for a helper at once; past them one is
   // told to wait.
   runtime::setPasswordHashesWaiting(count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting));
+  // A hash waits for its turn no longer than a sign-in waits for others'
+  // tries: one not run by then is a sign-in told to wait, or a password
+  // set that reports its failure.
+  runtime::setPasswordHashWait(std::chrono::seconds(std::max(1, env.settings.loginWaitSeconds)));
   // Database connections: no more than the threads that run pages (on the
   // embedded database the socket threads run them too), so that a page
   // waits only for a running page; a sign-in gives its connection back
@@ -608,14 +704,71 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       wake.wait_for(lock, stop, std::chrono::minutes(10), [] { return false; });
     }
   });
+  // The mark of the database served, refreshed while the host runs, so
+  // that hosts and tools elsewhere know it is served; one connection of the
+  // host's pool for a moment each time.
+  std::jthread markRefresh([&env, factory, &served, storeId](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any wake;
+    config::MarkRefresh last = config::MarkRefresh::Refreshed;
+    for (;;) {
+      {
+        std::unique_lock lock(m);
+        wake.wait_for(lock, stop, std::chrono::seconds(config::kMarkRefreshSeconds), [] { return false; });
+      }
+      if (stop.stop_requested()) return;
+      const std::string text = served.get();
+      try {
+        auto conn = factory->open(text);
+        const config::MarkRefresh now = config::refreshMark(*conn, storeId);
+        if (now == config::MarkRefresh::Rewritten)
+          env.log->info("the database's store mark was gone and is written again");
+        if (now == config::MarkRefresh::Another && last != now)
+          env.log->error("数据库 " + db::ConnectionText::parse(text).database +
+                         " 已被另一个安装标记（接管）：本服务器不再刷新它的标记，请停止本服务器并用 DbLinkSetup "
+                         "为本安装指定自己的数据库。");
+        last = now;
+      } catch (const std::exception& e) {
+        env.log->error(std::string("store mark: ") + e.what());
+      }
+    }
+  });
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot, &served, storeId, &listed] {
+        // The upload folder as it is now, replaced since the start or not.
+        if (listed.record) {
+          try {
+            listed.record->refresh();
+          } catch (const std::exception& e) {
+            env.log->error(std::string("restart: the hosts list could not be written: ") + e.what());
+          }
+        }
+        std::string text;
+        try {
+          text = component.ConnectString();
+        } catch (const std::exception&) {
+          // the preparation below says why it cannot be read
+        }
+        // The database it served stays when the new one is another
+        // installation's; so do the folders recorded with it.
+        const auto keepServing = [&env, &served](const std::string& why) {
+          const std::string line = "restart: " + why + " 服务器继续使用原来的数据库。";
+          env.log->error(line);
+          std::cerr << "lumora-server: " << line << std::endl;
+          auto lock = env.application.lock();
+          env.application.set(runtime::kConnectStringKey, served.get());
+        };
+        if (const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId); refused(verdict))
+          return keepServing(config::foreignMarkText(*verdict, config::MarkReader::Host));
         boundConnections();
         recordFolders();
         try {
           prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
+          served.set(component.ConnectString());
+        } catch (const ForeignMark& e) {
+          return keepServing(e.what());
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());
         }

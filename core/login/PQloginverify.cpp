@@ -89,8 +89,9 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
 
 // The password matched: the session becomes the account's under the
 // generation read before the account, and the browser goes to the main
-// window.
-[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, std::string_view generation) {
+// window, with a new pass unless the account has left its day's bound.
+[[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, std::string_view generation,
+                         bool newPass) {
   ctx.session.set("UserName", account["UserName"]);
   ctx.session.set("DepartMentID", account["DepartMentID"]);
   ctx.session.set("TureName", account["TureName"]);
@@ -100,7 +101,7 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
   // A session is staff or customer, never both.
   runtime::dropCustomer(ctx);
   ctx.session.renewId();
-  runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText(), generation);
+  if (newPass) runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText(), generation);
 
   const Value hint = ctx.request["tishi"];
   if (hint.isText() && hint.text() == "否") ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
@@ -132,11 +133,12 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   // post signs in by the token alone. Without one it is refused untested,
   // told nothing of the name, so it is no free way to try names.
   if (isMonitorPost(ctx)) {
-    if (account && holdsToken(ctx, *account)) signIn(ctx, *account, generation);
+    if (account && holdsToken(ctx, *account)) signIn(ctx, *account, generation, true);
     refuse(ctx, kWrongPassword);
   }
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
-  const runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
+  attempt.leavesPass = true;
   // With no account to test, the answer costs what a real check costs, and
   // the failure counts under the address (or the account the database
   // found).
@@ -145,7 +147,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
     return false;
   });
-  if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation);
+  if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation, verdict.newPass);
   if (verdict.judged == runtime::Judged::Waits) refuse(ctx, runtime::waitText(verdict, runtime::LoginKind::Staff));
   if (account || !accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =

@@ -75,8 +75,9 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
   const std::string generation = runtime::signInBeforeCheck(ctx, runtime::kCustomerSignIns, account);
   const std::optional<db::Row> row = customerRow(ctx, account);
   // A name that is no account counts under the address alone.
-  const runtime::LoginAttempt attempt = runtime::loginAttempt(
+  runtime::LoginAttempt attempt = runtime::loginAttempt(
       ctx, runtime::LoginKind::Customer, row ? toLowerAscii((*row)["UserName"].toText()) : std::string());
+  attempt.leavesPass = true;
   const Value stored = row ? (*row)["UserPassWord"] : Value();
   const runtime::Verdict verdict = runtime::judgeAttempt(ctx, attempt, [&] {
     return row && !stored.isNull() ? runtime::verifyPassword(password, stored.toText())
@@ -88,7 +89,7 @@ std::optional<db::Row> customerRow(runtime::PageContext& ctx, const std::string&
                                               {.page = "Messageboxreturn.asp"}));
   if (verdict.judged != runtime::Judged::Passes) ctx.response.redirect(wrong);
   runtime::signInCustomer(ctx, (*row)["UserName"], generation);
-  runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText(), generation);
+  if (verdict.newPass) runtime::rememberBrowser(ctx, runtime::LoginKind::Customer, (*row)["UserName"].toText(), generation);
   runtime::messageBoxURL(ctx, 0, "登录成功！", "../first.htm", runtime::kWholeReturn);
 }
 

@@ -52,7 +52,10 @@ std::string roomFormBody(RoomForm form, const RoomValues& v) {
                                     .onsubmit = "return IsNotOkinfosource()",
                                     .legend = add ? "新增库房" : "修改库房",
                                     .bodyExtra = "marginwidth=\"0\" marginheight=\"0\" onload=\"form1.StoreRoom.focus();\"",
-                                    .tableAttributes = "border=\"0\" cellspacing=\"0\" cellpadding=\"4\""});
+                                    // The window is 250 x 110: the frame and cells keep little room
+                                    // around the two rows and the buttons, so that all of them show.
+                                    .fieldsetStyle = "margin:0;padding:0 1px 1px",
+                                    .tableAttributes = "border=\"0\" cellspacing=\"0\" cellpadding=\"2\""});
   out += "<tr><td nowrap> 库房名称：</td><td>";
   if (!add) out += "<input type=\"hidden\" id=\"CSID\" name=\"CSID\" value=\"" + html::attr(v.csid) + "\">";
   out += "<input type=\"text\" id=\"StoreRoom\" name=\"StoreRoom\"" + std::string(add ? " size=\"20\"" : "") +

@@ -21,11 +21,13 @@ void PQMeemeetingfeedb::I_init(runtime::PageContext& ctx) {
   const bool declined = !earlier.eof() && earlier["IsAgree"].toText() == "0";
   const std::string remark = earlier.eof() ? std::string() : earlier["FeedDis"].toText();
   auto& out = ctx.response;
+  // The list opens the form 500 pixels wide: the text area takes the
+  // window's width rather than 90 columns, which would push the buttons out.
   out.write("<html>\n<head>\n<title>信息显示</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
             "<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\">\n"
             "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n"
             "<script language=\"javascript\" src=\"../type.js\"></script>\n</head>\n<body>\n"
-            "<form method=\"post\" action=\"MeetingFeedbackDo.asp\" id=\"form1\" name=\"form1\">\n"
+            "<form method=\"post\" action=\"MeetingFeedbackDo.asp\" id=\"form1\" name=\"form1\" style=\"margin:0\">\n"
             "<input type=\"hidden\" name=\"OAID\" value=\"" + (key ? std::to_string(*key) : std::string()) + "\">\n"
             "<table class=\"ISSUETBL\" width=\"100%\" height=\"100%\" border=\"0\" cellspacing=\"0\""
             " style=\"font-family: 宋体; font-size: 9pt; color: #000099\">\n"
@@ -43,7 +45,7 @@ void PQMeemeetingfeedb::I_init(runtime::PageContext& ctx) {
             "<input type=\"radio\" name=\"IsAgree\" value=\"1\"" + std::string(declined ? "" : " checked") +
             ">同意参加 <input type=\"radio\" name=\"IsAgree\" value=\"0\"" + (declined ? " checked" : "") +
             ">不同意参加<br>\n说明：<font color=\"silver\">50字以内</font><br>\n<textarea name=\"FeedDis\" rows=\"8\""
-            " cols=\"90\">" + html::text(remark) + "</textarea></td></tr>\n</table>\n</form>\n</body>\n</html>\n");
+            " cols=\"90\" style=\"width:100%;box-sizing:border-box\">" + html::text(remark) + "</textarea></td></tr>\n</table>\n</form>\n</body>\n</html>\n");
 }
 
 }  // namespace lumora::meetings::attendance

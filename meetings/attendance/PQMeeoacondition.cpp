@@ -46,6 +46,7 @@ function openWin1(url) { pickPerson(url, "ProShuJiYuanDis", "ShuJiYuan"); }
 <script language="javascript" src="../type.js"></script>
 )HTML";
 
+// The date fields are narrow enough for the dialog's 300 pixels.
 constexpr std::string_view kBody = R"HTML(</head>
 <body bgcolor="#97B0D0">
 <table bgcolor="#F5F8F7" border="1" bordercolorlight="#054B92" bordercolordark="#ffffff" width="100%" cellspacing="0"><tr><td>
@@ -56,8 +57,8 @@ constexpr std::string_view kBody = R"HTML(</head>
 <tr><td align="right" nowrap><font color="#ff6000">主持人</font>&nbsp;</td><td nowrap><input type="text" name="ZhuChiRen" class="middletext"></td></tr>
 <tr><td align="right" nowrap><input type="button" class="buttons02" value="会议登记者" onclick="openWin('PeopleSelect.asp')">&nbsp;</td><td nowrap><input type="text" name="ProUserNameDis" class="middletext" readonly><input type="hidden" name="RegMan"></td></tr>
 <tr><td align="right" nowrap><input type="button" class="buttons02" value="会议书记员" onclick="openWin1('PeopleSelect.asp')">&nbsp;</td><td nowrap><input type="text" name="ProShuJiYuanDis" class="middletext" readonly><input type="hidden" name="ShuJiYuan"></td></tr>
-<tr><td align="right" nowrap><font color="#ff6000">会议日期介于</font>&nbsp;</td><td nowrap><input type="text" name="startDate" class="txtinput">(YYYY-MM-DD)</td></tr>
-<tr><td align="right" nowrap><font color="#ff6000">与</font>&nbsp;</td><td nowrap><input type="text" name="endDate" class="txtinput">(YYYY-MM-DD)</td></tr>
+<tr><td align="right" nowrap><font color="#ff6000">会议日期介于</font>&nbsp;</td><td nowrap><input type="text" name="startDate" class="txtinput" style="width:80px">(YYYY-MM-DD)</td></tr>
+<tr><td align="right" nowrap><font color="#ff6000">与</font>&nbsp;</td><td nowrap><input type="text" name="endDate" class="txtinput" style="width:80px">(YYYY-MM-DD)</td></tr>
 <tr><td align="right" nowrap><font color="#ff6000">纪要标题包含</font>&nbsp;</td><td nowrap><input type="text" name="HeaderTitle" class="middletext"></td></tr>
 <tr><td align="right" nowrap><font color="#ff6000">纪要内容包含</font>&nbsp;</td><td nowrap><input type="text" name="HeaderContent" class="middletext"></td></tr>
 <tr><td colspan="2" align="center" height="30"><input type="button" class="buttons02" value=" 确 定 " onclick="doSubmit()"> <input type="button" class="buttons02" value=" 关 闭 " onclick="pickerClose()"></td></tr>

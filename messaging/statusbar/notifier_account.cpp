@@ -9,7 +9,8 @@
 
 namespace lumora::messaging::statusbar {
 
-std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict) {
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict,
+                                                    bool waitsOutPause) {
   if (verdict) *verdict = {runtime::Judged::Fails, 0};
   if (runtime::isFromOtherSite(ctx)) return std::nullopt;
   const std::string name = ctx.request["UserName"].toText();
@@ -26,7 +27,7 @@ std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, r
   const runtime::Verdict judged = runtime::judgeAttempt(ctx, attempt, [&] {
     return !rs.eof() && !rs["UserPassWord"].isNull() ? runtime::verifyPassword(password, rs["UserPassWord"].toText())
                                                      : runtime::verifyPasswordOfNoAccount(password);
-  });
+  }, waitsOutPause);
   if (verdict) *verdict = judged;
   if (judged.judged != runtime::Judged::Passes) return std::nullopt;
   return NotifierAccount{rs["UserName"].toText(), rs["DepartMentID"].toText(), rs["Duty"].toText()};

@@ -21,7 +21,10 @@ struct NotifierAccount {
 // The request's UserName and PassWord checked on the page connection;
 // another site's request, or one without a name, is refused without a
 // check. `verdict`, when given, takes how the check was judged, so that a
-// page can tell one who must wait from a refusal.
-std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict = nullptr);
+// page can tell one who must wait from a refusal. With `waitsOutPause`, a
+// pause that ends within the wait bound is waited out (the request parked)
+// and the check then made.
+std::optional<NotifierAccount> checkNotifierAccount(runtime::PageContext& ctx, runtime::Verdict* verdict = nullptr,
+                                                    bool waitsOutPause = false);
 
 }  // namespace lumora::messaging::statusbar

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -618,7 +619,8 @@ PgTarget targetOf(const ConnectionText& t) {
   return p;
 }
 
-// Connection failures name neither the server nor the account.
+// Connection failures name neither the server nor the account. The client
+// library's reason is kept whole, its lines joined into one.
 std::string connectFailure(PGconn* c, const PgTarget& target) {
   std::string msg = c ? PQerrorMessage(c) : "out of memory";
   for (const std::string* part : {&target.password, &target.user, &target.host, &target.dbname}) {
@@ -626,10 +628,18 @@ std::string connectFailure(PGconn* c, const PgTarget& target) {
     for (auto at = msg.find(*part); at != std::string::npos; at = msg.find(*part, at + 3))
       msg.replace(at, part->size(), "***");
   }
-  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-  const auto nl = msg.rfind('\n');
-  if (nl != std::string::npos) msg = msg.substr(nl + 1);
-  return "The database could not be opened: " + msg;
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= msg.size()) {
+    std::size_t end = msg.find('\n', start);
+    if (end == std::string::npos) end = msg.size();
+    std::string_view line(msg.data() + start, end - start);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (!line.empty()) joined += (joined.empty() ? "" : " ") + std::string(line);
+    start = end + 1;
+  }
+  return "The database could not be opened: " + joined;
 }
 
 PGconn* connectTo(const PgTarget& t, const char* dbname) {

@@ -39,6 +39,7 @@
 #include <unordered_set>
 
 #include "platform/http/http_util.h"
+#include "platform/sys/restore_room.h"
 #include "platform/http/origin.h"
 
 namespace lumora::http {
@@ -719,13 +720,29 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
   void touch() { lastActiveTicks = SteadyClock::now().time_since_epoch().count(); }
 
-  // While its page runs: whether the client has closed its side, and so
-  // reads no answer.
-  bool clientGone() const {
+  // While its page runs: whether the client has closed its connection, and
+  // so reads no answer. One that has only closed its sending side may still
+  // read: an HTTP/1.1 client is sent an interim "100 Continue" once, which
+  // one that has closed whole answers with a reset, seen at once on a near
+  // link and by a later look on a far one. An HTTP/1.0 client may be sent
+  // no interim answer: its half-close counts as gone.
+  bool clientGone(bool interimAllowed) {
     if (state == State::Closed) return true;
     pollfd p{fd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if ((p.revents & (POLLHUP | POLLERR)) != 0) return true;
+    if ((p.revents & POLLRDHUP) == 0) return false;
+    if (!interimAllowed) return true;
+    if (probed.exchange(true)) return false;
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kContinue.size()))
+      return true;
+    pollfd reset{fd, 0, 0};
+    return ::poll(&reset, 1, kResetWaitMs) > 0 && (reset.revents & (POLLHUP | POLLERR)) != 0;
   }
+  // How long a look waits for the reset of a client that has closed whole.
+  static constexpr int kResetWaitMs = 20;
+  std::atomic<bool> probed{false};
   SteadyClock::duration quietFor(SteadyClock::time_point now) const {
     return now - SteadyClock::time_point(SteadyClock::duration(lastActiveTicks.load()));
   }
@@ -990,7 +1007,11 @@ struct Conn : std::enable_shared_from_this<Conn> {
       return sendFile(req, file, false);
     }
     const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
-    const fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    // What a restore keeps inside the folder is no upload.
+    if (const fs::path rel = file.lexically_relative(uploads);
+        !file.empty() && (rel.empty() || sys::isRestoreRoomName(rel.begin()->string())))
+      file.clear();
     // A name outside the folder, one that is not there and one the guard
     // refuses all answer alike, so that names cannot be probed.
     if (file.empty() || !host.opt.mayFetchUpload) return sendSimple(404, "404 Not Found");
@@ -1720,9 +1741,9 @@ Request::Init HostCore::requestOf(Conn& conn, bh::request<bh::string_body>& req,
   if (init.serverName.empty()) init.serverName = opt.address;
   init.serverPort = conn.localPort;
   init.parkable = true;
-  init.clientGone = [weak = conn.weak_from_this()] {
+  init.clientGone = [weak = conn.weak_from_this(), interim = req.version() >= 11] {
     const std::shared_ptr<Conn> c = weak.lock();
-    return !c || c->clientGone();
+    return !c || c->clientGone(interim);
   };
   return init;
 }

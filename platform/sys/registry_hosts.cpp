@@ -222,7 +222,8 @@ void HostsList::rewrite(const ListedHost& host, bool keep) {
       continue;
     }
     if (h.pid == host.pid || !runsHere(h, here) || !mine.insert(h.pid).second) continue;
-    if (keep && h.upload != host.upload) throw UploadFolderConflict(h.uploadFolder);
+    if (keep && h.upload != host.upload && h.uploadFolder != host.uploadFolder)
+      throw UploadFolderConflict(h.uploadFolder);
     text += lineOf(h);
   }
   if (keep) text += lineOf(host);
@@ -259,11 +260,19 @@ int signalRunningHosts(const fs::path& registryRoot, int signal) {
   return reached;
 }
 
-HostRecord::HostRecord(fs::path registryRoot, const fs::path& uploadFolder) : list_(registryRoot) {
+HostRecord::HostRecord(fs::path registryRoot, const fs::path& uploadFolder)
+    : list_(registryRoot), uploadFolder_(uploadFolder) {
   ensureStoreFolder(registryRoot);
   self_ = thisHost(registryRoot, uploadFolder);
   list_.add(self_);
   listed_ = true;
+}
+
+void HostRecord::refresh() {
+  if (!listed_) return;
+  const ListedHost now = thisHost(list_.file().parent_path(), uploadFolder_);
+  list_.add(now);
+  self_ = now;
 }
 
 HostRecord::~HostRecord() { remove(); }

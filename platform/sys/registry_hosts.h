@@ -50,7 +50,9 @@ ListedHost thisHost(const std::filesystem::path& registryRoot, const std::filesy
 bool isRunningHere(const ListedHost& host, const std::string& store);
 
 // A host of the store serves another upload folder than the one that
-// would be added.
+// would be added: another path, and no other name of the same folder. One
+// path counts as one folder whatever is at it, since the hosts open their
+// files by path.
 class UploadFolderConflict : public std::runtime_error {
  public:
   explicit UploadFolderConflict(std::filesystem::path served)
@@ -108,9 +110,13 @@ class HostRecord {
   // Takes the entry out now (once); a failure leaves a dead entry, which the
   // next writer drops.
   void remove() noexcept;
+  // Lists the entry again with the upload folder as it is now (one put in
+  // place of the folder at its path since the start); throws as add.
+  void refresh();
 
  private:
   HostsList list_;
+  std::filesystem::path uploadFolder_;
   ListedHost self_;
   std::atomic<bool> listed_{false};
 };

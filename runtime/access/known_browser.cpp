@@ -28,7 +28,6 @@ namespace {
 
 using Key = std::array<unsigned char, crypto_auth_KEYBYTES>;
 
-constexpr std::string_view kKeyName = "KnownBrowser.key";
 constexpr long long kDaySeconds = 86400;
 // Put before what the mac signs; a new form of pass gets a new mark.
 constexpr std::string_view kFormMark = "pass2|";
@@ -64,7 +63,7 @@ std::optional<Key> storedKey(PageContext& ctx) {
   const std::string kept = "KnownBrowser.key " + ctx.application.get(kConnectStringKey).toText();
   if (std::optional<Key> key = keyOf(ctx.env.keptFromDatabase.get(kept))) return key;
   DatabaseSharedValues values(ctx.db());
-  const std::optional<std::string> text = values.get(kKeyName);
+  const std::optional<std::string> text = values.get(kKnownBrowserKeyValue);
   const std::optional<Key> key = keyOf(text);
   if (key) ctx.env.keptFromDatabase.set(kept, *text);
   return key;
@@ -75,7 +74,7 @@ Key keyMadeOnce(PageContext& ctx) {
   const std::string freshText = sys::randomHex(crypto_auth_KEYBYTES);
   DatabaseSharedValues values(ctx.db());
   // Two hosts making one at once keep the first.
-  values.update(kKeyName, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+  values.update(kKnownBrowserKeyValue, [&](const std::optional<std::string>& v) -> std::optional<std::string> {
     return keyOf(v) ? v : std::optional<std::string>(freshText);
   });
   const std::optional<Key> key = storedKey(ctx);

@@ -25,6 +25,9 @@ namespace lumora::runtime::access {
 // signs several accounts in); the oldest goes first.
 inline constexpr std::string_view kKnownBrowserCookie = "LumoraBrowser";
 inline constexpr int kKnownBrowserPasses = 4;
+// The shared value of the key that signs the passes: without it no pass
+// counts, and the next sign-in makes a new one.
+inline constexpr std::string_view kKnownBrowserKeyValue = "KnownBrowser.key";
 
 // The id of the request's pass for the account of the kind (any letter
 // case) when one is signed by the key and younger than

@@ -159,6 +159,15 @@ double pauseLeft(PageContext& ctx, const Count& c, const Tally& t, double now) {
   return std::max(0.0, static_cast<double>(wait) - (now - static_cast<double>(t.last)));
 }
 
+// The count as it judges: a count of tries alone keeps no failures, and a
+// try of it never settled is dropped, not kept as one.
+Tally settledOf(const Count& c, Tally t, long long now) {
+  if (!c.triesOnly) return keptSettled(std::move(t), now, c.quietSeconds);
+  std::erase_if(t.tries, [&](const Try& x) { return now - x.taken >= kUnsettledSeconds; });
+  t.count = 0;
+  return t;
+}
+
 Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
   const auto it = seen.find(key);
   return parse(it == seen.end() ? std::nullopt : it->second.text);
@@ -231,7 +240,11 @@ Standing standingOf(PageContext& ctx, const Chosen& chosen, const SharedValues::
     if (chosen.notJudging.count(c.key)) continue;
     Tally t = tallyOf(seen, c.key);
     dropTry(t, id);
-    const Tally settled = keptSettled(t, whole, c.quietSeconds);
+    const Tally settled = settledOf(c, t, whole);
+    if (c.triesOnly) {
+      if (!s.inFlight && c.limit > 0 && settled.tries.size() >= static_cast<std::size_t>(c.limit)) s.inFlight = c;
+      continue;
+    }
     const Tally all = withTries(t, c.quietSeconds);
     const double failures = pauseLeft(ctx, c, settled, now);
     if (failures > 0 || (waited && atLimit(c, settled, whole))) {
@@ -248,7 +261,7 @@ Standing standingOf(PageContext& ctx, const Chosen& chosen, const SharedValues::
 // The value to store for the count, or none once it has faded to nothing:
 // it fades when the count with its tries has halved to zero.
 std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long now) {
-  t = keptSettled(std::move(t), now, c.quietSeconds);
+  t = settledOf(c, std::move(t), now);
   if (t.tries.empty() && halved(t.count, now - t.last, c.quietSeconds) == 0) return std::nullopt;
   const Tally all = withTries(t, c.quietSeconds);
   const long long periods = std::bit_width(static_cast<unsigned long long>(all.count));
@@ -259,7 +272,8 @@ std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
   for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
     for (const Count& c : *list) keys.push_back(c.key);
-  if (!attempt.provedKey.empty()) keys.push_back(attempt.provedKey);
+  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey})
+    if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
 }
 
@@ -316,68 +330,118 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
 // withdrawn untested (its hash was not run), as a wait counts nothing.
 enum class Outcome { Failed, Passed, Withdrawn };
 
-void settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
+// Returns whether a page that leaves a pass may leave a new one.
+bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
             SharedValues::Snapshot& seen, const std::string& id, Outcome outcome) {
   SharedValues& values = sharedValues(ctx);
   const bool passed = outcome == Outcome::Passed;
   const bool failed = outcome == Outcome::Failed;
   const bool proved = passed && !attempt.provedKey.empty();
+  const bool counting = passed && attempt.leavesPass && !attempt.byPass && !attempt.passesKey.empty();
+  bool mints = passed && attempt.byPass;
+  // The lines this settling may let someone in at: a place handed back, or
+  // a pause made real, which the first in line finds and passes on.
+  std::set<std::string, ILess> letIn;
   // After a write another attempt came between, the values it missed
   // are settled again on what stands.
   std::optional<std::set<std::string, ILess>> pending;
   for (;;) {
-    const long long now = wholeSecondsUp(ctx.env.clock->seconds());
+    const double at = ctx.env.clock->seconds();
+    const long long now = wholeSecondsUp(at);
     SharedValues::Changes changes;
     for (const Count& c : counts) {
       if (pending && !pending->count(c.key)) continue;
       Tally t = tallyOf(seen, c.key);
       // A try no longer there was kept as a failure already.
       const bool held = dropTry(t, id);
-      if (failed && held) fold(t, now, c.quietSeconds);
+      const bool folds = failed && held && !c.triesOnly;
+      if (folds) fold(t, now, c.quietSeconds);
       if (passed && c.forgotten) t.count = 0;
+      if ((held && !folds) || (passed && c.forgotten) ||
+          (folds && pauseLeft(ctx, c, settledOf(c, t, now), at) > 0))
+        letIn.insert(c.key);
       changes[c.key] = stored(c, std::move(t), now);
     }
     if (proved && (!pending || pending->count(attempt.provedKey)))
       changes[attempt.provedKey] =
           SharedValues::Fading{ctx.now().iso(), vb::dateAdd("d", ctx.env.settings.knownBrowserDays, ctx.now())};
+    // The account's new passes of the day are counted in the same write.
+    if (counting && (!pending || pending->count(attempt.passesKey))) {
+      const Count minted{attempt.passesKey, kPassesADay, static_cast<int>(kDaySeconds), false};
+      Tally t = tallyOf(seen, minted.key);
+      mints = halved(t.count, now - t.last, minted.quietSeconds) < minted.limit;
+      if (mints) {
+        fold(t, now, minted.quietSeconds);
+        changes[minted.key] = stored(minted, std::move(t), now);
+      }
+    }
     const std::vector<std::string> missed = values.writeSeen(seen, changes);
     if (missed.empty()) break;
     pending.emplace(missed.begin(), missed.end());
   }
-  // A success hands a place back; a failure may have made the pause
-  // real, which the first in line finds and passes on. Every line the
-  // attempt could be judged at hears it: one who waits at a count this
-  // attempt no longer took (its account has since proved its password
-  // here) is judged by the others' now.
-  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
-    for (const Count& c : *list) ctx.env.signInWaits.wakeFirst(c.key);
+  // A failure that leaves a count as full as it was lets no one in, so it
+  // wakes no one. A success may change which counts judge the account
+  // here (it has now proved its password): every line it could be judged
+  // at hears it, so that one who waits at a count this attempt no longer
+  // takes is judged by the others' now.
+  if (passed)
+    for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+      for (const Count& c : *list) letIn.insert(c.key);
+  for (const std::string& key : letIn) ctx.env.signInWaits.wakeFirst(key);
+  return mints;
 }
 
 std::string prefixOf(LoginKind kind) { return kind == LoginKind::Staff ? "LoginFailures." : "LoginFailures.customer."; }
 
 // The attempt waits its turn on the count: TooLong when it may not (too
-// long waited, or too many in line), else Again once woken or its time has
-// come, or at once when the line was woken since `wakes` (read before the
-// counts were), whose wake would otherwise pass it by.
+// long waited, too many in line, or a pause it would wait out ends past the
+// bound), else Again once woken or its time has come, or at once when the
+// line was woken since `wakes` (read before the counts were), whose wake
+// would otherwise pass it by. `looksAgain`: tries of another host are in
+// flight there, whose settling wakes no one here.
 enum class Turn { Again, TooLong };
-Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool onServer,
-              std::uint64_t wakes) {
+Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& since, bool looksAgain,
+              std::uint64_t wakes, std::optional<SteadyClock::duration> pause = std::nullopt) {
   const auto bound = std::chrono::seconds(std::max(0, ctx.env.settings.loginWaitSeconds));
   const SteadyClock::time_point now = SteadyClock::now();
-  if (now - since >= bound) return Turn::TooLong;
+  if (now - since >= bound || (pause && now + *pause > since + bound)) return Turn::TooLong;
   const std::size_t most = static_cast<std::size_t>(std::max(0, count.limit)) *
                            static_cast<std::size_t>(std::max(0, ctx.env.settings.loginWaitersPerLimit));
   const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since, wakes);
   if (!ticket) return Turn::TooLong;
   if (ticket->woken()) return Turn::Again;
-  SteadyClock::time_point until = since + bound;
+  SteadyClock::time_point until = pause ? now + *pause : since + bound;
   // Another host's settling wakes no one here: look again, less often the
   // longer the wait.
-  if (onServer)
+  if (looksAgain)
     until = std::min(until, now + std::clamp<SteadyClock::duration>(now - since, kFirstLook, kLongestLook));
   if (ctx.request.parkable()) ctx.response.park(ticket, until);
   ticket->waitUntil(until);
   return Turn::Again;
+}
+
+// Tries of this host's attempts carry its mark, so that one who waits for
+// tries in flight knows whether a settling here will wake it.
+const std::string& hostMark() {
+  static const std::string mark = sys::randomHex(4);
+  return mark;
+}
+
+bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
+  const Tally t = tallyOf(seen, c.key);
+  return std::any_of(t.tries.begin(), t.tries.end(), [](const Try& x) { return !x.id.starts_with(hostMark()); });
+}
+
+// The failures of the client's address, its tries in flight counted as
+// failures and the attempt's own left out: the network's standing at the
+// hashes.
+long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, const std::string& id,
+                          long long now) {
+  if (attempt.address.key.empty()) return 0;
+  Tally t = tallyOf(seen, attempt.address.key);
+  dropTry(t, id);
+  const Tally all = withTries(keptSettled(std::move(t), now, attempt.address.quietSeconds), attempt.address.quietSeconds);
+  return halved(all.count, now - all.last, attempt.address.quietSeconds);
 }
 
 // The wakes of each line the attempt may wait in, read before its counts.
@@ -395,14 +459,22 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   const std::string address = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string prefix = prefixOf(kind);
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
-  if (account.empty()) return {{byAddress}};
   LoginAttempt a;
-  if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account)) {
-    a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
-    a.byPass = true;
+  a.address = byAddress;
+  if (account.empty()) {
+    a.counts = {byAddress};
     return a;
   }
   const std::string who = accountKey(account);
+  if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account)) {
+    // Its own failures judge it; what the account's passes hold in flight
+    // at once is bounded over all of them.
+    a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true},
+                {prefix + "passes " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, false, true}};
+    a.byPass = true;
+    return a;
+  }
+  a.passesKey = prefix + "minted " + who;
   a.counts = {{prefix + "pair " + address + " " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
   a.provedKey = prefix + "proved " + address + " " + who;
   a.proven = {{prefix + "proven " + address, s.loginProvenAddressFailuresBeforeDelay, s.loginQuietSeconds, false}};
@@ -413,21 +485,26 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
 
 LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, long long room) {
   const Settings& s = ctx.env.settings;
-  return {{{"LoginFailures.room " + std::to_string(room) + " " + accountKey(account), s.loginFailuresBeforeDelay,
-            s.loginQuietSeconds, true}}};
+  LoginAttempt a;
+  a.counts = {{"LoginFailures.room " + std::to_string(room) + " " + accountKey(account), s.loginFailuresBeforeDelay,
+               s.loginQuietSeconds, true}};
+  return a;
 }
 
-Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves) {
+Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves,
+                     bool waitsOutPause) {
   SharedValues& values = sharedValues(ctx);
   sweepFaded(ctx, values);
-  const bool onServer = &values != &ctx.env.sharedValues;
+  const bool onServer = valuesShareHosts(ctx);
   const std::optional<SteadyClock::time_point> parkedSince = ctx.request.waitingSince();
   SteadyClock::time_point since = parkedSince.value_or(SteadyClock::now());
-  bool waited = parkedSince.has_value();
+  // One that waits out pauses is judged afresh after each wait: the pause
+  // it waited for has ended, though its count stays at the limit.
+  bool waited = parkedSince.has_value() && !waitsOutPause;
   // The helpers are shared by the client's network in turn; an IPv6
   // client by its /48, so that its many /64s take one turn.
   const std::string network = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"), 48);
-  const std::string id = sys::randomHex(8);
+  const std::string id = hostMark() + sys::randomHex(8);
   auto wakes = wakesBefore(ctx, attempt);
   SharedValues::Snapshot seen = values.readForChange(keysOf(attempt));
   const std::function<bool()>& clientGone = ctx.request.clientGone();
@@ -436,41 +513,55 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     if (clientGone && clientGone()) return {Judged::Waits, 0};
     // Ahead: a pass holder, or the account where it proved its password.
     const bool ahead = attempt.byPass || isProven(ctx, attempt, seen);
+    const long long failures = addressFailures(attempt, seen, id, wholeSecondsUp(ctx.env.clock->seconds()));
+    const bool failing = failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
     // Past the bound of hashes waiting, one in turn tests nothing and
     // takes no try.
-    if (!ahead && wouldRefuseHashOf(network)) return {Judged::Waits, 0};
+    if (!ahead && wouldRefuseHashOf(network, failures, failing)) return {Judged::Waits, 0};
     const Look l = look(ctx, attempt, values, seen, id, waited);
     if (l.standing.paused) {
       // The pause is real: whoever waits in its lines is told so too.
       for (const std::string& key : l.standing.pausedKeys) ctx.env.signInWaits.wakeFirst(key);
-      return {Judged::Waits, wholeSecondsUp(l.standing.pausedFor)};
-    }
-    if (l.standing.free()) {
+      const Verdict told{Judged::Waits, wholeSecondsUp(l.standing.pausedFor)};
+      if (!waitsOutPause || l.standing.pausedFor <= 0) return told;
+      // It waits in a line of its own at the count, which no settling
+      // wakes: a pause ends at its time, and those who wait for tries in
+      // flight there pass on no wake to it.
+      Count line = *std::find_if(l.chosen.counts.begin(), l.chosen.counts.end(),
+                                 [&](const Count& c) { return iequals(c.key, l.standing.pausedKeys[0]); });
+      line.key += " pause";
+      const auto pause = std::chrono::duration_cast<SteadyClock::duration>(
+          std::chrono::duration<double>(l.standing.pausedFor));
+      if (waitTurn(ctx, line, since, false, ctx.env.signInWaits.wakes(line.key), pause) == Turn::TooLong) return told;
+    } else if (l.standing.free()) {
       Outcome outcome = Outcome::Failed;
       try {
-        HashTurn turn(ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone);
+        HashTurn turn(ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone, failures, failing);
         outcome = proves() ? Outcome::Passed : Outcome::Failed;
       } catch (const HashNotRun&) {
-        // Its client went, or too many wait: as a wait, it counts nothing.
+        // Its client went, too many wait, or its turn did not come in
+        // time: as a wait, it counts nothing.
         settle(ctx, attempt, l.chosen.counts, seen, id, Outcome::Withdrawn);
         return {Judged::Waits, 0};
       } catch (...) {
         settle(ctx, attempt, l.chosen.counts, seen, id, Outcome::Failed);
         throw;
       }
-      settle(ctx, attempt, l.chosen.counts, seen, id, outcome);
-      return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0};
+      const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome);
+      return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass};
+    } else {
+      const Count& line = *l.standing.inFlight;
+      if (waitTurn(ctx, line, since, onServer && othersInFlight(seen, line), wakes[line.key]) == Turn::TooLong)
+        return {Judged::Waits, 0};
+      waited = !waitsOutPause;
     }
-    const Count& line = *l.standing.inFlight;
-    if (waitTurn(ctx, line, since, onServer, wakes[line.key]) == Turn::TooLong) return {Judged::Waits, 0};
-    waited = true;
     wakes = wakesBefore(ctx, attempt);
     seen = values.readForChange(keysOf(attempt));
   }
 }
 
 long long waitMinutes(const Verdict& verdict) {
-  if (verdict.judged != Judged::Waits || verdict.waitSeconds <= 0) return 0;
+  if (verdict.judged != Judged::Waits || verdict.waitSeconds < 60) return 0;
   return (verdict.waitSeconds + 59) / 60;
 }
 

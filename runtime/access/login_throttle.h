@@ -22,13 +22,17 @@
 //
 // The password test waits for a hash helper (password.h): a pass holder's
 // and an account's at an address where it proved its password go ahead of
-// the others, which take turns by client network (an IPv6 client by its
-// /48). One whose client has gone before its turn, or that finds too many
-// waiting, is not tested: as a wait, it counts nothing.
+// the others within their share, which take turns by client network (an
+// IPv6 client by its /48), the networks whose address has failed least
+// first. One whose client has gone before its turn, that finds too many
+// waiting, or whose turn does not come within the wait bound, is not
+// tested: as a wait, it counts nothing. A settling wakes a line only where
+// it may let one in: a try handed back, or a pause made real.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
-// by that pass's own failures alone; any other by the account's failures
+// by that pass's own failures alone, the tries in flight of all the
+// account's passes bounded together by Settings::loginFailuresBeforeDelay; any other by the account's failures
 // from the address (Settings::loginFailuresBeforeDelay) and, where the
 // account proved its password from that address within a pass's lifetime
 // and failed there itself within the quiet period, the address's failures
@@ -64,6 +68,9 @@ struct LoginAttempt {
     int limit = 0;           // failures before the waits begin; 0: never waits
     int quietSeconds = 1;    // without a failure for this long, the count halves
     bool forgotten = false;  // cleared by a success
+    // Bounds the tries in flight only (limit: how many at once); its
+    // failures are not counted.
+    bool triesOnly = false;
   };
   std::vector<Count> counts;
   // Judged by a valid known-browser pass: its hash goes ahead of others'.
@@ -73,7 +80,18 @@ struct LoginAttempt {
   // beside `counts`, else `unproven` does.
   std::string provedKey;
   std::vector<Count> proven, unproven;
+  // The address's count over all accounts, read for the network's turn at
+  // the hashes (the networks that failed least go first); "" for none.
+  Count address;
+  // Where an account's new passes are counted, so that it mints only so
+  // many a day; a page whose success leaves a pass sets `leavesPass`.
+  std::string passesKey;
+  bool leavesPass = false;
 };
+
+// The most new passes an account's sign-ins leave in a day; past it a
+// sign-in gets in and leaves no new pass.
+inline constexpr int kPassesADay = 20;
 
 // A sign-in to the account (lower-cased as stored; "" when the name is no
 // account that may sign in) from the request's address and with its
@@ -96,10 +114,17 @@ struct Verdict {
   // Waits: the seconds until the pause ends, rounded up; 0 when that is
   // not known (the tries in flight did not settle in time).
   long long waitSeconds = 0;
+  // Passes: whether a page that leaves a pass may leave a new one.
+  bool newPass = false;
 };
-Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves);
+// With `waitsOutPause`, a pause that ends within the wait bound is waited
+// out (parked, as a wait for tries in flight is), and the attempt is then
+// judged afresh.
+Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves,
+                     bool waitsOutPause = false);
 
-// The whole minutes a sign-in is told to wait, rounded up; 0 when not known.
+// The whole minutes a sign-in is told to wait, rounded up; 0 when not known
+// or under a minute.
 long long waitMinutes(const Verdict& verdict);
 
 // What one who must wait is told, and for how long where that is known,

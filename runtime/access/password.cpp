@@ -157,7 +157,7 @@ thread_local HashTurn* tTurn = nullptr;
 // sign-ins takes every core and every page thread. Each running hash holds
 // a slot; a slot may have a helper process, whose memory churn then stays
 // out of the server's own address space. Waiting hashes take free slots
-// ahead first, then in turn by network (HashTurn).
+// ahead first within their share, then in turn by network (HashTurn).
 class HashGate {
  public:
   explicit HashGate(int limit) { setLimit(limit); }
@@ -170,6 +170,10 @@ class HashGate {
   void setMostWaiting(std::size_t most) {
     std::lock_guard lock(m_);
     mostInTurn_ = most;
+  }
+  void setLongestWait(std::chrono::milliseconds longest) {
+    std::lock_guard lock(m_);
+    longestWait_ = std::max(std::chrono::milliseconds(0), longest);
   }
   // The keeper's: a helper that serves, and one that has ended.
   void addHelper(int pid, int fd) {
@@ -195,9 +199,9 @@ class HashGate {
     peak_ = busy_;
     run_ = 0;
   }
-  bool wouldRefuse(std::string_view network) {
+  bool wouldRefuse(std::string_view network, long long failures, bool failing) {
     std::lock_guard lock(m_);
-    return !roomFor(network, Room::Look);
+    return !roomFor(network, failures, failing, Room::Look);
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
@@ -229,12 +233,21 @@ class HashGate {
     enum class State { Waiting, Granted, Dropped, Refused };
     bool ahead = false;
     bool mayBeRefused = false;
+    bool failing = false;
+    long long failures = 0;
     std::string network;
     const std::function<bool()>* clientGone = nullptr;
     State state = State::Waiting;
     std::size_t slot = 0;
     std::condition_variable cv;
     bool gone() const { return clientGone && *clientGone && (*clientGone)(); }
+  };
+  // The hashes in turn of one network, in order of arrival, and what the
+  // latest of them knew of the network's failures.
+  struct Line {
+    std::deque<Waiter*> waiters;
+    long long failures = 0;
+    bool failing = false;
   };
 
   // Waits for a free slot, one with a helper where there is one.
@@ -245,22 +258,33 @@ class HashGate {
       w.mayBeRefused = !w.ahead;
       w.network = turn->network;
       w.clientGone = &turn->clientGone;
+      w.failures = std::max(0LL, turn->failures);
+      w.failing = turn->failing;
     } else {
       // A password being set waits in a turn of its own.
       w.network = std::string(1, '\0');
     }
     std::unique_lock lock(m_);
-    if (w.mayBeRefused && !roomFor(w.network, Room::Make)) throw HashNotRun(HashNotRun::Why::TooMany);
+    if (w.mayBeRefused && !roomFor(w.network, w.failures, w.failing, Room::Make))
+      throw HashNotRun(HashNotRun::Why::TooMany);
     if (w.ahead) {
       ahead_.push_back(&w);
     } else {
-      std::deque<Waiter*>& line = networks_[w.network];
-      if (line.empty()) rotation_.push_back(w.network);
-      line.push_back(&w);
+      Line& line = networks_[w.network];
+      if (line.waiters.empty()) rotation_.push_back(w.network);
+      if (w.failing) ++failingInTurn_;
+      line.waiters.push_back(&w);
+      line.failures = w.failures;
+      line.failing = w.failing;
       ++inTurn_;
     }
     passTurns();
-    w.cv.wait(lock, [&] { return w.state != Waiter::State::Waiting; });
+    const auto deadline = std::chrono::steady_clock::now() + longestWait_;
+    if (!w.cv.wait_until(lock, deadline, [&] { return w.state != Waiter::State::Waiting; })) {
+      // Not run within the bound: it leaves its line untested.
+      leave(w);
+      throw HashNotRun(HashNotRun::Why::TooLong);
+    }
     if (w.state == Waiter::State::Dropped) throw HashNotRun(HashNotRun::Why::ClientGone);
     if (w.state == Waiter::State::Refused) throw HashNotRun(HashNotRun::Why::TooMany);
     return {w.slot, slots_[w.slot].helper};
@@ -274,28 +298,61 @@ class HashGate {
     passTurns();
   }
 
+  // Under m_: a waiter still waiting leaves its line.
+  void leave(Waiter& w) {
+    if (w.ahead) {
+      std::erase(ahead_, &w);
+      return;
+    }
+    const auto it = networks_.find(w.network);
+    if (it == networks_.end()) return;
+    if (std::erase(it->second.waiters, &w) > 0) forget(w);
+    dropEmptyNetworks();
+  }
+
+  // Under m_: the counts of a waiter in turn that has left its line.
+  void forget(const Waiter& w) {
+    --inTurn_;
+    if (w.failing) --failingInTurn_;
+  }
+
   // Under m_: whether a hash in turn of the network may wait. At the bound
-  // the waiters whose clients have gone leave first; then the network with
-  // the most waiting gives up its latest, if it has more than one more
-  // (with Look, only whether it would).
+  // (for the networks that keep failing, at their half of it) the waiters
+  // whose clients have gone leave first; then the network that has failed
+  // more than this one, the most, gives up its latest, else the one with
+  // the most waiting if it has more than one more (with Look, only whether
+  // one would).
   enum class Room { Look, Make };
-  bool roomFor(std::string_view network, Room room) {
-    if (mostInTurn_ == 0 || inTurn_ < mostInTurn_) return true;
+  bool roomFor(std::string_view network, long long failures, bool failing, Room room) {
+    const auto full = [&] {
+      return mostInTurn_ > 0 && (inTurn_ >= mostInTurn_ || (failing && failingInTurn_ >= failingBudget()));
+    };
+    if (!full()) return true;
     dropGone();
-    if (inTurn_ < mostInTurn_) return true;
+    if (!full()) return true;
+    const bool allFull = inTurn_ >= mostInTurn_;
     const auto mine = networks_.find(std::string(network));
-    const std::size_t own = mine == networks_.end() ? 0 : mine->second.size();
-    std::deque<Waiter*>* most = nullptr;
-    for (auto& [name, line] : networks_)
-      if (!most || line.size() > most->size()) most = &line;
-    if (!most || most->size() <= own + 1) return false;
-    for (auto it = most->end(); it != most->begin();) {
+    const std::size_t own = mine == networks_.end() ? 0 : mine->second.waiters.size();
+    // Who may give way: any network when the whole bound is full, else
+    // (only the failing budget is) the networks that keep failing.
+    Line* worst = nullptr;
+    Line* most = nullptr;
+    for (auto& [name, line] : networks_) {
+      if (name == network || !(allFull || line.failing) || !refusable(line)) continue;
+      if (!worst || line.failures > worst->failures) worst = &line;
+      if (!most || line.waiters.size() > most->waiters.size()) most = &line;
+    }
+    Line* victim = worst && worst->failures > failures ? worst
+                   : most && most->waiters.size() > own + 1 ? most
+                                                            : nullptr;
+    if (!victim) return false;
+    if (room == Room::Look) return true;
+    for (auto it = victim->waiters.end(); it != victim->waiters.begin();) {
       --it;
       if (!(*it)->mayBeRefused) continue;
-      if (room == Room::Look) return true;
       Waiter& refused = **it;
-      most->erase(it);
-      --inTurn_;
+      victim->waiters.erase(it);
+      forget(refused);
       end(refused, Waiter::State::Refused);
       dropEmptyNetworks();
       return true;
@@ -303,11 +360,17 @@ class HashGate {
     return false;
   }
 
+  static bool refusable(const Line& line) {
+    return std::any_of(line.waiters.begin(), line.waiters.end(), [](const Waiter* w) { return w->mayBeRefused; });
+  }
+
+  std::size_t failingBudget() const { return std::max<std::size_t>(1, mostInTurn_ / 2); }
+
   // Under m_: a network without waiters leaves the turns, so that it takes
   // one turn again when it next has one.
   void dropEmptyNetworks() {
     for (auto it = networks_.begin(); it != networks_.end();) {
-      if (!it->second.empty()) {
+      if (!it->second.waiters.empty()) {
         ++it;
         continue;
       }
@@ -324,10 +387,10 @@ class HashGate {
     if (now - lastSweep_ < kSweepEvery) return;
     lastSweep_ = now;
     for (auto& [name, line] : networks_)
-      std::erase_if(line, [&](Waiter* w) {
+      std::erase_if(line.waiters, [&](Waiter* w) {
         if (!w->gone()) return false;
         end(*w, Waiter::State::Dropped);
-        --inTurn_;
+        forget(*w);
         return true;
       });
     dropEmptyNetworks();
@@ -343,31 +406,42 @@ class HashGate {
     w.cv.notify_one();
   }
 
-  // Under m_: the next waiter, ahead first, then the next network in turn.
+  // Under m_: the next waiter. Ahead first, but while hashes in turn wait
+  // only kAheadTurns in a row; then the network that has failed least,
+  // those that failed alike in the order of their turns.
   Waiter* next() {
-    if (!ahead_.empty()) {
+    if (!ahead_.empty() && (rotation_.empty() || aheadInARow_ < kAheadTurns)) {
+      ++aheadInARow_;
       Waiter* w = ahead_.front();
       ahead_.pop_front();
       return w;
     }
-    // A network is in the turns while it has waiters, once.
-    while (!rotation_.empty()) {
-      const std::string network = std::move(rotation_.front());
-      rotation_.pop_front();
-      const auto it = networks_.find(network);
-      assert(it != networks_.end() && !it->second.empty() && "a network in turn has waiters");
-      if (it == networks_.end() || it->second.empty()) continue;
-      Waiter* w = it->second.front();
-      it->second.pop_front();
-      --inTurn_;
-      if (it->second.empty()) {
-        networks_.erase(it);
-      } else {
-        rotation_.push_back(network);
+    aheadInARow_ = 0;
+    if (rotation_.empty()) return nullptr;
+    auto pick = rotation_.end();
+    long long least = 0;
+    for (auto it = rotation_.begin(); it != rotation_.end(); ++it) {
+      const auto line = networks_.find(*it);
+      assert(line != networks_.end() && !line->second.waiters.empty() && "a network in turn has waiters");
+      if (line == networks_.end()) continue;
+      if (pick == rotation_.end() || line->second.failures < least) {
+        pick = it;
+        least = line->second.failures;
       }
-      return w;
     }
-    return nullptr;
+    if (pick == rotation_.end()) return nullptr;
+    const std::string network = std::move(*pick);
+    rotation_.erase(pick);
+    const auto it = networks_.find(network);
+    Waiter* w = it->second.waiters.front();
+    it->second.waiters.pop_front();
+    forget(*w);
+    if (it->second.waiters.empty()) {
+      networks_.erase(it);
+    } else {
+      rotation_.push_back(network);
+    }
+    return w;
   }
 
   // Under m_: free slots go to waiters whose clients are still there.
@@ -398,6 +472,8 @@ class HashGate {
     }
   }
 
+  // Turns in a row the ahead line takes while hashes in turn wait.
+  static constexpr int kAheadTurns = 3;
   std::mutex m_;
   int limit_ = 0;
   std::vector<Slot> slots_;  // never fewer than the limit
@@ -405,12 +481,14 @@ class HashGate {
   int peak_ = 0, helpers_ = 0;
   long long run_ = 0;
   std::deque<Waiter*> ahead_;
-  // The networks with hashes in turn waiting, each in order of arrival,
-  // and the order in which the networks take their turns.
-  std::unordered_map<std::string, std::deque<Waiter*>> networks_;
+  int aheadInARow_ = 0;
+  // The networks with hashes in turn waiting, and the order in which the
+  // networks take their turns.
+  std::unordered_map<std::string, Line> networks_;
   std::deque<std::string> rotation_;
-  std::size_t inTurn_ = 0;
+  std::size_t inTurn_ = 0, failingInTurn_ = 0;
   std::size_t mostInTurn_ = kDefaultPasswordHashesWaiting;
+  std::chrono::milliseconds longestWait_ = kDefaultPasswordHashWait;
   static constexpr auto kSweepEvery = std::chrono::milliseconds(100);
   std::chrono::steady_clock::time_point lastSweep_{};
 };
@@ -449,20 +527,25 @@ int startPasswordHashers(int count, sys::EventLog& log) {
   return started;
 }
 
-HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone)
-    : place(p), network(std::move(n)), clientGone(std::move(gone)), outer_(tTurn) {
+HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone, long long f, bool fails)
+    : place(p), network(std::move(n)), clientGone(std::move(gone)), failures(f), failing(fails), outer_(tTurn) {
   tTurn = this;
 }
 HashTurn::~HashTurn() { tTurn = outer_; }
 
 HashNotRun::HashNotRun(Why w)
     : std::runtime_error(w == Why::ClientGone ? "the client went before its password was checked"
-                                               : "too many password checks wait"),
+                         : w == Why::TooMany  ? "too many password checks wait"
+                                              : "the password check waited too long for its turn"),
       why(w) {}
 
 void setPasswordHashesWaiting(std::size_t most) { gate().setMostWaiting(most); }
 
-bool wouldRefuseHashOf(std::string_view network) { return gate().wouldRefuse(network); }
+bool wouldRefuseHashOf(std::string_view network, long long failures, bool failing) {
+  return gate().wouldRefuse(network, failures, failing);
+}
+
+void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestWait(longest); }
 
 HashLoad passwordHashLoad() { return gate().load(); }
 

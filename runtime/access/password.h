@@ -2,6 +2,7 @@
 // password, which keeps the login's case-insensitive match.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -52,21 +53,27 @@ HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
 
 // How the hashes of a sign-in's password check wait for a helper while one
-// lives on the thread. Ahead: before every other (a pass holder, or an
-// account at an address where it proved its password). In turn: by the
-// client's network, one hash of each waiting network after another, so
-// that a network with hundreds waiting takes its turn behind one with a
-// single hash. Either is dropped when its client has gone before its turn;
-// one in turn that finds the hashes waiting at their bound
-// (setPasswordHashesWaiting) is refused, unless its network has fewer
-// waiting than the network with the most, whose latest is refused in its
-// place. A hash not run so throws HashNotRun. Hashes without one (a
-// password being set) wait in turn in a network of their own and are
-// never dropped or refused.
+// lives on the thread. Ahead: a pass holder, or an account at an address
+// where it proved its password; they go first, but only for three turns in
+// four while others wait, so that no busy ahead line keeps the others out.
+// In turn: by the client's network, one hash of each waiting network after
+// another, the networks that have failed least here first (`failures`:
+// the failures and tries in flight of the client's address), so that a
+// network with hundreds waiting, or one that keeps failing, takes its turn
+// behind one with a single hash. A hash waits at most the wait bound
+// (setPasswordHashWait); one not run by then, or whose client has gone
+// before its turn, is dropped. One in turn that finds the hashes waiting at
+// their bound (setPasswordHashesWaiting) is refused unless a network that
+// has failed more, or has more than one more waiting, gives up its latest
+// in its place; the networks that keep failing (`failing`) share half the
+// bound. A hash not run so throws HashNotRun. Hashes without one (a
+// password being set) wait in turn in a network of their own that has
+// never failed; never refused, they too wait at most the wait bound.
 class HashTurn {
  public:
   enum class Place { Ahead, InTurn };
-  HashTurn(Place place, std::string network, std::function<bool()> clientGone);
+  HashTurn(Place place, std::string network, std::function<bool()> clientGone, long long failures = 0,
+           bool failing = false);
   ~HashTurn();
   HashTurn(const HashTurn&) = delete;
   HashTurn& operator=(const HashTurn&) = delete;
@@ -74,6 +81,8 @@ class HashTurn {
   Place place;
   std::string network;
   std::function<bool()> clientGone;
+  long long failures;
+  bool failing;
 
  private:
   HashTurn* outer_;
@@ -81,17 +90,20 @@ class HashTurn {
 
 class HashNotRun : public std::runtime_error {
  public:
-  enum class Why { ClientGone, TooMany };
+  enum class Why { ClientGone, TooMany, TooLong };
   explicit HashNotRun(Why why);
   Why why;
 };
 
 // The most hashes in turn that may wait for a helper at once; 0 for no
-// bound. Whether a hash in turn of `network` would be refused now (a sign-in
-// asks before it takes its tries).
+// bound. Whether a hash in turn of `network`, with its failures, would be
+// refused now (a sign-in asks before it takes its tries).
 inline constexpr std::size_t kDefaultPasswordHashesWaiting = 200;
 void setPasswordHashesWaiting(std::size_t most);
-bool wouldRefuseHashOf(std::string_view network);
+bool wouldRefuseHashOf(std::string_view network, long long failures = 0, bool failing = false);
+// The longest a hash waits for its turn.
+inline constexpr std::chrono::milliseconds kDefaultPasswordHashWait{10000};
+void setPasswordHashWait(std::chrono::milliseconds longest);
 
 // The longest password that is checked: a longer one is a wrong password at
 // once, without a hash, and none longer is hashed to be stored (it could

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 #include "runtime/frame/page.h"
 
@@ -268,6 +269,11 @@ int removeInterruptedUploads(const std::filesystem::path& folder, std::filesyste
   std::vector<fs::path> left;
   for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // What a restore keeps inside the folder is the restore's.
+    if (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string())) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const std::string name = it->path().filename().string();
     const bool temporary = name.starts_with(".upload-");

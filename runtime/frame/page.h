@@ -192,15 +192,20 @@ struct PageContext {
 
   // The database form of the shared values on `conn`, made on first use.
   std::unique_ptr<DatabaseSharedValues> sharedOnDb;
+  // On the embedded engine, the host's values beside those of sharedOnDb.
+  std::unique_ptr<SplitSharedValues> sharedSplit;
   // How many failures the standard error report has shown in this request.
   int failuresReported = 0;
 };
 
 // The values all hosts of the installation share, in the form the page
 // connection's text calls for: on a server engine (which several hosts may
-// serve) the database form on the page connection; on the embedded engine,
-// or before a connection is open, the host's in-process form.
+// serve) the database form on the page connection; on the embedded engine
+// the host's in-process form, save what a sign-in proves, which is in the
+// database there too; before a connection is open, the in-process form.
 SharedValues& sharedValues(PageContext& ctx);
+// Whether another host may change the values unseen here (a server engine).
+bool valuesShareHosts(PageContext& ctx);
 
 // Every page class derives from Page and writes its body in I_init.
 class Page {

@@ -346,11 +346,56 @@ void DatabaseSharedValues::removeFaded(const Date& now) {
   }
 }
 
-SharedValues& sharedValues(PageContext& ctx) {
-  if (!ctx.conn || ctx.conn->engine() == "sqlite") return ctx.env.sharedValues;
-  if (!ctx.sharedOnDb || ctx.sharedOnDb->connection() != ctx.conn.get())
-    ctx.sharedOnDb = std::make_unique<DatabaseSharedValues>(*ctx.conn, [&ctx] { return openConnection(ctx); });
-  return *ctx.sharedOnDb;
+bool isSignInValue(std::string_view name) {
+  return std::any_of(config::kSignInValuePrefixes.begin(), config::kSignInValuePrefixes.end(),
+                     [&](std::string_view prefix) {
+                       return name.size() >= prefix.size() && iequals(name.substr(0, prefix.size()), prefix);
+                     }) ||
+         iequals(name, config::kSignInsRestoredValue);
 }
+
+SharedValues::Found SplitSharedValues::getMany(const std::vector<std::string>& names) {
+  std::vector<std::string> inMemory, inDatabase;
+  for (const std::string& n : names) (isSignInValue(n) ? inDatabase : inMemory).push_back(n);
+  Found out = inMemory.empty() ? Found{} : memory_.getMany(inMemory);
+  if (!inDatabase.empty()) out.merge(database_.getMany(inDatabase));
+  return out;
+}
+
+SharedValues::Snapshot SplitSharedValues::readForChange(const std::vector<std::string>& names) {
+  std::vector<std::string> inMemory, inDatabase;
+  for (const std::string& n : names) (isSignInValue(n) ? inDatabase : inMemory).push_back(n);
+  Snapshot out = memory_.readForChange(inMemory);
+  if (!inDatabase.empty()) out.merge(database_.readForChange(inDatabase));
+  return out;
+}
+
+std::vector<std::string> SplitSharedValues::writeSeen(Snapshot& seen, const Changes& changes) {
+  Changes inMemory, inDatabase;
+  for (const auto& [name, next] : changes) (isSignInValue(name) ? inDatabase : inMemory).emplace(name, next);
+  // Each form brings only its own names of `seen` up to date.
+  std::vector<std::string> missed = inMemory.empty() ? std::vector<std::string>{} : memory_.writeSeen(seen, inMemory);
+  if (!inDatabase.empty())
+    for (std::string& name : database_.writeSeen(seen, inDatabase)) missed.push_back(std::move(name));
+  return missed;
+}
+
+void SplitSharedValues::removeFaded(const Date& now) {
+  memory_.removeFaded(now);
+  database_.removeFaded(now);
+}
+
+SharedValues& sharedValues(PageContext& ctx) {
+  if (!ctx.conn) return ctx.env.sharedValues;
+  if (!ctx.sharedOnDb || ctx.sharedOnDb->connection() != ctx.conn.get()) {
+    ctx.sharedOnDb = std::make_unique<DatabaseSharedValues>(*ctx.conn, [&ctx] { return openConnection(ctx); });
+    ctx.sharedSplit.reset();
+  }
+  if (ctx.conn->engine() != "sqlite") return *ctx.sharedOnDb;
+  if (!ctx.sharedSplit) ctx.sharedSplit = std::make_unique<SplitSharedValues>(ctx.env.sharedValues, *ctx.sharedOnDb);
+  return *ctx.sharedSplit;
+}
+
+bool valuesShareHosts(PageContext& ctx) { return ctx.conn && ctx.conn->engine() != "sqlite"; }
 
 }  // namespace lumora::runtime::frame

@@ -4,7 +4,8 @@
 // and a sweep removes it, so that counts kept for passing strangers do not
 // pile up.
 // Several hosts on one database server keep them in the database; a host on
-// the embedded database (one host alone) keeps them in its own memory.
+// the embedded database (one host alone) keeps them in its own memory, save
+// what a sign-in proves (isSignInValue), which outlives a restart there too.
 // Session values are not among them: the balancer keeps a session on its
 // host. Presence needs nothing here, it lives in ZQ_PersonOnLine already.
 #pragma once
@@ -151,6 +152,31 @@ class DatabaseSharedValues final : public SharedValues {
   db::Connection& conn_;
   Opener open_;
   long long retries_ = 0;
+};
+
+// Whether the value is one of what a sign-in proves, which every engine
+// keeps in the database (config::kSignInValuePrefixes).
+bool isSignInValue(std::string_view name);
+
+// The embedded engine's form: what a sign-in proves in the database, all
+// else in the host's memory, so that a flood of failed tries takes no
+// write lock there. A step over names of both kinds is a step on each.
+class SplitSharedValues final : public SharedValues {
+ public:
+  SplitSharedValues(SharedValues& memory, SharedValues& database) : memory_(memory), database_(database) {}
+  std::optional<std::string> get(std::string_view name) override { return of(name).get(name); }
+  Found getMany(const std::vector<std::string>& names) override;
+  void set(std::string_view name, std::string_view value) override { of(name).set(name, value); }
+  void remove(std::string_view name) override { of(name).remove(name); }
+  void update(std::string_view name, const Change& change) override { of(name).update(name, change); }
+  Snapshot readForChange(const std::vector<std::string>& names) override;
+  std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override;
+  void removeFaded(const Date& now) override;
+
+ private:
+  SharedValues& of(std::string_view name) { return isSignInValue(name) ? database_ : memory_; }
+  SharedValues& memory_;
+  SharedValues& database_;
 };
 
 // What one host has read of a few shared values lately, so that a value a

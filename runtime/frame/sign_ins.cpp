@@ -30,7 +30,16 @@ std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_
 }
 
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
-  return currentSignIn(ctx, kind, account) == ctx.session.get(kind.sessionKey).toText();
+  if (currentSignIn(ctx, kind, account) != ctx.session.get(kind.sessionKey).toText()) return false;
+  const std::string restored =
+      ctx.env.recentSignIns.get(sharedValues(ctx), config::kSignInsRestoredValue, now(ctx), cacheSeconds(ctx))
+          .value_or("");
+  if (ctx.session.get(kind.judgedKey).toText() == restored) return true;
+  // The first request since a restore (or since the sign-in, once one has
+  // been made): the account as the database now holds it.
+  if (ctx.db().query(std::string(kind.maySignInSql), {std::string(account)}).eof()) return false;
+  ctx.session.set(kind.judgedKey, restored);
+  return true;
 }
 
 std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::string_view account) {
@@ -43,6 +52,9 @@ std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::str
 
 void takeSignIn(PageContext& ctx, const SignInKind& kind, std::string_view generation) {
   ctx.session.set(kind.sessionKey, std::string(generation));
+  // Judged again at its next request: a restore may have come between the
+  // sign-in's reading of the account and now.
+  ctx.session.remove(kind.judgedKey);
 }
 
 void startNewSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account, OwnSession own) {

@@ -5,7 +5,10 @@
 // earlier one. Staff and customer accounts each have their own; the staff
 // start-up and the portal's customer session read them. Each host keeps
 // the generations it has read for Settings::signInCacheSeconds, so a view
-// costs no read of its own.
+// costs no read of its own. A restore writes a new restore mark
+// (config::kSignInsRestoredValue); a session that has not been judged
+// since is judged once against the restored accounts (that the account is
+// there and may sign in), at its next request.
 #pragma once
 
 #include <string>
@@ -18,15 +21,22 @@ namespace lumora::runtime::frame {
 
 // One kind of account's generations: the shared values' name prefix, the
 // session key of the session's generation and the session key naming the
-// signed-in account. The names are stored; they do not change.
+// signed-in account; the session key of the restore mark it was last
+// judged at, and the query that finds the account when it may sign in.
+// The names are stored; they do not change.
 struct SignInKind {
   std::string_view valuePrefix;
   std::string_view sessionKey;
   std::string_view accountKey;
+  std::string_view judgedKey;
+  std::string_view maySignInSql;
 };
 
-inline constexpr SignInKind kStaffSignIns{"StaffSignIns.", "StaffSignIn", "UserName"};
-inline constexpr SignInKind kCustomerSignIns{"CustomerSignIns.", "CurrentCustomerSignIn", "CurrentCustomer"};
+inline constexpr SignInKind kStaffSignIns{"StaffSignIns.", "StaffSignIn", "UserName", "StaffSignInJudged",
+                                          "SELECT UserName FROM ZQ_UserInfor WHERE UserName = ? AND AccountState = '1'"};
+inline constexpr SignInKind kCustomerSignIns{"CustomerSignIns.", "CurrentCustomerSignIn", "CurrentCustomer",
+                                             "CurrentCustomerJudged",
+                                             "SELECT UserName FROM ZQ_Customer WHERE UserName = ?"};
 
 // Which sessions a new generation ends.
 enum class OwnSession {
@@ -40,7 +50,8 @@ enum class OwnSession {
 // database.
 std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
-// Whether the page's session holds the account's current generation.
+// Whether the page's session holds the account's current generation and,
+// after a restore, the restored accounts still let it sign in.
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
 // A sign-in's first step, before it reads the account's row: the account's

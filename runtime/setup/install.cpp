@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "config/store_mark.h"
 #include "platform/db/schema.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
@@ -21,6 +22,7 @@
 #include "runtime/access/account_names.h"
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
+#include "runtime/access/known_browser.h"
 
 namespace lumora::runtime::setup {
 
@@ -179,6 +181,18 @@ void showPicturesAsPagesShow(db::Connection& conn) {
   rederiveShownPictures(conn);
 }
 
+// Version 22 keeps what a sign-in proves in the database on the embedded
+// engine too, where the host kept the sign-in generations in memory: a
+// pass signed before under no generation may have been revoked by one
+// that went with that process. The key that signs the passes goes, so no
+// pass issued before counts; the next sign-in makes a new key and leaves a
+// new pass. Sessions lived in that process too. A server engine kept the
+// generations already.
+void keepSignInsInTheDatabase(db::Connection& conn) {
+  if (conn.engine() != "sqlite") return;
+  conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {std::string(kKnownBrowserKeyValue)});
+}
+
 }  // namespace
 
 void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder) {
@@ -204,7 +218,8 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 21 which of them the records' pages show, and the uploaders of
   // the upload folder's pictures of work begun before uploaders were
   // recorded;
-  // version 22 the pictures bodies show by the site's absolute address,
+  // version 22 a new key of the known-browser passes on the embedded engine;
+  // version 23 the pictures bodies show by the site's absolute address,
   // which 21 did not read, the unlisted times in universal time, and the
   // panoramas only the records holding them list.
   static const std::vector<db::Migration> steps = {
@@ -213,10 +228,10 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}};
+      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
-  migrations.push_back({22, [&uploadFolder](db::Connection& c) {
+  migrations.push_back({23, [&uploadFolder](db::Connection& c) {
     // A new database has no picture rows and nothing to tell.
     const bool stored = !c.query("SELECT SourceID FROM OA_PictureFile LIMIT 1").eof();
     const PictureRepair repair = giveBackShownPictures(c, uploadFolder);
@@ -241,15 +256,7 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
   return pw;
 }
 
-void markStore(db::Connection& conn, const std::string& storeId) {
-  std::vector<std::string> marks;
-  for (const db::Row& r : conn.query("SELECT StoreID FROM OA_StoreMark")) marks.push_back(r["StoreID"].toText());
-  if (marks.size() == 1 && marks[0] == storeId) return;
-  auto tx = conn.begin();
-  conn.execute("DELETE FROM OA_StoreMark");
-  conn.execute("INSERT INTO OA_StoreMark (StoreID) VALUES (?)", {storeId});
-  tx.commit();
-}
+void markStore(db::Connection& conn, const std::string& storeId) { config::writeMark(conn, storeId); }
 
 namespace {
 

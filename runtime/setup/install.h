@@ -31,7 +31,7 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password);
 
 // Marks the database as served by the hosts of the registry store whose
-// id is `storeId` (config::storeId), when it is not so marked yet.
+// id is `storeId` (config::storeId), refreshed now (config::writeMark).
 void markStore(db::Connection& conn, const std::string& storeId);
 
 // The sample database that the set-up tool offers besides the production one.

@@ -5,6 +5,7 @@
 
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
+#include "runtime/setup/store_place.h"
 
 namespace lumora::runtime::setup {
 namespace fs = std::filesystem;
@@ -18,6 +19,9 @@ void recordServerFolders(const fs::path& registryRoot, const fs::path& dataFolde
     sysPath = dataFolder.string();
     store.write(valuePath(config::kSysPathValue), *sysPath);
   }
+  // Where the store is, so that a copy or a move of it is told (store_place.h).
+  if (!store.read(valuePath(kStorePlaceValue)))
+    store.write(valuePath(kStorePlaceValue), storePath(registryRoot).string());
   const fs::path usual = fs::path(config::normaliseSysPath(*sysPath)) / "file";
   const auto stored = store.read(valuePath(config::kUploadFolderValue));
   if (uploadFolder.lexically_normal() != usual.lexically_normal()) {

@@ -68,11 +68,13 @@ TEST_F(BackupRun, AnAbsentSampleIsRecordedAndItsOldBackupRemoved) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "Lumora/database/QuellinOASample.backup"), 0);
   EXPECT_THAT(memberText(archivePath(), "Lumora/QuellinBackUp.manifest"),
               HasSubstr("database " + dbName(1) + " - -"));
-  // A restore leaves the absent database as it is.
+  // A restore leaves the absent database as it is, and says nothing of
+  // restoring it.
   std::vector<std::string> statuses;
   const Outcome r = restore(&statuses);
   EXPECT_TRUE(r.ok) << ::testing::PrintToString(r.details);
-  EXPECT_THAT(statuses, ::testing::Contains("  还原样本数据库文件完成...."));
+  EXPECT_THAT(statuses, ::testing::ElementsAre(std::string(kStatusUnpacking), std::string(kStatusProduction),
+                                               std::string(kStatusProductionDone), std::string(kStatusAllDone)));
 }
 
 TEST_F(BackupRun, AFailingDatabaseKeepsThePreviousArchiveAndSaysWhy) {

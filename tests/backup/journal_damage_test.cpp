@@ -37,8 +37,7 @@ constexpr const char* kCutNames[] = {"BeforeTheFirstCommit", "AfterTheFirstCommi
 enum class Then {
   Old,        // rolled back: the old installation, backed up
   OldUnsaid,  // nothing left and no mark: the old installation backed up, nothing said
-  New,        // carried forward: the new one, backed up
-  NewAsides,  // carried forward, the journal's aside lines lost: their copies stay, listed
+  New,        // carried forward: the new one, backed up, no mark or aside copy left (also of lost lines)
   Stands,     // nothing removed, backed up or restored: the journal stands
   NoJournal,  // no journal: what is left listed; a backup runs unless a mark shows the restore began
   KeyNamed,   // no journal, the text under the key set aside: the tool names that key and starts not
@@ -78,21 +77,13 @@ class JournalDamage : public RestoreFailure, public ::testing::WithParamInterfac
   void makeOutside() { writeFile(outside() / "keep.txt", "not the installation's"); }
   StagingPaths staging() const { return stagingOf(where_); }
   bool stagingThere() const { return !isAbsent(staging().databases); }
-  // The copies a restore set aside, the only things a restore of a journal
-  // that lost them leaves.
-  void expectNothingLeftButAsides() {
-    EXPECT_FALSE(journalStands());
-    EXPECT_FALSE(stagingThere());
-    EXPECT_TRUE(isAbsent(staging().files));
-    EXPECT_TRUE(isAbsent(staging().key));
-  }
 };
 
 const DamageCase kDamages[] = {
     {"CutToItsFirstLine", [](JournalDamage& t) { t.write(t.text().substr(0, t.text().find('\n') + 1)); },
-     {Then::Old, Then::New, Then::New, Then::NewAsides}},
+     {Then::Old, Then::New, Then::New, Then::New}},
     {"CutToHalf", [](JournalDamage& t) { t.write(t.text().substr(0, t.text().size() / 2)); },
-     {Then::Old, Then::New, Then::New, Then::NewAsides}},
+     {Then::Old, Then::New, Then::New, Then::New}},
     {"Emptied", [](JournalDamage& t) { t.write(""); }, {Then::Old, Then::Stands, Then::Stands, Then::Stands}},
     {"RandomBytes",
      [](JournalDamage& t) {
@@ -146,21 +137,19 @@ TEST_P(JournalDamage, TheNextRunLeavesOldOrNewOrTouchesNothingAndNeverBacksUpAMi
   ToolRun next = runTool("-", {"--backup", again.string()});
   std::string said = next.out + next.err;
   EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's") << said;
-  if (then == Then::Old || then == Then::OldUnsaid || then == Then::New || then == Then::NewAsides) {
+  if (then == Then::Old || then == Then::OldUnsaid || then == Then::New) {
     EXPECT_EQ(next.exit(), kExitDone) << said;
     if (then == Then::OldUnsaid)
       EXPECT_EQ(said.find("上次还原"), std::string::npos) << said;
     else
       EXPECT_THAT(said, HasSubstr(std::string(then == Then::Old ? kSettledBack : kSettledForward)));
     EXPECT_TRUE(fs::exists(again));
-    const bool restored = then == Then::New || then == Then::NewAsides;
-    expectWhole(restored);
-    if (then == Then::NewAsides) {
-      expectNothingLeftButAsides();
-      EXPECT_THAT(runTool("-", {"--next-run"}).err, HasSubstr(std::string(kLeftUnmarked)));
-    } else {
-      expectNothingLeft();
-    }
+    expectWhole(then == Then::New);
+    expectNothingLeft();
+    // Nothing stops the next backup, and nothing is said of what is gone.
+    const ToolRun after = runTool("-", {"--backup", again.string()});
+    EXPECT_EQ(after.exit(), kExitDone) << after.out << after.err;
+    EXPECT_EQ((after.out + after.err).find("还原"), std::string::npos) << after.out << after.err;
     return;
   }
   if (then == Then::KeyNamed) {
@@ -216,16 +205,20 @@ TEST_P(JournalDamage, TheNextRunLeavesOldOrNewOrTouchesNothingAndNeverBacksUpAMi
   EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's");
 
   // What the administrator is told to do: the journal removed, the archive
-  // restored again, which leaves the new installation whole; the copies a
-  // killed restore set aside stay for the administrator, listed.
+  // restored again, which leaves the new installation whole, and the copies
+  // the killed restore set aside go with it: its lines say nothing of them
+  // or of a mark any more.
   fs::remove_all(journal());
   const Outcome o = restore();
   ASSERT_TRUE(o.ok) << ::testing::PrintToString(o.messages) << ::testing::PrintToString(o.details);
   expectWhole(true);
-  if (files)
-    expectNothingLeftButAsides();
-  else
-    expectNothingLeft();
+  expectNothingLeft();
+  for (const std::string& m : o.messages) {
+    EXPECT_THAT(m, Not(HasSubstr("数据库中留有还原标记")));
+    EXPECT_THAT(m, Not(HasSubstr("数据库中没有还原标记")));
+    EXPECT_THAT(m, Not(HasSubstr(std::string(kLeftWithoutJournal))));
+  }
+  EXPECT_EQ(runTool("-", {"--next-run"}).err.find("还原"), std::string::npos);
   EXPECT_EQ(readFile(outside() / "keep.txt"), "not the installation's");
 }
 

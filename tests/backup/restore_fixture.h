@@ -107,7 +107,9 @@ class RestoreFailure : public Installed {
     bool killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
     int exit() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
   };
-  ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags) {
+  // `inChild` runs in the tool's process before it starts.
+  ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags,
+                  const std::function<void()>& inChild = {}) {
     const fs::path out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
     std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
                                      killAt, "--"};
@@ -119,6 +121,7 @@ class RestoreFailure : public Installed {
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(o, 1);
       ::dup2(e, 2);
+      if (inChild) inChild();
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);

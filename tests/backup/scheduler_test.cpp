@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "backup/cli.h"
 #include "backup/run_lock.h"
@@ -39,7 +41,9 @@ class SchedulerTest : public ::testing::Test {
     now_ = at("2004-7-16 15:00:00");
   }
   // Daily at 02:00 from long ago, saved now as "自动备份" saves it.
-  void start(const std::map<std::string, std::string>& over = {}) {
+  // Saves the schedule as "自动备份" does, or, `asAnEarlierBuildDid`, as an
+  // earlier build saved even one without a next run.
+  void start(const std::map<std::string, std::string>& over = {}, bool asAnEarlierBuildDid = false) {
     XmlElement e = CreateXmlElement("schedule");
     for (const auto& [k, v] : std::map<std::string, std::string>{
              {"Occurs_DailyNum", "1"}, {"Freq_Once_Hr", "2"}, {"Duration_Start_Year", "2000"},
@@ -47,7 +51,9 @@ class SchedulerTest : public ::testing::Test {
       e.set(k, v);
     for (const auto& [k, v] : over) e.set(k, v);
     const XmlElement saved = WriteScheduleXml(ReadScheduleXml(&e, now_), now_);
-    startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
+    if (!asAnEarlierBuildDid) return startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
+    SaveXmlFile(where_.scheduleFile(), saved);
+    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
   }
   Scheduler scheduler() {
     return Scheduler(
@@ -115,13 +121,14 @@ TEST_F(SchedulerTest, ASecondStartGoesOnWithTheSchedule) {
 
 TEST_F(SchedulerTest, AScheduleWithNoRunLeftSaysSoOnce) {
   start({{"Duration_End_Option", "0"}, {"Duration_End_Year", "2004"}, {"Duration_End_Month", "7"},
-         {"Duration_End_Day", "1"}});
+         {"Duration_End_Day", "1"}},
+        true);
   Scheduler s = scheduler();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s.tick(), Scheduler::Tick::NoRunLeft);
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_TRUE(runs_.empty());
   // A weekly schedule without a day has none either, after its first run.
-  start({{"Occurrence", "1"}});
+  start({{"Occurrence", "1"}}, true);
   now_ = at("2004-7-20 15:00:00");
   Scheduler weekly = scheduler();
   weekly.tick();
@@ -219,6 +226,93 @@ TEST_F(ServiceProcess, KilledAndStartedAgainBeforeTheDueTimeRunsTheBackupOnce) {
   EXPECT_EQ(count(log, "备份完成"), 1u) << log;
   EXPECT_TRUE(std::filesystem::exists(tmp_.path() / "a.tar.zst"));
 }
+
+// `--auto` with the saved schedule: one with a next run is saved and served
+// (the running service reads it again); the Part's defaults and one that
+// ended say so and exit 1, leaving the saved schedule, its state and the
+// running service as they were.
+struct AutoCase {
+  std::string name;
+  std::map<std::string, std::string> schedule;  // over the defaults of start(); "defaults": none at all
+  bool runs;
+};
+
+class AutoStart : public ServiceProcess, public ::testing::WithParamInterface<AutoCase> {
+ protected:
+  struct Run {
+    int exit = -1;
+    std::string out, err;
+  };
+  Run tool(const std::vector<std::string>& flags) {
+    const auto out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+      ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::vector<std::string> args = {QUELLINBACKUP_PATH};
+      args.insert(args.end(), flags.begin(), flags.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+  }
+};
+
+TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
+  const AutoCase& c = GetParam();
+  now_ = at("2004-7-17 1:00:00");
+  if (c.schedule.count("defaults")) {
+    // As the window's fields hold them when nothing was saved, saved as an
+    // earlier build did.
+    const XmlElement defaults = WriteScheduleXml(ReadScheduleXml(nullptr, now_), now_);
+    SaveXmlFile(where_.scheduleFile(), defaults);
+    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
+  } else {
+    start(c.schedule, !c.runs);
+  }
+  const pid_t service = startService();
+  ASSERT_GT(service, 0);
+  const std::string schedule = readAll(where_.scheduleFile()), state = readAll(stateFileOf(where_));
+  const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
+  const Run next = tool({"--next-run"});
+  int status = 0;
+  EXPECT_NE(::waitpid(service, &status, WNOHANG), service) << "the service ended";
+  stop(service, SIGTERM);
+  if (c.runs) {
+    EXPECT_EQ(r.exit, kExitDone) << r.err;
+    EXPECT_THAT(r.out, ::testing::StartsWith("2004-7-"));
+    EXPECT_NE(readAll(where_.scheduleFile()), schedule);
+    EXPECT_EQ(next.exit, kExitDone) << next.err;
+    EXPECT_EQ(next.out, r.out);
+    return;
+  }
+  EXPECT_EQ(r.exit, kExitFailed) << r.out;
+  EXPECT_THAT(r.err, ::testing::HasSubstr(std::string(kNoRunLeft)));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(readAll(where_.scheduleFile()), schedule);
+  EXPECT_EQ(readAll(stateFileOf(where_)), state);
+  EXPECT_EQ(next.exit, kExitFailed);
+  EXPECT_THAT(next.err, ::testing::HasSubstr(std::string(kNoRunLeft)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, AutoStart,
+    ::testing::Values(AutoCase{"ThePartsDefaults", {{"defaults", ""}}, false},
+                      AutoCase{"OneThatEnded",
+                               {{"Duration_End_Option", "0"},
+                                {"Duration_End_Year", "2004"},
+                                {"Duration_End_Month", "7"},
+                                {"Duration_End_Day", "1"}},
+                               false},
+                      AutoCase{"OneStillToRun", {}, true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::backup

@@ -2,6 +2,7 @@
 // buttons and the editor's captions, then a backup and a restore with
 // their confirm and outcome messages.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "backup/core.h"
 #include "backup/schedule_editor.h"
+#include "backup/scheduler.h"
 #include "config/quellin.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
@@ -51,7 +53,7 @@ class BackupScreen : public ::testing::Test {
     beforeWindow();
     socket_ = "lumora-backup-" + std::to_string(::getpid());
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_REGISTRY_ROOT=" +
-                                quoted(registry_.string()) + " " + quoted(QUELLINBACKUP_PATH);
+                                quoted(registry_.string()) + environment_ + " " + quoted(QUELLINBACKUP_PATH);
     ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + quoted(command)), 0);
   }
   void TearDown() override {
@@ -89,6 +91,7 @@ class BackupScreen : public ::testing::Test {
   testsupport::TempFolder dir_;
   fs::path registry_, archive_;
   std::string socket_;
+  std::string environment_;  // " NAME=value ..." for the window's process
 };
 
 TEST_F(BackupScreen, ShowsItsCaptionsAndRunsABackupAndARestore) {
@@ -189,6 +192,95 @@ TEST_F(BackupScreenAfterAKill, SettlesTheRestoreFirstAndSaysSo) {
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
   key("Escape");
 }
+
+// "自动备份" with the Part's defaults in the fields (before and after their
+// day) and with a saved schedule that has ended: only one with a next run is
+// saved and served, and the window hides; one without says so in a message
+// box, and the window stays open with its fields, the saved schedule and no
+// service started.
+struct WindowCase {
+  std::string name;
+  std::string clock;
+  bool savedEnded;  // an ended schedule saved before (as an earlier build saved it)
+  bool runs;
+};
+
+class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void beforeWindow() override {
+    const fs::path clock = dir_.path() / "clock";
+    std::ofstream(clock) << GetParam().clock << "\n";
+    environment_ = " LUMORA_BACKUP_CLOCK=" + quoted(clock.string());
+    where_ = locateInstallation(registry_);
+    if (GetParam().savedEnded)
+      std::ofstream(where_.scheduleFile())
+          << "<schedule Occurs_DailyNum=\"1\" Freq_Once_Hr=\"2\" Duration_Start_Year=\"2000\" "
+             "Duration_Start_Month=\"1\" Duration_Start_Day=\"1\" Duration_End_Option=\"0\" "
+             "Duration_End_Year=\"2004\" Duration_End_Month=\"7\" Duration_End_Day=\"1\" "
+             "NextActionDateTime=\"2004-7-1 2:00:00\"/>";
+  }
+  void TearDown() override {
+    std::ifstream pid(where_.systemFolder / "QuellinBackUp.pid");
+    if (long long n = 0; pid >> n && n > 0) {
+      ::kill(static_cast<pid_t>(n), SIGTERM);
+      while (::kill(static_cast<pid_t>(n), 0) == 0) ::usleep(10000);
+    }
+    BackupScreen::TearDown();
+  }
+  // The screen once two captures in a row agree: the window has drawn it all.
+  std::string settledScreen() {
+    std::string last = screen();
+    for (int i = 0; i < 250; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const std::string now = screen();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+  std::string savedSchedule() const {
+    std::ifstream in(where_.scheduleFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  Installation where_;
+};
+
+TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  const std::string fields = settledScreen();
+  const std::string before = savedSchedule();
+  if (!GetParam().savedEnded) {
+    EXPECT_NE(fields.find("1999-11-30"), std::string::npos) << fields;
+  }
+  // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
+  key("M-d");
+  pressAfter(-5);
+  const fs::path pidFile = where_.systemFolder / "QuellinBackUp.pid";
+  if (GetParam().runs) {
+    for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) ::usleep(20000);
+    EXPECT_TRUE(fs::exists(pidFile)) << screen();
+    EXPECT_NE(savedSchedule().find("NextActionDateTime=\"1999-11-30"), std::string::npos) << savedSchedule();
+    return;
+  }
+  ASSERT_TRUE(waitFor(std::string(kNoRunLeft))) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  EXPECT_EQ(settledScreen(), fields);
+  EXPECT_EQ(savedSchedule(), before);
+  EXPECT_FALSE(fs::exists(where_.systemFolder / "QuellinBackUp.state"));
+  EXPECT_FALSE(fs::exists(pidFile));
+  key("Escape");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, AutomaticBackupWindow,
+                         ::testing::Values(WindowCase{"ThePartsDefaults", "2026-12-31 9:00:00", false, false},
+                                           WindowCase{"ASavedOneThatEnded", "2004-7-17 1:00:00", true, false},
+                                           WindowCase{"ThePartsDefaultsBeforeTheirDay", "1999-11-29 9:00:00", false,
+                                                      true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora::backup

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backup/cli.h"
+#include "backup/listed_uploads.h"
 #include "platform/db/db.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include <libpq-fe.h>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   backup::Options options;
   options.databases = {{a[1], "QuellinOA.backup"}, {a[2], "QuellinOASample.backup"}};
   options.programSchemaVersion = 50;
+  options.listedUploads = backup::listedUploadsOfThePages();
   const std::string killAt = a[3];
   if (killAt.rfind("fail:", 0) == 0) {
     options.hook = [failAt = killAt.substr(5)](std::string_view step) {

@@ -4,12 +4,15 @@
 // in one line, and the installation's backup keeps every file. A store
 // whose recorded upload folder is not the one its running hosts serve is
 // told by a backup and a restore, which do nothing, until a restart
-// records it again.
+// records it again. Folders replaced while the installation runs, or a stray
+// server on its stopped store: a backup holds every file the databases list
+// or says how many it missed where.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backup/archive.h"
 #include "backup/cli.h"
+#include "platform/sys/registry_hosts.h"
 #include "tests/backup/restore_fixture.h"
 
 namespace lumora::backup::testing_backup {
@@ -108,6 +111,92 @@ TEST_F(UploadFolders, AStoreNamingAnotherFolderThanItsHostsServeIsToldAndLeftAlo
   const ToolRun again = runTool("-", {"--backup", archive.string()});
   EXPECT_EQ(again.exit(), kExitDone) << again.out << again.err;
   EXPECT_EQ(filesIn(archive), 22);
+}
+
+// Folders replaced under an installation: the databases list the twenty
+// files, and every backup holds all of them or does not say "备份完成".
+class ReplacedFolders : public UploadFolders {
+ protected:
+  void SetUp() override {
+    UploadFolders::SetUp();
+    if (HasFatalFailure()) return;
+    auto c = open(0);
+    for (int i = 0; i < 20; ++i)
+      c->execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, ?, ?, ?)",
+                 {Value(static_cast<long long>(i + 1)), "M", "file-" + std::to_string(i) + ".doc", "1"});
+  }
+  // A backup that says it is done holds every listed file; one that does
+  // not says how many it missed and where it looked, and writes nothing.
+  void expectWholeOrTold(const fs::path& archive, const fs::path& lookedIn, bool done) {
+    const ToolRun r = runTool("-", {"--backup", archive.string()});
+    if (done) {
+      ASSERT_EQ(r.exit(), kExitDone) << r.out << r.err;
+      EXPECT_EQ(filesIn(archive), 22);
+      return;
+    }
+    EXPECT_EQ(r.exit(), kExitFailed) << r.out << r.err;
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr("备份完成")));
+    EXPECT_THAT(r.err, HasSubstr("数据库列出的 20 个文件不在上传文件夹 " + lookedIn.string() + " 中"));
+    EXPECT_FALSE(fs::exists(archive));
+  }
+  void replaceByACopy(const fs::path& folder) {
+    fs::copy(folder, folder.string() + ".copy", fs::copy_options::recursive);
+    fs::rename(folder, folder.string() + ".replaced");
+    fs::rename(folder.string() + ".copy", folder);
+  }
+};
+
+// The upload folder replaced by a copy at its path while the host runs: the
+// host serves the copy, and the backup packs it without a word; the
+// restart records it again.
+TEST_F(ReplacedFolders, TheUploadFolderReplacedByACopy) {
+  replaceByACopy(where_.uploadFolder);
+  expectWholeOrTold(tmp_.path() / "a.tar.zst", where_.uploadFolder, true);
+  ASSERT_EQ(signalHosts(where_.registryRoot), 1);
+  ASSERT_TRUE(host_->waitRestarts(1)) << host_->log();
+  const auto listed = sys::HostsList(where_.registryRoot).runningHere();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].upload, sys::folderIdentity(where_.uploadFolder));
+  expectWholeOrTold(tmp_.path() / "b.tar.zst", where_.uploadFolder, true);
+}
+
+// The store replaced by a copy while the host runs: its entry is no longer
+// this store's, so a second host with a folder of its own starts and
+// records that folder; the backup does not pack it as the installation's.
+TEST_F(ReplacedFolders, TheRegistryStoreReplacedByACopy) {
+  replaceByACopy(where_.registryRoot);
+  const fs::path elsewhere = tmp_.path() / "elsewhere" / "file";
+  fs::create_directories(elsewhere);
+  ServerProcess second(tmp_.path() / "host-2", tmp_.path() / "host-2.log", where_.registryRoot,
+                       {{"LUMORA_UPLOAD_DIR", elsewhere.string()}});
+  ASSERT_NE(second.waitServing(), "") << second.log();
+  expectWholeOrTold(tmp_.path() / "a.tar.zst", elsewhere, false);
+  // As told: the hosts restarted (stopped and started) record their folder.
+  second.stop();
+  host_->stop();
+  host_ = std::make_unique<ServerProcess>(where_.systemFolder, tmp_.path() / "a2.log");
+  ASSERT_NE(host_->waitServing(), "") << host_->log();
+  expectWholeOrTold(tmp_.path() / "b.tar.zst", where_.uploadFolder, true);
+}
+
+// A stray server on the store of a stopped installation records its own
+// upload folder; the cold backup then says so, and a start of the
+// installation's host makes it whole again.
+TEST_F(ReplacedFolders, AStrayServerOnAStoppedInstallationsStore) {
+  host_->stop();
+  const fs::path elsewhere = tmp_.path() / "stray" / "file";
+  fs::create_directories(elsewhere);
+  {
+    ServerProcess stray(tmp_.path() / "stray", tmp_.path() / "stray.log", where_.registryRoot,
+                        {{"LUMORA_UPLOAD_DIR", elsewhere.string()}});
+    ASSERT_NE(stray.waitServing(), "") << stray.log();
+  }
+  EXPECT_EQ(storedUploadFolder(), elsewhere.string());
+  expectWholeOrTold(tmp_.path() / "a.tar.zst", elsewhere, false);
+  host_ = std::make_unique<ServerProcess>(where_.systemFolder, tmp_.path() / "a2.log");
+  ASSERT_NE(host_->waitServing(), "") << host_->log();
+  host_->stop();
+  expectWholeOrTold(tmp_.path() / "b.tar.zst", where_.uploadFolder, true);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class DbLinkCommandLine : public ::testing::Test {
   std::ostringstream out_, err_;
 };
 
+// The error text of a store whose marks could not be read.
+const std::string kUnread = "<unread>";
+
 struct FlagCase {
   std::string name;
   std::vector<std::string> args;
@@ -52,10 +55,13 @@ TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
        "driver={sqlite};server=" + data + ";database=LumoraOASample;uid=;pwd="},
       {"EmbeddedFolder", {"--folder", "db", "--production"}, kExitDone, done, "",
        "driver={sqlite};server=" + data + "/db;database=LumoraOA;uid=;pwd="},
+      // No server answers at db: stored, the marks unread, no success said.
       {"Server", {"--postgresql", "--server", "db", "--port", "5433", "--uid", "sa", "--pwd", "a;b", "--production"},
-       kExitDone, done, "", "driver={postgresql};server=db:5433;database=LumoraOA;uid=sa;pwd={a;b}"},
-      {"HostNamesAServer", {"--host", "db", "--uid", "sa"}, kExitDone, done, "",
+       kExitMarksUnread, "", kUnread, "driver={postgresql};server=db:5433;database=LumoraOA;uid=sa;pwd={a;b}"},
+      {"HostNamesAServer", {"--host", "db", "--uid", "sa"}, kExitMarksUnread, "", kUnread,
        "driver={postgresql};server=db;database=LumoraOASample;uid=sa;pwd="},
+      {"DatabaseOfItsOwn", {"--embedded", "--database", "SiteC"}, kExitDone, done, "",
+       "driver={sqlite};server=" + data + ";database=SiteC;uid=;pwd="},
       {"NoServer", {"--postgresql", "--uid", "sa"}, kExitCheckFailed, "", std::string(kServerEmpty) + "\n", "<none>"},
       {"BadPort", {"--server", "db", "--port", "http", "--uid", "sa"}, kExitCheckFailed, "",
        std::string(kPortInvalid) + "\n", "<none>"},
@@ -68,7 +74,10 @@ TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
     std::filesystem::remove_all(root());
     EXPECT_EQ(run(c.args), c.status);
     EXPECT_EQ(out_.str(), c.out);
-    EXPECT_EQ(err_.str(), c.err);
+    if (c.err == kUnread)
+      EXPECT_NE(err_.str().find("无法读取数据库"), std::string::npos) << err_.str();
+    else
+      EXPECT_EQ(err_.str(), c.err);
     EXPECT_EQ(stored(), c.stored);
   }
 }
@@ -76,7 +85,8 @@ TEST_F(DbLinkCommandLine, FlagsRunTheChecksOfOk) {
 TEST_F(DbLinkCommandLine, BadFlagsChangeNothing) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--server"}, {"--restart", "maybe"}, {"--server", "db", "--uid", "u", "--bogus"},
-           {"--folder", "x", "--postgresql"}, {"--embedded", "--server", "db"}, {"--folder", "x", "--uid", "u"}}) {
+           {"--folder", "x", "--postgresql"}, {"--embedded", "--server", "db"}, {"--folder", "x", "--uid", "u"},
+           {"--database", "a;b"}, {"--database", ""}, {"--database", "SiteC", "--production"}}) {
     EXPECT_EQ(run(args), kExitUsage);
     EXPECT_NE(err_.str().find("usage:"), std::string::npos);
   }
@@ -86,10 +96,17 @@ TEST_F(DbLinkCommandLine, BadFlagsChangeNothing) {
 // What the flags leave out is what the window would show, the stored
 // password included; another engine starts from empty fields.
 TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
+  // No server answers at pg: each text is stored with its marks unread.
   quellin(root()).writeConnectString("driver={postgresql};server=pg:5432;database=LumoraOA;uid=sa;pwd={p=w}");
-  EXPECT_EQ(run({"--sample"}), kExitDone);
+  EXPECT_EQ(run({"--sample"}), kExitMarksUnread);
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}");
-  EXPECT_EQ(run({"--pwd", ""}), kExitDone);
+  EXPECT_EQ(run({"--database", "SiteC"}), kExitMarksUnread);
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=SiteC;uid=sa;pwd={p=w}");
+  EXPECT_EQ(run({"--uid", "sb"}), kExitMarksUnread);
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=SiteC;uid=sb;pwd={p=w}");
+  EXPECT_EQ(run({"--sample", "--uid", "sa"}), kExitMarksUnread);
+  EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd={p=w}");
+  EXPECT_EQ(run({"--pwd", ""}), kExitMarksUnread);
   EXPECT_EQ(stored(), "driver={postgresql};server=pg:5432;database=LumoraOASample;uid=sa;pwd=");
   EXPECT_EQ(run({"--embedded"}), kExitDone);
   EXPECT_EQ(stored(), "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=");
@@ -99,8 +116,12 @@ TEST_F(DbLinkCommandLine, StoredValuesFillTheFlagsLeftOut) {
 
 TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
   writeFile(script(), "#!/bin/sh\nexit 0\n", 0755);
-  EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitDone);
+  EXPECT_EQ(run({"--embedded", "--restart", "yes"}), kExitDone);
   EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n" + std::string(kDoneRestarted) + "\n");
+  // A server whose marks cannot be read, after the restart too: no success.
+  EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitMarksUnread);
+  EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n");
+  EXPECT_NE(err_.str().find("无法读取数据库"), std::string::npos) << err_.str();
 
   writeFile(script(), "#!/bin/sh\nexit 5\n", 0755);
   EXPECT_EQ(run({"--server", "db2", "--uid", "sa", "--restart", "yes"}), kExitRestartFailed);
@@ -144,7 +165,7 @@ TEST_F(DbLinkProgram, RunsTheScriptBesideItselfAndChecksItsExit) {
             "driver={postgresql};server=db;database=LumoraOA;uid=sa;pwd={x;y}");
 
   writeFile(bin() / "Resetweb.sh", "#!/bin/sh\nexit 0\n", 0755);
-  EXPECT_EQ(run("--restart yes"), kExitDone);
+  EXPECT_EQ(run("--embedded --restart yes"), kExitDone);
   EXPECT_NE(readFile(dir_.path() / "out").find(kDoneRestarted), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "config/dblinksetup_core.h"
+#include "platform/db/db.h"
 #include "tests/config/config_test_util.h"
 
 namespace lumora::config::dblink {
@@ -52,6 +53,24 @@ class DbLinkScreen : public ::testing::Test {
   std::string socket_;
 };
 
+// A folder whose embedded database another installation's hosts mark:
+// refused in the message box before anything is stored.
+TEST_F(DbLinkScreen, AnotherInstallationsDatabaseIsRefusedInTheMessageBox) {
+  const fs::path other = dir_.path() / "other";
+  {
+    auto conn = db::defaultFactory()->open("driver={sqlite};server=" + other.string() + ";database=LumoraOASample;uid=;pwd=");
+    conn->execute("CREATE TABLE OA_StoreMark (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME)");
+    conn->execute("INSERT INTO OA_StoreMark (StoreID, RefreshTime) VALUES ('0123abcd', oa_now())");
+  }
+  ASSERT_TRUE(waitFor(std::string(kLabelFolder))) << screen();
+  type(other.string());  // the folder field has the focus
+  key("M-o");
+  ASSERT_TRUE(waitFor("属于另一个安装")) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos);
+  EXPECT_EQ(screen().find("是否需要重新启动"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root() / "registry")) << "the refused text was stored";
+}
+
 // The server engine chosen, typed fields, a refused pair of passwords, then
 // OK with the production database: the stored text is what was typed.
 TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
@@ -95,7 +114,9 @@ TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
   key("Enter");
   ASSERT_TRUE(waitFor("是否需要重新启动 Web 服务？")) << screen();
   key("n");
-  ASSERT_TRUE(waitFor(std::string(kDoneNotRestarted))) << screen();
+  // No server answers at srv1: stored, but not told as a success.
+  ASSERT_TRUE(waitFor("无法读取数据库")) << screen();
+  EXPECT_EQ(screen().find(std::string(kDoneNotRestarted)), std::string::npos);
   key("Enter");
   key("M-c");
   for (int i = 0; i < 100 && tmux("has-session -t w") == 0; ++i)

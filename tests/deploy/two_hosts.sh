@@ -357,4 +357,22 @@ if [ -z "$tls" ] && [ "$pair_free" = 0 ] && command -v zstd >/dev/null; then
   drop_pair
   echo "the site's backup and restore reached $database alone beside LumoraOA and LumoraOASample"
 fi
+# A copy of the site folder is no site of its own yet: its stop ends none of
+# the site's processes, whose pid files it holds.
+if [ -z "$tls" ]; then
+  cp -a "$tmp/site" "$tmp/site-copy" 2>/dev/null || true
+  bash "$root/deploy/hosts.sh" stop "$tmp/site-copy"
+  kill -0 "$(cat "$tmp/site/host-2.pid")" 2>/dev/null || fail "the stop of a copied site folder ended the site's host"
+  kill -0 "$(cat "$tmp/site/nginx/nginx.pid")" 2>/dev/null || fail "the stop of a copied site folder ended the site's balancer"
+  # Stopped and started again, the site is the same installation: its
+  # store keeps its StoreID, and the hosts mark the database with it.
+  store_id() { awk -F '\t' 'tolower($1) ~ /quellin\\\\storeid$/ { print $2 }' "$tmp/site/registry/registry"; }
+  id_before=$(store_id)
+  [ -n "$id_before" ] || fail "the site's store has no StoreID"
+  bash "$root/deploy/hosts.sh" stop "$tmp/site"
+  bash "$root/deploy/hosts.sh" start "$tmp/site" --hosts 2 --pg "$pg" --database "$database" \
+    --server "$server" --web "$web" >"$tmp/start.log" 2>&1 || { cat "$tmp/start.log"; exit 1; }
+  [ "$(store_id)" = "$id_before" ] || fail "the site took a new StoreID at its start: $(store_id), was $id_before"
+  [ "$(sql "SELECT storeid FROM oa_storemark")" = "$id_before" ] || fail "the hosts marked the database with another id"
+fi
 echo "two hosts${tls:+ over TLS}: ok ($(wc -l <"$tmp/acked-one") + $(wc -l <"$tmp/acked-two") acknowledged saves)"

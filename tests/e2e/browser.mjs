@@ -75,12 +75,15 @@ export async function clickToClose(win, target, selector) {
   await closed;
 }
 
-// Headless Chromium with the given switches besides the usual ones.
-export async function launchBrowser(extraArgs = []) {
+// Headless Chromium with the given switches besides the usual ones. With
+// `scrollBars` its pages draw scroll bars, taking room, as a desktop
+// browser does (headless hides them).
+export async function launchBrowser(extraArgs = [], { scrollBars = false } = {}) {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run', ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000 });
+  return chromium.launch({ executablePath: chromiumPath(), args, timeout: 30000,
+    ignoreDefaultArgs: scrollBars ? ['--hide-scrollbars'] : [] });
 }
 
 // The frame whose address matches, once it has loaded.

@@ -11,9 +11,12 @@
 // nothing it asks of the server goes out; of the addresses taken down,
 // each page the page table marks as changing nothing on a GET is opened as
 // a window of its opener, and must show every picture, script and style
-// sheet it names, with no script error or error report. Any other page
-// such a window would load (a frame, a page it leads on to) is not loaded
-// either; the pages left out are listed.
+// sheet it names, with no script error or error report; it opens at the
+// size its opener gives it, and no frame of it holds more than it shows
+// without a scroll bar (Chromium draws them, as on a desktop). Two pop-up
+// forms whose pages save only on their own post are opened as well. Any
+// other page such a window would load (a frame, a page it leads on to) is
+// not loaded either; the pages left out are listed.
 // Usage: node every_entry.mjs <base url> <sa password>; the sample's
 // password comes from LUMORA_SAMPLE_PASSWORD, the page table from the
 // program LUMORA_E2E_PAGE_LIST.
@@ -33,9 +36,19 @@ const pageKinds = new Map(execFileSync(process.env.LUMORA_E2E_PAGE_LIST, { encod
     return [address.toLowerCase(), kind || 'page'];
   }));
 const kindOf = (url) => pageKinds.get(new URL(url).pathname.toLowerCase());
+// Two pop-up forms that save only what their form posts (the store room's
+// also with "action" or "save" in its address); shown, the reply form
+// clears the session's return address, which every list sets again.
+const formShown = (url) => {
+  const u = new URL(url);
+  if (/^\/material\/MaterialStoreRoom(Add|Edit)\.asp$/i.test(u.pathname))
+    return !u.searchParams.has('action') && !u.searchParams.has('save');
+  return /^\/meetingroom\/MeetingFeedback\.asp$/i.test(u.pathname);
+};
 // What a pop-up window may load with a GET: a file, or a page that changes
-// nothing on a GET (or one that streams a picture or answers script).
-const mayLoad = (url) => !isPageAddress(url) || ['view', 'media', 'script'].includes(kindOf(url));
+// nothing on a GET (or one that streams a picture or answers script), or
+// one of those forms.
+const mayLoad = (url) => !isPageAddress(url) || ['view', 'media', 'script'].includes(kindOf(url)) || formShown(url);
 
 async function signIn(page, user, pw) {
   await page.goto(base + '/login.asp');
@@ -86,8 +99,8 @@ async function smallTabFrames(detail) {
 
 // Runs in a frame: every click and javascript: link handler of its page,
 // with window.open and the picker taking the address down (what opens it
-// kept for later), and the boxes, form posts, history steps and closing
-// made inert. Links that open a new window are taken down as they stand.
+// and the window's features or size kept for later), and the boxes, form
+// posts, history steps and closing made inert. Links that open a new window are taken down as they stand.
 function takeDownPopups() {
   const found = [];
   const inert = new Proxy(function () {}, {
@@ -95,7 +108,7 @@ function takeDownPopups() {
     set: () => true,
     apply: () => inert,
   });
-  const take = (how, url, options) => {
+  const take = (how, url, options, features) => {
     if (url === undefined || url === null || /^\s*(#|$)/.test(String(url))) return;
     let href;
     try {
@@ -110,11 +123,11 @@ function takeDownPopups() {
     } catch (e) {
       kept = null;
     }
-    found.push({ how, href, options: kept });
+    found.push({ how, href, options: kept, features: features ? String(features) : '' });
   };
   window.lmxOpen = window.lmxOpen || window.open;
   window.lmxPicker = window.lmxPicker || window.pickerOpen;
-  window.open = (url) => { take('open', url); return inert; };
+  window.open = (url, name, features) => { take('open', url, null, features); return inert; };
   if (window.lmxPicker) window.pickerOpen = (url, options) => { take('picker', url, options); return inert; };
   window.alert = () => {};
   window.confirm = () => false;
@@ -227,20 +240,33 @@ async function popupsOf(context, frames, where, opened, state, depth) {
   }
 }
 
-// Opens the address as its page would (a window of the frame, or the
-// picker in a window) and records a picture, script or style sheet that
-// does not load in it, a script error and an error report; `then` runs
-// before the window closes.
+// Runs in a frame: what its page holds beyond the frame's width or height
+// where no scroll bar shows (one shown takes room from the frame); '' when
+// nothing, or when the frame is not shown.
+function unseenPart() {
+  const se = document.scrollingElement;
+  if (!se || innerWidth === 0 || innerHeight === 0) return '';
+  const unseen = [];
+  if (se.scrollWidth > se.clientWidth && innerHeight === se.clientHeight) unseen.push(se.scrollWidth + ' wide');
+  if (se.scrollHeight > se.clientHeight && innerWidth === se.clientWidth) unseen.push(se.scrollHeight + ' high');
+  return unseen.length ? unseen.join(' and ') + ' in ' + innerWidth + 'x' + innerHeight : '';
+}
+
+// Opens the address as its page would (a window of the frame at the size
+// its opener gives, or the picker in a window) and records a picture,
+// script or style sheet that does not load in it, a script error, an
+// error report and a frame holding more than it shows; `then` runs before
+// the window closes.
 async function showPopup(context, frame, item, where, then) {
   popup.where = where;
   popup.opening = true;
   const opens = context.waitForEvent('page', { timeout: 15000 });
   let win = null;
   try {
-    await frame.evaluate(({ how, href, options }) => {
+    await frame.evaluate(({ how, href, options, features }) => {
       window.open = window.lmxOpen;
       if (how === 'picker') window.lmxPicker(href, Object.assign({}, options, { window: true }), () => {});
-      else window.lmxOpen.call(window, href, '_blank');
+      else window.lmxOpen.call(window, href, '_blank', features);
     }, item);
     win = await opens;
   } catch (err) {
@@ -260,6 +286,8 @@ async function showPopup(context, frame, item, where, then) {
       })).catch(() => ({ broken: [], report: false }));
       for (const b of shown.broken) faults.push(where + ': a broken picture ' + b);
       if (shown.report) faults.push(where + ': an error report in ' + f.url());
+      const unseen = await f.evaluate(unseenPart).catch(() => '');
+      if (unseen) faults.push(where + ': more than it shows, without a scroll bar: ' + unseen + ' (' + f.url() + ')');
     }
     if (!win.isClosed()) await then(win);
   } catch (err) {
@@ -268,7 +296,7 @@ async function showPopup(context, frame, item, where, then) {
   await win.close().catch(() => {});
 }
 
-const browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required']);
+const browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required'], { scrollBars: true });
 try {
   for (const [user, pw] of accounts) {
     check(pw, 'a password for ' + user);
@@ -341,6 +369,11 @@ try {
     where = user + ': the schedule panel';
     await openIn(detail, base + '/CalendarBottom.asp?TypeNumber=0');
     for (const s of await smallTabFrames(detail)) faults.push(where + ': a tab frame smaller than half the work area: ' + s);
+    await crawlPopups(context, page, framesOf(detail), where, opened, detail);
+    // The meetings to attend, where the start page's box leads: each opens
+    // its reply form.
+    where = user + ': the meetings to attend';
+    await openIn(detail, base + '/meetingroom/OA_MeetingEnterList.asp');
     await crawlPopups(context, page, framesOf(detail), where, opened, detail);
     if (user === 'lina') {
       where = user + ': the approval frame';

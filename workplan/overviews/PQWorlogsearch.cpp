@@ -121,11 +121,13 @@ void PQWorlogsearch::I_init(runtime::PageContext& ctx) {
   } else if (!(view == "total" && runtime::haspower(ctx, "CHKPMM05"))) {
     runtime::endPage();  // no view of the overview's: an empty dialog
   }
+  // The dialog is 355 x 370: narrow margins and date fields keep the two
+  // lists side by side and both dates inside it.
   out.write("<link rel=\"stylesheet\" href=\"../style.css\" type=\"text/css\" title=\"style\">\n"
             "<script language=\"javascript\" src=\"../type.js\"></script>\n" +
             runtime::pickerScriptTag(1) +
             "<link rel=\"stylesheet\" href=\"../table.css\" type=\"text/css\">\n</head>\n"
-            "<body topmargin=\"10\" leftmargin=\"10\" bgcolor=\"#6699cc\">\n"
+            "<body topmargin=\"4\" leftmargin=\"4\" bgcolor=\"#6699cc\">\n"
             "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"><tr><td align=\"center\">\n"
             "<table align=\"center\" width=\"80%\" bgcolor=\"#f3f3f3\" border=\"1\" bordercolor=\"#000000\""
             " bordercolordark=\"#ffffff\" cellpadding=\"0\" cellspacing=\"0\">\n"
@@ -143,9 +145,9 @@ void PQWorlogsearch::I_init(runtime::PageContext& ctx) {
             "<input type=\"button\" id=\"bDSAll\" name=\"bDSAll\" value=\" << \" class=\"buttonsShort\" onclick=\"doDeSeleAll()\" title=\"取消所有已选定用户\">"
             "</td><td><select id=\"TargetUser\" name=\"TargetUser\" size=\"12\" style=\"width:150px\" ondblclick=\"doDeSeleOne()\"></select></td></tr>\n"
             "<tr><td colspan=\"3\" height=\"22\" bgcolor=\"#336699\" align=\"left\">&nbsp;<font color=\"#ffffff\">二、日期</font></td></tr>\n"
-            "<tr><td colspan=\"3\" align=\"right\" nowrap>日志日期介于：<input type=\"text\" name=\"SDate\" class=\"txtinput\" value=\"" +
+            "<tr><td colspan=\"3\" align=\"right\" nowrap>日志日期介于：<input type=\"text\" name=\"SDate\" class=\"txtinput\" style=\"width:80px\" value=\"" +
             vb::formatDateYMD(Date::fromDayNumber(today.dayNumber() - 7)) + "\"><font color=\"#ff6000\">与&nbsp;</font>"
-            "<input type=\"text\" name=\"EDate\" class=\"txtinput\" value=\"" + vb::formatDateYMD(today) + "\">(YYYY-MM-DD)</td></tr>\n"
+            "<input type=\"text\" name=\"EDate\" class=\"txtinput\" style=\"width:80px\" value=\"" + vb::formatDateYMD(today) + "\">(YYYY-MM-DD)</td></tr>\n"
             "<tr><td colspan=\"3\" align=\"center\"><input type=\"button\" id=\"btnSave\" name=\"btnSave\" value=\"查询\" class=\"buttons02\""
             " onclick=\"SaveAndExit()\"> <input type=\"button\" id=\"btnCancle\" name=\"btnCancle\" value=\"取消\" class=\"buttons02\""
             " onclick=\"pickerClose()\"></td></tr>\n</table>\n</td></tr></table>\n</body>\n</html>\n");

@@ -52,6 +52,7 @@ void PQWoroadosearchco::I_init(runtime::PageContext& ctx) {
   runtime::PQhtfunctionI_init(ctx);
   const std::string today = html::attr(vb::formatDateYMD(ctx.now()));
   auto& out = ctx.response;
+  // The date fields are narrow enough for the dialog's 310 pixels.
   out.write("<html>\n<head>\n<title>查询条件</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n" +
             runtime::pickerScriptTag(1));
   out.write(kScripts);
@@ -70,9 +71,9 @@ void PQWoroadosearchco::I_init(runtime::PageContext& ctx) {
             " onclick=\"openWin('PeopleSelect.asp')\"></td><td nowrap><input type=\"text\" name=\"ProUserNameDis\""
             " class=\"middletext\"><input type=\"hidden\" name=\"ProUserName\"></td></tr>\n"
             "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">发布日期介于</font></td><td nowrap>"
-            "<input type=\"text\" name=\"startDate\" class=\"txtinput\" value=\"" + today + "\">(YYYY-MM-DD)</td></tr>\n"
+            "<input type=\"text\" name=\"startDate\" class=\"txtinput\" style=\"width:80px\" value=\"" + today + "\">(YYYY-MM-DD)</td></tr>\n"
             "<tr><td align=\"right\" nowrap><font color=\"#ff6000\">与</font></td><td nowrap>"
-            "<input type=\"text\" name=\"endDate\" class=\"txtinput\" value=\"" + today + "\">(YYYY-MM-DD)</td></tr>\n"
+            "<input type=\"text\" name=\"endDate\" class=\"txtinput\" style=\"width:80px\" value=\"" + today + "\">(YYYY-MM-DD)</td></tr>\n"
             "<tr><td colspan=\"2\" align=\"center\" height=\"30\"><input type=\"button\" value=\"确定\" class=\"buttons02\""
             " onclick=\"doSubmit()\"> <input type=\"button\" value=\"关闭\" class=\"buttons02\" onclick=\"pickerClose()\">"
             "</td></tr>\n</table>\n</form>\n</td></tr></table>\n</body>\n</html>\n");

@@ -222,7 +222,9 @@ void FullScreenPage::I_init(PageContext& ctx) {
   out.write(
       "<body scroll=\"no\" style=\"overflow:hidden\" onload=\"javascript:init()\" topmargin=5 "
       "leftmargin=5 rightmargin=5 bottommargin=5 >\r\n");
-  out.write("<form method=\"post\" id=\"form1\" name=\"form1\">\r\n");
+  // The window shows no scroll bar: the form's margin and the frame's
+  // border stay inside it.
+  out.write("<form method=\"post\" id=\"form1\" name=\"form1\" style=\"margin:0\">\r\n");
   out.write(
       "\t<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
       "height=\"100%\">\r\n\t<tr height=70>\r\n\t<td rowspan=2 width=5 >&nbsp;\r\n\t</td>\r\n"
@@ -231,7 +233,7 @@ void FullScreenPage::I_init(PageContext& ctx) {
   out.write("\t</td>\r\n\t</tr>\r\n\t<tr>\r\n\t<TD>\r\n");
   out.write(
       "\t<iframe src=\"textbox.asp\" id=\"message\" name=\"message\" width=\"100%\" "
-      "height=\"100%\"></iframe>\r\n");
+      "height=\"100%\" style=\"box-sizing:border-box\"></iframe>\r\n");
   out.write(
       "\t<script language=\"javascript\">\r\n\tframes.message.document.designMode = "
       "\"On\";\r\n\t</script>\r\n");

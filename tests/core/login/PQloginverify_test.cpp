@@ -23,10 +23,11 @@ std::string refusal(const std::string& msg) {
   return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp";
 }
 
-// The answer to one who must wait that long.
+// The answer to one who must wait that long; under a minute, no minutes.
 std::string waitFor(int minutes) {
   return refusal("对不起,登录尝试过于频繁,请" + std::to_string(minutes) + "分钟后再试!");
 }
+const std::string kWaitSoon = refusal("对不起,登录尝试过于频繁,请稍后再试!");
 
 class LoginVerify : public testkit::PageTest {
  protected:
@@ -184,7 +185,7 @@ TEST_F(LoginVerify, NotifierGetsTheMainWindowScript) {
 // A wait is told to wait, and tests no password.
 TEST_F(LoginVerify, FailuresSlowTheirOwnAddressOnlyAndAFreshAddressSignsIn) {
   for (int i = 0; i < 20; ++i) login("zhang", "guess", {}, "10.0.0.1");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1));
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, kWaitSoon);
   expectSignedOut();
   EXPECT_EQ(login("Zhang", "Secret_1", {}, "10.0.0.2").location, "main.asp");
   EXPECT_EQ(session().get("UserName").toText(), "zhang");
@@ -194,11 +195,11 @@ TEST_F(LoginVerify, FromTheFifthFailureEachAttemptWaitsTwiceAsLong) {
   for (int i = 0; i < 4; ++i) login("zhang", "guess", {}, "10.0.0.1");
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp") << "four failures wait for nothing";
   for (int i = 0; i < 5; ++i) login("zhang", "guess", {}, "10.0.0.1");
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "1 s after the fifth";
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, kWaitSoon) << "1 s after the fifth";
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "guess", {}, "10.0.0.1").location, refusal(kWrongPassword));  // the sixth
   clock_.advanceSeconds(1);
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "2 s after the sixth";
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, kWaitSoon) << "2 s after the sixth";
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
   // The sign-in forgets the failures from there.
@@ -211,10 +212,14 @@ TEST_F(LoginVerify, TheWaitStopsGrowingAtItsLongest) {
   failFrom("10.0.0.1", 20);
   clock_.advanceSeconds(-901);  // at the twentieth failure: whole minutes, rounded up
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(15));
-  clock_.advanceSeconds(841);
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "59 s left";
+  clock_.advanceSeconds(839);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(2)) << "61 s left";
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1)) << "60 s left";
+  clock_.advanceSeconds(1);
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, kWaitSoon) << "59 s left";
   clock_.advanceSeconds(58);  // 899 s after the twentieth failure
-  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, waitFor(1));
+  EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, kWaitSoon);
   clock_.advanceSeconds(1);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.0.0.1").location, "main.asp");
 }
@@ -234,7 +239,7 @@ TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccountNotProvenThe
   for (int i = 0; i < 49; ++i) login("a" + std::to_string(i), "x", {}, "10.9.9.9");
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "49 wait for nothing";
   login("wang", "x", {}, "10.9.9.9");
-  EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.9").location, waitFor(1));
+  EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.9").location, kWaitSoon);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "proven there";
   EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.8").location, "main.asp");
   clock_.advanceSeconds(1);

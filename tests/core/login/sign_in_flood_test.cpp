@@ -88,6 +88,28 @@ void sendAndClose(unsigned short port, const std::string& request) {
   ::close(fd);
 }
 
+// Sends the request, closes its sending side and reads the answer: the
+// location it names, "" for none.
+std::string sendHalfClosed(unsigned short port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    ::shutdown(fd, SHUT_WR);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const auto at = answer.find("\r\nLocation: ");
+  if (at == std::string::npos) return "";
+  const auto from = at + 12;
+  return answer.substr(from, answer.find("\r\n", from) - from);
+}
+
 // Replies as they come, in order, each named by the one who sent it.
 class Arrivals {
  public:
@@ -161,6 +183,7 @@ class Flood : public testkit::CountsTest {
     release();
     host_.reset();
     runtime::setPasswordHashesWaiting(runtime::kDefaultPasswordHashesWaiting);
+    runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
     db::setConnectionBound(0);
     db::setIdleLinger(std::chrono::seconds(10));
     PageTest::TearDown();
@@ -204,6 +227,19 @@ class Flood : public testkit::CountsTest {
   std::optional<http::HttpHost> host_;
   std::set<int> helpers_;
 };
+
+std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back(before + std::to_string(i) + after);
+  return out;
+}
+
+// `n` addresses of the /16 `before` ("10.6."), a hundred to each /24.
+std::vector<std::string> spread(const std::string& before, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(before + std::to_string(i / 100) + "." + std::to_string(i % 100 + 1));
+  return out;
+}
 
 // ---- Fair hashing ----
 
@@ -296,17 +332,285 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   EXPECT_EQ(arrivals.count("flood", kWrongPassword), 0u);
 }
 
-std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
-  std::vector<std::string> out;
-  for (int i = 1; i <= n; ++i) out.push_back(before + std::to_string(i) + after);
-  return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Flood, FairHashing,
     ::testing::Values(FloodCase{"Addresses", numbered("10.1.0.", "", 8), 8},
                       FloodCase{"NetworksOfOneSite", numbered("2001:db8:7:", "::1", 8), 1}),
     [](const auto& info) { return info.param.name; });
+
+// ---- Turns under every kind of flood ----
+
+// A flood held in the gate: who sends it, from where, with which pass, and
+// the failures its addresses already have (they have kept failing).
+struct TurnsCase {
+  std::string name;
+  enum class Kind { OneAccountTwoPasses, PassHolders, Addresses } kind;
+  std::vector<std::string> addresses;
+  int each = 1;              // outstanding from each address (or pass holder)
+  long long failedBefore = 0;  // each address's failures before the flood
+};
+void PrintTo(const TurnsCase& c, std::ostream* os) { *os << c.name; }
+
+class Turns : public Flood, public ::testing::WithParamInterface<TurnsCase> {};
+
+std::string idOfPass(const std::string& cookie) {
+  const auto a = cookie.find('.', 2) + 1;
+  return cookie.substr(a, cookie.find('.', a) - a);
+}
+
+// With the flood queued and the helpers held, a colleague from a new
+// address, one proven at a flooded address, a pass holder and a password
+// being set join. Once the helpers go on, each is hashed behind a few of
+// the flood at most: the ahead line takes three turns in four, what one
+// account holds in flight is bounded over its passes, and the network that
+// failed least goes first. Every right password of the flood gets in.
+TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
+  const TurnsCase& c = GetParam();
+  const std::string office = c.addresses[0];
+  const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+  ASSERT_FALSE(pass.empty());
+  ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  for (const std::string& a : c.addresses)
+    if (c.failedBefore > 0)
+      shared().set("LoginFailures.address " + clientNetwork(a),
+                   std::to_string(c.failedBefore) + " " + clock_.now().iso());
+
+  // The flood's requests, and the lines its tries beyond a bound wait in.
+  std::vector<std::string> flood;
+  std::vector<std::string> lines;
+  std::size_t mayWaitAhead = 0;
+  // The flood's accounts have hashes of the real cost, so that the order
+  // its answers come in is the order they were hashed in.
+  const auto floodUser = [&](const std::string& who, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    addUser(who, password);
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  };
+  if (c.kind == TurnsCase::Kind::OneAccountTwoPasses) {
+    floodUser("chen", "Secret_9");
+    const std::string passes[] = {signInHere("chen", "Secret_9", office).second,
+                                  signInHere("chen", "Secret_9", office).second};
+    for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(office, "chen", "Secret_9", passes[i % 2]));
+    lines = {"LoginFailures.passes chen", "LoginFailures.browser " + idOfPass(passes[0]),
+             "LoginFailures.browser " + idOfPass(passes[1])};
+    mayWaitAhead = env_.settings.loginFailuresBeforeDelay;
+  } else if (c.kind == TurnsCase::Kind::PassHolders) {
+    for (std::size_t h = 0; h < c.addresses.size(); ++h) {
+      const std::string who = "holder" + std::to_string(h);
+      floodUser(who, "Secret_h");
+      const std::string own = signInHere(who, "Secret_h", c.addresses[h]).second;
+      for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(c.addresses[h], who, "Secret_h", own));
+    }
+    mayWaitAhead = flood.size();
+  } else {
+    for (int i = 0; i < c.each; ++i)
+      for (const std::string& a : c.addresses) flood.push_back(signInPost(a, "nobody" + std::to_string(i), "x"));
+  }
+  hold();
+  Arrivals arrivals;
+  for (const std::string& request : flood) arrivals.send(port(), "flood", request);
+  const auto inLines = [&] {
+    std::size_t n = 0;
+    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
+    return n;
+  };
+  // Settled: each is answered, waits for a hash, sits in a helper or waits
+  // in a line.
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size();
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+  const std::size_t aheadBefore = std::min<std::size_t>(mayWaitAhead, runtime::passwordHashLoad().waiting);
+  if (c.kind == TurnsCase::Kind::OneAccountTwoPasses) {
+    EXPECT_EQ(inLines(), flood.size() - mayWaitAhead) << "the account holds a count's limit in flight over its passes";
+    EXPECT_EQ(arrivals.answered(), 0u) << "and those beyond it wait, none refused";
+  }
+
+  arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
+  arrivals.send(port(), "proven", signInPost(office, "wang", "Secret_2"));
+  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  std::atomic<bool> set{false};
+  std::thread setting([&] {
+    try {
+      runtime::hashPassword("New_secret1");
+      set = true;
+    } catch (const runtime::HashNotRun&) {
+    }
+  });
+  ASSERT_TRUE(eventually([&] {
+    const auto load = runtime::passwordHashLoad();
+    return arrivals.answered() + load.waiting + kHelpers + inLines() == flood.size() + 4;
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+
+  release();
+  arrivals.join();
+  setting.join();
+  EXPECT_TRUE(set) << "the password being set was hashed";
+
+  const auto all = arrivals.all();
+  const auto floodBefore = [&](const std::string& who) {
+    std::size_t n = 0;
+    for (const auto& a : all) {
+      if (a.who == who) return n;
+      if (a.who == "flood" && a.location != kWaitLater) ++n;
+    }
+    ADD_FAILURE() << who << " got no answer";
+    return n;
+  };
+  // Ahead: behind the flood's ahead line at most; in turn: behind three of
+  // it and the held two. One of slack: an answer may pass another's.
+  const std::size_t aheadBound = kHelpers + aheadBefore + 1;
+  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadBefore, 3) + 2;
+  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
+                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
+    SCOPED_TRACE(who);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->location, "main.asp");
+    EXPECT_LE(floodBefore(who), bound);
+  }
+  if (c.kind != TurnsCase::Kind::Addresses) {
+    EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
+  } else {
+    EXPECT_EQ(arrivals.count("flood", kNoAccount) + arrivals.count("flood", kWaitLater), flood.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, Turns,
+    ::testing::Values(
+        TurnsCase{"OneAccountTwoPassesTenAtOnce", TurnsCase::Kind::OneAccountTwoPasses, {"10.5.0.1"}, 10},
+        TurnsCase{"EightPassHolders", TurnsCase::Kind::PassHolders, numbered("10.5.1.", "", 8), 1},
+        TurnsCase{"ThreeHundredAddressesOneEach", TurnsCase::Kind::Addresses, spread("10.6.", 300),
+                  1, 3},
+        TurnsCase{"IPv6NetworksBehindTheBalancer", TurnsCase::Kind::Addresses, numbered("2001:db8:", "::1", 250), 1,
+                  3},
+        TurnsCase{"FortyAddressesFifteenEach", TurnsCase::Kind::Addresses, numbered("10.5.3.", "", 40), 15}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Passwords being set ----
+
+// A password being set waits for its hash at most the wait bound, as a
+// sign-in does: with every helper held past it, the own-information save
+// and the registration report the failure, never their success, and
+// store nothing.
+TEST_F(Flood, APasswordSetWhoseHashGetsNoTurnInTimeReportsTheFailure) {
+  exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (2, '研发', 0, 1)");
+  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  hold();
+  std::vector<std::thread> held;
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
+  runtime::setPasswordHashWait(std::chrono::milliseconds(200));
+
+  signIn("zhang");
+  const testkit::Reply own = post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                                                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
+  EXPECT_THAT(own.location.value_or(""), Not(HasSubstr("myinfor.asp"))) << "no success box";
+  EXPECT_EQ(scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText(), stored);
+  newSession();
+  const testkit::Reply registered =
+      post("/NewRegisterDo.asp", {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""},
+                                  {"UserPassWord", "Pw_123"}, {"PassWord", "Pw_123"}, {"DepartMentID", "2"}});
+  EXPECT_THAT(registered.location.value_or(""), Not(HasSubstr("MessageBoxClose.asp"))) << "no success box";
+  EXPECT_THAT(registered.body, HasSubstr("Error")) << "the error report";
+  EXPECT_THAT(own.body, HasSubstr("Error"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'").toInt64(), 0);
+
+  runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
+  release();
+  for (auto& t : held) t.join();
+  signIn("zhang");
+  post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                          {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
+  EXPECT_TRUE(runtime::verifyPassword("NewPw_1",
+                                      scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText()))
+      << "with a turn, it is set";
+}
+
+// ---- Clients that close ----
+
+// A client that closes its sending side once it has sent, and still reads,
+// gets its answer, right or wrong, also while it waits its turn at the
+// hashes; its failure counts as any other.
+TEST_F(Flood, AClientThatHalfClosesAndStillReadsGetsItsAnswer) {
+  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "Secret_1")), "main.asp");
+  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "guess")), kWrongPassword);
+  EXPECT_EQ(failures("LoginFailures.pair 10.8.1.1 zhang"), 1);
+  hold();
+  std::string held;
+  std::thread waiting([&] { held = sendHalfClosed(port(), signInPost("10.8.1.2", "wang", "Secret_2")); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the gate looks at its clients meanwhile
+  release();
+  waiting.join();
+  EXPECT_EQ(held, "main.asp");
+}
+
+// ---- What a burst costs the database server ----
+
+// The transactions the server has counted for this test's database, once
+// every other connection has ended and so reported them: the count stands
+// but for the two of each look.
+long long serverTransactions(db::Connection& c) {
+  db::releaseIdleHandles();
+  long long last = -1;
+  for (int i = 0; i < 60; ++i) {
+    c.execute("SELECT pg_stat_clear_snapshot()");
+    const long long now =
+        c.scalar("SELECT xact_commit + xact_rollback FROM pg_stat_database WHERE datname = current_database()")
+            .toInt64();
+    if (last >= 0 && now - last <= 2) return now;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a backend reports at most once a second
+  }
+  return last;
+}
+
+// Two hundred and fifty sign-ins at once from one address: fifty take their
+// tries, two hundred wait in line, and the settling of a failure, which
+// lets no one in, wakes no one; the last makes the pause real, which each
+// waiter hears once. Nor does a waiter look again on its own, since every
+// try in flight is this host's.
+TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
+  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
+  constexpr int kBurst = 250;
+  const long long before = serverTransactions(db());
+  Arrivals arrivals;
+  for (int i = 0; i < kBurst; ++i) arrivals.send(port(), "burst", signInPost("10.8.2.1", "nobody" + std::to_string(i), "x"));
+  arrivals.join();
+  const long long spent = serverTransactions(db()) - before;
+  EXPECT_EQ(arrivals.count("burst", kNoAccount), static_cast<std::size_t>(env_.settings.loginAddressFailuresBeforeDelay));
+  EXPECT_EQ(arrivals.count("burst", kNoAccount) + arrivals.count("burst", kWaitLater), static_cast<std::size_t>(kBurst));
+  EXPECT_LE(spent, 8 * kBurst) << static_cast<double>(spent) / kBurst << " a sign-in";
+}
+
+// A thousand clients that send a sign-in and close at once, the helpers
+// held: none costs a hash or counts a failure, whether it was judged
+// before or after it closed.
+TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
+  hold();
+  for (int i = 0; i < 1000; ++i)
+    sendAndClose(port(), signInPost("10.8.3." + std::to_string(i % 10 + 1), "nobody" + std::to_string(i), "x"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  runtime::resetPasswordHashPeak();
+  release();
+  // Each settles as a wait: its try handed back, the count gone.
+  EXPECT_TRUE(eventually([&] {
+    for (int a = 1; a <= 10; ++a)
+      if (shared().get("LoginFailures.address 10.8.3." + std::to_string(a))) return false;
+    return runtime::passwordHashLoad().waiting == 0;
+  }));
+  EXPECT_EQ(runtime::passwordHashLoad().run, 0);
+}
+
+// Two hundred colleagues behind one address sign in at once: all get in.
+TEST_F(Flood, TwoHundredStaffFromOneAddressAllSignIn) {
+  for (int i = 0; i < 200; ++i) addUser("staff" + std::to_string(i), "Secret_s");
+  Arrivals arrivals;
+  for (int i = 0; i < 200; ++i) arrivals.send(port(), "staff", signInPost("10.8.4.1", "staff" + std::to_string(i), "Secret_s"));
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("staff", "main.asp"), 200u);
+}
 
 // ---- Connections ----
 
@@ -397,8 +701,7 @@ TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   release();
   arrivals.join();
   EXPECT_EQ(arrivals.count("guess", kWrongPassword), 5u);
-  EXPECT_EQ(arrivals.count("guess", kWaitLater) + arrivals.count("guess", staffBox("对不起,登录尝试过于频繁,请1分钟后再试!")),
-            19u);
+  EXPECT_EQ(arrivals.count("guess", kWaitLater), 19u);
   EXPECT_EQ(failures(pair), 5);
 }
 

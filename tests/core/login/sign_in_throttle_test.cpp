@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
@@ -44,12 +45,12 @@ const std::string kWrongPassword = staffBox("对不起,您输入的用户密码�
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
 const std::string kOtherSite = staffBox(std::string(runtime::kOtherSiteSignIn));
 const std::string kPortalWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
-// One who must wait, whatever the name and password: for the minute of a
-// first pause, or later when the time is not known.
-const std::string kWait = staffBox("对不起,登录尝试过于频繁,请1分钟后再试!");
+// One who must wait, whatever the name and password: a pause under a
+// minute, or one whose time is not known, names no minutes.
+const std::string kWait = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
 const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
 const std::string kWaitAnyTime = "MessageBoxURL.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请");
-const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
+const std::string kPortalWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalWaitLater = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kPortalSignedIn =
     "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
@@ -130,6 +131,10 @@ class SignInThrottle : public testkit::CountsTest {
  protected:
   void SetUp() override {
     CountsTest::SetUp();
+    // The pages' clock stands still here, so no pause ends while one waits:
+    // the notifier's handshake, which waits out a pause within the bound,
+    // answers at once as past it.
+    env_.settings.loginWaitSeconds = 0;
     addUser("zhang", "Secret_1");
     addUser("wang", "Secret_2");
     addCustomer("kehu1", "Kehu_pw1");
@@ -989,6 +994,74 @@ TEST_F(SignInThrottle, TheNotifierTellsAWaitAsAWait) {
   EXPECT_NE(on.location, kWrongPassword);
   EXPECT_EQ(session().get("islongin").toText(), "true");
   EXPECT_EQ(failures(prefix(false) + "pair " + kOffice + " zhang"), 5) << "the pause counted nothing more";
+}
+
+// Each sign-in without a pass leaves one, up to the day's bound for the
+// account: past it a sign-in still gets in and leaves none, while a pass
+// holder's sign-in renews its own; a day later the account may mint again.
+TEST_F(SignInThrottle, PastTheDaysPassesASignInGetsInWithoutANewPass) {
+  for (bool customer : {false, true}) {
+    SCOPED_TRACE(customer ? "portal" : "staff");
+    const Page page = customer ? Page::Portal : Page::LoginVerify;
+    const std::string in = customer ? kPortalSignedIn : "main.asp";
+    std::string held;
+    for (int i = 0; i < runtime::kPassesADay; ++i) {
+      newSession();
+      const Reply r = run(page, accountOf(customer), passwordOf(customer), kElsewhere);
+      ASSERT_EQ(r.location, in);
+      held = passOf(r);
+      ASSERT_FALSE(held.empty()) << i;
+    }
+    newSession();
+    const Reply past = run(page, accountOf(customer), passwordOf(customer), kElsewhere);
+    EXPECT_EQ(past.location, in);
+    EXPECT_EQ(passOf(past), "") << "no new pass";
+    newSession();
+    EXPECT_NE(passOf(run(page, accountOf(customer), passwordOf(customer), kElsewhere, held)), "")
+        << "a pass holder's own is renewed";
+    clock_.advanceSeconds(86400);
+    newSession();
+    EXPECT_NE(passOf(run(page, accountOf(customer), passwordOf(customer), kElsewhere)), "") << "a day later";
+  }
+}
+
+// Waits, within a bound a loaded machine keeps, for the condition.
+template <class F>
+bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The notifier's handshake at a paused address waits for the pause to end
+// within the wait bound, then answers as the check finds: "OK" for the
+// right password, "NO" for a wrong one, which counts; a pause that ends
+// past the bound is "NO" at once, counting nothing.
+TEST_F(SignInThrottle, TheHandshakeWaitsOutAShortPauseThenAnswersAsTheCheckFinds) {
+  env_.settings.loginWaitSeconds = 60;
+  const std::string pair = prefix(false) + "pair " + kOffice + " zhang";
+  for (const auto& [password, answer, failed] :
+       {std::tuple<std::string, std::string, long long>{"Secret_1", "OK", 0}, {"guess", "NO", 6}}) {
+    SCOPED_TRACE(password);
+    for (int i = 0; i < 5; ++i) run(Page::LoginVerify, "zhang", "guess", kOffice);
+    ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait);
+    std::string body;
+    std::thread handshake([&] { body = run(Page::ClientConnection, "zhang", password, kOffice).body; });
+    // It waits in a line of its own at the paused count.
+    ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair + " pause") == 1; }));
+    clock_.advanceSeconds(1);
+    env_.signInWaits.wakeFirst(pair + " pause");
+    handshake.join();
+    EXPECT_EQ(body, answer);
+    EXPECT_EQ(failures(pair), failed);
+  }
+  env_.settings.loginWaitSeconds = 1;
+  shared().set(pair, "9 " + clock_.now().iso());  // sixteen seconds
+  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
+  EXPECT_EQ(failures(pair), 9);
 }
 
 // On a database server a sign-in reads its counts at once, takes its tries

@@ -147,7 +147,8 @@ TEST_F(SignInWaits, AWaitPastItsBoundIsToldToTryLater) {
 }
 
 // At an address that must wait, the right password, a wrong one and a
-// name that is no account get one answer, which names the minutes.
+// name that is no account get one answer: under a minute it names no
+// minutes, a longer pause its minutes rounded up.
 struct WaitTextCase {
   std::string name;
   bool portal;
@@ -164,10 +165,13 @@ TEST_P(WaitTexts, OneWhoMustWaitIsToldSoWhateverTheNameAndPassword) {
                                 {{"action", "login"}, {"username", account}, {"password", password}}))
                     : over(formPost("/loginverify.asp", {{"UserName", account}, {"password", password}}));
   };
+  const auto told = [&](const std::string& text) { return c.portal ? portalBox(text) : staffBox(text + "!"); };
   attempt("ghost", "x");  // the address's first failure: a second's pause
-  const testkit::LoopbackReply r = attempt(c.account, c.password);
-  EXPECT_EQ(r.header("Location"), c.portal ? portalBox("对不起,登录尝试过于频繁,请1分钟后再试")
-                                           : staffBox("对不起,登录尝试过于频繁,请1分钟后再试!"));
+  EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请稍后再试"));
+  // Seven failures at a limit of one: 64 seconds.
+  shared().set(std::string(c.portal ? "LoginFailures.customer." : "LoginFailures.") + "address " + kClient,
+               "7 " + clock_.now().iso());
+  EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请2分钟后再试"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

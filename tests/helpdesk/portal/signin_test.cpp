@@ -14,7 +14,7 @@ using testkit::Fields;
 using testkit::Reply;
 
 const std::string kWrong = "Messageboxreturn.asp?msg=" + urlEncode("对不起,您的帐号或者密码有误");
-const std::string kWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请1分钟后再试");
+const std::string kWait = "Messageboxreturn.asp?msg=" + urlEncode("对不起,登录尝试过于频繁,请稍后再试");
 const std::string kSignedIn = "MessageBoxURL.asp?msg=" + urlEncode("登录成功！") + "&url=" + urlEncode("../first.htm");
 
 class PortalSignIn : public testkit::PortalTest {

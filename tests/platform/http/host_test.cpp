@@ -695,6 +695,22 @@ TEST_P(Host, TheDrawnSetIsServedAfterTheWebFolder) {
   EXPECT_EQ(c.get("/file/drawn.doc", cookie).status, 404);
 }
 
+// What a restore keeps inside an upload folder that is a mount point of its
+// own is never served, whatever the guard says and however it is spelt.
+TEST_P(Host, ARestoresStagingInsideTheUploadFolderIsNeverServed) {
+  for (const char* name : {".restore-staging/report.doc", ".restore-aside/lina/37/Clip.mp3", ".restore-aside.2/a.doc"}) {
+    fs::create_directories((uploads_ / name).parent_path());
+    std::ofstream(uploads_ / name) << "staged";
+  }
+  Client c = client();
+  const std::string cookie = "Cookie: LumoraSession=" + cookieOf(c.get("/login.asp")) + "\r\n";
+  for (const char* address : {"/file/.restore-staging/report.doc", "/file/.RESTORE-Staging/Report.doc",
+                              "/file/.restore-aside/lina/37/Clip.mp3", "/file/.restore-aside.2/a.doc",
+                              "/file/%2erestore-staging/report.doc"})
+    EXPECT_EQ(c.get(address, cookie).status, 404) << address;
+  EXPECT_EQ(c.get("/file/report.doc", cookie).body, "doc");
+}
+
 TEST_P(Host, LargeResponsesArriveWholeOnAKeptConnection) {
   Client c = client();
   const Reply page = c.get("/big.asp");

@@ -224,6 +224,18 @@ TEST_F(HostsListTest, TheHostsOfOneStoreServeOneUploadFolder) {
   EXPECT_NO_THROW(HostsList(store_).add(thisHost(store_, elsewhere)));
 }
 
+// A folder put in place of the upload folder at its path is the folder the
+// hosts serve (they open files by path): a host started since is listed.
+TEST_F(HostsListTest, AFolderPutInPlaceAtThePathIsTheSameFolder) {
+  Child first("lumora-server", store_, upload_);
+  const std::string before = folderIdentity(upload_);
+  fs::rename(upload_, tmp_.path() / "replaced");
+  fs::create_directories(upload_);
+  ASSERT_NE(folderIdentity(upload_), before);
+  EXPECT_NO_THROW(HostsList(store_).add(thisHost(store_, upload_)));
+  EXPECT_EQ(HostsList(store_).runningHere().size(), 2u);
+}
+
 // A restart reaches each listed server that runs here once, and neither a
 // process whose id an entry names with another start nor one of another
 // list.

@@ -249,6 +249,7 @@ class HeldGate {
   ~HeldGate() {
     release();
     setPasswordHashesWaiting(kDefaultPasswordHashesWaiting);
+    setPasswordHashWait(kDefaultPasswordHashWait);
     setPasswordHashLimit(kHelpers);
   }
   void release() {
@@ -269,6 +270,8 @@ struct Queued {
   std::string who;
   HashTurn::Place place = HashTurn::Place::InTurn;
   std::string network;
+  long long failures = 0;
+  bool failing = false;
   std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -284,10 +287,12 @@ class Waiting {
     threads_.emplace_back([this, q] {
       std::string outcome;
       try {
-        const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); });
+        const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); }, q.failures, q.failing);
         outcome = verifyPassword("pw", stored_) ? "served" : "wrong";
       } catch (const HashNotRun& e) {
-        outcome = e.why == HashNotRun::Why::ClientGone ? "dropped" : "refused";
+        outcome = e.why == HashNotRun::Why::ClientGone ? "dropped"
+                  : e.why == HashNotRun::Why::TooMany  ? "refused"
+                                                       : "too long";
       }
       std::lock_guard lock(m_);
       ended_.push_back(q.who);
@@ -433,6 +438,88 @@ TEST(Password, AtTheBoundAGoneClientsCheckMakesRoom) {
   waiting.join();
   EXPECT_EQ(waiting.outcome("second"), "served");
   EXPECT_EQ(waiting.outcome("third"), "served");
+}
+
+// However busy the ahead line, the others get every fourth turn: a check
+// in turn waits behind three ahead at most, then the next network's.
+TEST(Password, TheAheadLineTakesThreeTurnsInFourWhileOthersWait) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  for (const std::string who : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"}) waiting.add({who, P::Ahead, "10.0.0.1"});
+  waiting.add({"x1", P::InTurn, "10.0.0.2"});
+  waiting.add({"y1", P::InTurn, "10.0.0.3"});
+  gate.release();
+  waiting.join();
+  const std::vector<std::string> expected = {"a1", "a2", "a3", "x1", "a4", "a5", "a6", "y1", "a7"};
+  EXPECT_EQ(waiting.served(), expected);
+}
+
+// The networks that have failed least here go first, those that failed
+// alike in the order they came; a password being set counts as never
+// failed.
+TEST(Password, TheNetworksThatFailedLeastGoFirst) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  waiting.add({"flood1", P::InTurn, "10.0.0.1", 40, true});
+  waiting.add({"flood2", P::InTurn, "10.0.0.1", 41, true});
+  waiting.add({"typo", P::InTurn, "10.0.0.2", 1});
+  waiting.add({"guesser", P::InTurn, "10.0.0.3", 9, true});
+  waiting.add({"new", P::InTurn, "10.0.0.4", 0});
+  waiting.add({"also new", P::InTurn, "10.0.0.5", 0});
+  gate.release();
+  waiting.join();
+  const std::vector<std::string> expected = {"new", "also new", "typo", "guesser", "flood1", "flood2"};
+  EXPECT_EQ(waiting.served(), expected);
+}
+
+// At the bound a network that has failed little takes the place of the
+// latest of the one that failed most, however few it has waiting; one
+// that has failed more than all others finds none. The networks that keep
+// failing share half the bound: past it one of them gives way only to
+// another of them that failed less, and the others still find room.
+TEST(Password, ANetworkThatFailedLittleFindsRoomAtTheCostOfThoseThatKeepFailing) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  setPasswordHashesWaiting(4);
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  waiting.add({"f1", P::InTurn, "10.0.1.1", 12, true});
+  waiting.add({"f2", P::InTurn, "10.0.1.2", 30, true});
+  EXPECT_TRUE(wouldRefuseHashOf("10.0.1.3", 40, true)) << "the failing half is full";
+  EXPECT_FALSE(wouldRefuseHashOf("10.0.1.3", 20, true)) << "f2 failed more";
+  waiting.add({"f3", P::InTurn, "10.0.1.3", 20, true});
+  EXPECT_EQ(waiting.outcome("f2"), "refused");
+  waiting.add({"c1", P::InTurn, "10.0.2.1", 1});
+  waiting.add({"c2", P::InTurn, "10.0.2.2", 2});
+  EXPECT_EQ(passwordHashLoad().waiting, 4);
+  waiting.add({"new", P::InTurn, "10.0.2.3", 0});
+  EXPECT_EQ(waiting.outcome("f3"), "refused") << "the one that failed most gave way";
+  waiting.add({"worst", P::InTurn, "10.0.2.4", 99, true});
+  EXPECT_EQ(waiting.outcome("worst"), "refused");
+  gate.release();
+  waiting.join();
+  for (const std::string who : {"f1", "c1", "c2", "new"}) EXPECT_EQ(waiting.outcome(who), "served") << who;
+}
+
+// A check not run within the wait bound leaves its line untested, ahead
+// or in turn; a password being set then fails, never stored unhashed.
+TEST(Password, ACheckThatWaitsPastTheBoundLeavesUntested) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  setPasswordHashWait(std::chrono::milliseconds(100));
+  Waiting waiting(slow);
+  waiting.add({"in turn", HashTurn::Place::InTurn, "10.0.0.1"});
+  waiting.add({"ahead", HashTurn::Place::Ahead, "10.0.0.2"});
+  EXPECT_THROW(hashPassword("new password"), HashNotRun);
+  EXPECT_TRUE(eventually([&] { return waiting.endedCount() == 2; }));
+  EXPECT_EQ(waiting.outcome("in turn"), "too long");
+  EXPECT_EQ(waiting.outcome("ahead"), "too long");
+  EXPECT_EQ(passwordHashLoad().waiting, 0);
+  gate.release();
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
+#include "runtime/files/listed_uploads.h"
 #include "runtime/frame/startup.h"
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
@@ -161,6 +163,21 @@ TEST_F(FileAccess, ARuleThatOpensWinsOverOneThatCloses) {
   exec("UPDATE ZQ_Email SET EmailTo = '*zhao-0-0-0*' WHERE ZQID = 2");
   EXPECT_TRUE(opens(Who::Li, "D7-1.pdf"));
   EXPECT_FALSE(opens(Who::Wang, "D7-1.pdf"));
+}
+
+// What the backup must find in the upload folder: every name a listing's
+// rows hold and every picture row, once each; an upload no record lists yet
+// and an empty name are none.
+TEST_F(FileAccess, TheNamesTheRecordsListAreEveryListingsAndPicturesOnce) {
+  exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (1, 'M', '20260105093000wang.jpg', '0')");
+  exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (2, 'M', '20260105093000wang.jpg', '1')");
+  exec("INSERT INTO OA_DocAttachments (DOCID, SerialNumber, FileName, FileTitle) VALUES (7, 3, '', 'none')");
+  const std::vector<std::string> names = runtime::listedUploadNames(db(), testkit::allPages());
+  EXPECT_THAT(names, ::testing::IsSupersetOf({"1-1.doc", "a.pdf", "D7-1.pdf", "old.doc", "p9.doc", "r11.doc", "log.doc",
+                                              "20260105093000wang.jpg"}));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "20260105093000wang.jpg"), 1);
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("20260105093000li.png")));
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("")));
 }
 
 }  // namespace

@@ -297,9 +297,20 @@ TEST_F(Upload, InterruptedSavesLeaveNothingAfterTheNextStart) {
   std::ofstream(upload(".upload-busy")) << "written since the start";
   fs::last_write_time(upload(".upload-busy"), start + std::chrono::seconds(1));
 
+  // A restore's staging inside the folder holds the archive's files as
+  // they were, temporary names too: they are the restore's.
+  const std::vector<std::string> restores = {".restore-staging/.upload-Ab12Cd", ".restore-aside/.upload-Zz9999",
+                                             ".restore-aside.3/upload-abcdefghijklmnopqrstuvwx.part"};
+  for (const auto& n : restores) {
+    fs::create_directories(upload(n).parent_path());
+    std::ofstream(upload(n)) << "x";
+    fs::last_write_time(upload(n), start - std::chrono::seconds(5));
+  }
+
   EXPECT_EQ(removeInterruptedUploads(dir_ / "web" / "file", start), 3);
   for (const auto& n : left) EXPECT_FALSE(fs::exists(upload(n))) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(upload(n))) << n;
+  for (const auto& n : restores) EXPECT_TRUE(fs::exists(upload(n))) << n;
   EXPECT_TRUE(fs::exists(upload(".upload-busy")));
 }
 

@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, SharedValuesTest, ::testing::Values(false, true)
                          [](const auto& info) { return info.param ? "Database" : "InProcess"; });
 
 // The page connection's engine decides: the embedded one keeps the values in
-// the host, a server engine in the database, and a page without a
+// the host, save what a sign-in proves, which it keeps in the database; a
+// server engine keeps all in the database, and a page without a
 // connection (it failed to open) still counts in the host.
 class SharedValuesChoiceTest : public testkit::PageTest {};
 
@@ -314,8 +315,23 @@ TEST_F(SharedValuesChoiceTest, FollowsThePageConnection) {
   SharedValues& chosen = runtime::sharedValues(ctx);
   chosen.set("choice", "1");
   if (ctx.conn->engine() == "sqlite") {
-    EXPECT_EQ(&chosen, &env_.sharedValues);
+    EXPECT_EQ(env_.sharedValues.get("choice"), "1");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 0);
+    // What a sign-in proves, read and written together with host values.
+    const std::string generation = "StaffSignIns.zhang", proved = "LoginFailures.proved 10.0.0.7 zhang";
+    SharedValues::Snapshot seen = chosen.readForChange({"choice", generation, proved});
+    EXPECT_EQ(seen["choice"].text, "1");
+    EXPECT_TRUE(chosen
+                    .writeSeen(seen, {{"choice", SharedValues::Fading{"2", Date{2030, 1, 1}}},
+                                      {generation, SharedValues::Fading{"g1", Date{2030, 1, 1}}},
+                                      {proved, SharedValues::Fading{"p1", Date{2030, 1, 1}}}})
+                    .empty());
+    EXPECT_EQ(env_.sharedValues.get("choice"), "2");
+    EXPECT_FALSE(env_.sharedValues.get(generation));
+    EXPECT_EQ(scalar("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {generation}).toText(), "g1");
+    EXPECT_EQ(scalar("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {proved}).toText(), "p1");
+    EXPECT_EQ(chosen.getMany({"choice", generation}).size(), 2u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue").toInt64(), 2) << "the host's value stays in the host";
   } else {
     EXPECT_NE(&chosen, &env_.sharedValues);
     EXPECT_EQ(scalar("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {"choice"}).toText(), "1");

@@ -19,8 +19,8 @@ TEST_F(LogSearch, TheDepartmentViewListsTheDepartmentsBelowTheManagers) {
                                 "<option value=\"11\">北区</option><OPTION value=13>|--一组</OPTION></select>"));
   EXPECT_THAT(r.body, Not(HasSubstr(">销售部<")));
   EXPECT_THAT(r.body, Not(HasSubstr(">财务部<")));
-  EXPECT_THAT(r.body, HasSubstr("name=\"SDate\" class=\"txtinput\" value=\"2025-12-29\""));
-  EXPECT_THAT(r.body, HasSubstr("name=\"EDate\" class=\"txtinput\" value=\"2026-1-5\""));
+  EXPECT_THAT(r.body, HasSubstr("name=\"SDate\" class=\"txtinput\" style=\"width:80px\" value=\"2025-12-29\""));
+  EXPECT_THAT(r.body, HasSubstr("name=\"EDate\" class=\"txtinput\" style=\"width:80px\" value=\"2026-1-5\""));
 }
 
 TEST_F(LogSearch, TheAllStaffViewListsTheWholeTreeAndTheTableEveryActiveUser) {

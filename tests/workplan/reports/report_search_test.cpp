@@ -139,8 +139,8 @@ TEST_F(ReportDialogs, ThePublisherPickerListsTheTreeAndTheListedStaff) {
 TEST_F(ReportDialogs, TheConditionDialogStartsOnTodayWithoutALogin) {
   const Reply r = get("/workplan/OA_DoSearchcondition.asp");
   EXPECT_THAT(r.body, HasSubstr("<title>查询条件</title>"));
-  EXPECT_THAT(r.body, HasSubstr("name=\"startDate\" class=\"txtinput\" value=\"2026-1-5\""));
-  EXPECT_THAT(r.body, HasSubstr("name=\"endDate\" class=\"txtinput\" value=\"2026-1-5\""));
+  EXPECT_THAT(r.body, HasSubstr("name=\"startDate\" class=\"txtinput\" style=\"width:80px\" value=\"2026-1-5\""));
+  EXPECT_THAT(r.body, HasSubstr("name=\"endDate\" class=\"txtinput\" style=\"width:80px\" value=\"2026-1-5\""));
   EXPECT_THAT(r.body, HasSubstr("openWin('PeopleSelect.asp')"));
 }
 

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The floods that once kept colleagues from the hash helpers, on the sample
+# organisation, each for the duration:
+#   passes     chenjing signs in twice without a cookie (two passes), then
+#              loops right-password sign-ins ten at once, alternating them;
+#   addresses  300 loopback addresses each keep one unknown-name sign-in
+#              outstanding, sent again as each is answered.
+# Once a second beside each: sunhao from a new address each time, zhouxin
+# at the flooded address where he signed in before (no pass), sa with a
+# known-browser pass, and an unknown name from a new address each time. Prints
+# for each how often he got in (or was told his name is wrong), was told
+# to wait or got no answer within 60 s, his median and longest time, and
+# the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
+# runs the same in turns, and the ratios of the medians close each case.
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]
+# SERVER_BIN=build/bin/lumora-server uses a build at hand.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ENGINE=sqlite
+DURATION=30
+CASES=passes,addresses
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --engine) ENGINE=$2; shift 2 ;;
+    --duration) DURATION=$2; shift 2 ;;
+    --cases) CASES=$2; shift 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]" >&2; exit 2 ;;
+  esac
+done
+. bench/common.sh
+. bench/flood_common.sh
+
+AFTER_BIN=$SERVER_BIN
+# run_case LABEL BIN CASE [env...]: one server of the build, one flood.
+run_case() {
+  local label=$1 bin=$2 flood=$3
+  shift 3
+  SERVER_BIN=$bin flood_server "$label-$flood" "$ENGINE" 100 "$@"
+  python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" <<'PY'
+import os, statistics, sys, threading, time
+port, sa_pw, sample_pw, duration, flood, label = (int(sys.argv[1]), sys.argv[2], sys.argv[3], float(sys.argv[4]),
+                                                  sys.argv[5], sys.argv[6])
+OFFICE = "127.1.0.2"  # the flooded address where zhouxin signed in before
+
+sys.path.insert(0, "bench")
+import sign_ins
+
+def sign_in(name, password, address, cookie=None, timeout=60):
+    # A name that is no account is answered as the check finds.
+    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in")
+
+def pass_of(cookies):
+    return [c for c in cookies if c.startswith("LumoraBrowser=")][-1]
+
+_, what, cookies = sign_in("sa", sa_pw, "127.2.0.1")
+assert what == "in", "sa could not sign in"
+sa_pass = pass_of(cookies)
+assert sign_in("zhouxin", sample_pw, OFFICE)[1] == "in", "zhouxin could not sign in"
+until = time.monotonic() + duration
+answers = {}
+lock = threading.Lock()
+
+def count(what):
+    with lock:
+        answers[what] = answers.get(what, 0) + 1
+
+def loop(send):
+    while time.monotonic() < until:
+        count(send())
+
+flooders = []
+if flood == "passes":
+    passes = [pass_of(sign_in("chenjing", sample_pw, OFFICE)[2]) for _ in range(2)]
+    flooders = [threading.Thread(target=loop, args=(lambda k=k: sign_in("chenjing", sample_pw, OFFICE, passes[k % 2])[1],))
+                for k in range(10)]
+else:
+    serial = iter(range(10 ** 9))
+    flooders = [threading.Thread(target=loop, args=(lambda a=a: sign_in("nobody%d" % next(serial), "x",
+                                                                        "127.1.%d.%d" % (a // 200, 2 + a % 200))[1],))
+                for a in range(300)]
+start_load = os.getloadavg()[0]
+for t in flooders: t.start()
+time.sleep(2)
+# Each try of the first and the last from an address never seen before.
+fresh = iter(range(10 ** 6))
+def new_address(first):
+    n = next(fresh)
+    return "127.%d.%d.%d" % (first, n // 250, 2 + n % 250)
+probes = {"sunhao from a new address": ("sunhao", sample_pw, lambda: new_address(3), None),
+          "zhouxin at his address": ("zhouxin", sample_pw, lambda: OFFICE, None),
+          "sa with a pass": ("sa", sa_pw, lambda: "127.2.0.1", sa_pass),
+          "an unknown name, new address": ("nobody_probe", "x", lambda: new_address(4), None)}
+got = {k: [] for k in probes}
+def probe(label):
+    name, password, address, cookie = probes[label]
+    while time.monotonic() < until:
+        t = time.monotonic()
+        got[label].append(sign_in(name, password, address(), cookie)[:2])
+        time.sleep(max(0, 1 - (time.monotonic() - t)))
+threads = [threading.Thread(target=probe, args=(k,)) for k in probes]
+for t in threads: t.start()
+for t in threads: t.join()
+end_load = os.getloadavg()[0]
+for t in flooders: t.join()
+print("%s, %s flood, %.0f s (load %.1f at the start, %.1f at the end):" % (label, flood, duration, start_load, end_load))
+for k, tries in got.items():
+    times = [t * 1000 for t, w in tries if w == "in"]
+    c = {w: sum(1 for _, x in tries if x == w) for w in ("in", "wait", "wrong", "error", "no answer")}
+    print("  %-30s %d tries: answered %d, told to wait %d, told wrong %d, error %d, no answer %d; median %s ms, longest %s ms"
+          % (k, len(tries), c["in"], c["wait"], c["wrong"], c["error"], c["no answer"],
+             "%.0f" % statistics.median(times) if times else "-", "%.0f" % max(times) if times else "-"))
+    print("MEDIAN %s %s" % (k.replace(" ", "_"), "%.1f" % statistics.median(times) if times else "inf"))
+print("  the flood's answers: %s" % ", ".join("%s %d" % kv for kv in sorted(answers.items())))
+PY
+  kill "$SERVER_PID" 2>/dev/null || true
+  wait "$SERVER_PID" 2>/dev/null || true
+  # The next run starts from a database of its own: no counts, passes or
+  # proven addresses of this one.
+  if [ "$ENGINE" = postgresql ]; then
+    for database in LumoraOASample LumoraOA; do
+      psql -q "$PG dbname=postgres" -c "DROP DATABASE IF EXISTS \"$database\" WITH (FORCE)" >/dev/null
+    done
+  fi
+}
+
+echo "$(nproc) cores; engine $ENGINE"
+for flood in ${CASES//,/ }; do
+  out_after=$(run_case after "$AFTER_BIN" "$flood")
+  echo "$out_after" | grep -v '^MEDIAN'
+  if [ -n "${BEFORE_BIN:-}" ]; then
+    out_before=$(run_case before "$BEFORE_BIN" "$flood" ${BEFORE_LIBS:+LD_LIBRARY_PATH=$BEFORE_LIBS})
+    echo "$out_before" | grep -v '^MEDIAN'
+    python3 - "$out_before" "$out_after" <<'PY'
+import sys
+def medians(text):
+    return {l.split()[1]: float(l.split()[2]) for l in text.splitlines() if l.startswith("MEDIAN")}
+before, after = medians(sys.argv[1]), medians(sys.argv[2])
+for k in after:
+    b, a = before.get(k, float("inf")), after[k]
+    print("  %-30s median before/after %s" % (k.replace("_", " "), "%.1f" % (b / a) if a and b != float("inf") else "no answer before" if b == float("inf") else "-"))
+PY
+  fi
+done

@@ -1,0 +1,43 @@
+// Where an installation is: its registry store, and the folder that holds
+// the store. The store records its own path (StorePlace); found at another
+// path, it was moved or copied there. What it names inside the folder it
+// recorded (syspath, the embedded databases' folder, the upload folder, the
+// archive path SysBackUp) then follows it to the new folder; what it names
+// outside stays as it was. A copy (the recorded store still there, with the
+// same StoreID) becomes an installation of its own: a new StoreID, which
+// marks every embedded database in its folder, and no pid file of the
+// original's backup service. A move keeps its id. A clone at the same path
+// on another machine looks like the store itself and is taken for it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/setup/namespace.h"
+
+namespace lumora::runtime::setup {
+
+// The store's value of its own path, under the component's key.
+inline constexpr const char* kStorePlaceValue = "StorePlace";
+
+struct StorePlace {
+  enum class Kind { Same, Moved, Copied };
+  Kind kind = Kind::Same;
+  std::filesystem::path from;      // the store's recorded path, when moved or copied
+  std::vector<std::string> lines;  // what a start says of it, one line each
+};
+
+// The store's path as it is recorded: absolute, normal, no final "/".
+std::filesystem::path storePath(const std::filesystem::path& registryRoot);
+
+// Brings the store at `registryRoot` to where it is now, under the store's
+// own lock, so that hosts starting at once take it once. A store that no
+// start has written yet is left alone; one without a recorded path (an
+// earlier version's) records where it is. Throws std::runtime_error, whose
+// text says in one line what failed and what to do, when a value or a
+// database of a copy cannot be written; the place is not recorded then, so
+// the next start takes it again.
+StorePlace takeStorePlace(const std::filesystem::path& registryRoot);
+
+}  // namespace lumora::runtime::setup

@@ -1,0 +1,232 @@
+// What a sign-in proves outlives the host and the restore: a pass a new
+// password revoked stays revoked, a pass issued after it and an address
+// where the account proved its password still count, after a restart of
+// the host, an upgrade from the build that kept them in memory on the
+// embedded engine, and a restore of an archive made before the new
+// password. A restore signs out the sessions of accounts the archive lacks
+// or holds as departed, on every host, and keeps the others.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "backup/engines.h"
+#include "platform/db/statement_count.h"
+#include "runtime/access/known_browser.h"
+#include "runtime/access/password.h"
+#include "runtime/setup/install.h"
+#include "testkit/cases.h"
+#include "tests/core/login/sessions_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testkit::Browser;
+
+const std::string kOffice = "10.0.0.7";
+const std::string kHall = "10.0.0.8";
+const std::string kElsewhere = "10.0.0.99";
+
+enum class Event { Restart, Upgrade, Restore };
+
+class KeptSignIns : public testkit::SessionsTest {
+ protected:
+  void SetUp() override {
+    SessionsTest::SetUp();
+    exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '总部', 0, 1)");
+    addUser("clerk", "Clerk_1");
+    signIn("admin", {"CHKHRS01", "CHKHRS03", "CHKHRS05"});
+    exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = 'admin'", {runtime::hashPassword("Admin_1")});
+    env_.settings.loginAddressFailuresBeforeDelay = 1;
+  }
+  bool sqlite() { return db().engine() == "sqlite"; }
+
+  // A sign-in of the account on the host from the address with the pass:
+  // whether it got in, and the pass it left.
+  std::pair<bool, std::string> signInAt(runtime::Environment& host, const std::string& account,
+                                        const std::string& password, const std::string& address,
+                                        const std::string& pass = "") {
+    Browser b(host);
+    Request::Init init;
+    init.method = "POST";
+    init.remoteAddr = address;
+    init.path = "/loginverify.asp";
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    if (!pass.empty()) init.headers.emplace_back("Cookie", std::string(runtime::kKnownBrowserCookie) + "=" + pass);
+    init.body = testkit::encodeFields({{"UserName", account}, {"password", password}});
+    Request request(std::move(init));
+    Response response;
+    runtime::Dispatcher(host, *host.pages).run(request, response, b.session);
+    std::string left;
+    for (const Cookie& c : response.cookies())
+      if (iequals(c.name, runtime::kKnownBrowserCookie)) left = c.value;
+    return {b.session.get("islongin").toText() == "true", left};
+  }
+  // The address waits on the host: a name that is no account failed there.
+  void pause(runtime::Environment& host, const std::string& address) {
+    ASSERT_FALSE(signInAt(host, "ghost", "x", address).first);
+    ASSERT_FALSE(signInAt(host, "admin", "Admin_1", address).first) << address << " waits";
+  }
+
+  std::string databaseName() const { return db::ConnectionText::parse(connectString_).database; }
+  std::filesystem::path archive() const { return dir_ / "archive.backup"; }
+  void backUp() { backup::engineFor(connectString_)->backupTo(databaseName(), archive()); }
+  // The archive goes in as the tool puts it in; the hosts' pooled
+  // connections see the restored database.
+  void restore() {
+    const auto engine = backup::engineFor(connectString_);
+    engine->restoreFrom(databaseName(), archive(), "a1b2c3", "d4e5f6", {});
+    engine->dropMarks(databaseName());
+  }
+  // The database as the build before left it: the stored version one
+  // below, and on the embedded engine none of what a sign-in proves (the
+  // host kept it in memory); then a start brings it forward.
+  void upgrade() {
+    exec("UPDATE OA_SchemaVersion SET Version = 21");
+    if (sqlite())
+      exec("DELETE FROM OA_SharedValue WHERE ValueName LIKE 'StaffSignIns.%' OR ValueName LIKE 'LoginFailures.%'");
+    runtime::prepareDatabase(db(), uploadDir_);
+  }
+};
+
+struct KeptCase {
+  std::string name;
+  Event event;
+  // What counts afterwards: the pass issued after the new password, and
+  // the office where the account proved it. The pass the new password
+  // revoked never counts.
+  bool laterPass, provenOffice;
+};
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class WhatASignInProves : public KeptSignIns, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(WhatASignInProves, OutlivesTheHost) {
+  KeptCase c = GetParam();
+  // The build before kept them in the host's memory alone: its upgrade
+  // cannot know them, and starts every account anew.
+  if (c.event == Event::Upgrade && sqlite()) c.laterPass = c.provenOffice = false;
+  const auto [in, revoked] = signInAt(env_, "clerk", "Clerk_1", kElsewhere);
+  ASSERT_TRUE(in);
+  if (c.event == Event::Restore) backUp();
+  auto admin = signedIn("admin", "Admin_1");
+  ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
+                            {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
+                             {"TureName", "新"}, {"UserPassWord", "Clerk_2"}, {"PassWord", "Clerk_2"},
+                             {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
+              ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  const auto [again, later] = signInAt(env_, "clerk", "Clerk_2", kElsewhere, revoked);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(signInAt(env_, "clerk", "Clerk_2", kOffice).first) << "the office proven";
+
+  switch (c.event) {
+    case Event::Restart: break;
+    case Event::Upgrade: upgrade(); break;
+    case Event::Restore: restore(); break;
+  }
+  // The host starts afresh: nothing of the earlier one's memory.
+  const auto host = secondHost();
+  pause(*host, kOffice);
+  pause(*host, kHall);
+  // The restored account holds the archive's password. The passes are
+  // tried in the hall, where the account never proved it.
+  const std::string password = c.event == Event::Restore ? "Clerk_1" : "Clerk_2";
+  EXPECT_FALSE(signInAt(*host, "clerk", password, kHall, revoked).first) << "the revoked pass";
+  EXPECT_EQ(signInAt(*host, "clerk", password, kHall, later).first, c.laterPass) << "the later pass";
+  EXPECT_FALSE(signInAt(*host, "clerk", password, kHall).first) << "no pass in the hall";
+  EXPECT_EQ(signInAt(*host, "clerk", password, kOffice).first, c.provenOffice) << "the proven office";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, WhatASignInProves,
+                         ::testing::ValuesIn(std::vector<KeptCase>{
+                             {"Restart", Event::Restart, true, true},
+                             {"Upgrade", Event::Upgrade, true, true},
+                             {"RestoreOfAnOlderArchive", Event::Restore, true, true},
+                         }),
+                         [](const auto& info) { return info.param.name; });
+
+// The first start that keeps them revokes every pass the build before
+// issued on the embedded engine (one key signs the passes of both kinds),
+// and only that start: a pass issued after it holds through the next.
+TEST_F(KeptSignIns, TheUpgradeRevokesEveryEarlierPassOnce) {
+  if (!sqlite()) GTEST_SKIP() << "a server engine kept the generations already";
+  const std::string before = signInAt(env_, "clerk", "Clerk_1", kElsewhere).second;
+  ASSERT_FALSE(before.empty());
+  upgrade();
+  auto host = secondHost();
+  pause(*host, kHall);
+  EXPECT_FALSE(signInAt(*host, "clerk", "Clerk_1", kHall, before).first) << "the pass of before";
+  const auto [in, later] = signInAt(*host, "clerk", "Clerk_1", kElsewhere);
+  ASSERT_TRUE(in);
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kHall, later).first) << "a pass of the new key";
+
+  runtime::prepareDatabase(db(), uploadDir_);
+  host = secondHost();
+  pause(*host, kHall);
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kHall, later).first) << "the next start changes nothing";
+}
+
+// On the embedded engine a failed try writes nothing to the database, so
+// a flood of them takes no write lock from the pages' saves; a success
+// writes where the account proved its password.
+TEST_F(KeptSignIns, OnTheEmbeddedEngineAFailedTryWritesNothing) {
+  if (!sqlite()) GTEST_SKIP() << "a server engine keeps the counts in the table";
+  env_.settings.loginAddressFailuresBeforeDelay = 50;
+  signInAt(env_, "clerk", "guess", kOffice);  // the first reads of the page, once
+  const long long before = db::writesOnThisThread();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(signInAt(env_, "clerk", "guess" + std::to_string(i), kOffice).first);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(signInAt(env_, "nobody" + std::to_string(i), "x", kOffice).first);
+  EXPECT_EQ(db::writesOnThisThread(), before);
+  ASSERT_TRUE(signInAt(env_, "clerk", "Clerk_1", kOffice).first);
+  EXPECT_EQ(query("SELECT ValueName FROM OA_SharedValue WHERE ValueName = ?", {"LoginFailures.proved " + kOffice + " clerk"})
+                .recordCount(),
+            1);
+}
+
+// After a restore every session is judged at its next request against the
+// restored accounts: the account the archive lacks and the one it holds as
+// departed are signed out on each host, staff and customer alike; the
+// others stay.
+TEST_F(KeptSignIns, ARestoreSignsOutWhatTheArchiveDoesNotAllow) {
+  addUser("stays", "Stays_1");
+  addUser("leaver", "Leaver_1", "3");
+  const auto addCustomer = [&](const std::string& account) {
+    exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
+         " VALUES (?, '客户甲', ?, 'k@lumora.cn', '1')",
+         {account, runtime::hashPassword("Kehu_1")});
+  };
+  addCustomer("kehu");
+  backUp();
+  exec("UPDATE ZQ_UserInfor SET AccountState = '1' WHERE UserName = 'leaver'");
+  addUser("newcomer", "Newcomer_1");
+  addCustomer("kehunew");
+  const auto other = secondHost();
+  auto stays = signedIn("stays", "Stays_1");
+  auto leaver = signedIn("leaver", "Leaver_1");
+  auto newcomer = signedIn("newcomer", "Newcomer_1");
+  auto newcomerThere = signedIn("newcomer", "Newcomer_1", other.get());
+  auto staysThere = signedIn("stays", "Stays_1", other.get());
+  auto kehu = customerSignedIn("kehu", "Kehu_1");
+  auto kehunew = customerSignedIn("kehunew", "Kehu_1");
+  for (Browser* b : {stays.get(), leaver.get(), newcomer.get(), newcomerThere.get(), staysThere.get()})
+    ASSERT_TRUE(stillIn(*b));
+
+  restore();
+  passCacheTime();
+  EXPECT_TRUE(stillIn(*stays));
+  EXPECT_TRUE(stillIn(*staysThere)) << "on the other host";
+  EXPECT_FALSE(stillIn(*leaver)) << "departed in the archive";
+  for (Browser* b : {newcomer.get(), newcomerThere.get()})
+    for (const std::string page : {"/MenuMain.asp", "/messagelist.asp", "/PeopleList.asp"})
+      EXPECT_THAT(get(*b, page), ::testing::HasSubstr(std::string(runtime::kEntryPageScript))) << page;
+  EXPECT_TRUE(customerStillIn(*kehu));
+  EXPECT_FALSE(customerStillIn(*kehunew)) << "a customer the archive lacks";
+  EXPECT_FALSE(signInAt(env_, "newcomer", "Newcomer_1", kElsewhere).first);
+  EXPECT_TRUE(stillIn(*stays)) << "judged once, and kept";
+}
+
+}  // namespace
+}  // namespace lumora
