@@ -35,6 +35,15 @@ class CountsTest : public PageTest {
     store.renew(held);
     return "LumoraSession=" + held->sessionId();
   }
+  // Another host of the installation: its own memory, the same database.
+  void secondHost(runtime::Environment& other) {
+    other.settings = env_.settings;
+    other.log = env_.log;
+    other.clock = env_.clock;
+    other.dbFactory = env_.dbFactory;
+    other.pages = env_.pages;
+    other.createQuellin = env_.createQuellin;
+  }
 
  private:
   std::unique_ptr<runtime::SharedValues> onDb_;

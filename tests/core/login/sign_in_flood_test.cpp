@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -171,16 +173,12 @@ class Flood : public testkit::CountsTest {
     addUser("wang", "Secret_2");
     addUser("li", "Secret_3");
     env_.settings.loginWaitSeconds = 60;
-    http::HostOptions options;
-    options.port = 0;
-    options.workerThreads = 2;
-    options.ioThreads = 1;
-    options.trustedProxies = {"127.0.0.1"};
-    host_.emplace(options, pages_, store_);
+    host_.emplace(hostOptions(), pages_, store_);
     host_->start();
   }
   void TearDown() override {
     release();
+    otherHost_.reset();
     host_.reset();
     runtime::setPasswordHashesWaiting(runtime::kDefaultPasswordHashesWaiting);
     runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
@@ -199,6 +197,26 @@ class Flood : public testkit::CountsTest {
     helpers_.clear();
   }
   unsigned short port() { return host_->port(); }
+  static http::HostOptions hostOptions() {
+    http::HostOptions options;
+    options.port = 0;
+    options.workerThreads = 2;
+    options.ioThreads = 1;
+    options.trustedProxies = {"127.0.0.1"};
+    return options;
+  }
+  // A second host of the installation over loopback, the same database,
+  // memory of its own; the hash helpers are this process's, as the first
+  // host's are.
+  runtime::Environment& startOtherHost() {
+    other_ = std::make_unique<runtime::Environment>();
+    secondHost(*other_);
+    otherPages_.emplace(*other_, testkit::allPages());
+    otherHost_.emplace(hostOptions(), *otherPages_, otherStore_);
+    otherHost_->start();
+    return *other_;
+  }
+  unsigned short otherPort() { return otherHost_->port(); }
   // A sign-in run in this process, from the address, in a fresh browser:
   // where it sends the browser, and the pass it leaves.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
@@ -225,6 +243,10 @@ class Flood : public testkit::CountsTest {
   runtime::Dispatcher pages_{env_, testkit::allPages()};
   http::SessionStore store_;
   std::optional<http::HttpHost> host_;
+  std::unique_ptr<runtime::Environment> other_;
+  std::optional<runtime::Dispatcher> otherPages_;
+  http::SessionStore otherStore_;
+  std::optional<http::HttpHost> otherHost_;
   std::set<int> helpers_;
 };
 
@@ -351,7 +373,12 @@ struct TurnsCase {
 };
 void PrintTo(const TurnsCase& c, std::ostream* os) { *os << c.name; }
 
-class Turns : public Flood, public ::testing::WithParamInterface<TurnsCase> {};
+// The installation: one host, or two on one database with those who
+// belong signing in at the second and the flood sent to the first or
+// spread over both.
+enum class Hosts { One, FloodAtTheOther, FloodAtBoth };
+
+class Turns : public Flood, public ::testing::WithParamInterface<std::tuple<TurnsCase, Hosts>> {};
 
 std::string idOfPass(const std::string& cookie) {
   const auto a = cookie.find('.', 2) + 1;
@@ -364,16 +391,32 @@ std::string idOfPass(const std::string& cookie) {
 // the flood at most: the ahead line takes three turns in four, what one
 // account holds in flight is bounded over its passes, and the network that
 // failed least goes first. Every right password of the flood gets in.
+// On two hosts the same holds: the counts are the database's on a server,
+// and on the embedded engine each host keeps its own.
 TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
-  const TurnsCase& c = GetParam();
+  const auto& [c, hosts] = GetParam();
   const std::string office = c.addresses[0];
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  std::vector<runtime::Environment*> rooms{&env_};
+  unsigned short theirPort = port();
+  if (hosts != Hosts::One) {
+    runtime::Environment& other = startOtherHost();
+    rooms.push_back(&other);
+    theirPort = otherPort();
+  }
+  const unsigned short floodPorts[] = {port(), hosts == Hosts::FloodAtBoth ? otherPort() : port()};
+  // Where a host keeps its own counts, each host flooded has seen the
+  // addresses fail, and bounds the tries in flight by itself.
+  const bool ownCounts = db().engine() == "sqlite";
+  const std::size_t countingHosts = ownCounts && hosts == Hosts::FloodAtBoth ? 2 : 1;
   for (const std::string& a : c.addresses)
-    if (c.failedBefore > 0)
-      shared().set("LoginFailures.address " + clientNetwork(a),
-                   std::to_string(c.failedBefore) + " " + clock_.now().iso());
+    if (c.failedBefore > 0) {
+      const std::string failed = std::to_string(c.failedBefore) + " " + clock_.now().iso();
+      shared().set("LoginFailures.address " + clientNetwork(a), failed);
+      if (countingHosts == 2) other_->sharedValues.set("LoginFailures.address " + clientNetwork(a), failed);
+    }
 
   // The flood's requests, and the lines its tries beyond a bound wait in.
   std::vector<std::string> flood;
@@ -393,7 +436,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(office, "chen", "Secret_9", passes[i % 2]));
     lines = {"LoginFailures.passes chen", "LoginFailures.browser " + idOfPass(passes[0]),
              "LoginFailures.browser " + idOfPass(passes[1])};
-    mayWaitAhead = env_.settings.loginFailuresBeforeDelay;
+    mayWaitAhead = std::min<std::size_t>(flood.size(), env_.settings.loginFailuresBeforeDelay * countingHosts);
   } else if (c.kind == TurnsCase::Kind::PassHolders) {
     for (std::size_t h = 0; h < c.addresses.size(); ++h) {
       const std::string who = "holder" + std::to_string(h);
@@ -408,10 +451,11 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   }
   hold();
   Arrivals arrivals;
-  for (const std::string& request : flood) arrivals.send(port(), "flood", request);
+  for (std::size_t i = 0; i < flood.size(); ++i) arrivals.send(floodPorts[i % 2], "flood", flood[i]);
   const auto inLines = [&] {
     std::size_t n = 0;
-    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
+    for (runtime::Environment* host : rooms)
+      for (const std::string& key : lines) n += host->signInWaits.waiting(key);
     return n;
   };
   // Settled: each is answered, waits for a hash, sits in a helper or waits
@@ -425,9 +469,9 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     EXPECT_EQ(arrivals.answered(), 0u) << "and those beyond it wait, none refused";
   }
 
-  arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
-  arrivals.send(port(), "proven", signInPost(office, "wang", "Secret_2"));
-  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  arrivals.send(theirPort, "pass holder", signInPost(office, "zhang", "Secret_1", pass));
+  arrivals.send(theirPort, "proven", signInPost(office, "wang", "Secret_2"));
+  arrivals.send(theirPort, "new address", signInPost("10.7.0.5", "li", "Secret_3"));
   std::atomic<bool> set{false};
   std::thread setting([&] {
     try {
@@ -477,7 +521,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flood, Turns,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         TurnsCase{"OneAccountTwoPassesTenAtOnce", TurnsCase::Kind::OneAccountTwoPasses, {"10.5.0.1"}, 10},
         TurnsCase{"EightPassHolders", TurnsCase::Kind::PassHolders, numbered("10.5.1.", "", 8), 1},
         TurnsCase{"ThreeHundredAddressesOneEach", TurnsCase::Kind::Addresses, spread("10.6.", 300),
@@ -485,7 +529,13 @@ INSTANTIATE_TEST_SUITE_P(
         TurnsCase{"IPv6NetworksBehindTheBalancer", TurnsCase::Kind::Addresses, numbered("2001:db8:", "::1", 250), 1,
                   3},
         TurnsCase{"FortyAddressesFifteenEach", TurnsCase::Kind::Addresses, numbered("10.5.3.", "", 40), 15}),
-    [](const auto& info) { return info.param.name; });
+                       ::testing::Values(Hosts::One, Hosts::FloodAtTheOther, Hosts::FloodAtBoth)),
+    [](const auto& info) {
+      const Hosts hosts = std::get<1>(info.param);
+      return std::get<0>(info.param).name + (hosts == Hosts::One              ? ""
+                                             : hosts == Hosts::FloodAtTheOther ? "_FloodAtTheOtherHost"
+                                                                               : "_FloodAtBothHosts");
+    });
 
 // ---- Passwords being set ----
 

@@ -168,15 +168,6 @@ class SignInThrottle : public testkit::CountsTest {
   }
   static std::string accountOf(bool customer) { return customer ? "kehu1" : "zhang"; }
   static std::string passwordOf(bool customer) { return customer ? "Kehu_pw1" : "Secret_1"; }
-  // Another host of the installation: its own memory, the same database.
-  void secondHost(runtime::Environment& other) {
-    other.settings = env_.settings;
-    other.log = env_.log;
-    other.clock = env_.clock;
-    other.dbFactory = env_.dbFactory;
-    other.pages = env_.pages;
-    other.createQuellin = env_.createQuellin;
-  }
 };
 
 struct SignInCase {
