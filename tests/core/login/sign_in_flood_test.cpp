@@ -624,6 +624,9 @@ long long serverTransactions(db::Connection& c) {
 TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
   if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
   constexpr int kBurst = 250;
+  // A busy machine may hash slowly; a try that outlived its bound would be
+  // handed back and wake the line, which is another count than this one.
+  runtime::setPasswordHashWait(std::chrono::minutes(2));
   const long long before = serverTransactions(db());
   Arrivals arrivals;
   for (int i = 0; i < kBurst; ++i) arrivals.send(port(), "burst", signInPost("10.8.2.1", "nobody" + std::to_string(i), "x"));
