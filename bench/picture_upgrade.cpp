@@ -1,8 +1,8 @@
 // The upgrade of the pictures stored bodies show: N mails, each showing
 // its sender's own upload (a share of them by the site's absolute
 // address), stored as schema 20 left them, brought to the current schema
-// (steps 21 and 22); then the same mails as the earlier reading of 21 left
-// those of absolute addresses (unshown), repaired (step 22). Prints the
+// (steps 21 to 23); then the same mails as the earlier reading of 21 left
+// those of absolute addresses (unshown), repaired (step 23). Prints the
 // time of each and what the repair gave back. The database must hold no
 // mail: a bench database a server made, or an empty one.
 //   lumora-picture-upgrade --connect TEXT [--mails N] [--absolute PERCENT]
