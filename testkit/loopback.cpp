@@ -21,14 +21,22 @@ std::string LoopbackReply::header(std::string_view name) const {
   return head.substr(from, head.find("\r\n", from) - from);
 }
 
-LoopbackReply exchange(unsigned short port, std::string_view request) {
+int connectLoopback(unsigned short port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+LoopbackReply exchange(unsigned short port, std::string_view request) {
+  const int fd = connectLoopback(port);
   std::string raw;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+  if (fd >= 0) {
     for (std::size_t sent = 0; sent < request.size();) {
       const ssize_t n = ::write(fd, request.data() + sent, request.size() - sent);
       if (n <= 0) break;
@@ -36,8 +44,8 @@ LoopbackReply exchange(unsigned short port, std::string_view request) {
     }
     char buf[65536];
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) raw.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
   }
-  ::close(fd);
   LoopbackReply r;
   const auto end = raw.find("\r\n\r\n");
   if (end == std::string::npos) return r;

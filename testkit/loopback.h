@@ -17,6 +17,10 @@ struct LoopbackReply {
   std::string header(std::string_view name) const;
 };
 
+// A socket connected to the host's port on loopback, or -1; the caller
+// closes it.
+int connectLoopback(unsigned short port);
+
 // Sends the raw request (which should ask for "Connection: close") and reads
 // the answer to the end.
 LoopbackReply exchange(unsigned short port, std::string_view request);

@@ -5,7 +5,6 @@
 // The host trusts the loopback address as its balancer, so each request
 // names its client in X-Real-IP.
 #include <gmock/gmock.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,32 +79,23 @@ std::string signInPost(const std::string& address, const std::string& name, cons
 
 // Sends the request and closes the connection at once, reading nothing.
 void sendAndClose(unsigned short port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-    (void)!::write(fd, request.data(), request.size());
+  const int fd = testkit::connectLoopback(port);
+  if (fd < 0) return;
+  (void)!::write(fd, request.data(), request.size());
   ::close(fd);
 }
 
 // Sends the request, closes its sending side and reads the answer: the
 // location it names, "" for none.
 std::string sendHalfClosed(unsigned short port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = testkit::connectLoopback(port);
   std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+  if (fd >= 0 && ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
     ::shutdown(fd, SHUT_WR);
     char buf[4096];
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   const auto at = answer.find("\r\nLocation: ");
   if (at == std::string::npos) return "";
   const auto from = at + 12;
