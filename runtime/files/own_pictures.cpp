@@ -13,6 +13,17 @@
 namespace lumora::runtime::files {
 namespace {
 
+void insertNames(db::Connection& conn, const Value& sourceId, std::string_view source,
+                 const std::vector<std::string>& names, const std::function<bool(const std::string&)>& shown) {
+  for (const std::string& name : names)
+    conn.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, ?, ?, ?)",
+                 {sourceId, std::string(source), name, Value(shown(name) ? "1" : "0")});
+}
+
+char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
+
+}  // namespace
+
 // Names go into IN lists a few hundred at a time: both engines bound the
 // values of one statement.
 constexpr std::size_t kBatch = 400;
@@ -26,17 +37,6 @@ void forBatches(const std::vector<std::string>& names,
     each(values, db::placeholders(n));
   }
 }
-
-void insertNames(db::Connection& conn, const Value& sourceId, std::string_view source,
-                 const std::vector<std::string>& names, const std::function<bool(const std::string&)>& shown) {
-  for (const std::string& name : names)
-    conn.execute("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (?, ?, ?, ?)",
-                 {sourceId, std::string(source), name, Value(shown(name) ? "1" : "0")});
-}
-
-char kindLetter(UploaderKind kind) { return kind == UploaderKind::Customer ? 'C' : 'S'; }
-
-}  // namespace
 
 std::string starList(const std::vector<std::string>& names) {
   std::string list;

@@ -11,6 +11,7 @@
 // save that borrows it never pass each other.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@
 #include "runtime/frame/page_registry.h"
 
 namespace lumora::runtime::files {
+
+// Calls `each` with the names a few hundred at a time, as the values of an
+// IN list and its placeholders ("?, ?, ...").
+void forBatches(const std::vector<std::string>& names,
+                const std::function<void(const std::vector<Value>&, const std::string& marks)>& each);
 
 // Who stored a picture: a staff account or a customer of the portal, told
 // apart, since a customer may bear a staff member's name.

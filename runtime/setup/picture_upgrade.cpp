@@ -378,20 +378,17 @@ Listings listingsOf(db::Connection& conn, const std::vector<std::string>& names)
   Listings l;
   l.uploaders = uploadersOf(conn, names);
   const std::unordered_set<std::string> wanted(names.begin(), names.end());
-  for (std::size_t from = 0; from < names.size(); from += kRecords) {
-    const std::size_t n = std::min(kRecords, names.size() - from);
-    const std::vector<Value> params(names.begin() + static_cast<std::ptrdiff_t>(from),
-                                    names.begin() + static_cast<std::ptrdiff_t>(from + n));
-    for (const auto& row : conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName IN (" +
-                                          db::placeholders(n) + ")",
-                                      params)) {
+  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
+    for (const auto& row :
+         conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName IN (" + marks + ")",
+                    values)) {
       const std::string name = row["PictureName"].toText();
       if (!wanted.count(name)) continue;
       l.listed.insert(name);
       if (isOwnSource(row["Source"].toText()))
         l.ownedBy.emplace(name, std::pair{row["Source"].toText(), row["SourceID"].toInt64()});
     }
-  }
+  });
   return l;
 }
 
@@ -448,12 +445,9 @@ void unlistUnheldPanoramas(db::Connection& conn, const Date& now) {
   std::vector<std::string> unheld;
   for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM Usr_Panorama"))
     if (!held.count(row["PictureName"].toText())) unheld.push_back(row["PictureName"].toText());
-  for (std::size_t from = 0; from < unheld.size(); from += kRecords) {
-    const std::size_t n = std::min(kRecords, unheld.size() - from);
-    const std::vector<Value> params(unheld.begin() + static_cast<std::ptrdiff_t>(from),
-                                    unheld.begin() + static_cast<std::ptrdiff_t>(from + n));
-    conn.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + db::placeholders(n) + ")", params);
-  }
+  forBatches(unheld, [&](const std::vector<Value>& values, const std::string& marks) {
+    conn.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + marks + ")", values);
+  });
   noteUnlisted(conn, unheld, now);
 }
 
