@@ -8,10 +8,11 @@
 #pragma once
 
 #include <optional>
-#include "platform/db/db.h"
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/db/db.h"
 
 namespace lumora::config {
 
