@@ -156,13 +156,13 @@
     return true;
   }
 
-  // Shows the picker here: a window when asked for or when `inWindow`,
-  // else a dialog over this page.
+  // Shows the picker here: a window of its own when `inWindow`, else a
+  // dialog over this page; `opener` is the window that asked.
   function show(url, options, callback, opener, inWindow) {
     var record = {callback: callback, args: options.args, lastValue: undefined, done: false, opener: opener};
     open.push(record);
     // A blocked pop-up falls back to the dialog inside the page.
-    if (!((options.window || inWindow) && openWindow(url, options, record))) openInPage(url, options, record);
+    if (!(inWindow && openWindow(url, options, record))) openInPage(url, options, record);
     return record;
   }
 
@@ -171,14 +171,11 @@
     if (options.window) return show(url, options, callback, window, true);
     // The first page up the line that holds the dialog whole draws it.
     var at = window;
-    for (var up = window; up; up = parentPicker(up)) {
-      if (dialogFits(up, options)) {
-        at = up;
-        break;
-      }
-    }
-    if (at !== window) return at.pickerHost_.show(url, options, callback, window, false);
-    return show(url, options, callback, window, !dialogFits(window, options));
+    while (at && !dialogFits(at, options)) at = parentPicker(at);
+    if (!at) return show(url, options, callback, window, true);
+    if (at === window) return show(url, options, callback, window, false);
+    // The address is read from this page, wherever the dialog is drawn.
+    return at.pickerHost_.show(new URL(url, document.baseURI).href, options, callback, window, false);
   };
 
   // Called by the picked page (through pickerHost_ below), and by a page

@@ -183,7 +183,7 @@ const pathOf = (url) => new URL(url).pathname;
 // The pop-up window being opened: the prefix of its faults, and whether a
 // window that opens now is it (others are closed as they open); the
 // windows opened so far.
-const popup = { where: '', opening: false, loads: 0 };
+const popup = { where: '', opening: false, loads: 0, pickers: 0, deepest: 0 };
 
 // How far the crawl goes: a window a page opens, and a window that one
 // opens; the pickers of every window and picker it shows, however deep,
@@ -360,6 +360,10 @@ async function showPopup(context, frame, item, where, then) {
     popup.opening = false;
   }
   ++popup.loads;
+  if (item.how === 'picker') {
+    ++popup.pickers;
+    popup.deepest = Math.max(popup.deepest, where.split(' → ').length - 1);
+  }
   try {
     const top = await shown.loaded();
     for (const f of framesOf(top)) {
@@ -431,7 +435,8 @@ try {
     const entries = await entriesOf(page);
     check(entries.length > 0, user + ' has ' + entries.length + ' menu entries');
     const opened = new Set();  // pop-up addresses this account has met
-    const loadsBefore = popup.loads;
+    const loadsBefore = popup.loads, pickersBefore = popup.pickers;
+    popup.deepest = 0;
     for (const e of entries) {
       where = user + ': ' + e.text + ' (' + e.href.replace(base, '') + ')';
       entryUrl = e.href;
@@ -477,8 +482,9 @@ try {
     await left.click('td:text-is("个人工具")');
     await frameOf(page, /\/Toolsmain\.asp$/i);
     await crawlPopups(context, page, framesOf(page.mainFrame()), where, opened);
-    check(popup.loads > loadsBefore, user + ': ' + (popup.loads - loadsBefore) + ' pop-up windows opened of ' +
-          opened.size + ' pop-up addresses');
+    check(popup.loads > loadsBefore && popup.pickers > pickersBefore, user + ': ' + (popup.loads - loadsBefore) +
+          ' pop-up windows opened of ' + opened.size + ' pop-up addresses, ' + (popup.pickers - pickersBefore) +
+          ' of them pickers, the deepest picker ' + popup.deepest + ' levels down');
     await context.close();
   }
   console.log('entries of modules not built yet: ' + ([...notBuilt].sort().join(' ') || 'none'));
