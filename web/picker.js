@@ -94,7 +94,7 @@
     return null;
   }
 
-  function openInPage(url, options, record, fitting) {
+  function openInPage(url, options, record) {
     var doc = document;
     // The overlay scrolls what does not fit; the box's auto margins centre
     // it while it fits and keep its top left in reach when it does not.

@@ -276,6 +276,7 @@ function unseenPart() {
 // Opens a window as its opener would: of the frame, at the size it gives.
 async function openWindow(context, frame, item) {
   const opens = context.waitForEvent('page', { timeout: 15000 });
+  opens.catch(() => {});  // awaited below unless the call fails first
   await frame.evaluate(({ href, features }) => {
     window.open = window.lmxOpen;
     window.lmxOpen.call(window, href, '_blank', features);
@@ -334,7 +335,7 @@ async function openPicker(context, frame, item) {
       return element.asElement().contentFrame();
     },
     gone: () => frame.isDetached(),
-    // By its close box, as a user would.
+    // By its close box.
     close: () => frame.evaluate(() => {
       const f = window.lmxShown.win.frameElement;
       if (f) f.parentElement.querySelector('[role=button]').click();
