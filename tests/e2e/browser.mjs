@@ -153,3 +153,51 @@ export async function stillClock(context) {
   await context.clock.install();
   await context.clock.pauseAt(Date.now() + 1000);
 }
+
+// Runs in a frame: the controls of its page (fields, buttons, links,
+// elements with a click handler), and with `besideFrame` those of the box
+// that holds this frame in its parent's page (a dialog's title bar), that
+// a user cannot click: scrolled into view as far as anything scrolls, the
+// centre of each must lie inside the view of its page and of every page
+// the frame is shown in, and be the control there, not something over it.
+// Each is given with why.
+export function controlsOutOfReach(besideFrame) {
+  const kControls = 'input:not([type=hidden]), select, textarea, button, a[href], [onclick], [ondblclick], [role=button]';
+  const name = (el) => !el ? 'nothing' : el.tagName.toLowerCase() +
+    (el.id ? '#' + el.id : '') + (el.getAttribute('name') ? '[name=' + el.getAttribute('name') + ']' : '') +
+    (el.value && typeof el.value === 'string' && el.tagName === 'INPUT' ? ' "' + el.value + '"' :
+     ' "' + (el.textContent || el.title || '').trim().slice(0, 20) + '"');
+  const shown = (el) => el.getClientRects().length > 0 && el.ownerDocument.defaultView.getComputedStyle(el).visibility === 'visible';
+  // Why a click at the control's centre does not land on it, or ''.
+  const whyNot = (el) => {
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    let x = r.left + r.width / 2, y = r.top + r.height / 2;
+    let win = el.ownerDocument.defaultView, target = el;
+    for (;;) {
+      const doc = win.document;
+      const view = doc.scrollingElement || doc.documentElement;
+      const where = new URL(doc.URL).pathname + ' (' + view.clientWidth + 'x' + view.clientHeight + ')';
+      if (x < 0 || y < 0 || x >= view.clientWidth || y >= view.clientHeight)
+        return 'its centre (' + Math.round(x) + ', ' + Math.round(y) + ') lies outside ' + where;
+      const hit = doc.elementFromPoint(x, y);
+      if (!hit || !(hit === target || target.contains(hit))) return 'covered by ' + name(hit) + ' in ' + where;
+      const frame = win.frameElement;
+      if (!frame) return '';
+      const fr = frame.getBoundingClientRect(), style = win.parent.getComputedStyle(frame);
+      x += fr.left + frame.clientLeft + parseFloat(style.paddingLeft);
+      y += fr.top + frame.clientTop + parseFloat(style.paddingTop);
+      target = frame;
+      win = win.parent;
+    }
+  };
+  const controls = [...document.querySelectorAll(kControls)];
+  if (besideFrame && window.frameElement) controls.push(...window.frameElement.parentElement.querySelectorAll(kControls));
+  const out = [];
+  for (const el of controls) {
+    if (!shown(el)) continue;
+    const why = whyNot(el);
+    if (why) out.push(name(el) + ': ' + why);
+  }
+  return out;
+}

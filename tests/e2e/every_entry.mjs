@@ -10,18 +10,24 @@
 // and the picker taking the address down instead of opening it, and
 // nothing it asks of the server goes out; of the addresses taken down,
 // each page the page table marks as changing nothing on a GET is opened as
-// a window of its opener, and must show every picture, script and style
-// sheet it names, with no script error or error report; it opens at the
-// size its opener gives it, and no frame of it holds more than it shows
-// without a scroll bar (Chromium draws them, as on a desktop). Two pop-up
-// forms whose pages save only on their own post are opened as well. Any
-// other page such a window would load (a frame, a page it leads on to) is
-// not loaded either; the pages left out are listed.
+// its opener opens it (a window of its opener at the size it gives, or the
+// picker called from the opener's own page, wherever that shows it), and
+// must show every picture, script and style sheet it names, with no script
+// error or error report; no frame of it holds more than it shows without a
+// scroll bar (Chromium draws them, as on a desktop). Of a picker every
+// control (and the close box of its dialog) must be clickable: scrolled
+// into view, its centre lies in view and nothing covers it. Windows are
+// followed two deep, the pickers any of them opens at every depth, each
+// from every page that opens it; a picker's own 确定 and 关闭 are made
+// inert, so that it stays open until its own pickers have been seen. Two
+// pop-up forms whose pages save only on their own post are opened as well.
+// Any other page such a window would load (a frame, a page it leads on to)
+// is not loaded either; the pages left out are listed.
 // Usage: node every_entry.mjs <base url> <sa password>; the sample's
 // password comes from LUMORA_SAMPLE_PASSWORD, the page table from the
 // program LUMORA_E2E_PAGE_LIST.
 import { execFileSync } from 'node:child_process';
-import { base, check, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
+import { base, check, controlsOutOfReach, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const accounts = [['sa', password], ['wangfang', samplePassword], ['lina', samplePassword]];
@@ -99,8 +105,10 @@ async function smallTabFrames(detail) {
 
 // Runs in a frame: every click and javascript: link handler of its page,
 // with window.open and the picker taking the address down (what opens it
-// and the window's features or size kept for later), and the boxes, form
-// posts, history steps and closing made inert. Links that open a new window are taken down as they stand.
+// and the window's features or size kept for later, and of a picker the
+// page and size of its opener), and the boxes, form posts, history steps
+// and closing (a picker's too) made inert. Links that open a new window are
+// taken down as they stand.
 function takeDownPopups() {
   const found = [];
   const inert = new Proxy(function () {}, {
@@ -123,7 +131,8 @@ function takeDownPopups() {
     } catch (e) {
       kept = null;
     }
-    found.push({ how, href, options: kept, features: features ? String(features) : '' });
+    found.push({ how, href, options: kept, features: features ? String(features) : '',
+                 opener: location.href + ' at ' + innerWidth + 'x' + innerHeight });
   };
   window.lmxOpen = window.lmxOpen || window.open;
   window.lmxPicker = window.lmxPicker || window.pickerOpen;
@@ -133,6 +142,7 @@ function takeDownPopups() {
   window.confirm = () => false;
   window.prompt = () => null;
   window.close = () => {};
+  window.pickerClose = () => {};
   window.print = () => {};
   HTMLFormElement.prototype.submit = function () {};
   HTMLFormElement.prototype.requestSubmit = function () {};
@@ -173,10 +183,13 @@ const pathOf = (url) => new URL(url).pathname;
 // The pop-up window being opened: the prefix of its faults, and whether a
 // window that opens now is it (others are closed as they open); the
 // windows opened so far.
-const popup = { where: '', opening: false, loads: 0 };
+const popup = { where: '', opening: false, loads: 0, pickers: 0, deepest: 0 };
 
-// How far the crawl goes: a window a page opens, and a window that one opens.
+// How far the crawl goes: a window a page opens, and a window that one
+// opens; the pickers of every window and picker it shows, however deep,
+// but a chain of pickers longer than this is taken for a loop.
 const kPopupDepth = 2;
+const kPickerDepth = 8;
 
 // Takes down the pop-up addresses of the frames' pages and opens, from the
 // frame that names it, each one that may be loaded and that this account
@@ -222,8 +235,12 @@ async function popupsOf(context, frames, where, opened, state, depth) {
   state.takingDown = false;
   for (const { frame, item } of found) {
     const url = item.href;
-    if (opened.has(url) || new URL(url).origin !== new URL(base).origin) continue;
-    opened.add(url);
+    const picker = item.how === 'picker';
+    if (!picker && depth > kPopupDepth) continue;
+    // A picker is judged from every page and size that opens it.
+    const key = picker ? url + ' from ' + item.opener : url;
+    if (opened.has(key) || new URL(url).origin !== new URL(base).origin) continue;
+    opened.add(key);
     if (/^\/file\//i.test(pathOf(url))) continue;  // a record's stored file
     if (isPageAddress(url) && !kindOf(url)) {
       notBuilt.add(pathOf(url));
@@ -234,8 +251,12 @@ async function popupsOf(context, frames, where, opened, state, depth) {
       continue;
     }
     const there = where + ' → ' + url.replace(base, '');
-    await showPopup(context, frame, item, there, async (win) => {
-      if (depth < kPopupDepth) await popupsOf(context, framesOf(win.mainFrame()), there, opened, state, depth + 1);
+    if (picker && depth > kPickerDepth) {
+      faults.push(there + ': pickers more than ' + kPickerDepth + ' deep');
+      continue;
+    }
+    await showPopup(context, frame, item, there, async (shown) => {
+      await popupsOf(context, framesOf(shown), there, opened, state, depth + 1);
     });
   }
 }
@@ -252,23 +273,87 @@ function unseenPart() {
   return unseen.length ? unseen.join(' and ') + ' in ' + innerWidth + 'x' + innerHeight : '';
 }
 
-// Opens the address as its page would (a window of the frame at the size
-// its opener gives, or the picker in a window) and records a picture,
-// script or style sheet that does not load in it, a script error, an
-// error report and a frame holding more than it shows; `then` runs before
-// the window closes.
+// Opens a window as its opener would: of the frame, at the size it gives.
+async function openWindow(context, frame, item) {
+  const opens = context.waitForEvent('page', { timeout: 15000 });
+  opens.catch(() => {});  // awaited below unless the call fails first
+  await frame.evaluate(({ href, features }) => {
+    window.open = window.lmxOpen;
+    window.lmxOpen.call(window, href, '_blank', features);
+  }, item);
+  const win = await opens;
+  return {
+    kind: 'window',
+    loaded: async () => {
+      await win.waitForLoadState('load', { timeout: 15000 });
+      return win.mainFrame();
+    },
+    gone: () => win.isClosed(),
+    close: () => win.close().catch(() => {}),
+  };
+}
+
+// Opens a picker as its opener would: the picker called from the frame's
+// own page, which shows it where it shows it, in a window of its own or in
+// a dialog over some page of the window.
+async function openPicker(context, frame, item) {
+  const opens = context.waitForEvent('page', { timeout: 15000 }).catch(() => null);
+  const inWindow = await frame.evaluate(({ href, options }) => {
+    window.open = window.lmxOpen;
+    window.lmxShown = window.lmxPicker(href, Object.assign({}, options), () => {});
+    return !!window.lmxShown.popup;
+  }, item);
+  if (inWindow) {
+    const win = await opens;
+    if (!win) throw new Error('no window came');
+    return {
+      kind: 'window',
+      loaded: async () => {
+        await win.waitForLoadState('load', { timeout: 15000 });
+        const [w, h] = await win.evaluate(() => [innerWidth, innerHeight]);
+        if (item.options && (w < item.options.width || h < item.options.height))
+          throw new Error('a window of ' + w + 'x' + h + ' for a picker of ' + item.options.width + 'x' + item.options.height);
+        return win.mainFrame();
+      },
+      gone: () => win.isClosed(),
+      close: () => win.close().catch(() => {}),
+    };
+  }
+  // The dialog's frame, once its page has loaded.
+  return {
+    kind: 'dialog',
+    loaded: async () => {
+      await frame.waitForFunction(() => {
+        try {
+          const w = window.lmxShown.win;
+          return w.location.href !== 'about:blank' && w.document.readyState === 'complete';
+        } catch (e) {
+          return false;
+        }
+      }, null, { timeout: 15000 });
+      const element = await frame.evaluateHandle(() => window.lmxShown.win.frameElement);
+      return element.asElement().contentFrame();
+    },
+    gone: () => frame.isDetached(),
+    // By its close box.
+    close: () => frame.evaluate(() => {
+      const f = window.lmxShown.win.frameElement;
+      if (f) f.parentElement.querySelector('[role=button]').click();
+    }).catch(() => {}),
+  };
+}
+
+// Opens the address as its opener would (openWindow, openPicker) and
+// records a picture, script or style sheet that does not load in it, a
+// script error, an error report, a frame holding more than it shows, and
+// of a picker a control out of reach; `then` runs on its top frame before
+// it closes.
 async function showPopup(context, frame, item, where, then) {
   popup.where = where;
   popup.opening = true;
-  const opens = context.waitForEvent('page', { timeout: 15000 });
-  let win = null;
+  let shown;
   try {
-    await frame.evaluate(({ how, href, options, features }) => {
-      window.open = window.lmxOpen;
-      if (how === 'picker') window.lmxPicker(href, Object.assign({}, options, { window: true }), () => {});
-      else window.lmxOpen.call(window, href, '_blank', features);
-    }, item);
-    win = await opens;
+    shown = await (item.how === 'picker' ? openPicker : openWindow)(context, frame, item);
   } catch (err) {
     faults.push(where + ': did not open: ' + err.message.split('\n')[0]);
     return;
@@ -276,24 +361,31 @@ async function showPopup(context, frame, item, where, then) {
     popup.opening = false;
   }
   ++popup.loads;
+  if (item.how === 'picker') {
+    ++popup.pickers;
+    popup.deepest = Math.max(popup.deepest, where.split(' → ').length - 1);
+  }
   try {
-    await win.waitForLoadState('load', { timeout: 15000 });
-    for (const f of framesOf(win.mainFrame())) {
-      const shown = await f.evaluate(() => ({
+    const top = await shown.loaded();
+    for (const f of framesOf(top)) {
+      const seen = await f.evaluate(() => ({
         broken: [...document.images].filter((i) => i.getAttribute('src') && i.complete && i.naturalWidth === 0)
           .map((i) => i.src),
         report: / Routine : \S+\.\S+/.test(document.body ? document.body.innerText : ''),
       })).catch(() => ({ broken: [], report: false }));
-      for (const b of shown.broken) faults.push(where + ': a broken picture ' + b);
-      if (shown.report) faults.push(where + ': an error report in ' + f.url());
+      for (const b of seen.broken) faults.push(where + ': a broken picture ' + b);
+      if (seen.report) faults.push(where + ': an error report in ' + f.url());
       const unseen = await f.evaluate(unseenPart).catch(() => '');
       if (unseen) faults.push(where + ': more than it shows, without a scroll bar: ' + unseen + ' (' + f.url() + ')');
+      if (item.how !== 'picker') continue;
+      const out = await f.evaluate(controlsOutOfReach, f === top && shown.kind === 'dialog');
+      for (const o of out) faults.push(where + ': out of reach in ' + pathOf(f.url()) + ': ' + o);
     }
-    if (!win.isClosed()) await then(win);
+    if (!shown.gone()) await then(top);
   } catch (err) {
-    if (!win.isClosed()) faults.push(where + ': did not load: ' + err.message.split('\n')[0]);
+    if (!shown.gone()) faults.push(where + ': did not load: ' + err.message.split('\n')[0]);
   }
-  await win.close().catch(() => {});
+  await shown.close();
 }
 
 const browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required'], { scrollBars: true });
@@ -344,7 +436,8 @@ try {
     const entries = await entriesOf(page);
     check(entries.length > 0, user + ' has ' + entries.length + ' menu entries');
     const opened = new Set();  // pop-up addresses this account has met
-    const loadsBefore = popup.loads;
+    const loadsBefore = popup.loads, pickersBefore = popup.pickers;
+    popup.deepest = 0;
     for (const e of entries) {
       where = user + ': ' + e.text + ' (' + e.href.replace(base, '') + ')';
       entryUrl = e.href;
@@ -390,8 +483,9 @@ try {
     await left.click('td:text-is("个人工具")');
     await frameOf(page, /\/Toolsmain\.asp$/i);
     await crawlPopups(context, page, framesOf(page.mainFrame()), where, opened);
-    check(popup.loads > loadsBefore, user + ': ' + (popup.loads - loadsBefore) + ' pop-up windows opened of ' +
-          opened.size + ' pop-up addresses');
+    check(popup.loads > loadsBefore && popup.pickers > pickersBefore, user + ': ' + (popup.loads - loadsBefore) +
+          ' pop-up windows opened of ' + opened.size + ' pop-up addresses, ' + (popup.pickers - pickersBefore) +
+          ' of them pickers, the deepest picker ' + popup.deepest + ' levels down');
     await context.close();
   }
   console.log('entries of modules not built yet: ' + ([...notBuilt].sort().join(' ') || 'none'));
