@@ -16,6 +16,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
@@ -408,6 +409,8 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
   PageContext& ctx = own.get();
   auto& db = ctx.db();
   const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
+  // The portal's records of what its visitors stored go by the same round.
+  forgetPastPortalRecords(db, env.settings, now);
   std::vector<std::string> removed;
   // Every upload due goes in this call, however many the portal's bounds
   // let its visitors leave; a round that changes nothing ends it.
