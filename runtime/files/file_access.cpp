@@ -409,8 +409,6 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
   PageContext& ctx = own.get();
   auto& db = ctx.db();
   const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
-  // The portal's records of what its visitors stored go by the same round.
-  forgetPastPortalRecords(db, env.settings, now);
   std::vector<std::string> removed;
   // Every upload due goes in this call, however many the portal's bounds
   // let its visitors leave; a round that changes nothing ends it.
@@ -451,6 +449,8 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
     }
     removed.insert(removed.end(), freed.begin(), freed.end());
   }
+  // The portal's records of what its visitors stored go by the same round.
+  forgetPastPortalRecords(db, env.settings, now);
   return removed;
 }
 
