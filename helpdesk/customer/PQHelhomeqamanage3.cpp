@@ -2,8 +2,8 @@
 // the number his form makes, an edit only of his own request before its
 // flow starts. Row, removed and new files and the ties of the pictures he
 // put into the content change in one transaction, the request and its
-// files within his day's bound; then the request goes to the flow start with the default
-// template.
+// files within his day's bound; then the request goes to the flow start
+// with the default template.
 #include "helpdesk/customer/pages.h"
 
 #include <algorithm>

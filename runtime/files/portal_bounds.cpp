@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <vector>
+#include <utility>
 
 #include "platform/http/server_objects.h"
 #include "platform/value/vb.h"
@@ -51,11 +51,11 @@ bool takeRegistration(PageContext& ctx, std::string_view account) {
   return true;
 }
 
-PortalStore postedFiles(UpLoadClass& up, std::initializer_list<std::string_view> fields) {
-  std::vector<std::string> names(fields.begin(), fields.end());
-  if (names.empty() && up.FileItem && up.FileItem->size() > 1) names.assign(up.FileItem->begin() + 1, up.FileItem->end());
+PortalStore postedFiles(UpLoadClass& up) {
   PortalStore store;
-  for (const std::string& name : names) {
+  if (!up.FileItem) return store;
+  for (std::size_t i = 1; i < up.FileItem->size(); ++i) {
+    const std::string& name = (*up.FileItem)[i];
     const Value data = up.GetData(name);
     if (data.kind() != Value::Kind::Bytes || data.rawBytes().empty()) continue;
     ++store.files;

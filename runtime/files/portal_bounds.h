@@ -1,16 +1,14 @@
 // What visitors of the customer portal may store, whatever accounts they
-// make: the registrations from one client network in a period, and the
-// files one customer, and all customers from one client network together,
-// store in 24 hours (editor pictures, panoramas, profile pictures, the
-// help-desk requests with their text and files; saved or not, deleted since
-// or not). Each is judged and
-// recorded inside the storing transaction, with the network held, so that
-// requests sent at once or to several hosts keep the bound; the records
-// live in the database (OA_PortalRegistration, OA_PortalStore) on either
-// engine. Staff store outside these bounds.
+// make: the registrations from one client network in a period, and what
+// one customer, and all customers from one client network together, store
+// in 24 hours (editor pictures, panoramas, profile pictures, help-desk
+// requests with their text and files; saved or not, deleted since or not).
+// Each is judged and recorded inside the storing transaction, with the
+// network held, so that requests sent at once or to several hosts keep the
+// bound; the records live in the database (OA_PortalRegistration,
+// OA_PortalStore) on either engine. Staff store outside these bounds.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -42,15 +40,15 @@ struct PortalStore {
   long long bytes = 0;
 };
 
-// The posted files the reader would store, those of `fields` or, when none
-// are named, every file field: the ones with bytes that pass its tests.
-PortalStore postedFiles(UpLoadClass& up, std::initializer_list<std::string_view> fields = {});
+// The posted files the reader would store: those of its file fields with
+// bytes that pass its tests.
+PortalStore postedFiles(UpLoadClass& up);
 
 // Inside the storing transaction, before anything else is held or stored:
 // holds the day of the customer and of the request's network, and records
 // `store` under both when each stays within Settings::portalDayUploads and
 // portalDayUploadBytes over the last 24 hours. False when either would pass
-// them; nothing is recorded then. A store of no file is always within.
+// them; nothing is recorded then. A store of nothing is always within.
 bool takePortalStore(PageContext& ctx, std::string_view customer, const PortalStore& store);
 
 // Forgets the records no bound reads any more (older than a day and than
