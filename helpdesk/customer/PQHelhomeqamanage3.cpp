@@ -1,9 +1,9 @@
 // Saves the signed-in customer's request form: a new request only under
 // the number his form makes, an edit only of his own request before its
 // flow starts. Row, removed and new files and the ties of the pictures he
-// put into the content change in one transaction, the request and its
-// files within his day's bound; then the request goes to the flow start
-// with the default template.
+// put into the content change in one transaction, his files within his
+// day's bound; then the request goes to the flow start with the default
+// template.
 #include "helpdesk/customer/pages.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace lumora::helpdesk::customer {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/HomeQA_ManageList.asp";
-constexpr std::string_view kDayUploads = "对不起，您今天提交的请求和上传的文件已经达到上限，请稍后再试。";
+constexpr std::string_view kDayUploads = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
 
 // The number the form makes: the account, "-" and fourteen digits. Any
 // other could hold "*" or take the shape of another customer's numbers.
@@ -53,18 +53,15 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   post.customer = customer;
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   if (!edit && !isFormNumber(post.number, customer)) throw VbError(vberr::kTypeMismatch, "请求编号不正确。");
-  // The request counts for his day and his network's, as one more stored
-  // item with its text's bytes beside his files, before the save holds
+  // His files count for his day and his network's before the save holds
   // anything else; past the bound the box leads back to his form.
-  runtime::PortalStore store = runtime::postedFiles(up);
-  store.files += 1;
-  store.bytes += static_cast<long long>(post.subject.size() + post.content.size());
+  const runtime::PortalStore files = runtime::postedFiles(up);
   const RequestWrite write{
       .edit = edit,
       .author = Value(customer),
       .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
       .first = [&] {
-        if (!runtime::takePortalStore(ctx, customer, store)) runtime::messageBoxReturn(ctx, 1, kDayUploads);
+        if (!runtime::takePortalStore(ctx, customer, files)) runtime::messageBoxReturn(ctx, 1, kDayUploads);
       }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.

@@ -1,8 +1,8 @@
 // What visitors of the customer portal may store, whatever accounts they
 // make: the registrations from one client network in a period, and what
 // one customer, and all customers from one client network together, store
-// in 24 hours (editor pictures, panoramas, profile pictures, help-desk
-// requests with their text and files; saved or not, deleted since or not).
+// in 24 hours (editor pictures, panoramas, profile pictures, the files of
+// help-desk requests; saved or not, deleted since or not).
 // Each is judged and recorded inside the storing transaction, with the
 // network held, so that requests sent at once or to several hosts keep the
 // bound; the records live in the database (OA_PortalRegistration,
@@ -34,7 +34,7 @@ bool mayRegister(PageContext& ctx);
 // leaves room for it. False when it does not; nothing is recorded then.
 bool takeRegistration(PageContext& ctx, std::string_view account);
 
-// Items about to be stored (files, a request) and their bytes together.
+// Files about to be stored and their bytes together.
 struct PortalStore {
   long long files = 0;
   long long bytes = 0;

@@ -108,9 +108,9 @@ struct Settings {
   int portalRegistrations = 10;
   int portalRegistrationSeconds = 3600;
   // What a customer, and all customers from one client network together,
-  // store in 24 hours (editor pictures, panoramas, profile pictures, and
-  // help-desk requests with their files, saved or not): at most so many
-  // files and requests of so many bytes.
+  // store in 24 hours (editor pictures, panoramas, profile pictures and the
+  // files of requests, saved or not): at most so many files of so many
+  // bytes.
   int portalDayUploads = 200;
   int portalDayUploadBytes = 64 * 1024 * 1024;
   // Password reset mails of the portal within one hour: per customer

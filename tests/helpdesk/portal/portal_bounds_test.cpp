@@ -32,7 +32,6 @@ const std::string kUpdated = "MessageBoxNone.asp?msg=" + urlEncode("成功更新
 const std::string kTooManyRegistrations =
     "MessageBoxReturn.asp?msg=" + urlEncode("对不起，您所在的网络注册的帐号已经太多，请稍后再试。");
 const std::string kDayUploadsText = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
-const std::string kDayRequestsText = "对不起，您今天提交的请求和上传的文件已经达到上限，请稍后再试。";
 constexpr std::string_view kFormatError = "<LEGEND align=center>插入文件图片发生错误</LEGEND>";
 
 // The same network by the sign-in's unit: an IPv4 address, an IPv6 /48
@@ -123,7 +122,7 @@ class PortalBounds : public testkit::PortalTest {
            const Reply r = t.sendFrom(address, testkit::multipartRequest("/HelpDesk/HomeQA_ManageDo.asp", form,
                                                                         {{"Attach1", "a.gif", "image/gif", kGif}}));
            if (r.location && r.location->starts_with("HomeQA_ManageSequenceDis.asp")) return true;
-           EXPECT_EQ(r.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayRequestsText));
+           EXPECT_EQ(r.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayUploadsText));
            EXPECT_EQ(t.count("QA_Manage", "QANumber = ?", {number}), 0);
            return false;
          }},
@@ -217,8 +216,7 @@ TEST_F(PortalBounds, RegistrationsAtOnceKeepTheBound) {
 // from any network; the next day the network stores again.
 TEST_F(PortalBounds, OneNetworksAccountsShareOneDayOverEveryReceiver) {
   const std::vector<Receiver> all = receivers();
-  // One item a receiver, and the request one more.
-  env_.settings.portalDayUploads = static_cast<int>(all.size()) + 1;
+  env_.settings.portalDayUploads = static_cast<int>(all.size());
   for (const Network& net : kNetworks) {
     SCOPED_TRACE(net.name);
     reset();
@@ -237,7 +235,7 @@ TEST_F(PortalBounds, OneNetworksAccountsShareOneDayOverEveryReceiver) {
       }
     EXPECT_EQ(storedFiles(), full);
     // Another network's customer stores as before; kehu01, who stored two
-    // in the first network, stores four more in a third and no more (the
+    // in the first network, stores three more in a third and no more (the
     // registration is a new account's, within the third network's day).
     for (const Receiver& r : all) {
       SCOPED_TRACE(r.name);
@@ -255,33 +253,32 @@ TEST_F(PortalBounds, OneNetworksAccountsShareOneDayOverEveryReceiver) {
 }
 
 // A customer who uploads a picture and saves a request listing it each
-// second stores at most his day; past it the picture dialog refuses as it
-// refuses any file and the save with its own box, and the next day he
-// stores again. A listed picture counts as much as an unsaved one.
-TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDay) {
-  env_.settings.portalDayUploads = 10;
+// second stores at most his day's bytes; past them the picture dialog
+// refuses as it refuses any file, his requests still save, and the next
+// day he stores again. A listed picture counts as much as an unsaved one.
+TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDaysBytes) {
+  env_.settings.portalDayUploads = 1000;
+  env_.settings.portalDayUploadBytes = 5 * static_cast<int>(kGif.size());
   session().set("CurrentCustomer", "kehu01");
   const auto saveWithPicture = [&](int i) {
     const Reply up = postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "a.gif", "image/gif", kGif}});
-    const bool pictured = up.body.find(kFormatError) == std::string::npos;
-    const std::string picture = pictured ? query("SELECT PictureName FROM OA_PictureUpload ORDER BY UploadID DESC")
-                                               .row()[0].toText() : std::string("none.gif");
+    const bool stored = up.body.find(kFormatError) == std::string::npos;
+    const std::string picture = stored ? query("SELECT PictureName FROM OA_PictureUpload ORDER BY UploadID DESC")
+                                             .row()[0].toText() : std::string("none.gif");
     const std::string number = "kehu01-2026010508" + std::to_string(1000 + i);
     const Reply saved = postMultipart(
         "/HelpDesk/HomeQA_ManageDo.asp",
         {{"AddOrEdit", ""}, {"QANumber", number}, {"ReqTypeID", std::to_string(type_)}, {"ImpDegree", "A"},
          {"ODSubject", "主题"}, {"ContentPicture", "*" + picture}, {"ODContent", "<img src=\"../file/" + picture + "\">"}},
         {});
-    const bool stored = saved.location.value_or("").starts_with("HomeQA_ManageSequenceDis.asp");
-    if (!stored) EXPECT_EQ(saved.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayRequestsText));
-    EXPECT_EQ(pictured, stored) << i;
+    EXPECT_THAT(saved.location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp")) << i;
     clock_.advanceSeconds(1);
     return stored;
   };
   int stored = 0;
   for (int i = 0; i < 8; ++i) stored += saveWithPicture(i) ? 1 : 0;
   EXPECT_EQ(stored, 5);
-  EXPECT_EQ(count("QA_Manage", "UserName = 'kehu01'"), 5);
+  EXPECT_EQ(count("QA_Manage", "UserName = 'kehu01'"), 8);
   EXPECT_EQ(count("OA_PictureUpload", "UnlistedSince IS NULL"), 5);
   clock_.advanceSeconds(86400 - 8);
   EXPECT_TRUE(saveWithPicture(8));
@@ -289,9 +286,7 @@ TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDay) {
 
 // A post of several files is within the day as a whole or not at all.
 TEST_F(PortalBounds, ARequestsFilesCountTogether) {
-  // The request's own text, its subject and content, counts beside them.
-  const long long text = std::string("主题").size() + std::string("<p>x</p>").size();
-  env_.settings.portalDayUploadBytes = static_cast<int>(25 + 2 * text);
+  env_.settings.portalDayUploadBytes = 25;
   session().set("CurrentCustomer", "kehu01");
   const auto save = [&](const std::string& number, const std::vector<FilePart>& files) {
     return postMultipart("/HelpDesk/HomeQA_ManageDo.asp",
@@ -300,19 +295,16 @@ TEST_F(PortalBounds, ARequestsFilesCountTogether) {
                          files);
   };
   const Reply both = save("kehu01-20260105080310", {{"Attach1", "a.txt", "", std::string(10, 'a')},
-                                                    {"Attach2", "b.txt", "", std::string(40, 'b')}});
-  EXPECT_EQ(both.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayRequestsText));
+                                                    {"Attach2", "b.txt", "", std::string(20, 'b')}});
+  EXPECT_EQ(both.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayUploadsText));
   EXPECT_EQ(count("OA_XingWenAttach"), 0);
   EXPECT_EQ(count("OA_PortalStore"), 0);
   const Reply one = save("kehu01-20260105080311", {{"Attach1", "a.txt", "", std::string(10, 'a')},
                                                    {"Attach2", "b.txt", "", std::string(15, 'b')}});
   EXPECT_THAT(one.location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp"));
   EXPECT_EQ(count("OA_XingWenAttach"), 2);
-  // Without files he still saves a request while its text fits, and a
-  // long text is refused as a file would be.
+  // Without files he still saves a request.
   EXPECT_THAT(save("kehu01-20260105080312", {}).location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp"));
-  EXPECT_EQ(save("kehu01-20260105080313", {}).location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayRequestsText));
-  EXPECT_EQ(count("QA_Manage"), 2);
 }
 
 // Uploads sent at once by one network's accounts to both picture
