@@ -117,6 +117,7 @@ bool numberTaken(db::Connection& conn, const std::string& number) {
 SavedRequest write(runtime::PageContext& ctx, runtime::UpLoadClass& up, const RequestPost& p, const RequestWrite& w,
                    const runtime::PictureDraft& pictures, runtime::FileChanges& files) {
   auto& db = ctx.db();
+  if (w.first) w.first();
   Value key;
   if (!w.edit) {
     if (numberTaken(db, p.number)) return {RequestSave::Duplicate, {}};

@@ -63,6 +63,9 @@ struct RequestWrite {
   bool edit = false;
   Value author;                                          // the Author an added or rewritten row gets
   std::function<bool(std::string_view author)> mayChange;  // whether the user may change a row of this Author
+  // Runs first in the save's transaction, before anything is held or
+  // written; it may end the page, which stores nothing (a customer's bound).
+  std::function<void()> first;
 };
 
 struct SavedRequest {

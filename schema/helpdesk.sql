@@ -140,3 +140,29 @@ CREATE TABLE ZQ_Customer (
   EmailAddress VARCHAR(100),
   AccountState VARCHAR(1)
 );
+
+-- The portal's registrations by client network, in universal time, for the
+-- bound of a period; rows older than any period reads are swept.
+CREATE TABLE OA_PortalRegistration (
+  RegistrationID IDENTITY,
+  Network VARCHAR(64),
+  UserName VARCHAR(50),
+  RegisteredAt DATETIME
+);
+CREATE INDEX IX_OA_PortalRegistration_Network ON OA_PortalRegistration (Network, RegisteredAt);
+CREATE INDEX IX_OA_PortalRegistration_Time ON OA_PortalRegistration (RegisteredAt);
+
+-- What portal customers stored, by customer and client network, in
+-- universal time: one row a store (an upload, a save with its files or
+-- pictures), kept a day for the day's bound, whatever became of the files.
+CREATE TABLE OA_PortalStore (
+  StoreID IDENTITY,
+  Customer VARCHAR(50),
+  Network VARCHAR(64),
+  StoredAt DATETIME,
+  Files INT,
+  Bytes BIGINT
+);
+CREATE INDEX IX_OA_PortalStore_Customer ON OA_PortalStore (Customer, StoredAt);
+CREATE INDEX IX_OA_PortalStore_Network ON OA_PortalStore (Network, StoredAt);
+CREATE INDEX IX_OA_PortalStore_Time ON OA_PortalStore (StoredAt);

@@ -141,6 +141,10 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_PORTAL_UNSAVED_PICTURES", s.portalUnsavedPictures);
   number("LUMORA_PORTAL_UNSAVED_PICTURE_BYTES", s.portalUnsavedPictureBytes);
   number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
+  number("LUMORA_PORTAL_REGISTRATIONS", s.portalRegistrations);
+  number("LUMORA_PORTAL_REGISTRATION_SECONDS", s.portalRegistrationSeconds);
+  number("LUMORA_PORTAL_DAY_UPLOADS", s.portalDayUploads);
+  number("LUMORA_PORTAL_DAY_UPLOAD_BYTES", s.portalDayUploadBytes);
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
   number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);

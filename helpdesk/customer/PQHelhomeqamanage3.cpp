@@ -1,8 +1,9 @@
 // Saves the signed-in customer's request form: a new request only under
 // the number his form makes, an edit only of his own request before its
 // flow starts. Row, removed and new files and the ties of the pictures he
-// put into the content change in one transaction; then the request goes
-// to the flow start with the default template.
+// put into the content change in one transaction, his files within his
+// day's bound; then the request goes to the flow start with the default
+// template.
 #include "helpdesk/customer/pages.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -21,6 +23,7 @@ namespace lumora::helpdesk::customer {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/HomeQA_ManageList.asp";
+constexpr std::string_view kDayUploads = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
 
 // The number the form makes: the account, "-" and fourteen digits. Any
 // other could hold "*" or take the shape of another customer's numbers.
@@ -50,10 +53,16 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   post.customer = customer;
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   if (!edit && !isFormNumber(post.number, customer)) throw VbError(vberr::kTypeMismatch, "请求编号不正确。");
+  // His files count for his day and his network's before the save holds
+  // anything else; past the bound the box leads back to his form.
+  const runtime::PortalStore files = runtime::postedFiles(up);
   const RequestWrite write{
       .edit = edit,
       .author = Value(customer),
-      .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); }};
+      .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
+      .first = [&] {
+        if (!runtime::takePortalStore(ctx, customer, files)) runtime::messageBoxReturn(ctx, 1, kDayUploads);
+      }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.
     case RequestSave::Duplicate:

@@ -2,7 +2,9 @@
 // signed-in customer's own row (a posted account never chooses the row, and
 // the session keeps its customer). The server checks what the form's
 // script checks; the row, fixed columns and defined fields, is written in
-// one statement, so a failure stores nothing.
+// one statement, so a failure stores nothing. A registration counts for
+// its client network, and the profile's pictures for the customer's day,
+// in the transaction of that statement.
 #include "helpdesk/portal/pages.h"
 
 #include <optional>
@@ -14,6 +16,7 @@
 #include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
@@ -25,6 +28,8 @@ namespace lumora::helpdesk::portal {
 namespace {
 
 constexpr std::string_view kTaken = "对不起，系统已经存在该客户名，请重新输入。";
+constexpr std::string_view kTooManyRegistrations = "对不起，您所在的网络注册的帐号已经太多，请稍后再试。";
+constexpr std::string_view kDayUploads = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
 constexpr std::string_view kLegal = "合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。";
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
@@ -68,6 +73,9 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   if (mode != "add" && mode != "edit") throw VbError(vberr::kInvalidCall, "addoreditinfo must be add or edit");
   const bool add = mode == "add";
   if (!add) runtime::requireCustomer(ctx, "");
+  // A network past its registrations is told so before any password is
+  // hashed; the save's transaction decides.
+  if (add && !runtime::mayRegister(ctx)) refuse(ctx, kTooManyRegistrations);
   if (const std::optional<std::string> why = fixedRefusal(ctx, up, add)) refuse(ctx, *why);
   const db::Recordset definitions = runtime::fieldDefinitions(ctx, "ZQ_Customer");
   int n = 0;
@@ -92,13 +100,24 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   record.set("AccountState", "1");
   n = 0;
   std::vector<std::string> panoramas;
+  const auto pictureBytes = static_cast<std::size_t>(std::max(ctx.env.settings.portalPictureBytes, 1));
+  runtime::PortalStore pictures;
   for (const db::Row& d : definitions) {
-    runtime::storeFieldValue(record, up, ctx.request, d, std::to_string(++n),
-                             static_cast<std::size_t>(std::max(ctx.env.settings.portalPictureBytes, 1)));
+    const std::string number = std::to_string(++n);
+    runtime::storeFieldValue(record, up, ctx.request, d, number, pictureBytes);
     if (d["zdlx"].toText() == "环视影像型") panoramas.push_back(record[d["zdmc"].toText()].toText());
+    if (d["zdlx"].toText() != "图片型") continue;
+    if (const std::optional<Value> picture = runtime::postedPicture(up, "zd" + number, pictureBytes)) {
+      ++pictures.files;
+      pictures.bytes += static_cast<long long>(picture->rawBytes().size());
+    }
   }
   try {
+    auto tx = ctx.db().begin();
+    if (add && !runtime::takeRegistration(ctx, account)) refuse(ctx, kTooManyRegistrations);
+    if (!runtime::takePortalStore(ctx, account, pictures)) refuse(ctx, kDayUploads);
     record.update();
+    tx.commit();
   } catch (const db::DbError&) {
     // Two registrations of one new name at once: the unique key refuses
     // the second, which is told the name is taken.

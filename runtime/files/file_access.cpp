@@ -16,6 +16,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/embedded_cache.h"
 #include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
@@ -448,6 +449,8 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
     }
     removed.insert(removed.end(), freed.begin(), freed.end());
   }
+  // The portal's records of what its visitors stored go by the same round.
+  forgetPastPortalRecords(db, env.settings, now);
   return removed;
 }
 

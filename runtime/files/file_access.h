@@ -47,7 +47,8 @@ bool listedByAnyRecord(PageContext& ctx, std::string_view storedName);
 // uploads are stamped), their rows and then their files, every one due,
 // a few hundred a transaction; each is held as a delete holds the
 // pictures it frees, so that a save listing it meanwhile keeps it. Any host
-// of an installation may run it. Returns the names removed.
+// of an installation may run it. Then the portal's records of what its
+// visitors stored that no bound reads any more go. Returns the names removed.
 std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now);
 
 // Whether the stored name has the form the editor's picture dialog gives:

@@ -103,6 +103,16 @@ struct Settings {
   int portalUnsavedPictures = 50;
   int portalUnsavedPictureBytes = 16 * 1024 * 1024;
   int portalUploadBytes = 10 * 1024 * 1024;
+  // Registrations of portal accounts from one client network within the
+  // period, in seconds.
+  int portalRegistrations = 10;
+  int portalRegistrationSeconds = 3600;
+  // What a customer, and all customers from one client network together,
+  // store in 24 hours (editor pictures, panoramas, profile pictures and the
+  // files of requests, saved or not): at most so many files of so many
+  // bytes.
+  int portalDayUploads = 200;
+  int portalDayUploadBytes = 64 * 1024 * 1024;
   // Password reset mails of the portal within one hour: per customer
   // account and per client address.
   int portalResetMailsPerAccount = 3;

@@ -16,6 +16,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/files/fs_helpers.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/text/html.h"
 #include "runtime/output/sanitizer.h"
 #include "runtime/frame/startup.h"
@@ -135,8 +136,8 @@ bool withinCustomerBounds(PageContext& ctx, const std::string& customer, std::si
 // and recorded as `who`'s before the page answers: the /file/ guard opens a
 // picture no record lists only to its recorded uploader. A file of another
 // kind, one the reader refused (too large, empty), or a customer's beyond
-// his bounds is answered with the format error, so the opener never gets a
-// picture that was not stored.
+// his bounds (those of his day among them) is answered with the format
+// error, so the opener never gets a picture that was not stored.
 std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& ext, std::string_view account,
                           const Uploader& who) {
   const auto refuse = [&] {
@@ -149,8 +150,11 @@ std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& 
   openPageConnection(ctx);
   auto& db = ctx.db();
   auto tx = db.begin();
-  // A customer's uploads at once are counted one after the other.
+  // A customer's uploads at once are counted one after the other, his
+  // day's (and his network's) first.
   if (who.kind == UploaderKind::Customer) {
+    const PortalStore store{1, static_cast<long long>(data.rawBytes().size())};
+    if (!takePortalStore(ctx, who.account, store)) refuse();
     db.holdUntilCommit("OA_PictureUpload", who.account);
     if (!withinCustomerBounds(ctx, who.account, data.rawBytes().size())) refuse();
   }
