@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "backup/process.h"
+#include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
+
+extern char** environ;
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -35,6 +40,18 @@ bool isOurService(pid_t pid) {
 fs::path stateFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.state"; }
 fs::path pidFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.pid"; }
 
+namespace {
+
+constexpr std::pair<SchedulerState::Result, std::string_view> kResultWords[] = {
+    {SchedulerState::Result::Done, "done"},
+    {SchedulerState::Result::Incomplete, "incomplete"},
+    {SchedulerState::Result::Failed, "failed"}};
+
+// The reasons a state keeps of one run; the log has them all.
+constexpr std::size_t kStateReasons = 50;
+
+}  // namespace
+
 SchedulerState loadState(const fs::path& file) {
   SchedulerState s;
   std::ifstream in(file);
@@ -44,6 +61,10 @@ SchedulerState loadState(const fs::path& file) {
     const std::string key = line.substr(0, sp), value = line.substr(sp + 1);
     if (key == "saved") s.savedAt = parsed(value);
     if (key == "last") s.lastRun = parsed(value);
+    if (key == "result")
+      for (const auto& [result, word] : kResultWords)
+        if (value == word) s.result = result;
+    if (key == "reason") s.reasons.push_back(value);
   }
   return s;
 }
@@ -54,8 +75,25 @@ void saveState(const fs::path& file, const SchedulerState& s) {
     std::ofstream out(temp, std::ios::trunc);
     if (s.savedAt) out << "saved " << vb::formatGeneral(*s.savedAt) << "\n";
     if (s.lastRun) out << "last " << vb::formatGeneral(*s.lastRun) << "\n";
+    for (const auto& [result, word] : kResultWords)
+      if (s.result == result) out << "result " << word << "\n";
+    for (const std::string& r : s.reasons)
+      for (const std::string& line : logLines(r)) out << "reason " << line << "\n";
   }
   fs::rename(temp, file);
+}
+
+std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
+                                          std::size_t reasons) {
+  using R = SchedulerState::Result;
+  if (!state.lastRun || (state.result != R::Failed && state.result != R::Incomplete)) return std::nullopt;
+  const std::string when = vb::formatGeneral(*state.lastRun);
+  std::string text = state.result == R::Failed
+                         ? "上次自动备份（" + when + "）没有完成，没有写出新的备份文件："
+                         : "上次自动备份（" + when + "）写出的备份文件不完整：";
+  for (std::size_t i = 0; i < state.reasons.size() && i < reasons; ++i) text += "\r\n" + state.reasons[i];
+  if (state.reasons.size() > reasons) text += "\r\n……";
+  return text + "\r\n下次到期时自动备份将再运行；每次备份的经过记在日志 " + logFileOf(where).string() + " 中。";
 }
 
 std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state) {
@@ -90,11 +128,11 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now) 
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const fs::path& archive,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
-  if (!dueTime(schedule, SchedulerState{now, std::nullopt})) throw std::runtime_error(std::string(kNoRunLeft));
+  if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
-  saveState(stateFileOf(where), SchedulerState{now, std::nullopt});
+  saveState(stateFileOf(where), SchedulerState::startedAt(now));
 }
 
 Scheduler::Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
@@ -127,8 +165,23 @@ Scheduler::Tick Scheduler::tick() {
   const Outcome o = run_();
   for (const std::string& d : o.details) log_(d);
   for (const std::string& m : o.messages) log_(m);
+  using R = SchedulerState::Result;
   state_.lastRun = lastRunAfter(schedule_, *due, now);
+  state_.result = o.ok ? R::Done : o.incomplete ? R::Incomplete : R::Failed;
+  // Why, in the state the tool and the window read: the run is not
+  // taken for done, and the next due time tries again.
+  state_.reasons.clear();
+  if (!o.ok)
+    for (const auto* lines : {&o.details, &o.messages})
+      for (const std::string& l : *lines)
+        for (std::string& line : logLines(l))
+          if (state_.reasons.size() < kStateReasons) state_.reasons.push_back(std::move(line));
   saveState(stateFileOf(where_), state_);
+  if (!o.ok) {
+    const auto next = this->due();
+    log_(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
+         "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
+  }
   return Tick::Ran;
 }
 
@@ -154,32 +207,128 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
   }
 }
 
-std::string startOrReloadService(const Installation& where, const fs::path& executable) {
-  // The unit we ship, when it is installed and running.
-  if (runChild({"systemctl", "is-active", "--quiet", "quellin-backup"}).ok())
-    return runChild({"systemctl", "reload", "quellin-backup"}).ok() ? "" : "systemctl reload quellin-backup failed";
+namespace {
+
+constexpr std::string_view kUnit = "quellin-backup";
+
+// The pid our pid file names while that process is a QuellinBackUp; 0 else.
+pid_t ourServicePid(const Installation& where) {
   std::ifstream pidIn(pidFileOf(where));
   long long pid = 0;
-  if (pidIn >> pid && pid > 0 && isOurService(static_cast<pid_t>(pid))) {
-    return ::kill(static_cast<pid_t>(pid), SIGHUP) == 0 ? "" : "the service could not be signalled";
+  return pidIn >> pid && pid > 0 && isOurService(static_cast<pid_t>(pid)) ? static_cast<pid_t>(pid) : 0;
+}
+
+// systemd's Environment= value: assignments between blanks, each perhaps in
+// double quotes.
+std::optional<std::string> registryRootIn(const std::string& environment) {
+  std::optional<std::string> root;
+  std::string word;
+  bool quoted = false;
+  const auto take = [&] {
+    constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+    if (word.rfind(name, 0) == 0) root = word.substr(name.size());
+    word.clear();
+  };
+  for (const char c : environment) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      take();
+    } else {
+      word += c;
+    }
   }
+  take();
+  return root;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
+// Whether the running unit serves this installation: its main process wrote
+// our pid file, or it is given our store.
+bool unitServes(const Installation& where, pid_t ours) {
+  const ChildResult shown =
+      runChild({"systemctl", "show", "--property=MainPID", "--property=Environment", std::string(kUnit)});
+  if (!shown.ok()) return false;
+  std::istringstream lines(shown.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("MainPID=", 0) == 0 && ours > 0 && std::atoll(line.c_str() + 8) == ours) return true;
+    if (line.rfind("Environment=", 0) == 0)
+      if (const auto root = registryRootIn(line.substr(12)); root && sameFolder(*root, where.registryRoot))
+        return true;
+  }
+  return false;
+}
+
+// Starts `executable --service` detached (its own session, not our child)
+// and waits until it says it waits for the schedule, or ends: what it said
+// before then is why it did not start.
+std::string startDetached(const fs::path& executable) {
+  int said[2];
+  if (::pipe2(said, O_CLOEXEC) != 0) return "自动备份服务无法启动：" + std::string(std::strerror(errno));
+  // Made before the fork: the child only calls what is safe there.
+  const std::string exe = executable.string();
+  std::vector<std::string> env = {"LUMORA_BACKUP_DETACHED=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("LUMORA_BACKUP_DETACHED=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
+  const std::string cannotRun = "无法运行 " + exe + "\n";
   const pid_t child = ::fork();
-  if (child < 0) return "the service could not be started";
+  if (child < 0) {
+    ::close(said[0]);
+    ::close(said[1]);
+    return "自动备份服务无法启动：" + std::string(std::strerror(errno));
+  }
   if (child == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);  // detached: not our child any more
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    ::dup2(null, 2);
-    const std::string exe = executable.string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
-    ::execv(exe.c_str(), argv);
+    ::dup2(said[1], 2);  // until it waits; then its log alone
+    ::close_range(3, ~0U, 0);
+    ::execve(exe.c_str(), argv, envp.data());
+    (void)!::write(2, cannotRun.data(), cannotRun.size());
     ::_exit(127);
   }
+  ::close(said[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  return "";
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(said[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.find(kServiceStarted) != std::string::npos) break;
+  }
+  ::close(said[0]);
+  if (text.find(kServiceStarted) != std::string::npos) return "";
+  std::string why;
+  for (const std::string& line : logLines(text)) why += (why.empty() ? "" : " ") + line;
+  return "自动备份服务没有启动：" + (why.empty() ? std::string("它没有说明原因就结束了") : why);
+}
+
+}  // namespace
+
+std::string startOrReloadService(const Installation& where, const fs::path& executable) {
+  const pid_t ours = ourServicePid(where);
+  // The unit we ship, when it runs for this installation; one serving
+  // another installation is that one's to reload.
+  if (runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok() && unitServes(where, ours)) {
+    const ChildResult reload = runChild({"systemctl", "reload", std::string(kUnit)});
+    return reload.ok() ? "" : "systemctl reload quellin-backup failed: " + reload.reason();
+  }
+  if (ours > 0) return ::kill(ours, SIGHUP) == 0 ? "" : "the service could not be signalled";
+  return startDetached(executable);
 }
 
 }  // namespace lumora::backup

@@ -53,7 +53,7 @@ class SchedulerTest : public ::testing::Test {
     const XmlElement saved = WriteScheduleXml(ReadScheduleXml(&e, now_), now_);
     if (!asAnEarlierBuildDid) return startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
     SaveXmlFile(where_.scheduleFile(), saved);
-    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
+    saveState(stateFileOf(where_), SchedulerState::startedAt(now_));
   }
   Scheduler scheduler() {
     return Scheduler(
@@ -273,7 +273,7 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
     // earlier build did.
     const XmlElement defaults = WriteScheduleXml(ReadScheduleXml(nullptr, now_), now_);
     SaveXmlFile(where_.scheduleFile(), defaults);
-    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
+    saveState(stateFileOf(where_), SchedulerState::startedAt(now_));
   } else {
     start(c.schedule, !c.runs);
   }
