@@ -136,18 +136,19 @@ ListedCheck checkListed(const Installation& where, const std::vector<DatabaseNam
   for (const auto& [name, records] : missing) {
     // A picture many records show is named by a few of them.
     std::string said;
-    for (std::size_t i = 0; i < records.size() && i < 3; ++i) said += (said.empty() ? "" : "；") + printable(records[i]);
+    for (std::size_t i = 0; i < records.size() && i < 3; ++i) said += (said.empty() ? "" : " / ") + printable(records[i]);
     if (records.size() > 3) said += " 等 " + std::to_string(records.size()) + " 个记录";
     out.missing.push_back({printable(name), said.empty() ? "?" : said});
   }
   return out;
 }
 
-// "a、b、c 等": the first names of the list.
+// "a、b、c 等", or with their records "a：r；b：r 等": the first of the list.
 std::string examplesOf(const std::vector<Manifest::Missing>& missing, bool withRecords) {
   std::string examples;
   for (std::size_t i = 0; i < missing.size() && i < 3; ++i)
-    examples += (examples.empty() ? "" : "、") + missing[i].name + (withRecords ? "（" + missing[i].records + "）" : "");
+    examples += (examples.empty() ? "" : withRecords ? "；" : "、") + missing[i].name +
+                (withRecords ? "：" + missing[i].records : "");
   return examples + (missing.size() > 3 ? " 等" : "");
 }
 

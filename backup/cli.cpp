@@ -139,7 +139,7 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
   log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
       (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
   // Started by "自动备份": what it said so far went to the tool that waits
-  // for it, which has gone.
+  // for it, which reads until we let go.
   if (const char* detached = std::getenv("LUMORA_BACKUP_DETACHED"); detached && *detached) {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) ::dup2(null, 2);

@@ -91,9 +91,9 @@ std::optional<std::string> lastRunProblem(const Installation& where, const Sched
   std::string text = state.result == R::Failed
                          ? "上次自动备份（" + when + "）没有完成，没有写出新的备份文件："
                          : "上次自动备份（" + when + "）写出的备份文件不完整：";
-  for (std::size_t i = 0; i < state.reasons.size() && i < reasons; ++i) text += "\r\n" + state.reasons[i];
-  if (state.reasons.size() > reasons) text += "\r\n……";
-  return text + "\r\n下次到期时自动备份将再运行；每次备份的经过记在日志 " + logFileOf(where).string() + " 中。";
+  for (std::size_t i = 0; i < state.reasons.size() && i < reasons; ++i) text += "\n" + state.reasons[i];
+  if (state.reasons.size() > reasons) text += "\n……";
+  return text + "\n下次到期时自动备份将再运行；每次备份的经过记在日志 " + logFileOf(where).string() + " 中。";
 }
 
 std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state) {
@@ -265,8 +265,9 @@ bool unitServes(const Installation& where, pid_t ours) {
 }
 
 // Starts `executable --service` detached (its own session, not our child)
-// and waits until it says it waits for the schedule, or ends: what it said
-// before then is why it did not start.
+// and reads what it says until it lets go of its standard error: once it
+// waits for the schedule (it said kServiceStarted), or when it ended, and
+// then what it said is why it did not start.
 std::string startDetached(const fs::path& executable) {
   int said[2];
   if (::pipe2(said, O_CLOEXEC) != 0) return "自动备份服务无法启动：" + std::string(std::strerror(errno));
@@ -308,7 +309,6 @@ std::string startDetached(const fs::path& executable) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buf, static_cast<std::size_t>(n));
-    if (text.find(kServiceStarted) != std::string::npos) break;
   }
   ::close(said[0]);
   if (text.find(kServiceStarted) != std::string::npos) return "";

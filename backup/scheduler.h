@@ -49,7 +49,7 @@ inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需�
 
 // What the state says of a last run that did not complete: when it was
 // due, how it ended and why (at most `reasons` of its lines, then where the
-// rest is), the lines joined by "\r\n"; nullopt when it completed or none ran.
+// rest is), one a line; nullopt when it completed or none ran.
 std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
                                           std::size_t reasons = 100);
 

@@ -73,7 +73,7 @@ std::map<std::string, std::vector<std::string>> recordsListing(db::Connection& c
         out[name].push_back(kind == kinds.end()
                                 ? "OA_PictureFile Source=" + source + " SourceID=" + id
                                 : kind->second.first + " " + kind->second.second + "=" + id +
-                                      "（OA_PictureFile Source=" + source + "）");
+                                      "，OA_PictureFile Source=" + source);
       }
     });
   for (const auto& [listingName, listing] : pages.fileListings()) {
@@ -87,11 +87,11 @@ std::map<std::string, std::vector<std::string>> recordsListing(db::Connection& c
       for (const auto& row : conn.query(select + listing.nameColumn + " IN (" + marks + ")", values)) {
         const std::string name = row[0].toText();
         if (!wanted.count(name)) continue;
-        std::string said;
+        std::string said = head + shownValue(name);
         for (std::size_t i = 0; i < listing.columns.size(); ++i)
           if (const std::string column = columnOf(listing.columns[i]); !column.empty())
-            said += (said.empty() ? "" : "，") + column + "=" + shownValue(row[static_cast<int>(i + 1)].toText());
-        out[name].push_back(head + shownValue(name) + (said.empty() ? "" : "（" + said + "）"));
+            said += "，" + column + "=" + shownValue(row[static_cast<int>(i + 1)].toText());
+        out[name].push_back(std::move(said));
       }
     });
   }

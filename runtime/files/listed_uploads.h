@@ -19,11 +19,12 @@ namespace lumora::runtime::files {
 std::vector<std::string> listedUploadNames(db::Connection& conn, const PageRegistry& pages);
 
 // For each of `names`, the records that list it, as an administrator finds
-// them by hand: a picture by the record that shows it ("OA_MeetingReg
-// OAID=5", and its OA_PictureFile row), an attachment by its row's table
-// and name column with the values the listing's rule reads ("ZQ_EmailAttachments
-// FileName=a.doc（EmailFrom=li）"). Values from the rows are cut short and
-// lose their control characters. A name no record lists is absent.
+// them by hand: a picture by the record that shows it and its picture row
+// ("OA_MeetingReg OAID=5，OA_PictureFile Source=M"), an attachment by its
+// row's table and name column with the values the listing's rule reads
+// ("ZQ_EmailAttachments FileName=a.doc，EmailFrom=li"). Values from the rows
+// are cut short and lose their control characters. A name no record lists
+// is absent.
 std::map<std::string, std::vector<std::string>> recordsListing(db::Connection& conn, const PageRegistry& pages,
                                                                const std::vector<std::string>& names);
 
