@@ -168,11 +168,11 @@ Scheduler::Tick Scheduler::tick() {
   using R = SchedulerState::Result;
   state_.lastRun = lastRunAfter(schedule_, *due, now);
   state_.result = o.ok ? R::Done : o.incomplete ? R::Incomplete : R::Failed;
-  // Why, in the state the tool and the window read: the run is not
-  // taken for done, and the next due time tries again.
+  // Why, in the state the tool and the window read, what it says first:
+  // the run is not taken for done, and the next due time tries again.
   state_.reasons.clear();
   if (!o.ok)
-    for (const auto* lines : {&o.details, &o.messages})
+    for (const auto* lines : {&o.messages, &o.details})
       for (const std::string& l : *lines)
         for (std::string& line : logLines(l))
           if (state_.reasons.size() < kStateReasons) state_.reasons.push_back(std::move(line));

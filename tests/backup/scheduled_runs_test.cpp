@@ -13,6 +13,7 @@
 #include "backup/scheduler.h"
 #include "tests/backup/archive_util.h"
 #include "tests/backup/backup_fixture.h"
+#include "tests/backup/daily_schedule.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -51,15 +52,7 @@ class ScheduledRuns : public Installed, public ::testing::WithParamInterface<Run
     for (const std::string& f : kListed) fs::copy_file(where_.uploadFolder / f, kept(f));
     // Daily at 02:00, started on the 16th.
     const Date now = *Date::parse("2004-7-16 15:00:00");
-    XmlElement daily = CreateXmlElement("schedule");
-    for (const auto& [k, v] : std::map<std::string, std::string>{{"Occurs_DailyNum", "1"},
-                                                                 {"Freq_Once_Hr", "2"},
-                                                                 {"Duration_Start_Year", "2000"},
-                                                                 {"Duration_Start_Month", "1"},
-                                                                 {"Duration_Start_Day", "1"},
-                                                                 {"Duration_End_Option", "1"}})
-      daily.set(k, v);
-    startAutomaticBackup(where_, WriteScheduleXml(ReadScheduleXml(&daily, now), now), archive(), now);
+    startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive(), now);
     clock_ = tmp_.path() / "clock";
     setClock("2004-7-16 15:00:00");
   }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "config/quellin.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "tests/backup/daily_schedule.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::backup {
@@ -201,15 +201,7 @@ class BackupScreenAfterAFailedRun : public BackupScreen {
   void beforeWindow() override {
     const Installation where = locateInstallation(registry_);
     Date now = *Date::parse("2004-7-16 15:00:00");
-    XmlElement daily = CreateXmlElement("schedule");
-    for (const auto& [k, v] : std::map<std::string, std::string>{{"Occurs_DailyNum", "1"},
-                                                                 {"Freq_Once_Hr", "2"},
-                                                                 {"Duration_Start_Year", "2000"},
-                                                                 {"Duration_Start_Month", "1"},
-                                                                 {"Duration_Start_Day", "1"},
-                                                                 {"Duration_End_Option", "1"}})
-      daily.set(k, v);
-    startAutomaticBackup(where, WriteScheduleXml(ReadScheduleXml(&daily, now), now), archive_, now);
+    startAutomaticBackup(where, dailyAtTwoSavedAt(now), archive_, now);
     // The database lists a file the upload folder lacks, the only one.
     db::defaultFactory()->open(config::quellin(registry_).ConnectString())->createTable(
         "BK_Item", {db::ColumnDef{"Name", db::ColumnType::VarChar, 50}});
