@@ -117,9 +117,11 @@ namespace {
 
 int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
   const auto now = toolClock();
-  {
-    std::ofstream pid(pidFileOf(where), std::ios::trunc);
-    pid << ::getpid() << "\n";
+  // One service an installation: two would run each backup twice.
+  const ServicePidFile pidFile(where);
+  if (!pidFile.held()) {
+    err << "本安装的自动备份服务已在运行（进程 " << pidFile.holder() << "）。\n";
+    return kExitFailed;
   }
   // Its words go to the log in the data folder, and to standard error,
   // which systemd keeps in its journal.
@@ -145,10 +147,7 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     if (null >= 0) ::dup2(null, 2);
     ::unsetenv("LUMORA_BACKUP_DETACHED");
   }
-  const int rc = runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
-  std::error_code ec;
-  fs::remove(pidFileOf(where), ec);
-  return rc;
+  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
 }
 
 }  // namespace

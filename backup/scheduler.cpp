@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "backup/process.h"
 #include "backup/run_log.h"
@@ -209,14 +210,88 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
 
 namespace {
 
-constexpr std::string_view kUnit = "quellin-backup";
+// The process holding a write lock on the open file, 0 when none does.
+pid_t lockHolder(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid;
+}
 
-// The pid our pid file names while that process is a QuellinBackUp; 0 else.
-pid_t ourServicePid(const Installation& where) {
+}  // namespace
+
+ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(where)) {
+  // A service that lets go removes the file: one locked after that would
+  // be a file no one finds, so the lock is taken on what the path names.
+  for (int tries = 0; tries < 10; ++tries) {
+    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      holder_ = lockHolder(fd);
+      ::close(fd);
+      if (holder_ > 0) return;
+      continue;
+    }
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::stat(file_.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev) {
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size())) {
+        fd_ = fd;
+        return;
+      }
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), file_.string());
+    }
+    ::close(fd);
+  }
+  throw std::runtime_error("the service's pid file could not be taken: " + file_.string());
+}
+
+ServicePidFile::~ServicePidFile() {
+  if (fd_ < 0) return;
+  ::unlink(file_.c_str());
+  ::close(fd_);
+}
+
+namespace {
+
+// Whether the process is a service of an earlier build, which kept no pid
+// file open: one of this build keeps its own open, locked, and one that
+// keeps another's serves another installation. False when its files
+// cannot be read (then it could not be signalled either).
+bool keepsNoPidFileOpen(pid_t pid) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+       it.increment(ec))
+    if (fs::read_symlink(it->path(), ec).filename() == "QuellinBackUp.pid") return false;
+  return !ec;
+}
+
+}  // namespace
+
+pid_t runningServiceOf(const Installation& where) {
+  const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const pid_t holder = lockHolder(fd);
+  ::close(fd);
+  if (holder > 0) return holder;
   std::ifstream pidIn(pidFileOf(where));
   long long pid = 0;
-  return pidIn >> pid && pid > 0 && isOurService(static_cast<pid_t>(pid)) ? static_cast<pid_t>(pid) : 0;
+  if (!(pidIn >> pid) || pid <= 0) return 0;
+  const auto p = static_cast<pid_t>(pid);
+  return isOurService(p) && keepsNoPidFileOpen(p) ? p : 0;
 }
+
+namespace {
+
+constexpr std::string_view kUnit = "quellin-backup";
+
 
 // systemd's Environment= value: assignments between blanks, each perhaps in
 // double quotes.
@@ -320,7 +395,7 @@ std::string startDetached(const fs::path& executable) {
 }  // namespace
 
 std::string startOrReloadService(const Installation& where, const fs::path& executable) {
-  const pid_t ours = ourServicePid(where);
+  const pid_t ours = runningServiceOf(where);
   // The unit we ship, when it runs for this installation; one serving
   // another installation is that one's to reload.
   if (runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok() && unitServes(where, ours)) {

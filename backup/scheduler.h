@@ -4,6 +4,8 @@
 // `--auto` save the schedule and start or reload it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -98,5 +100,30 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
 // Empty on success, else why not.
 std::string startOrReloadService(const Installation& where, const std::filesystem::path& executable);
 std::filesystem::path pidFileOf(const Installation& where);
+
+// The service's pid file, holding its pid and locked while the service
+// runs, so that the process that holds the lock is this installation's
+// service whatever a copied or stale file says. Removed when let go.
+class ServicePidFile {
+ public:
+  explicit ServicePidFile(const Installation& where);
+  ~ServicePidFile();
+  ServicePidFile(const ServicePidFile&) = delete;
+  ServicePidFile& operator=(const ServicePidFile&) = delete;
+  // False when another service of this installation holds it.
+  bool held() const { return fd_ >= 0; }
+  pid_t holder() const { return holder_; }
+
+ private:
+  std::filesystem::path file_;
+  int fd_ = -1;
+  pid_t holder_ = 0;
+};
+
+// This installation's running service: the process that holds its pid
+// file's lock or, for a service of an earlier build that locked nothing,
+// the QuellinBackUp its pid file names if that keeps no pid file open;
+// 0 when none runs.
+pid_t runningServiceOf(const Installation& where);
 
 }  // namespace lumora::backup

@@ -419,6 +419,58 @@ INSTANTIATE_TEST_SUITE_P(
                  true, kExitFailed}),
     [](const auto& info) { return info.param.name; });
 
+// The pid file is trusted only as its lock tells: one naming the running
+// service of another installation (copied by hand, or a stale number) gets
+// no signal, and this installation's own service starts; a second service
+// of one installation does not start beside the first.
+TEST_F(ServiceProcess, OneServiceAnInstallationWhateverItsPidFileSays) {
+  start();
+  const std::filesystem::path other = tmp_.path() / "other";
+  std::filesystem::create_directories(other / "file");
+  sys::RegistryStore(other / "registry").write(std::string(config::kQuellinKey) + "syspath", other.string());
+  config::quellin(other / "registry")
+      .writeConnectString("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
+  const pid_t others = ::fork();
+  if (others == 0) {
+    ::setenv("LUMORA_REGISTRY_ROOT", (other / "registry").c_str(), 1);
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+    ::dup2(::open((tmp_.path() / "other.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  while (!std::filesystem::exists(other / "QuellinBackUp.pid")) ::usleep(10000);
+  std::filesystem::copy_file(other / "QuellinBackUp.pid", pidFileOf(where_));
+
+  const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
+  EXPECT_EQ(r.exit, kExitDone) << r.err;
+  const pid_t ours = runningServiceOf(where_);
+  EXPECT_GT(ours, 0);
+  EXPECT_NE(ours, others);
+  EXPECT_EQ(readAll(pidFileOf(where_)), std::to_string(ours) + "\n");
+
+  // A second one ends at once; should it serve, the safety net ends it.
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+    ::dup2(::open((tmp_.path() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  for (int i = 0; i < 6000 && ::waitpid(second, &status, WNOHANG) != second; ++i) ::usleep(10000);
+  if (::kill(second, 0) == 0) {
+    stop(second, SIGKILL);
+    ADD_FAILURE() << "a second service of the installation started";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailed);
+  EXPECT_THAT(readAll(tmp_.path() / "second.err"),
+              ::testing::HasSubstr("本安装的自动备份服务已在运行（进程 " + std::to_string(ours) + "）"));
+  EXPECT_EQ(runningServiceOf(where_), ours);
+  stop(others, SIGTERM);
+  ::kill(ours, SIGTERM);
+  while (::kill(ours, 0) == 0) ::usleep(10000);
+}
+
 // A service of its own that cannot start is said, with status 1, and the
 // window's 自动备份 takes the same road.
 TEST_F(ServiceProcess, AnOwnServiceThatCannotStartIsSaid) {
