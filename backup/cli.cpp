@@ -118,7 +118,14 @@ namespace {
 int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
   const auto now = toolClock();
   // One service an installation: two would run each backup twice.
-  const ServicePidFile pidFile(where);
+  std::optional<ServicePidFile> held;
+  try {
+    held.emplace(where);
+  } catch (const std::exception& e) {
+    err << e.what() << "\n";
+    return kExitFailed;
+  }
+  const ServicePidFile& pidFile = *held;
   if (!pidFile.held()) {
     err << "本安装的自动备份服务已在运行（进程 " << pidFile.holder() << "）。\n";
     return kExitFailed;
