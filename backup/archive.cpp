@@ -136,7 +136,7 @@ bool isKnownMember(std::string_view name) {
 
 std::string Manifest::text() const {
   std::ostringstream out;
-  out << "QuellinBackUp manifest " << format << "\n";
+  out << "QuellinBackUp manifest " << (missing.empty() ? format : kManifestFormatLacking) << "\n";
   out << "engine " << engine << "\n";
   out << "time " << time << "\n";
   out << "description " << description << "\n";
@@ -145,6 +145,7 @@ std::string Manifest::text() const {
         << (d.schemaVersion ? std::to_string(*d.schemaVersion) : "-") << "\n";
   }
   for (const MemberInfo& m : members) out << "member " << m.sha256 << " " << m.size << " " << m.name << "\n";
+  for (const Missing& m : missing) out << "missing " << m.name << "\t" << m.records << "\n";
   return out.str();
 }
 
@@ -157,7 +158,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why)
     return std::nullopt;
   }
   m.format = std::atoi(line.c_str() + 23);
-  if (m.format != kManifestFormat) {
+  if (m.format != kManifestFormat && m.format != kManifestFormatLacking) {
     why = "备份文件的格式版本 " + std::to_string(m.format) + " 无法识别";
     return std::nullopt;
   }
@@ -192,6 +193,9 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why)
       }
       mi.name = rest.substr(b + 1);
       m.members.push_back(mi);
+    } else if (key == "missing" && m.format == kManifestFormatLacking) {
+      const auto tab = rest.find('\t');
+      m.missing.push_back({rest.substr(0, tab), tab == std::string::npos ? "" : rest.substr(tab + 1)});
     } else if (!line.empty()) {
       why = "备份文件的清单已损坏";
       return std::nullopt;

@@ -21,6 +21,9 @@ namespace lumora::backup {
 
 inline constexpr std::string_view kManifestMember = "QuellinBackUp.manifest";
 inline constexpr int kManifestFormat = 1;
+// An archive that lacks files the databases list names them, which a
+// reader of format 1 would take for a damaged manifest.
+inline constexpr int kManifestFormatLacking = 2;
 
 struct MemberInfo {
   std::string name;  // below the system folder's own name: "database/QuellinOA.backup"
@@ -41,6 +44,13 @@ struct Manifest {
   };
   std::vector<Database> databases;
   std::vector<MemberInfo> members;  // every member but the manifest
+  // Files the databases listed that the upload folder lacked at the backup,
+  // each with the records that list it (format 2 only).
+  struct Missing {
+    std::string name;
+    std::string records;
+  };
+  std::vector<Missing> missing;
 
   std::string text() const;
   // nullopt and the reason when the text is not a manifest of this format.

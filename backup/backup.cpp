@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "backup/archive.h"
 #include "backup/engines.h"
 #include "backup/run_lock.h"
+#include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/db/schema.h"
 #include "platform/sys/clock.h"
@@ -82,11 +84,25 @@ void backupOne(Engine& engine, const std::string& database, const fs::path& file
   }
 }
 
-// The files the installation's databases list that the upload folder
-// lacks, said with how many and where; nullopt when none is missing. A name
-// is found as stored, or in another letter case (the site serves either).
-std::optional<std::string> missingUploads(const Installation& where, const std::vector<DatabaseName>& own,
-                                          const std::vector<fs::path>& files, const Options& options) {
+// A name a row holds, for a terminal, the log and the manifest: no control
+// characters.
+std::string printable(std::string_view raw) {
+  std::string out;
+  for (const char c : raw) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return out;
+}
+
+// What the databases list against what the upload folder holds.
+struct ListedCheck {
+  std::size_t listed = 0;
+  std::vector<Manifest::Missing> missing;  // in name order, with their records
+};
+
+// The files the installation's databases list that the upload folder lacks,
+// each with the records that list it. A name is found as stored, or in
+// another letter case (the site serves either).
+ListedCheck checkListed(const Installation& where, const std::vector<DatabaseName>& own,
+                        const std::vector<fs::path>& files, const Options& options) {
   std::set<std::string> present, folded;
   for (const fs::path& f : files) {
     const std::string name = f.lexically_relative(where.uploadFolder).generic_string();
@@ -99,24 +115,54 @@ std::optional<std::string> missingUploads(const Installation& where, const std::
     text = component.ConnectString();
   }
   const auto engine = engineFor(text);
-  std::set<std::string> missing;
+  std::set<std::string> listed;
+  std::map<std::string, std::vector<std::string>> missing;
   for (const DatabaseName& d : own) {
     if (!engine->exists(d.database)) continue;
     db::ConnectionText t = db::ConnectionText::parse(text);
     t.database = d.database;
-    for (const std::string& name : options.listedUploads(t.str()))
-      if (!present.count(name) && !folded.count(toLowerAscii(name))) missing.insert(name);
+    std::vector<std::string> lacking;
+    for (const std::string& name : options.listedUploads(t.str())) {
+      listed.insert(name);
+      if (!present.count(name) && !folded.count(toLowerAscii(name))) lacking.push_back(name);
+    }
+    for (const std::string& name : lacking) missing[name];
+    if (options.listingRecords && !lacking.empty())
+      for (auto& [name, records] : options.listingRecords(t.str(), lacking))
+        for (std::string& r : records) missing[name].push_back(std::move(r));
   }
-  if (missing.empty()) return std::nullopt;
+  ListedCheck out;
+  out.listed = listed.size();
+  for (const auto& [name, records] : missing) {
+    // A picture many records show is named by a few of them.
+    std::string said;
+    for (std::size_t i = 0; i < records.size() && i < 3; ++i) said += (said.empty() ? "" : " / ") + printable(records[i]);
+    if (records.size() > 3) said += " 等 " + std::to_string(records.size()) + " 个记录";
+    out.missing.push_back({printable(name), said.empty() ? "?" : said});
+  }
+  return out;
+}
+
+// "a、b、c 等", or with their records "a：r；b：r 等": the first of the list.
+std::string examplesOf(const std::vector<Manifest::Missing>& missing, bool withRecords) {
   std::string examples;
-  int shown = 0;
-  for (auto it = missing.begin(); it != missing.end() && shown < 3; ++it, ++shown)
-    examples += (examples.empty() ? "" : "、") + *it;
-  return "数据库列出的 " + std::to_string(missing.size()) + " 个文件不在上传文件夹 " + where.uploadFolder.string() +
-         " 中（例如 " + examples + (missing.size() > 3 ? " 等" : "") + "）" + std::string(kUploadsMissing);
+  for (std::size_t i = 0; i < missing.size() && i < 3; ++i)
+    examples += (examples.empty() ? "" : withRecords ? "；" : "、") + missing[i].name +
+                (withRecords ? "：" + missing[i].records : "");
+  return examples + (missing.size() > 3 ? " 等" : "");
+}
+
+std::string countIn(const Installation& where, std::size_t n) {
+  return "数据库列出的 " + std::to_string(n) + " 个文件不在上传文件夹 " + where.uploadFolder.string() + " 中";
 }
 
 }  // namespace
+
+std::string lackedFilesText(const std::vector<Manifest::Missing>& missing) {
+  return "这个备份文件缺少数据库列出的 " + std::to_string(missing.size()) +
+         " 个文件（备份时它们已不在上传文件夹中），还原没有放回它们：" + examplesOf(missing, true) +
+         "；全部列在备份文件的清单中。";
+}
 
 std::vector<DatabaseName> defaultDatabases() {
   return {{"LumoraOA", "QuellinOA.backup"}, {"LumoraOASample", "QuellinOASample.backup"}};
@@ -151,14 +197,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     }
 
     const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
+    Manifest manifest;
     if (options.listedUploads) {
-      if (const auto missing = missingUploads(where, databases.own, uploads, options)) {
-        out.messages.push_back(*missing + std::string(kNothingBackedUp));
+      ListedCheck check = checkListed(where, databases.own, uploads, options);
+      // None of them there: another folder than the one the records were
+      // made in, which no archive should pass for this installation's.
+      if (!check.missing.empty() && check.missing.size() == check.listed) {
+        out.messages.push_back(countIn(where, check.missing.size()) + "（例如 " + examplesOf(check.missing, false) +
+                               "）" + std::string(kUploadsMissing) + std::string(kNothingBackedUp));
         return out;
       }
+      manifest.missing = std::move(check.missing);
     }
 
-    Manifest manifest;
     manifest.time = vb::formatGeneral(now);
     char clock[16];
     std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.hour, now.minute, now.second);
@@ -207,8 +258,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       writer.addFile(sources[i].first, sources[i].second, &manifest.members[i]);
     }
     writer.finish();
-    out.ok = true;
-    out.messages.emplace_back(kBackupDone);
+    if (manifest.missing.empty()) {
+      out.ok = true;
+      out.messages.emplace_back(kBackupDone);
+      return out;
+    }
+    // Lost files stop no backup: the rest is packed, and what it lacks is
+    // said wherever the administrator looks.
+    out.incomplete = true;
+    for (const Manifest::Missing& m : manifest.missing) out.details.push_back("缺少文件 " + m.name + "：" + m.records);
+    out.messages.push_back(countIn(where, manifest.missing.size()) + "，备份文件中没有它们（例如 " +
+                           examplesOf(manifest.missing, true) + "）；每个文件和列出它的记录都写在日志 " +
+                           logFileOf(where).string() + " 和备份文件的清单中。");
+    out.messages.emplace_back(kBackupIncomplete);
   } catch (const VbError& e) {
     out.messages.push_back(failureForm(e.number(), kBackupRoutine, e.what()));
   } catch (const std::exception& e) {

@@ -3,10 +3,12 @@
 
 #include <ostream>
 
+#include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
 #include "backup/restore_journal.h"
+#include "backup/run_log.h"
 #include "backup/scheduler.h"
 #include "config/quellin.h"
 #include "platform/sys/clock.h"
@@ -30,7 +32,7 @@ std::string asLines(std::string_view message) {
 int report(const Outcome& o, std::ostream& out, std::ostream& err) {
   for (const std::string& d : o.details) err << asLines(d) << "\n";
   for (const std::string& m : o.messages) (o.ok ? out : err) << asLines(m) << "\n";
-  return o.ok ? kExitDone : kExitFailed;
+  return o.ok ? kExitDone : o.incomplete ? kExitIncomplete : kExitFailed;
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ std::string usageText() {
          "       QuellinBackUp --backup [ARCHIVE]         back up now (default: the saved path)\n"
          "       QuellinBackUp --restore ARCHIVE --yes    restore the whole system from ARCHIVE\n"
          "       QuellinBackUp --auto [ARCHIVE]           start the automatic backup with the saved schedule\n"
-         "       QuellinBackUp --next-run                 the time of the next automatic backup\n"
+         "       QuellinBackUp --next-run                 the time of the next automatic backup (status 1, or 3,\n"
+         "                                                when the last one failed or lacked files)\n"
          "       QuellinBackUp --service                  wait for the schedule and run its backups\n";
 }
 
@@ -114,10 +117,25 @@ namespace {
 
 int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
   const auto now = toolClock();
-  {
-    std::ofstream pid(pidFileOf(where), std::ios::trunc);
-    pid << ::getpid() << "\n";
+  // One service an installation: two would run each backup twice.
+  std::optional<ServicePidFile> held;
+  try {
+    held.emplace(where);
+  } catch (const std::exception& e) {
+    err << e.what() << "\n";
+    return kExitFailed;
   }
+  const ServicePidFile& pidFile = *held;
+  if (!pidFile.held()) {
+    err << "本安装的自动备份服务已在运行（进程 " << pidFile.holder() << "）。\n";
+    return kExitFailed;
+  }
+  // Its words go to the log in the data folder, and to standard error,
+  // which systemd keeps in its journal.
+  const auto log = [&](const std::string& line) {
+    err << asLines(line) << std::endl;
+    appendToLog(where, now(), {line});
+  };
   Scheduler scheduler(
       where, now,
       [&] {
@@ -125,11 +143,18 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
         o.now = now;
         return runBackup(where, chosenArchive(where), o);
       },
-      [&](const std::string& line) { err << asLines(line) << std::endl; });
-  const int rc = runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
-  std::error_code ec;
-  fs::remove(pidFileOf(where), ec);
-  return rc;
+      log);
+  const auto due = scheduler.due();
+  log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
+      (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
+  // Started by "自动备份": what it said so far went to the tool that waits
+  // for it, which reads until we let go.
+  if (const char* detached = std::getenv("LUMORA_BACKUP_DETACHED"); detached && *detached) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) ::dup2(null, 2);
+    ::unsetenv("LUMORA_BACKUP_DETACHED");
+  }
+  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
 }
 
 }  // namespace
@@ -182,13 +207,18 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
     const XmlElement schedule = LoadXmlFile(where.scheduleFile());
-    const auto due = schedule.name == "schedule" ? dueTime(schedule, loadState(stateFileOf(where))) : std::nullopt;
+    const SchedulerState state = loadState(stateFileOf(where));
+    const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+    if (due) out << vb::formatGeneral(*due) << "\n";
+    // The run no one watched is told where the administrator looks next.
+    const auto problem = lastRunProblem(where, state);
+    if (problem) err << asLines(*problem) << "\n";
     if (!due) {
       err << kNoRunLeft << "\n";
       return kExitFailed;
     }
-    out << vb::formatGeneral(*due) << "\n";
-    return kExitDone;
+    if (!problem) return kExitDone;
+    return state.result == SchedulerState::Result::Incomplete ? kExitIncomplete : kExitFailed;
   }
   if (mode == "--auto") {
     const fs::path archive = path ? fs::path(*path) : chosenArchive(where);
@@ -217,7 +247,11 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
     return kExitDone;
   }
-  if (mode == "--backup") return report(runBackup(where, backupTarget, options), out, err);
+  if (mode == "--backup") {
+    const Outcome o = runBackup(where, backupTarget, options);
+    logBackup(where, options.now ? options.now() : toolClock()(), backupTarget, o);
+    return report(o, out, err);
+  }
   if (!path || path->empty()) {
     err << kNoSource << "\n";
     return kExitFailed;

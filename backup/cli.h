@@ -17,6 +17,9 @@ namespace lumora::backup {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A backup whose archive lacks files the databases list; `--next-run` after
+// an automatic run that wrote such an archive.
+inline constexpr int kExitIncomplete = 3;
 
 std::string usageText();
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backup/archive.h"
 #include "backup/run_lock.h"
 #include "config/quellin.h"
 #include "platform/value/value.h"
@@ -108,6 +110,10 @@ inline constexpr std::string_view kUploadFolderDiffers = "不是本安装正在�
 inline constexpr std::string_view kRestartToRecord =
     "：请用 Resetweb.sh 重新启动本安装的Web服务器，它们会重新记录所用的文件夹。";
 inline constexpr std::string_view kNothingBackedUp = "没有备份任何内容。";
+// A backup that packed all there was but lacks files the databases list.
+inline constexpr std::string_view kBackupIncomplete =
+    "备份不完整：备份文件已写好，其中有数据库和上传文件夹中现有的全部文件，但缺少上面所说的文件。"
+    "能找回的文件请放回上传文件夹后再备份；已丢失的，请修改或删除列出它们的记录。";
 // Files the databases list that the upload folder lacks: "数据库列出的 N 个文件
 // 不在上传文件夹 X 中（例如 …）", then what to do.
 inline constexpr std::string_view kUploadsMissing =
@@ -226,6 +232,11 @@ struct Options {
   // (pictures, attachments): a backup finds each in the upload folder or
   // saves nothing and says how many it missed where. Not asked when empty.
   std::function<std::vector<std::string>(const std::string& connectString)> listedUploads;
+  // The records that list each of the names (a backup names them with each
+  // file it lacks). Not asked when empty.
+  std::function<std::map<std::string, std::vector<std::string>>(const std::string& connectString,
+                                                                const std::vector<std::string>& names)>
+      listingRecords;
 };
 
 // The outcome shown to the user: message boxes in order.
@@ -235,15 +246,24 @@ struct Outcome {
   // Why a step failed, where the boxes say only the outcome (for the
   // command line and the log).
   std::vector<std::string> details;
+  // A backup whose archive was written without some files the databases
+  // list (the messages name them): not ok, and not a failure either.
+  bool incomplete = false;
 };
 
 // The backup made whole: each of the installation's databases backed up
 // (or recorded absent), then the archive written and renamed. Refused,
 // saving nothing, while the store's upload folder is not its running
 // hosts', a database of the pair is another installation's or the upload
-// folder lacks a file the databases list. "备份完成" only when every step
-// succeeded.
+// folder lacks every file the databases list. One that lacks some of them
+// packs the rest, names each missing file with its records (details, the
+// manifest) and ends incomplete with kBackupIncomplete. "备份完成" only when
+// every step succeeded.
 Outcome runBackup(const Installation& where, const std::filesystem::path& archive, const Options& options = {});
+
+// What a restore says of an archive that lacks files: how many, the first
+// of them with their records.
+std::string lackedFilesText(const std::vector<Manifest::Missing>& missing);
 
 // The restore: verify and stage, then apply under its journal. `status`
 // receives the status line's texts in order. Before the first database

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace lumora::backup {
 
 std::function<std::vector<std::string>(const std::string& connectString)> listedUploadsOfThePages();
+
+// The records that list each name, by the same listings (Options::listingRecords).
+std::function<std::map<std::string, std::vector<std::string>>(const std::string& connectString,
+                                                              const std::vector<std::string>& names)>
+listingRecordsOfThePages();
 
 }  // namespace lumora::backup

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   }
   Options options;
   options.listedUploads = listedUploadsOfThePages();
+  options.listingRecords = listingRecordsOfThePages();
   if (argc > 1)
     return runCommandLine(std::vector<std::string>(argv + 1, argv + argc), root, std::cout, std::cerr, options);
   if (const auto problem = startProblem(root)) {

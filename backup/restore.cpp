@@ -865,6 +865,9 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       return false;
     }
     say(kStatusAllDone);
+    // What the archive never held stays missing: said, so that no one takes
+    // the installation for whole.
+    if (!manifest.missing.empty()) out.messages.push_back(lackedFilesText(manifest.missing));
     return true;
   } catch (const VbError& e) {
     out.messages.push_back(failureForm(e.number(), e.what()));

@@ -8,14 +8,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "backup/process.h"
+#include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
+
+extern char** environ;
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -35,6 +41,18 @@ bool isOurService(pid_t pid) {
 fs::path stateFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.state"; }
 fs::path pidFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.pid"; }
 
+namespace {
+
+constexpr std::pair<SchedulerState::Result, std::string_view> kResultWords[] = {
+    {SchedulerState::Result::Done, "done"},
+    {SchedulerState::Result::Incomplete, "incomplete"},
+    {SchedulerState::Result::Failed, "failed"}};
+
+// The reasons a state keeps of one run; the log has them all.
+constexpr std::size_t kStateReasons = 50;
+
+}  // namespace
+
 SchedulerState loadState(const fs::path& file) {
   SchedulerState s;
   std::ifstream in(file);
@@ -44,6 +62,10 @@ SchedulerState loadState(const fs::path& file) {
     const std::string key = line.substr(0, sp), value = line.substr(sp + 1);
     if (key == "saved") s.savedAt = parsed(value);
     if (key == "last") s.lastRun = parsed(value);
+    if (key == "result")
+      for (const auto& [result, word] : kResultWords)
+        if (value == word) s.result = result;
+    if (key == "reason") s.reasons.push_back(value);
   }
   return s;
 }
@@ -54,8 +76,25 @@ void saveState(const fs::path& file, const SchedulerState& s) {
     std::ofstream out(temp, std::ios::trunc);
     if (s.savedAt) out << "saved " << vb::formatGeneral(*s.savedAt) << "\n";
     if (s.lastRun) out << "last " << vb::formatGeneral(*s.lastRun) << "\n";
+    for (const auto& [result, word] : kResultWords)
+      if (s.result == result) out << "result " << word << "\n";
+    for (const std::string& r : s.reasons)
+      for (const std::string& line : logLines(r)) out << "reason " << line << "\n";
   }
   fs::rename(temp, file);
+}
+
+std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
+                                          std::size_t reasons) {
+  using R = SchedulerState::Result;
+  if (!state.lastRun || (state.result != R::Failed && state.result != R::Incomplete)) return std::nullopt;
+  const std::string when = vb::formatGeneral(*state.lastRun);
+  std::string text = state.result == R::Failed
+                         ? "上次自动备份（" + when + "）没有完成，没有写出新的备份文件："
+                         : "上次自动备份（" + when + "）写出的备份文件不完整：";
+  for (std::size_t i = 0; i < state.reasons.size() && i < reasons; ++i) text += "\n" + state.reasons[i];
+  if (state.reasons.size() > reasons) text += "\n……";
+  return text + "\n下次到期时自动备份将再运行；每次备份的经过记在日志 " + logFileOf(where).string() + " 中。";
 }
 
 std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state) {
@@ -90,11 +129,11 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now) 
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const fs::path& archive,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
-  if (!dueTime(schedule, SchedulerState{now, std::nullopt})) throw std::runtime_error(std::string(kNoRunLeft));
+  if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
-  saveState(stateFileOf(where), SchedulerState{now, std::nullopt});
+  saveState(stateFileOf(where), SchedulerState::startedAt(now));
 }
 
 Scheduler::Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
@@ -127,8 +166,23 @@ Scheduler::Tick Scheduler::tick() {
   const Outcome o = run_();
   for (const std::string& d : o.details) log_(d);
   for (const std::string& m : o.messages) log_(m);
+  using R = SchedulerState::Result;
   state_.lastRun = lastRunAfter(schedule_, *due, now);
+  state_.result = o.ok ? R::Done : o.incomplete ? R::Incomplete : R::Failed;
+  // Why, in the state the tool and the window read, what it says first:
+  // the run is not taken for done, and the next due time tries again.
+  state_.reasons.clear();
+  if (!o.ok)
+    for (const auto* lines : {&o.messages, &o.details})
+      for (const std::string& l : *lines)
+        for (std::string& line : logLines(l))
+          if (state_.reasons.size() < kStateReasons) state_.reasons.push_back(std::move(line));
   saveState(stateFileOf(where_), state_);
+  if (!o.ok) {
+    const auto next = this->due();
+    log_(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
+         "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
+  }
   return Tick::Ran;
 }
 
@@ -154,32 +208,202 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
   }
 }
 
-std::string startOrReloadService(const Installation& where, const fs::path& executable) {
-  // The unit we ship, when it is installed and running.
-  if (runChild({"systemctl", "is-active", "--quiet", "quellin-backup"}).ok())
-    return runChild({"systemctl", "reload", "quellin-backup"}).ok() ? "" : "systemctl reload quellin-backup failed";
+namespace {
+
+// The process holding a write lock on the open file, 0 when none does.
+pid_t lockHolder(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid;
+}
+
+}  // namespace
+
+ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(where)) {
+  // A service that lets go removes the file: one locked after that would
+  // be a file no one finds, so the lock is taken on what the path names.
+  for (int tries = 0; tries < 10; ++tries) {
+    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      holder_ = lockHolder(fd);
+      ::close(fd);
+      if (holder_ > 0) return;
+      continue;
+    }
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::stat(file_.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev) {
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size())) {
+        fd_ = fd;
+        return;
+      }
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), file_.string());
+    }
+    ::close(fd);
+  }
+  throw std::runtime_error("the service's pid file could not be taken: " + file_.string());
+}
+
+ServicePidFile::~ServicePidFile() {
+  if (fd_ < 0) return;
+  ::unlink(file_.c_str());
+  ::close(fd_);
+}
+
+namespace {
+
+// Whether the process is a service of an earlier build, which kept no pid
+// file open: one of this build keeps its own open, locked, and one that
+// keeps another's serves another installation. False when its files
+// cannot be read (then it could not be signalled either).
+bool keepsNoPidFileOpen(pid_t pid) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+       it.increment(ec))
+    if (fs::read_symlink(it->path(), ec).filename() == "QuellinBackUp.pid") return false;
+  return !ec;
+}
+
+}  // namespace
+
+pid_t runningServiceOf(const Installation& where) {
+  const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const pid_t holder = lockHolder(fd);
+  ::close(fd);
+  if (holder > 0) return holder;
   std::ifstream pidIn(pidFileOf(where));
   long long pid = 0;
-  if (pidIn >> pid && pid > 0 && isOurService(static_cast<pid_t>(pid))) {
-    return ::kill(static_cast<pid_t>(pid), SIGHUP) == 0 ? "" : "the service could not be signalled";
+  if (!(pidIn >> pid) || pid <= 0) return 0;
+  const auto p = static_cast<pid_t>(pid);
+  return isOurService(p) && keepsNoPidFileOpen(p) ? p : 0;
+}
+
+namespace {
+
+constexpr std::string_view kUnit = "quellin-backup";
+
+
+// systemd's Environment= value: assignments between blanks, each perhaps in
+// double quotes.
+std::optional<std::string> registryRootIn(const std::string& environment) {
+  std::optional<std::string> root;
+  std::string word;
+  bool quoted = false;
+  const auto take = [&] {
+    constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+    if (word.rfind(name, 0) == 0) root = word.substr(name.size());
+    word.clear();
+  };
+  for (const char c : environment) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      take();
+    } else {
+      word += c;
+    }
   }
+  take();
+  return root;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
+// Whether the running unit serves this installation: its main process wrote
+// our pid file, or it is given our store.
+bool unitServes(const Installation& where, pid_t ours) {
+  const ChildResult shown =
+      runChild({"systemctl", "show", "--property=MainPID", "--property=Environment", std::string(kUnit)});
+  if (!shown.ok()) return false;
+  std::istringstream lines(shown.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("MainPID=", 0) == 0 && ours > 0 && std::atoll(line.c_str() + 8) == ours) return true;
+    if (line.rfind("Environment=", 0) == 0)
+      if (const auto root = registryRootIn(line.substr(12)); root && sameFolder(*root, where.registryRoot))
+        return true;
+  }
+  return false;
+}
+
+// Starts `executable --service` detached (its own session, not our child)
+// and reads what it says until it lets go of its standard error: once it
+// waits for the schedule (it said kServiceStarted), or when it ended, and
+// then what it said is why it did not start.
+std::string startDetached(const fs::path& executable) {
+  int said[2];
+  if (::pipe2(said, O_CLOEXEC) != 0) return "自动备份服务无法启动：" + std::string(std::strerror(errno));
+  // Made before the fork: the child only calls what is safe there.
+  const std::string exe = executable.string();
+  std::vector<std::string> env = {"LUMORA_BACKUP_DETACHED=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("LUMORA_BACKUP_DETACHED=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
+  const std::string cannotRun = "无法运行 " + exe + "\n";
   const pid_t child = ::fork();
-  if (child < 0) return "the service could not be started";
+  if (child < 0) {
+    ::close(said[0]);
+    ::close(said[1]);
+    return "自动备份服务无法启动：" + std::string(std::strerror(errno));
+  }
   if (child == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);  // detached: not our child any more
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    ::dup2(null, 2);
-    const std::string exe = executable.string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
-    ::execv(exe.c_str(), argv);
+    ::dup2(said[1], 2);  // until it waits; then its log alone
+    ::close_range(3, ~0U, 0);
+    ::execve(exe.c_str(), argv, envp.data());
+    (void)!::write(2, cannotRun.data(), cannotRun.size());
     ::_exit(127);
   }
+  ::close(said[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  return "";
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(said[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(said[0]);
+  if (text.find(kServiceStarted) != std::string::npos) return "";
+  std::string why;
+  for (const std::string& line : logLines(text)) why += (why.empty() ? "" : " ") + line;
+  return "自动备份服务没有启动：" + (why.empty() ? std::string("它没有说明原因就结束了") : why);
+}
+
+}  // namespace
+
+std::string startOrReloadService(const Installation& where, const fs::path& executable) {
+  const pid_t ours = runningServiceOf(where);
+  // The unit we ship, when it runs for this installation; one serving
+  // another installation is that one's to reload.
+  if (runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok() && unitServes(where, ours)) {
+    const ChildResult reload = runChild({"systemctl", "reload", std::string(kUnit)});
+    return reload.ok() ? "" : "systemctl reload quellin-backup failed: " + reload.reason();
+  }
+  if (ours > 0) return ::kill(ours, SIGHUP) == 0 ? "" : "the service could not be signalled";
+  return startDetached(executable);
 }
 
 }  // namespace lumora::backup

@@ -4,11 +4,14 @@
 // `--auto` save the schedule and start or reload it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/core.h"
 #include "backup/schedule.h"
@@ -19,6 +22,16 @@ namespace lumora::backup {
 struct SchedulerState {
   std::optional<Date> savedAt;  // when the automatic backup was last started
   std::optional<Date> lastRun;  // the due time of the last run
+  // How the last run ended; why, when it did not complete (one line each).
+  enum class Result { None, Done, Incomplete, Failed };
+  Result result = Result::None;
+  std::vector<std::string> reasons;
+  // The state of a schedule started at `at`, no run made yet.
+  static SchedulerState startedAt(const Date& at) {
+    SchedulerState s;
+    s.savedAt = at;
+    return s;
+  }
 };
 std::filesystem::path stateFileOf(const Installation& where);
 SchedulerState loadState(const std::filesystem::path& file);
@@ -35,6 +48,16 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
 
 // A schedule with no next run, as --next-run, the service and "自动备份" say.
 inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需要执行的备份";
+
+// What the state says of a last run that did not complete: when it was
+// due, how it ended and why (at most `reasons` of its lines, then where the
+// rest is), one a line; nullopt when it completed or none ran.
+std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
+                                          std::size_t reasons = 100);
+
+// The service's first line once it waits, which `startOrReloadService`
+// waits for from a service it starts.
+inline constexpr std::string_view kServiceStarted = "自动备份服务已启动";
 
 // "自动备份": writes the schedule (its next run computed) and the archive
 // path, and starts the schedule afresh. A schedule that has no next run is
@@ -68,10 +91,39 @@ class Scheduler {
 // `pollMillis` bounds each wait (a clock handed in needs short ones).
 int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis);
 
-// Starts the service (systemd unit quellin-backup, else a detached
-// `QuellinBackUp --service` with a pid file) or makes the running one
-// read the schedule again. Empty on success, else why not.
+// Makes the installation's service read the schedule again, or starts it:
+// the systemd unit quellin-backup when it runs for this installation (its
+// main process is the one of our pid file, or its LUMORA_REGISTRY_ROOT is
+// our store), else our detached `QuellinBackUp --service` with its pid
+// file; a unit serving another installation is left alone. A service it
+// starts is waited for until it waits for the schedule (kServiceStarted).
+// Empty on success, else why not.
 std::string startOrReloadService(const Installation& where, const std::filesystem::path& executable);
 std::filesystem::path pidFileOf(const Installation& where);
+
+// The service's pid file, holding its pid and locked while the service
+// runs, so that the process that holds the lock is this installation's
+// service whatever a copied or stale file says. Removed when let go.
+class ServicePidFile {
+ public:
+  explicit ServicePidFile(const Installation& where);
+  ~ServicePidFile();
+  ServicePidFile(const ServicePidFile&) = delete;
+  ServicePidFile& operator=(const ServicePidFile&) = delete;
+  // False when another service of this installation holds it.
+  bool held() const { return fd_ >= 0; }
+  pid_t holder() const { return holder_; }
+
+ private:
+  std::filesystem::path file_;
+  int fd_ = -1;
+  pid_t holder_ = 0;
+};
+
+// This installation's running service: the process that holds its pid
+// file's lock or, for a service of an earlier build that locked nothing,
+// the QuellinBackUp its pid file names if that keeps no pid file open;
+// 0 when none runs.
+pid_t runningServiceOf(const Installation& where);
 
 }  // namespace lumora::backup

@@ -17,6 +17,7 @@
 #include "platform/value/vb.h"
 #include "backup/cli.h"
 #include "backup/core.h"
+#include "backup/run_log.h"
 #include "backup/schedule_editor.h"
 #include "backup/scheduler.h"
 #include "backup/gradient.h"
@@ -451,6 +452,7 @@ void BackupWindow::backupNow() {
   draw();
   doupdate();
   const Outcome o = runBackup(*where_, target_, options_);
+  logBackup(*where_, toolClock()(), target_, o);
   progress_ = false;
   for (const std::string& m : o.messages) message(m);
 }
@@ -561,6 +563,10 @@ int BackupWindow::run() {
       for (const std::string& l : lines) text += l + "\r";
       message(text);
     }
+  // The automatic run that did not complete, told until one does: the
+  // window is where its administrator looks.
+  if (where_)
+    if (const auto problem = lastRunProblem(*where_, loadState(stateFileOf(*where_)), 4)) message(*problem);
   while (!quit_) {
     if (!focusable(focus_)) move(1);
     draw();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sodium.h>
@@ -200,6 +201,40 @@ class BackupTest : public ::testing::Test {
     ASSERT_TRUE(WIFSIGNALED(status));
   }
 
+  // The tool's command-line mode in a process of its own, killed by itself
+  // at `killAt` ("-": never).
+  struct ToolRun {
+    int status = 0;
+    std::string out, err;
+    bool killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+    int exit() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+  };
+  // `inChild` runs in the tool's process before it starts.
+  ToolRun runTool(const std::string& killAt, const std::vector<std::string>& flags,
+                  const std::function<void()>& inChild = {}) {
+    const fs::path out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
+    std::vector<std::string> args = {BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.string(), dbName(0), dbName(1),
+                                     killAt, "--"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    ToolRun r;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      if (inChild) inChild();
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::waitpid(child, &r.status, 0);
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+  }
   testsupport::TempFolder tmp_;
   Installation where_;
   Options options_;

@@ -20,6 +20,7 @@
 #include "backup/engines.h"
 #include "backup/restore_journal.h"
 #include "backup/scheduler.h"
+#include "tests/backup/daily_schedule.h"
 #include "tests/backup/restore_fixture.h"
 
 namespace lumora::backup::testing_backup {
@@ -283,15 +284,8 @@ TEST_P(ServiceDueTimes, SayAtEachDueTimeWhatStopsTheBackup) {
     removeStaging(stagingOf(where_));
   }
   Date now = *Date::parse("2004-7-16 15:00:00");
-  XmlElement daily = CreateXmlElement("schedule");
-  for (const auto& [k, v] : std::map<std::string, std::string>{{"Occurs_DailyNum", "1"}, {"Freq_Once_Hr", "2"},
-                                                               {"Duration_Start_Year", "2000"},
-                                                               {"Duration_Start_Month", "1"},
-                                                               {"Duration_Start_Day", "1"},
-                                                               {"Duration_End_Option", "1"}})
-    daily.set(k, v);
   const fs::path archive = tmp_.path() / "scheduled.tar.zst";
-  startAutomaticBackup(where_, WriteScheduleXml(ReadScheduleXml(&daily, now), now), archive, now);
+  startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive, now);
   std::vector<std::string> log;
   Scheduler scheduler(
       where_, [&] { return now; }, [&] { return runBackup(where_, archive, options_); },

@@ -53,7 +53,7 @@ class SchedulerTest : public ::testing::Test {
     const XmlElement saved = WriteScheduleXml(ReadScheduleXml(&e, now_), now_);
     if (!asAnEarlierBuildDid) return startAutomaticBackup(where_, saved, tmp_.path() / "a.tar.zst", now_);
     SaveXmlFile(where_.scheduleFile(), saved);
-    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
+    saveState(stateFileOf(where_), SchedulerState::startedAt(now_));
   }
   Scheduler scheduler() {
     return Scheduler(
@@ -200,12 +200,38 @@ class ServiceProcess : public SchedulerTest {
     }
     return pid;
   }
+  struct Run {
+    int exit = -1;
+    std::string out, err;
+  };
+  Run tool(const std::vector<std::string>& flags) {
+    const auto out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+      ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+      if (!firstOnPath_.empty()) ::setenv("PATH", (firstOnPath_.string() + ":" + std::getenv("PATH")).c_str(), 1);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      std::vector<std::string> args = {QUELLINBACKUP_PATH};
+      args.insert(args.end(), flags.begin(), flags.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+  }
   void stop(pid_t pid, int sig) {
     ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);
   }
   std::filesystem::path clock_;
+  std::filesystem::path firstOnPath_;  // programs of the test's own, before the system's
 };
 
 TEST_F(ServiceProcess, KilledAndStartedAgainBeforeTheDueTimeRunsTheBackupOnce) {
@@ -237,33 +263,7 @@ struct AutoCase {
   bool runs;
 };
 
-class AutoStart : public ServiceProcess, public ::testing::WithParamInterface<AutoCase> {
- protected:
-  struct Run {
-    int exit = -1;
-    std::string out, err;
-  };
-  Run tool(const std::vector<std::string>& flags) {
-    const auto out = tmp_.path() / "tool.out", err = tmp_.path() / "tool.err";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
-      ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-      std::vector<std::string> args = {QUELLINBACKUP_PATH};
-      args.insert(args.end(), flags.begin(), flags.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
-  }
-};
+class AutoStart : public ServiceProcess, public ::testing::WithParamInterface<AutoCase> {};
 
 TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
   const AutoCase& c = GetParam();
@@ -273,7 +273,7 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
     // earlier build did.
     const XmlElement defaults = WriteScheduleXml(ReadScheduleXml(nullptr, now_), now_);
     SaveXmlFile(where_.scheduleFile(), defaults);
-    saveState(stateFileOf(where_), SchedulerState{now_, std::nullopt});
+    saveState(stateFileOf(where_), SchedulerState::startedAt(now_));
   } else {
     start(c.schedule, !c.runs);
   }
@@ -313,6 +313,174 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       AutoCase{"OneStillToRun", {}, true}),
     [](const auto& info) { return info.param.name; });
+
+// `--auto` beside a running unit quellin-backup (a stand-in systemctl on
+// PATH): a unit of this installation, by its store or by its main process,
+// is reloaded; one of another installation is left alone and this
+// installation's own service starts, or is signalled when it runs, and its
+// due run makes its archive; a reload that fails is said, with status 1.
+struct UnitCase {
+  std::string name;
+  std::string environment;  // the unit's Environment=; {ours} and {other} stand for stores
+  bool mainPidIsOurService;
+  bool ourServiceRuns;
+  int reloadStatus;
+  bool reloaded;
+  int exit;
+};
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+class BesideAUnit : public ServiceProcess, public ::testing::WithParamInterface<UnitCase> {
+ protected:
+  void TearDown() override {
+    std::ifstream pid(pidFileOf(where_));
+    if (long long n = 0; pid >> n && n > 0) {
+      ::kill(static_cast<pid_t>(n), SIGTERM);
+      while (::kill(static_cast<pid_t>(n), 0) == 0) ::usleep(10000);
+    }
+  }
+  void standInUnit(const std::string& environment, pid_t mainPid, int reloadStatus) {
+    firstOnPath_ = tmp_.path() / "bin";
+    std::filesystem::create_directories(firstOnPath_);
+    const auto script = firstOnPath_ / "systemctl";
+    std::ofstream(script) << "#!/bin/sh\n"
+                          << "echo \"$*\" >>'" << calls().string() << "'\n"
+                          << "case \"$1\" in\n"
+                          << "  is-active) exit 0 ;;\n"
+                          << "  show) echo 'MainPID=" << mainPid << "'; echo '" << environment << "'; exit 0 ;;\n"
+                          << "  reload) exit " << reloadStatus << " ;;\n"
+                          << "esac\n"
+                          << "exit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path calls() const { return tmp_.path() / "systemctl.calls"; }
+  pid_t pidInFile() {
+    std::ifstream in(pidFileOf(where_));
+    long long n = 0;
+    return in >> n ? static_cast<pid_t>(n) : 0;
+  }
+};
+
+TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
+  const UnitCase& c = GetParam();
+  now_ = at("2004-7-16 15:00:00");
+  start();
+  const pid_t running = c.ourServiceRuns ? startService() : 0;
+  std::string environment = c.environment;
+  for (const auto& [mark, root] : {std::pair<std::string, std::string>{"{ours}", where_.registryRoot.string()},
+                                   {"{other}", (tmp_.path() / "other" / "registry").string()}})
+    if (const auto at = environment.find(mark); at != std::string::npos) environment.replace(at, mark.size(), root);
+  // Another installation's unit runs some other process.
+  standInUnit(environment, c.mainPidIsOurService ? running : ::getpid(), c.reloadStatus);
+
+  const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
+  EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+  EXPECT_EQ(readAll(calls()).find("reload") != std::string::npos, c.reloaded) << readAll(calls());
+  if (c.exit != kExitDone) {
+    EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl reload quellin-backup failed"));
+    return;
+  }
+  // Saved at the tool's clock, 1:00 on the 17th: the 02:00 of that day is
+  // not taken.
+  EXPECT_EQ(r.out, "2004-7-18 2:00:00\n");
+  if (c.reloaded) {
+    // The unit is the service: none of ours started beside it.
+    EXPECT_EQ(pidInFile(), running);
+    if (running > 0) stop(running, SIGTERM);
+    return;
+  }
+  // Ours serves the schedule (signalled when it ran, else started), and its
+  // due run writes the archive.
+  const pid_t ours = pidInFile();
+  ASSERT_GT(ours, 0);
+  if (running > 0) EXPECT_EQ(ours, running);
+  EXPECT_EQ(::kill(ours, 0), 0);
+  setClock("2004-7-18 2:00:01");
+  for (int i = 0; i < 6000 && readAll(stateFileOf(where_)).find("result done") == std::string::npos; ++i)
+    ::usleep(10000);
+  EXPECT_THAT(readAll(stateFileOf(where_)), ::testing::HasSubstr("last 2004-7-18 2:00:00\nresult done\n"));
+  EXPECT_TRUE(std::filesystem::exists(tmp_.path() / "a.tar.zst"));
+  if (running > 0) stop(running, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, BesideAUnit,
+    ::testing::Values(
+        UnitCase{"AnotherInstallationsUnit", "Environment=LUMORA_REGISTRY_ROOT={other}", false, false, 0, false,
+                 kExitDone},
+        UnitCase{"AnotherInstallationsUnitBesideOurRunningService", "Environment=LUMORA_REGISTRY_ROOT={other}", false,
+                 true, 0, false, kExitDone},
+        UnitCase{"AnotherInstallationsUnitOfTheDefaultStore", "Environment=LANG=C.UTF-8", false, false, 0, false,
+                 kExitDone},
+        UnitCase{"ThisInstallationsUnitByItsStore", "Environment=\"A=b c\" LUMORA_REGISTRY_ROOT={ours}", false, false,
+                 0, true, kExitDone},
+        UnitCase{"ThisInstallationsUnitByItsMainProcess", "Environment=", true, true, 0, true, kExitDone},
+        UnitCase{"ThisInstallationsUnitFailingItsReload", "Environment=LUMORA_REGISTRY_ROOT={ours}", false, false, 1,
+                 true, kExitFailed}),
+    [](const auto& info) { return info.param.name; });
+
+// The pid file is trusted only as its lock tells: one naming the running
+// service of another installation (copied by hand, or a stale number) gets
+// no signal, and this installation's own service starts; a second service
+// of one installation does not start beside the first.
+TEST_F(ServiceProcess, OneServiceAnInstallationWhateverItsPidFileSays) {
+  start();
+  const std::filesystem::path other = tmp_.path() / "other";
+  std::filesystem::create_directories(other / "file");
+  sys::RegistryStore(other / "registry").write(std::string(config::kQuellinKey) + "syspath", other.string());
+  config::quellin(other / "registry")
+      .writeConnectString("driver={sqlite};server=" + other.string() + ";database=LumoraOA;uid=;pwd=");
+  const pid_t others = ::fork();
+  if (others == 0) {
+    ::setenv("LUMORA_REGISTRY_ROOT", (other / "registry").c_str(), 1);
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+    ::dup2(::open((tmp_.path() / "other.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  while (!std::filesystem::exists(other / "QuellinBackUp.pid")) ::usleep(10000);
+  std::filesystem::copy_file(other / "QuellinBackUp.pid", pidFileOf(where_));
+
+  const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
+  EXPECT_EQ(r.exit, kExitDone) << r.err;
+  const pid_t ours = runningServiceOf(where_);
+  EXPECT_GT(ours, 0);
+  EXPECT_NE(ours, others);
+  EXPECT_EQ(readAll(pidFileOf(where_)), std::to_string(ours) + "\n");
+
+  // A second one ends at once; should it serve, the safety net ends it.
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::setenv("LUMORA_REGISTRY_ROOT", where_.registryRoot.c_str(), 1);
+    ::dup2(::open((tmp_.path() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  for (int i = 0; i < 6000 && ::waitpid(second, &status, WNOHANG) != second; ++i) ::usleep(10000);
+  if (::kill(second, 0) == 0) {
+    stop(second, SIGKILL);
+    ADD_FAILURE() << "a second service of the installation started";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitFailed);
+  EXPECT_THAT(readAll(tmp_.path() / "second.err"),
+              ::testing::HasSubstr("本安装的自动备份服务已在运行（进程 " + std::to_string(ours) + "）"));
+  EXPECT_EQ(runningServiceOf(where_), ours);
+  stop(others, SIGTERM);
+  ::kill(ours, SIGTERM);
+  while (::kill(ours, 0) == 0) ::usleep(10000);
+}
+
+// A service of its own that cannot start is said, with status 1, and the
+// window's 自动备份 takes the same road.
+TEST_F(ServiceProcess, AnOwnServiceThatCannotStartIsSaid) {
+  start();
+  sys::RegistryStore(where_.registryRoot)
+      .write(std::string(config::kQuellinKey) + "SysBackUp", (tmp_.path() / "a.tar.zst").string());
+  const std::string problem = startOrReloadService(where_, tmp_.path() / "no" / "QuellinBackUp");
+  EXPECT_THAT(problem, ::testing::HasSubstr("自动备份服务没有启动：无法运行 " + (tmp_.path() / "no" / "QuellinBackUp").string()));
+  EXPECT_FALSE(std::filesystem::exists(pidFileOf(where_)));
+}
 
 }  // namespace
 }  // namespace lumora::backup

@@ -18,6 +18,7 @@
 #include "config/quellin.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "tests/backup/daily_schedule.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::backup {
@@ -193,6 +194,37 @@ TEST_F(BackupScreenAfterAKill, SettlesTheRestoreFirstAndSaysSo) {
   key("Escape");
 }
 
+// The window opened after an automatic run that made no archive says so
+// first: when it was due, why, and where the log is.
+class BackupScreenAfterAFailedRun : public BackupScreen {
+ protected:
+  void beforeWindow() override {
+    const Installation where = locateInstallation(registry_);
+    Date now = *Date::parse("2004-7-16 15:00:00");
+    startAutomaticBackup(where, dailyAtTwoSavedAt(now), archive_, now);
+    // The database lists a file the upload folder lacks, the only one.
+    db::defaultFactory()->open(config::quellin(registry_).ConnectString())->createTable(
+        "BK_Item", {db::ColumnDef{"Name", db::ColumnType::VarChar, 50}});
+    Options options;
+    options.listedUploads = [](const std::string&) { return std::vector<std::string>{"gone.png"}; };
+    Scheduler scheduler(
+        where, [&] { return now; }, [&] { return runBackup(where, archive_, options); }, [](const std::string&) {});
+    now = *Date::parse("2004-7-17 2:00:01");
+    ASSERT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
+    ASSERT_FALSE(fs::exists(archive_));
+  }
+};
+
+TEST_F(BackupScreenAfterAFailedRun, SaysSoWhenItOpens) {
+  ASSERT_TRUE(waitFor("上次自动备份（2004-7-17 2:00:00）没有完成")) << screen();
+  EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos) << screen();
+  EXPECT_NE(screen().find("gone.png"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("下次到期时自动备份将再运行"), std::string::npos) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  key("Escape");
+}
+
 // "自动备份" with the Part's defaults in the fields (before and after their
 // day) and with a saved schedule that has ended: only one with a next run is
 // saved and served, and the window hides; one without says so in a message
@@ -203,6 +235,9 @@ struct WindowCase {
   std::string clock;
   bool savedEnded;  // an ended schedule saved before (as an earlier build saved it)
   bool runs;
+  // A unit quellin-backup of another installation runs (a stand-in
+  // systemctl): left alone, and this installation's own service starts.
+  bool besideAnotherUnit = false;
 };
 
 class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamInterface<WindowCase> {
@@ -212,6 +247,15 @@ class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamIn
     std::ofstream(clock) << GetParam().clock << "\n";
     environment_ = " LUMORA_BACKUP_CLOCK=" + quoted(clock.string());
     where_ = locateInstallation(registry_);
+    if (GetParam().besideAnotherUnit) {
+      const fs::path bin = dir_.path() / "bin";
+      fs::create_directories(bin);
+      std::ofstream(bin / "systemctl") << "#!/bin/sh\necho \"$*\" >>" << quoted(calls().string())
+                                       << "\ncase \"$1\" in is-active) exit 0 ;; show) echo 'MainPID=1';"
+                                          " echo 'Environment=LUMORA_REGISTRY_ROOT=/srv/another/registry' ;; esac\n";
+      fs::permissions(bin / "systemctl", fs::perms::owner_all);
+      environment_ += " PATH=" + quoted(bin.string() + ":" + std::getenv("PATH"));
+    }
     if (GetParam().savedEnded)
       std::ofstream(where_.scheduleFile())
           << "<schedule Occurs_DailyNum=\"1\" Freq_Once_Hr=\"2\" Duration_Start_Year=\"2000\" "
@@ -238,6 +282,7 @@ class AutomaticBackupWindow : public BackupScreen, public ::testing::WithParamIn
     }
     return last;
   }
+  fs::path calls() const { return dir_.path() / "systemctl.calls"; }
   std::string savedSchedule() const {
     std::ifstream in(where_.scheduleFile());
     std::stringstream s;
@@ -262,6 +307,13 @@ TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
     for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) ::usleep(20000);
     EXPECT_TRUE(fs::exists(pidFile)) << screen();
     EXPECT_NE(savedSchedule().find("NextActionDateTime=\"1999-11-30"), std::string::npos) << savedSchedule();
+    if (GetParam().besideAnotherUnit) {
+      std::ifstream calls(this->calls());
+      std::stringstream said;
+      said << calls.rdbuf();
+      EXPECT_NE(said.str().find("is-active"), std::string::npos) << said.str();
+      EXPECT_EQ(said.str().find("reload"), std::string::npos) << said.str();
+    }
     return;
   }
   ASSERT_TRUE(waitFor(std::string(kNoRunLeft))) << screen();
@@ -279,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(Schedules, AutomaticBackupWindow,
                          ::testing::Values(WindowCase{"ThePartsDefaults", "2026-12-31 9:00:00", false, false},
                                            WindowCase{"ASavedOneThatEnded", "2004-7-17 1:00:00", true, false},
                                            WindowCase{"ThePartsDefaultsBeforeTheirDay", "1999-11-29 9:00:00", false,
-                                                      true}),
+                                                      true},
+                                           WindowCase{"BesideAnotherInstallationsUnit", "1999-11-29 9:00:00", false,
+                                                      true, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

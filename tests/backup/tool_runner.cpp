@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   options.databases = {{a[1], "QuellinOA.backup"}, {a[2], "QuellinOASample.backup"}};
   options.programSchemaVersion = 50;
   options.listedUploads = backup::listedUploadsOfThePages();
+  options.listingRecords = backup::listingRecordsOfThePages();
   const std::string killAt = a[3];
   if (killAt.rfind("fail:", 0) == 0) {
     options.hook = [failAt = killAt.substr(5)](std::string_view step) {

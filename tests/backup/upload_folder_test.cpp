@@ -6,7 +6,8 @@
 // told by a backup and a restore, which do nothing, until a restart
 // records it again. Folders replaced while the installation runs, or a stray
 // server on its stopped store: a backup holds every file the databases list
-// or says how many it missed where.
+// or, missing all, says how many it missed where; one file lost from the
+// folder the hosts serve is named and the rest packed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,20 @@ class ReplacedFolders : public UploadFolders {
     fs::rename(folder.string() + ".copy", folder);
   }
 };
+
+// One of the twenty lost from the folder the running host serves: the
+// backup packs the others, names the lost one with the meeting that shows
+// it, and says it is incomplete with a status of its own.
+TEST_F(ReplacedFolders, OneFileLostFromTheServedFolderIsNamedAndTheRestPacked) {
+  fs::remove(where_.uploadFolder / "file-7.doc");
+  const fs::path archive = tmp_.path() / "a.tar.zst";
+  const ToolRun r = runTool("-", {"--backup", archive.string()});
+  EXPECT_EQ(r.exit(), kExitIncomplete) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("缺少文件 file-7.doc：OA_MeetingReg OAID=8，OA_PictureFile Source=M"));
+  EXPECT_THAT(r.err, HasSubstr(std::string(kBackupIncomplete)));
+  EXPECT_THAT(r.out + r.err, Not(HasSubstr("备份完成")));
+  EXPECT_EQ(filesIn(archive), 21);
+}
 
 // The upload folder replaced by a copy at its path while the host runs: the
 // host serves the copy, and the backup packs it without a word; the

@@ -180,5 +180,28 @@ TEST_F(FileAccess, TheNamesTheRecordsListAreEveryListingsAndPicturesOnce) {
   EXPECT_THAT(names, ::testing::Not(::testing::Contains("")));
 }
 
+// The records a backup names with a file it lacks: a picture by the record
+// that shows it (a Source no listing claims by its picture row), an
+// attachment by its row's table and name column with what its rule reads,
+// every record that lists it; a value cannot bring a terminal's escape.
+TEST_F(FileAccess, TheRecordsThatListANameAreNamedAsTheAdministratorFindsThem) {
+  exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (4, 'M', '20260105093000wang.jpg', '1')");
+  exec("INSERT INTO OA_PictureFile (SourceID, Source, PictureName, Shown) VALUES (8, 'ZZ', '20260105093000wang.jpg', '1')");
+  exec("INSERT INTO ZQ_EmailAttachments (EmailID, SerialNumber, FileName, FileTitle) VALUES (2, 2, '1-1.doc', 'b')");
+  exec("UPDATE ZQ_Email SET EmailFrom = 'x\x1b[2Jy' WHERE ZQID = 2");
+  const auto records = runtime::recordsListing(db(), testkit::allPages(),
+                                               {"20260105093000wang.jpg", "1-1.doc", "5-S-1.doc", "nowhere.doc"});
+  using ::testing::UnorderedElementsAre;
+  EXPECT_THAT(records.at("20260105093000wang.jpg"),
+              UnorderedElementsAre("OA_MeetingReg OAID=4，OA_PictureFile Source=M",
+                                   "OA_PictureFile Source=ZZ SourceID=8"));
+  EXPECT_THAT(records.at("1-1.doc"),
+              UnorderedElementsAre("ZQ_EmailAttachments FileName=1-1.doc，EmailFrom=zhang，EmailTo=*li-0-0-0*zhao-0-0-0*，EmailStatus=1",
+                                   "ZQ_EmailAttachments FileName=1-1.doc，EmailFrom=x[2Jy，EmailTo=*li-0-0-0*，EmailStatus=1"));
+  ASSERT_EQ(records.at("5-S-1.doc").size(), 1u);
+  EXPECT_THAT(records.at("5-S-1.doc")[0], ::testing::StartsWith("OA_XingWenAttach FileName=5-S-1.doc"));
+  EXPECT_EQ(records.count("nowhere.doc"), 0u);
+}
+
 }  // namespace
 }  // namespace lumora

@@ -1,0 +1,62 @@
+// The tool's log.
+#include "backup/run_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/value/vb.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uintmax_t kLogBytes = std::uintmax_t(1) << 20;
+
+}  // namespace
+
+std::vector<std::string> logLines(std::string_view text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n' || c == '\r') {
+      if (!line.empty()) out.push_back(std::move(line));
+      line.clear();
+    } else if (c >= 0x20 && c != 0x7f) {
+      line += ch;
+    }
+  }
+  if (!line.empty()) out.push_back(std::move(line));
+  return out;
+}
+
+fs::path logFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.log"; }
+
+bool appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines) {
+  const fs::path file = logFileOf(where);
+  std::error_code ec;
+  if (fs::file_size(file, ec) > kLogBytes && !ec) fs::rename(file, file.string() + ".1", ec);
+  std::vector<std::string> split;
+  for (const std::string& l : lines)
+    for (std::string& part : logLines(l)) split.push_back(std::move(part));
+  std::string text;
+  const std::string stamp = vb::formatGeneral(at) + "  ";
+  for (const std::string& l : split) text += stamp + l + "\n";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // One write: lines of two runs never interleave.
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && whole;
+}
+
+bool logBackup(const Installation& where, const Date& at, const fs::path& archive, const Outcome& outcome) {
+  std::vector<std::string> lines = {"备份到 " + archive.string() + "："};
+  lines.insert(lines.end(), outcome.details.begin(), outcome.details.end());
+  lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
+  return appendToLog(where, at, lines);
+}
+
+}  // namespace lumora::backup
