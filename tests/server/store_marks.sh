@@ -200,11 +200,11 @@ serves E Embedded_E || fail "E does not serve EOwn again"
 
 # --- Another's, stopped: still refused, no take-over; gone for good: taken over by the step.
 stop B
-sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '10 minutes'" >/dev/null
+sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '10 minutes', refreshutc = refreshutc - interval '10 minutes'" >/dev/null
 refused_tool E "${pgflags[@]}" --sample
 refused_tool E "${pgflags[@]}" --sample --take-over
 grep -q "已经停止" "$tmp/tool.out" || fail "the refusal does not say B stopped: $(cat "$tmp/tool.out")"
-sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '2 days'" >/dev/null
+sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '2 days', refreshutc = refreshutc - interval '2 days'" >/dev/null
 refused_tool E "${pgflags[@]}" --sample
 grep -q -- "--take-over" "$tmp/tool.out" || fail "no take-over advice: $(cat "$tmp/tool.out")"
 tool E "${pgflags[@]}" --sample --take-over --restart yes
