@@ -187,14 +187,12 @@ std::optional<std::string> uploadFolderProblem(const Installation& where);
 
 // What another installation's store names, where it really lies, among
 // the places a run writes (config/store_places.h): for a backup to
-// `archive` the system folder, the upload folder, the archive (and the
-// owner its manifest records) and a database a twin of this installation
-// serves; for a restore all of them but the archive; for a schedule to
-// `archive` the system folder and the archive. The refusal in one line
-// with what to do; nullopt when none is.
+// `archive`, and a schedule that runs it, the system folder, the upload
+// folder, the embedded databases' folder, the archive (and the owner its
+// manifest records) and a database a twin of this installation serves; for
+// a restore all of them but the archive. The refusal in one line with what to do; nullopt when none is.
 std::optional<std::string> backupPlacesProblem(const Installation& where, const std::filesystem::path& archive);
 std::optional<std::string> restorePlacesProblem(const Installation& where);
-std::optional<std::string> schedulePlacesProblem(const Installation& where, const std::filesystem::path& archive);
 // The owner an archive written now records: this store, and the archive
 // where it really lies.
 config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);

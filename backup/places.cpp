@@ -33,6 +33,16 @@ std::optional<config::PlaceRecord> archiveRecord(const fs::path& archive) {
   return config::PlaceRecord{{manifest->ownerStoreId, manifest->ownerStore}, manifest->ownerArchive};
 }
 
+std::optional<std::string> embeddedFolderOf(const Installation& where) {
+  try {
+    const auto refused = config::embeddedFolderRefusal(
+        where.registryRoot, config::quellin(where.registryRoot).ConnectString(), config::PlaceReader::CommandLine);
+    return refused ? std::optional(refused->line) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a text out of reach: the run says so in its own words
+  }
+}
+
 std::optional<std::string> archiveOf(const Installation& where, const fs::path& archive) {
   const auto refused =
       config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine);
@@ -42,33 +52,31 @@ std::optional<std::string> archiveOf(const Installation& where, const fs::path& 
 // A database that a store of this one's own id in another folder serves:
 // the copy and the original moved away that started first.
 std::optional<std::string> twinDatabaseOf(const Installation& where) {
-  const std::string text = config::quellin(where.registryRoot).ConnectString();
-  const auto mine = sys::RegistryStore(where.registryRoot).read(std::string(config::kQuellinKey) +
-                                                                 std::string(config::kStoreIdValue));
-  if (!mine) return std::nullopt;
-  const config::MarkVerdict v = config::judgeMarks(text, config::readMarks(text), *mine, where.registryRoot);
-  if (v.kind != config::MarkVerdict::Kind::Twin) return std::nullopt;
-  return config::twinMarkText(v, config::MarkReader::CommandLine);
+  try {
+    const std::string text = config::quellin(where.registryRoot).ConnectString();
+    const auto mine = sys::RegistryStore(where.registryRoot)
+                          .read(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue));
+    if (!mine) return std::nullopt;
+    const config::MarkVerdict v = config::judgeMarks(text, config::readMarks(text), *mine, where.registryRoot);
+    if (v.kind != config::MarkVerdict::Kind::Twin) return std::nullopt;
+    return config::twinMarkText(v, config::MarkReader::CommandLine);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a text or a database out of reach: the run says so in its own words
+  }
 }
 
 }  // namespace
 
 std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive) {
-  if (auto problem = systemFolderOf(where)) return problem;
-  if (auto problem = uploadFolderOf(where)) return problem;
-  if (auto problem = archiveOf(where, archive)) return problem;
-  return twinDatabaseOf(where);
+  if (auto problem = restorePlacesProblem(where)) return problem;
+  return archiveOf(where, archive);
 }
 
 std::optional<std::string> restorePlacesProblem(const Installation& where) {
   if (auto problem = systemFolderOf(where)) return problem;
   if (auto problem = uploadFolderOf(where)) return problem;
+  if (auto problem = embeddedFolderOf(where)) return problem;
   return twinDatabaseOf(where);
-}
-
-std::optional<std::string> schedulePlacesProblem(const Installation& where, const fs::path& archive) {
-  if (auto problem = systemFolderOf(where)) return problem;
-  return archiveOf(where, archive);
 }
 
 config::PlaceRecord archiveOwner(const Installation& where, const fs::path& archive) {

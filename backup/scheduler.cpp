@@ -91,7 +91,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
   if (!dueTime(schedule, SchedulerState{now, std::nullopt})) throw std::runtime_error(std::string(kNoRunLeft));
-  if (const auto problem = schedulePlacesProblem(where, archive)) throw std::runtime_error(*problem);
+  if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
