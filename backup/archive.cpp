@@ -305,16 +305,30 @@ void ArchiveWriter::finish() {
 
 // ---------------------------------------------------------------- reader
 
+namespace {
+
+// The largest manifest read.
+constexpr std::uint64_t kManifestMaxBytes = std::uint64_t(64) << 20;
+
+// A zstd-compressed tar to read, freed however the reading ends.
+struct TarReader {
+  ::archive* a = archive_read_new();
+  TarReader() {
+    archive_read_support_filter_zstd(a);
+    archive_read_support_format_tar(a);
+  }
+  ~TarReader() { archive_read_free(a); }
+  TarReader(const TarReader&) = delete;
+  TarReader& operator=(const TarReader&) = delete;
+};
+
+}  // namespace
+
 std::optional<Manifest> leadingManifest(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   const Utf8Names names;
-  struct Reader {
-    ::archive* a = archive_read_new();
-    ~Reader() { archive_read_free(a); }
-  } r;
-  archive_read_support_filter_zstd(r.a);
-  archive_read_support_format_tar(r.a);
+  const TarReader r;
   archive_entry* e = nullptr;
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK ||
       archive_read_next_header(r.a, &e) != ARCHIVE_OK)
@@ -323,7 +337,7 @@ std::optional<Manifest> leadingManifest(const fs::path& path) {
   const std::string full = raw ? raw : "";
   const auto slash = full.find('/');
   if (slash == std::string::npos || full.substr(slash + 1) != kManifestMember || !archive_entry_size_is_set(e) ||
-      archive_entry_size(e) > (la_int64_t(64) << 20))
+      static_cast<std::uint64_t>(archive_entry_size(e)) > kManifestMaxBytes)
     return std::nullopt;
   std::string text(static_cast<std::size_t>(archive_entry_size(e)), '\0');
   std::size_t got = 0;
@@ -339,12 +353,7 @@ std::optional<Manifest> leadingManifest(const fs::path& path) {
 ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const StageMember& stage,
                        const std::function<void(const Manifest&)>& manifestFirst) {
   const Utf8Names names;
-  struct Reader {
-    ::archive* a = archive_read_new();
-    ~Reader() { archive_read_free(a); }
-  } r;
-  archive_read_support_filter_zstd(r.a);
-  archive_read_support_format_tar(r.a);
+  const TarReader r;
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK)
     throw ArchiveRefused(std::string("无法读取备份文件：") + archive_error_string(r.a));
   ReadResult result;
@@ -375,7 +384,7 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     if (!archive_entry_size_is_set(e)) throw ArchiveRefused("备份文件已损坏：" + full);
     const auto size = static_cast<std::uint64_t>(archive_entry_size(e));
     const bool manifest = name == kManifestMember;
-    if (size > (manifest ? std::uint64_t(64) << 20 : maxMemberBytes))
+    if (size > (manifest ? kManifestMaxBytes : maxMemberBytes))
       throw ArchiveRefused("备份文件中的成员过大：" + full);
     const MemberInfo* expected = nullptr;
     if (listed && !manifest) {
