@@ -433,7 +433,8 @@ std::optional<std::string> refusalOf(const std::string& text, const std::optiona
       reader == config::MarkReader::Host ? config::PlaceReader::Host : config::PlaceReader::CommandLine);
   if (place) return place->line;
   if (!refused(v)) return std::nullopt;
-  return v->kind == config::MarkVerdict::Kind::Twin ? config::twinMarkText(*v, reader) : config::foreignMarkText(*v, reader);
+  return v->kind == config::MarkVerdict::Kind::Twin ? config::twinMarkText(*v, reader)
+                                                     : config::foreignMarkText(*v, reader);
 }
 
 // The connection text the host serves, which a restart changes only when
@@ -520,9 +521,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure(e.what());
     }
   };
-  if (const auto refused = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
-    if (refused->twin) ownIdAgainst(refused->owner);
-    throw StartFailure(refused->line);
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
+    if (place->twin) ownIdAgainst(place->owner);
+    throw StartFailure(place->line);
   }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
