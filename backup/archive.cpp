@@ -144,6 +144,11 @@ std::string Manifest::text() const {
     out << "database " << d.name << " " << (d.member.empty() ? "-" : d.member) << " "
         << (d.schemaVersion ? std::to_string(*d.schemaVersion) : "-") << "\n";
   }
+  if (!ownerStoreId.empty()) {
+    out << "owner " << ownerStoreId << "\n";
+    out << "ownerstore " << ownerStore << "\n";
+    out << "ownerarchive " << ownerArchive << "\n";
+  }
   for (const MemberInfo& m : members) out << "member " << m.sha256 << " " << m.size << " " << m.name << "\n";
   for (const Missing& m : missing) out << "missing " << m.name << "\t" << m.records << "\n";
   return out.str();
@@ -172,6 +177,12 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::string& why)
       m.time = rest;
     } else if (key == "description") {
       m.description = rest;
+    } else if (key == "owner") {
+      m.ownerStoreId = rest;
+    } else if (key == "ownerstore") {
+      m.ownerStore = rest;
+    } else if (key == "ownerarchive") {
+      m.ownerArchive = rest;
     } else if (key == "database") {
       std::istringstream f(rest);
       Database d;
@@ -298,15 +309,55 @@ void ArchiveWriter::finish() {
 
 // ---------------------------------------------------------------- reader
 
+namespace {
+
+// The largest manifest read.
+constexpr std::uint64_t kManifestMaxBytes = std::uint64_t(64) << 20;
+
+// A zstd-compressed tar to read, freed however the reading ends.
+struct TarReader {
+  ::archive* a = archive_read_new();
+  TarReader() {
+    archive_read_support_filter_zstd(a);
+    archive_read_support_format_tar(a);
+  }
+  ~TarReader() { archive_read_free(a); }
+  TarReader(const TarReader&) = delete;
+  TarReader& operator=(const TarReader&) = delete;
+};
+
+}  // namespace
+
+std::optional<Manifest> leadingManifest(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  const Utf8Names names;
+  const TarReader r;
+  archive_entry* e = nullptr;
+  if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK ||
+      archive_read_next_header(r.a, &e) != ARCHIVE_OK)
+    return std::nullopt;
+  const char* raw = archive_entry_pathname_utf8(e);
+  const std::string full = raw ? raw : "";
+  const auto slash = full.find('/');
+  if (slash == std::string::npos || full.substr(slash + 1) != kManifestMember || !archive_entry_size_is_set(e) ||
+      static_cast<std::uint64_t>(archive_entry_size(e)) > kManifestMaxBytes)
+    return std::nullopt;
+  std::string text(static_cast<std::size_t>(archive_entry_size(e)), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const la_ssize_t n = archive_read_data(r.a, text.data() + got, text.size() - got);
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  std::string why;
+  return Manifest::parse(text, why);
+}
+
 ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const StageMember& stage,
                        const std::function<void(const Manifest&)>& manifestFirst) {
   const Utf8Names names;
-  struct Reader {
-    ::archive* a = archive_read_new();
-    ~Reader() { archive_read_free(a); }
-  } r;
-  archive_read_support_filter_zstd(r.a);
-  archive_read_support_format_tar(r.a);
+  const TarReader r;
   if (archive_read_open_filename(r.a, path.c_str(), kChunk) != ARCHIVE_OK)
     throw ArchiveRefused(std::string("无法读取备份文件：") + archive_error_string(r.a));
   ReadResult result;
@@ -337,7 +388,7 @@ ReadResult readArchive(const fs::path& path, std::uint64_t maxMemberBytes, const
     if (!archive_entry_size_is_set(e)) throw ArchiveRefused("备份文件已损坏：" + full);
     const auto size = static_cast<std::uint64_t>(archive_entry_size(e));
     const bool manifest = name == kManifestMember;
-    if (size > (manifest ? std::uint64_t(64) << 20 : maxMemberBytes))
+    if (size > (manifest ? kManifestMaxBytes : maxMemberBytes))
       throw ArchiveRefused("备份文件中的成员过大：" + full);
     const MemberInfo* expected = nullptr;
     if (listed && !manifest) {

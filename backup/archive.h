@@ -51,6 +51,9 @@ struct Manifest {
     std::string records;
   };
   std::vector<Missing> missing;
+  // The store whose backup wrote it and the archive's path then, links
+  // followed, for the next backup to that path; empty in earlier ones.
+  std::string ownerStoreId, ownerStore, ownerArchive;
 
   std::string text() const;
   // nullopt and the reason when the text is not a manifest of this format.
@@ -114,6 +117,10 @@ struct StagedMember {
 using StageMember = std::function<StagedMember(const std::string& name, std::uint64_t size)>;
 ReadResult readArchive(const std::filesystem::path& archive, std::uint64_t maxMemberBytes, const StageMember& stage,
                        const std::function<void(const Manifest&)>& manifestFirst = {});
+
+// The manifest of an archive that carries it first, read without the rest;
+// nullopt for none there, an older archive or one that cannot be read.
+std::optional<Manifest> leadingManifest(const std::filesystem::path& archive);
 
 // A regular file's size and SHA-256, as a member of the name would list it.
 MemberInfo describeFile(const std::filesystem::path& file, const std::string& name);

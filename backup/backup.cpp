@@ -195,6 +195,10 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
       return out;
     }
+    if (const auto problem = backupPlacesProblem(where, archive)) {
+      out.messages.push_back(*problem + std::string(kNothingBackedUp));
+      return out;
+    }
 
     const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
     Manifest manifest;
@@ -214,6 +218,10 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     char clock[16];
     std::snprintf(clock, sizeof clock, "%d:%02d:%02d", now.hour, now.minute, now.second);
     manifest.description = "kv-backup at:" + vb::formatDateYMD(now) + "(" + clock + ")";
+    const config::PlaceRecord owner = archiveOwner(where, archive);
+    manifest.ownerStoreId = owner.owner.storeId;
+    manifest.ownerStore = owner.owner.store.string();
+    manifest.ownerArchive = owner.place.string();
     for (const DatabaseName& d : databases.own) {
       // A component for each database, read once and let go.
       std::string text;

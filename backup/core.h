@@ -18,6 +18,7 @@
 #include "backup/archive.h"
 #include "backup/run_lock.h"
 #include "config/quellin.h"
+#include "config/store_places.h"
 #include "platform/value/value.h"
 
 namespace lumora::backup {
@@ -189,6 +190,18 @@ std::string foreignDatabasesText(const std::vector<std::string>& foreign);
 // (neither its path nor, by device and inode, another name of it), for the
 // administrator; nullopt when it is.
 std::optional<std::string> uploadFolderProblem(const Installation& where);
+
+// What another installation's store names, where it really lies, among
+// the places a run writes (config/store_places.h): for a backup to
+// `archive`, and a schedule that runs it, the system folder, the upload
+// folder, the embedded databases' folder, the archive (and the owner its
+// manifest records) and a database a twin of this installation serves; for
+// a restore all of them but the archive. The refusal in one line with what to do; nullopt when none is.
+std::optional<std::string> backupPlacesProblem(const Installation& where, const std::filesystem::path& archive);
+std::optional<std::string> restorePlacesProblem(const Installation& where);
+// The owner an archive written now records: this store, and the archive
+// where it really lies.
+config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);
 
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {

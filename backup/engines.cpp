@@ -134,8 +134,8 @@ class SqliteEngine final : public DriverEngine {
   // The mark goes into the copy first, so the copy's one transaction into
   // the live file brings it; a copy marked by an earlier attempt keeps its row.
   void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
-                   const std::string& storeId, const std::function<void()>& started) override {
-    if (!isMark(mark) || !isMark(storeId)) fail("The restore's mark is not one of ours");
+                   const config::PlaceOwner& owner, const std::function<void()>& started) override {
+    if (!isMark(mark) || !isMark(owner.storeId)) fail("The restore's mark is not one of ours");
     {
       AttachedCopy copy(file);
       (*copy).execute(std::string("CREATE TABLE IF NOT EXISTS quellin_copy.") + kRestoreMarkTable +
@@ -145,14 +145,20 @@ class SqliteEngine final : public DriverEngine {
                       {Value(mark)});
       const std::string stores = std::string("quellin_copy.") + config::kStoreMarkTable;
       (*copy).execute("CREATE TABLE IF NOT EXISTS " + stores + " (StoreID VARCHAR(64) NOT NULL)");
-      // Refreshed now, so that no one takes the mark for an earlier build's.
-      bool refreshed = false;
+      // Refreshed now, so that no one takes the mark for an earlier build's,
+      // with the columns an archive of an earlier schema lacks.
+      std::vector<std::string> columns;
       for (const db::Row& r : (*copy).query(std::string("PRAGMA quellin_copy.table_info(") + config::kStoreMarkTable + ")"))
-        refreshed = refreshed || iequals(r["name"].toText(), config::kMarkRefreshColumn);
-      if (!refreshed)
-        (*copy).execute("ALTER TABLE " + stores + " ADD COLUMN " + config::kMarkRefreshColumn + " DATETIME");
+        columns.push_back(r["name"].toText());
+      for (const auto& [name, type] : {std::pair{config::kMarkRefreshColumn, "DATETIME"},
+                                       std::pair{config::kMarkUniversalColumn, "DATETIME"},
+                                       std::pair{"StorePlace", "VARCHAR(1000)"}, std::pair{"MarkedIn", "VARCHAR(200)"}})
+        if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return iequals(c, name); }))
+          (*copy).execute("ALTER TABLE " + stores + " ADD COLUMN " + name + " " + type);
       (*copy).execute("DELETE FROM " + stores);
-      (*copy).execute("INSERT INTO " + stores + " (StoreID, RefreshTime) VALUES (?, oa_now())", {Value(storeId)});
+      (*copy).execute("INSERT INTO " + stores +
+                          " (StoreID, RefreshTime, RefreshUtc, StorePlace, MarkedIn) VALUES (?, oa_now(), oa_utcnow(), ?, ?)",
+                      {Value(owner.storeId), Value(owner.store.string()), Value(database)});
       keepSignIns(*copy, database);
     }
     bool told = false;
@@ -290,8 +296,8 @@ class PgEngine final : public DriverEngine {
     return r.ok() ? std::string() : "pg_restore --list: " + r.reason();
   }
   void restoreFrom(const std::string& database, const fs::path& file, const std::string& mark,
-                   const std::string& storeId, const std::function<void()>& started) override {
-    if (!isMark(mark) || !isMark(storeId)) fail("The restore's mark is not one of ours");
+                   const config::PlaceOwner& owner, const std::function<void()>& started) override {
+    if (!isMark(mark) || !isMark(owner.storeId)) fail("The restore's mark is not one of ours");
     checkClient("pg_restore");
     checkClient("psql");
     if (!exists(database))
@@ -329,14 +335,18 @@ class PgEngine final : public DriverEngine {
           << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
           << "') ON CONFLICT DO NOTHING;\n"
           << "CREATE TABLE IF NOT EXISTS lumora." << config::kStoreMarkTable << " (storeid varchar(64) NOT NULL);\n"
-          << "ALTER TABLE lumora." << config::kStoreMarkTable << " ADD COLUMN IF NOT EXISTS refreshtime timestamp(0);\n"
+          << "ALTER TABLE lumora." << config::kStoreMarkTable << " ADD COLUMN IF NOT EXISTS refreshtime timestamp(0),"
+          << " ADD COLUMN IF NOT EXISTS refreshutc timestamp(0), ADD COLUMN IF NOT EXISTS storeplace varchar(1000),"
+          << " ADD COLUMN IF NOT EXISTS markedin varchar(200);\n"
           << "DELETE FROM lumora." << config::kStoreMarkTable << ";\n"
-          << "INSERT INTO lumora." << config::kStoreMarkTable << " (storeid, refreshtime) VALUES ('" << storeId
-          << "', localtimestamp(0));\n";
+          << "INSERT INTO lumora." << config::kStoreMarkTable
+          << " (storeid, refreshtime, refreshutc, storeplace, markedin) VALUES ('" << owner.storeId
+          << "', localtimestamp(0), (now() AT TIME ZONE 'UTC')::timestamp(0), :'storeplace', :'markedin');\n";
     }
     PassFile pass(login_.password);
     std::vector<std::string> args = {"psql", "--no-psqlrc", "--quiet", "--single-transaction", "--no-password",
-                                     "--set=ON_ERROR_STOP=1", "--file=" + prelude.string(),
+                                     "--set=ON_ERROR_STOP=1", "--set=storeplace=" + owner.store.string(),
+                                     "--set=markedin=" + database, "--file=" + prelude.string(),
                                      "--file=" + script.string(), "--file=" + marking.string()};
     const ChildResult r = runChild(withLogin(args, database), pass.environment(), started);
     std::error_code ec;

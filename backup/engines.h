@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/store_mark.h"
 #include "platform/db/db.h"
 
 namespace lumora::backup {
@@ -30,11 +31,11 @@ class Engine {
   // Replaces the live database by the backup as one transaction, which
   // also writes the row `mark` (lower-case hex) into the restored
   // database's kRestoreMarkTable, so the row is there exactly when the
-  // restore committed, and the restoring store's id `storeId` (lower-case
+  // restore committed, and the restoring store `owner` (its id lower-case
   // hex) as its only config::kStoreMarkTable row. `started` runs once the
   // change is under way; a throw before it changed nothing.
   virtual void restoreFrom(const std::string& database, const std::filesystem::path& file,
-                           const std::string& mark, const std::string& storeId,
+                           const std::string& mark, const config::PlaceOwner& owner,
                            const std::function<void()>& started) = 0;
   // The ids of the stores that mark the live database as theirs: none when
   // the database, its mark table or a row is missing; throws when it

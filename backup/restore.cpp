@@ -22,6 +22,7 @@
 #include "backup/restore_journal.h"
 #include "backup/run_lock.h"
 #include "config/quellin.h"
+#include "config/store_mark.h"
 #include "platform/db/schema.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -305,7 +306,8 @@ void restoreDatabase(const Installation& where, Engine& engine, RestoreJournal& 
                      const Options& options, bool mayHoldMark, bool* begun = nullptr) {
   if (options.hook) options.hook("database:" + d.name);
   if (mayHoldMark && engine.hasMark(d.name, journal.id())) return;
-  engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(), config::storeId(where.registryRoot),
+  engine.restoreFrom(d.name, journal.staging().databases / d.member, journal.id(),
+                     {config::storeId(where.registryRoot), config::storePathOf(where.registryRoot)},
                      [&] {
                        if (begun) *begun = true;
                        if (options.hook) options.hook("applying:" + d.name);
@@ -813,6 +815,7 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       databases = ownDatabases(where, options.databases);
       if (!databases.foreign.empty())
         throw ArchiveRefused(foreignDatabasesText(databases.foreign));
+      if (const auto problem = restorePlacesProblem(where)) throw ArchiveRefused(*problem);
       Staging staging(journal.staging());
       placeFileStaging(where, journal.staging());
       const Room room(options);

@@ -130,6 +130,7 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
   if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
+  if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "config/store_places.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 
@@ -66,6 +67,13 @@ void splitServer(const std::string& server, Form& form) {
                        server.find_first_not_of("0123456789", colon + 1) == std::string::npos;
   form.server = hasPort ? server.substr(0, colon) : server;
   if (hasPort) form.port = server.substr(colon + 1);
+}
+
+// A server's database that is not there, and what to do.
+std::string missingDatabaseText(const std::string& text) {
+  const db::ConnectionText t = db::ConnectionText::parse(text);
+  return "数据库服务器 " + t.server + " 上没有数据库 " + t.database + "，Web服务器不会创建它，没有保存任何设置。请先在服务器上创建它" +
+         "（例如 CREATE DATABASE \"" + t.database + "\"），或指定服务器上已有的数据库。";
 }
 
 }  // namespace
@@ -162,15 +170,25 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     }
   }
   const std::string text = buildText(stored, dataFolder_);
+  // A folder of embedded databases is judged where it really lies.
+  const PlaceReader placeReader = reader == MarkReader::Window ? PlaceReader::Window : PlaceReader::CommandLine;
+  if (const auto refused = embeddedFolderRefusal(registryRoot(), text, placeReader))
+    return CheckFailure{refused->line, Field::Server};
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.
   marksUnread_.reset();
   try {
+    // A server's database is not made by the hosts: one that is not there
+    // is said now, not after a restart that cannot serve it.
+    if (form.engine == Engine::Server && !databaseExists(text))
+      return CheckFailure{missingDatabaseText(text), Field::Server};
     if (form.takeOver) {
-      takeOverMarks(text, storeId(registryRoot()));
+      takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
     } else {
-      const MarkVerdict verdict = judgeMarks(text, readMarks(text), existingStoreId(registryRoot()));
+      const MarkVerdict verdict =
+          judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
       if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
+      if (verdict.kind == MarkVerdict::Kind::Twin) return CheckFailure{twinMarkText(verdict, reader), Field::Server};
     }
   } catch (const db::DbError& e) {
     marksUnread_ = e.what();

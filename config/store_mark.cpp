@@ -7,16 +7,21 @@
 
 #include "config/quellin.h"
 #include "platform/db/db.h"
+#include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 #include "platform/value/value.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
 #endif
 
 namespace lumora::config {
+namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kProduction = "LumoraOA";
 constexpr std::string_view kSample = "LumoraOASample";
+constexpr const char* kPlaceColumn = "StorePlace";
+constexpr const char* kMarkedInColumn = "MarkedIn";
 
 db::ConnectionText withDatabase(db::ConnectionText t, const std::string& database) {
   t.database = database;
@@ -25,10 +30,10 @@ db::ConnectionText withDatabase(db::ConnectionText t, const std::string& databas
 
 // Whether the database is there, asked without opening it: opening it
 // would make it.
-bool databaseExists(const db::ConnectionText& t) {
+bool exists(const db::ConnectionText& t) {
   if (t.driver == "sqlite") {
     std::error_code ec;
-    return std::filesystem::is_regular_file(db::sqlitePathFor(t), ec);
+    return fs::is_regular_file(db::sqlitePathFor(t), ec);
   }
 #ifdef LUMORA_WITH_POSTGRESQL
   return !db::pg::queryOnServer(t, "SELECT 1 FROM pg_database WHERE datname = $1", {t.database}).empty();
@@ -37,10 +42,19 @@ bool databaseExists(const db::ConnectionText& t) {
 #endif
 }
 
-bool hasRefreshColumn(db::Connection& conn) {
-  const std::vector<std::string> columns = conn.columnsOf(kStoreMarkTable);
-  return std::any_of(columns.begin(), columns.end(), [](const std::string& c) { return iequals(c, kMarkRefreshColumn); });
-}
+// The columns of the mark table that a build wrote: an earlier one had
+// fewer.
+struct MarkColumns {
+  bool zoned = false, universal = false, place = false, markedIn = false;
+  explicit MarkColumns(db::Connection& conn) {
+    for (const std::string& c : conn.columnsOf(kStoreMarkTable)) {
+      zoned = zoned || iequals(c, kMarkRefreshColumn);
+      universal = universal || iequals(c, kMarkUniversalColumn);
+      place = place || iequals(c, kPlaceColumn);
+      markedIn = markedIn || iequals(c, kMarkedInColumn);
+    }
+  }
+};
 
 std::string durationText(long long seconds) {
   if (seconds < 120) return std::to_string(std::max(0LL, seconds)) + " 秒";
@@ -60,15 +74,64 @@ std::string names(const std::vector<StoreMark>& marks) {
 
 // When the other installation last marked its database, newest first.
 std::string lastSeen(const MarkVerdict& v) {
-  std::optional<long long> newest;
+  const StoreMark* newest = nullptr;
   for (const StoreMark& m : v.others)
-    if (m.age && (!newest || *m.age < *newest)) newest = m.age;
+    if (m.age && (!newest || *m.age < *newest->age)) newest = &m;
   if (!newest) return "它是较早版本的服务器标记的，没有记下时间";
-  if (*newest <= kMarkLiveSeconds) return "它的Web服务器 " + durationText(*newest) + "前还标记过它";
-  return "它的Web服务器最后一次标记它是在 " + durationText(*newest) + "前，那个安装已经停止，但仍然拥有它";
+  const long long age = *newest->age;
+  if (newest->zoned && age <= kMarkLiveSeconds)
+    return "它是较早版本的Web服务器按所在的时区标记的，看不出它已经停止，视为仍在运行";
+  if (age <= kMarkLiveSeconds) return "它的Web服务器 " + durationText(age) + "前还标记过它";
+  return std::string("它的Web服务器最后一次标记它是在") + (newest->zoned ? "至少 " : " ") + durationText(age) +
+         "前，那个安装已经停止，但仍然拥有它";
+}
+
+// The advice of a refusal: a database of the installation's own.
+std::string ownDatabaseAdvice(const MarkVerdict& v, MarkReader reader) {
+  switch (reader) {
+    case MarkReader::CommandLine:
+      return v.embedded ? "请为本安装指定自己的数据库，例如 DbLinkSetup --embedded --folder .（本安装数据文件夹中的数据库）"
+                          "或 DbLinkSetup --embedded --folder 本安装的另一个文件夹"
+                        : "请为本安装指定自己的数据库，例如 DbLinkSetup --postgresql --database 本安装的数据库名";
+    case MarkReader::Window:
+      return v.embedded ? "请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）"
+                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 "
+                          "DbLinkSetup --postgresql --database 本安装的数据库名";
+    case MarkReader::Host:
+      return v.embedded ? "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库"
+                        : "请用 DbLinkSetup --database 本安装的数据库名 为本安装指定自己的数据库"
+                          "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
+  }
+  return {};
 }
 
 }  // namespace
+
+fs::path storePathOf(const fs::path& registryRoot) {
+  std::error_code ec;
+  fs::path out = fs::absolute(registryRoot, ec);
+  out = (ec ? registryRoot : out).lexically_normal();
+  if (!out.has_filename() && out.has_parent_path() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
+OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view mine) {
+  if (owner.storeId.empty() || owner.store.empty()) return OwnerIs::Nobody;
+  const fs::path here = storePathOf(root), there = storePathOf(owner.store);
+  if (here == there) return OwnerIs::This;
+  const std::string identity = sys::folderIdentity(here);
+  if (!identity.empty() && sys::folderIdentity(there) == identity) return OwnerIs::This;
+  std::error_code ec;
+  if (!fs::exists(there / "registry", ec)) return OwnerIs::Nobody;
+  try {
+    if (sys::RegistryStore(there).read(std::string(kQuellinKey) + std::string(kStoreIdValue)) != owner.storeId)
+      return OwnerIs::Nobody;
+  } catch (const std::runtime_error&) {
+    // unreadable: it may hold the id, and two installations of one id or
+    // another's place are worse than a refusal
+  }
+  return owner.storeId == mine ? OwnerIs::Twin : OwnerIs::Another;
+}
 
 bool MarkVerdict::gone() const {
   return std::all_of(others.begin(), others.end(),
@@ -83,17 +146,31 @@ std::vector<std::string> judgedDatabases(const std::string& connectString) {
   return {named};
 }
 
+bool databaseExists(const std::string& connectString) { return exists(db::ConnectionText::parse(connectString)); }
+
 std::vector<StoreMark> marksIn(db::Connection& conn, const std::string& database) {
   std::vector<StoreMark> out;
   if (!conn.tableExists(kStoreMarkTable)) return out;
-  const std::string table = conn.driver().quoteIdent(kStoreMarkTable);
-  const std::string sql = hasRefreshColumn(conn)
-                              ? "SELECT StoreID, oa_datediff('s', RefreshTime, oa_now()) AS Age FROM " + table
-                              : "SELECT StoreID, NULL AS Age FROM " + table;
-  for (const db::Row& r : conn.query(sql)) {
-    const Value age = r["Age"];
-    out.push_back({database, r["StoreID"].toText(),
-                   age.isNull() || age.isEmpty() ? std::nullopt : std::optional<long long>(age.toInt64())});
+  const MarkColumns has(conn);
+  std::string sql = "SELECT StoreID";
+  sql += has.universal ? ", oa_datediff('s', RefreshUtc, oa_utcnow()) AS UtcAge" : ", NULL AS UtcAge";
+  sql += has.zoned ? ", oa_datediff('s', RefreshTime, oa_now()) AS ZoneAge" : ", NULL AS ZoneAge";
+  sql += has.place ? ", StorePlace" : ", NULL AS StorePlace";
+  sql += has.markedIn ? ", MarkedIn" : ", NULL AS MarkedIn";
+  const auto given = [](const Value& v) { return !v.isNull() && !v.isEmpty(); };
+  for (const db::Row& r : conn.query(sql + " FROM " + conn.driver().quoteIdent(kStoreMarkTable))) {
+    // A copy of another database, made on its server, carries that one's
+    // mark: none of its own until a host serves it.
+    if (given(r["MarkedIn"]) && !iequals(r["MarkedIn"].toText(), database)) continue;
+    StoreMark m{database, r["StoreID"].toText(), std::nullopt};
+    if (given(r["UtcAge"])) {
+      m.age = std::max(0LL, r["UtcAge"].toInt64());
+    } else if (given(r["ZoneAge"])) {
+      m.zoned = true;
+      m.age = std::max(0LL, r["ZoneAge"].toInt64() - kZoneSpreadSeconds);
+    }
+    if (given(r["StorePlace"])) m.place = r["StorePlace"].toText();
+    out.push_back(std::move(m));
   }
   return out;
 }
@@ -104,7 +181,7 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
   const std::vector<std::string> judged = judgedDatabases(connectString);
   for (const std::string& database : judged) {
     const db::ConnectionText t = withDatabase(text, database);
-    if (!databaseExists(t)) continue;
+    if (!exists(t)) continue;
     {
       auto conn = db::defaultFactory()->open(t.str());
       const std::vector<StoreMark> in = marksIn(*conn, database);
@@ -119,19 +196,30 @@ std::vector<StoreMark> readMarks(const std::string& connectString) {
   return out;
 }
 
-MarkVerdict judgeMarks(const std::string& connectString, const std::vector<StoreMark>& marks, std::string_view mine) {
+MarkVerdict judgeMarks(const std::string& connectString, const std::vector<StoreMark>& marks, std::string_view mine,
+                       const fs::path& root) {
   MarkVerdict v;
   const std::vector<std::string> judged = judgedDatabases(connectString);
   v.database = judged.front();
   v.embedded = db::ConnectionText::parse(connectString).driver == "sqlite";
-  std::vector<StoreMark> namedOthers, partnerOthers;
+  std::vector<StoreMark> namedOthers, partnerOthers, twins;
   for (const StoreMark& m : marks) {
     const bool named = iequals(m.database, v.database);
     if (m.storeId == mine) {
+      if (!root.empty() && whoOwns({m.storeId, m.place}, root, mine) == OwnerIs::Twin) {
+        twins.push_back(m);
+        continue;
+      }
       if (named) v.own = true;
       continue;
     }
     (named ? namedOthers : partnerOthers).push_back(m);
+  }
+  if (!twins.empty()) {
+    v.kind = MarkVerdict::Kind::Twin;
+    v.own = false;
+    v.others = twins;
+    return v;
   }
   if (!v.own && !namedOthers.empty()) {
     v.kind = MarkVerdict::Kind::Foreign;
@@ -155,30 +243,25 @@ std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   const std::string where = v.embedded ? "同一文件夹中" : "同一数据库服务器上";
   if (!iequals(names(v.others), v.database)) out += "，它与 " + v.database + " 是" + where + "的一对";
   out += "：" + where + "的 LumoraOA 和 LumoraOASample 属于同一个安装，本安装不能使用 " + v.database + "。";
-  switch (reader) {
-    case MarkReader::CommandLine:
-      out += v.embedded ? "请为本安装指定自己的数据库，例如 DbLinkSetup --embedded（本安装数据文件夹中的数据库）"
-                          "或 DbLinkSetup --embedded --folder 本安装的文件夹"
-                        : "请为本安装指定自己的数据库，例如 DbLinkSetup --postgresql --database 本安装的数据库名";
-      break;
-    case MarkReader::Window:
-      out += v.embedded ? "请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）"
-                        : "请选择另一个数据库服务器或嵌入式数据库；要使用本服务器上自己的数据库名，请用命令行 "
-                          "DbLinkSetup --postgresql --database 本安装的数据库名";
-      break;
-    case MarkReader::Host:
-      out += "服务器没有启动，也没有改动任何数据库或文件。";
-      out += v.embedded ? "请用 DbLinkSetup --embedded 为本安装指定它数据文件夹中的数据库"
-                        : "请用 DbLinkSetup --database 本安装的数据库名 为本安装指定自己的数据库"
-                          "（deploy/hosts.sh 的站点：deploy/hosts.sh start 文件夹 --pg … --database 本安装的数据库名）";
-      break;
-  }
+  if (reader == MarkReader::Host) out += "服务器没有启动，也没有改动任何数据库或文件。";
+  out += ownDatabaseAdvice(v, reader);
   if (v.gone())
     out += "；若那个安装已经不再使用，可以用 DbLinkSetup --take-over 接管它的数据库（见 README）";
   else
     out += "；那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) + "没有标记它之后，若它已不再使用，"
            "才能用 DbLinkSetup --take-over 接管（见 README）";
   return out + "。";
+}
+
+std::string twinMarkText(const MarkVerdict& v, MarkReader reader) {
+  const StoreMark& twin = v.others.front();
+  std::string out = "数据库 " + names(v.others) + " 由文件夹 " + twin.place.parent_path().string() +
+                    " 中的安装使用（数据库中记着它的注册表存储 " + twin.place.string() +
+                    "），它与本安装的注册表存储编号相同：两者原是同一个安装，一个是另一个的副本或移走的原件，它先启动，"
+                    "本安装不能使用 " + v.database + "。";
+  if (reader == MarkReader::Host)
+    out += "服务器没有启动，没有改动那个安装的任何数据库或文件，本安装已取得新的注册表存储编号。";
+  return out + ownDatabaseAdvice(v, reader) + "。";
 }
 
 std::string sharedPairText(const MarkVerdict& v) {
@@ -188,47 +271,88 @@ std::string sharedPairText(const MarkVerdict& v) {
          "，但不能备份或还原它。请按 README 中“共用一对数据库的两个安装”一步，为其中一个安装换一个自己的数据库。";
 }
 
-void writeMark(db::Connection& conn, const std::string& storeId) {
+namespace {
+
+// The columns a mark row sets beside StoreID, as this table has them, with
+// their values' SQL and bound values.
+struct MarkValues {
+  std::vector<std::pair<std::string, std::string>> columns;  // name, value SQL
+  std::vector<Value> values;
+  MarkValues(const MarkColumns& has, const PlaceOwner& owner, const std::string& database, bool timesOnly) {
+    if (has.zoned) columns.emplace_back(kMarkRefreshColumn, "oa_now()");
+    if (has.universal) columns.emplace_back(kMarkUniversalColumn, "oa_utcnow()");
+    if (timesOnly) return;
+    if (has.place) {
+      columns.emplace_back(kPlaceColumn, "?");
+      values.emplace_back(storePathOf(owner.store).string());
+    }
+    if (has.markedIn) {
+      columns.emplace_back(kMarkedInColumn, "?");
+      values.emplace_back(database);
+    }
+  }
+  // UPDATE ... SET of the row of `id`; the rows changed.
+  long long update(db::Connection& conn, const std::string& table, const std::string& id) const {
+    if (columns.empty())
+      return conn.query("SELECT StoreID FROM " + table + " WHERE StoreID = ?", {Value(id)}).eof() ? 0 : 1;
+    std::string set;
+    for (const auto& [name, sql] : columns) set += (set.empty() ? "" : ", ") + name + " = " + sql;
+    std::vector<Value> bound = values;
+    bound.emplace_back(id);
+    return conn.execute("UPDATE " + table + " SET " + set + " WHERE StoreID = ?", bound);
+  }
+  void insert(db::Connection& conn, const std::string& table, const std::string& id) const {
+    std::string names = "StoreID", sqls = "?";
+    for (const auto& [name, sql] : columns) {
+      names += ", " + name;
+      sqls += ", " + sql;
+    }
+    std::vector<Value> bound = values;
+    bound.insert(bound.begin(), Value(id));
+    conn.execute("INSERT INTO " + table + " (" + names + ") VALUES (" + sqls + ")", bound);
+  }
+};
+
+}  // namespace
+
+void writeMark(db::Connection& conn, const PlaceOwner& owner, const std::string& database) {
   const std::string table = conn.driver().quoteIdent(kStoreMarkTable);
-  const bool refreshed = hasRefreshColumn(conn);
+  const MarkValues mark(MarkColumns(conn), owner, database, false);
   std::vector<std::string> ids;
   for (const db::Row& r : conn.query("SELECT StoreID FROM " + table)) ids.push_back(r["StoreID"].toText());
   auto tx = conn.begin();
-  if (ids.size() == 1 && ids[0] == storeId) {
-    if (refreshed) conn.execute("UPDATE " + table + " SET RefreshTime = oa_now() WHERE StoreID = ?", {Value(storeId)});
+  if (ids.size() == 1 && ids[0] == owner.storeId) {
+    mark.update(conn, table, owner.storeId);
   } else {
     conn.execute("DELETE FROM " + table);
-    if (refreshed)
-      conn.execute("INSERT INTO " + table + " (StoreID, RefreshTime) VALUES (?, oa_now())", {Value(storeId)});
-    else
-      conn.execute("INSERT INTO " + table + " (StoreID) VALUES (?)", {Value(storeId)});
+    mark.insert(conn, table, owner.storeId);
   }
   tx.commit();
 }
 
-MarkRefresh refreshMark(db::Connection& conn, const std::string& storeId) {
+MarkRefresh refreshMark(db::Connection& conn, const PlaceOwner& owner, const std::string& database) {
   const std::string table = conn.driver().quoteIdent(kStoreMarkTable);
-  if (conn.execute("UPDATE " + table + " SET RefreshTime = oa_now() WHERE StoreID = ?", {Value(storeId)}) > 0)
-    return MarkRefresh::Refreshed;
+  const MarkColumns has(conn);
+  if (MarkValues(has, owner, database, true).update(conn, table, owner.storeId) > 0) return MarkRefresh::Refreshed;
   auto tx = conn.begin();
   conn.holdUntilCommit("store-mark", "refresh");
   if (!conn.query("SELECT StoreID FROM " + table).eof()) return MarkRefresh::Another;
-  conn.execute("INSERT INTO " + table + " (StoreID, RefreshTime) VALUES (?, oa_now())", {Value(storeId)});
+  MarkValues(has, owner, database, false).insert(conn, table, owner.storeId);
   tx.commit();
   return MarkRefresh::Rewritten;
 }
 
-void takeOverMarks(const std::string& connectString, const std::string& mine) {
-  const MarkVerdict v = judgeMarks(connectString, readMarks(connectString), mine);
+void takeOverMarks(const std::string& connectString, const PlaceOwner& owner) {
+  const MarkVerdict v = judgeMarks(connectString, readMarks(connectString), owner.storeId);
   if (!v.others.empty() && !v.gone()) throw std::runtime_error(foreignMarkText(v, MarkReader::CommandLine));
   const db::ConnectionText text = db::ConnectionText::parse(connectString);
   bool marked = false;
   for (const std::string& database : judgedDatabases(connectString)) {
     const db::ConnectionText t = withDatabase(text, database);
-    if (!databaseExists(t)) continue;
+    if (!exists(t)) continue;
     auto conn = db::defaultFactory()->open(t.str());
     if (!conn->tableExists(kStoreMarkTable)) continue;
-    writeMark(*conn, mine);
+    writeMark(*conn, owner, database);
     marked = true;
   }
   if (!marked)

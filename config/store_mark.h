@@ -1,12 +1,18 @@
 // The marks that tell which installation serves a database: each host
-// writes its registry store's id (config::storeId) into config::
+// writes its registry store's id (config::storeId) and folder into config::
 // kStoreMarkTable of the database it serves, with the time it last did so
-// in the database server's own clock, at its start and then every
+// in the database server's own clock (universal time, so that hosts and
+// tools in any zone read one age), at its start and then every
 // kMarkRefreshSeconds. The hosts, the set-up tool and the backup tool judge
 // a database by these marks before they use it; one server's LumoraOA and
 // LumoraOASample are judged together, as one installation's pair.
+//
+// Other places an installation writes (its upload folder, its archive)
+// record their owner as a mark records it (PlaceOwner), and are judged by
+// whoOwns alike.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,27 +28,72 @@ inline constexpr long long kMarkLiveSeconds = 300;
 // A mark not refreshed for this long: the installation may be gone for
 // good, and DbLinkSetup --take-over may take its databases.
 inline constexpr long long kMarkGoneSeconds = 86400;
-// The column of the refresh time; a mark without it (or with none) is one
-// a host of an earlier build wrote.
+// The columns of the refresh time: universal, and in the writing host's
+// zone (all a mark of the build before had). A mark with neither is one a
+// host of an earlier build wrote.
 inline constexpr const char* kMarkRefreshColumn = "RefreshTime";
+inline constexpr const char* kMarkUniversalColumn = "RefreshUtc";
+// Local times of two zones lie at most this far apart (UTC-12 to UTC+14):
+// a mark timed in its host's zone is at least its age by the reader's
+// zone less this.
+inline constexpr long long kZoneSpreadSeconds = 26 * 3600;
+
+// A registry store's path as places record it: absolute, normal, no final
+// "/".
+std::filesystem::path storePathOf(const std::filesystem::path& registryRoot);
+
+// The registry store a place records as its owner: its id, and the path of
+// the store (absolute, normal) where it lived when it wrote the record.
+struct PlaceOwner {
+  std::string storeId;
+  std::filesystem::path store;
+};
+
+// What the owner a place records is to the store at `root`, whose id is
+// `mine`. Nobody: no owner, or the store it names no longer holds that id
+// there (moved away, gone, or a copy that took its own since). This: the
+// store itself, at its path or under another name of its folder. Another:
+// another installation's store, there still. Twin: another folder holding
+// a store of this one's own id, which a copy and its original moved away
+// both keep until one of them starts: the one that finds the other's
+// record is the second to start. A store that cannot be read counts as
+// holding the id.
+enum class OwnerIs { Nobody, This, Another, Twin };
+OwnerIs whoOwns(const PlaceOwner& owner, const std::filesystem::path& root, std::string_view mine);
 
 struct StoreMark {
   std::string database;
   std::string storeId;
-  // Seconds since its hosts refreshed it, by the database server's clock;
-  // nullopt for a mark of an earlier build, which never refreshes.
+  // Seconds since its hosts refreshed it, by the database server's clock,
+  // at least; nullopt for a mark of an earlier build, which never
+  // refreshes.
   std::optional<long long> age;
+  // Timed in its host's zone, as the build before universal time wrote it:
+  // `age` is then the least it can be whatever the two zones (its age by
+  // the reader's zone less kZoneSpreadSeconds), so that a mark refreshed
+  // in any zone counts as fresh until its host, upgraded, writes it anew.
+  bool zoned = false;
+  // The store that wrote it; empty for a mark of a build before stores
+  // recorded it.
+  std::filesystem::path place;
 };
 
 // The databases a connection text's database is judged with: itself, and
 // for LumoraOA or LumoraOASample its partner on the same server.
 std::vector<std::string> judgedDatabases(const std::string& connectString);
 
+// Whether the database a connection text names is there, asked without
+// opening it (which would make it). Throws db::DbError when the server
+// cannot be asked.
+bool databaseExists(const std::string& connectString);
+
 // The marks of the judged databases that exist; a database that does not
 // exist is never made. Throws (db::DbError) when a database cannot be read.
 std::vector<StoreMark> readMarks(const std::string& connectString);
 
-// The marks in the database a connection is open on, named `database`.
+// The marks in the database a connection is open on, named `database`; a
+// mark written in a database of another name (a copy made on the server
+// carries its source's) is none.
 std::vector<StoreMark> marksIn(db::Connection& conn, const std::string& database);
 
 // What the marks say to an installation whose store's id is `mine` about
@@ -52,41 +103,48 @@ struct MarkVerdict {
     Free,     // unmarked, or marked by this installation
     Shared,   // the database is this installation's, its partner another's
     Foreign,  // the database or its partner is another installation's
+    Twin,     // marked with this installation's id by a store in another folder (whoOwns)
   };
   Kind kind = Kind::Free;
   std::string database;          // the database the text names
   bool embedded = false;         // a file of the embedded engine
   bool own = false;              // it carries this installation's mark
   bool earlier = false;          // it carries only an earlier build's mark of another store
-  std::vector<StoreMark> others;  // the marks of other installations
+  std::vector<StoreMark> others;  // the marks of other installations (for Twin, the twin's)
   // Whether every other mark may be taken over: none refreshed within
   // kMarkGoneSeconds.
   bool gone() const;
 };
+// With `root` (the store of the id `mine`), a mark of `mine` that another
+// folder's store wrote is judged by whoOwns: a Twin's mark is no longer
+// this installation's.
 MarkVerdict judgeMarks(const std::string& connectString, const std::vector<StoreMark>& marks,
-                       std::string_view mine);
+                       std::string_view mine, const std::filesystem::path& root = {});
 
 // Who is told, so that the advice fits what the reader can do.
 enum class MarkReader { CommandLine, Window, Host };
 // The refusal of a Foreign verdict in one line, with what to do.
 std::string foreignMarkText(const MarkVerdict& verdict, MarkReader reader);
+// The refusal of a Twin verdict in one line; a host says it took a new id.
+std::string twinMarkText(const MarkVerdict& verdict, MarkReader reader);
 // The line a host says once at start when its pair is shared.
 std::string sharedPairText(const MarkVerdict& verdict);
 
-// Makes `storeId` the database's only mark, refreshed now; a table of an
-// earlier build, without the refresh column, gets the id alone.
-void writeMark(db::Connection& conn, const std::string& storeId);
+// Makes `owner` the database's only mark, refreshed now, in `database`
+// (the name the connection opened); a table of an earlier build gets the
+// columns it has.
+void writeMark(db::Connection& conn, const PlaceOwner& owner, const std::string& database);
 
 // A host's periodic refresh of its database's mark: the time of its own
 // row set anew; a mark removed by hand is written again; a database
 // another installation has marked since is left as it is.
 enum class MarkRefresh { Refreshed, Rewritten, Another };
-MarkRefresh refreshMark(db::Connection& conn, const std::string& storeId);
+MarkRefresh refreshMark(db::Connection& conn, const PlaceOwner& owner, const std::string& database);
 
-// Writes `mine` as the mark of every judged database that exists, in
+// Writes `owner` as the mark of every judged database that exists, in
 // place of the marks of an installation gone for good. Throws a
 // std::runtime_error with the refusal when a mark is another's that is
 // not gone, or when nothing is marked.
-void takeOverMarks(const std::string& connectString, const std::string& mine);
+void takeOverMarks(const std::string& connectString, const PlaceOwner& owner);
 
 }  // namespace lumora::config

@@ -2,9 +2,11 @@
 -- one database server: login failure counts and the application values
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
--- version 22
+-- version 28
 -- (3 added the shared values, 19 their fade times; from 22 the embedded
--- engine keeps what a sign-in proves here as a server engine does.)
+-- engine keeps what a sign-in proves here as a server engine does; 28 gave
+-- the store marks their universal time, their store's folder and their
+-- database.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,
@@ -16,11 +18,18 @@ CREATE TABLE OA_SharedValue (
 CREATE INDEX IX_OA_SharedValue_Fade ON OA_SharedValue (FadeTime);
 
 -- The registry store whose hosts serve this database, by its StoreID: a
--- host writes it at each start and restart and refreshes RefreshTime (the
--- database's clock) every minute while it runs; a restore writes the
--- restoring store's. Hosts and tools leave a database another store marks
--- alone. A mark without RefreshTime is one an earlier build wrote.
+-- host writes it at each start and restart and refreshes its time every
+-- minute while it runs; a restore writes the restoring store's. Hosts and
+-- tools leave a database another store marks alone. RefreshUtc is the
+-- database's clock in universal time; RefreshTime the same in the writing
+-- host's zone, as earlier builds wrote it (a mark without RefreshUtc is
+-- theirs, one without either an earlier build's still). StorePlace is the
+-- folder of the store that wrote it, MarkedIn the database it was written
+-- in: a mark a database copy carries names another.
 CREATE TABLE OA_StoreMark (
   StoreID VARCHAR(64) NOT NULL,
-  RefreshTime DATETIME
+  RefreshTime DATETIME,
+  RefreshUtc DATETIME,
+  StorePlace VARCHAR(1000),
+  MarkedIn VARCHAR(200)
 );

@@ -25,6 +25,7 @@
 
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/store_places.h"
 #include "libs/all_pages.h"
 #include "platform/http/host.h"
 #include "platform/sys/clock.h"
@@ -193,6 +194,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
   const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
+  const std::string named = db::ConnectionText::parse(connectString).database;
   const char* sa = std::getenv("LUMORA_SA_PASSWORD");
   const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
   {
@@ -232,7 +234,6 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
       // Judged again under the schema lock: a mark another installation's
       // hosts refresh is never replaced here, even when the judgement
       // before the start could not read every database.
-      const std::string named = db::ConnectionText::parse(connectString).database;
       for (const config::StoreMark& m : config::marksIn(*conn, named))
         if (m.storeId != store && m.age) {
           config::MarkVerdict v;
@@ -241,7 +242,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
           v.others = {m};
           throw ForeignMark(config::foreignMarkText(v, config::MarkReader::Host));
         }
-      runtime::markStore(*conn, store);
+      runtime::markStore(*conn, {store, runtime::storePath(component.root())}, named);
     }
     tx.commit();
   }
@@ -409,9 +410,10 @@ struct Unlisted {
 // What the marks of the database a connection text names say to this
 // installation; nullopt when they cannot be read (the database server is
 // down): the preparation then says why it cannot go on.
-std::optional<config::MarkVerdict> judgeDatabase(const std::string& text, const std::string& storeId) {
+std::optional<config::MarkVerdict> judgeDatabase(const std::string& text, const std::string& storeId,
+                                                 const fs::path& registryRoot) {
   try {
-    return config::judgeMarks(text, config::readMarks(text), storeId);
+    return config::judgeMarks(text, config::readMarks(text), storeId, registryRoot);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -419,9 +421,24 @@ std::optional<config::MarkVerdict> judgeDatabase(const std::string& text, const 
 
 // Whether a host may serve the database: not when another installation
 // serves it or its partner, except an earlier build's mark on the database
-// alone, which the first host of this build to start takes.
+// alone, which the first host of this build to start takes, nor when a
+// twin of this installation serves it.
 bool refused(const std::optional<config::MarkVerdict>& v) {
-  return v && v->kind == config::MarkVerdict::Kind::Foreign && !v->earlier;
+  return v && ((v->kind == config::MarkVerdict::Kind::Foreign && !v->earlier) ||
+               v->kind == config::MarkVerdict::Kind::Twin);
+}
+
+// The refusal of a database, or of the folder of embedded databases, that
+// another installation uses, in one line for the reader.
+std::optional<std::string> refusalOf(const std::string& text, const std::optional<config::MarkVerdict>& v,
+                                     const fs::path& registryRoot, config::MarkReader reader) {
+  const auto place = config::embeddedFolderRefusal(
+      registryRoot, text,
+      reader == config::MarkReader::Host ? config::PlaceReader::Host : config::PlaceReader::CommandLine);
+  if (place) return place->line;
+  if (!refused(v)) return std::nullopt;
+  return v->kind == config::MarkVerdict::Kind::Twin ? config::twinMarkText(*v, reader)
+                                                     : config::foreignMarkText(*v, reader);
 }
 
 // The connection text the host serves, which a restart changes only when
@@ -498,6 +515,20 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   } catch (const std::exception& e) {
     throw StartFailure(e.what());
   }
+  // A place another installation's store names is never written, wherever
+  // it really lies; a twin of this installation that uses it first makes
+  // this one an installation of its own.
+  const auto ownIdAgainst = [&registryRoot](const fs::path& twin) {
+    try {
+      runtime::takeOwnStoreId(registryRoot, twin, config::storeId(registryRoot));
+    } catch (const std::exception& e) {
+      throw StartFailure(e.what());
+    }
+  };
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
+    if (place->twin) ownIdAgainst(place->owner);
+    throw StartFailure(place->line);
+  }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   // The first start writes the connection text; after that the registry
@@ -523,8 +554,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     } catch (const std::exception&) {
       // an unreadable text fails the preparation below with its reason
     }
-    const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId);
-    if (refused(verdict)) throw StartFailure(config::foreignMarkText(*verdict, config::MarkReader::Host));
+    const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId, registryRoot);
+    const auto refusal = text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::Host);
+    if (refusal) {
+      if (verdict && verdict->kind == config::MarkVerdict::Kind::Twin) ownIdAgainst(verdict->others.front().place);
+      throw StartFailure(*refusal);
+    }
     if (verdict && verdict->kind == config::MarkVerdict::Kind::Shared) {
       const std::string line = config::sharedPairText(*verdict);
       std::cerr << "lumora-server: " << line << std::endl;
@@ -555,7 +590,17 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
   }
+  // The upload folder's record of its owner, for a copy or a twin that
+  // would serve it too.
+  const auto recordUploads = [registryRoot, uploadRoot, &log] {
+    try {
+      config::recordUploadFolder(registryRoot, uploadRoot);
+    } catch (const std::exception& e) {
+      log.error(std::string("the upload folder's owner could not be recorded: ") + e.what());
+    }
+  };
   if (o.prepareOnly) return 0;
+  recordUploads();
   served.set(component.ConnectString());
 
   sys::SystemClock systemClock;
@@ -711,7 +756,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // The mark of the database served, refreshed while the host runs, so
   // that hosts and tools elsewhere know it is served; one connection of the
   // host's pool for a moment each time.
-  std::jthread markRefresh([&env, factory, &served, storeId](std::stop_token stop) {
+  const config::PlaceOwner owner{storeId, runtime::storePath(registryRoot)};
+  std::jthread markRefresh([&env, factory, &served, owner](std::stop_token stop) {
     std::mutex m;
     std::condition_variable_any wake;
     config::MarkRefresh last = config::MarkRefresh::Refreshed;
@@ -724,7 +770,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       const std::string text = served.get();
       try {
         auto conn = factory->open(text);
-        const config::MarkRefresh now = config::refreshMark(*conn, storeId);
+        const config::MarkRefresh now =
+            config::refreshMark(*conn, owner, db::ConnectionText::parse(text).database);
         if (now == config::MarkRefresh::Rewritten)
           env.log->info("the database's store mark was gone and is written again");
         if (now == config::MarkRefresh::Another && last != now)
@@ -740,7 +787,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // Restarts and stops are taken from now on; one asked during the start is
   // made now.
   signals->serving(
-      [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot, &served, storeId, &listed] {
+      [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
+       storeId, registryRoot, &listed] {
         // The upload folder as it is now, replaced since the start or not.
         if (listed.record) {
           try {
@@ -764,10 +812,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           auto lock = env.application.lock();
           env.application.set(runtime::kConnectStringKey, served.get());
         };
-        if (const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId); refused(verdict))
-          return keepServing(config::foreignMarkText(*verdict, config::MarkReader::Host));
+        const auto verdict = text.empty() ? std::nullopt : judgeDatabase(text, storeId, registryRoot);
+        if (const auto refusal =
+                text.empty() ? std::nullopt : refusalOf(text, verdict, registryRoot, config::MarkReader::CommandLine))
+          return keepServing(*refusal);
         boundConnections();
         recordFolders();
+        recordUploads();
         try {
           prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
           served.set(component.ConnectString());

@@ -408,7 +408,7 @@ void closeLingeringHandles();
 void setDatabaseClock(std::function<Date()> now);
 Date databaseNow();
 // The same clock in coordinated universal time (the pinned time when
-// pinned).
+// pinned), behind oa_utcnow(); a server engine reads its own clock there.
 Date databaseUniversalNow();
 // Whether setDatabaseClock pinned the clock (a server engine then takes the
 // time from here instead of its own clock).

@@ -43,7 +43,7 @@ namespace {
 
 // Raised with every change to the set-up SQL: a database marked with an
 // older one runs it again (CREATE OR REPLACE) when a pool first opens it.
-constexpr int kSetupVersion = 3;
+constexpr int kSetupVersion = 4;
 
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082,
@@ -172,6 +172,14 @@ END $$;
 CREATE OR REPLACE FUNCTION lumora.oa_now() RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT coalesce(nullif(current_setting('lumora.now', true), '')::timestamp(0), localtimestamp(0))
+$$;
+
+-- The same clock in universal time, whatever the session's zone: times that
+-- hosts in other zones compare (the stores' marks).
+CREATE OR REPLACE FUNCTION lumora.oa_utcnow() RETURNS timestamp
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT coalesce(nullif(current_setting('lumora.now', true), '')::timestamp(0),
+                  (now() AT TIME ZONE 'UTC')::timestamp(0))
 $$;
 
 -- Text in one of the stored date forms as a date; NULL for anything else.

@@ -300,6 +300,7 @@ void resultDate(sqlite3_context* ctx, const Date& d) {
 }
 
 void sqlNow(sqlite3_context* ctx, int, sqlite3_value**) { resultDate(ctx, databaseNow()); }
+void sqlUtcNow(sqlite3_context* ctx, int, sqlite3_value**) { resultDate(ctx, databaseUniversalNow()); }
 
 std::optional<Date> argDate(sqlite3_value* v) {
   if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
@@ -349,6 +350,8 @@ void registerFunctions(sqlite3* db) {
   sqlite3_create_function(db, "like", 2, kPure, nullptr, sqlLike, nullptr, nullptr);
   sqlite3_create_function(db, "like", 3, kPure, nullptr, sqlLike, nullptr, nullptr);
   sqlite3_create_function(db, "oa_now", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, sqlNow,
+                          nullptr, nullptr);
+  sqlite3_create_function(db, "oa_utcnow", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, sqlUtcNow,
                           nullptr, nullptr);
   sqlite3_create_function(db, "oa_style20", 1, kPure, nullptr, sqlStyle20, nullptr, nullptr);
   sqlite3_create_function(db, "oa_datediff", 3, kPure, nullptr, sqlDateDiff, nullptr, nullptr);

@@ -221,7 +221,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 22 a new key of the known-browser passes on the embedded engine;
   // version 23 the pictures bodies show by the site's absolute address,
   // which 21 did not read, the unlisted times in universal time, and the
-  // panoramas only the records holding them list.
+  // panoramas only the records holding them list;
+  // version 28 the store marks' universal time, store and database
+  // (columns only: each host writes them at its start).
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
@@ -256,7 +258,9 @@ std::optional<std::string> ensureSaAccount(db::Connection& conn,
   return pw;
 }
 
-void markStore(db::Connection& conn, const std::string& storeId) { config::writeMark(conn, storeId); }
+void markStore(db::Connection& conn, const config::PlaceOwner& owner, const std::string& database) {
+  config::writeMark(conn, owner, database);
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/store_mark.h"
 #include "platform/db/db.h"
 #include "runtime/setup/namespace.h"
 
@@ -30,9 +31,10 @@ bool isLoginFormPassword(std::string_view password);
 std::optional<std::string> ensureSaAccount(db::Connection& conn,
                                            const std::optional<std::string>& password);
 
-// Marks the database as served by the hosts of the registry store whose
-// id is `storeId` (config::storeId), refreshed now (config::writeMark).
-void markStore(db::Connection& conn, const std::string& storeId);
+// Marks the database `database` as served by the hosts of the registry
+// store `owner` (its config::storeId and path), refreshed now
+// (config::writeMark).
+void markStore(db::Connection& conn, const config::PlaceOwner& owner, const std::string& database);
 
 // The sample database that the set-up tool offers besides the production one.
 inline constexpr const char* kSampleDatabase = "LumoraOASample";

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using config::embeddedFolderOf;
+using config::realPlace;
+
 std::string valuePath(std::string_view name) { return std::string(config::kQuellinKey) + std::string(name); }
 
 fs::path withoutTrailingSlash(fs::path p) {
@@ -35,6 +38,10 @@ std::optional<fs::path> rebased(const fs::path& p, const fs::path& from, const f
 
 bool isInside(const fs::path& p, const fs::path& folder) { return rebased(p, folder, folder).has_value(); }
 
+std::optional<std::string> idOf(const fs::path& root) {
+  return sys::RegistryStore(root).read(valuePath(config::kStoreIdValue));
+}
+
 // Whether `was` still holds a store of the id `id` (none counts as none).
 // One that cannot be read may be: a copy takes an id of its own, which is
 // harmless for a move, while two installations of one id are not.
@@ -42,15 +49,17 @@ bool holdsStoreOf(const fs::path& was, const std::optional<std::string>& id) {
   std::error_code ec;
   if (!fs::exists(was / "registry", ec)) return false;
   try {
-    return sys::RegistryStore(was).read(valuePath(config::kStoreIdValue)) == id;
+    return idOf(was) == id;
   } catch (const std::runtime_error&) {
     return true;
   }
 }
 
-// The embedded databases a copy's folders hold: the pair, and the one the
-// connection text names, in each folder, where the file is there.
-std::vector<std::string> embeddedDatabases(const std::vector<fs::path>& folders, const std::string& named) {
+// The embedded databases in the given folders (the pair and the one the
+// connection text names, where the file is there) that really lie in the
+// folder `own`.
+std::vector<std::string> embeddedDatabases(const std::vector<fs::path>& folders, const std::string& named,
+                                           const fs::path& own) {
   std::vector<std::string> texts;
   for (const fs::path& folder : folders) {
     for (const std::string& name : {std::string("LumoraOA"), std::string(kSampleDatabase), named}) {
@@ -61,7 +70,8 @@ std::vector<std::string> embeddedDatabases(const std::vector<fs::path>& folders,
       t.database = name;
       std::string text = t.str();
       std::error_code ec;
-      if (!fs::is_regular_file(db::sqlitePathFor(t), ec)) continue;
+      const fs::path file = db::sqlitePathFor(t);
+      if (!fs::is_regular_file(file, ec) || !isInside(realPlace(file), own)) continue;
       bool seen = false;
       for (const std::string& other : texts) seen = seen || other == text;
       if (!seen) texts.push_back(std::move(text));
@@ -70,13 +80,42 @@ std::vector<std::string> embeddedDatabases(const std::vector<fs::path>& folders,
   return texts;
 }
 
+void markDatabases(const std::vector<std::string>& texts, const config::PlaceOwner& owner) {
+  auto factory = db::defaultFactory();
+  for (const std::string& text : texts) {
+    auto conn = factory->open(text);
+    if (conn->tableExists(config::kStoreMarkTable)) markStore(*conn, owner, db::ConnectionText::parse(text).database);
+  }
+}
+
+// What a store's connection text gives: the embedded databases' folder,
+// the database it names, and the text itself.
+struct StoredText {
+  std::string plain;
+  db::ConnectionText parsed;
+  bool readable = false;
+};
+
+StoredText storedText(const fs::path& root, const std::optional<std::string>& stored) {
+  StoredText out;
+  if (!stored) return out;
+  try {
+    out.plain = sys::Protector(root / config::kMachineKeyFile).unprotect(*stored);
+    out.parsed = db::ConnectionText::parse(out.plain);
+    out.readable = true;
+  } catch (const std::exception&) {
+    // the start reports a text it cannot read
+  }
+  return out;
+}
+
+// The files of the backup service in a system folder: a copy's own, unless
+// a link leads them out of its folder.
+constexpr const char* kServiceFiles[] = {"sysconfig.xml", "QuellinBackUp.state", "QuellinBackUp.pid"};
+
 }  // namespace
 
-fs::path storePath(const fs::path& registryRoot) {
-  std::error_code ec;
-  const fs::path root = fs::absolute(registryRoot, ec);
-  return withoutTrailingSlash(ec ? registryRoot : root);
-}
+fs::path storePath(const fs::path& registryRoot) { return config::storePathOf(registryRoot); }
 
 namespace {
 
@@ -107,6 +146,7 @@ StorePlace take(const fs::path& registryRoot) {
   if (!identity.empty() && sys::folderIdentity(was) == identity) return out;
 
   const fs::path from = was.parent_path(), to = root.parent_path();
+  const fs::path own = realPlace(to);
   const std::optional<std::string> id = store.read(valuePath(config::kStoreIdValue));
   out.kind = holdsStoreOf(was, id) ? StorePlace::Kind::Copied : StorePlace::Kind::Moved;
   out.from = was;
@@ -116,6 +156,7 @@ StorePlace take(const fs::path& registryRoot) {
   // now are.
   std::vector<std::pair<std::string_view, std::string>> changed;
   std::optional<fs::path> system;
+  std::optional<fs::path> archive;
   for (const std::string_view name : {config::kSysPathValue, config::kUploadFolderValue, config::kWebFolderValue,
                                       std::string_view("SysBackUp")}) {
     const auto value = store.read(valuePath(name));
@@ -123,52 +164,55 @@ StorePlace take(const fs::path& registryRoot) {
     const auto moved = rebased(config::normaliseSysPath(*value), from, to);
     if (moved) changed.emplace_back(name, moved->string());
     if (name == config::kSysPathValue) system = moved ? *moved : fs::path(config::normaliseSysPath(*value));
-    if (copy && !moved && name == "SysBackUp")
-      out.lines.push_back("备份文件路径 " + *value + " 在本安装的文件夹 " + to.string() + " 之外，仍与 " + from.string() +
-                          " 的安装共用：请在 QuellinBackUp 中为本安装另选备份文件。");
+    if (name == "SysBackUp") archive = moved ? *moved : fs::path(*value);
   }
+  const bool systemOwn = system && isInside(realPlace(*system), own);
+  const auto stored = store.read(valuePath("ConnectString"));
+  StoredText text = storedText(root, stored);
   std::optional<std::string> connectText;
   std::string embeddedFolder, named;
-  if (const auto stored = store.read(valuePath("ConnectString"))) {
-    const sys::Protector protector(root / config::kMachineKeyFile);
-    db::ConnectionText t;
-    bool parsed = true;
-    try {
-      t = db::ConnectionText::parse(protector.unprotect(*stored));
-    } catch (const std::exception&) {
-      parsed = false;  // the start reports a text it cannot read
+  if (text.readable && text.parsed.driver == "sqlite") {
+    named = text.parsed.database;
+    if (const auto moved = rebased(text.parsed.server, from, to)) {
+      text.parsed.server = moved->string();
+      const sys::Protector protector(root / config::kMachineKeyFile);
+      connectText = sys::Protector::isProtected(*stored) ? protector.protect(text.parsed.str()) : text.parsed.str();
     }
-    if (parsed && t.driver == "sqlite") {
-      named = t.database;
-      if (const auto moved = rebased(t.server, from, to)) {
-        t.server = moved->string();
-        connectText = sys::Protector::isProtected(*stored) ? protector.protect(t.str()) : t.str();
-      }
-      const fs::path folder = fs::path(t.server).is_absolute() ? fs::path(t.server)
-                              : system                         ? *system / t.server
-                                                               : fs::path();
-      // Only a folder of the copy's own is marked: one outside stays the
-      // original's.
-      if (!folder.empty() && isInside(folder, to)) embeddedFolder = withoutTrailingSlash(folder).string();
-    }
+    // Only a folder that really lies in the copy's is marked: one outside,
+    // or a link out of it, stays the original's.
+    const fs::path folder = embeddedFolderOf(text.parsed.str(), system);
+    if (!folder.empty() && isInside(realPlace(folder), own)) embeddedFolder = withoutTrailingSlash(folder).string();
   }
 
   if (copy) {
     // Marked before the id is kept: a copy cut short is taken again whole.
     const std::string newId = sys::randomHex(16);
     std::vector<fs::path> folders;
-    if (system && isInside(*system, to)) folders.push_back(*system);
+    if (systemOwn) folders.push_back(*system);
     if (!embeddedFolder.empty()) folders.emplace_back(embeddedFolder);
-    auto factory = db::defaultFactory();
-    for (const std::string& text : embeddedDatabases(folders, named)) {
-      auto conn = factory->open(text);
-      if (conn->tableExists(config::kStoreMarkTable)) markStore(*conn, newId);
-    }
+    markDatabases(embeddedDatabases(folders, named, own), {newId, root});
     for (const auto& [name, value] : changed) store.write(valuePath(name), value);
     if (connectText) store.write(valuePath("ConnectString"), *connectText);
     // The original's backup service (its pid file, backup/scheduler.cpp) is
-    // not this installation's; a system folder outside stays the original's.
-    if (system && isInside(*system, to)) fs::remove(*system / "QuellinBackUp.pid", ec);
+    // not this installation's, nor is a file a link leads out of the folder
+    // to; a system folder outside stays the original's.
+    if (systemOwn) {
+      for (const char* name : kServiceFiles) {
+        const fs::path file = *system / name;
+        if (std::string_view(name) == "QuellinBackUp.pid" ||
+            (fs::is_symlink(file, ec) && !isInside(realPlace(file), own)))
+          fs::remove(file, ec);
+      }
+    }
+    // An archive the original names stays the original's: the copy's
+    // backups refuse it, and its schedule, which writes there, starts empty.
+    if (archive && config::namesArchive(was, *archive)) {
+      if (systemOwn)
+        for (const char* name : {"sysconfig.xml", "QuellinBackUp.state"}) fs::remove(*system / name, ec);
+      out.lines.push_back("备份文件 " + archive->string() + " 是 " + from.string() +
+                          " 的安装的备份文件：本安装不会写它，本安装的备份时间调度已清空。请在 QuellinBackUp 中为本安装另选备份文件。");
+    }
+    store.write(valuePath(config::kCopyOfValue), was.string());
     store.write(valuePath(config::kStoreIdValue), newId);
     out.lines.insert(out.lines.begin(), "本安装的文件夹 " + to.string() + " 是 " + from.string() +
                                             " 的副本：已把它作为一个独立的安装（新的注册表存储编号），"
@@ -182,14 +226,63 @@ StorePlace take(const fs::path& registryRoot) {
   return out;
 }
 
+std::runtime_error storeUnwritten(const fs::path& registryRoot, const std::exception& e) {
+  return std::runtime_error("无法把注册表存储 " + registryRoot.string() + " 记录到它现在的位置（" + e.what() +
+                            "）：请让本程序的账户可以写入它和数据文件夹中的数据库。");
+}
+
 }  // namespace
 
 StorePlace takeStorePlace(const fs::path& registryRoot) {
   try {
     return take(registryRoot);
   } catch (const std::exception& e) {
-    throw std::runtime_error("无法把注册表存储 " + registryRoot.string() + " 记录到它现在的位置（" + e.what() +
-                             "）：请让本程序的账户可以写入它和数据文件夹中的数据库。");
+    throw storeUnwritten(registryRoot, e);
+  }
+}
+
+std::string takeOwnStoreId(const fs::path& registryRoot, const fs::path& twin, const std::string& judgedId) {
+  const fs::path root = storePath(registryRoot);
+  try {
+    sys::RegistryStore store(root);
+    const sys::FileLock lock(root / "place.lock");
+    if (const auto id = idOf(root); id && *id != judgedId) return *id;
+    const std::string newId = sys::randomHex(16);
+    const config::PlaceOwner owner{newId, root};
+    const fs::path own = realPlace(root.parent_path());
+    const StoredText text = storedText(root, store.read(valuePath("ConnectString")));
+    if (text.readable && text.parsed.driver == "sqlite") {
+      std::optional<fs::path> system;
+      if (const auto value = store.read(valuePath(config::kSysPathValue)))
+        system = fs::path(config::normaliseSysPath(*value));
+      std::vector<fs::path> folders;
+      if (system) folders.push_back(*system);
+      const fs::path folder = embeddedFolderOf(text.plain, system);
+      if (!folder.empty()) folders.push_back(folder);
+      markDatabases(embeddedDatabases(folders, text.parsed.database, own), owner);
+    } else if (text.readable) {
+      // The server's databases this store marked under its old id stay its
+      // own; one the twin marked is the twin's.
+      std::vector<std::string> mine;
+      for (const std::string& database : config::judgedDatabases(text.plain)) {
+        db::ConnectionText t = text.parsed;
+        t.database = database;
+        if (!config::databaseExists(t.str())) continue;
+        auto conn = db::defaultFactory()->open(t.str());
+        const std::vector<config::StoreMark> marks = config::marksIn(*conn, database);
+        bool ours = !marks.empty();
+        for (const config::StoreMark& m : marks)
+          ours = ours && m.storeId == judgedId &&
+                 config::whoOwns({m.storeId, m.place}, root, judgedId) != config::OwnerIs::Twin;
+        if (ours) mine.push_back(t.str());
+      }
+      markDatabases(mine, owner);
+    }
+    store.write(valuePath(config::kCopyOfValue), withoutTrailingSlash(twin).string());
+    store.write(valuePath(config::kStoreIdValue), newId);
+    return newId;
+  } catch (const std::exception& e) {
+    throw storeUnwritten(registryRoot, e);
   }
 }
 

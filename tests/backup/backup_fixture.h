@@ -27,6 +27,7 @@
 #include "platform/db/db.h"
 #include "platform/db/sqlite_copy.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/restore_room.h"
 #include "tests/support/temp_folder.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
@@ -49,12 +50,15 @@ inline std::string readFile(const fs::path& p) {
 }
 
 // Every regular file below a folder with its SHA-256, by relative name.
+// Every file below the folder but the record of the hosts' store that a
+// host keeps at an upload folder's top, which no backup or restore touches.
 inline std::map<std::string, std::string> hashesBelow(const fs::path& folder) {
   std::map<std::string, std::string> out;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return out;
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) out[e.path().lexically_relative(folder).generic_string()] = sha256OfFile(e.path());
+    if (e.is_regular_file() && e.path() != folder / std::string(sys::kPlaceOwnerName))
+      out[e.path().lexically_relative(folder).generic_string()] = sha256OfFile(e.path());
   return out;
 }
 

@@ -3,10 +3,15 @@
 // and taken over in a real database, by the database's own clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "config/store_mark.h"
 #include "config/quellin.h"
+#include "platform/sys/registry.h"
 #include "platform/value/vb.h"
 #include "tests/platform/db/db_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace lumora::config {
 namespace {
@@ -89,46 +94,139 @@ class StoreMarks : public db::testing::DbTest {
     DbTest::SetUp();
     db::setDatabaseClock([this] { return now_; });
     db().createTable(kStoreMarkTable, {db::testing::col("StoreID", db::ColumnType::VarChar, 64),
-                                       db::testing::col("RefreshTime", db::ColumnType::DateTime)});
+                                       db::testing::col("RefreshTime", db::ColumnType::DateTime),
+                                       db::testing::col("RefreshUtc", db::ColumnType::DateTime),
+                                       db::testing::col("StorePlace", db::ColumnType::VarChar, 1000),
+                                       db::testing::col("MarkedIn", db::ColumnType::VarChar, 200)});
   }
   std::vector<StoreMark> marks() { return readMarks(text_); }
   void pass(long long seconds) { now_ = vb::dateAdd("s", seconds, now_); }
+  PlaceOwner owner(const std::string& id) { return {id, "/srv/" + id + "/data/registry"}; }
   Date now_{2026, 3, 7, 9, 5, 0};
 };
 
 TEST_F(StoreMarks, AHostsMarkIsRefreshedWrittenAgainWhenRemovedAndAnothersIsLeft) {
   EXPECT_TRUE(marks().empty());
-  writeMark(db(), "aaaa");
+  writeMark(db(), owner("aaaa"), database_);
   ASSERT_EQ(marks().size(), 1u);
   EXPECT_EQ(marks()[0].storeId, "aaaa");
   EXPECT_EQ(marks()[0].age, 0);
+  EXPECT_FALSE(marks()[0].zoned);
+  EXPECT_EQ(marks()[0].place, "/srv/aaaa/data/registry");
   pass(90);
   EXPECT_EQ(marks()[0].age, 90);
-  EXPECT_EQ(refreshMark(db(), "aaaa"), MarkRefresh::Refreshed);
+  EXPECT_EQ(refreshMark(db(), owner("aaaa"), database_), MarkRefresh::Refreshed);
   EXPECT_EQ(marks()[0].age, 0);
 
   exec(std::string("DELETE FROM ") + kStoreMarkTable);
-  EXPECT_EQ(refreshMark(db(), "aaaa"), MarkRefresh::Rewritten);
+  EXPECT_EQ(refreshMark(db(), owner("aaaa"), database_), MarkRefresh::Rewritten);
   ASSERT_EQ(marks().size(), 1u);
   EXPECT_EQ(marks()[0].storeId, "aaaa");
+  EXPECT_EQ(marks()[0].place, "/srv/aaaa/data/registry");
 
   // Taken over by another: its hosts' refresh leaves the mark as it is.
-  writeMark(db(), "bbbb");
-  EXPECT_EQ(refreshMark(db(), "aaaa"), MarkRefresh::Another);
+  writeMark(db(), owner("bbbb"), database_);
+  EXPECT_EQ(refreshMark(db(), owner("aaaa"), database_), MarkRefresh::Another);
   ASSERT_EQ(marks().size(), 1u);
   EXPECT_EQ(marks()[0].storeId, "bbbb");
 }
 
 TEST_F(StoreMarks, OnlyAnInstallationGoneForGoodIsTakenOver) {
-  writeMark(db(), "bbbb");
+  writeMark(db(), owner("bbbb"), database_);
   pass(kMarkLiveSeconds + 60);  // stopped a while
-  EXPECT_THROW(takeOverMarks(text_, "aaaa"), std::runtime_error);
+  EXPECT_THROW(takeOverMarks(text_, owner("aaaa")), std::runtime_error);
   EXPECT_EQ(marks()[0].storeId, "bbbb");
   pass(kMarkGoneSeconds);
-  takeOverMarks(text_, "aaaa");
+  takeOverMarks(text_, owner("aaaa"));
   ASSERT_EQ(marks().size(), 1u);
   EXPECT_EQ(marks()[0].storeId, "aaaa");
   EXPECT_EQ(marks()[0].age, 0);
+}
+
+// A mark the build before universal time wrote holds the time in its
+// host's zone alone: read in any other zone it is at least its age less
+// the zones' spread, so a fresh one is never taken for a stopped one.
+TEST_F(StoreMarks, AMarkTimedInItsHostsZoneIsJudgedForTheFarthestZones) {
+  struct Case {
+    const char* name;
+    long long behind;  // the writer's local time behind the reader's, in seconds
+    bool live, gone;
+  };
+  const Case cases[] = {
+      {"OneSecondOldFromTheFarthestZone", kZoneSpreadSeconds + 1, true, false},
+      {"OneSecondOldInTheSameZone", 1, true, false},
+      {"ADayOldAsTheFarthestZoneCounts", kZoneSpreadSeconds + kMarkGoneSeconds - 1, false, false},
+      {"ADayOldInEveryZone", kZoneSpreadSeconds + kMarkGoneSeconds, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(std::string("DELETE FROM ") + kStoreMarkTable);
+    exec(std::string("INSERT INTO ") + kStoreMarkTable + " (StoreID, RefreshTime) VALUES (?, ?)",
+         {Value("bbbb"), Value(vb::dateAdd("s", -c.behind, now_))});
+    ASSERT_EQ(marks().size(), 1u);
+    EXPECT_TRUE(marks()[0].zoned);
+    const MarkVerdict v = judgeMarks(text_, marks(), "aaaa");
+    ASSERT_EQ(v.kind, MarkVerdict::Kind::Foreign);
+    EXPECT_EQ(v.gone(), c.gone);
+    const std::string line = foreignMarkText(v, MarkReader::CommandLine);
+    EXPECT_EQ(line.find("视为仍在运行") != std::string::npos, c.live) << line;
+    if (c.gone)
+      EXPECT_NO_THROW(takeOverMarks(text_, owner("aaaa")));
+    else
+      EXPECT_THROW(takeOverMarks(text_, owner("aaaa")), std::runtime_error);
+  }
+  // Written again by its host, upgraded: its age in universal time.
+  exec(std::string("DELETE FROM ") + kStoreMarkTable);
+  exec(std::string("INSERT INTO ") + kStoreMarkTable + " (StoreID, RefreshTime) VALUES (?, ?)",
+       {Value("bbbb"), Value(vb::dateAdd("s", -kZoneSpreadSeconds, now_))});
+  EXPECT_EQ(refreshMark(db(), owner("bbbb"), database_), MarkRefresh::Refreshed);
+  pass(30);
+  ASSERT_EQ(marks().size(), 1u);
+  EXPECT_FALSE(marks()[0].zoned);
+  EXPECT_EQ(marks()[0].age, 30);
+}
+
+// The host and the tool of one machine in zones a day apart read one age
+// (the embedded engine's clock is the machine's own).
+TEST_F(StoreMarks, HostAndToolInZonesADayApartReadOneAge) {
+  if (onPostgres()) GTEST_SKIP() << "a server's session zone is fixed for the process; tests/server/store_marks.sh runs it";
+  db::setDatabaseClock({});
+  // The zone of this process, put back however the test ends.
+  struct Zone {
+    std::optional<std::string> kept;
+    Zone() {
+      if (const char* tz = std::getenv("TZ")) kept = tz;
+    }
+    void set(const char* tz) {
+      ::setenv("TZ", tz, 1);
+      ::tzset();
+    }
+    ~Zone() {
+      kept ? (void)::setenv("TZ", kept->c_str(), 1) : (void)::unsetenv("TZ");
+      ::tzset();
+    }
+  } zone;
+  zone.set("Etc/GMT+12");  // UTC-12
+  writeMark(db(), owner("bbbb"), database_);
+  zone.set("Etc/GMT-14");  // UTC+14
+  const std::vector<StoreMark> read = marks();
+  ASSERT_EQ(read.size(), 1u);
+  ASSERT_TRUE(read[0].age.has_value());
+  EXPECT_FALSE(read[0].zoned);
+  EXPECT_LT(*read[0].age, kMarkLiveSeconds);
+  EXPECT_FALSE(judgeMarks(text_, read, "aaaa").gone());
+}
+
+// A copy of the database made on its server carries the mark of the one
+// copied, written in that one: none of its own until a host serves it.
+TEST_F(StoreMarks, AMarkWrittenInAnotherDatabaseIsNone) {
+  exec(std::string("INSERT INTO ") + kStoreMarkTable +
+           " (StoreID, RefreshUtc, StorePlace, MarkedIn) VALUES (?, oa_utcnow(), ?, ?)",
+       {Value("bbbb"), Value("/srv/bbbb/data/registry"), Value("LumoraOAOther")});
+  EXPECT_TRUE(marks().empty());
+  writeMark(db(), owner("aaaa"), database_);
+  ASSERT_EQ(marks().size(), 1u);
+  EXPECT_EQ(marks()[0].storeId, "aaaa");
 }
 
 // A table of an earlier build holds an id alone: its mark has no time,
@@ -139,9 +237,63 @@ TEST_F(StoreMarks, AnEarlierBuildsMarkHasNoTime) {
   exec(std::string("INSERT INTO ") + kStoreMarkTable + " (StoreID) VALUES (?)", {Value("bbbb")});
   ASSERT_EQ(marks().size(), 1u);
   EXPECT_FALSE(marks()[0].age.has_value());
-  takeOverMarks(text_, "aaaa");
+  takeOverMarks(text_, owner("aaaa"));
   EXPECT_EQ(marks()[0].storeId, "aaaa");
   EXPECT_FALSE(marks()[0].age.has_value());
+}
+
+// Stores in folders of their own, as a place's record names them.
+class PlaceOwners : public ::testing::Test {
+ protected:
+  std::filesystem::path store(const std::string& name, const std::string& id) {
+    const std::filesystem::path root = folder_.path() / name / "registry";
+    std::filesystem::create_directories(root);
+    sys::RegistryStore(root).write(std::string(kQuellinKey) + std::string(kStoreIdValue), id);
+    return root;
+  }
+  testsupport::TempFolder folder_;
+};
+
+TEST_F(PlaceOwners, TheStoreARecordNamesIsJudgedWhereItIsNow) {
+  const auto me = store("me", "aaaa");
+  const auto other = store("other", "bbbb");
+  const auto twin = store("twin", "aaaa");
+  const auto movedOn = store("moved-on", "cccc");  // a copy that took its own id since
+  std::filesystem::create_directory_symlink(folder_.path() / "me", folder_.path() / "me-link");
+  const struct {
+    const char* name;
+    PlaceOwner owner;
+    OwnerIs is;
+  } cases[] = {
+      {"NoOwner", {}, OwnerIs::Nobody},
+      {"ItsOwnStore", {"aaaa", me}, OwnerIs::This},
+      {"ItsOwnStoreByALink", {"aaaa", folder_.path() / "me-link" / "registry"}, OwnerIs::This},
+      {"ItsOwnStoreUnderAnEarlierId", {"dddd", me}, OwnerIs::This},
+      {"AnotherInstallations", {"bbbb", other}, OwnerIs::Another},
+      {"AFolderOfItsOwnIdElsewhere", {"aaaa", twin}, OwnerIs::Twin},
+      {"AStoreMovedAway", {"aaaa", folder_.path() / "gone" / "registry"}, OwnerIs::Nobody},
+      {"AStoreThatTookAnotherIdSince", {"aaaa", movedOn}, OwnerIs::Nobody},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(whoOwns(c.owner, me, "aaaa"), c.is);
+  }
+  // A database marked with this store's id by its twin is the twin's; one
+  // marked from a folder gone is this installation's own.
+  const std::string text = "driver={postgresql};server=db;database=SiteC;uid=u;pwd=";
+  const MarkVerdict twinned = judgeMarks(text, {{"SiteC", "aaaa", 10, false, twin}}, "aaaa", me);
+  EXPECT_EQ(twinned.kind, MarkVerdict::Kind::Twin);
+  EXPECT_FALSE(twinned.own);
+  for (const MarkReader reader : {MarkReader::CommandLine, MarkReader::Window, MarkReader::Host}) {
+    const std::string line = twinMarkText(twinned, reader);
+    EXPECT_NE(line.find(twin.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("--database"), std::string::npos) << line;
+    EXPECT_EQ(line.find("新的注册表存储编号") != std::string::npos, reader == MarkReader::Host) << line;
+  }
+  const MarkVerdict moved =
+      judgeMarks(text, {{"SiteC", "aaaa", 10, false, folder_.path() / "gone" / "registry"}}, "aaaa", me);
+  EXPECT_EQ(moved.kind, MarkVerdict::Kind::Free);
+  EXPECT_TRUE(moved.own);
 }
 
 }  // namespace

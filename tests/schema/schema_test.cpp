@@ -160,7 +160,7 @@ const std::vector<TableColumns> kExpected = {
     {"OA_SharedValue",
      {"ValueName", "ValueText", "Revision", "ChangeTime", "FadeTime"}},
     {"OA_StoreMark",
-     {"StoreID", "RefreshTime"}},
+     {"StoreID", "RefreshTime", "RefreshUtc", "StorePlace", "MarkedIn"}},
     {"OA_ShortMsg",
      {"OAID", "Sender", "Receiver", "MsgContent", "SendDate", "IsLooked", "ISDelete"}},
     {"OA_WebLink",
@@ -331,7 +331,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 23);
+  EXPECT_EQ(schema_.version, 28);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -3,9 +3,12 @@
 # marks of the databases (own; another's, its hosts running or stopped or
 # gone for good; the unmarked partner of another's; a pair shared since an
 # earlier build; two earlier installations on one database; marks that
-# cannot be read) against a host's start and restart, DbLinkSetup,
-# deploy/hosts.sh with and without --database, backup and restore. Each
-# refusal says what to do, and the advice followed works.
+# cannot be read; a copy and its original moved away on one database)
+# against a host's start and restart, DbLinkSetup, deploy/hosts.sh with and
+# without --database, backup and restore. A mark's age is one whatever the
+# zones of the host and the tool, for a mark of this build and of the
+# build before. Each refusal says what to do, and the advice followed, as
+# the README writes it, works to its end.
 # Usage: store_marks.sh <lumora-server> <web folder> <DbLinkSetup> <QuellinBackUp> <source folder>;
 # the PostgreSQL rows need PostgreSQL's server programs (else only the
 # embedded rows run).
@@ -112,8 +115,15 @@ plain_text D "driver={sqlite};server=$tmp/A;database=LumoraOASample;uid=;pwd="
 refused_start D
 grep -q 'syspath' "$tmp/D/registry/registry" && fail "the refused start wrote its folders"
 stop A
-# Stopped, A still owns its file.
+# Stopped, A still owns its file; the refusal's advice followed as it is
+# written gives D a database of its own.
 refused_start D
+advice="$(grep -o 'DbLinkSetup --embedded --folder \.' "$tmp/D.refused")" || fail "D's advice: $(cat "$tmp/D.refused")"
+tool D ${advice#DbLinkSetup } --sample
+[ "$tool_status" = 0 ] || fail "D's advice followed: $(cat "$tmp/tool.out")"
+start D Embedded_D
+signs_in D Embedded_D || fail "D does not serve a database of its own"
+stop D
 tool C --embedded --folder "$tmp/A" --sample --take-over
 [ "$tool_status" = 1 ] || fail "a stopped installation's file was taken over: $(cat "$tmp/tool.out")"
 # C's own folder: the advice followed.
@@ -155,6 +165,22 @@ refused_tool E "${pgflags[@]}" --production --restart yes
 grep -q "秒前还标记过它" "$tmp/tool.out" || fail "the refusal does not say B runs: $(cat "$tmp/tool.out")"
 grep -q -- "--database" "$tmp/tool.out" || fail "no advice: $(cat "$tmp/tool.out")"
 signs_in E Embedded_E || fail "E no longer serves its own"
+# One age in every zone: B's host at UTC-12, the tool at UTC+14, a mark a
+# second old; and a mark as the build before wrote it, in its host's zone
+# alone, which counts as fresh until its host writes it anew.
+stop B
+TZ=Etc/GMT+12 start B Server_B
+TZ=Etc/GMT-14 refused_tool E "${pgflags[@]}" --sample
+grep -q "秒前还标记过它" "$tmp/tool.out" || fail "B at UTC-12 told from UTC+14: $(cat "$tmp/tool.out")"
+TZ=Etc/GMT-14 refused_tool E "${pgflags[@]}" --sample --take-over
+stop B
+sql LumoraOASample "UPDATE oa_storemark SET refreshutc = NULL, storeplace = NULL, markedin = NULL,
+  refreshtime = (now() AT TIME ZONE 'Etc/GMT+12')::timestamp(0)" >/dev/null
+TZ=Etc/GMT-14 refused_tool E "${pgflags[@]}" --sample --take-over
+grep -q "视为仍在运行" "$tmp/tool.out" || fail "a mark of the build before, from UTC-12: $(cat "$tmp/tool.out")"
+[ "$(sql LumoraOASample 'SELECT storeid FROM oa_storemark')" = "$b_id" ] || fail "B's mark was taken over"
+start B Server_B
+[ -n "$(sql LumoraOASample 'SELECT refreshutc FROM oa_storemark')" ] || fail "B's host did not write its mark anew"
 plain_text F "$(text_of LumoraOASample)"
 refused_start F
 plain_text G "$(text_of LumoraOA)"
@@ -183,6 +209,13 @@ signs_in E Embedded_E || fail "E does not serve its own after the refused restar
 signs_in E Server_B && fail "E serves B's database"
 [ "$(sql LumoraOASample 'SELECT storeid FROM oa_storemark')" = "$b_id" ] || fail "E's restart marked B's database"
 cp "$tmp/E.kept" "$tmp/E/registry/registry"
+# A database the server does not have: said at set-up, nothing stored.
+before="$(cat "$tmp/E/registry/registry")"
+tool E "${pgflags[@]}" --database NoSuchDb --restart yes
+[ "$tool_status" = 1 ] || fail "a database not there: status $tool_status: $(cat "$tmp/tool.out")"
+grep -q "数据库配置成功" "$tmp/tool.out" && fail "a database not there was told as a success"
+grep -q "没有数据库 NoSuchDb" "$tmp/tool.out" || fail "a database not there: $(cat "$tmp/tool.out")"
+[ "$before" = "$(cat "$tmp/E/registry/registry")" ] || fail "a database not there was stored"
 # The advice followed: a database of E's own on the same server.
 tool E "${pgflags[@]}" --database EOwn --restart yes
 [ "$tool_status" = 0 ] && grep -q "数据库配置成功" "$tmp/tool.out" || fail "E's own database: $(cat "$tmp/tool.out")"
@@ -200,11 +233,11 @@ serves E Embedded_E || fail "E does not serve EOwn again"
 
 # --- Another's, stopped: still refused, no take-over; gone for good: taken over by the step.
 stop B
-sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '10 minutes'" >/dev/null
+sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '10 minutes', refreshutc = refreshutc - interval '10 minutes'" >/dev/null
 refused_tool E "${pgflags[@]}" --sample
 refused_tool E "${pgflags[@]}" --sample --take-over
 grep -q "已经停止" "$tmp/tool.out" || fail "the refusal does not say B stopped: $(cat "$tmp/tool.out")"
-sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '2 days'" >/dev/null
+sql LumoraOASample "UPDATE oa_storemark SET refreshtime = refreshtime - interval '2 days', refreshutc = refreshutc - interval '2 days'" >/dev/null
 refused_tool E "${pgflags[@]}" --sample
 grep -q -- "--take-over" "$tmp/tool.out" || fail "no take-over advice: $(cat "$tmp/tool.out")"
 tool E "${pgflags[@]}" --sample --take-over --restart yes
@@ -263,6 +296,69 @@ sql LumoraOA "ALTER TABLE oa_storemark DROP COLUMN refreshtime; DELETE FROM oa_s
 plain_text Q "$(text_of LumoraOA)"
 start Q Server_PA
 [ "$(sql LumoraOA 'SELECT storeid FROM oa_storemark')" = "$(store_id Q)" ] || fail "Q did not take the database"
-stop Q
 refused_start PA
+# The README's way out for PA, to its end: the database copied on its
+# server while Q's hosts are stopped (a copy of a database in use fails),
+# Q started again, PA set to the copy, whose mark, Q's, counts as none
+# there, and started.
+signs_in Q Server_PA || fail "Q does not serve"
+status=0
+psql -q "$pg dbname=postgres" -c 'CREATE DATABASE "PAOwn" TEMPLATE "LumoraOA"' >/dev/null 2>&1 || status=$?
+[ "$status" != 0 ] || fail "a copy of the database Q serves was made while Q ran"
+stop Q
+psql -q "$pg dbname=postgres" -c 'CREATE DATABASE "PAOwn" TEMPLATE "LumoraOA"' >/dev/null || fail "the copy for PA"
+start Q Server_PA
+tool PA "${pgflags[@]}" --database PAOwn
+[ "$tool_status" = 0 ] && grep -q "数据库配置成功" "$tmp/tool.out" || fail "PA's own copy: $(cat "$tmp/tool.out")"
+start PA Server_PA
+marked_by PAOwn PA || fail "PA did not take its copy"
+[ "$(sql LumoraOA 'SELECT storeid FROM oa_storemark')" = "$(store_id Q)" ] || fail "Q's database changed hands"
+signs_in PA Server_PA && signs_in Q Server_PA || fail "PA and Q do not both serve"
+backs_up PA
+backs_up Q
+stop PA
+stop Q
 echo "store marks, an upgrade: ok"
+
+# --- A copy and its original moved away before either started again: one
+# StoreID, each its own embedded database, so both go on; the second to
+# take one server database is refused it and takes an id of its own.
+start T1 Twin_T
+stop T1
+cp -a "$tmp/T1" "$tmp/T2"
+mv "$tmp/T1" "$tmp/T1m"
+start T1m Twin_T
+start T2 Twin_T
+[ "$(store_id T1m)" = "$(store_id T2)" ] || fail "the copy and the moved original took new ids with nothing shared"
+signs_in T1m Twin_T && signs_in T2 Twin_T || fail "the copy and the moved original do not both serve"
+psql -q "$pg dbname=postgres" -c 'CREATE DATABASE "TwinDb" TEMPLATE template0' -c 'CREATE DATABASE "T2Own" TEMPLATE template0' >/dev/null
+tool T1m "${pgflags[@]}" --database TwinDb --restart yes
+[ "$tool_status" = 0 ] || fail "T1m's database: $(cat "$tmp/tool.out")"
+marked_by TwinDb T1m || fail "T1m did not take TwinDb"
+serves T1m Twin_T || fail "T1m does not serve TwinDb"
+tool T2 "${pgflags[@]}" --database TwinDb --restart yes
+[ "$tool_status" = 1 ] && grep -q "它与本安装的注册表存储编号相同" "$tmp/tool.out" ||
+  fail "T2 took the database T1m serves: $(cat "$tmp/tool.out")"
+# Written by hand, it is refused at the restart and at the start.
+plain_text T2 "$(text_of TwinDb)"
+kill -HUP "${pids[T2]}"
+for _ in $(seq 1 100); do grep -q "继续使用原来的数据库" "$tmp/T2.log" && break; sleep 0.1; done
+grep -q "继续使用原来的数据库" "$tmp/T2.log" || fail "T2's restart: $(tail -3 "$tmp/T2.log")"
+stop T2
+twin_id="$(store_id T2)"
+status=0
+LUMORA_REGISTRY_ROOT="$tmp/T2/registry" "$server" --port 0 --data "$tmp/T2" --web "$web" >"$tmp/T2.refused" 2>&1 || status=$?
+[ "$status" = 1 ] && [ "$(grep -c . "$tmp/T2.refused")" = 1 ] && grep -q "它与本安装的注册表存储编号相同" "$tmp/T2.refused" ||
+  fail "T2 started on the database T1m serves (status $status): $(cat "$tmp/T2.refused")"
+[ "$(store_id T2)" != "$twin_id" ] || fail "the second to start kept the twin's id"
+marked_by TwinDb T1m || fail "T2's start marked TwinDb"
+restore_refused T2 "$tmp/B.tar.zst"
+backup_refused T2
+tool T2 "${pgflags[@]}" --database T2Own
+[ "$tool_status" = 0 ] || fail "T2's own database: $(cat "$tmp/tool.out")"
+start T2 Twin_T
+marked_by T2Own T2 || fail "T2 does not serve its own"
+signs_in T1m Twin_T || fail "T1m stopped serving"
+stop T1m
+stop T2
+echo "store marks, a copy and its moved original: ok"

@@ -78,7 +78,7 @@ class KeptSignIns : public testkit::SessionsTest {
   // connections see the restored database.
   void restore() {
     const auto engine = backup::engineFor(connectString_);
-    engine->restoreFrom(databaseName(), archive(), "a1b2c3", "d4e5f6", {});
+    engine->restoreFrom(databaseName(), archive(), "a1b2c3", {"d4e5f6", "/srv/lumora/data/registry"}, {});
     engine->dropMarks(databaseName());
   }
   // The database as the build before left it: the stored version one

@@ -238,6 +238,7 @@ TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
 
   setDatabaseClock([] { return Date{2004, 3, 7, 9, 5, 0}; });
   EXPECT_EQ(db().scalar("SELECT oa_now()").toDate(), (Date{2004, 3, 7, 9, 5, 0}));
+  EXPECT_EQ(db().scalar("SELECT oa_utcnow()").toDate(), (Date{2004, 3, 7, 9, 5, 0}));
   db().createTable("Apply", {col("Id", ColumnType::Identity),
                              col("ApplyDate", ColumnType::DateTime, 0, "NOW")});
   exec("INSERT INTO Apply DEFAULT VALUES");
@@ -248,6 +249,9 @@ TEST_F(DbTest, Style20AndNowGiveTheStoredDateForm) {
   setDatabaseClock({});  // the host's local time again, whichever engine's clock gives it
   const double now = sys::SystemClock().now().serial();
   EXPECT_NEAR(db().scalar("SELECT oa_now()").toDate().serial(), now, 120.0 / 86400);
+  // Universal time, whatever zone the host's session runs in.
+  const double universal = sys::SystemClock().universalNow().serial();
+  EXPECT_NEAR(db().scalar("SELECT oa_utcnow()").toDate().serial(), universal, 120.0 / 86400);
 }
 
 TEST_F(DbTest, DateTimeColumnsReadBackAsDates) {

@@ -1,0 +1,88 @@
+// The places a backup, a restore or a schedule writes, refused when another
+// installation's store names them where they really lie
+// (config/store_places.h), and the databases a twin of this installation
+// serves.
+#include "backup/core.h"
+
+#include "backup/archive.h"
+#include "config/store_mark.h"
+#include "config/store_places.h"
+#include "platform/sys/registry.h"
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> systemFolderOf(const Installation& where) {
+  const auto refused = config::systemFolderRefusal(where.registryRoot, where.systemFolder);
+  return refused ? std::optional(refused->line) : std::nullopt;
+}
+
+std::optional<std::string> uploadFolderOf(const Installation& where) {
+  const auto refused =
+      config::uploadFolderRefusal(where.registryRoot, where.uploadFolder, config::PlaceReader::CommandLine);
+  return refused ? std::optional(refused->line) : std::nullopt;
+}
+
+// The owner the archive at that path records in its leading manifest.
+std::optional<config::PlaceRecord> archiveRecord(const fs::path& archive) {
+  const auto manifest = leadingManifest(archive);
+  if (!manifest || manifest->ownerStoreId.empty() || manifest->ownerStore.empty() || manifest->ownerArchive.empty())
+    return std::nullopt;
+  return config::PlaceRecord{{manifest->ownerStoreId, manifest->ownerStore}, manifest->ownerArchive};
+}
+
+std::optional<std::string> embeddedFolderOf(const Installation& where) {
+  try {
+    const auto refused = config::embeddedFolderRefusal(
+        where.registryRoot, config::quellin(where.registryRoot).ConnectString(), config::PlaceReader::CommandLine);
+    return refused ? std::optional(refused->line) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a text out of reach: the run says so in its own words
+  }
+}
+
+std::optional<std::string> archiveOf(const Installation& where, const fs::path& archive) {
+  const auto refused =
+      config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine);
+  return refused ? std::optional(refused->line) : std::nullopt;
+}
+
+// A database that a store of this one's own id in another folder serves:
+// the copy and the original moved away that started first.
+std::optional<std::string> twinDatabaseOf(const Installation& where) {
+  try {
+    const std::string text = config::quellin(where.registryRoot).ConnectString();
+    const auto mine = sys::RegistryStore(where.registryRoot)
+                          .read(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue));
+    if (!mine) return std::nullopt;
+    const config::MarkVerdict v = config::judgeMarks(text, config::readMarks(text), *mine, where.registryRoot);
+    if (v.kind != config::MarkVerdict::Kind::Twin) return std::nullopt;
+    return config::twinMarkText(v, config::MarkReader::CommandLine);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a text or a database out of reach: the run says so in its own words
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive) {
+  if (auto problem = restorePlacesProblem(where)) return problem;
+  return archiveOf(where, archive);
+}
+
+std::optional<std::string> restorePlacesProblem(const Installation& where) {
+  if (auto problem = systemFolderOf(where)) return problem;
+  if (auto problem = uploadFolderOf(where)) return problem;
+  if (auto problem = embeddedFolderOf(where)) return problem;
+  return twinDatabaseOf(where);
+}
+
+config::PlaceRecord archiveOwner(const Installation& where, const fs::path& archive) {
+  const auto id = sys::RegistryStore(where.registryRoot)
+                      .read(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue));
+  return {{id.value_or(""), config::storePathOf(where.registryRoot)}, config::realPlace(archive)};
+}
+
+}  // namespace lumora::backup
