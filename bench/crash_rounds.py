@@ -412,6 +412,8 @@ def unlisted_files(check, uploads):
     for name in os.listdir(uploads):
         if not os.path.isfile(os.path.join(uploads, name)):
             continue
+        if name == ".lumora-owner":  # the hosts' record of whose folder it is
+            continue
         if name.startswith(".upload-"):
             temporaries += 1
         elif name.lower() not in listed:

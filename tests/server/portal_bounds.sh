@@ -42,7 +42,8 @@ sign_in() {
     --data "username=$1&password=Pass_01&action=login" "$base/customerhome/systemfile/login.asp"
 }
 for a in a1 a2 a3 b1; do sign_in "$a"; done
-stored() { find "$tmp/data/file" -maxdepth 1 -type f | wc -l; }
+# The hosts' owner record at the folder's top is no upload.
+stored() { find "$tmp/data/file" -maxdepth 1 -type f ! -name .lumora-owner | wc -l; }
 
 # Twenty pictures at once from the first network, three accounts, both
 # receivers: its day holds four. (A bare wait would wait for the server.)
