@@ -538,6 +538,11 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
   engineHandle().lockUntilCommit(static_cast<long long>(h));
 }
 
+void Connection::refreshStatistics(std::string_view table) {
+  ++statements_;
+  engineHandle().refreshStatistics(table);
+}
+
 void Connection::holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts) {
   std::vector<std::string> kept;
   for (const std::string& text : texts) {

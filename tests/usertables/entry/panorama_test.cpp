@@ -178,7 +178,7 @@ TEST_F(Panorama, TheUpgradeKeepsOnlyThePanoramasRecordsHold) {
   exec("INSERT INTO " + db().driver().quoteIdent("OA_Lumora_" + std::to_string(info)) + " (PQ全景) VALUES (?)",
        {"file/" + held});
   exec("UPDATE OA_SchemaVersion SET Version = 21");
-  runtime::prepareDatabase(db(), uploadDir_);
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {held}).toInt64(), 1);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {loose}).toInt64(), 0);
   EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{loose});
