@@ -561,6 +561,16 @@ std::string Connection::holdsTextSql(std::string_view text, std::string_view par
   return "instr(lower(" + t + "), lower(" + p + ")) > 0";
 }
 
+std::string Connection::textInSql(std::string_view column, std::size_t n) const {
+  if (n == 0) return "1 = 0";
+  const std::string c(column);
+  if (engine_ != "postgresql") return c + " IN (" + placeholders(n) + ")";
+  // The form of the driver's index of a text column.
+  std::string items;
+  for (std::size_t i = 0; i < n; ++i) items += i ? ", rtrim(lower(CAST(? AS TEXT)))" : "rtrim(lower(CAST(? AS TEXT)))";
+  return "rtrim(lower(CAST(" + c + " AS TEXT))) = ANY (ARRAY[" + items + "])";
+}
+
 void Driver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {
   std::vector<std::vector<Value>> rows;
   run(sql, params, nullptr, &rows);

@@ -38,6 +38,33 @@ void forBatches(const std::vector<std::string>& names,
   }
 }
 
+std::string perNameSql(std::size_t n, std::string_view lookups) {
+  std::string sql = "SELECT n.column1 AS Name, " + std::string(lookups) + " FROM (VALUES ";
+  for (std::size_t i = 0; i < n; ++i) sql += i ? ", (?)" : "(?)";
+  return sql + ") AS n";
+}
+
+std::unordered_set<std::string> listedNames(db::Connection& conn, const std::vector<std::string>& names) {
+  std::unordered_set<std::string> listed;
+  std::vector<std::string> again;
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT f.PictureName FROM OA_PictureFile f"
+                                                                " WHERE f.PictureName = n.column1 LIMIT 1) AS Found"),
+                                      values)) {
+      if (row["Found"].isBlank()) continue;
+      const std::string name = row["Name"].toText();
+      // Another spelling first: its rows are read whole.
+      if (row["Found"].toText() == name)
+        listed.insert(name);
+      else
+        again.push_back(name);
+    }
+  });
+  for (const std::string& name : again)
+    if (listedAnywhere(conn, name)) listed.insert(name);
+  return listed;
+}
+
 std::string starList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += "*" + name;
@@ -120,19 +147,30 @@ std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view stored
 }
 
 std::unordered_map<std::string, Uploader> uploadersOf(db::Connection& conn, const std::vector<std::string>& names) {
-  const std::unordered_set<std::string> wanted(names.begin(), names.end());
   std::unordered_map<std::string, Uploader> found;
-  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
-    for (const auto& row : conn.query("SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload"
-                                      " WHERE PictureName IN (" + marks + ") ORDER BY UploadID",
+  std::vector<std::string> again;
+  // The newest record of the name: a name is stored again only once its
+  // file has gone.
+  const std::string newest = " FROM OA_PictureUpload u WHERE u.PictureName = n.column1 ORDER BY u.UploadID DESC LIMIT 1)";
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT u.PictureName" + newest + " AS Stored, (SELECT u.UploaderKind" +
+                                                                    newest + " AS Kind, (SELECT u.Uploader" + newest + " AS Who"),
                                       values)) {
-      std::string name = row["PictureName"].toText();
-      if (!wanted.count(name)) continue;
-      // The newest record of the name: a name is stored again only once
-      // its file has gone.
-      found.insert_or_assign(std::move(name), uploaderFrom(row["UploaderKind"], row["Uploader"]));
+      if (row["Stored"].isBlank()) continue;
+      const std::string name = row["Name"].toText();
+      if (row["Stored"].toText() == name)
+        found.insert_or_assign(name, uploaderFrom(row["Kind"], row["Who"]));
+      else
+        again.push_back(name);
     }
   });
+  // Another spelling's record is the newest: the records of exactly the
+  // name are read whole.
+  for (const std::string& name : again)
+    for (const auto& row : conn.query("SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload"
+                                      " WHERE PictureName = ? ORDER BY UploadID",
+                                      {Value(name)}))
+      if (row["PictureName"].toText() == name) found.insert_or_assign(name, uploaderFrom(row["UploaderKind"], row["Uploader"]));
   return found;
 }
 
@@ -163,9 +201,9 @@ std::unordered_map<std::string, std::string> accountsIn(db::Connection& conn, st
                                                         const std::vector<std::string>& accounts) {
   std::unordered_map<std::string, std::string> found;
   forBatches(accounts, [&](const std::vector<Value>& values, const std::string&) {
-    for (const auto& row : conn.query("SELECT UserName FROM " + std::string(table) + " WHERE " +
-                                          accountInSql("UserName", values.size()),
-                                      values))
+    for (const auto& row :
+         conn.query("SELECT UserName FROM " + std::string(table) + " WHERE " + conn.textInSql("UserName", values.size()),
+                    values))
       found.emplace(accountKey(row["UserName"].toText()), row["UserName"].toText());
   });
   return found;
@@ -312,14 +350,7 @@ void noteListed(db::Connection& conn, const std::vector<std::string>& names) {
 }
 
 void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at) {
-  // The rows are read for the names in sets and matched here: the
-  // database compares names without letter case, stored names do not.
-  std::unordered_set<std::string> listed;
-  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
-    for (const auto& row :
-         conn.query("SELECT DISTINCT PictureName FROM OA_PictureFile WHERE PictureName IN (" + marks + ")", values))
-      listed.insert(row["PictureName"].toText());
-  });
+  const std::unordered_set<std::string> listed = listedNames(conn, names);
   std::vector<std::string> unlisted;
   for (const std::string& name : names)
     if (!listed.count(name)) unlisted.push_back(name);

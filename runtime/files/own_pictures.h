@@ -33,6 +33,17 @@ namespace lumora::runtime::files {
 void forBatches(const std::vector<std::string>& names,
                 const std::function<void(const std::vector<Value>&, const std::string& marks)>& each);
 
+// "SELECT n.column1 AS Name, <lookups> FROM (VALUES (?), ...) AS n": a row
+// for each of n names, `lookups` being scalar sub-queries over n.column1.
+// Each is sought by the index of the column it is compared with, one name
+// after another, on both engines: no plan takes such a look-up for a scan of
+// the table, as a plan of a list of names is taken for one where the
+// figures of a table that the same transaction fills lag behind its rows.
+std::string perNameSql(std::size_t n, std::string_view lookups);
+
+// Of the names, those a row of OA_PictureFile lists, read in sets.
+std::unordered_set<std::string> listedNames(db::Connection& conn, const std::vector<std::string>& names);
+
 // Who stored a picture: a staff account or a customer of the portal, told
 // apart, since a customer may bear a staff member's name.
 enum class UploaderKind { Staff, Customer };

@@ -245,6 +245,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   migrations.push_back({20, [&uploadFolder](db::Connection& c) { listStoredPictures(c, uploadFolder); }});
   migrations.push_back({21, showPicturesAsPagesShow});
   migrations.push_back({22, keepSignInsInTheDatabase});
+  // The uploads earlier builds stamped get one clock before this start
+  // stamps any.
+  migrations.push_back({23, restartUnlistedClock});
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   migrations.push_back({23, [&uploadFolder, pages](db::Connection& c) {
     // A new database has no picture rows and nothing to tell.

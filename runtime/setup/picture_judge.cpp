@@ -146,11 +146,26 @@ bool PictureJudge::Impl::hasFile(const std::string& name) {
 
 // The picture rows of the names grouped, so that a picture many records
 // list costs a few rows; the other listings' rows, a statement a listing.
+// Each name is first looked for alone (perNameSql), so that no plan reads a
+// whole table for a batch; the rows of those found are read in sets.
 std::unordered_map<std::string, Listed> PictureJudge::Impl::listedOf(const std::vector<std::string>& names) {
   std::unordered_map<std::string, Listed> out;
-  inParts(names, kNames, [&](const std::vector<std::string>& part) {
-    for (const auto& row : conn_.query("SELECT PictureName, Source, Shown FROM OA_PictureFile WHERE PictureName IN (" +
-                                           db::placeholders(part.size()) + ") GROUP BY PictureName, Source, Shown",
+  const auto found = [&](const std::string& lookup, const std::vector<Value>& extra) {
+    std::vector<std::string> hits;
+    inParts(names, kNames, [&](const std::vector<std::string>& part) {
+      std::vector<Value> params = valuesOf(part);
+      params.insert(params.end(), extra.begin(), extra.end());
+      for (const auto& row : conn_.query(perNameSql(part.size(), lookup), params))
+        if (!row["Found"].isBlank()) hits.push_back(row["Name"].toText());
+    });
+    return hits;
+  };
+  const std::vector<std::string> rowed =
+      found("(SELECT f.PictureName FROM OA_PictureFile f WHERE f.PictureName = n.column1 LIMIT 1) AS Found", {});
+  inParts(rowed, kNames, [&](const std::vector<std::string>& part) {
+    for (const auto& row : conn_.query("SELECT PictureName, Source, Shown FROM OA_PictureFile WHERE " +
+                                           conn_.textInSql("PictureName", part.size()) +
+                                           " GROUP BY PictureName, Source, Shown",
                                        valuesOf(part))) {
       Listed& l = out[fold(row["PictureName"].toText())];
       const std::string source = row["Source"].toText();
@@ -168,14 +183,17 @@ std::unordered_map<std::string, Listed> PictureJudge::Impl::listedOf(const std::
     const FileListing& listing = listings[i].listing;
     if (!listing.pictureSources.empty()) continue;
     if (!conn_.tableExists(listing.from.substr(0, listing.from.find(' ')))) continue;
+    const std::string condition = listing.condition.empty() ? "" : " AND (" + listing.condition + ")";
+    const std::vector<std::string> hits = found("(SELECT " + listing.nameColumn + " FROM " + listing.from + " WHERE " +
+                                                    listing.nameColumn + " = n.column1" + condition + " LIMIT 1) AS Found",
+                                                {});
     std::string select = listing.nameColumn + " AS N";
     for (std::size_t c = 0; c < listing.columns.size(); ++c)
       select += ", " + listing.columns[c] + " AS V" + std::to_string(c);
-    inParts(names, kNames, [&](const std::vector<std::string>& part) {
-      std::string sql = "SELECT " + select + " FROM " + listing.from + " WHERE " + listing.nameColumn + " IN (" +
-                        db::placeholders(part.size()) + ")";
-      if (!listing.condition.empty()) sql += " AND (" + listing.condition + ")";
-      for (const auto& row : conn_.query(sql, valuesOf(part))) {
+    inParts(hits, kNames, [&](const std::vector<std::string>& part) {
+      for (const auto& row : conn_.query("SELECT " + select + " FROM " + listing.from + " WHERE " +
+                                             conn_.textInSql(listing.nameColumn, part.size()) + condition,
+                                         valuesOf(part))) {
         FileRow r;
         for (std::size_t c = 0; c < listing.columns.size() && c < r.size(); ++c)
           r[c] = row["V" + std::to_string(c)];

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -359,14 +360,12 @@ void rederiveBatch(db::Connection& conn, const PictureKind& kind, const std::vec
 // A step whose look-ups run on a table the same transaction fills keeps
 // the planner's figures of it near its rows: a server engine plans each
 // look-up by them, and by figures of far fewer rows it reads the whole
-// table for a list of names. They are brought up to date at the start and
-// again whenever the rows added since reach those counted then, a few
-// times in all.
+// table for a list of names. They are brought up to date whenever the rows
+// added since reach those counted before, a few times in all.
 class GrowingTable {
  public:
   GrowingTable(db::Connection& conn, std::string table) : conn_(conn), table_(std::move(table)) {
     rows_ = conn_.scalar("SELECT COUNT(*) FROM " + table_).toInt64();
-    conn_.refreshStatistics(table_);
   }
   void added(long long rows) {
     added_ += rows;
@@ -546,12 +545,16 @@ std::unordered_set<std::string> savedBorrowings(db::Connection& conn, const Pict
       if (folder.holds(name) && seen.insert(name).second) names.push_back(name);
   }
   const auto uploaders = uploadersOf(conn, names);
+  // Whether a record has it as its own, each name sought alone.
+  std::string ownSources;
+  for (const PictureKind& k : pictureKinds()) ownSources += std::string(ownSources.empty() ? "'" : ", '") + std::string(k.sources.own) + "'";
   std::unordered_set<std::string> owned;
-  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
-    for (const auto& row : conn.query("SELECT DISTINCT PictureName, Source FROM OA_PictureFile WHERE PictureName IN (" +
-                                          marks + ")",
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT f.Source FROM OA_PictureFile f WHERE"
+                                                                " f.PictureName = n.column1 AND f.Source IN (" +
+                                                                    ownSources + ") LIMIT 1) AS Found"),
                                       values))
-      if (isOwnSource(row["Source"].toText())) owned.insert(row["PictureName"].toText());
+      if (!row["Found"].isBlank()) owned.insert(row["Name"].toText());
   });
   std::map<long long, std::optional<Date>> writtenAt;
   for (const auto& row : conn.query("SELECT " + std::string(kind.key) + " AS K, " + written + " AS W FROM " +
@@ -636,8 +639,6 @@ std::vector<std::string> MissingPictures::lines(std::string_view what) const {
 PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                     const PageRegistry* pages) {
   const Date now = db::databaseUniversalNow();
-  // Earlier builds stamped each host's local time: one clock from here.
-  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NOT NULL", {Value(now)});
   const UploadFolder folder(uploadFolder);
   settlePanoramas(conn, folder, now);
   // The steps before filled both in this transaction.
@@ -689,6 +690,7 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
     std::optional<Uploader> author;
     std::vector<std::string> own, borrowed;
     std::map<std::string, bool> ownShown;
+    std::size_t borrowedBefore = 0;
   };
   std::vector<Taken> taken;
   for (const PictureKind& kind : pictureKinds())
@@ -696,7 +698,7 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
       std::vector<Taken> found;
       std::vector<std::pair<Value, std::vector<std::string>>> borrowings;
       for (const Stored& r : batch) {
-        Taken t{&kind, r.id, r.author, {}, {}, r.own};
+        Taken t{&kind, r.id, r.author, {}, {}, r.own, r.borrowed.size()};
         for (const std::string& name : editorPictures(r)) {
           if (r.borrowed.count(name)) t.borrowed.push_back(name);
           if (r.own.count(name) && !folder.holds(name)) t.own.push_back(name);
@@ -713,10 +715,28 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
     });
   // Out first, so that no judgement counts them; then judged as the
   // repair judges what a body lacks.
+  // A record that keeps nothing of a Source loses its rows in sets.
+  std::map<std::string, std::vector<Value>> whole;
   for (const Taken& t : taken) {
-    if (!t.own.empty()) takeOut(conn, t.id, t.kind->sources.own, t.own, t.ownShown);
-    if (!t.borrowed.empty()) takeOut(conn, t.id, t.kind->sources.shown, t.borrowed, {});
+    for (const auto& [source, names, before] :
+         {std::tuple{t.kind->sources.own, &t.own, t.ownShown.size()},
+          std::tuple{t.kind->sources.shown, &t.borrowed, t.borrowedBefore}}) {
+      if (names->empty()) continue;
+      if (names->size() == before)
+        whole[std::string(source)].push_back(t.id);
+      else
+        takeOut(conn, t.id, source, *names, t.ownShown);
+    }
   }
+  for (const auto& [source, ids] : whole)
+    for (std::size_t at = 0; at < ids.size(); at += kRecords) {
+      std::vector<Value> params = {Value(source)};
+      params.insert(params.end(), ids.begin() + static_cast<std::ptrdiff_t>(at),
+                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kRecords)));
+      const std::string in = db::placeholders(params.size() - 1);
+      conn.execute("DELETE FROM OA_PictureFile WHERE Source = ? AND SourceID IN (" + in + ")", params);
+      conn.execute("DELETE FROM OA_Picture WHERE Source = ? AND SourceID IN (" + in + ")", params);
+    }
   PictureJudge judge(conn, uploadFolder, pages);
   PictureRepair repair;
   std::vector<Gift> gifts;
@@ -741,6 +761,11 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
   return repair;
 }
 
+void restartUnlistedClock(db::Connection& conn) {
+  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NOT NULL",
+               {Value(db::databaseUniversalNow())});
+}
+
 void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder) {
   if (uploadFolder.empty()) return;
   const Date now = db::databaseUniversalNow();
@@ -752,13 +777,7 @@ void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& u
     for (const std::string& name : names)
       if (!known.count(name)) unknown.push_back(name);
     const auto accounts = accountsByName(conn, unknown);
-    std::unordered_set<std::string> listed;
-    forBatches(unknown, [&](const std::vector<Value>& values, const std::string& marks) {
-      for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM OA_PictureFile WHERE PictureName IN (" +
-                                            marks + ")",
-                                        values))
-        listed.insert(row["PictureName"].toText());
-    });
+    const std::unordered_set<std::string> listed = listedNames(conn, unknown);
     // A few rows a statement: a server engine answers each one over the wire.
     std::vector<Value> rows;
     long long added = 0;

@@ -75,9 +75,8 @@ struct PictureRepair {
 // lists. Every body is judged by the rows as they were before the step, and
 // a name without a file in the upload folder gets no row. Own rows the page
 // shows are marked shown; those listed again leave the sweep. Before that,
-// every unlisted upload's time starts again now in universal time, and the
-// panoramas are listed by the records that hold them. `pages` holds the
-// modules' rules of who reads their records.
+// the panoramas are listed by the records that hold them. `pages` holds
+// the modules' rules of who reads their records.
 PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                     const PageRegistry* pages);
 
@@ -93,6 +92,11 @@ PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem:
 // now; the panoramas are listed as the repair lists them.
 PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                 const PageRegistry* pages);
+
+// In the caller's transaction: every unlisted upload an earlier build
+// stamped with its host's local time starts its time again now, in
+// universal time. Before any upload is recorded in the transaction.
+void restartUnlistedClock(db::Connection& conn);
 
 // In the caller's transaction, a few hundred files at a time: every editor
 // picture in the upload folder that no upload record names gets its
