@@ -66,6 +66,9 @@ std::vector<std::string> picturesOf(const std::vector<std::string>& values) {
   return names;
 }
 
+// Of the names, held already, those no saved record shows leave the list.
+void unlistUnheld(db::Connection& conn, const std::vector<std::string>& names, const Date& at);
+
 }  // namespace
 
 std::optional<std::string> panoramaPicture(std::string_view value) {
@@ -121,6 +124,19 @@ std::vector<std::string> panoramaValuesOf(db::Connection& conn, std::string_view
                                           d.quoteIdent(keyColumn) + " IN (" + db::placeholders(part.size()) + ")",
                                       part))
       for (int i = 0; i < row.size(); ++i) values.push_back(row[i].toText());
+  }
+  return values;
+}
+
+std::vector<std::string> everyPanoramaValue(db::Connection& conn, std::string_view table, std::string_view column) {
+  std::vector<std::string> values;
+  db::Driver& d = conn.driver();
+  for (const PanoramaField& f : panoramaFields(conn)) {
+    if (!iequals(f.table, table) || (!column.empty() && !iequals(f.column, column))) continue;
+    for (const auto& row : conn.query("SELECT " + d.quoteIdent(f.column) + " AS V FROM " + d.quoteIdent(f.table) +
+                                      " WHERE " + d.quoteIdent(f.column) + " LIKE ?",
+                                      {Value("%file/%")}))
+      values.push_back(row["V"].toText());
   }
   return values;
 }
@@ -182,6 +198,21 @@ std::vector<std::string> everyHeldPanorama(db::Connection& conn) {
   return names;
 }
 
+namespace {
+
+void unlistUnheld(db::Connection& conn, const std::vector<std::string>& names, const Date& at) {
+  const std::unordered_set<std::string> stillHeld = heldPanoramas(conn, names);
+  std::vector<std::string> unheld;
+  for (const std::string& name : names)
+    if (!stillHeld.count(name)) unheld.push_back(name);
+  forBatches(unheld, [&](const std::vector<Value>& batch, const std::string& marks) {
+    conn.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + marks + ")", batch);
+  });
+  noteUnlisted(conn, unheld, at);
+}
+
+}  // namespace
+
 void listPanoramas(PageContext& ctx, const std::vector<std::string>& values, const std::vector<std::string>& before) {
   const std::vector<std::string> names = picturesOf(values);
   const std::unordered_set<std::string> now(names.begin(), names.end());
@@ -212,14 +243,16 @@ void listPanoramas(PageContext& ctx, const std::vector<std::string>& values, con
     }
   }
   noteListed(db, listed);
-  const std::unordered_set<std::string> stillHeld = heldPanoramas(db, gone);
-  std::vector<std::string> unheld;
-  for (const std::string& name : gone)
-    if (!stillHeld.count(name)) unheld.push_back(name);
-  forBatches(unheld, [&](const std::vector<Value>& batch, const std::string& marks) {
-    db.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + marks + ")", batch);
-  });
-  noteUnlisted(db, unheld, ctx.universalNow());
+  unlistUnheld(db, gone, ctx.universalNow());
+  tx.commit();
+}
+
+void unlistPanoramas(db::Connection& conn, const std::vector<std::string>& values, const Date& at) {
+  const std::vector<std::string> names = picturesOf(values);
+  if (names.empty()) return;
+  auto tx = conn.begin();
+  holdPictures(conn, names);
+  unlistUnheld(conn, names, at);
   tx.commit();
 }
 

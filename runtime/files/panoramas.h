@@ -43,6 +43,10 @@ std::vector<PanoramaField> panoramaFields(db::Connection& conn);
 std::vector<std::string> panoramaValuesOf(db::Connection& conn, std::string_view table, std::string_view keyColumn,
                                           const std::vector<Value>& keys);
 
+// Every value the table's panorama fields hold (only the field `column`,
+// when one is named), read by a page that drops the table or the field.
+std::vector<std::string> everyPanoramaValue(db::Connection& conn, std::string_view table, std::string_view column = {});
+
 // Of the names, those a saved record's panorama field shows now.
 std::unordered_set<std::string> heldPanoramas(db::Connection& conn, const std::vector<std::string>& names);
 
@@ -68,5 +72,11 @@ std::vector<HeldPanorama> panoramaHolders(db::Connection& conn);
 // count as unlisted from now.
 void listPanoramas(PageContext& ctx, const std::vector<std::string>& values,
                    const std::vector<std::string>& before = {});
+
+// In the caller's transaction, after records, a field or a table went:
+// the pictures the values showed that no saved record's panorama field
+// shows any more leave the list and count as unlisted from `at` (universal
+// time).
+void unlistPanoramas(db::Connection& conn, const std::vector<std::string>& values, const Date& at);
 
 }  // namespace lumora::runtime::files

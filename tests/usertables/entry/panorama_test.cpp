@@ -318,6 +318,40 @@ TEST_P(PanoramaAddresses, APanoramaIsListedExactlyWhileASavedRecordShowsIt) {
 INSTANTIATE_TEST_SUITE_P(Forms, PanoramaAddresses, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A field or a table dropped takes its records' panoramas off the list,
+// save those another table's record still shows.
+TEST_F(Panorama, DroppingTheFieldOrTheTableUnlistsWhatItHeld) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "table" : "field");
+    resetDatabase();
+    std::filesystem::remove_all(uploadDir_);
+    std::filesystem::create_directories(uploadDir_);
+    const long long info = panoramaTable(), other = panoramaTable();
+    newSession();
+    signIn("li", {"CHKINF" + std::to_string(info), "CHKINF" + std::to_string(other)});
+    upload("a.gif");
+    upload("b.gif");
+    const std::string gone = "20260105080309li.gif", kept = "20260105080309li_2.gif";
+    saveRecord(info, "../file/" + gone);
+    saveRecord(info, "file/" + kept);
+    saveRecord(other, "/file/" + kept);
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 2);
+    signIn("admin", kSchemaRights);
+    if (whole) {
+      post("/Usr_TableDelete.asp", {{"TableType", "I"}, {"source", "custtabledelete"}, {"deletetable", std::to_string(info)}});
+    } else {
+      const long long field = scalar("SELECT UsrID FROM Usr_Fields WHERE TableName = ?",
+                                     {"OA_Lumora_" + std::to_string(info)}).toInt64();
+      post("/Usr_TableDelete.asp", {{"TableType", "I"}, {"source", "custtable"}, {"CurrentUsrID", std::to_string(info)},
+                                    {"id", std::to_string(field)}});
+    }
+    ASSERT_FALSE(db().columnsOf("OA_Lumora_" + std::to_string(info)).size() > 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {gone}).toInt64(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {kept}).toInt64(), 1);
+    EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{gone});
+  }
+}
+
 // The first form of the repair unlisted the panoramas held by any other
 // address than "file/...": a database it brought forward lists them again
 // where their uploader could have, a customer's by his own record.
