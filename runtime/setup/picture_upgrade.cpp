@@ -497,6 +497,15 @@ void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Dat
   noteListed(conn, again);
 }
 
+// Both repairs begin alike: the panoramas listed by the records that hold
+// them, and the planner's figures of the picture tables brought up to the
+// rows the steps before wrote in this transaction.
+void beginRepair(db::Connection& conn, const UploadFolder& folder, const Date& now) {
+  settlePanoramas(conn, folder, now);
+  conn.refreshStatistics("OA_PictureFile");
+  conn.refreshStatistics("OA_PictureUpload");
+}
+
 // The column of the time a record of the kind was last written, where the
 // kind keeps one that its saves set.
 std::string writtenColumn(const PictureKind& kind) {
@@ -640,10 +649,7 @@ PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem:
                                     const PageRegistry* pages) {
   const Date now = db::databaseUniversalNow();
   const UploadFolder folder(uploadFolder);
-  settlePanoramas(conn, folder, now);
-  // The steps before filled both in this transaction.
-  conn.refreshStatistics("OA_PictureFile");
-  conn.refreshStatistics("OA_PictureUpload");
+  beginRepair(conn, folder, now);
   PictureJudge judge(conn, uploadFolder, pages);
   PictureRepair repair;
   std::vector<std::pair<const PictureKind*, ShownMarks>> marks;
@@ -678,9 +684,7 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
                                 const PageRegistry* pages) {
   const Date now = db::databaseUniversalNow();
   const UploadFolder folder(uploadFolder);
-  settlePanoramas(conn, folder, now);
-  conn.refreshStatistics("OA_PictureFile");
-  conn.refreshStatistics("OA_PictureUpload");
+  beginRepair(conn, folder, now);
   // The rows the earlier repair could have given: every row of a name the
   // record's page shows, of a body it read, that a save would not have
   // given as it stands (own rows of files that are there stay).
