@@ -149,19 +149,24 @@ std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view stored
 std::unordered_map<std::string, Uploader> uploadersOf(db::Connection& conn, const std::vector<std::string>& names) {
   std::unordered_map<std::string, Uploader> found;
   std::vector<std::string> again;
-  // The newest record of the name: a name is stored again only once its
-  // file has gone.
-  const std::string newest = " FROM OA_PictureUpload u WHERE u.PictureName = n.column1 ORDER BY u.UploadID DESC LIMIT 1)";
+  // The newest record of the name (a name is stored again only once its
+  // file has gone), read with one look-up a name: its kind letter, its
+  // account and the name as stored, which neither holds a "/".
   forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
-    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT u.PictureName" + newest + " AS Stored, (SELECT u.UploaderKind" +
-                                                                    newest + " AS Kind, (SELECT u.Uploader" + newest + " AS Who"),
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT u.UploaderKind || '/' || u.Uploader || '/' ||"
+                                                                " u.PictureName FROM OA_PictureUpload u WHERE"
+                                                                " u.PictureName = n.column1 ORDER BY u.UploadID DESC"
+                                                                " LIMIT 1) AS Newest"),
                                       values)) {
-      if (row["Stored"].isBlank()) continue;
-      const std::string name = row["Name"].toText();
-      if (row["Stored"].toText() == name)
-        found.insert_or_assign(name, uploaderFrom(row["Kind"], row["Who"]));
-      else
+      if (row["Newest"].isBlank()) continue;
+      const std::string name = row["Name"].toText(), newest = row["Newest"].toText();
+      const std::size_t kind = newest.find('/'), account = newest.find('/', kind + 1);
+      if (kind == std::string::npos || account == std::string::npos || newest.substr(account + 1) != name) {
         again.push_back(name);
+        continue;
+      }
+      found.insert_or_assign(name, uploaderFrom(Value(newest.substr(0, kind)),
+                                                Value(newest.substr(kind + 1, account - kind - 1))));
     }
   });
   // Another spelling's record is the newest: the records of exactly the

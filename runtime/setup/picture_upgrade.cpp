@@ -732,11 +732,13 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
         takeOut(conn, t.id, source, *names, t.ownShown);
     }
   }
+  // Short lists: a server engine plans each key of one as a term.
+  constexpr std::size_t kKeys = 50;
   for (const auto& [source, ids] : whole)
-    for (std::size_t at = 0; at < ids.size(); at += kRecords) {
+    for (std::size_t at = 0; at < ids.size(); at += kKeys) {
       std::vector<Value> params = {Value(source)};
       params.insert(params.end(), ids.begin() + static_cast<std::ptrdiff_t>(at),
-                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kRecords)));
+                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kKeys)));
       const std::string in = db::placeholders(params.size() - 1);
       conn.execute("DELETE FROM OA_PictureFile WHERE Source = ? AND SourceID IN (" + in + ")", params);
       conn.execute("DELETE FROM OA_Picture WHERE Source = ? AND SourceID IN (" + in + ")", params);
