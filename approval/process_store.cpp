@@ -6,6 +6,7 @@
 #include "platform/value/vb.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/panoramas.h"
 #include "platform/value/whole.h"
 
 namespace lumora::approval {
@@ -15,6 +16,8 @@ namespace {
 // definitions, its data table and its Usr_Table row.
 void deleteForm(db::Connection& db, long long table) {
   const std::string name = db::userTableName(table);
+  // What its panorama fields held leaves the panoramas with it.
+  const std::vector<std::string> panoramas = runtime::everyPanoramaValue(db, name);
   db.execute("DELETE FROM OA_CheckProcess WHERE CurrentUsrID = ?", {table});
   db.execute("DELETE FROM Usr_Fields WHERE TableName = ?", {name});
   if (db.query("SELECT UsrID FROM Usr_Table WHERE UsrID = ?", {table}).eof()) return;
@@ -22,6 +25,7 @@ void deleteForm(db::Connection& db, long long table) {
   if (db.tableExists(name)) db.dropTable(name);
   runtime::waiting::forgetTable(db, name);
   db.execute("DELETE FROM Usr_Table WHERE UsrID = ?", {table});
+  runtime::unlistPanoramas(db, panoramas, db::databaseUniversalNow());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/asset_scope.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -62,8 +63,10 @@ void PQAssmulassetsdel::I_init(runtime::PageContext& ctx) {
     std::vector<Value> mine;
     for (const db::Row& row : db.query(sql, params)) mine.push_back(row["OAID"]);
     if (!mine.empty()) {
+      const std::vector<std::string> panoramas = runtime::panoramaValuesOf(db, "Assets", "OAID", mine);
       db.execute("DELETE FROM AssetAssignment WHERE AssetID IN (" + marks(mine.size()) + ")", mine);
       deleted = db.execute("DELETE FROM Assets WHERE OAID IN (" + marks(mine.size()) + ")", mine);
+      runtime::listPanoramas(ctx, {}, panoramas);
     }
     tx.commit();
   }

@@ -189,7 +189,7 @@ class ForeignMark : public std::runtime_error {
 // a first start again; hosts that start at once take turns. Passwords made
 // here are printed once, after they are stored.
 bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& factory, MarkStore mark,
-                       const fs::path& uploadRoot) {
+                       const fs::path& uploadRoot, const runtime::PageRegistry& pages) {
   const std::string connectString = component.ConnectString();
   auto conn = factory.open(connectString);
   std::optional<std::string> saCreated, samplePassword;
@@ -216,7 +216,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
         return false;
       }
     }
-    runtime::prepareDatabase(*conn, uploadRoot);
+    runtime::prepareDatabase(*conn, uploadRoot, &pages);
     stopAfterIfAsked("schema");
     saCreated = runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
     stopAfterIfAsked("sa");
@@ -580,10 +580,15 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   };
   recordFolders();
 
+  // Before the database is prepared: an upgrade judges stored bodies by
+  // the pages' rules of who reads their records.
+  runtime::PageRegistry pages;
+  libs::registerAllPages(pages);
+
   auto factory = db::defaultFactory();
   const MarkStore mark = signals ? MarkStore::Yes : MarkStore::No;
   try {
-    if (!prepareDatabaseOf(component, *factory, mark, uploadRoot)) return 1;
+    if (!prepareDatabaseOf(component, *factory, mark, uploadRoot, pages)) return 1;
   } catch (const ForeignMark& e) {
     throw StartFailure(e.what());
   } catch (const std::exception& e) {
@@ -607,9 +612,6 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   std::optional<ShiftedClock> shiftedClock;
   if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
   sys::Clock& clock = shiftedClock ? static_cast<sys::Clock&>(*shiftedClock) : systemClock;
-  runtime::PageRegistry pages;
-  libs::registerAllPages(pages);
-
   runtime::Environment env;
   readSettings(env.settings);
   // The longest password checked; never below one a form lets be chosen,
@@ -788,7 +790,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
-       storeId, registryRoot, &listed] {
+       storeId, registryRoot, &listed, &pages] {
         // The upload folder as it is now, replaced since the start or not.
         if (listed.record) {
           try {
@@ -820,7 +822,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         recordFolders();
         recordUploads();
         try {
-          prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot);
+          prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot, pages);
           served.set(component.ConnectString());
         } catch (const ForeignMark& e) {
           return keepServing(e.what());

@@ -15,7 +15,7 @@
 #include "runtime/access/customer_session.h"
 #include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
-#include "runtime/files/own_pictures.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/files/portal_bounds.h"
 #include "runtime/files/upload.h"
 #include "runtime/frame/boxes.h"
@@ -99,13 +99,15 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   record.set("EmailAddress", up.Form("EmailAddress").toText());
   record.set("AccountState", "1");
   n = 0;
-  std::vector<std::string> panoramas;
+  std::vector<std::string> panoramas, before;
   const auto pictureBytes = static_cast<std::size_t>(std::max(ctx.env.settings.portalPictureBytes, 1));
   runtime::PortalStore pictures;
   for (const db::Row& d : definitions) {
     const std::string number = std::to_string(++n);
+    const bool panorama = d["zdlx"].toText() == "环视影像型";
+    if (panorama && !add) before.push_back(record[d["zdmc"].toText()].toText());
     runtime::storeFieldValue(record, up, ctx.request, d, number, pictureBytes);
-    if (d["zdlx"].toText() == "环视影像型") panoramas.push_back(record[d["zdmc"].toText()].toText());
+    if (panorama) panoramas.push_back(record[d["zdmc"].toText()].toText());
     if (d["zdlx"].toText() != "图片型") continue;
     if (const std::optional<Value> picture = runtime::postedPicture(up, "zd" + number, pictureBytes)) {
       ++pictures.files;
@@ -124,7 +126,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
     if (add && isTaken(ctx, account)) refuse(ctx, kTaken);
     throw;
   }
-  runtime::listPanoramas(ctx, panoramas);
+  runtime::listPanoramas(ctx, panoramas, before);
   // The customer's other sessions end with the old password; this one stays.
   if (!password.empty()) runtime::endCustomerSessions(ctx, account, runtime::OwnSession::Stays);
   runtime::messageBoxNone(ctx, 0, add ? "恭喜你，注册成功！" : "成功更新个人资料！", {.page = "MessageBoxNone.asp"});

@@ -10,6 +10,7 @@
 #include "helpdesk/request_purge.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -47,7 +48,9 @@ void PQHelmulcustomerd::I_init(runtime::PageContext& ctx) {
       customers.push_back(row["UserName"]);
     if (customers.empty()) answer(ctx, "对不起，您要删除的客户已经不存在。");
     purged = purgeRequests(ctx, {RequestSelection::By::Customers, customers});
+    const std::vector<std::string> panoramas = runtime::panoramaValuesOf(db, "ZQ_Customer", "UserName", customers);
     db.execute("DELETE FROM ZQ_Customer WHERE UserName IN (" + marks + ")", accounts);
+    runtime::listPanoramas(ctx, {}, panoramas);
     tx.commit();
   }
   // A removed customer's sessions end at their next page.

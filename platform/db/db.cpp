@@ -538,6 +538,11 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
   engineHandle().lockUntilCommit(static_cast<long long>(h));
 }
 
+void Connection::refreshStatistics(std::string_view table) {
+  ++statements_;
+  engineHandle().refreshStatistics(table);
+}
+
 void Connection::holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts) {
   std::vector<std::string> kept;
   for (const std::string& text : texts) {
@@ -554,6 +559,16 @@ std::string Connection::holdsTextSql(std::string_view text, std::string_view par
   const std::string t(text), p(part);
   if (engine_ == "postgresql") return "strpos(lower(CAST(" + t + " AS TEXT)), lower(CAST(" + p + " AS TEXT))) > 0";
   return "instr(lower(" + t + "), lower(" + p + ")) > 0";
+}
+
+std::string Connection::textInSql(std::string_view column, std::size_t n) const {
+  if (n == 0) return "1 = 0";
+  const std::string c(column);
+  if (engine_ != "postgresql") return c + " IN (" + placeholders(n) + ")";
+  // The form of the driver's index of a text column.
+  std::string items;
+  for (std::size_t i = 0; i < n; ++i) items += i ? ", rtrim(lower(CAST(? AS TEXT)))" : "rtrim(lower(CAST(? AS TEXT)))";
+  return "rtrim(lower(CAST(" + c + " AS TEXT))) = ANY (ARRAY[" + items + "])";
 }
 
 void Driver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {

@@ -216,6 +216,9 @@ class Driver {
   // transaction that asks for the same key waits. An engine whose writing
   // transaction already keeps every other writer out (SQLite) needs none.
   virtual void lockUntilCommit(long long key) {}
+  // Brings the planner's figures of the table up to its rows, those of the
+  // open transaction included; an engine that plans without them needs none.
+  virtual void refreshStatistics(std::string_view table) {}
 };
 
 class Connection {
@@ -267,6 +270,14 @@ class Connection {
   // being a LIKE, a PostgreSQL connection keeps planned, and that costs no
   // pattern translation per row.
   std::string holdsTextSql(std::string_view text, std::string_view part) const;
+  // "column IN (?, ?, ...)" for n texts, by the database's comparison of
+  // text, in a form each engine looks up by the column's index at once: the
+  // server engine takes the list as one array, which it plans as one look-up
+  // of the index where it would plan n terms of its comparison functions.
+  std::string textInSql(std::string_view column, std::size_t n) const;
+  // Inside a transaction that fills the table: the planner learns its rows
+  // as they now stand, so that look-ups on it keep to their indexes.
+  void refreshStatistics(std::string_view table);
 
   // Run-time schema (the user-defined tables): names are quoted by the layer.
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns);

@@ -909,6 +909,11 @@ class PgDriver final : public Driver {
   void lockUntilCommit(long long key) override {
     run("SELECT pg_advisory_xact_lock(?)", {Value(key)}, nullptr, nullptr);
   }
+  // ANALYZE counts the rows the open transaction wrote, so its plans see
+  // them; it may run inside a transaction block.
+  void refreshStatistics(std::string_view table) override {
+    run("ANALYZE " + quoteName(table), {}, nullptr, nullptr);
+  }
 
   // Readies the connection for the next page: no transaction left open.
   bool resetForPool();

@@ -38,6 +38,33 @@ void forBatches(const std::vector<std::string>& names,
   }
 }
 
+std::string perNameSql(std::size_t n, std::string_view lookups) {
+  std::string sql = "SELECT n.column1 AS Name, " + std::string(lookups) + " FROM (VALUES ";
+  for (std::size_t i = 0; i < n; ++i) sql += i ? ", (?)" : "(?)";
+  return sql + ") AS n";
+}
+
+std::unordered_set<std::string> listedNames(db::Connection& conn, const std::vector<std::string>& names) {
+  std::unordered_set<std::string> listed;
+  std::vector<std::string> again;
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT f.PictureName FROM OA_PictureFile f"
+                                                                " WHERE f.PictureName = n.column1 LIMIT 1) AS Found"),
+                                      values)) {
+      if (row["Found"].isBlank()) continue;
+      const std::string name = row["Name"].toText();
+      // Another spelling first: its rows are read whole.
+      if (row["Found"].toText() == name)
+        listed.insert(name);
+      else
+        again.push_back(name);
+    }
+  });
+  for (const std::string& name : again)
+    if (listedAnywhere(conn, name)) listed.insert(name);
+  return listed;
+}
+
 std::string starList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += "*" + name;
@@ -120,19 +147,35 @@ std::optional<Uploader> uploaderOf(db::Connection& conn, std::string_view stored
 }
 
 std::unordered_map<std::string, Uploader> uploadersOf(db::Connection& conn, const std::vector<std::string>& names) {
-  const std::unordered_set<std::string> wanted(names.begin(), names.end());
   std::unordered_map<std::string, Uploader> found;
-  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
-    for (const auto& row : conn.query("SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload"
-                                      " WHERE PictureName IN (" + marks + ") ORDER BY UploadID",
+  std::vector<std::string> again;
+  // The newest record of the name (a name is stored again only once its
+  // file has gone), read with one look-up a name: its kind letter, its
+  // account and the name as stored, which neither holds a "/".
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT u.UploaderKind || '/' || u.Uploader || '/' ||"
+                                                                " u.PictureName FROM OA_PictureUpload u WHERE"
+                                                                " u.PictureName = n.column1 ORDER BY u.UploadID DESC"
+                                                                " LIMIT 1) AS Newest"),
                                       values)) {
-      std::string name = row["PictureName"].toText();
-      if (!wanted.count(name)) continue;
-      // The newest record of the name: a name is stored again only once
-      // its file has gone.
-      found.insert_or_assign(std::move(name), uploaderFrom(row["UploaderKind"], row["Uploader"]));
+      if (row["Newest"].isBlank()) continue;
+      const std::string name = row["Name"].toText(), newest = row["Newest"].toText();
+      const std::size_t kind = newest.find('/'), account = newest.find('/', kind + 1);
+      if (kind == std::string::npos || account == std::string::npos || newest.substr(account + 1) != name) {
+        again.push_back(name);
+        continue;
+      }
+      found.insert_or_assign(name, uploaderFrom(Value(newest.substr(0, kind)),
+                                                Value(newest.substr(kind + 1, account - kind - 1))));
     }
   });
+  // Another spelling's record is the newest: the records of exactly the
+  // name are read whole.
+  for (const std::string& name : again)
+    for (const auto& row : conn.query("SELECT PictureName, UploaderKind, Uploader FROM OA_PictureUpload"
+                                      " WHERE PictureName = ? ORDER BY UploadID",
+                                      {Value(name)}))
+      if (row["PictureName"].toText() == name) found.insert_or_assign(name, uploaderFrom(row["UploaderKind"], row["Uploader"]));
   return found;
 }
 
@@ -140,27 +183,67 @@ bool sameUploader(const Uploader& a, const Uploader& b) {
   return a.kind == b.kind && !a.account.empty() && sameAccount(a.account, b.account);
 }
 
-std::optional<std::string> accountByName(db::Connection& conn, std::string_view name) {
+namespace {
+
+// The accounts a stored name could be read as: the part between the time
+// and the extension, and that part without "_N", the dialog's further
+// picture of one second.
+std::vector<std::string> readingsOf(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (!isEditorPictureName(name) || dot <= 14) return std::nullopt;
+  if (!isEditorPictureName(name) || dot <= 14) return {};
   const std::string stem(name.substr(14, dot - 14));
   std::vector<std::string> readings = {stem};
-  // "_N" after the account: the dialog's further picture of one second.
   const std::size_t bar = stem.rfind('_');
   if (bar != std::string::npos && bar > 0 && bar + 1 < stem.size() &&
       stem.find_first_not_of("0123456789", bar + 1) == std::string::npos)
     readings.push_back(stem.substr(0, bar));
-  std::optional<std::string> staff;
-  int fits = 0;
-  for (const std::string& account : readings) {
-    if (const auto stored = storedAccount(conn, account)) {
-      staff = *stored;
-      ++fits;
+  return readings;
+}
+
+// Of the accounts, those a table's UserName holds, by their key, with the
+// stored spelling.
+std::unordered_map<std::string, std::string> accountsIn(db::Connection& conn, std::string_view table,
+                                                        const std::vector<std::string>& accounts) {
+  std::unordered_map<std::string, std::string> found;
+  forBatches(accounts, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row :
+         conn.query("SELECT UserName FROM " + std::string(table) + " WHERE " + conn.textInSql("UserName", values.size()),
+                    values))
+      found.emplace(accountKey(row["UserName"].toText()), row["UserName"].toText());
+  });
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> accountByName(db::Connection& conn, std::string_view name) {
+  const auto found = accountsByName(conn, {std::string(name)});
+  if (found.empty()) return std::nullopt;
+  return found.begin()->second;
+}
+
+std::unordered_map<std::string, std::string> accountsByName(db::Connection& conn, const std::vector<std::string>& names) {
+  std::vector<std::string> readings;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : names)
+    for (std::string& r : readingsOf(name))
+      if (seen.insert(accountKey(r)).second) readings.push_back(std::move(r));
+  const auto staff = accountsIn(conn, "ZQ_UserInfor", readings);
+  const auto customers = accountsIn(conn, "ZQ_Customer", readings);
+  std::unordered_map<std::string, std::string> out;
+  for (const std::string& name : names) {
+    std::optional<std::string> account;
+    int fits = 0;
+    for (const std::string& r : readingsOf(name)) {
+      if (const auto it = staff.find(accountKey(r)); it != staff.end()) {
+        account = it->second;
+        ++fits;
+      }
+      if (customers.count(accountKey(r))) ++fits;
     }
-    if (!conn.query("SELECT UserName FROM ZQ_Customer WHERE " + accountIsSql("UserName"), {account}).eof()) ++fits;
+    if (fits == 1 && account) out.emplace(name, *account);
   }
-  if (fits != 1) return std::nullopt;
-  return staff;
+  return out;
 }
 
 std::vector<std::string> dropPictures(PageContext& ctx, const Value& id, const PictureSources& sources) {
@@ -272,9 +355,10 @@ void noteListed(db::Connection& conn, const std::vector<std::string>& names) {
 }
 
 void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at) {
+  const std::unordered_set<std::string> listed = listedNames(conn, names);
   std::vector<std::string> unlisted;
   for (const std::string& name : names)
-    if (!listedAnywhere(conn, name)) unlisted.push_back(name);
+    if (!listed.count(name)) unlisted.push_back(name);
   forBatches(unlisted, [&](const std::vector<Value>& values, const std::string& marks) {
     std::vector<Value> params = {Value(at)};
     params.insert(params.end(), values.begin(), values.end());
@@ -282,37 +366,6 @@ void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, c
                      marks + ")",
                  params);
   });
-}
-
-void listPanoramas(PageContext& ctx, const std::vector<std::string>& values) {
-  const std::optional<Uploader> me = sessionUploader(ctx);
-  if (!me) return;
-  std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
-  for (const std::string& value : values)
-    if (value.size() > 5 && toLowerAscii(value.substr(0, 5)) == "file/" && isEditorPictureName(value.substr(5)) &&
-        seen.insert(value.substr(5)).second)
-      names.push_back(value.substr(5));
-  if (names.empty()) return;
-  auto& db = ctx.db();
-  auto tx = db.begin();
-  // Held as the sweep holds what it removes.
-  holdPictures(db, names);
-  const auto uploaders = uploadersOf(db, names);
-  std::vector<std::string> listed;
-  for (const std::string& name : names) {
-    const auto it = uploaders.find(name);
-    if (it == uploaders.end() || !sameUploader(it->second, *me)) continue;
-    bool there = false;
-    for (const auto& row : db.query("SELECT PictureName FROM Usr_Panorama WHERE PictureName = ?", {Value(name)}))
-      there = there || row["PictureName"].toText() == name;
-    if (!there)
-      db.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
-                 {Value(name), me->kind == UploaderKind::Customer ? Value(me->account) : Value::null()});
-    listed.push_back(name);
-  }
-  noteListed(db, listed);
-  tx.commit();
 }
 
 void rebuildPictureFiles(db::Connection& conn) {

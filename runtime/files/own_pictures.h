@@ -33,6 +33,17 @@ namespace lumora::runtime::files {
 void forBatches(const std::vector<std::string>& names,
                 const std::function<void(const std::vector<Value>&, const std::string& marks)>& each);
 
+// "SELECT n.column1 AS Name, <lookups> FROM (VALUES (?), ...) AS n": a row
+// for each of n names, `lookups` being scalar sub-queries over n.column1.
+// Each is sought by the index of the column it is compared with, one name
+// after another, on both engines: no plan takes such a look-up for a scan of
+// the table, as a plan of a list of names is taken for one where the
+// figures of a table that the same transaction fills lag behind its rows.
+std::string perNameSql(std::size_t n, std::string_view lookups);
+
+// Of the names, those a row of OA_PictureFile lists, read in sets.
+std::unordered_set<std::string> listedNames(db::Connection& conn, const std::vector<std::string>& names);
+
 // Who stored a picture: a staff account or a customer of the portal, told
 // apart, since a customer may bear a staff member's name.
 enum class UploaderKind { Staff, Customer };
@@ -93,6 +104,10 @@ std::unordered_set<std::string> ownedElsewhere(db::Connection& conn, const std::
 // beside "X") or as a customer's as well.
 std::optional<std::string> accountByName(db::Connection& conn, std::string_view storedName);
 
+// accountByName for many names, the accounts read a few hundred at a time:
+// the names whose account can be told, with it.
+std::unordered_map<std::string, std::string> accountsByName(db::Connection& conn, const std::vector<std::string>& names);
+
 // Removes the record's picture rows and returns the pictures whose files
 // the caller removes after the commit: its own that no other record lists,
 // and those it showed whose owning record has gone (recorded uploads that
@@ -136,14 +151,6 @@ void noteListed(db::Connection& conn, const std::vector<std::string>& names);
 // Of the names, the recorded uploads that no row of OA_PictureFile lists
 // any more count as unlisted from `at`, for the sweep.
 void noteUnlisted(db::Connection& conn, const std::vector<std::string>& names, const Date& at);
-
-// Lists as panoramas (Usr_Panorama) the pictures a saved record's panorama
-// fields hold ("file/<name>", as stored): a panorama is listed when a
-// record that holds it is saved, not when it is stored. Only the session's
-// own uploads join, with the customer who stored one; a name already
-// listed stays as it is. In the save's transaction, on the page's
-// connection.
-void listPanoramas(PageContext& ctx, const std::vector<std::string>& values);
 
 // Rebuilds OA_PictureFile from every stored list: the upgrade of a
 // database that had none.

@@ -193,9 +193,18 @@ void keepSignInsInTheDatabase(db::Connection& conn) {
   conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {std::string(kKnownBrowserKeyValue)});
 }
 
+// The repair's line, then what its bodies named without a file: one line
+// a record, for the first records.
+void tellRepair(const std::string& done, const PictureRepair& repair) {
+  std::cout << done << std::endl;
+  for (const std::string& line : repair.recordedMissing.lines("Recorded but missing from the upload folder"))
+    std::cout << line << std::endl;
+  for (const std::string& line : repair.unrecorded.lines("No file and no record")) std::cout << line << std::endl;
+}
+
 }  // namespace
 
-void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder, const PageRegistry* pages) {
   static const db::SchemaDef schema = db::loadSchema(db::defaultSchemaDir());
   // Version 4 brought the recipient rows of the mail, filled from EmailTo;
   // version 5 the share rows of the schedule, filled from UserLists;
@@ -222,6 +231,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 23 the pictures bodies show by the site's absolute address,
   // which 21 did not read, the unlisted times in universal time, and the
   // panoramas only the records holding them list;
+  // version 24 what the first form of 23 listed that its writers could not
+  // open (23 judges as 24 does: a database that did not run it has nothing
+  // of it to mend);
   // version 28 the store marks' universal time, store and database
   // (columns only: each host writes them at its start).
   static const std::vector<db::Migration> steps = {
@@ -229,17 +241,32 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
-      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}};
+      {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}};
+  // In this order: each step reads what the steps before it wrote.
   std::vector<db::Migration> migrations = steps;
+  migrations.push_back({20, [&uploadFolder](db::Connection& c) { listStoredPictures(c, uploadFolder); }});
+  migrations.push_back({21, showPicturesAsPagesShow});
+  migrations.push_back({22, keepSignInsInTheDatabase});
+  // The uploads earlier builds stamped get one clock before this start
+  // stamps any.
+  migrations.push_back({23, restartUnlistedClock});
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
-  migrations.push_back({23, [&uploadFolder](db::Connection& c) {
+  migrations.push_back({23, [&uploadFolder, pages](db::Connection& c) {
     // A new database has no picture rows and nothing to tell.
     const bool stored = !c.query("SELECT SourceID FROM OA_PictureFile LIMIT 1").eof();
-    const PictureRepair repair = giveBackShownPictures(c, uploadFolder);
-    if (stored)
-      std::cout << "Pictures shown by the site's absolute address: " << repair.rows << " picture rows given back, "
-              << repair.missingFiles << " of their files missing from the upload folder." << std::endl;
+    const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
+    if (stored || repair.given > 0 || repair.recordedMissing.names > 0 || repair.unrecorded.names > 0)
+      tellRepair("Pictures shown by the site's absolute address: " + std::to_string(repair.given) +
+                           " picture rows given back.", repair);
+  }});
+  migrations.push_back({24, [&uploadFolder, pages](db::Connection& c) {
+    // The version the database came with: below 23, step 23 ran just now.
+    const Value came = c.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+    if (came.isBlank() || came.toInt64() != 23) return;
+    const PictureRepair mend = mendGivenPictures(c, uploadFolder, pages);
+    tellRepair("Pictures the earlier repair listed: " + std::to_string(mend.takenBack) + " picture rows taken back, " +
+                   std::to_string(mend.given) + " judged again and kept.",
+               mend);
   }});
   db::applySchema(conn, schema, migrations);
 }
@@ -402,7 +429,7 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   rebuildParticipants(conn);
   rebuildPlanUsers(conn);
   rebuildPictureFiles(conn);
-  listStoredPictures(conn);
+  listStoredPictures(conn, {});
   rederiveShownPictures(conn);
   rebuildBillDateKeys(conn);
   numberStoredChecks(conn);

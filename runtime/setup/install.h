@@ -9,6 +9,7 @@
 
 #include "config/store_mark.h"
 #include "platform/db/db.h"
+#include "runtime/frame/page_registry.h"
 #include "runtime/setup/namespace.h"
 
 namespace lumora::runtime::setup {
@@ -18,8 +19,11 @@ std::string embeddedConnectString(const std::filesystem::path& dataDir,
                                   const std::string& database = "LumoraOA");
 
 // Creates or migrates the schema; `uploadFolder` is the installation's
-// upload folder, whose earlier pictures an upgrade gives their uploaders.
-void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder = {});
+// upload folder, whose earlier pictures an upgrade gives their uploaders,
+// and `pages` the modules' rules of who reads their records, by which an
+// upgrade judges the pictures stored bodies show.
+void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFolder = {},
+                     const PageRegistry* pages = nullptr);
 
 // Whether the login form would let the password through: letters, digits
 // and "_" only. A password it refuses could never be typed in to sign in.

@@ -2,9 +2,11 @@
 #include "runtime/setup/picture_upgrade.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -13,8 +15,10 @@
 #include "runtime/access/accounts.h"
 #include "runtime/files/file_access.h"
 #include "runtime/files/own_pictures.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/files/picture_kinds.h"
 #include "runtime/output/picture_listing.h"
+#include "runtime/setup/picture_judge.h"
 
 namespace lumora::runtime::setup {
 namespace {
@@ -107,46 +111,30 @@ void carryOwnTables(db::Connection& conn) {
   }
 }
 
-// The tables a panorama field's column may stand in.
-std::optional<std::string> panoramaTable(std::string_view name) {
-  for (const std::string_view fixed : {"ZQ_Customer", "Assets", "OA_Car_Apply", "OA_MeetingRoom_Apply"})
-    if (iequals(name, fixed)) return std::string(fixed);
-  constexpr std::string_view kPrefix = "OA_Lumora_";
-  if (name.size() <= kPrefix.size() || !iequals(name.substr(0, kPrefix.size()), kPrefix)) return std::nullopt;
-  const std::string_view digits = name.substr(kPrefix.size());
-  if (digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  return db::userTableName(std::stoll(std::string(digits)));
-}
-
-// The stored names the panorama fields of every record hold ("file/<name>"),
-// each value as read.
-std::vector<std::string> heldPanoramas(db::Connection& conn) {
-  std::vector<std::string> names;
-  for (const auto& field : conn.query("SELECT TableName, zdmc FROM Usr_Fields WHERE zdlx = ?", {"环视影像型"})) {
-    const std::optional<std::string> table = panoramaTable(field["TableName"].toText());
-    const std::string column = field["zdmc"].toText();
-    if (!table || column.empty()) continue;
-    const std::vector<std::string> columns = conn.columnsOf(*table);
-    if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return iequals(c, column); }))
-      continue;
-    const std::string quoted = conn.driver().quoteIdent(column);
-    for (const auto& value : conn.query("SELECT " + quoted + " AS V FROM " + conn.driver().quoteIdent(*table) +
-                                            " WHERE " + quoted + " LIKE ?",
-                                        {"file/%"}))
-      names.push_back(value["V"].toText().substr(5));
+// The upload folder as the upgrade asks it whether a stored name has a
+// file; without a folder none has.
+class UploadFolder {
+ public:
+  explicit UploadFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  bool holds(const std::string& name) const {
+    if (folder_.empty() || !isPlainName(name)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(folder_ / name, ec);
   }
-  return names;
-}
+
+ private:
+  std::filesystem::path folder_;
+};
 
 // Panoramas open to staff by their listing; a customer's was listed when he
 // stored it, a staff member's was not and is now.
-void listStaffPanoramas(db::Connection& conn, Pictures& pictures) {
+void listStaffPanoramas(db::Connection& conn, Pictures& pictures, const UploadFolder& folder) {
   for (const auto& p : conn.query("SELECT PictureName, Uploader FROM Usr_Panorama"))
     if (!p["Uploader"].isBlank() && !uploaderOf(conn, p["PictureName"].toText()))
       recordUploader(conn, p["PictureName"].toText(), {UploaderKind::Customer, p["Uploader"].toText()},
                      db::databaseUniversalNow());
-  for (const std::string& name : heldPanoramas(conn)) {
-    if (!isEditorPictureName(name) || pictures.listedBefore(name)) continue;
+  for (const std::string& name : everyHeldPanorama(conn)) {
+    if (!folder.holds(name) || pictures.listedBefore(name)) continue;
     conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, NULL)", {name});
     pictures.uploader(name);
   }
@@ -202,7 +190,7 @@ bool couldOpen(db::Connection& conn, Pictures& pictures, const std::optional<Upl
   return author && author->kind == UploaderKind::Staff && storedAccount(conn, author->account).has_value();
 }
 
-void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kind) {
+void listBodies(db::Connection& conn, Pictures& pictures, const UploadFolder& folder, const PictureKind& kind) {
   std::string columns, mentions;
   for (const std::string_view body : kind.bodies) {
     if (body.empty()) continue;
@@ -234,8 +222,10 @@ void listBodies(db::Connection& conn, Pictures& pictures, const PictureKind& kin
       std::vector<std::string> own, shown;
       for (int i = 3; i < record.size(); ++i)
         for (const std::string& name : picturesShown(record[i].toText(), kind.form)) {
+          // A name nothing was stored under lists nothing: a later upload
+          // of it is its uploader's alone.
           if (!isEditorPictureName(name) || holds(ownBefore, name) || holds(shownBefore, name) || holds(own, name) ||
-              holds(shown, name))
+              holds(shown, name) || !folder.holds(name))
             continue;
           const std::optional<Uploader> uploader = pictures.uploader(name);
           if (!couldOpen(conn, pictures, writer, uploader, name, !kind.author.empty())) continue;
@@ -367,90 +357,248 @@ void rederiveBatch(db::Connection& conn, const PictureKind& kind, const std::vec
   noteUnlisted(conn, gone, now);
 }
 
-// For the repair: who lists each name now, read in sets.
-struct Listings {
-  std::unordered_map<std::string, Uploader> uploaders;
-  std::map<std::string, std::pair<std::string, long long>> ownedBy;  // an own row's Source and record
-  std::unordered_set<std::string> listed;
+// A step whose look-ups run on a table the same transaction fills keeps
+// the planner's figures of it near its rows: a server engine plans each
+// look-up by them, and by figures of far fewer rows it reads the whole
+// table for a list of names. They are brought up to date whenever the rows
+// added since reach those counted before, a few times in all.
+class GrowingTable {
+ public:
+  GrowingTable(db::Connection& conn, std::string table) : conn_(conn), table_(std::move(table)) {
+    rows_ = conn_.scalar("SELECT COUNT(*) FROM " + table_).toInt64();
+  }
+  void added(long long rows) {
+    added_ += rows;
+    if (added_ < std::max(kFirst, rows_)) return;
+    rows_ += added_;
+    added_ = 0;
+    conn_.refreshStatistics(table_);
+  }
+
+ private:
+  static constexpr long long kFirst = 1000;
+  db::Connection& conn_;
+  std::string table_;
+  long long rows_ = 0, added_ = 0;
 };
 
-Listings listingsOf(db::Connection& conn, const std::vector<std::string>& names) {
-  Listings l;
-  l.uploaders = uploadersOf(conn, names);
-  const std::unordered_set<std::string> wanted(names.begin(), names.end());
-  forBatches(names, [&](const std::vector<Value>& values, const std::string& marks) {
-    for (const auto& row :
-         conn.query("SELECT SourceID, Source, PictureName FROM OA_PictureFile WHERE PictureName IN (" + marks + ")",
-                    values)) {
-      const std::string name = row["PictureName"].toText();
-      if (!wanted.count(name)) continue;
-      l.listed.insert(name);
-      if (isOwnSource(row["Source"].toText()))
-        l.ownedBy.emplace(name, std::pair{row["Source"].toText(), row["SourceID"].toInt64()});
-    }
-  });
-  return l;
-}
-
-// The repair of the batch: what the page shows and its rows no longer have.
-void giveBackBatch(db::Connection& conn, const PictureKind& kind, const std::vector<Stored>& batch,
-                   PictureRepair& repair, std::vector<std::string>& listedAgain) {
-  ShownMarks marks;
-  std::vector<std::string> wanted;
-  std::unordered_set<std::string> seen;
-  for (const Stored& r : batch) {
-    const std::size_t before = marks.on.size();
-    markAsShown(r, marks, false);
-    for (std::size_t i = before; i < marks.on.size(); ++i) listedAgain.push_back(marks.on[i].second);
-    for (const std::string& name : r.shows)
-      if (isEditorPictureName(name) && !r.own.count(name) && !r.borrowed.count(name) && seen.insert(name).second)
-        wanted.push_back(name);
+// The records of the kind whose bodies name the upload folder by a path
+// ("/file/", as every absolute address does), a batch at a time by key,
+// with their picture rows.
+void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
+                   const std::function<void(const std::vector<Stored>&)>& each) {
+  std::string mentions;
+  std::vector<Value> patterns;
+  for (const std::string_view body : kind.bodies) {
+    if (body.empty()) continue;
+    mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
+    patterns.emplace_back("%/file/%");
   }
-  repair.rows += static_cast<long long>(marks.on.size());
-  marks.write(conn, kind.sources.own);
-  if (wanted.empty()) return;
-  Listings l = listingsOf(conn, wanted);
-  for (const Stored& r : batch) {
-    std::vector<std::string> own, shown;
-    for (const std::string& name : r.shows) {
-      if (!isEditorPictureName(name) || r.own.count(name) || r.borrowed.count(name)) continue;
-      const auto uploader = l.uploaders.find(name);
-      const bool mine = r.author && uploader != l.uploaders.end() && sameUploader(uploader->second, *r.author);
-      const auto owner = l.ownedBy.find(name);
-      if (mine && owner == l.ownedBy.end()) {
-        own.push_back(name);
-        l.ownedBy.emplace(name, std::pair{std::string(kind.sources.own), r.id.toInt64()});
-      } else if (mine || l.listed.count(name) ||
-                 (uploader == l.uploaders.end() && r.author && r.author->kind == UploaderKind::Staff)) {
-        // Another record lists it, so the author reached it through that
-        // record; one nobody is recorded to have stored opened to all staff.
-        shown.push_back(name);
-      } else {
-        continue;
-      }
-      l.listed.insert(name);
-      listedAgain.push_back(name);
-    }
-    appendPictures(conn, r.id, kind.sources.own, own, std::unordered_set<std::string>(own.begin(), own.end()));
-    appendPictures(conn, r.id, kind.sources.shown, starList(shown));
-    repair.rows += static_cast<long long>(own.size() + shown.size());
+  const std::string sql = "SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + std::string(kind.table) +
+                          " WHERE " + std::string(kind.key) + " > ? AND (" + mentions + ")" +
+                          (kind.condition.empty() ? "" : " AND " + std::string(kind.condition)) + " ORDER BY " +
+                          std::string(kind.key) + " LIMIT ?";
+  long long after = -1;
+  for (;;) {
+    std::vector<Value> params = {Value(after)};
+    params.insert(params.end(), patterns.begin(), patterns.end());
+    params.emplace_back(static_cast<long long>(kRecords));
+    const db::Recordset records = conn.query(sql, params);
+    if (records.eof()) break;
+    for (const auto& record : records) after = record["RecordKey"].toInt64();
+    each(storedRecords(conn, kind, records));
   }
 }
 
-// Panoramas are listed by the saved records that hold them: a stored one
-// no record holds is unlisted from now, and goes with the sweep.
-void unlistUnheldPanoramas(db::Connection& conn, const Date& now) {
-  const std::vector<std::string> names = heldPanoramas(conn);
-  const std::unordered_set<std::string> held(names.begin(), names.end());
+// What a step gives one record, written once every body is judged, so that
+// no judgement counts a row the step gives.
+struct Gift {
+  const PictureKind* kind = nullptr;
+  Value id;
+  std::vector<std::string> own, shown;
+};
+
+// Judges the bodies and keeps what they are given and what they name
+// without a file.
+void judgeBodies(PictureJudge& judge, const std::vector<BodyPictures>& bodies, std::vector<Gift>& gifts,
+                 PictureRepair& repair) {
+  if (bodies.empty()) return;
+  const std::vector<PictureVerdict> verdicts = judge.judge(bodies);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const BodyPictures& b = bodies[i];
+    const PictureVerdict& v = verdicts[i];
+    repair.recordedMissing.add(b.kind->name, b.id.toInt64(), v.recordedMissing);
+    repair.unrecorded.add(b.kind->name, b.id.toInt64(), v.unknown);
+    if (!v.own.empty() || !v.shown.empty()) gifts.push_back({b.kind, b.id, v.own, v.shown});
+  }
+}
+
+// Writes the gifts; the names given join `listed`.
+void writeGifts(db::Connection& conn, const std::vector<Gift>& gifts, PictureRepair& repair,
+                std::vector<std::string>& listed) {
+  for (const Gift& g : gifts) {
+    appendPictures(conn, g.id, g.kind->sources.own, g.own, std::unordered_set<std::string>(g.own.begin(), g.own.end()));
+    appendPictures(conn, g.id, g.kind->sources.shown, starList(g.shown));
+    repair.given += static_cast<long long>(g.own.size() + g.shown.size());
+    listed.insert(listed.end(), g.own.begin(), g.own.end());
+    listed.insert(listed.end(), g.shown.begin(), g.shown.end());
+  }
+}
+
+// The names of the record's page shows that could be editor pictures.
+std::vector<std::string> editorPictures(const Stored& r) {
+  std::vector<std::string> out;
+  for (const std::string& name : r.shows)
+    if (isEditorPictureName(name)) out.push_back(name);
+  return out;
+}
+
+// Panoramas are listed by the saved records that hold them, by the address
+// their forms show: one no record holds is unlisted from now and goes with
+// the sweep. One a record holds that is stored and listed by none (an
+// earlier build read no other address than "file/...") is listed where its
+// uploader could have listed it, as a save lists the saver's own uploads:
+// a customer's by his own record, a staff member's by a record of staff.
+void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Date& now) {
+  const std::vector<HeldPanorama> holders = panoramaHolders(conn);
+  std::unordered_set<std::string> held;
+  std::vector<std::string> names;
+  for (const HeldPanorama& h : holders)
+    if (held.insert(h.name).second) names.push_back(h.name);
   std::vector<std::string> unheld;
-  for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM Usr_Panorama"))
-    if (!held.count(row["PictureName"].toText())) unheld.push_back(row["PictureName"].toText());
+  std::unordered_set<std::string> listed;
+  for (const auto& row : conn.query("SELECT DISTINCT PictureName FROM Usr_Panorama")) {
+    const std::string name = row["PictureName"].toText();
+    if (held.count(name))
+      listed.insert(name);
+    else
+      unheld.push_back(name);
+  }
   forBatches(unheld, [&](const std::vector<Value>& values, const std::string& marks) {
     conn.execute("DELETE FROM Usr_Panorama WHERE PictureName IN (" + marks + ")", values);
   });
   noteUnlisted(conn, unheld, now);
+  std::vector<std::string> lacking;
+  for (const std::string& name : names)
+    if (!listed.count(name) && folder.holds(name)) lacking.push_back(name);
+  const auto uploaders = uploadersOf(conn, lacking);
+  std::vector<std::string> again;
+  for (const HeldPanorama& h : holders) {
+    const auto it = uploaders.find(h.name);
+    if (it == uploaders.end() || listed.count(h.name)) continue;
+    const bool customers = iequals(h.table, "ZQ_Customer");
+    const Uploader& who = it->second;
+    if (who.kind == UploaderKind::Customer ? !(customers && sameAccount(h.customer, who.account)) : customers) continue;
+    conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
+                 {Value(h.name), who.kind == UploaderKind::Customer ? Value(who.account) : Value::null()});
+    listed.insert(h.name);
+    again.push_back(h.name);
+  }
+  noteListed(conn, again);
 }
 
+// Both repairs begin alike: the panoramas listed by the records that hold
+// them, and the planner's figures of the picture tables brought up to the
+// rows the steps before wrote in this transaction.
+void beginRepair(db::Connection& conn, const UploadFolder& folder, const Date& now) {
+  settlePanoramas(conn, folder, now);
+  conn.refreshStatistics("OA_PictureFile");
+  conn.refreshStatistics("OA_PictureUpload");
+}
+
+// The column of the time a record of the kind was last written, where the
+// kind keeps one that its saves set.
+std::string writtenColumn(const PictureKind& kind) {
+  static const std::map<std::string_view, std::string_view> kWritten = {
+      {"mail", "EmailDate"},         {"meetings", "RegTime"},        {"helpdesk.knowledge", "ODDate"},
+      {"helpdesk.requests", "ODDate"}, {"helpdesk.records", "ODDate"}, {"information.articles", "UpdateTime"},
+      {"workplan.reports", "ProDate"}, {"documents.drafts", "ODDate"}, {"documents.revisions", "ODDate"},
+      {"documents.library", "COALESCE(UpdateDate, DocDate)"},       {"forum.posts", "fddate"}};
+  const auto it = kWritten.find(kind.name);
+  return it == kWritten.end() ? std::string() : std::string(it->second);
+}
+
+// The time the editor's receiver put into a stored name.
+std::optional<Date> storedAt(std::string_view name) {
+  if (!isEditorPictureName(name)) return std::nullopt;
+  const auto part = [&](std::size_t at, std::size_t n) { return std::stoi(std::string(name.substr(at, n))); };
+  const Date d{part(0, 4), part(4, 2), part(6, 2), part(8, 2), part(10, 2), part(12, 2)};
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour > 23 || d.minute > 59 || d.second > 59)
+    return std::nullopt;
+  return d;
+}
+
+std::optional<Date> dateOf(const Value& v) {
+  if (v.isBlank()) return std::nullopt;
+  if (v.kind() == Value::Kind::Date) return v.toDate();
+  return Date::parse(v.toText());
+}
+
+// A borrowed row of the earlier repair's shape that a save could have
+// given: a stored upload that no record has as its own any more (its
+// record has gone) and that was stored before the body was last written.
+// Such a row stays: the save that wrote the body found it listed and open
+// to its author.
+std::unordered_set<std::string> savedBorrowings(db::Connection& conn, const PictureKind& kind,
+                                                const std::vector<std::pair<Value, std::vector<std::string>>>& rows,
+                                                const UploadFolder& folder) {
+  std::unordered_set<std::string> out;  // record key, '\0', name
+  const std::string written = writtenColumn(kind);
+  if (rows.empty() || written.empty()) return out;
+  std::vector<std::string> names;
+  std::vector<Value> ids;
+  std::unordered_set<std::string> seen;
+  for (const auto& [id, list] : rows) {
+    ids.push_back(id);
+    for (const std::string& name : list)
+      if (folder.holds(name) && seen.insert(name).second) names.push_back(name);
+  }
+  const auto uploaders = uploadersOf(conn, names);
+  // Whether a record has it as its own, each name sought alone.
+  std::string ownSources;
+  for (const PictureKind& k : pictureKinds()) ownSources += std::string(ownSources.empty() ? "'" : ", '") + std::string(k.sources.own) + "'";
+  std::unordered_set<std::string> owned;
+  forBatches(names, [&](const std::vector<Value>& values, const std::string&) {
+    for (const auto& row : conn.query(perNameSql(values.size(), "(SELECT f.Source FROM OA_PictureFile f WHERE"
+                                                                " f.PictureName = n.column1 AND f.Source IN (" +
+                                                                    ownSources + ") LIMIT 1) AS Found"),
+                                      values))
+      if (!row["Found"].isBlank()) owned.insert(row["Name"].toText());
+  });
+  std::map<long long, std::optional<Date>> writtenAt;
+  for (const auto& row : conn.query("SELECT " + std::string(kind.key) + " AS K, " + written + " AS W FROM " +
+                                        std::string(kind.table) + " WHERE " + std::string(kind.key) + " IN (" +
+                                        db::placeholders(ids.size()) + ")",
+                                    ids))
+    writtenAt[row["K"].toInt64()] = dateOf(row["W"]);
+  for (const auto& [id, list] : rows) {
+    const std::optional<Date> at = writtenAt[id.toInt64()];
+    if (!at) continue;
+    for (const std::string& name : list) {
+      const std::optional<Date> stored = storedAt(name);
+      if (folder.holds(name) && uploaders.count(name) && !owned.count(name) && stored && *stored <= *at)
+        out.insert(id.toText() + '\0' + name);
+    }
+  }
+  return out;
+}
+
+// Takes the rows of the names out of the record's list of the Source,
+// keeping its other rows as they were.
+void takeOut(db::Connection& conn, const Value& id, std::string_view source, const std::vector<std::string>& names,
+             const std::map<std::string, bool>& shownBefore) {
+  const std::unordered_set<std::string> gone(names.begin(), names.end());
+  std::vector<std::string> kept;
+  std::unordered_set<std::string> shown;
+  for (const std::string& name : listedPictures(conn, id, source)) {
+    if (gone.count(name)) continue;
+    kept.push_back(name);
+    const auto it = shownBefore.find(name);
+    if (it == shownBefore.end() || it->second) shown.insert(name);
+  }
+  removePictures(conn, id, source);
+  appendPictures(conn, id, source, kept, shown);
+}
 }  // namespace
 
 void rederiveShownPictures(db::Connection& conn) {
@@ -479,59 +627,184 @@ void rederiveShownPictures(db::Connection& conn) {
                {Value(now)});
 }
 
-PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+void MissingPictures::add(std::string_view kind, long long id, const std::vector<std::string>& missing) {
+  if (missing.empty()) return;
+  names += static_cast<long long>(missing.size());
+  ++records;
+  if (first.size() < kFirstRecords) first.push_back({std::string(kind), id, static_cast<long long>(missing.size()), missing.front()});
+}
+
+std::vector<std::string> MissingPictures::lines(std::string_view what) const {
+  std::vector<std::string> out;
+  if (names == 0) return out;
+  out.push_back(std::string(what) + ": " + std::to_string(names) + " names in " + std::to_string(records) +
+                " records" + (records > static_cast<long long>(first.size()) ? ", the first of them:" : ":"));
+  for (const Record& r : first)
+    out.push_back("  " + r.kind + " " + std::to_string(r.id) + ": " + std::to_string(r.names) +
+                  (r.names == 1 ? " name (" : " names (") + r.first + (r.names == 1 ? ")" : ", ...)"));
+  return out;
+}
+
+PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
+                                    const PageRegistry* pages) {
   const Date now = db::databaseUniversalNow();
-  // Earlier builds stamped each host's local time: one clock from here.
-  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NOT NULL", {Value(now)});
-  unlistUnheldPanoramas(conn, now);
+  const UploadFolder folder(uploadFolder);
+  beginRepair(conn, folder, now);
+  PictureJudge judge(conn, uploadFolder, pages);
   PictureRepair repair;
-  std::vector<std::string> listedAgain;
+  std::vector<std::pair<const PictureKind*, ShownMarks>> marks;
+  std::vector<Gift> gifts;
   for (const PictureKind& kind : pictureKinds()) {
-    std::string mentions;
-    std::vector<Value> patterns;
-    for (const std::string_view body : kind.bodies) {
-      if (body.empty()) continue;
-      mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
-      patterns.emplace_back("%/file/%");
-    }
-    const std::string sql = "SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + std::string(kind.table) +
-                            " WHERE " + std::string(kind.key) + " > ? AND (" + mentions + ")" +
-                            (kind.condition.empty() ? "" : " AND " + std::string(kind.condition)) + " ORDER BY " +
-                            std::string(kind.key) + " LIMIT ?";
-    long long after = -1;
-    for (;;) {
-      std::vector<Value> params = {Value(after)};
-      params.insert(params.end(), patterns.begin(), patterns.end());
-      params.emplace_back(static_cast<long long>(kRecords));
-      const db::Recordset records = conn.query(sql, params);
-      if (records.eof()) break;
-      for (const auto& record : records) after = record["RecordKey"].toInt64();
-      giveBackBatch(conn, kind, storedRecords(conn, kind, records), repair, listedAgain);
+    ShownMarks kindMarks;
+    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
+      std::vector<BodyPictures> bodies;
+      for (const Stored& r : batch) {
+        markAsShown(r, kindMarks, false);
+        BodyPictures b{&kind, r.id, r.author, {}};
+        for (const std::string& name : editorPictures(r))
+          if (!r.own.count(name) && !r.borrowed.count(name)) b.names.push_back(name);
+        if (!b.names.empty()) bodies.push_back(std::move(b));
+      }
+      judgeBodies(judge, bodies, gifts, repair);
+    });
+    marks.emplace_back(&kind, std::move(kindMarks));
+  }
+  std::vector<std::string> listed;
+  for (auto& [kind, m] : marks) {
+    repair.given += static_cast<long long>(m.on.size());
+    for (const auto& [id, name] : m.on) listed.push_back(name);
+    m.write(conn, kind->sources.own);
+  }
+  writeGifts(conn, gifts, repair, listed);
+  noteListed(conn, listed);
+  return repair;
+}
+
+PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
+                                const PageRegistry* pages) {
+  const Date now = db::databaseUniversalNow();
+  const UploadFolder folder(uploadFolder);
+  beginRepair(conn, folder, now);
+  // The rows the earlier repair could have given: every row of a name the
+  // record's page shows, of a body it read, that a save would not have
+  // given as it stands (own rows of files that are there stay).
+  struct Taken {
+    const PictureKind* kind;
+    Value id;
+    std::optional<Uploader> author;
+    std::vector<std::string> own, borrowed;
+    std::map<std::string, bool> ownShown;
+    std::size_t borrowedBefore = 0;
+  };
+  std::vector<Taken> taken;
+  for (const PictureKind& kind : pictureKinds())
+    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
+      std::vector<Taken> found;
+      std::vector<std::pair<Value, std::vector<std::string>>> borrowings;
+      for (const Stored& r : batch) {
+        Taken t{&kind, r.id, r.author, {}, {}, r.own, r.borrowed.size()};
+        for (const std::string& name : editorPictures(r)) {
+          if (r.borrowed.count(name)) t.borrowed.push_back(name);
+          if (r.own.count(name) && !folder.holds(name)) t.own.push_back(name);
+        }
+        if (t.own.empty() && t.borrowed.empty()) continue;
+        if (!t.borrowed.empty()) borrowings.emplace_back(r.id, t.borrowed);
+        found.push_back(std::move(t));
+      }
+      const std::unordered_set<std::string> saved = savedBorrowings(conn, kind, borrowings, folder);
+      for (Taken& t : found) {
+        std::erase_if(t.borrowed, [&](const std::string& name) { return saved.count(t.id.toText() + '\0' + name) > 0; });
+        if (!t.own.empty() || !t.borrowed.empty()) taken.push_back(std::move(t));
+      }
+    });
+  // Out first, so that no judgement counts them; then judged as the
+  // repair judges what a body lacks.
+  // A record that keeps nothing of a Source loses its rows in sets.
+  std::map<std::string, std::vector<Value>> whole;
+  for (const Taken& t : taken) {
+    for (const auto& [source, names, before] :
+         {std::tuple{t.kind->sources.own, &t.own, t.ownShown.size()},
+          std::tuple{t.kind->sources.shown, &t.borrowed, t.borrowedBefore}}) {
+      if (names->empty()) continue;
+      if (names->size() == before)
+        whole[std::string(source)].push_back(t.id);
+      else
+        takeOut(conn, t.id, source, *names, t.ownShown);
     }
   }
-  noteListed(conn, listedAgain);
-  std::unordered_set<std::string> counted;
-  if (!uploadFolder.empty())
-    for (const std::string& name : listedAgain)
-      if (std::error_code ec; counted.insert(name).second && !std::filesystem::is_regular_file(uploadFolder / name, ec))
-        ++repair.missingFiles;
+  // Short lists: a server engine plans each key of one as a term.
+  constexpr std::size_t kKeys = 50;
+  for (const auto& [source, ids] : whole)
+    for (std::size_t at = 0; at < ids.size(); at += kKeys) {
+      std::vector<Value> params = {Value(source)};
+      params.insert(params.end(), ids.begin() + static_cast<std::ptrdiff_t>(at),
+                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + kKeys)));
+      const std::string in = db::placeholders(params.size() - 1);
+      conn.execute("DELETE FROM OA_PictureFile WHERE Source = ? AND SourceID IN (" + in + ")", params);
+      conn.execute("DELETE FROM OA_Picture WHERE Source = ? AND SourceID IN (" + in + ")", params);
+    }
+  PictureJudge judge(conn, uploadFolder, pages);
+  PictureRepair repair;
+  std::vector<Gift> gifts;
+  std::vector<BodyPictures> bodies;
+  std::vector<std::string> out;
+  for (const Taken& t : taken) {
+    BodyPictures b{t.kind, t.id, t.author, t.own};
+    b.names.insert(b.names.end(), t.borrowed.begin(), t.borrowed.end());
+    out.insert(out.end(), b.names.begin(), b.names.end());
+    bodies.push_back(std::move(b));
+    if (bodies.size() >= kRecords) {
+      judgeBodies(judge, bodies, gifts, repair);
+      bodies.clear();
+    }
+  }
+  judgeBodies(judge, bodies, gifts, repair);
+  std::vector<std::string> listed;
+  writeGifts(conn, gifts, repair, listed);
+  repair.takenBack = static_cast<long long>(out.size()) - repair.given;
+  // What no record lists now starts its time unlisted with the mend.
+  noteUnlisted(conn, out, now);
   return repair;
+}
+
+void restartUnlistedClock(db::Connection& conn) {
+  conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = ? WHERE UnlistedSince IS NOT NULL",
+               {Value(db::databaseUniversalNow())});
 }
 
 void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder) {
   if (uploadFolder.empty()) return;
   const Date now = db::databaseUniversalNow();
+  GrowingTable uploads(conn, "OA_PictureUpload");
   std::vector<std::string> names;
   const auto record = [&] {
     const auto known = uploadersOf(conn, names);
-    for (const std::string& name : names) {
-      if (known.count(name)) continue;
-      const std::optional<std::string> account = accountByName(conn, name);
-      if (!account) continue;
-      recordUploader(conn, name, {UploaderKind::Staff, *account}, now);
-      if (listedAnywhere(conn, name))
-        conn.execute("UPDATE OA_PictureUpload SET UnlistedSince = NULL WHERE PictureName = ?", {Value(name)});
+    std::vector<std::string> unknown;
+    for (const std::string& name : names)
+      if (!known.count(name)) unknown.push_back(name);
+    const auto accounts = accountsByName(conn, unknown);
+    const std::unordered_set<std::string> listed = listedNames(conn, unknown);
+    // A few rows a statement: a server engine answers each one over the wire.
+    std::vector<Value> rows;
+    long long added = 0;
+    const auto insert = [&] {
+      if (rows.empty()) return;
+      std::string sql = "INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader, UnlistedSince) VALUES ";
+      for (std::size_t i = 0; i < rows.size(); i += 4) sql += std::string(i ? ", " : "") + "(?, ?, ?, ?)";
+      conn.execute(sql, rows);
+      added += static_cast<long long>(rows.size() / 4);
+      rows.clear();
+    };
+    for (const std::string& name : unknown) {
+      const auto account = accounts.find(name);
+      if (account == accounts.end()) continue;
+      // One a record lists is listed from the start.
+      rows.insert(rows.end(), {Value(name), Value("S"), Value(account->second),
+                               listed.count(name) ? Value::null() : Value(now)});
+      if (rows.size() >= 4 * 100) insert();
     }
+    insert();
+    uploads.added(added);
     names.clear();
   };
   std::error_code ec;
@@ -547,12 +820,13 @@ void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& u
   record();
 }
 
-void listStoredPictures(db::Connection& conn) {
+void listStoredPictures(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+  const UploadFolder folder(uploadFolder);
   Pictures pictures(conn);
   carryOwnTables(conn);
-  listStaffPanoramas(conn, pictures);
+  listStaffPanoramas(conn, pictures, folder);
   judgeOwnRows(conn, pictures);
-  for (const PictureKind& kind : pictureKinds()) listBodies(conn, pictures, kind);
+  for (const PictureKind& kind : pictureKinds()) listBodies(conn, pictures, folder, kind);
 }
 
 }  // namespace lumora::runtime::setup

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/db.h"
+#include "runtime/frame/page_registry.h"
 #include "runtime/setup/namespace.h"
 
 namespace lumora::runtime::setup {
@@ -23,8 +27,9 @@ namespace lumora::runtime::setup {
 //   - the pictures each stored body of every kind shows are listed: the
 //     author's own uploads as the record's own, another's where the author
 //     could open it when he wrote (no record listed it: every staff member
-//     could), never one another record kept to its own readers.
-void listStoredPictures(db::Connection& conn);
+//     could), never one another record kept to its own readers, and never
+//     a name without a file in the upload folder.
+void listStoredPictures(db::Connection& conn, const std::filesystem::path& uploadFolder);
 
 // In the caller's transaction, a few hundred records at a time: the picture rows of
 // every stored record learn whether its page shows each name (the kind's
@@ -33,28 +38,72 @@ void listStoredPictures(db::Connection& conn);
 // list. Recorded uploads that no row lists count as unlisted from now.
 void rederiveShownPictures(db::Connection& conn);
 
-// What the repair gave back.
+// The names bodies show that have no file in the upload folder, counted,
+// with the first records that show them, each record once however many
+// it names.
+struct MissingPictures {
+  static constexpr std::size_t kFirstRecords = 10;
+  struct Record {
+    std::string kind;  // the kind's name ("mail")
+    long long id = 0;
+    long long names = 0;
+    std::string first;  // the first of its names
+  };
+  long long names = 0, records = 0;
+  std::vector<Record> first;
+  void add(std::string_view kind, long long id, const std::vector<std::string>& missing);
+  // A line of the count under `what`, then a line a record; none when no
+  // name is missing.
+  std::vector<std::string> lines(std::string_view what) const;
+};
+
+// What a repair of the picture rows did.
 struct PictureRepair {
-  long long rows = 0;          // picture rows written or marked shown again
-  long long missingFiles = 0;  // of the pictures listed again, those not in the upload folder
+  long long given = 0;      // picture rows written or marked shown
+  long long takenBack = 0;  // rows an earlier repair wrote that no longer stand
+  MissingPictures recordedMissing;  // an upload record and no file
+  MissingPictures unrecorded;       // no file and no upload record
 };
 
 // In the caller's transaction, a few hundred records at a time, for a
 // database the first reading of shown pictures (version 21) read without
-// the site's absolute addresses: every stored body is read again and what
-// its page shows and its rows lack is listed again, an own row marked
-// shown, the author's own upload as the record's own, another's where
-// another record lists it (or, recorded to nobody, for a staff author);
-// those listed again leave the sweep. Before that, every unlisted upload's
-// time starts again now in universal time, and a stored panorama no record
-// holds is unlisted.
-PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder);
+// the site's absolute addresses: every stored body that names the upload
+// folder by a path is read again, and what its page shows and its rows
+// lack is listed where its writer could open it (PictureJudge): his own
+// upload as the record's own, another's where a record he may read lists
+// it, or, for staff, one nobody is recorded to have stored that no record
+// lists. Every body is judged by the rows as they were before the step, and
+// a name without a file in the upload folder gets no row. Own rows the page
+// shows are marked shown; those listed again leave the sweep. Before that,
+// the panoramas are listed by the records that hold them. `pages` holds
+// the modules' rules of who reads their records.
+PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
+                                    const PageRegistry* pages);
+
+// In the caller's transaction, for a database an earlier form of that
+// repair brought to version 23, which listed a body's every shown name that
+// another record listed, that no upload record named, or that was its
+// author's, whether or not he could open it or a file was there: the rows
+// of that shape (a borrowed row of a name the body shows, an own row of a
+// name without a file) are taken out and judged again as the repair judges,
+// none counting for another. A borrowed row a save could have given stays:
+// its picture stored before the body was last written, and owned by no
+// record since its own went. What is taken back starts its time unlisted
+// now; the panoramas are listed as the repair lists them.
+PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
+                                const PageRegistry* pages);
+
+// In the caller's transaction: every unlisted upload an earlier build
+// stamped with its host's local time starts its time again now, in
+// universal time. Before any upload is recorded in the transaction.
+void restartUnlistedClock(db::Connection& conn);
 
 // In the caller's transaction, a few hundred files at a time: every editor
 // picture in the upload folder that no upload record names gets its
 // uploader from its name where one staff account alone could bear it, as
 // the files stored before uploaders were recorded, so that work begun
-// before the upgrade keeps its pictures.
+// before the upgrade keeps its pictures. The planner's figures of the
+// upload records follow the rows it adds.
 void recordEarlierUploaders(db::Connection& conn, const std::filesystem::path& uploadFolder);
 
 }  // namespace lumora::runtime::setup

@@ -19,7 +19,7 @@
 #include "runtime/access/password.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/startup.h"
-#include "runtime/files/own_pictures.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/files/upload.h"
 #include "runtime/output/field_inputs.h"
 #include "usertables/engine_tables.h"
@@ -44,11 +44,15 @@ struct Save {
   std::string in(std::string_view name) const { return up.Form(name).toText(); }
 };
 
+// What the panorama fields hold, and held before the save.
+struct Panoramas {
+  std::vector<std::string> now, before;
+};
+
 // Each posted field carries its definition's name, so a definition added,
 // dropped or moved since the form was opened cannot receive another's value.
-// Returns what the panorama fields hold.
-std::vector<std::string> writeDefinedFields(Save& s, db::Recordset& record) {
-  std::vector<std::string> panoramas;
+Panoramas writeDefinedFields(Save& s, db::Recordset& record) {
+  Panoramas panoramas;
   const db::Recordset defs = fieldDefinitions(s.ctx, s.table.table);
   const long long count = std::min<long long>(s.up.Form("myzdsm").toText().empty() ? 0
                                               : vb::isNumeric(s.up.Form("myzdsm")) ? s.up.Form("myzdsm").toInt64() : 0,
@@ -61,8 +65,11 @@ std::vector<std::string> writeDefinedFields(Save& s, db::Recordset& record) {
     for (const auto& d : defs)
       if (iequals(d["zdmc"].toText(), "PQ" + name)) def = &d;
     if (def == nullptr || def->operator[]("zdlx").toText() != s.in("myzdlx" + n)) continue;
+    const bool panorama = def->operator[]("zdlx").toText() == "环视影像型";
+    const std::string column = def->operator[]("zdmc").toText();
+    if (panorama && s.edit) panoramas.before.push_back(record[column].toText());
     runtime::storeFieldValue(record, s.up, s.ctx.request, *def, n, 0);
-    if (def->operator[]("zdlx").toText() == "环视影像型") panoramas.push_back(record[def->operator[]("zdmc").toText()].toText());
+    if (panorama) panoramas.now.push_back(record[column].toText());
   }
   return panoramas;
 }
@@ -192,9 +199,9 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
       record.set("MeetingRoomID", vb::isNumeric(Value(room)) && !room.empty() ? Value(Value(room).toInt64()) : Value::null());
     }
   }
-  const std::vector<std::string> panoramas = writeDefinedFields(s, record);
+  const Panoramas panoramas = writeDefinedFields(s, record);
   record.update();
-  runtime::listPanoramas(ctx, panoramas);
+  runtime::listPanoramas(ctx, panoramas.now, panoramas.before);
   if (table->application) runtime::waiting::moveRow(db, table->table, stageBefore, node.value_or(0));
   if (type == "S") writeOwner(s, s.edit ? record["OAID"] : record.newKey());
   tx.commit();

@@ -8,6 +8,7 @@
 #include "runtime/frame/startup.h"
 #include "usertables/engine_tables.h"
 #include "platform/value/whole.h"
+#include "runtime/files/panoramas.h"
 
 namespace lumora::usertables::schema {
 namespace {
@@ -23,6 +24,8 @@ void deleteField(runtime::PageContext& ctx, const SchemaTable& t) {
   const std::string column = f["zdmc"].toText();
   {
     auto tx = ctx.db().begin();
+    // Read before the field goes: what it held leaves the panoramas.
+    const std::vector<std::string> panoramas = runtime::everyPanoramaValue(ctx.db(), t.table, column);
     ctx.db().execute("DELETE FROM Usr_Fields WHERE UsrID = ?", {*id});
     // A column already gone leaves only its definition to remove.
     for (const auto& c : ctx.db().columnsOf(t.table))
@@ -30,6 +33,7 @@ void deleteField(runtime::PageContext& ctx, const SchemaTable& t) {
         ctx.db().dropColumn(t.table, c);
         break;
       }
+    runtime::unlistPanoramas(ctx.db(), panoramas, ctx.universalNow());
     tx.commit();
   }
   ctx.response.redirect(back);
@@ -43,9 +47,11 @@ void deleteTable(runtime::PageContext& ctx, const std::string& type) {
   if (!t) runtime::endPage();
   {
     auto tx = ctx.db().begin();
+    const std::vector<std::string> panoramas = runtime::everyPanoramaValue(ctx.db(), t->table);
     if (ctx.db().tableExists(t->table)) ctx.db().dropTable(t->table);
     ctx.db().execute("DELETE FROM Usr_Fields WHERE TableName = ?", {t->table});
     ctx.db().execute("DELETE FROM Usr_Table WHERE UsrID = ?", {whole::read(t->currentUsrID, whole::kFormKey).value_or(0)});
+    runtime::unlistPanoramas(ctx.db(), panoramas, ctx.universalNow());
     tx.commit();
   }
   ctx.response.redirect("Usr_Table.asp?TableType=" + url::param(type));

@@ -9,6 +9,7 @@
 #include "runtime/frame/boxes.h"
 #include "runtime/flows/form_waiting.h"
 #include "runtime/access/rights.h"
+#include "runtime/files/panoramas.h"
 #include "runtime/frame/startup.h"
 #include "usertables/record_access.h"
 #include "usertables/engine_tables.h"
@@ -50,8 +51,10 @@ void PQusrrowdelete::I_init(runtime::PageContext& ctx) {
       const bool own = iequals(row["UserName"].toText(), ctx.session.get("UserName").toText());
       if (!own && (deskRight.empty() || !runtime::haspower(ctx, Value(deskRight)))) runtime::endPage();
     }
+    const std::vector<std::string> panoramas = runtime::panoramaValuesOf(db, table, key, {Value(*id)});
     if (db.execute("DELETE FROM " + db.driver().quoteIdent(table) + " WHERE " + key + " = ?", {*id}) > 0 && !info)
       runtime::waiting::moveRow(db, table, runtime::waiting::stageOf(row["WorkStag"]), std::nullopt);
+    runtime::listPanoramas(ctx, {}, panoramas);
     db.execute("DELETE FROM OA_CheckProcess WHERE CurrentUsrID = ? AND UsrID = ?", {processTable, *id});
     tx.commit();
   }

@@ -831,7 +831,7 @@ TEST_F(MailPictures, StartUpListsWhatStoredMailsQuote) {
   runtime::rebuildRecipients(db());
   ASSERT_FALSE(opensTo("wangfang", kSourcePicture));
 
-  runtime::prepareDatabase(db());
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_TRUE(opensTo("wangfang", kSourcePicture));
   EXPECT_TRUE(opensTo("xuli", kSourcePicture));
   const auto listed = [&](long long mail, const std::string& source) {
@@ -912,7 +912,7 @@ class PictureUpgrade : public PictureGuard {
 };
 
 TEST_F(PictureUpgrade, ReadersKeepWhatTheirRecordsShowAndOutsidersLoseIt) {
-  runtime::prepareDatabase(db());
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT Version FROM OA_SchemaVersion").toInt64(), db::loadSchema(db::defaultSchemaDir()).version);
 
   EXPECT_TRUE(opensTo("zhaolei", kPlanPicture, {"CHKPMS5"}));
@@ -952,12 +952,12 @@ TEST_F(PictureUpgrade, ReadersKeepWhatTheirRecordsShowAndOutsidersLoseIt) {
 
   // A second start changes nothing.
   const long long rows = scalar("SELECT COUNT(*) FROM OA_PictureFile").toInt64();
-  runtime::prepareDatabase(db());
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureFile").toInt64(), rows);
 }
 
 TEST_F(PictureUpgrade, DeletesFreeOnlyTheRecordsOwn) {
-  runtime::prepareDatabase(db());
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   // zhaolei's mail goes whole: zhaolei_x's picture stays for wangfang.
   deleteMail(11, {{"xuli", "inbox"}, {"zhaolei", "sent"}});
   ASSERT_TRUE(query("SELECT ZQID FROM ZQ_Email WHERE ZQID = 11").eof());
@@ -982,7 +982,7 @@ TEST_F(PictureUpgrade, HostsStartingAtOnceUpgradeOnce) {
     hosts.emplace_back([&] {
       try {
         auto conn = env_.dbFactory->open(connectString_);
-        runtime::prepareDatabase(*conn);
+        runtime::prepareDatabase(*conn, uploadDir_, env_.pages);
       } catch (const std::exception&) {
         ++failed;
       }

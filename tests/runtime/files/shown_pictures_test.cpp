@@ -489,7 +489,7 @@ TEST_F(ShownPictures, TheUpgradeClosesWhatAStoredRecordDoesNotShow) {
   exec("UPDATE OA_SchemaVersion SET Version = 20");
   ASSERT_TRUE(opensTo("zhaolei", hidden, {"CHKPMS5"}));
 
-  runtime::prepareDatabase(db(), uploadDir_);
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_FALSE(opensTo("zhaolei", hidden, {"CHKPMS5"}));
   EXPECT_TRUE(opensTo("zhaolei", kept, {"CHKPMS5"}));
   EXPECT_TRUE(opensTo("sunhao", hidden));
@@ -516,7 +516,7 @@ TEST_P(EarlierUploads, KeepTheirPicturesForTheirUploader) {
   for (const char* account : {"X", "X_2"}) addUser(account, "pw");
   std::ofstream(uploadDir_ / c.picture) << kGif;
   exec("UPDATE OA_SchemaVersion SET Version = ?", {c.version});
-  runtime::prepareDatabase(db(), uploadDir_);
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE PictureName = ?", {c.picture}).toInt64(),
             c.recorded ? 1 : 0);
   const std::string uploader = c.picture.substr(14, c.picture.find('.') - 14);
@@ -529,7 +529,7 @@ TEST_P(EarlierUploads, KeepTheirPicturesForTheirUploader) {
   EXPECT_EQ(opensTo("zhaolei", c.picture), c.recorded);
   EXPECT_FALSE(opensTo("lina", c.picture));
   // Once more changes nothing.
-  runtime::prepareDatabase(db(), uploadDir_);
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureUpload WHERE PictureName = ?", {c.picture}).toInt64(),
             c.recorded ? 1 : 0);
 }

@@ -20,6 +20,7 @@ namespace lumora {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kHost = "127.0.0.1:19400";  // the Host the saves are sent with
 const std::string kGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "rest";
@@ -140,10 +141,11 @@ TEST_F(SiteAddress, EveryAddressOfTheUploadFolderCountsAsShown) {
         EXPECT_EQ(openedBefore, way != Way::RepairOf21 || !a.absolute);
         if (way != Way::Save) {
           ::testing::internal::CaptureStdout();
-          runtime::prepareDatabase(db(), uploadDir_);
+          runtime::prepareDatabase(db(), uploadDir_, env_.pages);
           const std::string said = ::testing::internal::GetCapturedStdout();
           EXPECT_THAT(said, HasSubstr(std::string(": ") + (way == Way::RepairOf21 && a.absolute ? "1" : "0") +
-                                      " picture rows given back, 0 of their files missing"));
+                                      " picture rows given back.\n"));
+          EXPECT_THAT(said, Not(HasSubstr("missing")));
         }
 
         EXPECT_EQ(whose == Whose::Own ? shown(source, "1", picture) : shown(forward, "1Q", picture), "1");
@@ -160,9 +162,9 @@ TEST_F(SiteAddress, EveryAddressOfTheUploadFolderCountsAsShown) {
       }
 }
 
-// The repair tells the pictures it listed again whose files an earlier
-// delete removed, and lists none that the author could not open.
-TEST_F(SiteAddress, TheRepairCountsMissingFilesAndListsNoStrangersPicture) {
+// The repair lists no picture whose file an earlier delete removed, and
+// tells it; nor one the author could not open.
+TEST_F(SiteAddress, TheRepairListsNoMissingFileAndNoStrangersPicture) {
   const std::string gone = "20261231111835sunhao.gif", strangers = "20261231111836wangfang.gif";
   std::ofstream(uploadDir_ / strangers) << kGif;
   runtime::recordUploader(db(), gone, {runtime::UploaderKind::Staff, "sunhao"}, clock_.universalNow());
@@ -176,9 +178,11 @@ TEST_F(SiteAddress, TheRepairCountsMissingFilesAndListsNoStrangersPicture) {
   const long long guess = storedMail("zhaolei", "xuli", "<img src=\"http://localhost:18600/file/" + strangers + "\">");
   exec("UPDATE OA_SchemaVersion SET Version = 21");
   ::testing::internal::CaptureStdout();
-  runtime::prepareDatabase(db(), uploadDir_);
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr(": 1 picture rows given back, 1 of their files missing"));
-  EXPECT_EQ(shown(forward, "1Q", gone), "1");
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_THAT(said, HasSubstr(": 0 picture rows given back.\nRecorded but missing from the upload folder: 1 names in 1"
+                              " records:\n  mail " + std::to_string(forward) + ": 1 name (" + gone + ")\n"));
+  EXPECT_EQ(shown(forward, "1Q", gone), "");
   EXPECT_EQ(shown(guess, "1Q", strangers), "");
   EXPECT_FALSE(opensTo("zhaolei", strangers));
 }

@@ -178,7 +178,7 @@ TEST_F(Panorama, TheUpgradeKeepsOnlyThePanoramasRecordsHold) {
   exec("INSERT INTO " + db().driver().quoteIdent("OA_Lumora_" + std::to_string(info)) + " (PQ全景) VALUES (?)",
        {"file/" + held});
   exec("UPDATE OA_SchemaVersion SET Version = 21");
-  runtime::prepareDatabase(db(), uploadDir_);
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {held}).toInt64(), 1);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {loose}).toInt64(), 0);
   EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{loose});
@@ -186,6 +186,201 @@ TEST_F(Panorama, TheUpgradeKeepsOnlyThePanoramasRecordsHold) {
   signIn("other");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), held));
   EXPECT_TRUE(stored(held));
+}
+
+// The forms of one address: each as the record form shows it, and whether
+// that is the upload folder's picture.
+struct AddressForm {
+  const char* name;
+  std::string before, after;  // around the stored name
+  bool shown;
+};
+
+const AddressForm kForms[] = {
+    {"Relative", "file/", "", true},
+    {"UpOneFolder", "../file/", "", true},
+    {"FromTheRoot", "/file/", "", true},
+    {"ThisFolder", "./file/", "", true},
+    {"TheSitesHost", "http://127.0.0.1:19400/file/", "", true},
+    {"Localhost", "http://localhost:19400/file/", "", true},
+    {"AnotherHostInCapitals", "https://oa.example.test/FILE/", "", true},
+    {"WithAQuery", "file/", "?x=1", true},
+    {"Blanks", " file/", "  ", true},
+    {"ThroughAnotherFolder", "/usr/../file/", "", true},
+    // What the form does not show, or shows from elsewhere.
+    {"AnotherHostWithoutScheme", "//oa.example.test/file/", "", false},
+    {"Backslashes", "file\\", "", false},
+    {"AnotherFolder", "http://127.0.0.1:19400/other/file/", "", false},
+    {"AScript", "javascript:file/", "", false},
+};
+
+enum class Step { Save, EditReplacing, Delete, AnotherRecordHolds, Upgrade };
+
+class PanoramaAddresses : public Panorama, public ::testing::WithParamInterface<AddressForm> {
+ protected:
+  // li's upload through the dialog, at a second of its own: its name.
+  std::string liUploads() {
+    clock_.advanceSeconds(1);
+    newSession();
+    signIn("li", {"CHKINF" + std::to_string(info_)});
+    upload("a.gif");
+    const Date t = clock_.now();
+    char digits[15];
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return std::string(digits) + "li.gif";
+  }
+  // Saves a record holding the address (`key` 0: a new one); its key.
+  long long save(const std::string& value, long long key = 0) {
+    newSession();
+    signIn("li", {"CHKINF" + std::to_string(info_)});
+    testkit::Fields f = {{"TableType", "I"}, {"CurrentUsrID", std::to_string(info_)}, {"addoreditinfo", key ? "edit" : "add"},
+                {"myzdsm", "1"}, {"myzdmc1", "全景"}, {"myzdlx1", "环视影像型"}, {"zd1", value}};
+    if (key) f.emplace_back("UsrID", std::to_string(key));
+    postMultipart("/Usr_NewRowDo.asp", f, {});
+    return key ? key : scalar("SELECT MAX(UsrID) FROM " + table()).toInt64();
+  }
+  void remove(long long key) {
+    newSession();
+    signIn("li", {"CHKINF" + std::to_string(info_)});
+    get("/Usr_RowDelete.asp", {{"CurrentUsrID", std::to_string(info_)}, {"id", std::to_string(key)}});
+  }
+  std::string table() { return db().driver().quoteIdent("OA_Lumora_" + std::to_string(info_)); }
+  static std::string held(const AddressForm& f, const std::string& name) { return f.before + name + f.after; }
+  bool listed(const std::string& name) {
+    return scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {name}).toInt64() > 0;
+  }
+  bool othersOpen(const std::string& name) {
+    newSession();
+    signIn("other");
+    return runtime::mayFetchUpload(env_, &session(), name);
+  }
+  // Listed exactly while a saved record holds it: staff open it and the
+  // sweep leaves it; otherwise it is its uploader's alone, and the sweep
+  // takes it in its time.
+  void expectListed(const std::string& name, bool held) {
+    EXPECT_EQ(listed(name), held);
+    EXPECT_EQ(othersOpen(name), held);
+    runtime::sweepUnlistedPictures(env_, pastTheTime());
+    EXPECT_EQ(stored(name), held);
+  }
+  long long info_ = 0;
+};
+
+TEST_P(PanoramaAddresses, APanoramaIsListedExactlyWhileASavedRecordShowsIt) {
+  const AddressForm& form = GetParam();
+  for (const Step step : {Step::Save, Step::EditReplacing, Step::Delete, Step::AnotherRecordHolds, Step::Upgrade}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    resetDatabase();
+    std::filesystem::remove_all(uploadDir_);
+    std::filesystem::create_directories(uploadDir_);
+    info_ = panoramaTable();
+    const std::string name = liUploads();
+    switch (step) {
+      case Step::Save:
+        save(held(form, name));
+        expectListed(name, form.shown);
+        break;
+      case Step::EditReplacing: {
+        const long long key = save(held(form, name));
+        const std::string next = liUploads();
+        save("file/" + next, key);
+        expectListed(name, false);
+        EXPECT_TRUE(listed(next));
+        break;
+      }
+      case Step::Delete:
+        remove(save(held(form, name)));
+        expectListed(name, false);
+        break;
+      case Step::AnotherRecordHolds: {
+        const long long first = save(held(form, name));
+        const long long second = save("file/" + name);
+        remove(first);
+        EXPECT_TRUE(listed(name));
+        // The second goes another way: nothing holds it now.
+        save("", second);
+        expectListed(name, false);
+        break;
+      }
+      case Step::Upgrade:
+        // An earlier build stored the record and listed nothing of it.
+        exec("INSERT INTO " + table() + " (PQ全景) VALUES (?)", {held(form, name)});
+        exec("UPDATE OA_SchemaVersion SET Version = 22");
+        ::testing::internal::CaptureStdout();
+        runtime::prepareDatabase(db(), uploadDir_, env_.pages);
+        ::testing::internal::GetCapturedStdout();
+        expectListed(name, form.shown);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PanoramaAddresses, ::testing::ValuesIn(kForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A field or a table dropped takes its records' panoramas off the list,
+// save those another table's record still shows.
+TEST_F(Panorama, DroppingTheFieldOrTheTableUnlistsWhatItHeld) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "table" : "field");
+    resetDatabase();
+    std::filesystem::remove_all(uploadDir_);
+    std::filesystem::create_directories(uploadDir_);
+    const long long info = panoramaTable(), other = panoramaTable();
+    newSession();
+    signIn("li", {"CHKINF" + std::to_string(info), "CHKINF" + std::to_string(other)});
+    upload("a.gif");
+    upload("b.gif");
+    const std::string gone = "20260105080309li.gif", kept = "20260105080309li_2.gif";
+    saveRecord(info, "../file/" + gone);
+    saveRecord(info, "file/" + kept);
+    saveRecord(other, "/file/" + kept);
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama").toInt64(), 2);
+    signIn("admin", kSchemaRights);
+    if (whole) {
+      post("/Usr_TableDelete.asp", {{"TableType", "I"}, {"source", "custtabledelete"}, {"deletetable", std::to_string(info)}});
+    } else {
+      const long long field = scalar("SELECT UsrID FROM Usr_Fields WHERE TableName = ?",
+                                     {"OA_Lumora_" + std::to_string(info)}).toInt64();
+      post("/Usr_TableDelete.asp", {{"TableType", "I"}, {"source", "custtable"}, {"CurrentUsrID", std::to_string(info)},
+                                    {"id", std::to_string(field)}});
+    }
+    ASSERT_FALSE(db().columnsOf("OA_Lumora_" + std::to_string(info)).size() > 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {gone}).toInt64(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {kept}).toInt64(), 1);
+    EXPECT_EQ(runtime::sweepUnlistedPictures(env_, pastTheTime()), std::vector<std::string>{gone});
+  }
+}
+
+// The first form of the repair unlisted the panoramas held by any other
+// address than "file/...": a database it brought forward lists them again
+// where their uploader could have, a customer's by his own record.
+TEST_F(Panorama, TheMendListsAgainWhatHoldersShowByOtherAddresses) {
+  customerPanoramaField();
+  const std::string staffs = "20251201090000li.gif", customers = "20251201090001c-kehu01.gif",
+                    strangers = "20251201090002c-kehu02.gif";
+  for (const std::string& n : {staffs, customers, strangers}) std::ofstream(uploadDir_ / n) << kGif;
+  exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader, UnlistedSince) VALUES"
+       " (?, 'S', 'li', NULL), (?, 'C', 'kehu01', NULL), (?, 'C', 'kehu02', NULL)",
+       {staffs, customers, strangers});
+  const long long info = panoramaTable();
+  exec("INSERT INTO " + db().driver().quoteIdent("OA_Lumora_" + std::to_string(info)) + " (PQ全景) VALUES (?)",
+       {"../file/" + staffs});
+  // kehu01's profile holds his own and kehu02's.
+  exec("UPDATE ZQ_Customer SET PQview = ? WHERE UserName = 'kehu01'", {"/file/" + customers});
+  exec("INSERT INTO ZQ_Customer (UserName, TureName, EmailAddress, AccountState, PQview) VALUES"
+       " ('kehu03', '客户', 'c@lumora.cn', '1', ?)",
+       {"http://localhost:19400/file/" + strangers});
+  exec("UPDATE OA_SchemaVersion SET Version = 23");
+  ::testing::internal::CaptureStdout();
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ? AND Uploader IS NULL", {staffs}).toInt64(), 1);
+  EXPECT_EQ(scalar("SELECT Uploader FROM Usr_Panorama WHERE PictureName = ?", {customers}).toText(), "kehu01");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {strangers}).toInt64(), 0);
+  session().set("CurrentCustomer", "kehu01");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), customers));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), strangers));
 }
 
 // The record form: the upload button opens the dialog for the field's
