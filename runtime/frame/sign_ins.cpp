@@ -19,7 +19,13 @@ std::string valueName(const SignInKind& kind, std::string_view account) {
 std::string freshGeneration() { return sys::randomHex(12); }
 
 double now(const PageContext& ctx) { return ctx.env.clock->seconds(); }
-double cacheSeconds(const PageContext& ctx) { return ctx.env.settings.signInCacheSeconds; }
+// A host on the embedded engine serves the installation alone: it is the
+// only writer of these values, save a restore, which restarts it (and so
+// makes it forget them), so what it has read or written holds until then.
+double cacheSeconds(PageContext& ctx) {
+  const int seconds = ctx.env.settings.signInCacheSeconds;
+  return seconds <= 0 || valuesShareHosts(ctx) ? seconds : RecentValues::kForever;
+}
 
 }  // namespace
 
@@ -46,7 +52,11 @@ std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::str
   // No account has an empty name: nothing to read.
   if (accountKey(account).empty()) return "";
   if (!ctx.conn) openPageConnection(ctx);
-  return ctx.env.recentSignIns.read(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx))
+  // Read afresh where another host may have changed it since this one
+  // kept it.
+  return ctx.env.recentSignIns
+      .read(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx),
+            valuesShareHosts(ctx) ? RecentValues::Fresh::Read : RecentValues::Fresh::Kept)
       .value_or("");
 }
 

@@ -215,6 +215,11 @@ TEST_F(KeptSignIns, ARestoreSignsOutWhatTheArchiveDoesNotAllow) {
     ASSERT_TRUE(stillIn(*b));
 
   restore();
+  // The restore restarts the hosts; a host on the embedded engine, the
+  // values' only writer but for a restore, reads them afresh then, a host
+  // of a database server within the cache time in any case.
+  if (sqlite())
+    for (runtime::Environment* host : {&env_, other.get()}) host->recentSignIns.forget();
   passCacheTime();
   EXPECT_TRUE(stillIn(*stays));
   EXPECT_TRUE(stillIn(*staysThere)) << "on the other host";
