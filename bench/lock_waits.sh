@@ -5,7 +5,8 @@
 # and prints each turn's rates, their ratio (after / before) and the
 # geometric mean of the ratios; then, per build, the write-lock waits per
 # page kind over its turns: write transactions a second, how many waited,
-# their mean and longest wait and the mean time the lock was held. The
+# their mean wait, the longest in the run and the mean time the lock was
+# held. The
 # waits are counted in the servers by bench/sqlite_waits.c (preloaded; it
 # sleeps in SQLite's own steps), the page kind told by the transaction's
 # first write.
@@ -228,8 +229,7 @@ def turn(scenario, name):
         d = delta.setdefault(kind, [0, 0, 0, 0, 0])
         for i in (0, 1, 2, 4):
             d[i] += v[i] - was[i]
-        if v[3] > was[3]:
-            d[3] = max(d[3], v[3])
+        d[3] = max(d[3], v[3])
     rates = {k: len(v) / took for k, v in times.items()}
     p99 = {k: sorted(v)[int(0.99 * (len(v) - 1))] * 1000 for k, v in times.items() if v}
     requests = sum(len(v) for v in times.values())

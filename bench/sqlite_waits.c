@@ -3,7 +3,9 @@
  * lock and how long it held it, by the statement that began it (for one
  * begun by BEGIN, its first write inside). SQLite's busy handler is
  * replaced by one that sleeps as SQLite's own does (the same steps, the
- * same bound) and counts the sleeps. Every half second the table goes to
+ * same bound) and counts the sleeps; a build that makes its writers wait
+ * their turn in the process before SQLite's lock says how long they waited
+ * (lumora_write_gate_wait_micros), counted with them. Every half second the table goes to
  * $LUMORA_LOCK_WAITS_FILE, one line a statement:
  *   writes <tab> waited <tab> wait µs <tab> longest wait µs <tab> held µs <tab> statement
  * Built by the bench scripts: cc -O2 -shared -fPIC -o sqlite_waits.so sqlite_waits.c -ldl -lpthread */
@@ -37,6 +39,22 @@ static __thread long long txWaitUs, txSince;
 static __thread char txKey[KEY];
 static __thread int txWrote;
 static __thread long long sleptUs; /* in the busy handler, this step */
+static __thread long long gateSeenUs; /* the build's own count of waits, when last read */
+static long long (*gateWaits)(void);
+
+/* The build's waits before the statement now beginning, if it counts any. */
+static long long gateWaitSince(void) {
+  static int looked;
+  if (!looked) {
+    gateWaits = (long long (*)(void))dlsym(RTLD_DEFAULT, "lumora_write_gate_wait_micros");
+    looked = 1;
+  }
+  if (!gateWaits) return 0;
+  const long long now = gateWaits();
+  const long long d = now - gateSeenUs;
+  gateSeenUs = now;
+  return d;
+}
 
 static long long nowUs(void) {
   struct timespec t;
@@ -117,7 +135,7 @@ int sqlite3_step(sqlite3_stmt* st) {
   const long long end = nowUs();
   if (begins) {
     txDb = db;
-    txWaitUs = sleptUs;
+    txWaitUs = sleptUs + gateWaitSince();
     txSince = end;
     txKey[0] = 0;
     txWrote = 0;
@@ -133,7 +151,7 @@ int sqlite3_step(sqlite3_stmt* st) {
      * its first step. */
     char k[KEY];
     keyOf(st, k);
-    note(k, sleptUs, end - start - sleptUs);
+    note(k, sleptUs + gateWaitSince(), end - start - sleptUs);
   }
   return rc;
 }
