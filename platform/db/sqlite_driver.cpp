@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -431,27 +430,32 @@ class WriteGate {
   // Whether the gate was taken within `most`.
   bool take(std::chrono::milliseconds most) {
     std::unique_lock lock(m_);
-    const std::uint64_t ticket = next_++;
-    line_.insert(ticket);
+    if (!held_ && line_.empty()) {
+      held_ = true;
+      return true;
+    }
+    // Each waits on a signal of its own, so that a commit wakes the next
+    // in line alone; the gate passes to it held.
+    Waiter me;
+    line_.push_back(&me);
     const auto asked = std::chrono::steady_clock::now();
-    const bool turn = free_.wait_for(lock, most, [&] { return !held_ && *line_.begin() == ticket; });
+    const bool granted = me.turn.wait_for(lock, most, [&] { return me.granted; });
     tGateWaitMicros +=
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
-    line_.erase(ticket);
-    if (!turn) {
-      free_.notify_all();  // the next may be first now
-      return false;
-    }
-    held_ = true;
-    return true;
+    if (!granted) line_.erase(std::find(line_.begin(), line_.end(), &me));
+    return granted;
   }
   void release() {
-    {
-      std::lock_guard lock(m_);
-      assert(held_ && "a gate released is held");
+    std::lock_guard lock(m_);
+    assert(held_ && "a gate released is held");
+    if (line_.empty()) {
       held_ = false;
+      return;
     }
-    free_.notify_all();
+    Waiter* next = line_.front();
+    line_.pop_front();
+    next->granted = true;
+    next->turn.notify_one();
   }
   std::size_t waiting() {
     std::lock_guard lock(m_);
@@ -459,10 +463,12 @@ class WriteGate {
   }
 
  private:
+  struct Waiter {
+    std::condition_variable turn;
+    bool granted = false;
+  };
   std::mutex m_;
-  std::condition_variable free_;
-  std::set<std::uint64_t> line_;  // the tickets of those waiting, oldest first
-  std::uint64_t next_ = 0;
+  std::deque<Waiter*> line_;  // oldest first
   bool held_ = false;
 };
 

@@ -7,10 +7,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +24,7 @@
 
 #include "platform/db/db.h"
 #include "platform/db/pg_driver.h"
+#include "tests/support/loopback_port.h"
 
 namespace lumora::testsupport {
 
@@ -52,7 +51,7 @@ class PgPooler {
     ::chmod(folder_.c_str(), 0755);
     const db::pg::ServerLogin login = db::pg::loginOf(direct);
     setRole(login.user, now);
-    port_ = freePort();
+    port_ = unusedLoopbackPort();
     std::ofstream(folder_ / "users.txt") << '"' << login.user << "\" \"" << login.password << "\"\n";
     std::ofstream(folder_ / "pgbouncer.ini")
         << "[databases]\n* = host=" << login.host << " port=" << (login.port.empty() ? "5432" : login.port)
@@ -83,18 +82,6 @@ class PgPooler {
   }
 
  private:
-  static int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-  }
-
   void setRole(const std::string& user, const std::string& now) {
     const std::string role = "ALTER ROLE \"" + user + "\" IN DATABASE " + direct_.database + " SET ";
     auto conn = db::defaultFactory()->open(direct_.str());
