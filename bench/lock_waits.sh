@@ -12,7 +12,8 @@
 # first write.
 #   BEFORE_BIN=DIR/lumora-server bench/lock_waits.sh [--pairs N] [--duration S] [--scenario NAME]...
 # The scenarios (all unless named):
-#   saves-alone              4 accounts save their own information in a loop
+#   saves-alone              4 accounts save their own information (a new
+#                            telephone number each time) in a loop
 #   saves-beside-sign-ins    the same beside 4 accounts signing in with the
 #                            right password in a loop, each from its own address
 #   saves-beside-moving-sign-ins   the same, each sign-in from an address new to it
@@ -25,7 +26,7 @@ cd "$(dirname "$0")/.."
 PAIRS=5
 DURATION=10
 SCENARIOS=()
-usage() { sed -n 12,12p "$0" >&2; exit 2; }
+usage() { sed -n 13,13p "$0" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --pairs) PAIRS=$2; shift 2 ;;
@@ -111,9 +112,13 @@ class Client:
             self.cookie = cookies[-1]
         return location.endswith("main.asp")
 
+saved = [0]
 def own_save(c):
-    body = urllib.parse.urlencode({"TureName": "同事", "UserPassWord": "", "UserPassWordOK": "", "Telphone": "010-1",
-                                   "birthday": "", "Email": ""})
+    # A new telephone each time: a save that changes nothing writes nothing
+    # to the file, and holds the lock for no sync.
+    saved[0] += 1
+    body = urllib.parse.urlencode({"TureName": "同事", "UserPassWord": "", "UserPassWordOK": "",
+                                   "Telphone": "010-%d" % saved[0], "birthday": "", "Email": ""})
     return "更新用户信息成功" in c.send("POST", "/MyInforDo.asp", body, FORM)[1]
 
 def mail_send(c):

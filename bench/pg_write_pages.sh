@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 REQUESTS=50
 ROUNDS=6
-usage() { sed -n 10,10p "$0" >&2; exit 2; }
+usage() { sed -n 11,11p "$0" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --requests) REQUESTS=$2; shift 2 ;;

@@ -576,18 +576,21 @@ void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& c
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().addColumn(table, column);
 }
 
 void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().alterColumnType(table, column);
 }
 
@@ -600,6 +603,7 @@ void Connection::renameColumn(std::string_view table, std::string_view from,
                               std::string_view to) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().renameColumn(table, from, to);
 }
 
