@@ -737,8 +737,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // made now.
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, uploadRoot, &served, storeId, &listed] {
-        // A restore, which asks for the restart, may have changed what a
-        // sign-in proved behind this host.
+        // A restore, which asks for the restart, may have changed the
+        // generations behind this host.
         env.recentSignIns.forget();
         // The upload folder as it is now, replaced since the start or not.
         if (listed.record) {

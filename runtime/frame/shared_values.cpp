@@ -238,6 +238,17 @@ void RecentValues::forget() {
   forgotAt_ = ++stamps_;
 }
 
+void RecentValues::holdWhile(std::string_view mark) {
+  std::lock_guard lock(m_);
+  if (mark_ == mark) return;
+  // The first mark is the one what this host keeps was read under.
+  const bool first = !mark_;
+  mark_ = std::string(mark);
+  if (first) return;
+  kept_.clear();
+  forgotAt_ = ++stamps_;
+}
+
 void RecentValues::keep(std::string key, std::optional<std::string> value, double at,
                         std::optional<std::uint64_t> since, double lifetime, IfAbsent absent) {
   std::lock_guard lock(m_);

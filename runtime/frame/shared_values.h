@@ -190,7 +190,8 @@ class SplitSharedValues final : public SharedValues {
 // through it is kept at once; another host's write is seen once the kept
 // read is older than the lifetime. Times are the clock's seconds; a clock
 // set back makes every kept read old. A host that alone writes the values
-// keeps them for ever (kForever) until it forgets them all.
+// keeps them for ever (kForever) while a mark that anyone else who writes
+// them changes (a restore) stays the one it holds them under.
 class RecentValues {
  public:
   static constexpr double kForever = std::numeric_limits<double>::infinity();
@@ -210,6 +211,9 @@ class RecentValues {
   // Forgets every kept value, and what a read begun before it would keep:
   // the values may have changed behind this host (a restore).
   void forget();
+  // Forgets them when `mark` is not the one they were kept under, which it
+  // becomes.
+  void holdWhile(std::string_view mark);
 
  private:
   struct Kept {
@@ -228,6 +232,7 @@ class RecentValues {
   std::unordered_map<std::string, Kept> kept_;
   std::uint64_t stamps_ = 0;
   std::uint64_t forgotAt_ = 0;  // the stamp of the last forget()
+  std::optional<std::string> mark_;  // of holdWhile
   std::size_t sweepAt_ = 1024;
 };
 

@@ -6,7 +6,8 @@
 // start-up and the portal's customer session read them. Each host keeps
 // the generations it has read for Settings::signInCacheSeconds, so a view
 // costs no read of its own; a host on the embedded engine, which alone
-// writes them, keeps them until it restarts. A restore writes a new restore mark
+// writes them, keeps them while the restore mark it reads within that time
+// stays the same (and forgets them at a restart). A restore writes a new restore mark
 // (config::kSignInsRestoredValue); a session that has not been judged
 // since is judged once against the restored accounts (that the account is
 // there and may sign in), at its next request.
