@@ -56,17 +56,20 @@ start_server() {
   exit 1
 }
 
-# serve_build NAME BIN: the server BIN (one build of two a bench compares)
-# on a free port with the data folder $WORK/NAME, its registry store
-# $WORK/NAME/registry and the web folder WEB (the checkout's by default);
-# its port goes into PORTS[NAME], which the caller declares (declare -A).
+# serve_build NAME BIN [env...]: the server BIN (one build of two a bench
+# compares) on a free port with the data folder $WORK/NAME, its registry
+# store $WORK/NAME/registry, the web folder WEB (the checkout's by default)
+# and the environment given; its port goes into PORTS[NAME] and its process
+# into PIDOF[NAME], which the caller declares (declare -A).
 serve_build() {
   local name=$1 bin=$2 port
+  shift 2
   port=$(free_port)
-  LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
+  env "$@" LUMORA_SA_PASSWORD=$SA_PW LUMORA_REGISTRY_ROOT=$WORK/$name/registry \
     "$bin" --port "$port" --data "$WORK/$name/data" --web "${WEB:-$ROOT/web}" >>"$WORK/$name.log" 2>&1 &
   PIDS+=("$!")
   PORTS[$name]=$port
+  if declare -p PIDOF >/dev/null 2>&1; then PIDOF[$name]=$!; fi
   for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0; sleep 0.1; done
   cat "$WORK/$name.log" >&2
   echo "FAIL: the server $name did not start" >&2

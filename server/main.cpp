@@ -791,6 +791,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   signals->serving(
       [&env, &component, &embedded, factory, &boundConnections, recordFolders, recordUploads, uploadRoot, &served,
        storeId, registryRoot, &listed, &pages] {
+        // A restore, which asks for the restart, may have changed the
+        // generations behind this host.
+        env.recentSignIns.forget();
         // The upload folder as it is now, replaced since the start or not.
         if (listed.record) {
           try {

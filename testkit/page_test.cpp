@@ -13,6 +13,7 @@
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
+#include "runtime/frame/startup.h"
 #include "runtime/access/password.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include "platform/db/pg_driver.h"
@@ -208,6 +209,14 @@ void PageTest::resetDatabase() {
   fs::remove(fs::path(file.string() + "-shm"), ec);
   fs::rename(fresh, file);
   conn_ = env_.dbFactory->open(connectString_);
+}
+
+void PageTest::reachDatabaseBy(const std::string& text) {
+  conn_.reset();
+  connectString_ = text;
+  config::quellin(env_.settings.registryRoot).writeConnectString(text);
+  env_.application.set(runtime::kConnectStringKey, Value());
+  conn_ = env_.dbFactory->open(text);
 }
 
 void PageTest::newSession() { session_ = std::make_shared<Session>("TESTSESSION" + uniqueName()); }

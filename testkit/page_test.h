@@ -56,6 +56,9 @@ class PageTest : public ::testing::Test {
   // Puts the database back as SetUp made it, for a test that runs many
   // pages in turn.
   void resetDatabase();
+  // From now on the pages and the fixture reach the test's database by
+  // `text` (the same database through a pooler, say).
+  void reachDatabaseBy(const std::string& text);
 
   // A staff account holding the rights, signed in on the fixture's session
   // (the session keys login sets). "sa" holds every right by name.

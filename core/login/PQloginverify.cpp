@@ -49,7 +49,7 @@ constexpr const char* kLoginKeys[] = {"UserName", "DepartMentID", "TureName", "O
 // blind to case and trailing blanks); the exact comparison decides.
 std::optional<db::Row> findActive(runtime::PageContext& ctx, const std::string& lowerName) {
   const db::Recordset rs = ctx.db().query(
-      "SELECT UserName, UserPassWord, DepartMentID, TureName, Duty FROM ZQ_UserInfor"
+      "SELECT UserName, UserPassWord, DepartMentID, TureName, Duty, IPAddress FROM ZQ_UserInfor"
       " WHERE UserName = ? AND " + runtime::standingSql(runtime::Standing::Acts),
       {lowerName});
   for (const db::Row& row : rs)
@@ -90,8 +90,11 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
 // The password matched: the session becomes the account's under the
 // generation read before the account, and the browser goes to the main
 // window, with a new pass unless the account has left its day's bound.
+// What changed (the account's address, the first-login hint, the proof
+// of the address) is written in one transaction; a sign-in from where the
+// account last signed in, proved lately there, writes nothing.
 [[noreturn]] void signIn(runtime::PageContext& ctx, const db::Row& account, std::string_view generation,
-                         bool newPass) {
+                         const runtime::Verdict& verdict) {
   ctx.session.set("UserName", account["UserName"]);
   ctx.session.set("DepartMentID", account["DepartMentID"]);
   ctx.session.set("TureName", account["TureName"]);
@@ -101,12 +104,20 @@ bool proves(runtime::PageContext& ctx, const db::Row& account) {
   // A session is staff or customer, never both.
   runtime::dropCustomer(ctx);
   ctx.session.renewId();
-  if (newPass) runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText(), generation);
+  if (verdict.newPass)
+    runtime::rememberBrowser(ctx, runtime::LoginKind::Staff, account["UserName"].toText(), generation);
 
   const Value hint = ctx.request["tishi"];
-  if (hint.isText() && hint.text() == "否") ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
-  ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?",
-                   {ctx.request.serverVariable("REMOTE_ADDR"), ctx.session.get("UserName")});
+  const bool hintOff = hint.isText() && hint.text() == "否";
+  const std::string address = ctx.request.serverVariable("REMOTE_ADDR");
+  const bool moved = account["IPAddress"].isNull() || account["IPAddress"].toText() != address;
+  std::optional<db::Transaction> tx;
+  if (hintOff + moved + verdict.proof.has_value() > 1) tx.emplace(ctx.db().begin());
+  runtime::keepProof(ctx, verdict);
+  if (hintOff) ctx.db().execute("UPDATE ZQ_System SET FirstLogin = ?", {"0"});
+  if (moved)
+    ctx.db().execute("UPDATE ZQ_UserInfor SET IPAddress = ? WHERE UserName = ?", {address, ctx.session.get("UserName")});
+  if (tx) tx->commit();
 
   if (!isMonitorPost(ctx)) ctx.response.redirect("main.asp");
   ctx.response.write(kMonitorScript);
@@ -133,12 +144,13 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
   // post signs in by the token alone. Without one it is refused untested,
   // told nothing of the name, so it is no free way to try names.
   if (isMonitorPost(ctx)) {
-    if (account && holdsToken(ctx, *account)) signIn(ctx, *account, generation, true);
+    if (account && holdsToken(ctx, *account)) signIn(ctx, *account, generation, {runtime::Judged::Passes, 0, true});
     refuse(ctx, kWrongPassword);
   }
   const std::string accountKey = account ? toLowerAscii((*account)["UserName"].toText()) : activeByDatabase(ctx, name);
   runtime::LoginAttempt attempt = runtime::loginAttempt(ctx, runtime::LoginKind::Staff, accountKey);
   attempt.leavesPass = true;
+  attempt.proofWithPage = true;
   // With no account to test, the answer costs what a real check costs, and
   // the failure counts under the address (or the account the database
   // found).
@@ -147,7 +159,7 @@ void PQloginverify::I_init(runtime::PageContext& ctx) {
     runtime::verifyPasswordOfNoAccount(ctx.request["password"].toText());
     return false;
   });
-  if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation, verdict.newPass);
+  if (verdict.judged == runtime::Judged::Passes) signIn(ctx, *account, generation, verdict);
   if (verdict.judged == runtime::Judged::Waits) refuse(ctx, runtime::waitText(verdict, runtime::LoginKind::Staff));
   if (account || !accountKey.empty()) refuse(ctx, kWrongPassword);
   const db::Recordset any =

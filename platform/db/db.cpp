@@ -18,6 +18,7 @@ namespace {
 thread_local long long tStatements = 0;
 thread_local long long tWrites = 0;
 thread_local long long tRoundTrips = 0;
+thread_local long long tWriteTransactions = 0;
 
 // Whether a statement's text only reads: it starts with SELECT (or an
 // opening parenthesis before one).
@@ -31,12 +32,15 @@ bool onlyReads(std::string_view sql) {
   return true;
 }
 
-void countStatement(long long& statements, long long& writes, std::string_view sql) {
+// A statement that may write outside a transaction is a write
+// transaction of its own.
+void countStatement(long long& statements, long long& writes, std::string_view sql, bool inTransaction) {
   ++statements;
   ++tStatements;
   if (onlyReads(sql)) return;
   ++writes;
   ++tWrites;
+  if (!inTransaction) ++tWriteTransactions;
 }
 
 // The engine handles each thread holds now, through every connection it
@@ -336,6 +340,7 @@ void Recordset::update() {
   ++conn_->writes_;
   ++tStatements;
   ++tWrites;
+  if (conn_->txDepth_ == 0) ++tWriteTransactions;
   Driver& d = conn_->engineHandle();
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -459,7 +464,7 @@ Connection::~Connection() {
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
-  countStatement(statements_, writes_, sql);
+  countStatement(statements_, writes_, sql, txDepth_ > 0);
   engineHandle().run(sql, params, &names, &rows);
   Recordset rs;
   rs.names_ = std::make_shared<const std::vector<std::string>>(std::move(names));
@@ -469,20 +474,20 @@ Recordset Connection::query(std::string_view sql, const std::vector<Value>& para
 }
 
 void Connection::eachRow(std::string_view sql, const std::vector<Value>& params, const Driver::EachRow& each) {
-  countStatement(statements_, writes_, sql);
+  countStatement(statements_, writes_, sql, txDepth_ > 0);
   engineHandle().eachRow(sql, params, each);
 }
 
 Value Connection::scalar(std::string_view sql, const std::vector<Value>& params) {
   std::vector<std::vector<Value>> rows;
-  countStatement(statements_, writes_, sql);
+  countStatement(statements_, writes_, sql, txDepth_ > 0);
   engineHandle().run(sql, params, nullptr, &rows);
   if (rows.empty() || rows[0].empty()) return Value();
   return std::move(rows[0][0]);
 }
 
 long long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  countStatement(statements_, writes_, sql);
+  countStatement(statements_, writes_, sql, txDepth_ > 0);
   return engineHandle().run(sql, params, nullptr, nullptr);
 }
 
@@ -586,18 +591,21 @@ void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& c
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().addColumn(table, column);
 }
 
 void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().alterColumnType(table, column);
 }
 
@@ -610,6 +618,7 @@ void Connection::renameColumn(std::string_view table, std::string_view from,
                               std::string_view to) {
   ++writes_;
   ++tWrites;
+  if (txDepth_ == 0) ++tWriteTransactions;
   engineHandle().renameColumn(table, from, to);
 }
 
@@ -642,6 +651,7 @@ std::vector<std::string> Connection::columnsOf(std::string_view table) {
 
 Transaction::Transaction(Connection& c) : c_(&c) {
   if (c.txDepth_ == 0) {
+    ++tWriteTransactions;
     c.engineHandle().begin();
     c.txAborted_ = false;
   }
@@ -703,6 +713,8 @@ long long statementsOnThisThread() { return tStatements; }
 long long writesOnThisThread() { return tWrites; }
 
 long long roundTripsOnThisThread() { return tRoundTrips; }
+
+long long writeTransactionsOnThisThread() { return tWriteTransactions; }
 
 int handlesHeldOnThisThread() { return heldOnThisThread()->load(); }
 

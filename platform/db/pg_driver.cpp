@@ -715,29 +715,36 @@ struct ResultPtr {
   }
 };
 
-// Whether a statement may be planned once and kept on its connection as a
+// Where a statement may be planned once and kept on its connection as a
 // named statement. A kept statement whose result columns change (a
 // run-time table gains a column, a select list of '*', a migration that
 // widens a column) fails with "cached plan must not change result type":
 // those stay unnamed. So do LIKE patterns, which the server folds into a
 // constant only when it plans with the pattern at hand. Outside a
 // transaction a failure is retried unnamed. In one, a failure would abort
-// the page's work, and behind a pooler in transaction mode the server
-// session may not hold the name: nothing is kept there.
-bool mayKeep(const Rewritten& rw, bool inTransaction) {
+// the page's work: only statements that answer no rows of their own (an
+// insert's key is the driver's, of a type no migration changes) are kept
+// there, and only on a connection whose server session is its own
+// (PgDriver::ownSession), since behind a pooler in transaction mode the
+// session a transaction reaches may not hold the name.
+enum class Keep { Never, OutsideTransactions, Anywhere };
+
+Keep mayKeep(const Rewritten& rw) {
   // Off for the benches that compare with every statement unnamed.
   static const bool off = [] {
     const char* v = std::getenv("LUMORA_KEEP_STATEMENTS");
     return v && std::string_view(v) == "0";
   }();
   const auto& w = rw.words;
-  if (off) return false;
-  if (w.empty() || rw.star) return false;
+  if (off) return Keep::Never;
+  if (w.empty() || rw.star) return Keep::Never;
   static constexpr std::string_view kKept[] = {"select", "insert", "update", "delete", "with", "values"};
-  if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return w[0] == k; })) return false;
+  if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return w[0] == k; }))
+    return Keep::Never;
   for (const auto& [low, as] : rw.spellings)
-    if (low == "like" || low == "ilike" || low == "similar" || low.rfind("oa_lumora_", 0) == 0) return false;
-  return !inTransaction;
+    if (low == "like" || low == "ilike" || low == "similar" || low.rfind("oa_lumora_", 0) == 0) return Keep::Never;
+  const bool answersNoRows = (w[0] == "insert" || w[0] == "update" || w[0] == "delete") && !rw.hasReturning;
+  return answersNoRows ? Keep::Anywhere : Keep::OutsideTransactions;
 }
 
 // What a kept statement answered the first time it ran under its name: a
@@ -952,6 +959,12 @@ class PgDriver final : public Driver {
     return state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0);
   }
   void reconnect();
+  // Whether the server session is this connection's own for its whole
+  // life: the process the server names is the one that answered the
+  // connection's start. A pooler answers a start with a key of its own,
+  // since a cancel it passes on must reach the session its client holds
+  // then; asked once a connection.
+  bool ownSession();
   // Outside a transaction, a connection the server closed while it lay idle
   // is opened again before anything is sent on it.
   void ensureOpen() {
@@ -981,6 +994,7 @@ class PgDriver final : public Driver {
   KeptStatements kept_;
   std::vector<std::string> lettingGo_;  // kept names to let go outside a transaction
   bool keepsNothing_ = false;           // the server session lost what it was given
+  std::optional<bool> ownSession_;      // once asked (ownSession)
 };
 
 void PgDriver::fail(const PGresult* r) const {
@@ -998,6 +1012,17 @@ void PgDriver::reconnect() {
   serverTx_ = false;
   kept_.clear();  // they lived on the old connection
   lettingGo_.clear();
+  ownSession_.reset();
+}
+
+bool PgDriver::ownSession() {
+  if (ownSession_) return *ownSession_;
+  countRoundTrip();
+  ResultPtr r(PQexec(conn_, "SELECT pg_backend_pid()"));
+  // A failure says nothing of the session: asked again next time.
+  if (!r.ok() || PQntuples(r.r) != 1) return false;
+  ownSession_ = std::atoll(PQgetvalue(r.r, 0, 0)) == PQbackendPID(conn_);
+  return *ownSession_;
 }
 
 void PgDriver::letGo(const std::string& name) {
@@ -1169,7 +1194,9 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
   const bool inTx = inTx_ || serverTx_;
   ensureOpen();
   syncClock();
-  ResultPtr r = send(rw.sql, params, mayKeep(rw, inTx));
+  const Keep keep = mayKeep(rw);
+  const bool kept = keep == Keep::Anywhere ? !inTx || ownSession() : keep == Keep::OutsideTransactions && !inTx;
+  ResultPtr r = send(rw.sql, params, kept);
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (r.ok() || !lost(r)) return r;
   // The connection is gone.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
@@ -413,6 +414,98 @@ class SqliteDriver;
 
 std::atomic<std::size_t> gHandles{0};  // open embedded handles, in use or idle
 
+// How long a write waits for the lock before it fails as SQLite's own
+// "database is locked".
+constexpr int kBusyMillis = 10000;
+
+// The microseconds this thread has waited at the gates.
+thread_local long long tGateWaitMicros = 0;
+
+// The write lock of one database file, taken by this process's writers in
+// the order they ask for it. SQLite's own busy handler sleeps in growing
+// steps (1, 2, 5, 10 ... 100 ms) however soon the lock is free, and a
+// newcomer may take it before those who slept: under many writers most of
+// a wait was sleep, held on a page thread, and the unlucky waited longest.
+// Here the next in line is woken as the holder commits. SQLite still
+// judges the lock itself, which another process may hold.
+class WriteGate {
+ public:
+  // Whether the gate was taken within `most`.
+  bool take(std::chrono::milliseconds most) {
+    std::unique_lock lock(m_);
+    if (!held_ && line_.empty()) {
+      held_ = true;
+      return true;
+    }
+    // Each waits on a signal of its own, so that a commit wakes the next
+    // in line alone; the gate passes to it held.
+    Waiter me;
+    line_.push_back(&me);
+    const auto asked = std::chrono::steady_clock::now();
+    const bool granted = me.turn.wait_for(lock, most, [&] { return me.granted; });
+    tGateWaitMicros +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked).count();
+    if (!granted) line_.erase(std::find(line_.begin(), line_.end(), &me));
+    return granted;
+  }
+  void release() {
+    std::lock_guard lock(m_);
+    assert(held_ && "a gate released is held");
+    if (line_.empty()) {
+      held_ = false;
+      return;
+    }
+    Waiter* next = line_.front();
+    line_.pop_front();
+    next->granted = true;
+    next->turn.notify_one();
+  }
+  std::size_t waiting() {
+    std::lock_guard lock(m_);
+    return line_.size();
+  }
+
+ private:
+  struct Waiter {
+    std::condition_variable turn;
+    bool granted = false;
+  };
+  std::mutex m_;
+  std::deque<Waiter*> line_;  // oldest first
+  bool held_ = false;
+};
+
+// The gate of a database file, shared by the process's handles of it; none
+// for a database in memory, which no other handle writes.
+std::shared_ptr<WriteGate> gateOf(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file::memory:", 0) == 0) return nullptr;
+  static std::mutex m;
+  static std::unordered_map<std::string, std::weak_ptr<WriteGate>> gates;
+  std::lock_guard lock(m);
+  std::shared_ptr<WriteGate> gate = gates[path].lock();
+  if (!gate) {
+    if (gates.size() > 64) std::erase_if(gates, [](const auto& g) { return g.second.expired(); });
+    gate = std::make_shared<WriteGate>();
+    gates[path] = gate;
+  }
+  return gate;
+}
+
+bool startsWith(std::string_view sql, std::string_view word) {
+  const auto at = sql.find_first_not_of(" \t\r\n");
+  return at != std::string_view::npos && iequals(sql.substr(at, word.size()), word);
+}
+
+// Whether the statement waits for the write lock: one that may write
+// (save the handle's own settings and attachments), or one that opens a
+// transaction (BEGIN, SAVEPOINT), which SQLite counts as reading until its
+// first write.
+bool takesWriteLock(sqlite3_stmt* st, std::string_view sql) {
+  if (startsWith(sql, "begin") || startsWith(sql, "savepoint")) return true;
+  if (sqlite3_stmt_readonly(st)) return false;
+  return !startsWith(sql, "pragma") && !startsWith(sql, "attach") && !startsWith(sql, "detach");
+}
+
 // Resets a statement after its run, error or not, so the handle holds no
 // open read and no stale bindings.
 struct StatementRun {
@@ -426,10 +519,11 @@ struct StatementRun {
 class SqliteDriver final : public Driver {
  public:
   SqliteDriver(sqlite3* db, std::string path, HandleBudget::Seat seat)
-      : db_(db), path_(std::move(path)), seat_(std::move(seat)) {
+      : db_(db), path_(std::move(path)), seat_(std::move(seat)), gate_(gateOf(path_)) {
     gHandles.fetch_add(1, std::memory_order_relaxed);
   }
   ~SqliteDriver() override {
+    if (holdsGate_) gate_->release();
     for (auto& [sql, st] : cache_) sqlite3_finalize(st);
     sqlite3_close_v2(db_);
     gHandles.fetch_sub(1, std::memory_order_relaxed);
@@ -448,6 +542,7 @@ class SqliteDriver final : public Driver {
   void rollback() override {
     // A failed statement may already have ended the transaction.
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    releaseGateIfDone();
   }
   std::string quoteIdent(std::string_view name) const override { return quote(name); }
   std::string columnSql(const ColumnDef& c) const override;
@@ -493,6 +588,19 @@ class SqliteDriver final : public Driver {
   void exec(std::string_view sql) { run(sql, {}, nullptr, nullptr); }
   // Counts a committed write once the handle is out of its transaction.
   void noteWrite(bool readOnly);
+  // Before a statement that starts a write (or a transaction) outside
+  // one: the file's gate, taken in turn; the lock's failure past the wait.
+  void takeGateFor(sqlite3_stmt* st, std::string_view sql);
+  // Gives the gate back once the handle is out of its transaction.
+  void releaseGateIfDone() {
+    if (!holdsGate_ || !sqlite3_get_autocommit(db_)) return;
+    holdsGate_ = false;
+    gate_->release();
+  }
+  struct GateRelease {
+    SqliteDriver& d;
+    ~GateRelease() { d.releaseGateIfDone(); }
+  };
   bool wrote_ = false;
   std::vector<ColumnDef> columnDefsOf(std::string_view table);
   void rebuild(std::string_view table, const std::vector<ColumnDef>& columns);
@@ -501,7 +609,15 @@ class SqliteDriver final : public Driver {
   std::string path_;
   HandleBudget::Seat seat_;  // closed last, after the handle
   std::unordered_map<std::string, sqlite3_stmt*, NameHash, std::equal_to<>> cache_;
+  std::shared_ptr<WriteGate> gate_;  // null for a database in memory
+  bool holdsGate_ = false;
 };
+
+void SqliteDriver::takeGateFor(sqlite3_stmt* st, std::string_view sql) {
+  if (!gate_ || holdsGate_ || !sqlite3_get_autocommit(db_) || !takesWriteLock(st, sql)) return;
+  if (!gate_->take(std::chrono::milliseconds(kBusyMillis))) throw DbError(kProviderError, "database is locked");
+  holdsGate_ = true;
+}
 
 std::atomic<std::uint64_t> gWrites{0};
 
@@ -632,6 +748,8 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
                             std::vector<std::string>* names,
                             std::vector<std::vector<Value>>* rows) {
   sqlite3_stmt* st = prepare(sql);
+  takeGateFor(st, sql);
+  GateRelease release{*this};
   StatementRun guard{st};
   bind(st, params);
   // A cached statement is compiled again at its first step after a schema
@@ -658,6 +776,8 @@ long long SqliteDriver::run(std::string_view sql, const std::vector<Value>& para
 
 void SqliteDriver::eachRow(std::string_view sql, const std::vector<Value>& params, const EachRow& each) {
   sqlite3_stmt* st = prepare(sql);
+  takeGateFor(st, sql);
+  GateRelease release{*this};
   StatementRun guard{st};
   bind(st, params);
   int rc = sqlite3_step(st);
@@ -941,6 +1061,7 @@ void SqliteDriver::queryReadOnly(std::string_view sql, std::vector<std::string>*
 }
 
 bool SqliteDriver::resetForPool() {
+  releaseGateIfDone();
   if (sqlite3_get_autocommit(db_)) return true;
   try {
     exec("ROLLBACK");
@@ -974,7 +1095,7 @@ std::unique_ptr<SqliteDriver> openHandle(const std::string& path, HandleBudget::
     throw DbError(kProviderError, "The database could not be opened: " + msg);
   }
   auto d = std::make_unique<SqliteDriver>(db, path, std::move(seat));
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_timeout(db, kBusyMillis);
   sqlite3_extended_result_codes(db, 1);
   registerFunctions(db);
   std::vector<std::vector<Value>> ignored;
@@ -1223,6 +1344,22 @@ void releaseIdleEmbeddedHandles() { pool().shrink(); }
 void closeLingeringEmbeddedHandles() { pool().closeLingering(); }
 
 std::size_t embeddedHandleCount() { return gHandles.load(std::memory_order_relaxed); }
+
+std::size_t embeddedWritersWaiting(const std::string& path) {
+  const std::shared_ptr<WriteGate> gate = gateOf(path);
+  return gate ? gate->waiting() : 0;
+}
+
+}  // namespace lumora::db
+
+// For the benches that preload a count of SQLite's own waits
+// (bench/sqlite_waits.c), which cannot see these: the microseconds this
+// thread has waited at the write gates.
+extern "C" __attribute__((visibility("default"))) long long lumora_write_gate_wait_micros() {
+  return lumora::db::tGateWaitMicros;
+}
+
+namespace lumora::db {
 
 std::uint64_t embeddedWriteCount() { return gWrites.load(std::memory_order_acquire); }
 

@@ -24,6 +24,10 @@ void registerSqliteFunctions(sqlite3* db);
 // How many embedded handles are open, in use or idle.
 std::size_t embeddedHandleCount();
 
+// How many of this process's writes to the file at path wait their turn
+// at its write lock.
+std::size_t embeddedWritersWaiting(const std::string& path);
+
 // Closes the idle embedded handles beyond the few a quiet server keeps; or
 // only those that have lain idle past the linger (closeLingeringHandles).
 void releaseIdleEmbeddedHandles();

@@ -10,6 +10,12 @@ long long statementsOnThisThread();
 // data: every statement but a SELECT, recordset updates included.
 long long writesOnThisThread();
 
+// The transactions this thread has begun (on the embedded engine each
+// takes the write lock at once) and its statements that may write run
+// outside one: the write transactions, which on the embedded engine wait
+// for each other.
+long long writeTransactionsOnThisThread();
+
 // The exchanges with a database server this thread has waited for (each
 // statement, transaction command, preparation and description sent to
 // it); the embedded engine has none.

@@ -330,13 +330,32 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
 // withdrawn untested (its hash was not run), as a wait counts nothing.
 enum class Outcome { Failed, Passed, Withdrawn };
 
-// Returns whether a page that leaves a pass may leave a new one.
+// Whether the snapshot holds a proof of the account at the address so
+// recent that writing it anew would change nothing worth a write: made
+// less than a day ago, or a tenth of a pass's lifetime when that is less.
+bool provedLately(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  const auto it = seen.find(attempt.provedKey);
+  const std::optional<Date> at = it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+  const long long lifetime = std::max(0, ctx.env.settings.knownBrowserDays) * kDaySeconds;
+  return at && *at <= ctx.now() &&
+         vb::dateAdd("s", static_cast<double>(std::min(kDaySeconds, lifetime / 10)), *at) > ctx.now();
+}
+
+// Returns whether a page that leaves a pass may leave a new one. A proof
+// the page writes with its own write (LoginAttempt::proofWithPage) goes to
+// `carried` where the counts are the host's alone; elsewhere it is written
+// with them.
 bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
-            SharedValues::Snapshot& seen, const std::string& id, Outcome outcome) {
+            SharedValues::Snapshot& seen, const std::string& id, Outcome outcome,
+            std::optional<Proof>* carried = nullptr) {
   SharedValues& values = sharedValues(ctx);
   const bool passed = outcome == Outcome::Passed;
   const bool failed = outcome == Outcome::Failed;
-  const bool proved = passed && !attempt.provedKey.empty();
+  // A proof made lately stands as it is.
+  const bool proved = passed && !attempt.provedKey.empty() && !provedLately(ctx, attempt, seen);
+  const SharedValues::Fading proof{ctx.now().iso(), vb::dateAdd("d", ctx.env.settings.knownBrowserDays, ctx.now())};
+  const bool carries = proved && carried && attempt.proofWithPage && !valuesShareHosts(ctx);
+  if (carries) *carried = Proof{attempt.provedKey, proof.text, proof.fades};
   const bool counting = passed && attempt.leavesPass && !attempt.byPass && !attempt.passesKey.empty();
   bool mints = passed && attempt.byPass;
   // The lines this settling may let someone in at: a place handed back, or
@@ -362,9 +381,7 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
         letIn.insert(c.key);
       changes[c.key] = stored(c, std::move(t), now);
     }
-    if (proved && (!pending || pending->count(attempt.provedKey)))
-      changes[attempt.provedKey] =
-          SharedValues::Fading{ctx.now().iso(), vb::dateAdd("d", ctx.env.settings.knownBrowserDays, ctx.now())};
+    if (proved && !carries && (!pending || pending->count(attempt.provedKey))) changes[attempt.provedKey] = proof;
     // The account's new passes of the day are counted in the same write.
     if (counting && (!pending || pending->count(attempt.passesKey))) {
       const Count minted{attempt.passesKey, kPassesADay, static_cast<int>(kDaySeconds), false};
@@ -547,8 +564,9 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
         settle(ctx, attempt, l.chosen.counts, seen, id, Outcome::Failed);
         throw;
       }
-      const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome);
-      return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass};
+      std::optional<Proof> proof;
+      const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome, &proof);
+      return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass, std::move(proof)};
     } else {
       const Count& line = *l.standing.inFlight;
       if (waitTurn(ctx, line, since, onServer && othersInFlight(seen, line), wakes[line.key]) == Turn::TooLong)
@@ -558,6 +576,11 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     wakes = wakesBefore(ctx, attempt);
     seen = values.readForChange(keysOf(attempt));
   }
+}
+
+void keepProof(PageContext& ctx, const Verdict& verdict) {
+  if (!verdict.proof) return;
+  DatabaseSharedValues(ctx.db()).setHere(verdict.proof->key, {verdict.proof->at, verdict.proof->fades});
 }
 
 long long waitMinutes(const Verdict& verdict) {

@@ -47,6 +47,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,11 @@ struct LoginAttempt {
   // many a day; a page whose success leaves a pass sets `leavesPass`.
   std::string passesKey;
   bool leavesPass = false;
+  // A page that writes the proof of a success with its own write, in one
+  // transaction (keepProof), sets `proofWithPage`: where the counts are
+  // the host's alone (the embedded engine), the proof is then not written
+  // with them.
+  bool proofWithPage = false;
 };
 
 // The most new passes an account's sign-ins leave in a day; past it a
@@ -109,6 +115,13 @@ LoginAttempt roomPasswordAttempt(PageContext& ctx, std::string_view account, lon
 // again later (Response::park): everything the page did before must bear
 // being done again.
 enum class Judged { Waits, Fails, Passes };
+// That the account proved its password from the address, at `at`, and
+// when that stops counting: the shared value `key`.
+struct Proof {
+  std::string key;
+  std::string at;
+  Date fades;
+};
 struct Verdict {
   Judged judged = Judged::Waits;
   // Waits: the seconds until the pause ends, rounded up; 0 when that is
@@ -116,7 +129,17 @@ struct Verdict {
   long long waitSeconds = 0;
   // Passes: whether a page that leaves a pass may leave a new one.
   bool newPass = false;
+  // Passes, for a page that writes it (LoginAttempt::proofWithPage): the
+  // proof it is to write, where the counts did not take it; none when a
+  // proof made lately stands (a proof is written again at most once a
+  // day, sooner only when a pass lives less than ten days).
+  std::optional<Proof> proof;
 };
+
+// Writes the verdict's proof on the page's connection, inside the
+// transaction the page holds for its own writes if it has more, so that a
+// sign-in on the embedded engine takes the write lock once.
+void keepProof(PageContext& ctx, const Verdict& verdict);
 // With `waitsOutPause`, a pause that ends within the wait bound is waited
 // out (parked, as a wait for tries in flight is), and the attempt is then
 // judged afresh.

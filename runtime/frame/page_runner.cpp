@@ -52,6 +52,7 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   std::unique_ptr<Page> page = entry.make();
   const long long statementsBefore = db::statementsOnThisThread();
   const long long writesBefore = db::writesOnThisThread();
+  const long long writeTransactionsBefore = db::writeTransactionsOnThisThread();
   const long long tripsBefore = db::roundTripsOnThisThread();
   try {
     page->I_init(ctx);
@@ -69,6 +70,8 @@ void runPage(Environment& env, const PageRegistry::Entry& entry, Request& reques
   if (countsStatements()) {
     response.addHeader("X-Lumora-Statements", std::to_string(db::statementsOnThisThread() - statementsBefore));
     response.addHeader("X-Lumora-Writes", std::to_string(db::writesOnThisThread() - writesBefore));
+    response.addHeader("X-Lumora-Write-Transactions",
+                       std::to_string(db::writeTransactionsOnThisThread() - writeTransactionsBefore));
     response.addHeader("X-Lumora-Round-Trips", std::to_string(db::roundTripsOnThisThread() - tripsBefore));
     response.addHeader("X-Lumora-Shared-Retries", std::to_string(ctx.sharedOnDb ? ctx.sharedOnDb->retries() : 0));
   }

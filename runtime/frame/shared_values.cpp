@@ -211,11 +211,14 @@ std::optional<std::string> RecentValues::get(SharedValues& values, std::string_v
 }
 
 std::optional<std::string> RecentValues::read(SharedValues& values, std::string_view name, double now,
-                                              double lifetime) {
+                                              double lifetime, Fresh fresh) {
   if (lifetime <= 0) return values.get(name);
   std::uint64_t since = 0;
   {
     std::lock_guard lock(m_);
+    if (const auto it = kept_.find(toLowerAscii(name));
+        fresh == Fresh::Kept && it != kept_.end() && isYoung(it->second.at, now, lifetime))
+      return it->second.value;
     since = stamps_;
   }
   std::optional<std::string> value = values.get(name);
@@ -229,9 +232,28 @@ void RecentValues::set(SharedValues& values, std::string_view name, std::string_
   if (lifetime > 0) keep(toLowerAscii(name), std::string(value), now, std::nullopt, lifetime, IfAbsent::Add);
 }
 
+void RecentValues::forget() {
+  std::lock_guard lock(m_);
+  kept_.clear();
+  forgotAt_ = ++stamps_;
+}
+
+void RecentValues::holdWhile(std::string_view mark) {
+  std::lock_guard lock(m_);
+  if (mark_ == mark) return;
+  // The first mark is the one what this host keeps was read under.
+  const bool first = !mark_;
+  mark_ = std::string(mark);
+  if (first) return;
+  kept_.clear();
+  forgotAt_ = ++stamps_;
+}
+
 void RecentValues::keep(std::string key, std::optional<std::string> value, double at,
                         std::optional<std::uint64_t> since, double lifetime, IfAbsent absent) {
   std::lock_guard lock(m_);
+  // A read begun before the values were forgotten may hold what went.
+  if (since && *since < forgotAt_) return;
   const auto it = kept_.find(key);
   if (it == kept_.end() && absent == IfAbsent::Skip) return;
   // A read that began before a write of this host, or before a read kept
@@ -328,6 +350,14 @@ std::vector<std::string> DatabaseSharedValues::writeSeen(Snapshot& seen, const C
   ++retries_;
   for (auto& [name, now] : readForChange(missed)) seen[name] = std::move(now);
   return missed;
+}
+
+void DatabaseSharedValues::setHere(std::string_view name, const Fading& value) {
+  conn_.execute(
+      "INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime, FadeTime) VALUES (?, ?, ?, ?, ?)"
+      " ON CONFLICT (ValueName) DO UPDATE SET ValueText = excluded.ValueText, Revision = OA_SharedValue.Revision + 1,"
+      " ChangeTime = excluded.ChangeTime, FadeTime = excluded.FadeTime",
+      {std::string(name), value.text, freshRevision(), db::databaseNow(), value.fades});
 }
 
 void DatabaseSharedValues::removeFaded(const Date& now) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,10 @@ class DatabaseSharedValues final : public SharedValues {
   Snapshot readForChange(const std::vector<std::string>& names) override;
   std::vector<std::string> writeSeen(Snapshot& seen, const Changes& changes) override;
   void removeFaded(const Date& now) override;
+  // Sets the value, with its fade time, by one statement on the
+  // connection itself, inside the transaction it holds if any: a value
+  // that belongs with the page's own write. The last such write stands.
+  void setHere(std::string_view name, const Fading& value);
   const db::Connection* connection() const { return &conn_; }
   // How often an update read again because another writer came between,
   // for the benches.
@@ -184,19 +189,31 @@ class SplitSharedValues final : public SharedValues {
 // `lifetime` seconds ago is answered from memory. A value this host writes
 // through it is kept at once; another host's write is seen once the kept
 // read is older than the lifetime. Times are the clock's seconds; a clock
-// set back makes every kept read old.
+// set back makes every kept read old. A host that alone writes the values
+// keeps them for ever (kForever) while a mark that anyone else who writes
+// them changes (a restore) stays the one it holds them under.
 class RecentValues {
  public:
+  static constexpr double kForever = std::numeric_limits<double>::infinity();
   // name's value, from memory when this host read or wrote it less than
   // lifetime seconds before now (lifetime 0: always read).
   std::optional<std::string> get(SharedValues& values, std::string_view name, double now, double lifetime);
-  // name's value read afresh; it replaces what this host keeps of the
-  // name, and adds nothing when it keeps none (names a sign-in is asked
-  // for are the sender's choice).
-  std::optional<std::string> read(SharedValues& values, std::string_view name, double now, double lifetime);
+  // name's value, from memory as get() gives it, else read; a read replaces
+  // what this host keeps of the name, and adds nothing when it keeps none
+  // (names a sign-in is asked for are the sender's choice). With Fresh::Read
+  // it is read however young the kept value.
+  enum class Fresh { Kept, Read };
+  std::optional<std::string> read(SharedValues& values, std::string_view name, double now, double lifetime,
+                                  Fresh fresh = Fresh::Read);
   // Writes the value and keeps it; call it outside a transaction, since a
   // value kept from one that rolls back would stand for the lifetime.
   void set(SharedValues& values, std::string_view name, std::string_view value, double now, double lifetime);
+  // Forgets every kept value, and what a read begun before it would keep:
+  // the values may have changed behind this host (a restore).
+  void forget();
+  // Forgets them when `mark` is not the one they were kept under, which it
+  // becomes.
+  void holdWhile(std::string_view mark);
 
  private:
   struct Kept {
@@ -214,6 +231,8 @@ class RecentValues {
   std::mutex m_;
   std::unordered_map<std::string, Kept> kept_;
   std::uint64_t stamps_ = 0;
+  std::uint64_t forgotAt_ = 0;  // the stamp of the last forget()
+  std::optional<std::string> mark_;  // of holdWhile
   std::size_t sweepAt_ = 1024;
 };
 

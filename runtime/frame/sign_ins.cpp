@@ -19,21 +19,44 @@ std::string valueName(const SignInKind& kind, std::string_view account) {
 std::string freshGeneration() { return sys::randomHex(12); }
 
 double now(const PageContext& ctx) { return ctx.env.clock->seconds(); }
-double cacheSeconds(const PageContext& ctx) { return ctx.env.settings.signInCacheSeconds; }
+// A host on the embedded engine serves the installation alone: it is the
+// only writer of the generations, save a restore, which writes a new
+// restore mark, so what it has read or written of them holds until then.
+double cacheSeconds(PageContext& ctx) {
+  const int seconds = ctx.env.settings.signInCacheSeconds;
+  return seconds <= 0 || valuesShareHosts(ctx) ? seconds : RecentValues::kForever;
+}
+
+// The restore mark, read at most once in the cache time. On the embedded
+// engine a new one makes the host forget the generations it keeps.
+std::string restoreMark(PageContext& ctx) {
+  const std::string mark = ctx.env.recentSignIns
+                               .get(sharedValues(ctx), config::kSignInsRestoredValue, now(ctx),
+                                    ctx.env.settings.signInCacheSeconds)
+                               .value_or("");
+  if (!valuesShareHosts(ctx)) ctx.env.recentSignIns.holdWhile(mark);
+  return mark;
+}
+
+// Before a generation is read: the page's connection, since the values may
+// live in the database; on the embedded engine the restore mark, under
+// which the host keeps what it read.
+void readyToRead(PageContext& ctx) {
+  if (!ctx.conn) openPageConnection(ctx);
+  if (!valuesShareHosts(ctx)) restoreMark(ctx);
+}
 
 }  // namespace
 
 std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
-  if (!ctx.conn) openPageConnection(ctx);
+  readyToRead(ctx);
   return ctx.env.recentSignIns.get(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx))
       .value_or("");
 }
 
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account) {
   if (currentSignIn(ctx, kind, account) != ctx.session.get(kind.sessionKey).toText()) return false;
-  const std::string restored =
-      ctx.env.recentSignIns.get(sharedValues(ctx), config::kSignInsRestoredValue, now(ctx), cacheSeconds(ctx))
-          .value_or("");
+  const std::string restored = restoreMark(ctx);
   if (ctx.session.get(kind.judgedKey).toText() == restored) return true;
   // The first request since a restore (or since the sign-in, once one has
   // been made): the account as the database now holds it.
@@ -45,8 +68,12 @@ bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_vi
 std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::string_view account) {
   // No account has an empty name: nothing to read.
   if (accountKey(account).empty()) return "";
-  if (!ctx.conn) openPageConnection(ctx);
-  return ctx.env.recentSignIns.read(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx))
+  readyToRead(ctx);
+  // Read afresh where another host may have changed it since this one
+  // kept it.
+  return ctx.env.recentSignIns
+      .read(sharedValues(ctx), valueName(kind, account), now(ctx), cacheSeconds(ctx),
+            valuesShareHosts(ctx) ? RecentValues::Fresh::Read : RecentValues::Fresh::Kept)
       .value_or("");
 }
 

@@ -5,7 +5,9 @@
 // earlier one. Staff and customer accounts each have their own; the staff
 // start-up and the portal's customer session read them. Each host keeps
 // the generations it has read for Settings::signInCacheSeconds, so a view
-// costs no read of its own. A restore writes a new restore mark
+// costs no read of its own; a host on the embedded engine, which alone
+// writes them, keeps them while the restore mark it reads within that time
+// stays the same (and forgets them at a restart). A restore writes a new restore mark
 // (config::kSignInsRestoredValue); a session that has not been judged
 // since is judged once against the restored accounts (that the account is
 // there and may sign in), at its next request.
@@ -55,7 +57,9 @@ std::string currentSignIn(PageContext& ctx, const SignInKind& kind, std::string_
 bool holdsCurrentSignIn(PageContext& ctx, const SignInKind& kind, std::string_view account);
 
 // A sign-in's first step, before it reads the account's row: the account's
-// current generation, read afresh. A change committed after that row was
+// current generation, read afresh where other hosts may change it (on the
+// embedded engine what this host keeps of it, when it keeps it: its own
+// writes). A change committed after that row was
 // read moves the generation on after this reading, so the session the
 // sign-in makes ends with it.
 std::string signInBeforeCheck(PageContext& ctx, const SignInKind& kind, std::string_view account);

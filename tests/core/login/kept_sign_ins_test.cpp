@@ -186,6 +186,35 @@ TEST_F(KeptSignIns, OnTheEmbeddedEngineAFailedTryWritesNothing) {
             1);
 }
 
+// What a view reads of the sign-in values once the cache time has passed:
+// on a database server the generation and the restore mark; on the
+// embedded engine, whose one host writes the generations, the mark alone,
+// until another writer (a restore) leaves a new one: then the host reads
+// the generations afresh, and a session the restored one ends is ended.
+TEST_F(KeptSignIns, AViewReadsTheGenerationAgainOnlyWhereAnotherMayHaveWrittenIt) {
+  auto desk = signedIn("clerk", "Clerk_1");
+  ASSERT_TRUE(stillIn(*desk));
+  // The own information form reads the account's row at every view.
+  const auto statements = [&] {
+    const long long before = db::statementsOnThisThread();
+    get(*desk, "/MyInfor.asp");
+    return db::statementsOnThisThread() - before;
+  };
+  const long long own = statements();  // within the cache time: the page's own
+  for (int i = 0; i < 3; ++i) {
+    passCacheTime();
+    EXPECT_EQ(statements() - own, sqlite() ? 1 : 2) << i;
+  }
+  // As a restore leaves them: another generation, a new mark.
+  exec("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES (?, ?, 1, ?)",
+       {"StaffSignIns.clerk", "restored", db::databaseNow()});
+  exec("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime) VALUES (?, ?, 1, ?)"
+       " ON CONFLICT (ValueName) DO UPDATE SET ValueText = excluded.ValueText",
+       {std::string(config::kSignInsRestoredValue), "a-new-mark", db::databaseNow()});
+  passCacheTime();
+  EXPECT_FALSE(stillIn(*desk));
+}
+
 // After a restore every session is judged at its next request against the
 // restored accounts: the account the archive lacks and the one it holds as
 // departed are signed out on each host, staff and customer alike; the

@@ -1055,33 +1055,63 @@ TEST_F(SignInThrottle, TheHandshakeWaitsOutAShortPauseThenAnswersAsTheCheckFinds
   EXPECT_EQ(failures(pair), 9);
 }
 
-// On a database server a sign-in reads its counts at once, takes its tries
-// in one statement and settles them in one more, and leaves faded counts
-// to the sweep: six statements, three of them writes, where the last build
-// without tries in flight ran six to eleven.
-TEST_F(SignInThrottle, OnADatabaseServerTheTriesAreTakenAndSettledInAStatementEach) {
-  if (db().engine() == "sqlite") GTEST_SKIP() << "the embedded engine keeps the counts in the host";
-  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kElsewhere).location, "main.asp");  // reads what a host keeps
-  struct Cost {
-    long long statements, writes;
-  };
-  const auto cost = [&](const std::string& password, const std::string& address) {
-    newSession();
-    const long long statements = db::statementsOnThisThread(), writes = db::writesOnThisThread();
-    run(Page::LoginVerify, "zhang", password, address);
-    return Cost{db::statementsOnThisThread() - statements, db::writesOnThisThread() - writes};
-  };
-  // The generation, the account, the counts; the take, the settling; the
-  // account's address.
-  for (const std::string address : {"10.6.0.1", "10.6.0.1"}) {
-    const Cost c = cost("Secret_1", address);
-    EXPECT_EQ(c.statements, 6) << address;
-    EXPECT_EQ(c.writes, 3) << address;
+// What a sign-in costs the database, counted: on a database server it
+// reads the generation, the account and its counts at once, takes its
+// tries in one statement and settles them in one more; on the embedded
+// engine, where the counts and the generations this host wrote are in its
+// memory, it reads the account and its proof there. Either writes the
+// proof of the address with the settling or with the page's own write, at
+// most once a day, and the account's address only when it moved: a right
+// sign-in takes the write lock of the embedded engine once at most.
+struct CostCase {
+  std::string name;
+  std::string address, password;
+  bool dayLater;  // a day after the last sign-in there
+  long long statements, writeTransactions;            // embedded engine
+  long long serverStatements, serverWriteTransactions;  // database server
+};
+void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+
+class SignInCost : public SignInThrottle, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(SignInCost, IsCounted) {
+  const CostCase& c = GetParam();
+  // The first sign-in at all makes the key of the passes; the account's
+  // first page keeps its generation.
+  ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kElsewhere).location, "main.asp");
+  get("/MyInfor.asp");
+  if (c.dayLater) {
+    clock_.advanceSeconds(86400);
+    run(Page::LoginVerify, "ghost", "x", "10.6.9.9");  // the day's first sweep of faded counts
   }
-  const Cost wrong = cost("guess", "10.6.0.2");
-  EXPECT_EQ(wrong.statements, 5);
-  EXPECT_EQ(wrong.writes, 2);
+  newSession();
+  const long long statements = db::statementsOnThisThread(), writes = db::writeTransactionsOnThisThread();
+  const Reply r = run(Page::LoginVerify, "zhang", c.password, c.address);
+  EXPECT_EQ(r.location, c.password == "Secret_1" ? "main.asp" : kWrongPassword);
+  const bool server = db().engine() != "sqlite";
+  EXPECT_EQ(db::statementsOnThisThread() - statements, server ? c.serverStatements : c.statements);
+  EXPECT_EQ(db::writeTransactionsOnThisThread() - writes, server ? c.serverWriteTransactions : c.writeTransactions);
+  EXPECT_EQ(scalar("SELECT IPAddress FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText(),
+            c.password == "Secret_1" ? c.address : kElsewhere);
+  const bool provenThere = c.password == "Secret_1" || c.address == kElsewhere;
+  EXPECT_EQ(!query("SELECT ValueName FROM OA_SharedValue WHERE ValueName = ?",
+                   {"LoginFailures.proved " + c.address + " zhang"})
+                 .eof(),
+            provenThere);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SignIns, SignInCost,
+    ::testing::Values(
+        // The account and its proof; on a server the generation, the
+        // counts, the take and the settling.
+        CostCase{"WhereItLastSignedIn", kElsewhere, "Secret_1", false, 2, 0, 5, 2},
+        // The proof and the address written, in one transaction there.
+        CostCase{"AtANewAddress", "10.6.0.1", "Secret_1", false, 4, 1, 6, 3},
+        CostCase{"WhereItLastSignedInADayLater", kElsewhere, "Secret_1", true, 3, 1, 5, 2},
+        CostCase{"WrongPassword", kElsewhere, "guess", false, 2, 0, 5, 2},
+        CostCase{"WrongPasswordAtANewAddress", "10.6.0.1", "guess", false, 2, 0, 5, 2}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora

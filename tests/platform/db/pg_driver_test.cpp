@@ -11,6 +11,7 @@
 #include "platform/db/statement_count.h"
 #include "testkit/cases.h"
 #include "tests/platform/db/db_fixture.h"
+#include "tests/support/pg_pooler.h"
 
 namespace lumora::db {
 namespace {
@@ -183,9 +184,8 @@ TEST_F(Server, AKeptStatementWhoseColumnsChangeIsPlannedAgain) {
 
 // What stays unnamed: a select list of '*' and the run-time tables, whose
 // columns grow from other connections; LIKE, which the server plans best
-// for the pattern at hand; and in a transaction, where a refused plan or a
-// pooled session without the name would end the page's work, every
-// statement.
+// for the pattern at hand; and in a transaction, where a refused plan
+// would end the page's work, every statement that answers rows.
 TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
   db().createTable("OA_Lumora_5", {col("Id", ColumnType::Identity), col("F1", ColumnType::Text)});
   const std::vector<std::string> unnamed = {"SELECT * FROM T WHERE A = ?", "SELECT Id, F1 FROM OA_Lumora_5 WHERE Id = ?",
@@ -202,10 +202,42 @@ TEST_F(Server, StatementsWhoseAnswersMayChangeShapeStayUnnamed) {
     }
     tx.commit();
   }
-  const std::vector<std::string> kept = keptOn(db());
   for (const std::string& sql : unnamed) EXPECT_FALSE(isKept(db(), pg::rewriteSql(sql))) << sql;
   EXPECT_FALSE(isKept(db(), pg::rewriteSql("SELECT Id FROM T WHERE A = ?"))) << "answers rows in a transaction";
-  EXPECT_FALSE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?"))) << "run in a transaction";
+  EXPECT_TRUE(isKept(db(), pg::rewriteSql("UPDATE T SET A = ? WHERE Id = ?"))) << "answers none";
+}
+
+// The times the server ran a kept statement by its name, by its own count
+// of the plans it used.
+// (An insert's text gains the key it returns.)
+long long runsByName(Connection& c, const std::string& sql) {
+  const std::string sent = pg::rewriteSql(sql);
+  return c.scalar("SELECT generic_plans + custom_plans FROM pg_prepared_statements"
+                  " WHERE left(statement, length(?)) = ?",
+                  {sent, sent})
+      .toInt64();
+}
+
+// On a connection straight to the server, the statements of a transaction
+// that answer no rows of their own are kept as outside one: the server
+// runs them by name from their second use on, a round trip each.
+TEST_F(Server, StatementsOfATransactionAreKeptOnTheConnectionsOwnSession) {
+  const std::vector<std::string> writes = {"INSERT INTO T (A) VALUES (?)", "UPDATE T SET A = -A WHERE A = ?",
+                                           "DELETE FROM T WHERE A = ?"};
+  constexpr int kTransactions = 6;
+  long long trips = 0;
+  for (int i = 1; i <= kTransactions; ++i) {
+    auto tx = db().begin();
+    const long long before = roundTripsOnThisThread();
+    db().execute(writes[0], {i});
+    db().execute(writes[1], {i});
+    db().execute(writes[2], {-i});
+    if (i >= 3) trips += roundTripsOnThisThread() - before;
+    tx.commit();
+  }
+  for (const std::string& sql : writes) EXPECT_EQ(runsByName(db(), sql), kTransactions - 1) << sql;
+  EXPECT_EQ(trips, static_cast<long long>(writes.size()) * (kTransactions - 2));
+  EXPECT_EQ(count(), 0);
 }
 
 // A connection keeps a bounded number: the least used go first.
@@ -242,9 +274,11 @@ TEST_F(Server, KeptNamesAreTheConnectionsOwn) {
 // A session of a pooler in transaction mode serves many clients in turn:
 // under the name of a statement this connection keeps it may hold
 // nothing, or another client's statement. The same session is made to
-// look so here, through the connection itself; each run then answers its
-// own rows, never the other statement's, run again outside a transaction
-// or in one (where it runs unnamed).
+// look so here, through the connection itself; outside a transaction each
+// run then answers its own rows, never the other statement's. Inside one
+// (this connection's session is its own, so it keeps the statement there
+// too) the first run ends the transaction, of which nothing stands, the
+// other statement's change neither; the next runs are its own.
 struct StrayCase {
   std::string name;
   std::string kept;   // the statement kept, '?' for its values
@@ -286,7 +320,11 @@ TEST_P(StrayNames, AnswerTheirOwnRows) {
   if (!c.other.empty()) exec("PREPARE " + name + " AS " + c.other);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(run(c.inTransaction), own);
+    if (c.inTransaction && i == 0) {
+      EXPECT_THROW(run(true), DbError);
+    } else {
+      EXPECT_EQ(run(c.inTransaction), own);
+    }
     EXPECT_EQ(rows(), table) << "the other statement's change does not stand";
   }
 }
@@ -307,6 +345,30 @@ const StrayCase kStray[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pooled, StrayNames, ::testing::ValuesIn(kStray),
                          [](const auto& info) { return info.param.name; });
+
+// Through a real pooler in transaction mode, two server sessions served
+// in turn: a statement kept in one transaction is on one session while the
+// next reaches the other. Every transaction still commits what it was
+// given, and every read answers its own rows; then the statements kept
+// outside transactions answer theirs too.
+TEST_F(Server, BehindAPoolerInTransactionModeEveryTransactionCommits) {
+  if (testsupport::PgPooler::program().empty()) GTEST_SKIP() << "needs pgbouncer (scripts/deps.sh --test)";
+  testsupport::PgPooler pooler(ConnectionText::parse(text_), "");
+  auto pooled = defaultFactory()->open(pooler.text().str());
+  constexpr int kTransactions = 12;
+  for (int i = 1; i <= kTransactions; ++i) {
+    SCOPED_TRACE(i);
+    auto tx = pooled->begin();
+    pooled->execute("INSERT INTO T (A) VALUES (?)", {-i});
+    pooled->execute("UPDATE T SET A = A * -1 WHERE A = ?", {-i});
+    pooled->execute("DELETE FROM T WHERE A = ?", {-i});
+    EXPECT_EQ(pooled->scalar("SELECT A FROM T WHERE A = ?", {i}).toInt64(), i);
+    tx.commit();
+  }
+  for (int i = 1; i <= kTransactions; ++i)
+    EXPECT_EQ(pooled->scalar("SELECT COUNT(*) FROM T WHERE A >= ?", {i}).toInt64(), kTransactions - i + 1);
+  EXPECT_EQ(count(), kTransactions);
+}
 
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {
   try {

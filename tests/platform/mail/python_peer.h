@@ -4,9 +4,7 @@
 // on it, one per test suite.
 #pragma once
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/loopback_port.h"
 
 extern char** environ;
 
@@ -84,17 +84,7 @@ class PythonPeer {
 };
 
 // A loopback port nobody listens on.
-inline int closedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+inline int closedPort() { return testsupport::unusedLoopbackPort(); }
 
 // The one peer of a test suite, for SetUpTestSuite: nullptr when Python
 // (or what the peer imports) is missing or the peer does not start, and
