@@ -23,6 +23,7 @@
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
 #include "runtime/access/known_browser.h"
+#include "runtime/access/login_throttle.h"
 
 namespace lumora::runtime::setup {
 
@@ -221,14 +222,16 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 22 a new key of the known-browser passes on the embedded engine;
   // version 23 the pictures bodies show by the site's absolute address,
   // which 21 did not read, the unlisted times in universal time, and the
-  // panoramas only the records holding them list.
+  // panoramas only the records holding them list;
+  // version 25 the addresses where accounts proved their passwords by the
+  // client network a sign-in counts by, an IPv6 client by its /48.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
       {11, vehicleApplicationsWithoutCar}, {12, hashRoomPasswords}, {13, uniqueKnowledgeKeys},
       {14, rebuildParticipants}, {15, rebuildPlanUsers}, {16, numberStoredChecks},
       {18, recordQuotedPictures}, {19, fadeStoredLoginCounts}, {20, listStoredPictures},
-      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}};
+      {21, showPicturesAsPagesShow}, {22, keepSignInsInTheDatabase}, {25, nameProvenAddressesByNetwork}};
   std::vector<db::Migration> migrations = steps;
   migrations.push_back({21, [&uploadFolder](db::Connection& c) { recordEarlierUploaders(c, uploadFolder); }});
   migrations.push_back({23, [&uploadFolder](db::Connection& c) {

@@ -327,7 +327,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 23);
+  EXPECT_EQ(schema_.version, 25);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

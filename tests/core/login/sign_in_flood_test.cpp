@@ -25,6 +25,8 @@
 #include "platform/http/host.h"
 #include "platform/sys/eventlog.h"
 #include "runtime/access/known_browser.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/shared_values.h"
@@ -404,8 +406,8 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   for (const std::string& a : c.addresses)
     if (c.failedBefore > 0) {
       const std::string failed = std::to_string(c.failedBefore) + " " + clock_.now().iso();
-      shared().set("LoginFailures.address " + clientNetwork(a), failed);
-      if (countingHosts == 2) other_->sharedValues.set("LoginFailures.address " + clientNetwork(a), failed);
+      shared().set("LoginFailures.address " + runtime::signInNetwork(a), failed);
+      if (countingHosts == 2) other_->sharedValues.set("LoginFailures.address " + runtime::signInNetwork(a), failed);
     }
 
   // The flood's requests, and the lines its tries beyond a bound wait in.
@@ -424,7 +426,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     const std::string passes[] = {signInHere("chen", "Secret_9", office).second,
                                   signInHere("chen", "Secret_9", office).second};
     for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(office, "chen", "Secret_9", passes[i % 2]));
-    lines = {"LoginFailures.passes chen", "LoginFailures.browser " + idOfPass(passes[0]),
+    lines = {"LoginFailures.ahead chen", "LoginFailures.browser " + idOfPass(passes[0]),
              "LoginFailures.browser " + idOfPass(passes[1])};
     mayWaitAhead = std::min<std::size_t>(flood.size(), env_.settings.loginFailuresBeforeDelay * countingHosts);
   } else if (c.kind == TurnsCase::Kind::PassHolders) {
@@ -529,43 +531,81 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Passwords being set ----
 
+// A page that sets a password, its post, where the answer says it set
+// none, and what it would have stored.
+struct PasswordPage {
+  std::string name;
+  // Who posts: zhang for himself, a visitor, an administrator of the reset
+  // queue with wang's request in it, a keeper of the meeting rooms.
+  enum class Poster { Zhang, Visitor, ResetAdministrator, RoomKeeper } poster;
+  std::string path;
+  Fields fields;
+  std::string told;    // the page's box, as it begins in the answer
+  std::string stored;  // the value the page writes, read back
+};
+void PrintTo(const PasswordPage& c, std::ostream* os) { *os << c.name; }
+
+class PasswordsBeingSet : public Flood, public ::testing::WithParamInterface<PasswordPage> {};
+
 // A password being set waits for its hash at most the wait bound, as a
-// sign-in does: with every helper held past it, the own-information save
-// and the registration report the failure, never their success, and
-// store nothing.
-TEST_F(Flood, APasswordSetWhoseHashGetsNoTurnInTimeReportsTheFailure) {
+// sign-in does: with every helper held past it, each page that sets one
+// says so in its own message box, never its success, and stores nothing;
+// with a turn, it is set.
+TEST_P(PasswordsBeingSet, AHashWithoutATurnInTimeIsToldAndStoresNothing) {
+  const PasswordPage& c = GetParam();
   exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (2, '研发', 0, 1)");
-  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  switch (c.poster) {
+    case PasswordPage::Poster::Zhang: signIn("zhang"); break;
+    case PasswordPage::Poster::Visitor: break;
+    case PasswordPage::Poster::ResetAdministrator:
+      exec("INSERT INTO ZQ_LosePassword (ZQID, UserName, UserPassWord, Remark, SourceFrom) VALUES (1, 'wang', '', '电话', 0)");
+      signIn("admin", {"CHKHRS01"}, 1);
+      break;
+    case PasswordPage::Poster::RoomKeeper: signIn("keeper", {"CHKEHY01"}); break;
+  }
+  const std::string before = scalar(c.stored).toText();
+  const std::string zhang = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
   hold();
+  runtime::resetPasswordHashPeak();
   std::vector<std::thread> held;
-  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", zhang); });
   ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   runtime::setPasswordHashWait(std::chrono::milliseconds(200));
 
-  signIn("zhang");
-  const testkit::Reply own = post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
-                                                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
-  EXPECT_THAT(own.location.value_or(""), Not(HasSubstr("myinfor.asp"))) << "no success box";
-  EXPECT_EQ(scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText(), stored);
-  newSession();
-  const testkit::Reply registered =
-      post("/NewRegisterDo.asp", {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""},
-                                  {"UserPassWord", "Pw_123"}, {"PassWord", "Pw_123"}, {"DepartMentID", "2"}});
-  EXPECT_THAT(registered.location.value_or(""), Not(HasSubstr("MessageBoxClose.asp"))) << "no success box";
-  EXPECT_THAT(registered.body, HasSubstr("Error")) << "the error report";
-  EXPECT_THAT(own.body, HasSubstr("Error"));
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'").toInt64(), 0);
+  const testkit::Reply refused = post(c.path, c.fields);
+  const std::string answer = refused.location.value_or("") + refused.body;
+  EXPECT_THAT(answer, HasSubstr(c.told)) << answer.substr(0, 400);
+  EXPECT_TRUE(answer.find(std::string(runtime::kPasswordNotSetText)) != std::string::npos ||
+              answer.find(urlEncode(runtime::kPasswordNotSetText)) != std::string::npos)
+      << answer.substr(0, 400);
+  EXPECT_THAT(answer, Not(HasSubstr("Error")));
+  EXPECT_EQ(scalar(c.stored).toText(), before) << "nothing stored";
 
   runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
   release();
   for (auto& t : held) t.join();
-  signIn("zhang");
-  post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
-                          {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
-  EXPECT_TRUE(runtime::verifyPassword("NewPw_1",
-                                      scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText()))
-      << "with a turn, it is set";
+  post(c.path, c.fields);
+  EXPECT_NE(scalar(c.stored).toText(), before) << "with a turn, it is set";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, PasswordsBeingSet,
+    ::testing::Values(
+        PasswordPage{"OwnInformation", PasswordPage::Poster::Zhang, "/MyInforDo.asp",
+                     {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}},
+                     "MessageBoxReturn.asp", "SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'"},
+        PasswordPage{"Registration", PasswordPage::Poster::Visitor, "/NewRegisterDo.asp",
+                     {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""}, {"UserPassWord", "Pw_123"},
+                      {"PassWord", "Pw_123"}, {"DepartMentID", "2"}},
+                     "MessageBoxReturn.asp", "SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'"},
+        PasswordPage{"AdministratorsReset", PasswordPage::Poster::ResetAdministrator, "/PeopLosePasswordReset.asp", {{"ZQID", "1"}, {"Reset", "重置密码"}}, "用户账号：wang",
+                     "SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'wang'"},
+        PasswordPage{"MeetingRoom", PasswordPage::Poster::RoomKeeper, "/ChatMeeting/OA_RoomList.asp",
+                     {{"status", "save"}, {"txt_OAID", ""}, {"txt_Name", "室"}, {"txt_Subject", "议题"},
+                      {"txt_PassWord", "Room_1"}},
+                     "alert(\"", "SELECT COUNT(*) FROM OA_ChatRoom"}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- Clients that close ----
 
@@ -628,15 +668,22 @@ TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
 }
 
 // A thousand clients that send a sign-in and close at once, the helpers
-// held: none costs a hash or counts a failure, whether it was judged
-// before or after it closed.
+// held with the test's own hashes in them: none costs a hash or counts a
+// failure, whether it was judged before or after it closed. (A closer
+// given a free helper before it closed would be hashed, and count, as any
+// client still there.)
 TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
   hold();
+  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  runtime::resetPasswordHashPeak();
+  std::vector<std::thread> held;
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   for (int i = 0; i < 1000; ++i)
     sendAndClose(port(), signInPost("10.8.3." + std::to_string(i % 10 + 1), "nobody" + std::to_string(i), "x"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   runtime::resetPasswordHashPeak();
   release();
+  for (auto& t : held) t.join();
   // Each settles as a wait: its try handed back, the count gone.
   EXPECT_TRUE(eventually([&] {
     for (int a = 1; a <= 10; ++a)
