@@ -71,9 +71,9 @@ std::set<int> helperPids() {
 
 // A sign-in's post from the client at `address`, with a cookie.
 std::string signInPost(const std::string& address, const std::string& name, const std::string& password,
-                       const std::string& cookie = "") {
+                       const std::string& cookie = "", const std::string& version = "HTTP/1.1") {
   const std::string body = testkit::encodeFields({{"UserName", name}, {"password", password}});
-  return "POST /loginverify.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address +
+  return "POST /loginverify.asp " + version + "\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address +
          "\r\n" + (cookie.empty() ? "" : "Cookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + cookie + "\r\n") +
          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\n\r\n" + body;
@@ -165,6 +165,8 @@ class Flood : public testkit::CountsTest {
     addUser("wang", "Secret_2");
     addUser("li", "Secret_3");
     env_.settings.loginWaitSeconds = 60;
+    // As the server does: a hash waits as long as a sign-in may.
+    runtime::setPasswordHashWait(std::chrono::seconds(env_.settings.loginWaitSeconds));
     host_.emplace(hostOptions(), pages_, store_);
     host_->start();
   }
@@ -306,7 +308,6 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   ASSERT_TRUE(eventually([&] { return arrivals.count("flood", kWaitLater) == flood - kWaiting - kHelpers + 1; }));
   // Judged once its client has gone, or dropped from its turn after.
   sendAndClose(port(), signInPost(closedAddress, "li", "Secret_3"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   runtime::resetPasswordHashPeak();
   release();
@@ -611,19 +612,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A client that closes its sending side once it has sent, and still reads,
 // gets its answer, right or wrong, also while it waits its turn at the
-// hashes; its failure counts as any other.
+// hashes (where the gate looks at its client as its turn comes); its
+// failure counts as any other. An HTTP/1.0 client, which may be sent no
+// interim answer to tell whether it still reads, is answered as one that
+// does.
 TEST_F(Flood, AClientThatHalfClosesAndStillReadsGetsItsAnswer) {
-  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "Secret_1")), "main.asp");
-  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "guess")), kWrongPassword);
-  EXPECT_EQ(failures("LoginFailures.pair 10.8.1.1 zhang"), 1);
-  hold();
-  std::string held;
-  std::thread waiting([&] { held = sendHalfClosed(port(), signInPost("10.8.1.2", "wang", "Secret_2")); });
-  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the gate looks at its clients meanwhile
-  release();
-  waiting.join();
-  EXPECT_EQ(held, "main.asp");
+  int n = 0;
+  for (const std::string version : {"HTTP/1.1", "HTTP/1.0"}) {
+    SCOPED_TRACE(version);
+    const std::string address = "10.8.1." + std::to_string(++n);
+    EXPECT_EQ(sendHalfClosed(port(), signInPost(address, "zhang", "Secret_1", "", version)), "main.asp");
+    EXPECT_EQ(sendHalfClosed(port(), signInPost(address, "zhang", "guess", "", version)), kWrongPassword);
+    EXPECT_EQ(failures("LoginFailures.pair " + address + " zhang"), 1);
+    hold();
+    runtime::resetPasswordHashPeak();
+    std::string held;
+    std::thread waiting(
+        [&] { held = sendHalfClosed(port(), signInPost("10.8.2." + std::to_string(n), "wang", "Secret_2", "", version)); });
+    ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
+    release();
+    waiting.join();
+    EXPECT_EQ(held, "main.asp");
+  }
 }
 
 // ---- What a burst costs the database server ----
@@ -774,8 +784,8 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
 
 // Twenty-four wrong passwords at once for one account, the helpers held
 // while the clock passes the pause its five tries would make: the waiting
-// ones look again meanwhile (on a database server on their own, here also
-// woken), and a waiter takes no try past the limit. Five are tested.
+// ones, woken, look again, and a waiter takes no try past the limit. Five
+// are tested.
 TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   const std::string pair = "LoginFailures.pair 10.4.0.1 zhang";
   hold();
@@ -786,13 +796,50 @@ TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   })) << runtime::passwordHashLoad().waiting << " hashes waiting, " << env_.signInWaits.waiting(pair) << " in line";
   clock_.advanceSeconds(4);
   for (int i = 0; i < 19; ++i) env_.signInWaits.wakeFirst(pair);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a database server's waiters look again
+  // Each woken one is judged again: it waits in line once more, or is told
+  // to wait; one that took a sixth try would be neither.
+  EXPECT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) + arrivals.answered() == 19u; }))
+      << env_.signInWaits.waiting(pair) << " in line, " << arrivals.answered() << " answered";
   EXPECT_EQ(runtime::passwordHashLoad().waiting, 5 - kHelpers) << "no sixth try";
   release();
   arrivals.join();
   EXPECT_EQ(arrivals.count("guess", kWrongPassword), 5u);
   EXPECT_EQ(arrivals.count("guess", kWaitLater), 19u);
   EXPECT_EQ(failures(pair), 5);
+}
+
+// One woken in a line whose client has gone leaves untested and passes the
+// wake on: the place it was woken for goes to the next in line, not to no
+// one until the next one's wait runs out. (On a database server the next
+// would also look again on its own, the tries in flight being another
+// host's.)
+TEST_F(Flood, AWokenSignInWhoseClientHasGonePassesTheWakeOn) {
+  // Longer than the test waits for the answer.
+  env_.settings.loginWaitSeconds = 120;
+  const std::string address = "10.4.1.1", pair = "LoginFailures.pair " + address + " zhang";
+  const Date now = clock_.now();
+  const long long seconds = now.dayNumber() * 86400LL + now.hour * 3600 + now.minute * 60 + now.second;
+  std::string full = "0 " + now.iso();
+  for (int i = 0; i < env_.settings.loginFailuresBeforeDelay; ++i)
+    full += " elsewhere" + std::to_string(i) + "@" + std::to_string(seconds);
+  shared().set(pair, full);
+
+  const int gone = testkit::connectLoopback(port());
+  ASSERT_GE(gone, 0);
+  const std::string first = signInPost(address, "zhang", "Secret_1");
+  ASSERT_EQ(::write(gone, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 1; }));
+  Arrivals arrivals;
+  arrivals.send(port(), "next", signInPost(address, "zhang", "Secret_1"));
+  ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 2; }));
+  ::close(gone);
+
+  // The tries settle elsewhere, unseen here, and one wake comes.
+  shared().set(pair, "0 " + now.iso());
+  env_.signInWaits.wakeFirst(pair);
+  EXPECT_TRUE(eventually([&] { return arrivals.answered() == 1; }));
+  EXPECT_EQ(arrivals.count("next", "main.asp"), 1u);
+  arrivals.join();
 }
 
 }  // namespace
