@@ -366,8 +366,8 @@ class HashGate {
   // (for the networks that keep failing, at their half of it) the waiters
   // whose clients have gone leave first; then the network that has failed
   // more than this one, the most, gives up its latest, else the one with
-  // the most waiting if it has more than one more (with Look, only whether
-  // one would).
+  // the most waiting of those that failed as much at least, if it has more
+  // than one more (with Look, only whether one would).
   enum class Room { Look, Make };
   bool roomFor(std::string_view network, long long failures, bool failing, Room room) {
     const auto full = [&] {
@@ -387,7 +387,10 @@ class HashGate {
     for (auto& [name, line] : networks_.byName) {
       if (name == network || !(allFull || line.failing) || !refusable(line)) continue;
       if (!worst || line.failures > worst->failures) worst = &line;
-      if (!most || line.waiters.size() > most->waiters.size()) most = &line;
+      // A network gives way for its many waiting only to one that has
+      // failed no more: tries in flight, which may be right, never give a
+      // failing network an office's place.
+      if (line.failures >= failures && (!most || line.waiters.size() > most->waiters.size())) most = &line;
     }
     Line* victim = worst && worst->failures > failures ? worst
                    : most && most->waiters.size() > own + 1 ? most
@@ -440,9 +443,9 @@ class HashGate {
 
   // Under m_: the next waiter. Ahead first, one of each share in turn,
   // but while hashes in turn wait only kAheadTurns in a row; then the
-  // network that has failed least, its tries in flight counted as failures
-  // (so that one with many waiting goes behind one with a single hash),
-  // those alike in the order of their turns.
+  // network that has failed least, of those alike the one with fewest
+  // tries in flight (so that one with many waiting goes behind one with a
+  // single hash), then in the order of their turns.
   Waiter* next() {
     if (ahead_.waiting > 0 && (networks_.waiting == 0 || aheadInARow_ < kAheadTurns)) {
       ++aheadInARow_;
@@ -451,12 +454,12 @@ class HashGate {
     aheadInARow_ = 0;
     if (networks_.waiting == 0) return nullptr;
     auto pick = networks_.order.end();
-    long long least = 0;
+    std::pair<long long, long long> least;
     for (auto it = networks_.order.begin(); it != networks_.order.end(); ++it) {
       const auto line = networks_.byName.find(*it);
       assert(line != networks_.byName.end() && !line->second.waiters.empty() && "a network in turn has waiters");
       if (line == networks_.byName.end()) continue;
-      const long long standing = line->second.failures + line->second.inFlight;
+      const std::pair<long long, long long> standing{line->second.failures, line->second.inFlight};
       if (pick == networks_.order.end() || standing < least) {
         pick = it;
         least = standing;

@@ -70,9 +70,10 @@ void resetPasswordHashPeak();
 // their bound (setPasswordHashesWaiting) is refused unless a network that
 // has failed more gives up its latest waiting place in its place (one of
 // late tries that did not sign in yields to a newcomer without), or one
-// with more than one more waiting does; the networks that keep failing
-// (`failing`) share half the bound, so tries in flight, which may be
-// right, never squeeze an office behind one address there. A hash not run so throws HashNotRun. Hashes without one (a
+// that failed as much at least with more than one more waiting does; the
+// networks that keep failing (`failing`) share half the bound. Tries in
+// flight, which may be right, never cost an office behind one address a
+// place to a network that failed more. A hash not run so throws HashNotRun. Hashes without one (a
 // password being set) wait in turn in a network of their own that has
 // never failed; never refused, they too wait at most the wait bound.
 class HashTurn {
