@@ -530,6 +530,238 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                : "_FloodAtBothHosts");
     });
 
+// ---- Shares of the hash turns ----
+
+// A crowd beside those who belong, in the gate: one account proven at
+// many addresses sending several right passwords from each, the same as a
+// portal customer, many fresh customers each proven at a few addresses, a
+// valid account from many /64s of one /48, networks that failed before
+// sending from a fresh /64 each try, fresh addresses that each had one
+// answer, and an office of new colleagues behind one address beside such
+// a crowd.
+struct ShareCase {
+  std::string name;
+  enum class Kind { OneAccount, OneCustomer, FreshCustomers, OneSite, FailingNetworks, FreshAddresses, Office } kind;
+  int many;      // addresses, accounts, /64s or networks
+  int each = 1;  // sent at once from each
+};
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
+class Shares : public Flood, public ::testing::WithParamInterface<ShareCase> {
+ protected:
+  // A portal customer's sign-in run in this process from the address.
+  std::string customerSignInHere(const std::string& account, const std::string& password, const std::string& address) {
+    newSession();
+    Request::Init init;
+    init.method = "POST";
+    init.path = "/customerhome/systemfile/login.asp";
+    init.rawQuery = "action=login";
+    init.remoteAddr = address;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"username", account}, {"password", password}});
+    const testkit::Reply r = send(std::move(init));
+    newSession();
+    return r.location.value_or("");
+  }
+  void addCustomer(const std::string& account, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
+         " VALUES (?, '客户', ?, 'k@lumora.cn', '1')",
+         {account, runtime::hashPassword(password)});
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  }
+  // A flood account whose hashes take the real time, so that the order of
+  // its answers is the order it was hashed in.
+  void addSlowUser(const std::string& account, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    addUser(account, password);
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  }
+};
+
+std::string customerPost(const std::string& address, const std::string& name, const std::string& password) {
+  const std::string body = testkit::encodeFields({{"username", name}, {"password", password}});
+  return "POST /customerhome/systemfile/login.asp?action=login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+         "X-Real-IP: " + address + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Whether an answer tells the sign-in to wait: the staff's and the
+// portal's texts alike.
+bool toldToWait(const std::string& location) { return location.find(urlEncode("请稍后再试")) != std::string::npos; }
+
+// With the crowd queued and the helpers held, a pass holder and a
+// colleague proven at the crowd's first address and a colleague at a new
+// address join. What one account (or all customers together) holds ahead
+// is a count's limit, its others waiting their turn at that count; the
+// ahead line serves one of each share after another, and the network that
+// failed least goes first. Once the helpers go on, the pass holder and
+// the proven colleague are hashed behind one of the crowd's share at most,
+// the new address behind three of the ahead line, each let in.
+TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
+  const ShareCase& c = GetParam();
+  const int limit = env_.settings.loginFailuresBeforeDelay;
+  std::vector<std::string> flood, lines;
+  std::string office;
+  std::size_t crowdShares = 0;  // shares of the crowd's in the ahead line
+  bool crowdSignsIn = false;    // every one of it gets in
+  const auto failedBefore = [&](const std::string& address, long long failed) {
+    shared().set("LoginFailures.address " + runtime::signInNetwork(address),
+                 std::to_string(failed) + " " + clock_.now().iso());
+  };
+  switch (c.kind) {
+    case ShareCase::Kind::OneAccount: {
+      addSlowUser("chen", "Secret_9");
+      const std::vector<std::string> at = spread("10.20.", c.many);
+      for (const std::string& a : at) ASSERT_EQ(signInHere("chen", "Secret_9", a).first, "main.asp");
+      for (int i = 0; i < c.each; ++i)
+        for (const std::string& a : at) flood.push_back(signInPost(a, "chen", "Secret_9"));
+      office = at[0];
+      lines = {"LoginFailures.ahead chen"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::OneCustomer:
+    case ShareCase::Kind::FreshCustomers: {
+      const bool one = c.kind == ShareCase::Kind::OneCustomer;
+      const int accounts = one ? 1 : c.many;
+      for (int k = 0; k < accounts; ++k) {
+        const std::string who = "kehu" + std::to_string(k);
+        addCustomer(who, "Kehu_1");
+        const std::vector<std::string> at =
+            one ? spread("10.21.", c.many)
+                : std::vector<std::string>{"10.22." + std::to_string(k) + ".1", "10.22." + std::to_string(k) + ".2"};
+        for (const std::string& a : at) ASSERT_THAT(customerSignInHere(who, "Kehu_1", a), HasSubstr("MessageBoxURL.asp"));
+        for (int i = 0; i < c.each; ++i)
+          for (const std::string& a : at) flood.push_back(customerPost(a, who, "Kehu_1"));
+        if (office.empty()) office = at[0];
+      }
+      lines = {"LoginFailures.customer.ahead"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::OneSite: {
+      addSlowUser("chen", "Secret_9");
+      ASSERT_EQ(signInHere("chen", "Secret_9", "2001:db8:20:1::1").first, "main.asp");
+      for (int i = 1; i <= c.many; ++i) flood.push_back(signInPost("2001:db8:20:" + std::to_string(i) + "::7", "chen", "Secret_9"));
+      office = "2001:db8:20:ffff::1";
+      // One address to its counts: the account's tries there wait at its
+      // count of the address first.
+      lines = {"LoginFailures.ahead chen", "LoginFailures.pair 2001:db8:20::/48 chen"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::FailingNetworks:
+    case ShareCase::Kind::Office:
+      for (int n = 1; n <= (c.kind == ShareCase::Kind::Office ? 250 : c.many); ++n) {
+        const std::string network = "2001:db8:" + std::to_string(n) + ":";
+        failedBefore(network + "1::1", 3);
+        flood.push_back(signInPost(network + "2::1", "nobody" + std::to_string(n), "x"));
+      }
+      office = "2001:db8:1:3::1";
+      if (c.kind == ShareCase::Kind::Office) {
+        // The crowd first, then the office: its colleagues sign in there
+        // for the first time.
+        office = "10.40.0.1";
+        for (int i = 0; i < c.many; ++i) {
+          addUser("staff" + std::to_string(i), "Secret_s");
+          flood.push_back(signInPost(office, "staff" + std::to_string(i), "Secret_s"));
+        }
+        // Their hashes take the real time too, one made for all.
+        runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+        exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName LIKE 'staff%'", {runtime::hashPassword("Secret_s")});
+        runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+        lines = {"LoginFailures.address " + office};
+      }
+      break;
+    case ShareCase::Kind::FreshAddresses:
+      for (const std::string& a : spread("10.30.", c.many)) {
+        failedBefore(a, 1);
+        flood.push_back(signInPost(a, "nobody" + a, "x"));
+      }
+      office = "10.30.0.1";
+      break;
+  }
+  const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+  ASSERT_FALSE(pass.empty());
+  ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+
+  hold();
+  Arrivals arrivals;
+  for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
+  const auto inLines = [&] {
+    std::size_t n = 0;
+    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
+    return n;
+  };
+  // Settled: each is answered, waits for a hash, sits in a helper or waits
+  // in a line.
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size();
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting, " << inLines()
+      << " in line";
+  const std::size_t crowdWaiting = runtime::passwordHashLoad().waiting;
+  if (crowdShares > 0) {
+    EXPECT_EQ(crowdWaiting + kHelpers, static_cast<std::size_t>(limit))
+        << "one share's limit in flight over all its addresses and accounts";
+    EXPECT_EQ(inLines(), std::min<std::size_t>(flood.size() - limit,
+                                              static_cast<std::size_t>(limit * env_.settings.loginWaitersPerLimit)))
+        << "the others wait their turn at its count";
+  }
+
+  arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
+  arrivals.send(port(), "proven", signInPost(office, "wang", "Secret_2"));
+  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size() + 3;
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+
+  release();
+  arrivals.join();
+
+  const auto all = arrivals.all();
+  const auto crowdBefore = [&](const std::string& who) {
+    std::size_t n = 0;
+    for (const auto& a : all) {
+      if (a.who == who) return n;
+      if (a.who == "crowd" && !toldToWait(a.location)) ++n;
+    }
+    ADD_FAILURE() << who << " got no answer";
+    return n;
+  };
+  // Ahead: behind the two held and one of the crowd's share; in turn:
+  // behind those and three of the ahead line. One of slack: an answer may
+  // pass another's on its way out.
+  const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
+  const std::size_t aheadBound = kHelpers + crowdShares + 1;
+  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadWaiting, 3) + 2;
+  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
+                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
+    SCOPED_TRACE(who);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->location, "main.asp");
+    EXPECT_LE(crowdBefore(who), bound);
+  }
+  if (c.kind == ShareCase::Kind::Office) {
+    EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, Shares,
+    ::testing::Values(ShareCase{"OneAccountProvenAt25Addresses", ShareCase::Kind::OneAccount, 25, 5},
+                      ShareCase{"OneAccountProvenAt60Addresses", ShareCase::Kind::OneAccount, 60, 5},
+                      ShareCase{"OneAccountProvenAt150Addresses", ShareCase::Kind::OneAccount, 150, 5},
+                      ShareCase{"OneCustomerProvenAt60Addresses", ShareCase::Kind::OneCustomer, 60, 5},
+                      ShareCase{"FiftyFreshCustomersAtTwoAddressesEach", ShareCase::Kind::FreshCustomers, 50, 5},
+                      ShareCase{"OneAccountFromAHundredSlash64sOfOneSlash48", ShareCase::Kind::OneSite, 100},
+                      ShareCase{"TwoHundredFiftyFailingSlash48s", ShareCase::Kind::FailingNetworks, 250},
+                      ShareCase{"AThousandFailingSlash48s", ShareCase::Kind::FailingNetworks, 1000},
+                      ShareCase{"AThousandAddressesAnsweredOnce", ShareCase::Kind::FreshAddresses, 1000},
+                      ShareCase{"AnOfficeOfTwoHundredBesideACrowd", ShareCase::Kind::Office, 200}),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Passwords being set ----
 
 // A page that sets a password, its post, where the answer says it set
