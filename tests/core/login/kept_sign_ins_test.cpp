@@ -45,6 +45,15 @@ class KeptSignIns : public testkit::SessionsTest {
     env_.settings.loginAddressFailuresBeforeDelay = 1;
   }
   bool sqlite() { return db().engine() == "sqlite"; }
+  // The administrator gives clerk a new password on the account form.
+  void setClerksPassword(const std::string& password) {
+    auto admin = signedIn("admin", "Admin_1");
+    ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
+                              {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
+                               {"TureName", "新"}, {"UserPassWord", password}, {"PassWord", password},
+                               {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
+                ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  }
 
   // A sign-in of the account on the host from the address with the pass:
   // whether it got in, and the pass it left.
@@ -114,12 +123,7 @@ TEST_P(WhatASignInProves, OutlivesTheHost) {
   const auto [in, revoked] = signInAt(env_, "clerk", "Clerk_1", kElsewhere);
   ASSERT_TRUE(in);
   if (c.event == Event::Restore) backUp();
-  auto admin = signedIn("admin", "Admin_1");
-  ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
-                            {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
-                             {"TureName", "新"}, {"UserPassWord", "Clerk_2"}, {"PassWord", "Clerk_2"},
-                             {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
-              ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  setClerksPassword("Clerk_2");
   const auto [again, later] = signInAt(env_, "clerk", "Clerk_2", kElsewhere, revoked);
   ASSERT_TRUE(again);
   ASSERT_TRUE(signInAt(env_, "clerk", "Clerk_2", kOffice).first) << "the office proven";
@@ -291,12 +295,7 @@ TEST_P(Restored, TheSessionsAndPassesOfWhatItChangesEnd) {
   }
   backUp();
   if (c.ofTheBuildBefore) runtime::prepareDatabase(db(), uploadDir_);
-  auto admin = signedIn("admin", "Admin_1");
-  ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
-                            {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
-                             {"TureName", "新"}, {"UserPassWord", "Clerk_2"}, {"PassWord", "Clerk_2"},
-                             {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
-              ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  setClerksPassword("Clerk_2");
   auto clerk = signedIn("clerk", "Clerk_2");
   auto stays = signedIn("stays", "Stays_1");
   const std::string clerkPass = signInAt(env_, "clerk", "Clerk_2", kElsewhere).second;

@@ -212,16 +212,18 @@ class Flood : public testkit::CountsTest {
   }
   unsigned short otherPort() { return otherHost_->port(); }
   // A sign-in run in this process, from the address, in a fresh browser:
-  // where it sends the browser, and the pass it leaves.
+  // where it sends the browser, and the pass it leaves. With `customer`,
+  // the portal's.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
-                                                 const std::string& address) {
+                                                 const std::string& address, bool customer = false) {
     newSession();
     Request::Init init;
     init.method = "POST";
-    init.path = "/loginverify.asp";
+    init.path = customer ? "/customerhome/systemfile/login.asp" : "/loginverify.asp";
+    if (customer) init.rawQuery = "action=login";
     init.remoteAddr = address;
     init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    init.body = testkit::encodeFields({{"UserName", account}, {"password", password}});
+    init.body = testkit::encodeFields({{customer ? "username" : "UserName", account}, {"password", password}});
     const testkit::Reply r = send(std::move(init));
     std::string pass;
     for (const Cookie& c : r.cookies)
@@ -255,6 +257,27 @@ std::vector<std::string> spread(const std::string& before, int n) {
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) out.push_back(before + std::to_string(i / 100) + "." + std::to_string(i % 100 + 1));
   return out;
+}
+
+// Whether an answer tells the sign-in to wait: the staff's and the
+// portal's texts alike.
+bool toldToWait(const std::string& location) { return location.find(urlEncode("请稍后再试")) != std::string::npos; }
+
+// Each of those who belong got in, behind at most its bound of the crowd's
+// hashed answers (those named `crowd` and not told to wait).
+void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::string& crowd,
+                        const std::vector<std::pair<std::string, std::size_t>>& bounds) {
+  for (const auto& [who, bound] : bounds) {
+    SCOPED_TRACE(who);
+    std::size_t before = 0;
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
+      if (a.who == crowd && !toldToWait(a.location)) ++before;
+      return a.who == who;
+    });
+    ASSERT_NE(it, all.end()) << "no answer";
+    EXPECT_EQ(it->location, "main.asp");
+    EXPECT_LE(before, bound);
+  }
 }
 
 // ---- Fair hashing ----
@@ -483,28 +506,12 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   setting.join();
   EXPECT_TRUE(set) << "the password being set was hashed";
 
-  const auto all = arrivals.all();
-  const auto floodBefore = [&](const std::string& who) {
-    std::size_t n = 0;
-    for (const auto& a : all) {
-      if (a.who == who) return n;
-      if (a.who == "flood" && a.location != kWaitLater) ++n;
-    }
-    ADD_FAILURE() << who << " got no answer";
-    return n;
-  };
   // Ahead: behind the flood's ahead line at most; in turn: behind three of
   // it and the held two. One of slack: an answer may pass another's.
   const std::size_t aheadBound = kHelpers + aheadBefore + 1;
   const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadBefore, 3) + 2;
-  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
-                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
-    SCOPED_TRACE(who);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
-    ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(floodBefore(who), bound);
-  }
+  expectEachInWithin(arrivals.all(), "flood",
+                     {{"pass holder", aheadBound}, {"proven", aheadBound}, {"new address", inTurnBound}});
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -549,20 +556,6 @@ void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class Shares : public Flood, public ::testing::WithParamInterface<ShareCase> {
  protected:
-  // A portal customer's sign-in run in this process from the address.
-  std::string customerSignInHere(const std::string& account, const std::string& password, const std::string& address) {
-    newSession();
-    Request::Init init;
-    init.method = "POST";
-    init.path = "/customerhome/systemfile/login.asp";
-    init.rawQuery = "action=login";
-    init.remoteAddr = address;
-    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    init.body = testkit::encodeFields({{"username", account}, {"password", password}});
-    const testkit::Reply r = send(std::move(init));
-    newSession();
-    return r.location.value_or("");
-  }
   void addCustomer(const std::string& account, const std::string& password) {
     runtime::setPasswordHashCost(runtime::HashCost::Interactive);
     exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
@@ -585,10 +578,6 @@ std::string customerPost(const std::string& address, const std::string& name, co
          "X-Real-IP: " + address + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
-
-// Whether an answer tells the sign-in to wait: the staff's and the
-// portal's texts alike.
-bool toldToWait(const std::string& location) { return location.find(urlEncode("请稍后再试")) != std::string::npos; }
 
 // With the crowd queued and the helpers held, a pass holder and a
 // colleague proven at the crowd's first address and a colleague at a new
@@ -631,7 +620,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
         const std::vector<std::string> at =
             one ? spread("10.21.", c.many)
                 : std::vector<std::string>{"10.22." + std::to_string(k) + ".1", "10.22." + std::to_string(k) + ".2"};
-        for (const std::string& a : at) ASSERT_THAT(customerSignInHere(who, "Kehu_1", a), HasSubstr("MessageBoxURL.asp"));
+        for (const std::string& a : at) ASSERT_THAT(signInHere(who, "Kehu_1", a, true).first, HasSubstr("MessageBoxURL.asp"));
         for (int i = 0; i < c.each; ++i)
           for (const std::string& a : at) flood.push_back(customerPost(a, who, "Kehu_1"));
         if (office.empty()) office = at[0];
@@ -719,30 +708,14 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   release();
   arrivals.join();
 
-  const auto all = arrivals.all();
-  const auto crowdBefore = [&](const std::string& who) {
-    std::size_t n = 0;
-    for (const auto& a : all) {
-      if (a.who == who) return n;
-      if (a.who == "crowd" && !toldToWait(a.location)) ++n;
-    }
-    ADD_FAILURE() << who << " got no answer";
-    return n;
-  };
   // Ahead: behind the two held and one of the crowd's share; in turn:
   // behind those and three of the ahead line. One of slack: an answer may
   // pass another's on its way out.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
   const std::size_t aheadBound = kHelpers + crowdShares + 1;
   const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadWaiting, 3) + 2;
-  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
-                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
-    SCOPED_TRACE(who);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
-    ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(crowdBefore(who), bound);
-  }
+  expectEachInWithin(arrivals.all(), "crowd",
+                     {{"pass holder", aheadBound}, {"proven", aheadBound}, {"new address", inTurnBound}});
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
