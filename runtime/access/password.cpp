@@ -199,6 +199,11 @@ class HashGate {
     std::lock_guard lock(m_);
     peak_ = busy_;
     run_ = 0;
+    turns_.clear();
+  }
+  std::vector<std::string> turns() {
+    std::lock_guard lock(m_);
+    return {turns_.begin(), turns_.end()};
   }
   bool wouldRefuse(std::string_view network, long long failures, bool failing) {
     std::lock_guard lock(m_);
@@ -494,6 +499,8 @@ class HashGate {
       ++busy_;
       ++run_;
       peak_ = std::max(peak_, busy_);
+      turns_.push_back(w->ahead ? w->share : w->network == std::string(1, '\0') ? std::string() : w->network);
+      if (turns_.size() > kTurnsKept) turns_.pop_front();
       w->slot = i;
       end(*w, Waiter::State::Granted);
     }
@@ -517,6 +524,8 @@ class HashGate {
   std::chrono::milliseconds longestWait_ = kDefaultPasswordHashWait;
   static constexpr auto kSweepEvery = std::chrono::milliseconds(100);
   std::chrono::steady_clock::time_point lastSweep_{};
+  static constexpr std::size_t kTurnsKept = 4096;
+  std::deque<std::string> turns_;
 };
 
 // Never destroyed: at exit its helpers' sockets would close, and the
@@ -584,6 +593,8 @@ void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestW
 HashLoad passwordHashLoad() { return gate().load(); }
 
 void resetPasswordHashPeak() { gate().resetPeak(); }
+
+std::vector<std::string> passwordHashTurns() { return gate().turns(); }
 
 namespace {
 

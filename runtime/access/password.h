@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/eventlog.h"
 #include "runtime/access/namespace.h"
@@ -51,6 +52,10 @@ struct HashLoad {
 };
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
+// The turns the hashes run since that reset took, in the order they were
+// given a helper: for each, its share when it went ahead, else its
+// network ("" for a password being set); the latest few thousand.
+std::vector<std::string> passwordHashTurns();
 
 // How the hashes of a sign-in's password check wait for a helper while one
 // lives on the thread. Ahead: a pass holder, or an account at an address

@@ -259,25 +259,39 @@ std::vector<std::string> spread(const std::string& before, int n) {
   return out;
 }
 
-// Whether an answer tells the sign-in to wait: the staff's and the
-// portal's texts alike.
-bool toldToWait(const std::string& location) { return location.find(urlEncode("请稍后再试")) != std::string::npos; }
+// One who belongs: who sent it, the turn its hash takes at the gate (its
+// share ahead, or its network in turn), and how many of the crowd's
+// hashes may be given a helper before its own.
+struct Belongs {
+  std::string who, turn;
+  std::size_t bound;
+};
 
-// Each of those who belong got in, behind at most its bound of the crowd's
-// hashed answers (those named `crowd` and not told to wait).
-void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::string& crowd,
-                        const std::vector<std::pair<std::string, std::size_t>>& bounds) {
-  for (const auto& [who, bound] : bounds) {
-    SCOPED_TRACE(who);
-    std::size_t before = 0;
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
-      if (a.who == crowd && !toldToWait(a.location)) ++before;
-      return a.who == who;
+// Each of those who belong got in, its hash given a helper behind at most
+// its bound of the crowd's (every turn the gate gave since the reset before
+// the crowd came, but those who belong and passwords being set).
+void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::vector<Belongs>& belong) {
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  for (const Belongs& b : belong) {
+    SCOPED_TRACE(b.who);
+    const auto answer = std::find_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) { return a.who == b.who; });
+    ASSERT_NE(answer, all.end()) << "no answer";
+    EXPECT_EQ(answer->location, "main.asp");
+    const auto own = std::find(turns.begin(), turns.end(), b.turn);
+    ASSERT_NE(own, turns.end()) << "no hash";
+    const auto crowd = std::count_if(turns.begin(), own, [&](const std::string& t) {
+      return !t.empty() && std::none_of(belong.begin(), belong.end(), [&](const Belongs& x) { return x.turn == t; });
     });
-    ASSERT_NE(it, all.end()) << "no answer";
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(before, bound);
+    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound);
   }
+}
+
+// The turns of those who belong: zhang's pass and wang's proven address
+// go ahead in their accounts' shares, li's new address in its network.
+std::vector<Belongs> theyWhoBelong(std::size_t ahead, std::size_t inTurn) {
+  return {{"pass holder", "LoginFailures.ahead zhang", ahead},
+          {"proven", "LoginFailures.ahead wang", ahead},
+          {"new address", "10.7.0.5", inTurn}};
 }
 
 // ---- Fair hashing ----
@@ -309,6 +323,7 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
+  runtime::resetPasswordHashPeak();
 
   Arrivals arrivals;
   for (std::size_t i = 0; i < kEach; ++i)
@@ -332,39 +347,19 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   // Judged once its client has gone, or dropped from its turn after.
   sendAndClose(port(), signInPost(closedAddress, "li", "Secret_3"));
 
-  runtime::resetPasswordHashPeak();
   release();
   arrivals.join();
 
-  // The flood's hashes answered before each one.
-  const auto all = arrivals.all();
-  const auto floodBefore = [&](const std::string& who) {
-    std::size_t n = 0;
-    for (const auto& a : all) {
-      if (a.who == who) return n;
-      if (a.who.starts_with("flood") && a.location == kNoAccount) ++n;
-    }
-    ADD_FAILURE() << who << " got no answer";
-    return n;
-  };
-  struct Expect {
-    std::string who;
-    std::size_t mostBefore;  // flood hashes answered before it, the two held included
-  };
-  // One of slack: a hash's answer may pass another's on its way out.
-  for (const Expect& e : {Expect{"pass holder", kHelpers + 1}, Expect{"colleague", kHelpers + 1},
-                          Expect{"new address", kHelpers + c.networks + 1}}) {
-    SCOPED_TRACE(e.who);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == e.who; });
-    ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(floodBefore(e.who), e.mostBefore);
-  }
+  // The flood's hashes given a helper before each one, the two held
+  // included: none before those ahead, one of each network at most before
+  // the new address.
+  expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
+                                      {"colleague", "LoginFailures.ahead wang", kHelpers},
+                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
-  // The two held ran before the count began; the three above after it.
-  EXPECT_EQ(runtime::passwordHashLoad().run, static_cast<long long>(floodTested - kHelpers + 3))
+  EXPECT_EQ(runtime::passwordHashLoad().run, static_cast<long long>(floodTested + 3))
       << "the client that went cost no hash";
   EXPECT_EQ(shared().get("LoginFailures.address " + closedAddress), std::nullopt) << "and counted nothing";
   EXPECT_EQ(arrivals.count("flood", kWrongPassword), 0u);
@@ -466,6 +461,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
       for (const std::string& a : c.addresses) flood.push_back(signInPost(a, "nobody" + std::to_string(i), "x"));
   }
   hold();
+  runtime::resetPasswordHashPeak();
   Arrivals arrivals;
   for (std::size_t i = 0; i < flood.size(); ++i) arrivals.send(floodPorts[i % 2], "flood", flood[i]);
   const auto inLines = [&] {
@@ -506,12 +502,11 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   setting.join();
   EXPECT_TRUE(set) << "the password being set was hashed";
 
-  // Ahead: behind the flood's ahead line at most; in turn: behind three of
-  // it and the held two. One of slack: an answer may pass another's.
-  const std::size_t aheadBound = kHelpers + aheadBefore + 1;
-  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadBefore, 3) + 2;
-  expectEachInWithin(arrivals.all(), "flood",
-                     {{"pass holder", aheadBound}, {"proven", aheadBound}, {"new address", inTurnBound}});
+  // Ahead: behind the held two and the flood's ahead line at most; in
+  // turn: behind the held two and three of that line for each turn in
+  // turn before its own (the password being set may take one).
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6)));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -676,6 +671,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
 
   hold();
+  runtime::resetPasswordHashPeak();
   Arrivals arrivals;
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto inLines = [&] {
@@ -709,13 +705,10 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   arrivals.join();
 
   // Ahead: behind the two held and one of the crowd's share; in turn:
-  // behind those and three of the ahead line. One of slack: an answer may
-  // pass another's on its way out.
+  // behind those and three of the ahead line.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
-  const std::size_t aheadBound = kHelpers + crowdShares + 1;
-  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadWaiting, 3) + 2;
-  expectEachInWithin(arrivals.all(), "crowd",
-                     {{"pass holder", aheadBound}, {"proven", aheadBound}, {"new address", inTurnBound}});
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3)));
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
