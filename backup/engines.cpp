@@ -177,26 +177,54 @@ class SqliteEngine final : public DriverEngine {
 
   // What the live database knows of sign-ins goes into the copy in place
   // of the archive's, with a new restore mark: a revoked pass stays
-  // revoked, a later one holds, and every session is judged again. A copy
-  // of a schema before the shared values' fade times takes none of them.
+  // revoked, a later one holds, and every session is judged again. An
+  // account whose password or state the restore changes takes a new
+  // generation (config::kSignInAccounts). A copy of a schema before the
+  // shared values' fade times takes none of the live values; one without
+  // the shared values, nothing.
   void keepSignIns(db::Connection& copy, const std::string& database) {
+    const auto has = [&](std::string_view schema, std::string_view table) {
+      return !copy.query("SELECT name FROM " + std::string(schema) +
+                             ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                         {Value(std::string(table))})
+                  .eof();
+    };
+    if (!has("quellin_copy", "OA_SharedValue")) return;
     bool fades = false;
     for (const db::Row& r : copy.query("SELECT name FROM pragma_table_info('OA_SharedValue', 'quellin_copy')"))
       fades = fades || iequals(r["name"].toText(), "FadeTime");
-    if (!fades) return;
     if (exists(database)) {
       copy.execute("ATTACH DATABASE ? AS quellin_live", {Value(pathOf(database))});
       try {
         std::vector<Value> params;
         const std::string names = signInValuesSql(params);
-        if (!copy.query("SELECT name FROM quellin_live.sqlite_master WHERE type = 'table' AND name = ?",
-                        {Value("OA_SharedValue")})
-                 .eof())
+        if (fades && has("quellin_live", "OA_SharedValue"))
           copy.execute(
               "INSERT OR REPLACE INTO quellin_copy.OA_SharedValue (ValueName, ValueText, Revision, ChangeTime,"
               " FadeTime) SELECT ValueName, ValueText, Revision, ChangeTime, FadeTime"
               " FROM quellin_live.OA_SharedValue WHERE " + names,
               params);
+        const Value version = has("quellin_copy", "OA_SchemaVersion")
+                                  ? copy.scalar("SELECT MAX(Version) FROM quellin_copy.OA_SchemaVersion")
+                                  : Value::null();
+        const bool every = version.isNull() || version.isEmpty() || version.toInt64() < config::kSignInsKeptSchema;
+        const Value now(db::databaseNow());
+        for (const config::SignInAccounts& accounts : config::kSignInAccounts) {
+          const std::string table(accounts.table);
+          const bool inCopy = has("quellin_copy", table);
+          const std::string generation = "INSERT OR REPLACE INTO quellin_copy.OA_SharedValue (ValueName, ValueText,"
+                                         " Revision, ChangeTime) SELECT ? || lower(rtrim(a.UserName)),"
+                                         " lower(hex(randomblob(12))), 0, ? FROM ";
+          const Value prefix{std::string(accounts.prefix)};
+          if (has("quellin_live", table))
+            copy.execute(generation + "quellin_live." + table + " a" +
+                             (inCopy && !every ? " WHERE NOT EXISTS (SELECT 1 FROM quellin_copy." + table +
+                                                     " c WHERE c.UserName = a.UserName AND c.UserPassWord IS"
+                                                     " a.UserPassWord AND c.AccountState IS a.AccountState)"
+                                               : std::string()),
+                         {prefix, now});
+          if (inCopy && every) copy.execute(generation + "quellin_copy." + table + " a", {prefix, now});
+        }
       } catch (...) {
         copy.execute("DETACH DATABASE quellin_live");
         throw;
@@ -320,7 +348,7 @@ class PgEngine final : public DriverEngine {
     const fs::path prelude = file.string() + ".prelude.sql";
     {
       std::ofstream out(prelude);
-      out << kEmptyDatabase;
+      out << liveAccountsSql() << kEmptyDatabase;
     }
     // What the live database knows of sign-ins, read before it is emptied.
     const std::string signIns = keptSignIns(database);
@@ -329,7 +357,7 @@ class PgEngine final : public DriverEngine {
     const fs::path marking = file.string() + ".mark.sql";
     {
       std::ofstream out(marking);
-      out << signIns << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
+      out << signIns << changedSignInsSql() << "CREATE SCHEMA IF NOT EXISTS lumora;\n"
           << "CREATE TABLE IF NOT EXISTS lumora." << kRestoreMarkTable
           << " (restoreid varchar(64) PRIMARY KEY);\n"
           << "INSERT INTO lumora." << kRestoreMarkTable << " (restoreid) VALUES ('" << mark
@@ -406,6 +434,68 @@ class PgEngine final : public DriverEngine {
            " SELECT valuename, valuetext, revision, changetime, fadetime FROM quellin_kept;\n"
            "  END IF;\n"
            "END $quellin_sign_ins$;\n";
+  }
+  // The live accounts' passwords and states, read into a table of the
+  // restore's own session before the database is emptied.
+  static std::string liveAccountsSql() {
+    std::string sql =
+        "CREATE TEMP TABLE quellin_accounts (prefix text, username text, userpassword text, accountstate text)"
+        " ON COMMIT DROP;\n"
+        "DO $quellin_accounts$\n"
+        "BEGIN\n";
+    for (const config::SignInAccounts& accounts : config::kSignInAccounts) {
+      const std::string table = "lumora." + toLowerAscii(accounts.table);
+      sql += "  IF to_regclass('" + table + "') IS NOT NULL THEN\n"
+             "    INSERT INTO quellin_accounts SELECT '" + std::string(accounts.prefix) +
+             "', username, userpassword, accountstate FROM " + table + ";\n"
+             "  END IF;\n";
+    }
+    return sql + "END $quellin_accounts$;\n";
+  }
+  // After the kept sign-ins: every account whose password or state the
+  // restore changed (or, from an archive of a schema before sign-ins were
+  // kept with the accounts, every account) takes a new generation. The
+  // restored tables are read by statements made at run time, so that an
+  // archive without one still restores.
+  static std::string changedSignInsSql() {
+    const auto key = [](const std::string& column) {
+      return "translate(rtrim(" + column + "), ''ABCDEFGHIJKLMNOPQRSTUVWXYZ'', ''abcdefghijklmnopqrstuvwxyz'')";
+    };
+    std::string sql =
+        "DO $quellin_changed$\n"
+        "DECLARE every boolean;\n"
+        "BEGIN\n"
+        "  IF to_regclass('lumora.oa_sharedvalue') IS NULL THEN RETURN; END IF;\n"
+        "  every := to_regclass('lumora.oa_schemaversion') IS NULL;\n"
+        "  IF NOT every THEN\n"
+        "    EXECUTE 'SELECT COALESCE(max(version), 0) < " + std::to_string(config::kSignInsKeptSchema) +
+        " FROM lumora.oa_schemaversion' INTO every;\n"
+        "  END IF;\n"
+        "  CREATE TEMP TABLE quellin_changed (valuename text) ON COMMIT DROP;\n";
+    for (const config::SignInAccounts& accounts : config::kSignInAccounts) {
+      const std::string table = "lumora." + toLowerAscii(accounts.table);
+      const std::string prefix(accounts.prefix);
+      sql += "  IF to_regclass('" + table + "') IS NULL THEN\n"
+             "    EXECUTE 'INSERT INTO quellin_changed SELECT prefix || " + key("username") +
+             " FROM quellin_accounts WHERE prefix = ''" + prefix + "''';\n"
+             "  ELSE\n"
+             "    EXECUTE 'INSERT INTO quellin_changed SELECT l.prefix || " + key("l.username") +
+             " FROM quellin_accounts l WHERE l.prefix = ''" + prefix + "'' AND ($1 OR NOT EXISTS (SELECT 1 FROM " +
+             table + " a WHERE a.username = l.username AND a.userpassword IS NOT DISTINCT FROM l.userpassword"
+             " AND a.accountstate IS NOT DISTINCT FROM l.accountstate))' USING every;\n"
+             "    IF every THEN\n"
+             "      EXECUTE 'INSERT INTO quellin_changed SELECT ''" + prefix + "'' || " + key("username") +
+             " FROM " + table + "';\n"
+             "    END IF;\n"
+             "  END IF;\n";
+    }
+    return sql +
+           "  DELETE FROM lumora.oa_sharedvalue v USING quellin_changed c"
+           " WHERE lower(v.valuename::text) = lower(c.valuename);\n"
+           "  INSERT INTO lumora.oa_sharedvalue (valuename, valuetext, revision, changetime)"
+           " SELECT valuename, substr(md5(random()::text || clock_timestamp()::text || valuename), 1, 24),"
+           " 0, localtimestamp(0) FROM (SELECT DISTINCT valuename FROM quellin_changed) c;\n"
+           "END $quellin_changed$;\n";
   }
   std::vector<std::string> withLogin(std::vector<std::string> args, const std::string& database,
                                      const std::string& file = {}) const {

@@ -4,7 +4,9 @@
 # names (-R REGEX) and labels (-L LABEL), any number of each; without
 # either it is every browser test and the two-host tests. Browser tests
 # run on the embedded database, as the suite runs them; every other test
-# runs on a throw-away PostgreSQL server (the two-host tests need one).
+# runs on a throw-away PostgreSQL server (the two-host tests need one), or
+# with --engines on each engine named (sqlite, postgresql), each a run of
+# its own in every round.
 # --servers N adds N other servers of the sample data, each kept busy by
 # 24 clients (pages on fresh connections, now and then a sign-in with its
 # memory-hard hash), as on a machine shared with other work. --restores
@@ -15,12 +17,16 @@
 # end processes all the time, as a busy machine's builds and test runs do
 # (tests that read /proc meet processes that end under them). --load 0
 # runs no CPU load.
-# A failing round's output is kept as build/flaky-<test>-<round>.log; any
-# failure ends the script with status 1.
-#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]...
+# A failing round's output is kept as build/flaky-<test>[-<engine>]-<round>.log;
+# any failure ends the script with status 1.
+#   bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores]
+#                  [--engines sqlite,postgresql] [-R REGEX]... [-L LABEL]...
 # A forward that quotes a picture and the last delete of the mail that owns
 # it, at the same moment, on PostgreSQL, round after round:
 #   bench/flaky.sh --rounds 200 -R 'MailPictures.AForwardAndTheLastDeleteAtOnce'
+# The sign-in floods and every test that holds the hash helpers, on both
+# engines, ten rounds with every core loaded:
+#   bench/flaky.sh --engines sqlite,postgresql -R '^Flood' -R '^Password\.'
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS=10
@@ -29,9 +35,10 @@ JOBS=1
 SERVERS=0
 RESTORES=""
 CHURN=0
+ENGINES=postgresql
 names=()
 labels=()
-usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
+usage() { echo "usage: bench/flaky.sh [--rounds N] [--load PERCENT] [--churn N] [--jobs J] [--servers N] [--restores] [--engines sqlite,postgresql] [-R REGEX]... [-L LABEL]..." >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS=$2; shift 2 ;;
@@ -40,11 +47,18 @@ while [ $# -gt 0 ]; do
     --servers) SERVERS=$2; shift 2 ;;
     --restores) RESTORES=yes; shift ;;
     --churn) CHURN=$2; shift 2 ;;
+    --engines) ENGINES=$2; shift 2 ;;
     -R) names+=("$2"); shift 2 ;;
     -L) labels+=("$2"); shift 2 ;;
     *) usage ;;
   esac
 done
+engines=()
+IFS=, read -r -a engines <<<"$ENGINES"
+for e in "${engines[@]}"; do
+  case "$e" in sqlite|postgresql) ;; *) usage ;; esac
+done
+[ "${#engines[@]}" -gt 0 ] || usage
 if [ "${#names[@]}" -eq 0 ] && [ "${#labels[@]}" -eq 0 ]; then
   labels=(e2e deploy)
 fi
@@ -89,7 +103,9 @@ cleanup() {
 trap cleanup EXIT
 
 PG_ENV=""
-if [ -n "$other" ]; then PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg"); fi
+if [ -n "$other" ] && [[ " ${engines[*]} " == *" postgresql "* ]]; then
+  PG_ENV=$(bash scripts/pg-test-server.sh start "$WORK/pg")
+fi
 if [ "$LOAD" != 0 ]; then
   stress-ng --cpu 0 --cpu-load "$LOAD" --io 2 --vm 1 --vm-bytes 256M --timeout 0 --quiet &
   STRESS=$!
@@ -169,28 +185,35 @@ if [ -n "$RESTORES" ]; then
   RESTORING=$!
 fi
 
-# One CTest run a round for each engine's part of the set; a test's result
-# is read from CTest's own list of failures.
+# One CTest run a round for each part of the set: the browser tests, and
+# the others on each engine; a test's result is read from CTest's own list
+# of failures, and counted under its name and, for the others, its engine.
 regex() { printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[.[\]*+?(){}|^$\\]/\\&/g' | paste -sd'|')"; }
+parts=()
+[ -n "$browser" ] && parts+=(browser)
+if [ -n "$other" ]; then for e in "${engines[@]}"; do parts+=("$e"); done; fi
+named() { [ "$1" = browser ] && echo "$2" || echo "$2 ($1)"; }
 declare -A bad=()
-for t in $browser $other; do bad[$t]=0; done
+for part in "${parts[@]}"; do
+  if [ "$part" = browser ]; then tests=$browser; else tests=$other; fi
+  for t in $tests; do bad[$(named "$part" "$t")]=0; done
+done
 for i in $(seq 1 "$ROUNDS"); do
-  for part in browser other; do
-    tests=${!part}
-    [ -n "$tests" ] || continue
+  for part in "${parts[@]}"; do
+    if [ "$part" = browser ]; then tests=$browser; else tests=$other; fi
     # shellcheck disable=SC2086
     re=$(regex $tests)
     log="$WORK/$part.$i.log"
-    if [ "$part" = browser ]; then
-      (cd build && ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true
-    else
-      (cd build && env LUMORA_TEST_DB=postgresql "$PG_ENV" \
-        ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true
-    fi
+    case "$part" in
+      browser|sqlite) (cd build && env -u LUMORA_TEST_DB ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
+      postgresql) (cd build && env LUMORA_TEST_DB=postgresql "$PG_ENV" \
+        ctest -R "$re" -j"$JOBS" --output-on-failure >"$log" 2>&1) || true ;;
+    esac
     for t in $(awk '/^The following tests FAILED:/ { on = 1; next } on && / - / { print $3 }' "$log"); do
-      [ -n "${bad[$t]+x}" ] || continue
-      bad[$t]=$((bad[$t] + 1))
-      cp "$log" "build/flaky-$t-$i.log"
+      key=$(named "$part" "$t")
+      [ -n "${bad[$key]+x}" ] || continue
+      bad[$key]=$((bad[$key] + 1))
+      if [ "$part" = browser ]; then cp "$log" "build/flaky-$t-$i.log"; else cp "$log" "build/flaky-$t-$part-$i.log"; fi
     done
     grep -q "tests passed" "$log" || { echo "flaky: round $i of the $part tests gave no summary" >&2; cat "$log" >&2; exit 2; }
   done
@@ -208,8 +231,12 @@ if [ -n "$RESTORES" ]; then
        "$(grep -c '^Lumora restarted' "$WORK/other.log") times"
 fi
 failed=0
-for t in $browser $other; do
-  echo "$t: ${bad[$t]} of $ROUNDS rounds failed under load"
-  [ "${bad[$t]}" -eq 0 ] || failed=1
+for part in "${parts[@]}"; do
+  if [ "$part" = browser ]; then tests=$browser; else tests=$other; fi
+  for t in $tests; do
+    key=$(named "$part" "$t")
+    echo "$key: ${bad[$key]} of $ROUNDS rounds failed under load"
+    [ "${bad[$key]}" -eq 0 ] || failed=1
+  done
 done
 exit "$failed"

@@ -7,11 +7,14 @@ import time
 import urllib.parse
 
 
-def sign_in(port, name, password, address, cookie=None, timeout=60, no_account="wrong"):
+def sign_in(port, name, password, address, cookie=None, timeout=60, no_account="wrong", real_ip=None):
+    # With `real_ip`, sent from `address` as a trusted balancer naming its client.
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout, source_address=(address, 0))
     headers = {"Content-Type": "application/x-www-form-urlencoded"}
     if cookie:
         headers["Cookie"] = cookie
+    if real_ip:
+        headers["X-Real-IP"] = real_ip
     t = time.monotonic()
     try:
         conn.request("POST", "/loginverify.asp", body="UserName=%s&password=%s" % (name, urllib.parse.quote(password)),

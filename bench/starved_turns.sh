@@ -4,7 +4,12 @@
 #   passes     chenjing signs in twice without a cookie (two passes), then
 #              loops right-password sign-ins ten at once, alternating them;
 #   addresses  300 loopback addresses each keep one unknown-name sign-in
-#              outstanding, sent again as each is answered.
+#              outstanding, sent again as each is answered;
+#   proven     chenjing signs in once from each of 60 loopback addresses
+#              (so each is proven for him), then keeps five right-password
+#              sign-ins without a cookie outstanding from each;
+#   networks   250 IPv6 /48s behind a trusted balancer each keep one
+#              unknown-name sign-in outstanding, from a fresh /64 each try.
 # Once a second beside each: sunhao from a new address each time, zhouxin
 # at the flooded address where he signed in before (no pass), sa with a
 # known-browser pass, and an unknown name from a new address each time. Prints
@@ -12,7 +17,7 @@
 # to wait or got no answer within 60 s, his median and longest time, and
 # the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
 # runs the same in turns, and the ratios of the medians close each case.
-#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +29,7 @@ while [ $# -gt 0 ]; do
     --engine) ENGINE=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --cases) CASES=$2; shift 2 ;;
-    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses]" >&2; exit 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks]" >&2; exit 2 ;;
   esac
 done
 . bench/common.sh
@@ -35,6 +40,8 @@ AFTER_BIN=$SERVER_BIN
 run_case() {
   local label=$1 bin=$2 flood=$3
   shift 3
+  # The networks' flood comes through a balancer on 127.0.0.1.
+  [ "$flood" = networks ] && set -- "$@" LUMORA_TRUSTED_PROXIES=127.0.0.1
   SERVER_BIN=$bin flood_server "$label-$flood" "$ENGINE" 100 "$@"
   python3 - "$PORT" "$SA_PW" "$SAMPLE_PW" "$DURATION" "$flood" "$label" <<'PY'
 import os, statistics, sys, threading, time
@@ -45,9 +52,9 @@ OFFICE = "127.1.0.2"  # the flooded address where zhouxin signed in before
 sys.path.insert(0, "bench")
 import sign_ins
 
-def sign_in(name, password, address, cookie=None, timeout=60):
+def sign_in(name, password, address, cookie=None, timeout=60, real_ip=None):
     # A name that is no account is answered as the check finds.
-    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in")
+    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in", real_ip=real_ip)
 
 def pass_of(cookies):
     return [c for c in cookies if c.startswith("LumoraBrowser=")][-1]
@@ -56,7 +63,6 @@ _, what, cookies = sign_in("sa", sa_pw, "127.2.0.1")
 assert what == "in", "sa could not sign in"
 sa_pass = pass_of(cookies)
 assert sign_in("zhouxin", sample_pw, OFFICE)[1] == "in", "zhouxin could not sign in"
-until = time.monotonic() + duration
 answers = {}
 lock = threading.Lock()
 
@@ -73,11 +79,23 @@ if flood == "passes":
     passes = [pass_of(sign_in("chenjing", sample_pw, OFFICE)[2]) for _ in range(2)]
     flooders = [threading.Thread(target=loop, args=(lambda k=k: sign_in("chenjing", sample_pw, OFFICE, passes[k % 2])[1],))
                 for k in range(10)]
+elif flood == "proven":
+    proven = ["127.5.%d.%d" % (a // 200, 2 + a % 200) for a in range(60)]
+    for a in proven:
+        assert sign_in("chenjing", sample_pw, a)[1] == "in", "chenjing could not sign in"
+    flooders = [threading.Thread(target=loop, args=(lambda a=a: sign_in("chenjing", sample_pw, a)[1],))
+                for a in proven for _ in range(5)]
+elif flood == "networks":
+    serial = iter(range(10 ** 9))
+    flooders = [threading.Thread(target=loop, args=(lambda n=n: sign_in(
+        "nobody%d" % next(serial), "x", "127.0.0.1",
+        real_ip="2001:db8:%x:%x::1" % (n + 1, next(serial) % 65536))[1],)) for n in range(250)]
 else:
     serial = iter(range(10 ** 9))
     flooders = [threading.Thread(target=loop, args=(lambda a=a: sign_in("nobody%d" % next(serial), "x",
                                                                         "127.1.%d.%d" % (a // 200, 2 + a % 200))[1],))
                 for a in range(300)]
+until = time.monotonic() + duration
 start_load = os.getloadavg()[0]
 for t in flooders: t.start()
 time.sleep(2)

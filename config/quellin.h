@@ -39,14 +39,29 @@ inline constexpr const char* kStoreMarkTable = "OA_StoreMark";
 std::string storeId(const std::filesystem::path& root);
 
 // What a sign-in proves, kept in OA_SharedValue on either engine: the
-// values whose names begin so (the sign-in generations and the addresses
-// where accounts proved their passwords). A restore keeps the
-// installation's own over the archive's, and writes kSignInsRestoredValue
-// afresh, at which every session is judged again against the restored
-// accounts.
-inline constexpr std::array<std::string_view, 4> kSignInValuePrefixes = {
-    "StaffSignIns.", "CustomerSignIns.", "LoginFailures.proved ", "LoginFailures.customer.proved "};
+// values whose names begin so (the sign-in generations, the addresses
+// where accounts proved their passwords, and the key that signs the
+// known-browser passes). A restore keeps the installation's own over the
+// archive's, and writes kSignInsRestoredValue afresh, at which every
+// session is judged again against the restored accounts.
+inline constexpr std::array<std::string_view, 5> kSignInValuePrefixes = {
+    "StaffSignIns.", "CustomerSignIns.", "LoginFailures.proved ", "LoginFailures.customer.proved ",
+    "KnownBrowser.key"};
 inline constexpr std::string_view kSignInsRestoredValue = "SignIns.restored";
+// The accounts whose sign-in generations are named by the first two
+// prefixes, each by its lower-cased name: a restore that changes an
+// account's password or state (UserPassWord, AccountState) starts a new
+// generation of it, which ends its sessions and revokes its passes as the
+// change itself would; a restore of an archive of a schema before
+// kSignInsKeptSchema, when the embedded engine kept none of this with the
+// accounts, does so for every account.
+struct SignInAccounts {
+  std::string_view prefix;
+  const char* table;
+};
+inline constexpr std::array<SignInAccounts, 2> kSignInAccounts = {
+    {{kSignInValuePrefixes[0], "ZQ_UserInfor"}, {kSignInValuePrefixes[1], "ZQ_Customer"}}};
+inline constexpr int kSignInsKeptSchema = 22;
 
 // `syspath` trimmed of blanks and one trailing slash, as the restore reads it.
 std::string normaliseSysPath(std::string_view raw);

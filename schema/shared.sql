@@ -2,11 +2,11 @@
 -- one database server: login failure counts and the application values
 -- pages share across users. Revision changes with each write. A value
 -- with a FadeTime means nothing once that time has passed and is swept.
--- version 28
+-- version 29
 -- (3 added the shared values, 19 their fade times; from 22 the embedded
 -- engine keeps what a sign-in proves here as a server engine does; 28 gave
 -- the store marks their universal time, their store's folder and their
--- database.)
+-- database; from 29 a proven IPv6 address is named by its /48.)
 
 CREATE TABLE OA_SharedValue (
   ValueName VARCHAR(200) NOT NULL UNIQUE,

@@ -7,7 +7,7 @@
 
 #include "chat/rooms/room_state.h"
 #include "platform/value/vb.h"
-#include "runtime/access/password.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/rights.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/startup.h"
@@ -135,8 +135,15 @@ void save(runtime::PageContext& ctx, FormValues& form) {
   const std::string subject =
       runtime::shrinklonginput(ctx, Value(trimmed(ctx.request["txt_Subject"])), Value(60)).toText();
   const std::string password = ctx.request["txt_PassWord"].toText();
-  const std::string stored = password.empty() ? std::string() : runtime::hashExactPassword(password);
+  const std::optional<std::string> stored =
+      password.empty() ? std::optional<std::string>("") : runtime::newExactPasswordHash(password);
   const std::string keyText = trimmed(ctx.request["txt_OAID"]);
+  if (!stored) {
+    form.notice = std::string(runtime::kPasswordNotSetText);
+    form.name = name;
+    form.subject = subject;
+    return;
+  }
   if (keyText.empty()) {
     if (!ctx.db().query("SELECT OAID FROM OA_ChatRoom WHERE Subject = ?", {subject}).eof()) {
       form.notice = "对不起，已经存在相同主题的会议室。";
@@ -145,12 +152,12 @@ void save(runtime::PageContext& ctx, FormValues& form) {
       return;
     }
     ctx.db().execute("INSERT INTO OA_ChatRoom (Name, Subject, UserName, persons, PassWord) VALUES (?, ?, ?, 0, ?)",
-                     {name, subject, ctx.session["UserName"], stored});
+                     {name, subject, ctx.session["UserName"], *stored});
   } else {
     const std::optional<long long> key = whole::read(keyText, whole::kFormKey);
     // A room deleted meanwhile is not made again under a new key.
     if (!key || ctx.db().execute("UPDATE OA_ChatRoom SET Name = ?, Subject = ?, PassWord = ? WHERE OAID = ?",
-                                 {name, subject, stored, *key}) == 0) {
+                                 {name, subject, *stored, *key}) == 0) {
       form.notice = "对不起，您要修改的会议室已经不存在。";
       return;
     }

@@ -64,7 +64,7 @@ void PQmyinfordo::I_init(runtime::PageContext& ctx) {
   // An empty password field keeps the stored password.
   if (!password.empty()) {
     sql += ", UserPassWord = ?";
-    params.emplace_back(runtime::hashPassword(password));
+    params.emplace_back(runtime::postedPasswordHash(ctx, password));
   }
   sql += " WHERE UserName = ?";
   params.push_back(rs["UserName"]);

@@ -68,7 +68,7 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
         " AccountState)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {name, in["TureName"].toText(), birthday ? Value(*birthday) : Value::null(),
-         runtime::hashPassword(password), *department, in["IDCard"].toText(),
+         runtime::postedPasswordHash(ctx, password), *department, in["IDCard"].toText(),
          in["Sex"].toText(), in["Telphone"].toText(), in["Mobile"].toText(), in["BP"].toText(),
          email.toText(), in["Address"].toText(), in["SpeTech"].toText(), in["ZIP"].toText(),
          in["UserRemark"].toText(), "0"});

@@ -6,6 +6,7 @@
 #include "core/users/password_queue.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 #include "runtime/people/user_removal.h"
@@ -39,9 +40,14 @@ void PQpeoplosepassres::I_init(runtime::PageContext& ctx) {
     return;
   }
   const std::string password = runtime::randomPassword();
+  const std::optional<std::string> stored = runtime::newPasswordHash(password);
+  if (!stored) {
+    runtime::writeMessageBox(ctx, {who + "<br>" + std::string(runtime::kPasswordNotSetText) + note, true,
+                                   "关闭此窗口", "window.close()"});
+    return;
+  }
   // A password is shown only when it was set.
-  if (ctx.db().execute("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = ?",
-                       {runtime::hashPassword(password), account}) == 0) {
+  if (ctx.db().execute("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = ?", {*stored, account}) == 0) {
     runtime::writeMessageBox(ctx, {"对不起，您要修改的记录不存在。", true, "关闭此窗口", "window.close()"});
     return;
   }

@@ -56,12 +56,12 @@ std::optional<Value> passwordColumn(runtime::PageContext& ctx, bool insert,
                                     const std::string& password, const std::string& repeat) {
   if (password.empty() && repeat.empty()) {
     if (!insert) return std::nullopt;
-    return Value(runtime::hashPassword(ctx.env.settings.defaultUserPassword));
+    return Value(runtime::postedPasswordHash(ctx, ctx.env.settings.defaultUserPassword));
   }
   if (!runtime::isPasswordText(password)) refuse(ctx, "密码中含有非法字符。");
   if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) refuse(ctx, *tooLong);
   if (password != repeat) refuse(ctx, "两次输入的密码不一致,请重新输入!");
-  return Value(runtime::hashPassword(password));
+  return Value(runtime::postedPasswordHash(ctx, password));
 }
 
 void requireNewAccountName(runtime::PageContext& ctx, const std::string& name) {

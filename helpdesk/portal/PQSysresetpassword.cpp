@@ -11,6 +11,7 @@
 #include "helpdesk/portal/portal_boxes.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/access/link_tokens.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/html.h"
@@ -39,12 +40,20 @@ void PQSysresetpassword::I_init(runtime::PageContext& ctx) {
                    "确定", "document.reset.submit()");
     return;
   }
+  // Hashed before the link is spent: without a turn in time the link stays
+  // good for another try.
+  const std::string password = runtime::randomPassword(kPasswordLength);
+  const std::optional<std::string> stored = runtime::newPasswordHash(password);
+  if (!stored) {
+    if (!runtime::peekLinkToken(ctx, "PortalReset", token)) return writeGone(ctx);
+    return writePortalBox(ctx, html::text(runtime::kPasswordNotSetText), "确定",
+                          runtime::navigateScript("window", "ResetPassword.asp?token=" + urlEncode(token)));
+  }
   const std::optional<std::string> account = runtime::takeLinkToken(ctx, "PortalReset", token);
   if (!account) return writeGone(ctx);
-  const std::string password = runtime::randomPassword(kPasswordLength);
   const long long changed =
       ctx.db().execute("UPDATE ZQ_Customer SET UserPassWord = ? WHERE UserName = ? AND AccountState = '1'",
-                       {runtime::hashPassword(password), *account});
+                       {*stored, *account});
   if (changed == 0) return writeGone(ctx);
   // Whoever knew the old password is signed out everywhere.
   runtime::endCustomerSessions(ctx, *account, runtime::OwnSession::Stays);

@@ -95,7 +95,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   record.set("TureName", up.Form("TureName").toText());
   // An empty pair on the profile keeps the stored password.
   const std::string password = up.Form("UserPassWord").toText();
-  if (!password.empty()) record.set("UserPassWord", runtime::hashPassword(password));
+  if (!password.empty()) record.set("UserPassWord", runtime::postedPasswordHash(ctx, password));
   record.set("EmailAddress", up.Form("EmailAddress").toText());
   record.set("AccountState", "1");
   n = 0;

@@ -725,14 +725,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
   // read: an HTTP/1.1 client is sent an interim "100 Continue" once, which
   // one that has closed whole answers with a reset, seen at once on a near
   // link and by a later look on a far one. An HTTP/1.0 client may be sent
-  // no interim answer: its half-close counts as gone.
+  // no interim answer, so a half-close cannot be told from a close there:
+  // it is answered, as one still reading would be.
   bool clientGone(bool interimAllowed) {
     if (state == State::Closed) return true;
     pollfd p{fd, POLLRDHUP, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
     if ((p.revents & (POLLHUP | POLLERR)) != 0) return true;
     if ((p.revents & POLLRDHUP) == 0) return false;
-    if (!interimAllowed) return true;
+    if (!interimAllowed) return false;
     if (probed.exchange(true)) return false;
     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
     if (::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kContinue.size()))

@@ -168,6 +168,14 @@ Tally settledOf(const Count& c, Tally t, long long now) {
   return t;
 }
 
+// Every count the attempt may take a try on, whichever judge it.
+template <class F>
+void forEachCount(const LoginAttempt& attempt, F&& f) {
+  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+    for (const Count& c : *list) f(c);
+  if (!attempt.share.key.empty()) f(attempt.share);
+}
+
 Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
   const auto it = seen.find(key);
   return parse(it == seen.end() ? std::nullopt : it->second.text);
@@ -186,16 +194,19 @@ bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues:
 // it: where the account is proven, the address's count of failures on
 // proven accounts judges only an account that failed there itself within
 // that count's quiet period, so that guesses at some colleagues pause
-// only them.
+// only them. An attempt that goes ahead takes a try on its share too.
 struct Chosen {
   std::vector<Count> counts;
   std::set<std::string, ILess> notJudging;
   bool proven = false;
+  bool ahead = false;  // a pass holder, or proven at the address
 };
 
 Chosen chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen,
               const std::string& id, long long now) {
   Chosen out{attempt.counts, {}, isProven(ctx, attempt, seen)};
+  out.ahead = attempt.byPass || out.proven;
+  if (out.ahead && !attempt.share.key.empty()) out.counts.push_back(attempt.share);
   if (attempt.provedKey.empty()) return out;
   const std::vector<Count>& more = out.proven ? attempt.proven : attempt.unproven;
   out.counts.insert(out.counts.end(), more.begin(), more.end());
@@ -270,8 +281,7 @@ std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long no
 
 std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
-  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
-    for (const Count& c : *list) keys.push_back(c.key);
+  forEachCount(attempt, [&](const Count& c) { keys.push_back(c.key); });
   for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey})
     if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
@@ -312,13 +322,12 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
         t.tries.push_back({id, now});
         changes[c.key] = stored(c, std::move(t), now);
       }
-    for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
-      for (const Count& c : *list) {
-        Tally t = tallyOf(seen, c.key);
-        if (taking.count(c.key) || !dropTry(t, id)) continue;
-        changes[c.key] = stored(c, std::move(t), now);
-        freed.insert(c.key);
-      }
+    forEachCount(attempt, [&](const Count& c) {
+      Tally t = tallyOf(seen, c.key);
+      if (taking.count(c.key) || !dropTry(t, id)) return;
+      changes[c.key] = stored(c, std::move(t), now);
+      freed.insert(c.key);
+    });
     if (changes.empty() || values.writeSeen(seen, changes).empty()) {
       for (const std::string& key : freed) ctx.env.signInWaits.wakeFirst(key);
       return out;
@@ -401,9 +410,7 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   // here (it has now proved its password): every line it could be judged
   // at hears it, so that one who waits at a count this attempt no longer
   // takes is judged by the others' now.
-  if (passed)
-    for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
-      for (const Count& c : *list) letIn.insert(c.key);
+  if (passed) forEachCount(attempt, [&](const Count& c) { letIn.insert(c.key); });
   for (const std::string& key : letIn) ctx.env.signInWaits.wakeFirst(key);
   return mints;
 }
@@ -449,31 +456,38 @@ bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
   return std::any_of(t.tries.begin(), t.tries.end(), [](const Try& x) { return !x.id.starts_with(hostMark()); });
 }
 
-// The failures of the client's address, its tries in flight counted as
-// failures and the attempt's own left out: the network's standing at the
-// hashes.
-long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, const std::string& id,
-                          long long now) {
-  if (attempt.address.key.empty()) return 0;
+// The client network's standing at the hashes: its recent failures (right
+// sign-ins hand their tries back and never count against it) and, apart,
+// what its tries in flight, the attempt's own left out, add to them.
+struct AtTheHashes {
+  long long failures = 0, inFlight = 0;
+};
+AtTheHashes networkStanding(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, const std::string& id,
+                         long long now) {
+  if (attempt.address.key.empty()) return {};
+  const long long quiet = attempt.address.quietSeconds;
   Tally t = tallyOf(seen, attempt.address.key);
   dropTry(t, id);
-  const Tally all = withTries(keptSettled(std::move(t), now, attempt.address.quietSeconds), attempt.address.quietSeconds);
-  return halved(all.count, now - all.last, attempt.address.quietSeconds);
+  const Tally settled = keptSettled(std::move(t), now, quiet);
+  const Tally all = withTries(settled, quiet);
+  const long long failures = halved(settled.count, now - settled.last, quiet);
+  return {failures, std::max(0LL, halved(all.count, now - all.last, quiet) - failures)};
 }
 
 // The wakes of each line the attempt may wait in, read before its counts.
 std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const LoginAttempt& attempt) {
   std::map<std::string, std::uint64_t, ILess> out;
-  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
-    for (const Count& c : *list) out[c.key] = ctx.env.signInWaits.wakes(c.key);
+  forEachCount(attempt, [&](const Count& c) { out[c.key] = ctx.env.signInWaits.wakes(c.key); });
   return out;
 }
 
 }  // namespace
 
+std::string signInNetwork(std::string_view address) { return clientNetwork(address, 48); }
+
 LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view account) {
   const Settings& s = ctx.env.settings;
-  const std::string address = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
+  const std::string address = signInNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string prefix = prefixOf(kind);
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   LoginAttempt a;
@@ -483,11 +497,14 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
     return a;
   }
   const std::string who = accountKey(account);
+  // What the account's tries ahead hold in flight at once, over all its
+  // passes and addresses; customers, whose accounts anyone may make, share
+  // one such bound.
+  a.share = {kind == LoginKind::Staff ? prefix + "ahead " + who : prefix + "ahead",
+             s.loginFailuresBeforeDelay, s.loginQuietSeconds, false, true};
   if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account)) {
-    // Its own failures judge it; what the account's passes hold in flight
-    // at once is bounded over all of them.
-    a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true},
-                {prefix + "passes " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, false, true}};
+    // Its own failures judge it.
+    a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
     a.byPass = true;
     return a;
   }
@@ -518,23 +535,30 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
   // One that waits out pauses is judged afresh after each wait: the pause
   // it waited for has ended, though its count stays at the limit.
   bool waited = parkedSince.has_value() && !waitsOutPause;
-  // The helpers are shared by the client's network in turn; an IPv6
-  // client by its /48, so that its many /64s take one turn.
-  const std::string network = clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"), 48);
+  // The helpers are shared by the client's network in turn, in the unit
+  // its counts use.
+  const std::string network = signInNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string id = hostMark() + sys::randomHex(8);
   auto wakes = wakesBefore(ctx, attempt);
   SharedValues::Snapshot seen = values.readForChange(keysOf(attempt));
   const std::function<bool()>& clientGone = ctx.request.clientGone();
+  // One woken in a line that leaves without taking a try passes the wake
+  // on, so that the place it was woken for is not left to no one.
+  bool woken = parkedSince.has_value();
+  const auto leaves = [&](Verdict v) {
+    if (woken) forEachCount(attempt, [&](const Count& c) { ctx.env.signInWaits.wakeFirst(c.key); });
+    return v;
+  };
   for (;;) {
     // A client that has gone reads no answer: as a wait, it counts nothing.
-    if (clientGone && clientGone()) return {Judged::Waits, 0};
+    if (clientGone && clientGone()) return leaves({Judged::Waits, 0});
     // Ahead: a pass holder, or the account where it proved its password.
     const bool ahead = attempt.byPass || isProven(ctx, attempt, seen);
-    const long long failures = addressFailures(attempt, seen, id, wholeSecondsUp(ctx.env.clock->seconds()));
+    const auto [failures, inFlight] = networkStanding(attempt, seen, id, wholeSecondsUp(ctx.env.clock->seconds()));
     const bool failing = failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
     // Past the bound of hashes waiting, one in turn tests nothing and
     // takes no try.
-    if (!ahead && wouldRefuseHashOf(network, failures, failing)) return {Judged::Waits, 0};
+    if (!ahead && wouldRefuseHashOf(network, failures, failing)) return leaves({Judged::Waits, 0});
     const Look l = look(ctx, attempt, values, seen, id, waited);
     if (l.standing.paused) {
       // The pause is real: whoever waits in its lines is told so too.
@@ -553,7 +577,8 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     } else if (l.standing.free()) {
       Outcome outcome = Outcome::Failed;
       try {
-        HashTurn turn(ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone, failures, failing);
+        HashTurn turn(l.chosen.ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone, failures,
+                      failing, attempt.share.key, inFlight);
         outcome = proves() ? Outcome::Passed : Outcome::Failed;
       } catch (const HashNotRun&) {
         // Its client went, too many wait, or its turn did not come in
@@ -570,8 +595,9 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     } else {
       const Count& line = *l.standing.inFlight;
       if (waitTurn(ctx, line, since, onServer && othersInFlight(seen, line), wakes[line.key]) == Turn::TooLong)
-        return {Judged::Waits, 0};
+        return leaves({Judged::Waits, 0});
       waited = !waitsOutPause;
+      woken = true;
     }
     wakes = wakesBefore(ctx, attempt);
     seen = values.readForChange(keysOf(attempt));
@@ -581,6 +607,49 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
 void keepProof(PageContext& ctx, const Verdict& verdict) {
   if (!verdict.proof) return;
   DatabaseSharedValues(ctx.db()).setHere(verdict.proof->key, {verdict.proof->at, verdict.proof->fades});
+}
+
+void nameProvenAddressesByNetwork(db::Connection& conn) {
+  for (const LoginKind kind : {LoginKind::Staff, LoginKind::Customer}) {
+    const std::string prefix = prefixOf(kind) + "proved ";
+    struct Proof {
+      std::string at;  // the time of the latest proof, as stored
+      Value fades = Value::null();
+    };
+    std::map<std::string, Proof> proofs;  // by the network's name
+    std::vector<Value> replaced;
+    for (const db::Row& r : conn.query("SELECT ValueName, ValueText, FadeTime FROM OA_SharedValue WHERE ValueName LIKE ?",
+                                       {prefix + "%"})) {
+      const std::string name = r["ValueName"].toText();
+      const std::string rest = name.substr(std::min(name.size(), prefix.size()));
+      const std::size_t space = rest.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string address = rest.substr(0, space);
+      if (!address.ends_with("/64")) continue;
+      const std::string network = signInNetwork(address.substr(0, address.size() - 3));
+      if (network == address.substr(0, address.size() - 3)) continue;  // not an IPv6 address
+      const std::string key = prefix + network + rest.substr(space);
+      replaced.push_back(r["ValueName"]);
+      Proof& p = proofs[key];
+      const std::string at = r["ValueText"].toText();
+      if (at > p.at) p.at = at;
+      if (!r["FadeTime"].isNull() && (p.fades.isNull() || r["FadeTime"].toDate() > p.fades.toDate()))
+        p.fades = r["FadeTime"];
+    }
+    for (const Value& name : replaced) conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {name});
+    for (auto& [key, p] : proofs) {
+      // A proof of the network itself, stored since, counts too.
+      const db::Recordset there = conn.query("SELECT ValueText, FadeTime FROM OA_SharedValue WHERE ValueName = ?", {key});
+      if (!there.eof()) {
+        if (there["ValueText"].toText() > p.at) p.at = there["ValueText"].toText();
+        if (!there["FadeTime"].isNull() && (p.fades.isNull() || there["FadeTime"].toDate() > p.fades.toDate()))
+          p.fades = there["FadeTime"];
+        conn.execute("DELETE FROM OA_SharedValue WHERE ValueName = ?", {key});
+      }
+      conn.execute("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime, FadeTime) VALUES (?, ?, 0, ?, ?)",
+                   {key, p.at, db::databaseNow(), p.fades});
+    }
+  }
 }
 
 long long waitMinutes(const Verdict& verdict) {

@@ -22,17 +22,21 @@
 //
 // The password test waits for a hash helper (password.h): a pass holder's
 // and an account's at an address where it proved its password go ahead of
-// the others within their share, which take turns by client network (an
-// IPv6 client by its /48), the networks whose address has failed least
-// first. One whose client has gone before its turn, that finds too many
-// waiting, or whose turn does not come within the wait bound, is not
-// tested: as a wait, it counts nothing. A settling wakes a line only where
-// it may let one in: a try handed back, or a pause made real.
+// the others, the accounts in rotation, each holding at most
+// Settings::loginFailuresBeforeDelay tries in flight ahead over all its
+// passes and addresses (its others wait their turn at that count, as any
+// try beyond a count's bound does); the portal's customers, whose accounts
+// anyone may make, share one such bound. The others take turns by client
+// network, the networks that failed least of late first. One whose client
+// has gone before its turn, that finds too many waiting, or whose turn does
+// not come within the wait bound, is not tested: as a wait, it counts
+// nothing. A settling wakes a line only where it may let one in: a try
+// handed back, or a pause made real; one woken that leaves untested passes
+// its wake on.
 //
 // Which counts judge a sign-in is chosen before its password is tested: a
 // browser with a valid known-browser pass for the account (known_browser.h)
-// by that pass's own failures alone, the tries in flight of all the
-// account's passes bounded together by Settings::loginFailuresBeforeDelay; any other by the account's failures
+// by that pass's own failures alone; any other by the account's failures
 // from the address (Settings::loginFailuresBeforeDelay) and, where the
 // account proved its password from that address within a pass's lifetime
 // and failed there itself within the quiet period, the address's failures
@@ -43,7 +47,9 @@
 // (Settings::loginAccountFailuresBeforeDelay). The owner signing in where
 // he has before never waits for a stranger's failures, nor for names tried
 // there that are no colleague's, nor does a colleague with a pass behind
-// the same address. An IPv6 address counts by its /64.
+// the same address. An address counts by its client network
+// (signInNetwork): an IPv6 client by its /48, over all its /64s, as its
+// turn at the hashes does.
 #pragma once
 
 #include <functional>
@@ -52,6 +58,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/db.h"
 #include "runtime/access/namespace.h"
 #include "runtime/frame/page.h"
 
@@ -84,6 +91,10 @@ struct LoginAttempt {
   // The address's count over all accounts, read for the network's turn at
   // the hashes (the networks that failed least go first); "" for none.
   Count address;
+  // The bound of the tries in flight the attempt shares when it goes ahead
+  // (a pass holder, or proven at the address), and its rotation's name in
+  // the ahead line; "" for none.
+  Count share;
   // Where an account's new passes are counted, so that it mints only so
   // many a day; a page whose success leaves a pass sets `leavesPass`.
   std::string passesKey;
@@ -98,6 +109,11 @@ struct LoginAttempt {
 // The most new passes an account's sign-ins leave in a day; past it a
 // sign-in gets in and leaves no new pass.
 inline constexpr int kPassesADay = 20;
+
+// The client network an address counts as at the sign-ins: an IPv4
+// address whole, an IPv6 one by its /48 ("2001:db8:1::/48"), which one
+// customer may be handed whole.
+std::string signInNetwork(std::string_view address);
 
 // A sign-in to the account (lower-cased as stored; "" when the name is no
 // account that may sign in) from the request's address and with its
@@ -145,6 +161,12 @@ void keepProof(PageContext& ctx, const Verdict& verdict);
 // judged afresh.
 Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::function<bool()>& proves,
                      bool waitsOutPause = false);
+
+// The schema step that names the addresses where accounts proved their
+// passwords by the client network their sign-ins now count by: what a
+// stored IPv6 /64 proved holds for its /48, the latest proof of the /64s
+// of one /48 kept.
+void nameProvenAddressesByNetwork(db::Connection& conn);
 
 // The whole minutes a sign-in is told to wait, rounded up; 0 when not known
 // or under a minute.

@@ -2,6 +2,8 @@
 #include "runtime/access/new_password.h"
 
 #include "platform/value/vb.h"
+#include "runtime/access/password.h"
+#include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 
 namespace lumora::runtime::access {
@@ -24,6 +26,27 @@ std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::strin
   const int limit = newPasswordLimit(ctx);
   if (vb::len(password) <= limit) return std::nullopt;
   return newPasswordTooLongText(limit);
+}
+
+std::optional<std::string> newPasswordHash(std::string_view password) {
+  try {
+    return hashPassword(password);
+  } catch (const HashNotRun&) {
+    return std::nullopt;
+  }
+}
+
+std::string postedPasswordHash(PageContext& ctx, std::string_view password) {
+  if (std::optional<std::string> hash = newPasswordHash(password)) return *hash;
+  messageBoxReturn(ctx, 0, kPasswordNotSetText);
+}
+
+std::optional<std::string> newExactPasswordHash(std::string_view password) {
+  try {
+    return hashExactPassword(password);
+  } catch (const HashNotRun&) {
+    return std::nullopt;
+  }
 }
 
 std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id, std::string_view hint) {

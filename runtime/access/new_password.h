@@ -25,6 +25,19 @@ std::string newPasswordTooLongText(int limit);
 // The refusal of a typed password over the bound; nullopt for one within.
 std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::string_view password);
 
+// What a page that sets a password says in its own message box when the
+// password's hash got no turn within the wait bound (the hash helpers busy
+// past it); the page then stores nothing.
+inline constexpr std::string_view kPasswordNotSetText = "对不起，系统繁忙，密码未能设置，请稍后再试。";
+
+// The stored form of a new password (hashPassword, or hashExactPassword for
+// one whose letter case counts); nullopt when its hash got no turn in time.
+std::optional<std::string> newPasswordHash(std::string_view password);
+std::optional<std::string> newExactPasswordHash(std::string_view password);
+// The same for a page whose refusals return to its form: without a turn in
+// time the page ends there, with that message box.
+std::string postedPasswordHash(PageContext& ctx, std::string_view password);
+
 enum class InputId { None, SameAsName };
 
 // The input of a password being chosen: masked and without a maxlength,

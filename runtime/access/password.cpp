@@ -157,7 +157,8 @@ thread_local HashTurn* tTurn = nullptr;
 // sign-ins takes every core and every page thread. Each running hash holds
 // a slot; a slot may have a helper process, whose memory churn then stays
 // out of the server's own address space. Waiting hashes take free slots
-// ahead first within their share, then in turn by network (HashTurn).
+// ahead first within their share, by account in rotation, then in turn by
+// network (HashTurn).
 class HashGate {
  public:
   explicit HashGate(int limit) { setLimit(limit); }
@@ -192,12 +193,17 @@ class HashGate {
   }
   HashLoad load() {
     std::lock_guard lock(m_);
-    return {limit_, peak_, helpers_, static_cast<int>(ahead_.size() + inTurn_), run_};
+    return {limit_, peak_, helpers_, static_cast<int>(ahead_.waiting + networks_.waiting), run_};
   }
   void resetPeak() {
     std::lock_guard lock(m_);
     peak_ = busy_;
     run_ = 0;
+    turns_.clear();
+  }
+  std::vector<std::string> turns() {
+    std::lock_guard lock(m_);
+    return {turns_.begin(), turns_.end()};
   }
   bool wouldRefuse(std::string_view network, long long failures, bool failing) {
     std::lock_guard lock(m_);
@@ -234,20 +240,67 @@ class HashGate {
     bool ahead = false;
     bool mayBeRefused = false;
     bool failing = false;
-    long long failures = 0;
+    long long failures = 0, inFlight = 0;
     std::string network;
+    std::string share;  // ahead: whose share of the ahead line
     const std::function<bool()>* clientGone = nullptr;
     State state = State::Waiting;
     std::size_t slot = 0;
     std::condition_variable cv;
     bool gone() const { return clientGone && *clientGone && (*clientGone)(); }
   };
-  // The hashes in turn of one network, in order of arrival, and what the
-  // latest of them knew of the network's failures.
+  // The hashes of one network in turn (or of one share ahead), in order of
+  // arrival, and what the latest of them knew of the network's failures
+  // and of its other tries in flight.
   struct Line {
     std::deque<Waiter*> waiters;
-    long long failures = 0;
+    long long failures = 0, inFlight = 0;
     bool failing = false;
+  };
+  // Lines by name and the order in which they take their turns: a line
+  // without waiters leaves the turns, so that it takes one turn again when
+  // it next has one.
+  struct Lines {
+    std::unordered_map<std::string, Line> byName;
+    std::deque<std::string> order;
+    std::size_t waiting = 0;
+    Line& add(const std::string& name, Waiter* w) {
+      Line& line = byName[name];
+      if (line.waiters.empty()) order.push_back(name);
+      line.waiters.push_back(w);
+      ++waiting;
+      return line;
+    }
+    // The first waiter of the line at `at`, whose line then goes to the back.
+    Waiter* take(std::deque<std::string>::iterator at) {
+      const std::string name = std::move(*at);
+      order.erase(at);
+      const auto it = byName.find(name);
+      Waiter* w = it->second.waiters.front();
+      it->second.waiters.pop_front();
+      --waiting;
+      if (it->second.waiters.empty()) {
+        byName.erase(it);
+      } else {
+        order.push_back(name);
+      }
+      return w;
+    }
+    // Those for which `out` holds leave; `out` may end them.
+    template <class F>
+    void remove(Line& line, F&& out) {
+      waiting -= std::erase_if(line.waiters, out);
+    }
+    void dropEmpty() {
+      for (auto it = byName.begin(); it != byName.end();) {
+        if (!it->second.waiters.empty()) {
+          ++it;
+          continue;
+        }
+        std::erase(order, it->first);
+        it = byName.erase(it);
+      }
+    }
   };
 
   // Waits for a free slot, one with a helper where there is one.
@@ -257,8 +310,10 @@ class HashGate {
       w.ahead = turn->place == HashTurn::Place::Ahead;
       w.mayBeRefused = !w.ahead;
       w.network = turn->network;
+      w.share = turn->share;
       w.clientGone = &turn->clientGone;
       w.failures = std::max(0LL, turn->failures);
+      w.inFlight = std::max(0LL, turn->inFlight);
       w.failing = turn->failing;
     } else {
       // A password being set waits in a turn of its own.
@@ -268,15 +323,13 @@ class HashGate {
     if (w.mayBeRefused && !roomFor(w.network, w.failures, w.failing, Room::Make))
       throw HashNotRun(HashNotRun::Why::TooMany);
     if (w.ahead) {
-      ahead_.push_back(&w);
+      ahead_.add(w.share, &w);
     } else {
-      Line& line = networks_[w.network];
-      if (line.waiters.empty()) rotation_.push_back(w.network);
+      Line& line = networks_.add(w.network, &w);
       if (w.failing) ++failingInTurn_;
-      line.waiters.push_back(&w);
       line.failures = w.failures;
+      line.inFlight = w.inFlight;
       line.failing = w.failing;
-      ++inTurn_;
     }
     passTurns();
     const auto deadline = std::chrono::steady_clock::now() + longestWait_;
@@ -300,47 +353,49 @@ class HashGate {
 
   // Under m_: a waiter still waiting leaves its line.
   void leave(Waiter& w) {
-    if (w.ahead) {
-      std::erase(ahead_, &w);
-      return;
-    }
-    const auto it = networks_.find(w.network);
-    if (it == networks_.end()) return;
-    if (std::erase(it->second.waiters, &w) > 0) forget(w);
-    dropEmptyNetworks();
+    Lines& lines = w.ahead ? ahead_ : networks_;
+    const auto it = lines.byName.find(w.ahead ? w.share : w.network);
+    if (it == lines.byName.end()) return;
+    bool left = false;
+    lines.remove(it->second, [&](const Waiter* x) { return x == &w && (left = true); });
+    if (left) forget(w);
+    lines.dropEmpty();
   }
 
-  // Under m_: the counts of a waiter in turn that has left its line.
+  // Under m_: what a waiter that has left its line counted.
   void forget(const Waiter& w) {
-    --inTurn_;
-    if (w.failing) --failingInTurn_;
+    if (!w.ahead && w.failing) --failingInTurn_;
   }
 
   // Under m_: whether a hash in turn of the network may wait. At the bound
   // (for the networks that keep failing, at their half of it) the waiters
   // whose clients have gone leave first; then the network that has failed
   // more than this one, the most, gives up its latest, else the one with
-  // the most waiting if it has more than one more (with Look, only whether
-  // one would).
+  // the most waiting of those that failed as much at least, if it has more
+  // than one more (with Look, only whether one would).
   enum class Room { Look, Make };
   bool roomFor(std::string_view network, long long failures, bool failing, Room room) {
     const auto full = [&] {
-      return mostInTurn_ > 0 && (inTurn_ >= mostInTurn_ || (failing && failingInTurn_ >= failingBudget()));
+      return mostInTurn_ > 0 &&
+             (networks_.waiting >= mostInTurn_ || (failing && failingInTurn_ >= failingBudget()));
     };
     if (!full()) return true;
     dropGone();
     if (!full()) return true;
-    const bool allFull = inTurn_ >= mostInTurn_;
-    const auto mine = networks_.find(std::string(network));
-    const std::size_t own = mine == networks_.end() ? 0 : mine->second.waiters.size();
+    const bool allFull = networks_.waiting >= mostInTurn_;
+    const auto mine = networks_.byName.find(std::string(network));
+    const std::size_t own = mine == networks_.byName.end() ? 0 : mine->second.waiters.size();
     // Who may give way: any network when the whole bound is full, else
     // (only the failing budget is) the networks that keep failing.
     Line* worst = nullptr;
     Line* most = nullptr;
-    for (auto& [name, line] : networks_) {
+    for (auto& [name, line] : networks_.byName) {
       if (name == network || !(allFull || line.failing) || !refusable(line)) continue;
       if (!worst || line.failures > worst->failures) worst = &line;
-      if (!most || line.waiters.size() > most->waiters.size()) most = &line;
+      // A network gives way for its many waiting only to one that has
+      // failed no more: tries in flight, which may be right, never give a
+      // failing network an office's place.
+      if (line.failures >= failures && (!most || line.waiters.size() > most->waiters.size())) most = &line;
     }
     Line* victim = worst && worst->failures > failures ? worst
                    : most && most->waiters.size() > own + 1 ? most
@@ -352,9 +407,10 @@ class HashGate {
       if (!(*it)->mayBeRefused) continue;
       Waiter& refused = **it;
       victim->waiters.erase(it);
+      --networks_.waiting;
       forget(refused);
       end(refused, Waiter::State::Refused);
-      dropEmptyNetworks();
+      networks_.dropEmpty();
       return true;
     }
     return false;
@@ -366,19 +422,6 @@ class HashGate {
 
   std::size_t failingBudget() const { return std::max<std::size_t>(1, mostInTurn_ / 2); }
 
-  // Under m_: a network without waiters leaves the turns, so that it takes
-  // one turn again when it next has one.
-  void dropEmptyNetworks() {
-    for (auto it = networks_.begin(); it != networks_.end();) {
-      if (!it->second.waiters.empty()) {
-        ++it;
-        continue;
-      }
-      std::erase(rotation_, it->first);
-      it = networks_.erase(it);
-    }
-  }
-
   // Under m_: the waiters in turn whose clients have gone leave. A look
   // at every client costs a call each, so at the bound, where each new
   // hash asks, it is made a few times a second at most.
@@ -386,19 +429,16 @@ class HashGate {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastSweep_ < kSweepEvery) return;
     lastSweep_ = now;
-    for (auto& [name, line] : networks_)
-      std::erase_if(line.waiters, [&](Waiter* w) {
-        if (!w->gone()) return false;
-        end(*w, Waiter::State::Dropped);
-        forget(*w);
-        return true;
-      });
-    dropEmptyNetworks();
-    std::erase_if(ahead_, [&](Waiter* w) {
-      if (!w->gone()) return false;
-      end(*w, Waiter::State::Dropped);
-      return true;
-    });
+    for (Lines* lines : {&networks_, &ahead_}) {
+      for (auto& [name, line] : lines->byName)
+        lines->remove(line, [&](Waiter* w) {
+          if (!w->gone()) return false;
+          forget(*w);
+          end(*w, Waiter::State::Dropped);
+          return true;
+        });
+      lines->dropEmpty();
+    }
   }
 
   static void end(Waiter& w, Waiter::State state) {
@@ -406,41 +446,33 @@ class HashGate {
     w.cv.notify_one();
   }
 
-  // Under m_: the next waiter. Ahead first, but while hashes in turn wait
-  // only kAheadTurns in a row; then the network that has failed least,
-  // those that failed alike in the order of their turns.
+  // Under m_: the next waiter. Ahead first, one of each share in turn,
+  // but while hashes in turn wait only kAheadTurns in a row; then the
+  // network that has failed least, of those alike the one with fewest
+  // tries in flight (so that one with many waiting goes behind one with a
+  // single hash), then in the order of their turns.
   Waiter* next() {
-    if (!ahead_.empty() && (rotation_.empty() || aheadInARow_ < kAheadTurns)) {
+    if (ahead_.waiting > 0 && (networks_.waiting == 0 || aheadInARow_ < kAheadTurns)) {
       ++aheadInARow_;
-      Waiter* w = ahead_.front();
-      ahead_.pop_front();
-      return w;
+      return ahead_.take(ahead_.order.begin());
     }
     aheadInARow_ = 0;
-    if (rotation_.empty()) return nullptr;
-    auto pick = rotation_.end();
-    long long least = 0;
-    for (auto it = rotation_.begin(); it != rotation_.end(); ++it) {
-      const auto line = networks_.find(*it);
-      assert(line != networks_.end() && !line->second.waiters.empty() && "a network in turn has waiters");
-      if (line == networks_.end()) continue;
-      if (pick == rotation_.end() || line->second.failures < least) {
+    if (networks_.waiting == 0) return nullptr;
+    auto pick = networks_.order.end();
+    std::pair<long long, long long> least;
+    for (auto it = networks_.order.begin(); it != networks_.order.end(); ++it) {
+      const auto line = networks_.byName.find(*it);
+      assert(line != networks_.byName.end() && !line->second.waiters.empty() && "a network in turn has waiters");
+      if (line == networks_.byName.end()) continue;
+      const std::pair<long long, long long> standing{line->second.failures, line->second.inFlight};
+      if (pick == networks_.order.end() || standing < least) {
         pick = it;
-        least = line->second.failures;
+        least = standing;
       }
     }
-    if (pick == rotation_.end()) return nullptr;
-    const std::string network = std::move(*pick);
-    rotation_.erase(pick);
-    const auto it = networks_.find(network);
-    Waiter* w = it->second.waiters.front();
-    it->second.waiters.pop_front();
+    if (pick == networks_.order.end()) return nullptr;
+    Waiter* w = networks_.take(pick);
     forget(*w);
-    if (it->second.waiters.empty()) {
-      networks_.erase(it);
-    } else {
-      rotation_.push_back(network);
-    }
     return w;
   }
 
@@ -467,6 +499,8 @@ class HashGate {
       ++busy_;
       ++run_;
       peak_ = std::max(peak_, busy_);
+      turns_.push_back(w->ahead ? w->share : w->network == std::string(1, '\0') ? std::string() : w->network);
+      if (turns_.size() > kTurnsKept) turns_.pop_front();
       w->slot = i;
       end(*w, Waiter::State::Granted);
     }
@@ -480,17 +514,18 @@ class HashGate {
   int busy_ = 0;
   int peak_ = 0, helpers_ = 0;
   long long run_ = 0;
-  std::deque<Waiter*> ahead_;
+  // The shares with hashes waiting ahead, and the networks with hashes in
+  // turn waiting.
+  Lines ahead_;
   int aheadInARow_ = 0;
-  // The networks with hashes in turn waiting, and the order in which the
-  // networks take their turns.
-  std::unordered_map<std::string, Line> networks_;
-  std::deque<std::string> rotation_;
-  std::size_t inTurn_ = 0, failingInTurn_ = 0;
+  Lines networks_;
+  std::size_t failingInTurn_ = 0;
   std::size_t mostInTurn_ = kDefaultPasswordHashesWaiting;
   std::chrono::milliseconds longestWait_ = kDefaultPasswordHashWait;
   static constexpr auto kSweepEvery = std::chrono::milliseconds(100);
   std::chrono::steady_clock::time_point lastSweep_{};
+  static constexpr std::size_t kTurnsKept = 4096;
+  std::deque<std::string> turns_;
 };
 
 // Never destroyed: at exit its helpers' sockets would close, and the
@@ -527,8 +562,16 @@ int startPasswordHashers(int count, sys::EventLog& log) {
   return started;
 }
 
-HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone, long long f, bool fails)
-    : place(p), network(std::move(n)), clientGone(std::move(gone)), failures(f), failing(fails), outer_(tTurn) {
+HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone, long long f, bool fails, std::string sh,
+                   long long flying)
+    : place(p),
+      network(std::move(n)),
+      clientGone(std::move(gone)),
+      failures(f),
+      failing(fails),
+      share(std::move(sh)),
+      inFlight(flying),
+      outer_(tTurn) {
   tTurn = this;
 }
 HashTurn::~HashTurn() { tTurn = outer_; }
@@ -550,6 +593,8 @@ void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestW
 HashLoad passwordHashLoad() { return gate().load(); }
 
 void resetPasswordHashPeak() { gate().resetPeak(); }
+
+std::vector<std::string> passwordHashTurns() { return gate().turns(); }
 
 namespace {
 

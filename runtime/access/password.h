@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys/eventlog.h"
 #include "runtime/access/namespace.h"
@@ -51,29 +52,40 @@ struct HashLoad {
 };
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
+// The turns the hashes run since that reset took, in the order they were
+// given a helper: for each, its share when it went ahead, else its
+// network ("" for a password being set); the latest few thousand.
+std::vector<std::string> passwordHashTurns();
 
 // How the hashes of a sign-in's password check wait for a helper while one
 // lives on the thread. Ahead: a pass holder, or an account at an address
-// where it proved its password; they go first, but only for three turns in
-// four while others wait, so that no busy ahead line keeps the others out.
-// In turn: by the client's network, one hash of each waiting network after
-// another, the networks that have failed least here first (`failures`:
-// the failures and tries in flight of the client's address), so that a
+// where it proved its password; they go first, one of each share (`share`,
+// an account's or what several accounts share) after another, so that one
+// account's crowd delays another's by one turn at most, but only for three
+// turns in four while others wait, so that no busy ahead line keeps the
+// others out. In turn: by the client's network, one hash of each waiting
+// network after another, the networks that have failed least here first
+// (`failures`: the recent failures of the client's network, in the unit of
+// its turn, where right sign-ins never count; `inFlight`: its other tries
+// not yet settled, counted as failures for the order only), so that a
 // network with hundreds waiting, or one that keeps failing, takes its turn
 // behind one with a single hash. A hash waits at most the wait bound
 // (setPasswordHashWait); one not run by then, or whose client has gone
 // before its turn, is dropped. One in turn that finds the hashes waiting at
 // their bound (setPasswordHashesWaiting) is refused unless a network that
-// has failed more, or has more than one more waiting, gives up its latest
-// in its place; the networks that keep failing (`failing`) share half the
-// bound. A hash not run so throws HashNotRun. Hashes without one (a
+// has failed more gives up its latest waiting place in its place (one of
+// late tries that did not sign in yields to a newcomer without), or one
+// that failed as much at least with more than one more waiting does; the
+// networks that keep failing (`failing`) share half the bound. Tries in
+// flight, which may be right, never cost an office behind one address a
+// place to a network that failed more. A hash not run so throws HashNotRun. Hashes without one (a
 // password being set) wait in turn in a network of their own that has
 // never failed; never refused, they too wait at most the wait bound.
 class HashTurn {
  public:
   enum class Place { Ahead, InTurn };
   HashTurn(Place place, std::string network, std::function<bool()> clientGone, long long failures = 0,
-           bool failing = false);
+           bool failing = false, std::string share = {}, long long inFlight = 0);
   ~HashTurn();
   HashTurn(const HashTurn&) = delete;
   HashTurn& operator=(const HashTurn&) = delete;
@@ -83,6 +95,8 @@ class HashTurn {
   std::function<bool()> clientGone;
   long long failures;
   bool failing;
+  std::string share;
+  long long inFlight;
 
  private:
   HashTurn* outer_;

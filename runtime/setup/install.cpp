@@ -23,6 +23,7 @@
 #include "runtime/access/plan_users.h"
 #include "runtime/access/password.h"
 #include "runtime/access/known_browser.h"
+#include "runtime/access/login_throttle.h"
 
 namespace lumora::runtime::setup {
 
@@ -235,7 +236,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // open (23 judges as 24 does: a database that did not run it has nothing
   // of it to mend);
   // version 28 the store marks' universal time, store and database
-  // (columns only: each host writes them at its start).
+  // (columns only: each host writes them at its start);
+  // version 29 the addresses where accounts proved their passwords by the
+  // client network a sign-in counts by, an IPv6 client by its /48.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
@@ -268,6 +271,7 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
                    std::to_string(mend.given) + " judged again and kept.",
                mend);
   }});
+  migrations.push_back({29, nameProvenAddressesByNetwork});
   db::applySchema(conn, schema, migrations);
 }
 

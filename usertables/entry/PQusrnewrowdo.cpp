@@ -179,7 +179,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     if (!s.edit && password.empty()) runtime::messageBoxReturn(ctx, 0, kNoPassword);
     if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) runtime::messageBoxReturn(ctx, 0, *tooLong);
     // An empty password on an edit keeps the stored one.
-    if (!password.empty()) record.set("UserPassWord", runtime::hashPassword(password));
+    if (!password.empty()) record.set("UserPassWord", runtime::postedPasswordHash(ctx, password));
     record.set("AccountState", "1");
   } else if (type == "S") {
     record.set("TagTitle", s.in("TagTitle"));

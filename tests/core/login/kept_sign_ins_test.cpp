@@ -1,10 +1,11 @@
 // What a sign-in proves outlives the host and the restore: a pass a new
 // password revoked stays revoked, a pass issued after it and an address
 // where the account proved its password still count, after a restart of
-// the host, an upgrade from the build that kept them in memory on the
-// embedded engine, and a restore of an archive made before the new
-// password. A restore signs out the sessions of accounts the archive lacks
-// or holds as departed, on every host, and keeps the others.
+// the host and an upgrade from the build that kept them in memory on the
+// embedded engine. A restore signs out the sessions of accounts the
+// archive lacks or holds as departed, on every host, and ends the sessions
+// and passes of the accounts whose password it changes; one of an archive
+// of the build before ends them all.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "backup/engines.h"
 #include "platform/db/statement_count.h"
+#include "platform/value/vb.h"
 #include "runtime/access/known_browser.h"
 #include "runtime/access/password.h"
 #include "runtime/setup/install.h"
@@ -43,6 +45,15 @@ class KeptSignIns : public testkit::SessionsTest {
     env_.settings.loginAddressFailuresBeforeDelay = 1;
   }
   bool sqlite() { return db().engine() == "sqlite"; }
+  // The administrator gives clerk a new password on the account form.
+  void setClerksPassword(const std::string& password) {
+    auto admin = signedIn("admin", "Admin_1");
+    ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
+                              {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
+                               {"TureName", "新"}, {"UserPassWord", password}, {"PassWord", password},
+                               {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
+                ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  }
 
   // A sign-in of the account on the host from the address with the pass:
   // whether it got in, and the pass it left.
@@ -112,12 +123,7 @@ TEST_P(WhatASignInProves, OutlivesTheHost) {
   const auto [in, revoked] = signInAt(env_, "clerk", "Clerk_1", kElsewhere);
   ASSERT_TRUE(in);
   if (c.event == Event::Restore) backUp();
-  auto admin = signedIn("admin", "Admin_1");
-  ASSERT_THAT(postMultipart(*admin, "/PepoleInforDo.asp",
-                            {{"AddOrEdit", "edit"}, {"UserName", "clerk"}, {"AccountState", "1"},
-                             {"TureName", "新"}, {"UserPassWord", "Clerk_2"}, {"PassWord", "Clerk_2"},
-                             {"birthday", ""}, {"DepartMentID", "1"}, {"Duty", ""}, {"sex", "女"}}),
-              ::testing::HasSubstr(urlEncode("更新用户信息成功")));
+  setClerksPassword("Clerk_2");
   const auto [again, later] = signInAt(env_, "clerk", "Clerk_2", kElsewhere, revoked);
   ASSERT_TRUE(again);
   ASSERT_TRUE(signInAt(env_, "clerk", "Clerk_2", kOffice).first) << "the office proven";
@@ -144,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Kept, WhatASignInProves,
                          ::testing::ValuesIn(std::vector<KeptCase>{
                              {"Restart", Event::Restart, true, true},
                              {"Upgrade", Event::Upgrade, true, true},
-                             {"RestoreOfAnOlderArchive", Event::Restore, true, true},
+                             // The restore puts the older password back: the
+                             // pass of the newer one goes with it.
+                             {"RestoreOfAnOlderArchive", Event::Restore, false, true},
                          }),
                          [](const auto& info) { return info.param.name; });
 
@@ -167,6 +175,43 @@ TEST_F(KeptSignIns, TheUpgradeRevokesEveryEarlierPassOnce) {
   host = secondHost();
   pause(*host, kHall);
   EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kHall, later).first) << "the next start changes nothing";
+}
+
+// An address where an account proved its password was kept by its IPv6
+// /64 before sign-ins counted by the /48: the upgrade reads each such
+// proof as its /48's, keeping the latest of one /48's, so that no account
+// loses the address, at any /64 of it.
+TEST_F(KeptSignIns, TheUpgradeReadsAProvenSlash64AsItsSlash48) {
+  const Date now = clock_.now();
+  const auto prove = [&](const std::string& name, const Date& at) {
+    exec("INSERT INTO OA_SharedValue (ValueName, ValueText, Revision, ChangeTime, FadeTime) VALUES (?, ?, 0, ?, ?)",
+         {name, at.iso(), at, vb::dateAdd("d", env_.settings.knownBrowserDays, at)});
+  };
+  prove("LoginFailures.proved 2001:db8:7:1::/64 clerk", vb::dateAdd("d", -200, now));
+  prove("LoginFailures.proved 2001:db8:7:2::/64 clerk", vb::dateAdd("d", -3, now));
+  prove("LoginFailures.customer.proved 2001:db8:8:1::/64 kehu", vb::dateAdd("d", -3, now));
+  prove("LoginFailures.proved 10.0.0.5 clerk", vb::dateAdd("d", -3, now));
+  exec("UPDATE OA_SchemaVersion SET Version = 28");
+  runtime::prepareDatabase(db(), uploadDir_);
+
+  EXPECT_EQ(scalar("SELECT ValueText FROM OA_SharedValue WHERE ValueName = ?", {"LoginFailures.proved 2001:db8:7::/48 clerk"})
+                .toText(),
+            vb::dateAdd("d", -3, now).iso())
+      << "the latest proof of the /48";
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE '%/64%'").toInt64(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName = ?",
+                   {"LoginFailures.customer.proved 2001:db8:8::/48 kehu"})
+                .toInt64(),
+            1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName = ?", {"LoginFailures.proved 10.0.0.5 clerk"})
+                .toInt64(),
+            1)
+      << "an IPv4 address stays as it was";
+  const auto host = secondHost();
+  pause(*host, "2001:db8:7:9::1");
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", "2001:db8:7:9::1").first) << "proven at another /64 of the /48";
+  pause(*host, "2001:db8:6:1::1");
+  EXPECT_FALSE(signInAt(*host, "clerk", "Clerk_1", "2001:db8:6:1::1").first) << "another /48 is not";
 }
 
 // On the embedded engine a failed try writes nothing to the database, so
@@ -256,6 +301,55 @@ TEST_F(KeptSignIns, ARestoreSignsOutWhatTheArchiveDoesNotAllow) {
   EXPECT_FALSE(signInAt(env_, "newcomer", "Newcomer_1", kElsewhere).first);
   EXPECT_TRUE(stillIn(*stays)) << "judged once, and kept";
 }
+
+// A restore that changes an account's password ends its sessions and
+// revokes its passes, as the change itself would, whenever they were
+// opened, and keeps an unchanged account's; an archive of the build before
+// (whose embedded engine kept no sign-ins with the accounts) ends every
+// account's, the unchanged one's too.
+struct RestoredCase {
+  std::string name;
+  bool ofTheBuildBefore;
+};
+void PrintTo(const RestoredCase& c, std::ostream* os) { *os << c.name; }
+
+class Restored : public KeptSignIns, public ::testing::WithParamInterface<RestoredCase> {};
+
+TEST_P(Restored, TheSessionsAndPassesOfWhatItChangesEnd) {
+  const RestoredCase& c = GetParam();
+  addUser("stays", "Stays_1");
+  if (c.ofTheBuildBefore) {
+    exec("UPDATE OA_SchemaVersion SET Version = 21");
+    if (sqlite()) exec("DELETE FROM OA_SharedValue WHERE ValueName LIKE 'StaffSignIns.%' OR ValueName LIKE 'LoginFailures.%'");
+  }
+  backUp();
+  if (c.ofTheBuildBefore) runtime::prepareDatabase(db(), uploadDir_);
+  setClerksPassword("Clerk_2");
+  auto clerk = signedIn("clerk", "Clerk_2");
+  auto stays = signedIn("stays", "Stays_1");
+  const std::string clerkPass = signInAt(env_, "clerk", "Clerk_2", kElsewhere).second;
+  const std::string staysPass = signInAt(env_, "stays", "Stays_1", kElsewhere).second;
+  ASSERT_FALSE(clerkPass.empty());
+  ASSERT_FALSE(staysPass.empty());
+
+  restore();
+  // The hosts reopen, which brings an older schema forward.
+  runtime::prepareDatabase(db(), uploadDir_);
+  passCacheTime();
+  const auto host = secondHost();
+  pause(*host, kHall);
+  EXPECT_FALSE(stillIn(*clerk)) << "the session opened with the newer password";
+  EXPECT_FALSE(signInAt(*host, "clerk", "Clerk_1", kHall, clerkPass).first) << "the pass opened with it";
+  EXPECT_TRUE(signInAt(*host, "clerk", "Clerk_1", kElsewhere).first) << "the archive's password signs in";
+  EXPECT_EQ(stillIn(*stays), !c.ofTheBuildBefore) << "the unchanged account's session";
+  EXPECT_EQ(signInAt(*host, "stays", "Stays_1", kHall, staysPass).first, !c.ofTheBuildBefore)
+      << "the unchanged account's pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, Restored,
+                         ::testing::Values(RestoredCase{"ArchiveBeforeAPasswordChange", false},
+                                           RestoredCase{"ArchiveOfTheBuildBefore", true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lumora

@@ -25,6 +25,8 @@
 #include "platform/http/host.h"
 #include "platform/sys/eventlog.h"
 #include "runtime/access/known_browser.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/shared_values.h"
@@ -69,9 +71,9 @@ std::set<int> helperPids() {
 
 // A sign-in's post from the client at `address`, with a cookie.
 std::string signInPost(const std::string& address, const std::string& name, const std::string& password,
-                       const std::string& cookie = "") {
+                       const std::string& cookie = "", const std::string& version = "HTTP/1.1") {
   const std::string body = testkit::encodeFields({{"UserName", name}, {"password", password}});
-  return "POST /loginverify.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address +
+  return "POST /loginverify.asp " + version + "\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address +
          "\r\n" + (cookie.empty() ? "" : "Cookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + cookie + "\r\n") +
          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\n\r\n" + body;
@@ -163,6 +165,8 @@ class Flood : public testkit::CountsTest {
     addUser("wang", "Secret_2");
     addUser("li", "Secret_3");
     env_.settings.loginWaitSeconds = 60;
+    // As the server does: a hash waits as long as a sign-in may.
+    runtime::setPasswordHashWait(std::chrono::seconds(env_.settings.loginWaitSeconds));
     host_.emplace(hostOptions(), pages_, store_);
     host_->start();
   }
@@ -208,16 +212,18 @@ class Flood : public testkit::CountsTest {
   }
   unsigned short otherPort() { return otherHost_->port(); }
   // A sign-in run in this process, from the address, in a fresh browser:
-  // where it sends the browser, and the pass it leaves.
+  // where it sends the browser, and the pass it leaves. With `customer`,
+  // the portal's.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
-                                                 const std::string& address) {
+                                                 const std::string& address, bool customer = false) {
     newSession();
     Request::Init init;
     init.method = "POST";
-    init.path = "/loginverify.asp";
+    init.path = customer ? "/customerhome/systemfile/login.asp" : "/loginverify.asp";
+    if (customer) init.rawQuery = "action=login";
     init.remoteAddr = address;
     init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-    init.body = testkit::encodeFields({{"UserName", account}, {"password", password}});
+    init.body = testkit::encodeFields({{customer ? "username" : "UserName", account}, {"password", password}});
     const testkit::Reply r = send(std::move(init));
     std::string pass;
     for (const Cookie& c : r.cookies)
@@ -253,6 +259,41 @@ std::vector<std::string> spread(const std::string& before, int n) {
   return out;
 }
 
+// One who belongs: who sent it, the turn its hash takes at the gate (its
+// share ahead, or its network in turn), and how many of the crowd's
+// hashes may be given a helper before its own.
+struct Belongs {
+  std::string who, turn;
+  std::size_t bound;
+};
+
+// Each of those who belong got in, its hash given a helper behind at most
+// its bound of the crowd's (every turn the gate gave since the reset before
+// the crowd came, but those who belong and passwords being set).
+void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::vector<Belongs>& belong) {
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  for (const Belongs& b : belong) {
+    SCOPED_TRACE(b.who);
+    const auto answer = std::find_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) { return a.who == b.who; });
+    ASSERT_NE(answer, all.end()) << "no answer";
+    EXPECT_EQ(answer->location, "main.asp");
+    const auto own = std::find(turns.begin(), turns.end(), b.turn);
+    ASSERT_NE(own, turns.end()) << "no hash";
+    const auto crowd = std::count_if(turns.begin(), own, [&](const std::string& t) {
+      return !t.empty() && std::none_of(belong.begin(), belong.end(), [&](const Belongs& x) { return x.turn == t; });
+    });
+    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound);
+  }
+}
+
+// The turns of those who belong: zhang's pass and wang's proven address
+// go ahead in their accounts' shares, li's new address in its network.
+std::vector<Belongs> theyWhoBelong(std::size_t ahead, std::size_t inTurn) {
+  return {{"pass holder", "LoginFailures.ahead zhang", ahead},
+          {"proven", "LoginFailures.ahead wang", ahead},
+          {"new address", "10.7.0.5", inTurn}};
+}
+
 // ---- Fair hashing ----
 
 // Where a flood comes from: several addresses, or several /64s of one
@@ -282,6 +323,7 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
+  runtime::resetPasswordHashPeak();
 
   Arrivals arrivals;
   for (std::size_t i = 0; i < kEach; ++i)
@@ -304,41 +346,20 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   ASSERT_TRUE(eventually([&] { return arrivals.count("flood", kWaitLater) == flood - kWaiting - kHelpers + 1; }));
   // Judged once its client has gone, or dropped from its turn after.
   sendAndClose(port(), signInPost(closedAddress, "li", "Secret_3"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  runtime::resetPasswordHashPeak();
   release();
   arrivals.join();
 
-  // The flood's hashes answered before each one.
-  const auto all = arrivals.all();
-  const auto floodBefore = [&](const std::string& who) {
-    std::size_t n = 0;
-    for (const auto& a : all) {
-      if (a.who == who) return n;
-      if (a.who.starts_with("flood") && a.location == kNoAccount) ++n;
-    }
-    ADD_FAILURE() << who << " got no answer";
-    return n;
-  };
-  struct Expect {
-    std::string who;
-    std::size_t mostBefore;  // flood hashes answered before it, the two held included
-  };
-  // One of slack: a hash's answer may pass another's on its way out.
-  for (const Expect& e : {Expect{"pass holder", kHelpers + 1}, Expect{"colleague", kHelpers + 1},
-                          Expect{"new address", kHelpers + c.networks + 1}}) {
-    SCOPED_TRACE(e.who);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == e.who; });
-    ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(floodBefore(e.who), e.mostBefore);
-  }
+  // The flood's hashes given a helper before each one, the two held
+  // included: none before those ahead, one of each network at most before
+  // the new address.
+  expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
+                                      {"colleague", "LoginFailures.ahead wang", kHelpers},
+                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
-  // The two held ran before the count began; the three above after it.
-  EXPECT_EQ(runtime::passwordHashLoad().run, static_cast<long long>(floodTested - kHelpers + 3))
+  EXPECT_EQ(runtime::passwordHashLoad().run, static_cast<long long>(floodTested + 3))
       << "the client that went cost no hash";
   EXPECT_EQ(shared().get("LoginFailures.address " + closedAddress), std::nullopt) << "and counted nothing";
   EXPECT_EQ(arrivals.count("flood", kWrongPassword), 0u);
@@ -404,8 +425,8 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   for (const std::string& a : c.addresses)
     if (c.failedBefore > 0) {
       const std::string failed = std::to_string(c.failedBefore) + " " + clock_.now().iso();
-      shared().set("LoginFailures.address " + clientNetwork(a), failed);
-      if (countingHosts == 2) other_->sharedValues.set("LoginFailures.address " + clientNetwork(a), failed);
+      shared().set("LoginFailures.address " + runtime::signInNetwork(a), failed);
+      if (countingHosts == 2) other_->sharedValues.set("LoginFailures.address " + runtime::signInNetwork(a), failed);
     }
 
   // The flood's requests, and the lines its tries beyond a bound wait in.
@@ -424,7 +445,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     const std::string passes[] = {signInHere("chen", "Secret_9", office).second,
                                   signInHere("chen", "Secret_9", office).second};
     for (int i = 0; i < c.each; ++i) flood.push_back(signInPost(office, "chen", "Secret_9", passes[i % 2]));
-    lines = {"LoginFailures.passes chen", "LoginFailures.browser " + idOfPass(passes[0]),
+    lines = {"LoginFailures.ahead chen", "LoginFailures.browser " + idOfPass(passes[0]),
              "LoginFailures.browser " + idOfPass(passes[1])};
     mayWaitAhead = std::min<std::size_t>(flood.size(), env_.settings.loginFailuresBeforeDelay * countingHosts);
   } else if (c.kind == TurnsCase::Kind::PassHolders) {
@@ -440,6 +461,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
       for (const std::string& a : c.addresses) flood.push_back(signInPost(a, "nobody" + std::to_string(i), "x"));
   }
   hold();
+  runtime::resetPasswordHashPeak();
   Arrivals arrivals;
   for (std::size_t i = 0; i < flood.size(); ++i) arrivals.send(floodPorts[i % 2], "flood", flood[i]);
   const auto inLines = [&] {
@@ -480,28 +502,11 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   setting.join();
   EXPECT_TRUE(set) << "the password being set was hashed";
 
-  const auto all = arrivals.all();
-  const auto floodBefore = [&](const std::string& who) {
-    std::size_t n = 0;
-    for (const auto& a : all) {
-      if (a.who == who) return n;
-      if (a.who == "flood" && a.location != kWaitLater) ++n;
-    }
-    ADD_FAILURE() << who << " got no answer";
-    return n;
-  };
-  // Ahead: behind the flood's ahead line at most; in turn: behind three of
-  // it and the held two. One of slack: an answer may pass another's.
-  const std::size_t aheadBound = kHelpers + aheadBefore + 1;
-  const std::size_t inTurnBound = kHelpers + std::min<std::size_t>(aheadBefore, 3) + 2;
-  for (const auto& [who, bound] : {std::pair<std::string, std::size_t>{"pass holder", aheadBound},
-                                   {"proven", aheadBound}, {"new address", inTurnBound}}) {
-    SCOPED_TRACE(who);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& a) { return a.who == who; });
-    ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->location, "main.asp");
-    EXPECT_LE(floodBefore(who), bound);
-  }
+  // Ahead: behind the held two and the flood's ahead line at most; in
+  // turn: behind the held two and three of that line for each turn in
+  // turn before its own (the password being set may take one).
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6)));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -527,63 +532,306 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                : "_FloodAtBothHosts");
     });
 
+// ---- Shares of the hash turns ----
+
+// A crowd beside those who belong, in the gate: one account proven at
+// many addresses sending several right passwords from each, the same as a
+// portal customer, many fresh customers each proven at a few addresses, a
+// valid account from many /64s of one /48, networks that failed before
+// sending from a fresh /64 each try, fresh addresses that each had one
+// answer, and an office of new colleagues behind one address beside such
+// a crowd.
+struct ShareCase {
+  std::string name;
+  enum class Kind { OneAccount, OneCustomer, FreshCustomers, OneSite, FailingNetworks, FreshAddresses, Office } kind;
+  int many;      // addresses, accounts, /64s or networks
+  int each = 1;  // sent at once from each
+};
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
+class Shares : public Flood, public ::testing::WithParamInterface<ShareCase> {
+ protected:
+  void addCustomer(const std::string& account, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
+         " VALUES (?, '客户', ?, 'k@lumora.cn', '1')",
+         {account, runtime::hashPassword(password)});
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  }
+  // A flood account whose hashes take the real time, so that the order of
+  // its answers is the order it was hashed in.
+  void addSlowUser(const std::string& account, const std::string& password) {
+    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    addUser(account, password);
+    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  }
+};
+
+std::string customerPost(const std::string& address, const std::string& name, const std::string& password) {
+  const std::string body = testkit::encodeFields({{"username", name}, {"password", password}});
+  return "POST /customerhome/systemfile/login.asp?action=login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+         "X-Real-IP: " + address + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// With the crowd queued and the helpers held, a pass holder and a
+// colleague proven at the crowd's first address and a colleague at a new
+// address join. What one account (or all customers together) holds ahead
+// is a count's limit, its others waiting their turn at that count; the
+// ahead line serves one of each share after another, and the network that
+// failed least goes first. Once the helpers go on, the pass holder and
+// the proven colleague are hashed behind one of the crowd's share at most,
+// the new address behind three of the ahead line, each let in.
+TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
+  const ShareCase& c = GetParam();
+  const int limit = env_.settings.loginFailuresBeforeDelay;
+  std::vector<std::string> flood, lines;
+  std::string office;
+  std::size_t crowdShares = 0;  // shares of the crowd's in the ahead line
+  bool crowdSignsIn = false;    // every one of it gets in
+  const auto failedBefore = [&](const std::string& address, long long failed) {
+    shared().set("LoginFailures.address " + runtime::signInNetwork(address),
+                 std::to_string(failed) + " " + clock_.now().iso());
+  };
+  switch (c.kind) {
+    case ShareCase::Kind::OneAccount: {
+      addSlowUser("chen", "Secret_9");
+      const std::vector<std::string> at = spread("10.20.", c.many);
+      for (const std::string& a : at) ASSERT_EQ(signInHere("chen", "Secret_9", a).first, "main.asp");
+      for (int i = 0; i < c.each; ++i)
+        for (const std::string& a : at) flood.push_back(signInPost(a, "chen", "Secret_9"));
+      office = at[0];
+      lines = {"LoginFailures.ahead chen"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::OneCustomer:
+    case ShareCase::Kind::FreshCustomers: {
+      const bool one = c.kind == ShareCase::Kind::OneCustomer;
+      const int accounts = one ? 1 : c.many;
+      for (int k = 0; k < accounts; ++k) {
+        const std::string who = "kehu" + std::to_string(k);
+        addCustomer(who, "Kehu_1");
+        const std::vector<std::string> at =
+            one ? spread("10.21.", c.many)
+                : std::vector<std::string>{"10.22." + std::to_string(k) + ".1", "10.22." + std::to_string(k) + ".2"};
+        for (const std::string& a : at) ASSERT_THAT(signInHere(who, "Kehu_1", a, true).first, HasSubstr("MessageBoxURL.asp"));
+        for (int i = 0; i < c.each; ++i)
+          for (const std::string& a : at) flood.push_back(customerPost(a, who, "Kehu_1"));
+        if (office.empty()) office = at[0];
+      }
+      lines = {"LoginFailures.customer.ahead"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::OneSite: {
+      addSlowUser("chen", "Secret_9");
+      ASSERT_EQ(signInHere("chen", "Secret_9", "2001:db8:20:1::1").first, "main.asp");
+      for (int i = 1; i <= c.many; ++i) flood.push_back(signInPost("2001:db8:20:" + std::to_string(i) + "::7", "chen", "Secret_9"));
+      office = "2001:db8:20:ffff::1";
+      // One address to its counts: the account's tries there wait at its
+      // count of the address first.
+      lines = {"LoginFailures.ahead chen", "LoginFailures.pair 2001:db8:20::/48 chen"};
+      crowdShares = 1;
+      break;
+    }
+    case ShareCase::Kind::FailingNetworks:
+    case ShareCase::Kind::Office:
+      for (int n = 1; n <= (c.kind == ShareCase::Kind::Office ? 250 : c.many); ++n) {
+        const std::string network = "2001:db8:" + std::to_string(n) + ":";
+        failedBefore(network + "1::1", 3);
+        flood.push_back(signInPost(network + "2::1", "nobody" + std::to_string(n), "x"));
+      }
+      office = "2001:db8:1:3::1";
+      if (c.kind == ShareCase::Kind::Office) {
+        // The crowd first, then the office: its colleagues sign in there
+        // for the first time.
+        office = "10.40.0.1";
+        for (int i = 0; i < c.many; ++i) {
+          addUser("staff" + std::to_string(i), "Secret_s");
+          flood.push_back(signInPost(office, "staff" + std::to_string(i), "Secret_s"));
+        }
+        // Their hashes take the real time too, one made for all.
+        runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+        exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName LIKE 'staff%'", {runtime::hashPassword("Secret_s")});
+        runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+        lines = {"LoginFailures.address " + office};
+      }
+      break;
+    case ShareCase::Kind::FreshAddresses:
+      for (const std::string& a : spread("10.30.", c.many)) {
+        failedBefore(a, 1);
+        flood.push_back(signInPost(a, "nobody" + a, "x"));
+      }
+      office = "10.30.0.1";
+      break;
+  }
+  const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+  ASSERT_FALSE(pass.empty());
+  ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+
+  hold();
+  runtime::resetPasswordHashPeak();
+  Arrivals arrivals;
+  for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
+  const auto inLines = [&] {
+    std::size_t n = 0;
+    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
+    return n;
+  };
+  // Settled: each is answered, waits for a hash, sits in a helper or waits
+  // in a line.
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size();
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting, " << inLines()
+      << " in line";
+  const std::size_t crowdWaiting = runtime::passwordHashLoad().waiting;
+  if (crowdShares > 0) {
+    EXPECT_EQ(crowdWaiting + kHelpers, static_cast<std::size_t>(limit))
+        << "one share's limit in flight over all its addresses and accounts";
+    EXPECT_EQ(inLines(), std::min<std::size_t>(flood.size() - limit,
+                                              static_cast<std::size_t>(limit * env_.settings.loginWaitersPerLimit)))
+        << "the others wait their turn at its count";
+  }
+
+  arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
+  arrivals.send(port(), "proven", signInPost(office, "wang", "Secret_2"));
+  arrivals.send(port(), "new address", signInPost("10.7.0.5", "li", "Secret_3"));
+  ASSERT_TRUE(eventually([&] {
+    return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + inLines() == flood.size() + 3;
+  })) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting << " waiting";
+
+  release();
+  arrivals.join();
+
+  // Ahead: behind the two held and one of the crowd's share; in turn:
+  // behind those and three of the ahead line.
+  const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3)));
+  if (c.kind == ShareCase::Kind::Office) {
+    EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, Shares,
+    ::testing::Values(ShareCase{"OneAccountProvenAt25Addresses", ShareCase::Kind::OneAccount, 25, 5},
+                      ShareCase{"OneAccountProvenAt60Addresses", ShareCase::Kind::OneAccount, 60, 5},
+                      ShareCase{"OneAccountProvenAt150Addresses", ShareCase::Kind::OneAccount, 150, 5},
+                      ShareCase{"OneCustomerProvenAt60Addresses", ShareCase::Kind::OneCustomer, 60, 5},
+                      ShareCase{"FiftyFreshCustomersAtTwoAddressesEach", ShareCase::Kind::FreshCustomers, 50, 5},
+                      ShareCase{"OneAccountFromAHundredSlash64sOfOneSlash48", ShareCase::Kind::OneSite, 100},
+                      ShareCase{"TwoHundredFiftyFailingSlash48s", ShareCase::Kind::FailingNetworks, 250},
+                      ShareCase{"AThousandFailingSlash48s", ShareCase::Kind::FailingNetworks, 1000},
+                      ShareCase{"AThousandAddressesAnsweredOnce", ShareCase::Kind::FreshAddresses, 1000},
+                      ShareCase{"AnOfficeOfTwoHundredBesideACrowd", ShareCase::Kind::Office, 200}),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Passwords being set ----
 
+// A page that sets a password, its post, where the answer says it set
+// none, and what it would have stored.
+struct PasswordPage {
+  std::string name;
+  // Who posts: zhang for himself, a visitor, an administrator of the reset
+  // queue with wang's request in it, a keeper of the meeting rooms.
+  enum class Poster { Zhang, Visitor, ResetAdministrator, RoomKeeper } poster;
+  std::string path;
+  Fields fields;
+  std::string told;    // the page's box, as it begins in the answer
+  std::string stored;  // the value the page writes, read back
+};
+void PrintTo(const PasswordPage& c, std::ostream* os) { *os << c.name; }
+
+class PasswordsBeingSet : public Flood, public ::testing::WithParamInterface<PasswordPage> {};
+
 // A password being set waits for its hash at most the wait bound, as a
-// sign-in does: with every helper held past it, the own-information save
-// and the registration report the failure, never their success, and
-// store nothing.
-TEST_F(Flood, APasswordSetWhoseHashGetsNoTurnInTimeReportsTheFailure) {
+// sign-in does: with every helper held past it, each page that sets one
+// says so in its own message box, never its success, and stores nothing;
+// with a turn, it is set.
+TEST_P(PasswordsBeingSet, AHashWithoutATurnInTimeIsToldAndStoresNothing) {
+  const PasswordPage& c = GetParam();
   exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (2, '研发', 0, 1)");
-  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  switch (c.poster) {
+    case PasswordPage::Poster::Zhang: signIn("zhang"); break;
+    case PasswordPage::Poster::Visitor: break;
+    case PasswordPage::Poster::ResetAdministrator:
+      exec("INSERT INTO ZQ_LosePassword (ZQID, UserName, UserPassWord, Remark, SourceFrom) VALUES (1, 'wang', '', '电话', 0)");
+      signIn("admin", {"CHKHRS01"}, 1);
+      break;
+    case PasswordPage::Poster::RoomKeeper: signIn("keeper", {"CHKEHY01"}); break;
+  }
+  const std::string before = scalar(c.stored).toText();
+  const std::string zhang = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
   hold();
+  runtime::resetPasswordHashPeak();
   std::vector<std::thread> held;
-  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", zhang); });
   ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   runtime::setPasswordHashWait(std::chrono::milliseconds(200));
 
-  signIn("zhang");
-  const testkit::Reply own = post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
-                                                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
-  EXPECT_THAT(own.location.value_or(""), Not(HasSubstr("myinfor.asp"))) << "no success box";
-  EXPECT_EQ(scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText(), stored);
-  newSession();
-  const testkit::Reply registered =
-      post("/NewRegisterDo.asp", {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""},
-                                  {"UserPassWord", "Pw_123"}, {"PassWord", "Pw_123"}, {"DepartMentID", "2"}});
-  EXPECT_THAT(registered.location.value_or(""), Not(HasSubstr("MessageBoxClose.asp"))) << "no success box";
-  EXPECT_THAT(registered.body, HasSubstr("Error")) << "the error report";
-  EXPECT_THAT(own.body, HasSubstr("Error"));
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'").toInt64(), 0);
+  const testkit::Reply refused = post(c.path, c.fields);
+  const std::string answer = refused.location.value_or("") + refused.body;
+  EXPECT_THAT(answer, HasSubstr(c.told)) << answer.substr(0, 400);
+  EXPECT_TRUE(answer.find(std::string(runtime::kPasswordNotSetText)) != std::string::npos ||
+              answer.find(urlEncode(runtime::kPasswordNotSetText)) != std::string::npos)
+      << answer.substr(0, 400);
+  EXPECT_THAT(answer, Not(HasSubstr("Error")));
+  EXPECT_EQ(scalar(c.stored).toText(), before) << "nothing stored";
 
   runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
   release();
   for (auto& t : held) t.join();
-  signIn("zhang");
-  post("/MyInforDo.asp", {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
-                          {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}});
-  EXPECT_TRUE(runtime::verifyPassword("NewPw_1",
-                                      scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText()))
-      << "with a turn, it is set";
+  post(c.path, c.fields);
+  EXPECT_NE(scalar(c.stored).toText(), before) << "with a turn, it is set";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, PasswordsBeingSet,
+    ::testing::Values(
+        PasswordPage{"OwnInformation", PasswordPage::Poster::Zhang, "/MyInforDo.asp",
+                     {{"UserName", "zhang"}, {"TureName", "张"}, {"UserPassWord", "NewPw_1"},
+                      {"UserPassWordOK", "NewPw_1"}, {"birthday", ""}, {"Email", ""}},
+                     "MessageBoxReturn.asp", "SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'"},
+        PasswordPage{"Registration", PasswordPage::Poster::Visitor, "/NewRegisterDo.asp",
+                     {{"UserName", "newbie"}, {"TureName", "新人"}, {"birthday", ""}, {"UserPassWord", "Pw_123"},
+                      {"PassWord", "Pw_123"}, {"DepartMentID", "2"}},
+                     "MessageBoxReturn.asp", "SELECT COUNT(*) FROM ZQ_UserInfor WHERE UserName = 'newbie'"},
+        PasswordPage{"AdministratorsReset", PasswordPage::Poster::ResetAdministrator, "/PeopLosePasswordReset.asp", {{"ZQID", "1"}, {"Reset", "重置密码"}}, "用户账号：wang",
+                     "SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'wang'"},
+        PasswordPage{"MeetingRoom", PasswordPage::Poster::RoomKeeper, "/ChatMeeting/OA_RoomList.asp",
+                     {{"status", "save"}, {"txt_OAID", ""}, {"txt_Name", "室"}, {"txt_Subject", "议题"},
+                      {"txt_PassWord", "Room_1"}},
+                     "alert(\"", "SELECT COUNT(*) FROM OA_ChatRoom"}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- Clients that close ----
 
 // A client that closes its sending side once it has sent, and still reads,
 // gets its answer, right or wrong, also while it waits its turn at the
-// hashes; its failure counts as any other.
+// hashes (where the gate looks at its client as its turn comes); its
+// failure counts as any other. An HTTP/1.0 client, which may be sent no
+// interim answer to tell whether it still reads, is answered as one that
+// does.
 TEST_F(Flood, AClientThatHalfClosesAndStillReadsGetsItsAnswer) {
-  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "Secret_1")), "main.asp");
-  EXPECT_EQ(sendHalfClosed(port(), signInPost("10.8.1.1", "zhang", "guess")), kWrongPassword);
-  EXPECT_EQ(failures("LoginFailures.pair 10.8.1.1 zhang"), 1);
-  hold();
-  std::string held;
-  std::thread waiting([&] { held = sendHalfClosed(port(), signInPost("10.8.1.2", "wang", "Secret_2")); });
-  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the gate looks at its clients meanwhile
-  release();
-  waiting.join();
-  EXPECT_EQ(held, "main.asp");
+  int n = 0;
+  for (const std::string version : {"HTTP/1.1", "HTTP/1.0"}) {
+    SCOPED_TRACE(version);
+    const std::string address = "10.8.1." + std::to_string(++n);
+    EXPECT_EQ(sendHalfClosed(port(), signInPost(address, "zhang", "Secret_1", "", version)), "main.asp");
+    EXPECT_EQ(sendHalfClosed(port(), signInPost(address, "zhang", "guess", "", version)), kWrongPassword);
+    EXPECT_EQ(failures("LoginFailures.pair " + address + " zhang"), 1);
+    hold();
+    runtime::resetPasswordHashPeak();
+    std::string held;
+    std::thread waiting(
+        [&] { held = sendHalfClosed(port(), signInPost("10.8.2." + std::to_string(n), "wang", "Secret_2", "", version)); });
+    ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().waiting == 1 || runtime::passwordHashLoad().peak > 0; }));
+    release();
+    waiting.join();
+    EXPECT_EQ(held, "main.asp");
+  }
 }
 
 // ---- What a burst costs the database server ----
@@ -628,15 +876,22 @@ TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
 }
 
 // A thousand clients that send a sign-in and close at once, the helpers
-// held: none costs a hash or counts a failure, whether it was judged
-// before or after it closed.
+// held with the test's own hashes in them: none costs a hash or counts a
+// failure, whether it was judged before or after it closed. (A closer
+// given a free helper before it closed would be hashed, and count, as any
+// client still there.)
 TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
   hold();
+  const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+  runtime::resetPasswordHashPeak();
+  std::vector<std::thread> held;
+  for (int i = 0; i < kHelpers; ++i) held.emplace_back([&] { runtime::verifyPassword("x", stored); });
+  ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   for (int i = 0; i < 1000; ++i)
     sendAndClose(port(), signInPost("10.8.3." + std::to_string(i % 10 + 1), "nobody" + std::to_string(i), "x"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   runtime::resetPasswordHashPeak();
   release();
+  for (auto& t : held) t.join();
   // Each settles as a wait: its try handed back, the count gone.
   EXPECT_TRUE(eventually([&] {
     for (int a = 1; a <= 10; ++a)
@@ -727,8 +982,8 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
 
 // Twenty-four wrong passwords at once for one account, the helpers held
 // while the clock passes the pause its five tries would make: the waiting
-// ones look again meanwhile (on a database server on their own, here also
-// woken), and a waiter takes no try past the limit. Five are tested.
+// ones, woken, look again, and a waiter takes no try past the limit. Five
+// are tested.
 TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   const std::string pair = "LoginFailures.pair 10.4.0.1 zhang";
   hold();
@@ -739,13 +994,50 @@ TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   })) << runtime::passwordHashLoad().waiting << " hashes waiting, " << env_.signInWaits.waiting(pair) << " in line";
   clock_.advanceSeconds(4);
   for (int i = 0; i < 19; ++i) env_.signInWaits.wakeFirst(pair);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a database server's waiters look again
+  // Each woken one is judged again: it waits in line once more, or is told
+  // to wait; one that took a sixth try would be neither.
+  EXPECT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) + arrivals.answered() == 19u; }))
+      << env_.signInWaits.waiting(pair) << " in line, " << arrivals.answered() << " answered";
   EXPECT_EQ(runtime::passwordHashLoad().waiting, 5 - kHelpers) << "no sixth try";
   release();
   arrivals.join();
   EXPECT_EQ(arrivals.count("guess", kWrongPassword), 5u);
   EXPECT_EQ(arrivals.count("guess", kWaitLater), 19u);
   EXPECT_EQ(failures(pair), 5);
+}
+
+// One woken in a line whose client has gone leaves untested and passes the
+// wake on: the place it was woken for goes to the next in line, not to no
+// one until the next one's wait runs out. (On a database server the next
+// would also look again on its own, the tries in flight being another
+// host's.)
+TEST_F(Flood, AWokenSignInWhoseClientHasGonePassesTheWakeOn) {
+  // Longer than the test waits for the answer.
+  env_.settings.loginWaitSeconds = 120;
+  const std::string address = "10.4.1.1", pair = "LoginFailures.pair " + address + " zhang";
+  const Date now = clock_.now();
+  const long long seconds = now.dayNumber() * 86400LL + now.hour * 3600 + now.minute * 60 + now.second;
+  std::string full = "0 " + now.iso();
+  for (int i = 0; i < env_.settings.loginFailuresBeforeDelay; ++i)
+    full += " elsewhere" + std::to_string(i) + "@" + std::to_string(seconds);
+  shared().set(pair, full);
+
+  const int gone = testkit::connectLoopback(port());
+  ASSERT_GE(gone, 0);
+  const std::string first = signInPost(address, "zhang", "Secret_1");
+  ASSERT_EQ(::write(gone, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 1; }));
+  Arrivals arrivals;
+  arrivals.send(port(), "next", signInPost(address, "zhang", "Secret_1"));
+  ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 2; }));
+  ::close(gone);
+
+  // The tries settle elsewhere, unseen here, and one wake comes.
+  shared().set(pair, "0 " + now.iso());
+  env_.signInWaits.wakeFirst(pair);
+  EXPECT_TRUE(eventually([&] { return arrivals.answered() == 1; }));
+  EXPECT_EQ(arrivals.count("next", "main.asp"), 1u);
+  arrivals.join();
 }
 
 }  // namespace

@@ -563,8 +563,8 @@ INSTANTIATE_TEST_SUITE_P(AtOnce, Bursts, ::testing::ValuesIn(burstCases()),
 
 // ---- One account from many addresses ----
 
-// Guesses at zhang from four IPv4 addresses and from ten addresses of one
-// IPv6 /64 (which count as one): the account's own count reaches its limit
+// Guesses at zhang from four IPv4 addresses and from ten /64s of one IPv6
+// /48 (which count as one): the account's own count reaches its limit
 // and pauses a browser without a pass at a new address, but not the pass
 // holder, nor the office and the notifier where zhang signed in before.
 TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
@@ -573,11 +573,11 @@ TEST_F(SignInThrottle, GuessesFromManyAddressesPauseOnlyStrangersToTheAccount) {
   newSession();
   for (const std::string address : {"10.1.0.1", "10.1.0.2", "10.1.0.3", "10.1.0.4"})
     for (int i = 0; i < 4; ++i) run(Page::LoginVerify, "zhang", "guess", address);
-  for (int i = 1; i <= 10; ++i) run(Page::LoginVerify, "zhang", "guess", "2001:db8:5:6::" + std::to_string(i));
-  EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "the last six from the /64 waited";
-  EXPECT_EQ(failures("LoginFailures.pair 2001:db8:5:6::/64 zhang"), 4);
-  EXPECT_EQ(failures("LoginFailures.address 2001:db8:5:6::/64"), 4);
-  EXPECT_EQ(shared().get("LoginFailures.pair 2001:db8:5:6::1 zhang"), std::nullopt);
+  for (int i = 1; i <= 10; ++i) run(Page::LoginVerify, "zhang", "guess", "2001:db8:5:" + std::to_string(i) + "::1");
+  EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "the last six from the /48 waited";
+  EXPECT_EQ(failures("LoginFailures.pair 2001:db8:5::/48 zhang"), 4);
+  EXPECT_EQ(failures("LoginFailures.address 2001:db8:5::/48"), 4);
+  EXPECT_EQ(shared().get("LoginFailures.pair 2001:db8:5:1::/64 zhang"), std::nullopt);
 
   const std::string fresh = "10.2.0.9";
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", fresh).location, kWait) << "a stranger waits";
@@ -757,13 +757,14 @@ TEST_F(SignInThrottle, NoNameAndTheNotifiersPostCostNoHash) {
   EXPECT_EQ(session().get("islongin").toText(), "false");
 }
 
-// IPv6 clients count by their /64; IPv4 ones by their own address.
+// IPv6 clients count by their /48, over all their /64s; IPv4 ones by their own
+// address.
 TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
   env_.settings.loginAddressFailuresBeforeDelay = 3;
-  for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:0db8:0001:0002::77"})
+  for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:ffff:ffff:ffff:ffff:ffff", "2001:0db8:0001:0003::77"})
     run(Page::LoginVerify, "ghost", "x", a);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:2::9").location, kWait);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:3::1").location, "main.asp");
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:9::9").location, kWait) << "another /64 of the /48";
+  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:2::1").location, "main.asp");
   newSession();
   for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "10.5.0.4").location, "main.asp");

@@ -273,6 +273,8 @@ struct Queued {
   long long failures = 0;
   bool failing = false;
   std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+  std::string share;  // ahead: whose share
+  long long inFlight = 0;
 };
 
 class Waiting {
@@ -287,7 +289,8 @@ class Waiting {
     threads_.emplace_back([this, q] {
       std::string outcome;
       try {
-        const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); }, q.failures, q.failing);
+        const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); }, q.failures, q.failing,
+                            q.share, q.inFlight);
         outcome = verifyPassword("pw", stored_) ? "served" : "wrong";
       } catch (const HashNotRun& e) {
         outcome = e.why == HashNotRun::Why::ClientGone ? "dropped"
@@ -453,6 +456,50 @@ TEST(Password, TheAheadLineTakesThreeTurnsInFourWhileOthersWait) {
   gate.release();
   waiting.join();
   const std::vector<std::string> expected = {"a1", "a2", "a3", "x1", "a4", "a5", "a6", "y1", "a7"};
+  EXPECT_EQ(waiting.served(), expected);
+}
+
+// Ahead, each share takes one turn after another: one account's crowd
+// delays another's by one hash, however many it has waiting.
+TEST(Password, TheAheadLineServesOneOfEachShareInTurn) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  for (const std::string who : {"a1", "a2", "a3", "a4", "a5"})
+    waiting.add({.who = who, .place = P::Ahead, .network = "10.0.0.1", .share = "crowd"});
+  waiting.add({.who = "b1", .place = P::Ahead, .network = "10.0.0.2", .share = "colleague"});
+  waiting.add({.who = "c1", .place = P::Ahead, .network = "10.0.0.1", .share = "pass holder"});
+  gate.release();
+  waiting.join();
+  const std::vector<std::string> expected = {"a1", "b1", "c1", "a2", "a3", "a4", "a5"};
+  EXPECT_EQ(waiting.served(), expected);
+}
+
+// Among networks that failed alike, the one with fewer tries in flight
+// goes first. At the bound a network that failed more takes no place of one
+// with many waiting that failed less (an office's right sign-ins); a
+// newcomer takes the place of the one that failed most, then, with none
+// that failed, one of the office's.
+TEST(Password, TriesInFlightOrderTheNetworksThatFailedAlikeAndCostNoPlaceToOneThatFailedMore) {
+  const std::string slow = slowHash();
+  HeldGate gate;
+  setPasswordHashesWaiting(4);
+  Waiting waiting(slow);
+  using P = HashTurn::Place;
+  for (const std::string who : {"office1", "office2", "office3"})
+    waiting.add({.who = who, .place = P::InTurn, .network = "10.0.0.1", .inFlight = 40});
+  waiting.add({.who = "crowd1", .place = P::InTurn, .network = "10.0.0.2", .failures = 3});
+  EXPECT_TRUE(wouldRefuseHashOf("10.0.0.3", 3)) << "a network that failed more finds no place";
+  waiting.add({.who = "crowd2", .place = P::InTurn, .network = "10.0.0.3", .failures = 3});
+  EXPECT_EQ(waiting.outcome("crowd2"), "refused");
+  waiting.add({.who = "new", .place = P::InTurn, .network = "10.0.0.4"});
+  ASSERT_TRUE(eventually([&] { return waiting.outcome("crowd1") == "refused"; })) << "the one that failed gives way";
+  waiting.add({.who = "new too", .place = P::InTurn, .network = "10.0.0.5"});
+  ASSERT_TRUE(eventually([&] { return waiting.outcome("office3") == "refused"; })) << "then the office, one place";
+  gate.release();
+  waiting.join();
+  const std::vector<std::string> expected = {"new", "new too", "office1", "office2"};
   EXPECT_EQ(waiting.served(), expected);
 }
 
