@@ -588,7 +588,6 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   std::vector<std::string> flood, lines;
   std::string office;
   std::size_t crowdShares = 0;  // shares of the crowd's in the ahead line
-  bool crowdSignsIn = false;    // every one of it gets in
   const auto failedBefore = [&](const std::string& address, long long failed) {
     shared().set("LoginFailures.address " + runtime::signInNetwork(address),
                  std::to_string(failed) + " " + clock_.now().iso());
