@@ -178,12 +178,14 @@ Scheduler::Tick Scheduler::tick() {
       for (const std::string& l : *lines)
         for (std::string& line : logLines(l))
           if (state_.reasons.size() < kStateReasons) state_.reasons.push_back(std::move(line));
-  saveState(stateFileOf(where_), state_);
+  // The log is whole before the state says the run ended: who reads the
+  // state finds the run's every line.
   if (!o.ok) {
     const auto next = this->due();
     log_(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
          "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
   }
+  saveState(stateFileOf(where_), state_);
   return Tick::Ran;
 }
 
