@@ -18,6 +18,7 @@
 #include "runtime/files/own_pictures.h"
 #include "runtime/files/portal_bounds.h"
 #include "runtime/frame/embedded_cache.h"
+#include "runtime/frame/own_context.h"
 #include "runtime/frame/sign_ins.h"
 #include "runtime/frame/startup.h"
 
@@ -326,11 +327,9 @@ std::string answerKey(const Environment& env, const Session* session, std::strin
 }
 
 bool decideAfresh(Environment& env, const Session* session, std::string_view storedName) {
-  Request request;
-  Response response;
-  Session seen("");
-  Server server(env.settings.webRoot, "/file", env.settings.uploadRoot);
-  PageContext ctx{env, request, response, seen, env.application, server, "", "FileGuard"};
+  OwnContext own(env, "FileGuard");
+  PageContext& ctx = own.get();
+  Session& seen = own.session();
   openPageConnection(ctx);
   const bool staff = session && session->get("islongin").toText() == "true";
   const std::string account = staff ? session->get("UserName").toText() : std::string();
@@ -350,42 +349,18 @@ bool decideAfresh(Environment& env, const Session* session, std::string_view sto
 // holds only the sign-in keys, for as long as it lives.
 class LentContext {
  public:
-  explicit LentContext(PageContext& ctx)
-      : owner_(ctx), server_(ctx.env.settings.webRoot, "/file", ctx.env.settings.uploadRoot),
-        ctx_{ctx.env, request_, response_, seen_, ctx.env.application, server_, "", "FileGuard"} {
-    for (const std::string_view key : kSignInKeys) seen_.set(key, ctx.session.get(key));
-    ctx_.conn = std::move(ctx.conn);
+  explicit LentContext(PageContext& ctx) : owner_(ctx), own_(ctx.env, "FileGuard") {
+    for (const std::string_view key : kSignInKeys) own_.session().set(key, ctx.session.get(key));
+    own_.get().conn = std::move(ctx.conn);
   }
-  ~LentContext() { owner_.conn = std::move(ctx_.conn); }
+  ~LentContext() { owner_.conn = std::move(own_.get().conn); }
   LentContext(const LentContext&) = delete;
   LentContext& operator=(const LentContext&) = delete;
-  PageContext& get() { return ctx_; }
+  PageContext& get() { return own_.get(); }
 
  private:
   PageContext& owner_;
-  Request request_;
-  Response response_;
-  Session seen_{""};
-  Server server_;
-  PageContext ctx_;
-};
-
-// A context of the installation's own, for work no request asks for.
-class OwnContext {
- public:
-  explicit OwnContext(Environment& env)
-      : server_(env.settings.webRoot, "/file", env.settings.uploadRoot),
-        ctx_{env, request_, response_, session_, env.application, server_, "", "PictureSweep"} {
-    openPageConnection(ctx_);
-  }
-  PageContext& get() { return ctx_; }
-
- private:
-  Request request_;
-  Response response_;
-  Session session_{""};
-  Server server_;
-  PageContext ctx_;
+  OwnContext own_;
 };
 
 }  // namespace
@@ -405,8 +380,10 @@ bool listedByAnyRecord(PageContext& ctx, std::string_view storedName) {
 
 std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now) {
   constexpr long long kBatch = 200;
-  OwnContext own(env);
+  // A context of the installation's own: no request asks for the sweep.
+  OwnContext own(env, "PictureSweep");
   PageContext& ctx = own.get();
+  openPageConnection(ctx);
   auto& db = ctx.db();
   const Date before = vb::dateAdd("s", -std::max(env.settings.unlistedPictureSeconds, 0), now);
   std::vector<std::string> removed;

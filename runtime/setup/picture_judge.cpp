@@ -12,6 +12,7 @@
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
 #include "runtime/files/file_access.h"
+#include "runtime/frame/own_context.h"
 #include "runtime/frame/sign_ins.h"
 
 namespace lumora::runtime::setup {
@@ -55,8 +56,7 @@ std::vector<Value> valuesOf(const std::vector<std::string>& names) { return {nam
 class Writer {
  public:
   Writer(Environment& env, db::Connection& conn, const Uploader& who)
-      : server_(env.settings.webRoot, "/file", env.settings.uploadRoot),
-        ctx_{env, request_, response_, session_, env.application, server_, "", "PictureUpgrade"} {
+      : own_(env, "PictureUpgrade"), ctx_(own_.get()), session_(own_.session()) {
     // Lent, never owned: released before the context ends.
     ctx_.conn.reset(&conn);
     if (who.kind == UploaderKind::Staff) {
@@ -86,11 +86,9 @@ class Writer {
   bool isStaff() const { return staff_; }
 
  private:
-  Request request_;
-  Response response_;
-  Session session_{""};
-  Server server_;
-  PageContext ctx_;
+  OwnContext own_;
+  PageContext& ctx_;
+  Session& session_;
   bool staff_ = false;
 };
 
