@@ -384,7 +384,10 @@ class GrowingTable {
 
 // The records of the kind whose bodies name the upload folder by a path
 // ("/file/", as every absolute address does), a batch at a time by key,
-// with their picture rows.
+// with their picture rows. The keys are walked in windows of the key's
+// index and only the window's bodies are tested: a planner that takes the
+// body test for rare would otherwise read and sort the whole table for
+// each batch.
 void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
                    const std::function<void(const std::vector<Stored>&)>& each) {
   std::string mentions;
@@ -394,19 +397,22 @@ void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
     mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
     patterns.emplace_back("%/file/%");
   }
-  const std::string sql = "SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + std::string(kind.table) +
-                          " WHERE " + std::string(kind.key) + " > ? AND (" + mentions + ")" +
-                          (kind.condition.empty() ? "" : " AND " + std::string(kind.condition)) + " ORDER BY " +
-                          std::string(kind.key) + " LIMIT ?";
+  const std::string key(kind.key), table(kind.table);
+  const std::string windowSql =
+      "SELECT MAX(K) AS Last FROM (SELECT " + key + " AS K FROM " + table + " WHERE " + key + " > ? ORDER BY " + key +
+      " LIMIT ?) w";
+  const std::string sql = "SELECT " + authorColumns(kind) + bodyColumns(kind) + " FROM " + table + " WHERE " + key +
+                          " > ? AND " + key + " <= ? AND (" + mentions + ")" +
+                          (kind.condition.empty() ? "" : " AND " + std::string(kind.condition)) + " ORDER BY " + key;
   long long after = -1;
   for (;;) {
-    std::vector<Value> params = {Value(after)};
+    const Value last = conn.scalar(windowSql, {Value(after), Value(static_cast<long long>(kRecords))});
+    if (last.isNull() || last.isEmpty()) break;
+    std::vector<Value> params = {Value(after), last};
     params.insert(params.end(), patterns.begin(), patterns.end());
-    params.emplace_back(static_cast<long long>(kRecords));
+    after = last.toInt64();
     const db::Recordset records = conn.query(sql, params);
-    if (records.eof()) break;
-    for (const auto& record : records) after = record["RecordKey"].toInt64();
-    each(storedRecords(conn, kind, records));
+    if (!records.eof()) each(storedRecords(conn, kind, records));
   }
 }
 

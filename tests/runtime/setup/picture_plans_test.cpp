@@ -72,5 +72,26 @@ TEST_F(PicturePlans, TheRepairLooksUpTheRowsTheUpgradeWroteByTheirIndex) {
     EXPECT_THAT(p, Not(HasSubstr("Seq Scan"))) << p;
 }
 
+// The repair reads the bodies that name the upload folder a window of
+// keys at a time: the planner takes the body test for rare and, asked for
+// the next batch of bodies that pass it, reads and sorts the whole table
+// for each batch.
+TEST_F(PicturePlans, TheRepairReadsTheBodiesByTheirKeysIndex) {
+  constexpr long long kMails = 20000;
+  exec("INSERT INTO ZQ_Email (ZQID, EmailSubject, EmailContent, EmailFrom, EmailTo, EmailStatus)"
+       " SELECT i, '图', '<img src=\"http://localhost:18600/file/20251201090000sunhao_' || i || '.gif\">', 'sunhao',"
+       " '*sunhao-0-0-0*', '1' FROM generate_series(1, ?) AS i",
+       {Value(kMails)});
+  exec("ANALYZE ZQ_Email");
+  const auto scans = [&] {
+    return scalar("SELECT seq_scan FROM pg_stat_xact_user_tables WHERE relname = 'zq_email'").toInt64();
+  };
+  auto tx = db().begin();
+  const long long before = scans();
+  const runtime::PictureRepair repair = runtime::giveBackShownPictures(db(), uploadDir_, env_.pages);
+  EXPECT_EQ(repair.unrecorded.names, kMails) << "each mail names a picture without a file";
+  EXPECT_LT(scans() - before, 3) << "not a scan of the table a batch (" << kMails / 400 << " batches)";
+}
+
 }  // namespace
 }  // namespace lumora
