@@ -111,6 +111,7 @@ class PictureJudge::Impl {
 
  private:
   bool hasFile(const std::string& name);
+  bool hasTable(const std::string& table);
   std::unordered_map<std::string, Listed> listedOf(const std::vector<std::string>& names);
   Writer& writer(const Uploader& who);
   void learnOpens(const Uploader& who, const std::vector<std::string>& names,
@@ -127,10 +128,17 @@ class PictureJudge::Impl {
   sys::MemoryEventLog log_;
   Environment env_;
   std::unordered_map<std::string, bool> files_;
+  std::unordered_map<std::string, bool> tables_;  // no step makes or drops a listing's table
   std::unordered_set<std::string> claimed_;  // given as a body's own in this step
   std::map<std::string, std::unique_ptr<Writer>> writers_;
   std::unordered_map<std::string, bool> opens_;  // writer key, '\0', name
 };
+
+bool PictureJudge::Impl::hasTable(const std::string& table) {
+  const auto known = tables_.find(table);
+  if (known != tables_.end()) return known->second;
+  return tables_[table] = conn_.tableExists(table);
+}
 
 bool PictureJudge::Impl::hasFile(const std::string& name) {
   if (folder_.empty()) return false;
@@ -180,7 +188,7 @@ std::unordered_map<std::string, Listed> PictureJudge::Impl::listedOf(const std::
   for (std::size_t i = 0; i < listings.size(); ++i) {
     const FileListing& listing = listings[i].listing;
     if (!listing.pictureSources.empty()) continue;
-    if (!conn_.tableExists(listing.from.substr(0, listing.from.find(' ')))) continue;
+    if (!hasTable(listing.from.substr(0, listing.from.find(' ')))) continue;
     const std::string condition = listing.condition.empty() ? "" : " AND (" + listing.condition + ")";
     const std::vector<std::string> hits = found("(SELECT " + listing.nameColumn + " FROM " + listing.from + " WHERE " +
                                                     listing.nameColumn + " = n.column1" + condition + " LIMIT 1) AS Found",
