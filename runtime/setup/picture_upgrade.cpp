@@ -726,16 +726,18 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
   // Out first, so that no judgement counts them; then judged as the
   // repair judges what a body lacks.
   // A record that keeps nothing of a Source loses its rows in sets.
+  // A borrowed row is shown whatever the own rows said.
   std::map<std::string, std::vector<Value>> whole;
+  const std::map<std::string, bool> allShown;
   for (const Taken& t : taken) {
-    for (const auto& [source, names, before] :
-         {std::tuple{t.kind->sources.own, &t.own, t.ownShown.size()},
-          std::tuple{t.kind->sources.shown, &t.borrowed, t.borrowedBefore}}) {
+    for (const auto& [source, names, before, shownBefore] :
+         {std::tuple{t.kind->sources.own, &t.own, t.ownShown.size(), &t.ownShown},
+          std::tuple{t.kind->sources.shown, &t.borrowed, t.borrowedBefore, &allShown}}) {
       if (names->empty()) continue;
       if (names->size() == before)
         whole[std::string(source)].push_back(t.id);
       else
-        takeOut(conn, t.id, source, *names, t.ownShown);
+        takeOut(conn, t.id, source, *names, *shownBefore);
     }
   }
   // Short lists: a server engine plans each key of one as a term.
