@@ -23,7 +23,6 @@ namespace lumora::helpdesk::customer {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/HomeQA_ManageList.asp";
-constexpr std::string_view kDayUploads = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
 
 // The number the form makes: the account, "-" and fourteen digits. Any
 // other could hold "*" or take the shape of another customer's numbers.
@@ -61,7 +60,7 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
       .author = Value(customer),
       .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
       .first = [&] {
-        if (!runtime::takePortalStore(ctx, customer, files)) runtime::messageBoxReturn(ctx, 1, kDayUploads);
+        if (!runtime::takePortalStore(ctx, customer, files)) runtime::messageBoxReturn(ctx, 1, runtime::kDayUploadsText);
       }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.

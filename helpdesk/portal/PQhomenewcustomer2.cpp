@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::string_view kTaken = "对不起，系统已经存在该客户名，请重新输入。";
 constexpr std::string_view kTooManyRegistrations = "对不起，您所在的网络注册的帐号已经太多，请稍后再试。";
-constexpr std::string_view kDayUploads = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
 constexpr std::string_view kLegal = "合法字符只能是字母(a-z,A-Z)，数字(0-9)，下划线(_)。";
 
 [[noreturn]] void refuse(runtime::PageContext& ctx, std::string_view msg) {
@@ -117,7 +116,7 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   try {
     auto tx = ctx.db().begin();
     if (add && !runtime::takeRegistration(ctx, account)) refuse(ctx, kTooManyRegistrations);
-    if (!runtime::takePortalStore(ctx, account, pictures)) refuse(ctx, kDayUploads);
+    if (!runtime::takePortalStore(ctx, account, pictures)) refuse(ctx, runtime::kDayUploadsText);
     record.update();
     tx.commit();
   } catch (const db::DbError&) {

@@ -28,12 +28,22 @@ std::optional<std::string> newPasswordRefusal(const PageContext& ctx, std::strin
   return newPasswordTooLongText(limit);
 }
 
-std::optional<std::string> newPasswordHash(std::string_view password) {
+namespace {
+
+// The hash, or none when it got no turn in time.
+template <class Hash>
+std::optional<std::string> unlessNoTurn(Hash hash) {
   try {
-    return hashPassword(password);
+    return hash();
   } catch (const HashNotRun&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::string> newPasswordHash(std::string_view password) {
+  return unlessNoTurn([&] { return hashPassword(password); });
 }
 
 std::string postedPasswordHash(PageContext& ctx, std::string_view password) {
@@ -42,11 +52,7 @@ std::string postedPasswordHash(PageContext& ctx, std::string_view password) {
 }
 
 std::optional<std::string> newExactPasswordHash(std::string_view password) {
-  try {
-    return hashExactPassword(password);
-  } catch (const HashNotRun&) {
-    return std::nullopt;
-  }
+  return unlessNoTurn([&] { return hashExactPassword(password); });
 }
 
 std::string newPasswordInput(std::string_view name, std::string_view cls, InputId id, std::string_view hint) {

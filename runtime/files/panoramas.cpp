@@ -66,9 +66,6 @@ std::vector<std::string> picturesOf(const std::vector<std::string>& values) {
   return names;
 }
 
-// Of the names, held already, those no saved record shows leave the list.
-void unlistUnheld(db::Connection& conn, const std::vector<std::string>& names, const Date& at);
-
 }  // namespace
 
 std::optional<std::string> panoramaPicture(std::string_view value) {
@@ -200,6 +197,7 @@ std::vector<std::string> everyHeldPanorama(db::Connection& conn) {
 
 namespace {
 
+// Of the names, held already, those no saved record shows leave the list.
 void unlistUnheld(db::Connection& conn, const std::vector<std::string>& names, const Date& at) {
   const std::unordered_set<std::string> stillHeld = heldPanoramas(conn, names);
   std::vector<std::string> unheld;

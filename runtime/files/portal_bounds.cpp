@@ -8,6 +8,7 @@
 
 #include "platform/http/server_objects.h"
 #include "platform/value/vb.h"
+#include "runtime/access/login_throttle.h"
 
 namespace lumora::runtime::files {
 namespace {
@@ -35,7 +36,7 @@ bool roomToRegister(PageContext& ctx, const std::string& network) {
 }  // namespace
 
 std::string portalNetwork(PageContext& ctx) {
-  return clientNetwork(ctx.request.serverVariable("REMOTE_ADDR"), 48).substr(0, kNetworkLength);
+  return signInNetwork(ctx.request.serverVariable("REMOTE_ADDR")).substr(0, kNetworkLength);
 }
 
 bool mayRegister(PageContext& ctx) { return roomToRegister(ctx, portalNetwork(ctx)); }

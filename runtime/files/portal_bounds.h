@@ -24,6 +24,9 @@ namespace lumora::runtime::files {
 // address the host reads (behind a trusted balancer, the client's).
 std::string portalNetwork(PageContext& ctx);
 
+// What the pages that take a customer's files say past his day's bound.
+inline constexpr std::string_view kDayUploadsText = "对不起，您今天上传的文件已经达到上限，请稍后再试。";
+
 // Whether the request's network may register one more account now. A
 // reading without a hold, so that a flood past the bound is refused before
 // any password is hashed; takeRegistration decides.

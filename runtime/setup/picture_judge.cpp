@@ -156,18 +156,16 @@ bool PictureJudge::Impl::hasFile(const std::string& name) {
 // whole table for a batch; the rows of those found are read in sets.
 std::unordered_map<std::string, Listed> PictureJudge::Impl::listedOf(const std::vector<std::string>& names) {
   std::unordered_map<std::string, Listed> out;
-  const auto found = [&](const std::string& lookup, const std::vector<Value>& extra) {
+  const auto found = [&](const std::string& lookup) {
     std::vector<std::string> hits;
     inParts(names, kNames, [&](const std::vector<std::string>& part) {
-      std::vector<Value> params = valuesOf(part);
-      params.insert(params.end(), extra.begin(), extra.end());
-      for (const auto& row : conn_.query(perNameSql(part.size(), lookup), params))
+      for (const auto& row : conn_.query(perNameSql(part.size(), lookup), valuesOf(part)))
         if (!row["Found"].isBlank()) hits.push_back(row["Name"].toText());
     });
     return hits;
   };
   const std::vector<std::string> rowed =
-      found("(SELECT f.PictureName FROM OA_PictureFile f WHERE f.PictureName = n.column1 LIMIT 1) AS Found", {});
+      found("(SELECT f.PictureName FROM OA_PictureFile f WHERE f.PictureName = n.column1 LIMIT 1) AS Found");
   inParts(rowed, kNames, [&](const std::vector<std::string>& part) {
     for (const auto& row : conn_.query("SELECT PictureName, Source, Shown FROM OA_PictureFile WHERE " +
                                            conn_.textInSql("PictureName", part.size()) +
@@ -191,8 +189,7 @@ std::unordered_map<std::string, Listed> PictureJudge::Impl::listedOf(const std::
     if (!hasTable(listing.from.substr(0, listing.from.find(' ')))) continue;
     const std::string condition = listing.condition.empty() ? "" : " AND (" + listing.condition + ")";
     const std::vector<std::string> hits = found("(SELECT " + listing.nameColumn + " FROM " + listing.from + " WHERE " +
-                                                    listing.nameColumn + " = n.column1" + condition + " LIMIT 1) AS Found",
-                                                {});
+                                                    listing.nameColumn + " = n.column1" + condition + " LIMIT 1) AS Found");
     std::string select = listing.nameColumn + " AS N";
     for (std::size_t c = 0; c < listing.columns.size(); ++c)
       select += ", " + listing.columns[c] + " AS V" + std::to_string(c);
