@@ -6,7 +6,7 @@
 // the address is read from the page that asked, and the value picked comes
 // back to it. A dialog that ends takes the dialogs its page opened with it.
 // Usage: node picker_places.mjs <base url> <sa password>.
-import { base, check, controlsOutOfReach, launchBrowser } from './browser.mjs';
+import { base, check, clickToClose, controlsOutOfReach, launchBrowser } from './browser.mjs';
 
 // The pages: a host page that opens the dialog `outer.htm` (or shows it in
 // a plain frame), which opens `inner.htm` beside it in its folder; each
@@ -73,7 +73,9 @@ try {
     }
     const out = await inner.evaluate(controlsOutOfReach, !opened);
     check(out.length === 0, c.name + ': all of it can be clicked' + (out.length ? ':\n  ' + out.join('\n  ') : ''));
-    await inner.click('#pick');
+    // The pick ends a window of its own, which may go before the click returns.
+    if (opened) await clickToClose(inner.page(), inner, '#pick');
+    else await inner.click('#pick');
     await outer.waitForFunction(() => document.getElementById('got').textContent !== '');
     check(await outer.textContent('#got') === 'inner ' + c.inner.width + 'x' + c.inner.height,
           c.name + ': the value comes back to the page that asked');

@@ -78,9 +78,7 @@ try {
     check(await win.inputValue('input[name=MsgTo]') === 'lina;zhangwei', 'the picked accounts come back to the form');
     check(await win.innerText('#MsgToDis') === '李娜,张伟', 'and their names are shown');
     await win.fill('textarea[name=MsgContent]', '周五下午三点开部门会');
-    const closed = win.waitForEvent('close');
-    await win.click('input[value="发送信息(S)"]');
-    await closed;
+    await clickToClose(win, win, 'input[value="发送信息(S)"]');
     check(true, 'sending closes the window');
     await context.close();
 
