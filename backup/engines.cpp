@@ -152,7 +152,8 @@ class SqliteEngine final : public DriverEngine {
         columns.push_back(r["name"].toText());
       for (const auto& [name, type] : {std::pair{config::kMarkRefreshColumn, "DATETIME"},
                                        std::pair{config::kMarkUniversalColumn, "DATETIME"},
-                                       std::pair{"StorePlace", "VARCHAR(1000)"}, std::pair{"MarkedIn", "VARCHAR(200)"}})
+                                       std::pair{config::kPlaceColumn, "VARCHAR(1000)"},
+                                       std::pair{config::kMarkedInColumn, "VARCHAR(200)"}})
         if (std::none_of(columns.begin(), columns.end(), [&](const std::string& c) { return iequals(c, name); }))
           (*copy).execute("ALTER TABLE " + stores + " ADD COLUMN " + name + " " + type);
       (*copy).execute("DELETE FROM " + stores);

@@ -14,15 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> systemFolderOf(const Installation& where) {
-  const auto refused = config::systemFolderRefusal(where.registryRoot, where.systemFolder);
+// The line a refusal says, none when there is none.
+std::optional<std::string> lineOf(const std::optional<config::PlaceRefusal>& refused) {
   return refused ? std::optional(refused->line) : std::nullopt;
 }
 
+std::optional<std::string> systemFolderOf(const Installation& where) {
+  return lineOf(config::systemFolderRefusal(where.registryRoot, where.systemFolder));
+}
+
 std::optional<std::string> uploadFolderOf(const Installation& where) {
-  const auto refused =
-      config::uploadFolderRefusal(where.registryRoot, where.uploadFolder, config::PlaceReader::CommandLine);
-  return refused ? std::optional(refused->line) : std::nullopt;
+  return lineOf(config::uploadFolderRefusal(where.registryRoot, where.uploadFolder, config::PlaceReader::CommandLine));
 }
 
 // The owner the archive at that path records in its leading manifest.
@@ -35,18 +37,16 @@ std::optional<config::PlaceRecord> archiveRecord(const fs::path& archive) {
 
 std::optional<std::string> embeddedFolderOf(const Installation& where) {
   try {
-    const auto refused = config::embeddedFolderRefusal(
-        where.registryRoot, config::quellin(where.registryRoot).ConnectString(), config::PlaceReader::CommandLine);
-    return refused ? std::optional(refused->line) : std::nullopt;
+    return lineOf(config::embeddedFolderRefusal(
+        where.registryRoot, config::quellin(where.registryRoot).ConnectString(), config::PlaceReader::CommandLine));
   } catch (const std::exception&) {
     return std::nullopt;  // a text out of reach: the run says so in its own words
   }
 }
 
 std::optional<std::string> archiveOf(const Installation& where, const fs::path& archive) {
-  const auto refused =
-      config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine);
-  return refused ? std::optional(refused->line) : std::nullopt;
+  return lineOf(
+      config::archiveRefusal(where.registryRoot, archive, archiveRecord(archive), config::PlaceReader::CommandLine));
 }
 
 // A database that a store of this one's own id in another folder serves:
@@ -54,8 +54,7 @@ std::optional<std::string> archiveOf(const Installation& where, const fs::path& 
 std::optional<std::string> twinDatabaseOf(const Installation& where) {
   try {
     const std::string text = config::quellin(where.registryRoot).ConnectString();
-    const auto mine = sys::RegistryStore(where.registryRoot)
-                          .read(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue));
+    const auto mine = config::readStoreId(where.registryRoot);
     if (!mine) return std::nullopt;
     const config::MarkVerdict v = config::judgeMarks(text, config::readMarks(text), *mine, where.registryRoot);
     if (v.kind != config::MarkVerdict::Kind::Twin) return std::nullopt;
@@ -80,8 +79,7 @@ std::optional<std::string> restorePlacesProblem(const Installation& where) {
 }
 
 config::PlaceRecord archiveOwner(const Installation& where, const fs::path& archive) {
-  const auto id = sys::RegistryStore(where.registryRoot)
-                      .read(std::string(config::kQuellinKey) + std::string(config::kStoreIdValue));
+  const auto id = config::readStoreId(where.registryRoot);
   return {{id.value_or(""), config::storePathOf(where.registryRoot)}, config::realPlace(archive)};
 }
 

@@ -148,7 +148,7 @@ Form SetupCore::load() {
 }
 
 std::string existingStoreId(const fs::path& registryRoot) {
-  return sys::RegistryStore(registryRoot).read(std::string(kQuellinKey) + std::string(kStoreIdValue)).value_or("");
+  return readStoreId(registryRoot).value_or("");
 }
 
 std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {

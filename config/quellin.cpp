@@ -71,6 +71,10 @@ std::string storeId(const std::filesystem::path& root) {
                                               [] { return sys::randomHex(16); });
 }
 
+std::optional<std::string> readStoreId(const std::filesystem::path& root) {
+  return sys::RegistryStore(root).read(std::string(kQuellinKey) + std::string(kStoreIdValue));
+}
+
 std::string normaliseSysPath(std::string_view raw) {
   std::string s = vb::trim(raw);
   if (s.size() > 1 && s.back() == '/') s.pop_back();

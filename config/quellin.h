@@ -37,6 +37,8 @@ inline constexpr std::string_view kWebFolderValue = "WebFolder";
 inline constexpr std::string_view kStoreIdValue = "StoreID";
 inline constexpr const char* kStoreMarkTable = "OA_StoreMark";
 std::string storeId(const std::filesystem::path& root);
+// The id as the store holds it, none when it has none yet (made by none).
+std::optional<std::string> readStoreId(const std::filesystem::path& root);
 
 // What a sign-in proves, kept in OA_SharedValue on either engine: the
 // values whose names begin so (the sign-in generations, the addresses

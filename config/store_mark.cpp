@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::string_view kProduction = "LumoraOA";
 constexpr std::string_view kSample = "LumoraOASample";
-constexpr const char* kPlaceColumn = "StorePlace";
-constexpr const char* kMarkedInColumn = "MarkedIn";
 
 db::ConnectionText withDatabase(db::ConnectionText t, const std::string& database) {
   t.database = database;
@@ -124,7 +122,7 @@ OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view 
   std::error_code ec;
   if (!fs::exists(there / "registry", ec)) return OwnerIs::Nobody;
   try {
-    if (sys::RegistryStore(there).read(std::string(kQuellinKey) + std::string(kStoreIdValue)) != owner.storeId)
+    if (readStoreId(there) != owner.storeId)
       return OwnerIs::Nobody;
   } catch (const std::runtime_error&) {
     // unreadable: it may hold the id, and two installations of one id or

@@ -33,6 +33,8 @@ inline constexpr long long kMarkGoneSeconds = 86400;
 // host of an earlier build wrote.
 inline constexpr const char* kMarkRefreshColumn = "RefreshTime";
 inline constexpr const char* kMarkUniversalColumn = "RefreshUtc";
+inline constexpr const char* kPlaceColumn = "StorePlace";
+inline constexpr const char* kMarkedInColumn = "MarkedIn";
 // Local times of two zones lie at most this far apart (UTC-12 to UTC+14):
 // a mark timed in its host's zone is at least its age by the reader's
 // zone less this.

@@ -37,10 +37,6 @@ bool isInside(const fs::path& p, const fs::path& folder) {
 // One inside the other, or the same.
 bool nested(const fs::path& a, const fs::path& b) { return isInside(a, b) || isInside(b, a); }
 
-std::optional<std::string> idOf(const fs::path& root) {
-  return sys::RegistryStore(root).read(valuePath(kStoreIdValue));
-}
-
 // What a store names as the places its installation writes, each where it
 // really lies: its system folder (schedule, state and pid files, the
 // database copies, the default archive), its upload folder, its embedded
@@ -170,7 +166,7 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, PlaceKind k
   if (!clashes(kind, real, namedBy(original))) return std::nullopt;
   bool twin = false;
   try {
-    twin = mine && idOf(original) == mine;
+    twin = mine && readStoreId(original) == mine;
   } catch (const std::runtime_error&) {
     // unreadable: another's still
   }
@@ -261,7 +257,7 @@ bool namesArchive(const fs::path& root, const fs::path& archive) {
 
 void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   const fs::path root = storePathOf(registryRoot);
-  const auto id = idOf(root);
+  const auto id = readStoreId(root);
   if (!id) return;
   const PlaceRecord mine{{*id, root}, realPlace(uploads)};
   const auto now = uploadFolderRecord(uploads);

@@ -38,10 +38,6 @@ std::optional<fs::path> rebased(const fs::path& p, const fs::path& from, const f
 
 bool isInside(const fs::path& p, const fs::path& folder) { return rebased(p, folder, folder).has_value(); }
 
-std::optional<std::string> idOf(const fs::path& root) {
-  return sys::RegistryStore(root).read(valuePath(config::kStoreIdValue));
-}
-
 // Whether `was` still holds a store of the id `id` (none counts as none).
 // One that cannot be read may be: a copy takes an id of its own, which is
 // harmless for a move, while two installations of one id are not.
@@ -49,7 +45,7 @@ bool holdsStoreOf(const fs::path& was, const std::optional<std::string>& id) {
   std::error_code ec;
   if (!fs::exists(was / "registry", ec)) return false;
   try {
-    return idOf(was) == id;
+    return config::readStoreId(was) == id;
   } catch (const std::runtime_error&) {
     return true;
   }
@@ -246,7 +242,7 @@ std::string takeOwnStoreId(const fs::path& registryRoot, const fs::path& twin, c
   try {
     sys::RegistryStore store(root);
     const sys::FileLock lock(root / "place.lock");
-    if (const auto id = idOf(root); id && *id != judgedId) return *id;
+    if (const auto id = config::readStoreId(root); id && *id != judgedId) return *id;
     const std::string newId = sys::randomHex(16);
     const config::PlaceOwner owner{newId, root};
     const fs::path own = realPlace(root.parent_path());
