@@ -181,12 +181,18 @@ Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
   return parse(it == seen.end() ? std::nullopt : it->second.text);
 }
 
+// When the snapshot says the account last proved its password from the
+// address.
+std::optional<Date> provedAt(const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  if (attempt.provedKey.empty()) return std::nullopt;
+  const auto it = seen.find(attempt.provedKey);
+  return it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+}
+
 // Whether the snapshot says the account proved its password from the
 // address within a pass's lifetime.
 bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  if (attempt.provedKey.empty()) return false;
-  const auto it = seen.find(attempt.provedKey);
-  const std::optional<Date> at = it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+  const std::optional<Date> at = provedAt(attempt, seen);
   return at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
 }
 
@@ -343,8 +349,7 @@ enum class Outcome { Failed, Passed, Withdrawn };
 // recent that writing it anew would change nothing worth a write: made
 // less than a day ago, or a tenth of a pass's lifetime when that is less.
 bool provedLately(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  const auto it = seen.find(attempt.provedKey);
-  const std::optional<Date> at = it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+  const std::optional<Date> at = provedAt(attempt, seen);
   const long long lifetime = std::max(0, ctx.env.settings.knownBrowserDays) * kDaySeconds;
   return at && *at <= ctx.now() &&
          vb::dateAdd("s", static_cast<double>(std::min(kDaySeconds, lifetime / 10)), *at) > ctx.now();
