@@ -15,7 +15,8 @@ A default is read from the code where it is written as a value:
   - count("NAME", DEFAULT) and similar helpers: the literal, constant or
     member named;
   - a variable given its default on the line before the read and set from it;
-  - a `return VALUE;` on an unset variable right after the read;
+  - a `return VALUE;` on an unset variable right after the read, or the
+    other arm of `v ? ... : VALUE` on it;
   - ${NAME:-VALUE} in a shell script.
 The row's default then starts with that value in backticks (`5`; numbers
 compare as numbers); a default the code gives as none is written in words
@@ -195,11 +196,18 @@ def default_at(read, lines):
             value = value_of(m.group(2))
             if value is not None:
                 return value
-    # An unset setting's value returned right after the read.
+    # An unset setting's value returned right after the read, or the other
+    # arm of a choice made on the read.
     for follow in lines[i:i + 3]:
         m = re.search(r"if\s*\(\s*!\s*\w+.*\)\s*return\s+([^;]+);", follow)
         if m:
             return value_of(m.group(1))
+    for follow in lines[i:i + 3]:
+        m = re.search(r"\?.*(?<!:):(?!:)\s*([^;?()]+?)\s*;", follow)
+        if m:
+            value = value_of(m.group(1))
+            if value is not None:
+                return value
     return None
 
 
