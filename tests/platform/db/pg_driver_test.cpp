@@ -352,10 +352,9 @@ INSTANTIATE_TEST_SUITE_P(Pooled, StrayNames, ::testing::ValuesIn(kStray),
                          [](const auto& info) { return info.param.name; });
 
 // Through a real pooler in transaction mode, two server sessions served
-// in turn: a statement kept in one transaction is on one session while the
-// next reaches the other. Every transaction still commits what it was
-// given, and every read answers its own rows; then the statements kept
-// outside transactions answer theirs too.
+// in turn, so that each transaction may reach the other: every
+// transaction commits what it was given, and every read answers its own
+// rows, inside transactions and outside.
 TEST_F(Server, BehindAPoolerInTransactionModeEveryTransactionCommits) {
   if (testsupport::PgPooler::program().empty()) GTEST_SKIP() << "needs pgbouncer (scripts/deps.sh --test)";
   testsupport::PgPooler pooler(ConnectionText::parse(text_));
