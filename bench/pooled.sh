@@ -9,7 +9,8 @@
 # (the standard error report, a status of 500 or more, no answer) per page
 # and the transactions the database rolled back; then the same sweep by a
 # host straight to PostgreSQL beside it.
-#   bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1]
+# --only REGEX sweeps the addresses that match it (in any letter case).
+#   bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand (its
 # lumora-page-list beside it, else the checkout's build/bin one).
 set -euo pipefail
@@ -18,13 +19,16 @@ SESSIONS=16
 POOL=4
 DURATION=20
 KEEP=1
+ONLY=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sessions) SESSIONS=$2; shift 2 ;;
     --pool) POOL=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --keep-statements) KEEP=$2; shift 2 ;;
-    *) echo "usage: bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1]" >&2; exit 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    *) echo "usage: bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]" >&2
+       exit 2 ;;
   esac
 done
 command -v pgbouncer >/dev/null || [ -x /usr/sbin/pgbouncer ] || { echo "needs pgbouncer (apt-get install -y pgbouncer)" >&2; exit 1; }
@@ -164,6 +168,7 @@ print("%s, kept statements %s (load %.1f at the start, %.1f at the end): %d view
       "(%d of pages that fail alone too)" %
       (label, "on" if keep == "1" else "off", start, os.getloadavg()[0], sum(views.values()),
        sum(bad.values()), sum(bad[p] for p in alone)))
+open(listing + ".views", "a").write("%d\n" % sum(views.values()))
 for page in pages:
     if bad[page] and page not in alone:
         print("  %-36s %4d of %4d, e.g. %s" % (page, bad[page], views[page], samples[page]))
@@ -177,7 +182,7 @@ rollbacks() {
   psql -qtA "$PG dbname=postgres" -c "SELECT xact_rollback FROM pg_stat_database WHERE datname = 'LumoraOASample'"
 }
 
-"$PAGE_LIST" | awk '$2 != "media" && $2 != "signin" {print $1}' >"$WORK/addresses"
+"$PAGE_LIST" | awk '$2 != "media" && $2 != "signin" {print $1}' | grep -Ei -- "${ONLY:-.}" >"$WORK/addresses"
 psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
 registry "$pg_port"
 start_server host LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW
@@ -193,4 +198,6 @@ start_server host LUMORA_KEEP_STATEMENTS=$KEEP
 python3 "$WORK/sweep.py" run "$PORT" "$SA_PW" "$WORK/addresses" "through pgbouncer in transaction mode" \
   "$SESSIONS" "$DURATION" "$KEEP"
 pooled_done=$(rollbacks)
-echo "transactions rolled back: $((straight_done - before)) straight, $((pooled_done - straight_done)) through pgbouncer"
+awk -v s=$((straight_done - before)) -v p=$((pooled_done - straight_done)) 'NR == 1 {sv = $1} NR == 2 {pv = $1}
+  END {printf "transactions rolled back: %d straight (%.1f a thousand views), %d through pgbouncer (%.1f a thousand views)\n",
+       s, s * 1000 / sv, p, p * 1000 / pv}' "$WORK/addresses.views"
