@@ -9,8 +9,11 @@
 # (the standard error report, a status of 500 or more, no answer) per page
 # and the transactions the database rolled back; then the same sweep by a
 # host straight to PostgreSQL beside it.
-# --only REGEX sweeps the addresses that match it (in any letter case).
-#   bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]
+# --only REGEX sweeps the addresses that match it (in any letter case);
+# --wide-keys asks each page for records whose keys (ID, ZQID, OAID, UsrID,
+# ParentID, TypeID) are past 32 bits, which the server must describe before
+# it can compare them with its INT columns.
+#   bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX] [--wide-keys]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand (its
 # lumora-page-list beside it, else the checkout's build/bin one).
 set -euo pipefail
@@ -20,6 +23,7 @@ POOL=4
 DURATION=20
 KEEP=1
 ONLY=""
+WIDE=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --sessions) SESSIONS=$2; shift 2 ;;
@@ -27,7 +31,9 @@ while [ $# -gt 0 ]; do
     --duration) DURATION=$2; shift 2 ;;
     --keep-statements) KEEP=$2; shift 2 ;;
     --only) ONLY=$2; shift 2 ;;
-    *) echo "usage: bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]" >&2
+    --wide-keys) WIDE=1; shift ;;
+    *) echo "usage: bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]" \
+         "[--wide-keys]" >&2
        exit 2 ;;
   esac
 done
@@ -96,6 +102,9 @@ registry() {
 cat >"$WORK/sweep.py" <<'PY'
 import http.client, os, sys, threading, time, urllib.parse
 mode, port, pw, listing = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+WIDE = "?" + "&".join(k + "=4294967297" for k in ("ID", "ZQID", "OAID", "UsrID", "ParentID", "TypeID"))
+if os.environ.get("WIDE") != "1":
+    WIDE = ""
 SIGNED_OUT = 'top.location.href ="default.htm"'
 
 def sign_in():
@@ -110,7 +119,7 @@ def sign_in():
 def view(cookie, page):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
     try:
-        conn.request("GET", page, headers={"Cookie": cookie, "X-Real-IP": "127.0.0.2"})
+        conn.request("GET", page + WIDE, headers={"Cookie": cookie, "X-Real-IP": "127.0.0.2"})
         r = conn.getresponse()
         return r.status, r.read().decode("utf-8", "replace")
     except Exception as e:
@@ -182,6 +191,7 @@ rollbacks() {
   psql -qtA "$PG dbname=postgres" -c "SELECT xact_rollback FROM pg_stat_database WHERE datname = 'LumoraOASample'"
 }
 
+export WIDE
 "$PAGE_LIST" | awk '$2 != "media" && $2 != "signin" {print $1}' | grep -Ei -- "${ONLY:-.}" >"$WORK/addresses"
 psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
 registry "$pg_port"
