@@ -6,7 +6,8 @@
 // rtrim(lower(col::text)) and uses the expression indexes this driver
 // builds for unique and indexed text columns. A statement a connection sees
 // again is kept there as a named one (KeptStatements), so the server parses
-// it once.
+// it once, where the server session is the connection's own: behind a
+// pooler nothing is left in a session for a later exchange.
 #include "platform/db/pg_driver.h"
 
 #include <poll.h>
