@@ -1,30 +1,50 @@
 #!/usr/bin/env bash
 # The pages behind a connection pooler: pgbouncer (Debian's) in
-# pool_mode = transaction between one server and PostgreSQL, the startup
-# settings on the role and `options` ignored, as the README says. SESSIONS
-# (16) sa sessions view 27 pages at once for DURATION (10) seconds; a view
-# is wrong when it carries the standard error report or its length is not
-# the one that page has when viewed straight from the server alone. Prints
-# the views and the wrong ones per page, with the load; then the same
-# straight to PostgreSQL beside it.
-#   bench/pooled.sh [--sessions N] [--duration S] [--keep-statements 0|1]
-# SERVER_BIN=build/bin/lumora-server uses a build at hand.
+# pool_mode = transaction between one host and PostgreSQL, with POOL (4)
+# server connections for SESSIONS (16) sa sessions, the startup settings on
+# the role and `options` ignored, as the README says. The sweep is every
+# registered page but the media streams, the sign-in pages and those that
+# sign out; the sessions view them at once for DURATION (20) seconds, each
+# walking the list from its own place. Prints the views, the error pages
+# (the standard error report, a status of 500 or more, no answer) per page
+# and the transactions the database rolled back; then the same sweep by a
+# host straight to PostgreSQL beside it.
+# --only REGEX sweeps the addresses that match it (in any letter case);
+# --wide-keys asks each page for records whose keys (ID, ZQID, OAID, UsrID,
+# ParentID, TypeID) are past 32 bits, which the server must describe before
+# it can compare them with its INT columns.
+#   bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX] [--wide-keys]
+# SERVER_BIN=build/bin/lumora-server uses a build at hand (its
+# lumora-page-list beside it, else the checkout's build/bin one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SESSIONS=16
-DURATION=10
+POOL=4
+DURATION=20
 KEEP=1
+ONLY=""
+WIDE=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --sessions) SESSIONS=$2; shift 2 ;;
+    --pool) POOL=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --keep-statements) KEEP=$2; shift 2 ;;
-    *) echo "usage: bench/pooled.sh [--sessions N] [--duration S] [--keep-statements 0|1]" >&2; exit 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    --wide-keys) WIDE=1; shift ;;
+    *) echo "usage: bench/pooled.sh [--sessions N] [--pool N] [--duration S] [--keep-statements 0|1] [--only REGEX]" \
+         "[--wide-keys]" >&2
+       exit 2 ;;
   esac
 done
 command -v pgbouncer >/dev/null || [ -x /usr/sbin/pgbouncer ] || { echo "needs pgbouncer (apt-get install -y pgbouncer)" >&2; exit 1; }
 . bench/common.sh
 . bench/flood_common.sh
+PAGE_LIST=$(dirname "$SERVER_BIN")/lumora-page-list
+if [ ! -x "$PAGE_LIST" ]; then
+  PAGE_LIST=$ROOT/build/bin/lumora-page-list
+  [ -x "$PAGE_LIST" ] || cmake --build build --target lumora-page-list >/dev/null
+fi
 
 start_pg
 pg_port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$PG")
@@ -49,7 +69,7 @@ unix_socket_dir =
 auth_type = trust
 auth_file = $WORK/bouncer/users.txt
 pool_mode = transaction
-default_pool_size = 8
+default_pool_size = $POOL
 max_client_conn = 200
 ignore_startup_parameters = options,extra_float_digits
 logfile = $WORK/bouncer/pgbouncer.log
@@ -62,42 +82,32 @@ as=()
 "${as[@]}" "$(command -v pgbouncer || echo /usr/sbin/pgbouncer)" -d "$WORK/bouncer/pgbouncer.ini"
 for _ in $(seq 100); do [ -s "$WORK/bouncer/pgbouncer.pid" ] && break; sleep 0.05; done
 PIDS+=("$(cat "$WORK/bouncer/pgbouncer.pid")")
-echo "pgbouncer $(pgbouncer --version 2>/dev/null | head -1 | awk '{print $NF}'), pool_mode transaction, pool of 8 server connections"
+echo "pgbouncer $(pgbouncer --version 2>/dev/null | head -1 | awk '{print $NF}'), pool_mode transaction, pool of $POOL server connections, $SESSIONS sessions"
 
-# registry NAME PORT: the registry store of the server NAME, its connection
-# text naming the sample database through PORT.
-# Both stores carry one StoreID: the two hosts are one installation's.
-STORE_ID=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+# The registry store of the one installation, its connection text naming
+# the sample database through PORT: first straight to PostgreSQL (the host
+# makes the database), then through the pooler, the same host started again.
+# Once written, only the port changes: the store keeps the id the host gave it.
 registry() {
-  mkdir -p "$WORK/$1/registry"
-  printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
-    "driver={postgresql};server=127.0.0.1:$2;database=LumoraOASample;uid=$pg_user;pwd=" \
-    'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\StoreID' "$STORE_ID" >"$WORK/$1/registry/registry"
-  chmod 600 "$WORK/$1/registry/registry"
+  mkdir -p "$WORK/host/registry"
+  if [ -f "$WORK/host/registry/registry" ]; then
+    sed -i "s/server=127\.0\.0\.1:[0-9]*;/server=127.0.0.1:$1;/" "$WORK/host/registry/registry"
+  else
+    printf '%s\t%s\n' 'HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\ConnectString' \
+      "driver={postgresql};server=127.0.0.1:$1;database=LumoraOASample;uid=$pg_user;pwd=" >"$WORK/host/registry/registry"
+  fi
+  chmod 600 "$WORK/host/registry/registry"
 }
 
-# Two hosts of one installation on the sample database: one straight to
-# PostgreSQL (it makes the database), one through the pooler.
-psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
-registry straight "$pg_port"
-start_server straight LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW
-STRAIGHT=$PORT
-registry pooled "$BOUNCER_PORT"
-start_server pooled LUMORA_KEEP_STATEMENTS=$KEEP
-POOLED=$PORT
+cat >"$WORK/sweep.py" <<'PY'
+import http.client, os, sys, threading, time, urllib.parse
+mode, port, pw, listing = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+WIDE = "?" + "&".join(k + "=4294967297" for k in ("ID", "ZQID", "OAID", "UsrID", "ParentID", "TypeID"))
+if os.environ.get("WIDE") != "1":
+    WIDE = ""
+SIGNED_OUT = 'top.location.href ="default.htm"'
 
-python3 - "$STRAIGHT" "$POOLED" "$SA_PW" "$SESSIONS" "$DURATION" "$KEEP" <<'PY'
-import http.client, os, statistics, sys, threading, time, urllib.parse
-straight, pooled, pw, sessions, duration, keep = (int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4]),
-                                                  float(sys.argv[5]), sys.argv[6])
-PAGES = ["/MenuMain.asp", "/messagelist.asp", "/PeopleList.asp", "/OA_Mytoday.asp", "/treemenu.asp", "/top.asp",
-         "/sysmonitor.asp", "/MyInfor.asp", "/DepartMentlist.asp", "/SA_SelectPeople.asp", "/RoleList.asp",
-         "/PeopleQuitList.asp", "/PeopleRegisterList.asp", "/PeopLosePasswordlist.asp", "/SA_MySysConfig.asp",
-         "/SA_UsrInit.asp", "/left.asp", "/Leftmenu.asp", "/loadmenu.asp", "/myconfig.asp", "/OA_EmailOption.asp",
-         "/ZQ_EmailOption.asp", "/MessageInfor.asp", "/SA_SysPersonal.asp", "/PeopleSelect.asp", "/Msg.asp",
-         "/ZQ_DutyPower.asp"]
-
-def sign_in(port):
+def sign_in():
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
     conn.request("POST", "/loginverify.asp", body="UserName=sa&password=" + urllib.parse.quote(pw),
                  headers={"Content-Type": "application/x-www-form-urlencoded"})
@@ -106,10 +116,10 @@ def sign_in(port):
     assert r.getheader("Location", "").endswith("main.asp"), "sa could not sign in"
     return "; ".join(v.split(";")[0] for k, v in r.getheaders() if k.lower() == "set-cookie" and v.startswith("LumoraSession="))
 
-def view(port, cookie, page):
+def view(cookie, page):
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
     try:
-        conn.request("GET", page, headers={"Cookie": cookie})
+        conn.request("GET", page + WIDE, headers={"Cookie": cookie, "X-Real-IP": "127.0.0.2"})
         r = conn.getresponse()
         return r.status, r.read().decode("utf-8", "replace")
     except Exception as e:
@@ -117,53 +127,87 @@ def view(port, cookie, page):
     finally:
         conn.close()
 
-def is_error(body):
-    return "LINE0 Routine" in body or "Routine :" in body
+def is_error(status, body):
+    return status == 0 or status >= 500 or "LINE0 Routine" in body or "Routine :" in body
 
-# Each page's lengths viewed straight and alone, a few times (a page may
-# show the time).
-reference = {}
-cookie = sign_in(straight)
-for page in PAGES:
-    lengths = set()
-    for _ in range(3):
-        status, body = view(straight, cookie, page)
-        assert status == 200 and not is_error(body), page + " fails straight: " + body[:200]
-        lengths.add(len(body))
-    reference[page] = lengths
+if mode == "list":
+    # One view of each page, alone: those that sign out are left out, and
+    # those that fail even so are marked.
+    cookie = sign_in()
+    out = []
+    for page in (line.split()[0] for line in open(listing) if line.strip()):
+        status, body = view(cookie, page)
+        if SIGNED_OUT in body:
+            cookie = sign_in()
+            continue
+        out.append(page + (" alone" if is_error(status, body) else ""))
+    open(listing + ".sweep", "w").write("\n".join(out) + "\n")
+    alone = [p.split()[0] for p in out if p.endswith(" alone")]
+    print("%d pages in the sweep; %d fail even viewed alone (left out of the lists below): %s" %
+          (len(out), len(alone), " ".join(alone)))
+    sys.exit(0)
 
-def wrong(body, page):
-    if is_error(body):
-        return True
-    return all(abs(len(body) - n) > max(16, n // 200) for n in reference[page])
-
-def run(port, label):
-    cookies = [sign_in(port) for _ in range(sessions)]
-    views, bad, samples = {p: 0 for p in PAGES}, {p: 0 for p in PAGES}, {}
-    lock = threading.Lock()
-    until = time.monotonic() + duration
-    def client(k):
-        i = k
-        while time.monotonic() < until:
-            page = PAGES[i % len(PAGES)]
-            i += 1
-            status, body = view(port, cookies[k], page)
-            w = status != 200 or wrong(body, page)
-            with lock:
-                views[page] += 1
-                if w:
-                    bad[page] += 1
-                    samples.setdefault(page, body[:160].replace("\n", " "))
-    start = os.getloadavg()[0]
-    threads = [threading.Thread(target=client, args=(k,)) for k in range(sessions)]
-    for t in threads: t.start()
-    for t in threads: t.join()
-    print("%s, kept statements %s (load %.1f at the start, %.1f at the end): %d views, %d wrong" %
-          (label, "on" if keep == "1" else "off", start, os.getloadavg()[0], sum(views.values()), sum(bad.values())))
-    for page in PAGES:
-        if bad[page]:
-            print("  %-28s %4d of %4d wrong, e.g. %s" % (page, bad[page], views[page], samples[page]))
-
-run(pooled, "through pgbouncer in transaction mode")
-run(straight, "straight to PostgreSQL")
+label, sessions, duration, keep = sys.argv[5], int(sys.argv[6]), float(sys.argv[7]), sys.argv[8]
+lines = [line.split() for line in open(listing + ".sweep") if line.strip()]
+pages = [l[0] for l in lines]
+alone = {l[0] for l in lines if len(l) > 1}
+cookies = [sign_in() for _ in range(sessions)]
+views, bad, samples = {p: 0 for p in pages}, {p: 0 for p in pages}, {}
+lock = threading.Lock()
+until = time.monotonic() + duration
+def client(k):
+    i = k * len(pages) // sessions
+    while time.monotonic() < until:
+        page = pages[i % len(pages)]
+        i += 1
+        status, body = view(cookies[k], page)
+        if SIGNED_OUT in body:
+            cookies[k] = sign_in()
+        failed = is_error(status, body)
+        with lock:
+            views[page] += 1
+            if failed:
+                bad[page] += 1
+                samples.setdefault(page, body[:160].replace("\n", " "))
+start = os.getloadavg()[0]
+threads = [threading.Thread(target=client, args=(k,)) for k in range(sessions)]
+for t in threads: t.start()
+for t in threads: t.join()
+print("%s, kept statements %s (load %.1f at the start, %.1f at the end): %d views, %d error pages "
+      "(%d of pages that fail alone too)" %
+      (label, "on" if keep == "1" else "off", start, os.getloadavg()[0], sum(views.values()),
+       sum(bad.values()), sum(bad[p] for p in alone)))
+open(listing + ".views", "a").write("%d\n" % sum(views.values()))
+for page in pages:
+    if bad[page] and page not in alone:
+        print("  %-36s %4d of %4d, e.g. %s" % (page, bad[page], views[page], samples[page]))
 PY
+
+# The transactions the database rolled back, as far as its sessions
+# reported them: a session reports its counts at the latest ten seconds
+# after it goes idle, and the pooler's sessions stay open.
+rollbacks() {
+  sleep 11
+  psql -qtA "$PG dbname=postgres" -c "SELECT xact_rollback FROM pg_stat_database WHERE datname = 'LumoraOASample'"
+}
+
+export WIDE
+"$PAGE_LIST" | awk '$2 != "media" && $2 != "signin" {print $1}' | grep -Ei -- "${ONLY:-.}" >"$WORK/addresses"
+psql -q "$PG dbname=postgres" -c 'CREATE DATABASE "LumoraOASample" TEMPLATE template0' >/dev/null
+registry "$pg_port"
+start_server host LUMORA_KEEP_STATEMENTS=$KEEP LUMORA_SAMPLE_PASSWORD=$SAMPLE_PW
+python3 "$WORK/sweep.py" list "$PORT" "$SA_PW" "$WORK/addresses"
+before=$(rollbacks)
+python3 "$WORK/sweep.py" run "$PORT" "$SA_PW" "$WORK/addresses" "straight to PostgreSQL" "$SESSIONS" "$DURATION" "$KEEP"
+straight_done=$(rollbacks)
+
+kill "$SERVER_PID"
+wait "$SERVER_PID" 2>/dev/null || true
+registry "$BOUNCER_PORT"
+start_server host LUMORA_KEEP_STATEMENTS=$KEEP
+python3 "$WORK/sweep.py" run "$PORT" "$SA_PW" "$WORK/addresses" "through pgbouncer in transaction mode" \
+  "$SESSIONS" "$DURATION" "$KEEP"
+pooled_done=$(rollbacks)
+awk -v s=$((straight_done - before)) -v p=$((pooled_done - straight_done)) 'NR == 1 {sv = $1} NR == 2 {pv = $1}
+  END {printf "transactions rolled back: %d straight (%.1f a thousand views), %d through pgbouncer (%.1f a thousand views)\n",
+       s, s * 1000 / sv, p, p * 1000 / pv}' "$WORK/addresses.views"

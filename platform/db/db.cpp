@@ -807,6 +807,15 @@ std::size_t connectionBound() { return HandleBudget::process().most(); }
 
 std::size_t openHandles() { return HandleBudget::process().open(); }
 
-void countRoundTrip() { ++tRoundTrips; }
+namespace {
+thread_local std::function<void()> tBeforeRoundTrip;
+}  // namespace
+
+void countRoundTrip() {
+  ++tRoundTrips;
+  if (tBeforeRoundTrip) tBeforeRoundTrip();
+}
+
+void beforeEachRoundTrip(std::function<void()> before) { tBeforeRoundTrip = std::move(before); }
 
 }  // namespace lumora::db

@@ -6,7 +6,8 @@
 // rtrim(lower(col::text)) and uses the expression indexes this driver
 // builds for unique and indexed text columns. A statement a connection sees
 // again is kept there as a named one (KeptStatements), so the server parses
-// it once.
+// it once, where the server session is the connection's own: behind a
+// pooler nothing is left in a session for a later exchange.
 #include "platform/db/pg_driver.h"
 
 #include <poll.h>
@@ -724,9 +725,9 @@ struct ResultPtr {
 // transaction a failure is retried unnamed. In one, a failure would abort
 // the page's work: only statements that answer no rows of their own (an
 // insert's key is the driver's, of a type no migration changes) are kept
-// there, and only on a connection whose server session is its own
-// (PgDriver::ownSession), since behind a pooler in transaction mode the
-// session a transaction reaches may not hold the name.
+// there. Either way only on a connection whose server session is its own
+// (PgDriver::ownSession): behind a pooler in transaction mode the session
+// the next exchange reaches may not hold the name.
 enum class Keep { Never, OutsideTransactions, Anywhere };
 
 Keep mayKeep(const Rewritten& rw) {
@@ -936,7 +937,15 @@ class PgDriver final : public Driver {
 
  private:
   ResultPtr exec(const Rewritten& rw, const std::vector<Value>& params, bool readOnly);
-  ResultPtr send(const std::string& sql, const std::vector<Value>& params, bool keep);
+  // `clock`: a pinned time the statement is to see, "" for none (it then
+  // sees what syncClock gave the session).
+  ResultPtr send(const std::string& sql, const std::vector<Value>& params, bool keep, const std::string& clock);
+  // The statement in one exchange that ends in one Sync, after the pinned
+  // time (unless "") and, with `describe`, after the server's description
+  // of its parameters, by which a wide number goes as int8.
+  ResultPtr sendTogether(const std::string& sql, std::vector<Oid> types, const std::vector<const char*>& values,
+                         const std::vector<int>& lengths, const std::vector<int>& formats,
+                         const std::vector<Value>& params, bool describe, const std::string& clock);
   // The statement run as a kept one, or nullopt when it is to go unnamed.
   std::optional<ResultPtr> sendKept(const std::string& sql, const std::vector<Oid>& types,
                                     const std::vector<const char*>& values, const std::vector<int>& lengths,
@@ -1108,7 +1117,8 @@ std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::v
   return std::nullopt;
 }
 
-ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params, bool keep) {
+ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& params, bool keep,
+                         const std::string& clock) {
   std::vector<std::string> texts(params.size());
   std::vector<const char*> values(params.size(), nullptr);
   std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
@@ -1151,24 +1161,91 @@ ResultPtr PgDriver::send(const std::string& sql, const std::vector<Value>& param
   // A whole number past 32 bits where the statement wants an int4 or int2
   // (a key compared with an INT column) would fail to convert; sent as int8
   // it compares unequal to every row, as on SQLite, and a write of it still
-  // fails. Only such a statement is described first, a round trip more.
+  // fails. Only such a statement is described first.
   if (keep)
     if (std::optional<ResultPtr> r = sendKept(sql, types, values, lengths, formats, params)) return std::move(*r);
-  if (std::any_of(params.begin(), params.end(), wide)) {
-    countRoundTrip();
-    ResultPtr prepared(PQprepare(conn_, "", sql.c_str(), static_cast<int>(params.size()), types.data()));
-    if (!prepared.ok()) return prepared;
-    countRoundTrip();
-    ResultPtr described(PQdescribePrepared(conn_, ""));
-    if (!described.ok()) return described;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const Oid wanted = PQparamtype(described.r, static_cast<int>(i));
-      if (wide(params[i]) && (wanted == kInt4Oid || wanted == kInt2Oid)) types[i] = kInt8Oid;
-    }
-  }
+  const bool describe = std::any_of(params.begin(), params.end(), wide);
+  if (describe || !clock.empty())
+    return sendTogether(sql, std::move(types), values, lengths, formats, params, describe, clock);
   countRoundTrip();
   return ResultPtr(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), types.data(),
                                 values.data(), lengths.data(), formats.data(), 0));
+}
+
+// A pooler in transaction mode keeps one server session for a client from
+// its first message to the server's answer to a Sync outside a
+// transaction: what the statement needs of that session is sent in the
+// same exchange, before the one Sync. The unnamed statement described is
+// then the statement's own, and the pinned time, set for the exchange's
+// transaction only, is left to no one after it.
+ResultPtr PgDriver::sendTogether(const std::string& sql, std::vector<Oid> types,
+                                 const std::vector<const char*>& values, const std::vector<int>& lengths,
+                                 const std::vector<int>& formats, const std::vector<Value>& params,
+                                 bool describe, const std::string& clock) {
+  const auto failed = [&] { return ResultPtr(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR)); };
+  // The next answer and the end of it; a failure when the connection is gone.
+  const auto take = [&] {
+    if (PQstatus(conn_) != CONNECTION_OK) return failed();
+    ResultPtr r(PQgetResult(conn_));
+    if (!r.r) return failed();
+    if (PQresultStatus(r.r) != PGRES_PIPELINE_SYNC) PQclear(PQgetResult(conn_));
+    return r;
+  };
+  ResultPtr failure;  // the exchange's first; what follows it is skipped
+  const auto note = [&](ResultPtr r) {
+    if (!failure.r && !r.ok()) failure = std::move(r);
+  };
+  const int n = static_cast<int>(params.size());
+  int waiting = 0;  // answers sent for and not read
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  if (!sent) return failed();
+  if (!clock.empty()) {
+    const char* now = clock.c_str();
+    sent = PQsendQueryParams(conn_, "SELECT set_config('lumora.now', $1, true)", 1, nullptr, &now, nullptr,
+                             nullptr, 0) == 1;
+    waiting += sent;
+  }
+  if (sent && describe) {
+    sent = PQsendPrepare(conn_, "", sql.c_str(), n, types.data()) == 1;
+    waiting += sent;
+    if (sent) {
+      sent = PQsendDescribePrepared(conn_, "") == 1;
+      waiting += sent;
+    }
+    // Answered before the Sync: the session stays the connection's.
+    if (sent) countRoundTrip();
+    sent = sent && PQsendFlushRequest(conn_) == 1 && PQflush(conn_) == 0;
+    if (sent) {
+      for (; waiting > 1; --waiting) note(take());
+      ResultPtr described = take();
+      waiting = 0;
+      if (described.ok() && !failure.r)
+        for (int i = 0; i < n; ++i) {
+          const Oid wanted = PQparamtype(described.r, i);
+          if (wide(params[static_cast<std::size_t>(i)]) && (wanted == kInt4Oid || wanted == kInt2Oid))
+            types[static_cast<std::size_t>(i)] = kInt8Oid;
+        }
+      note(std::move(described));
+    }
+  }
+  const bool statement = sent && !failure.r &&
+                         PQsendQueryParams(conn_, sql.c_str(), n, types.data(), values.data(), lengths.data(),
+                                           formats.data(), 0) == 1;
+  waiting += statement;
+  countRoundTrip();
+  const bool synced = PQpipelineSync(conn_) == 1;
+  ResultPtr answer;
+  for (; waiting > 0; --waiting) {
+    if (waiting == 1 && statement) answer = take();
+    else note(take());
+  }
+  for (int i = 0; synced && i < 4 && PQstatus(conn_) == CONNECTION_OK; ++i) {
+    ResultPtr r(PQgetResult(conn_));
+    if (r.r && PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) break;
+  }
+  PQexitPipelineMode(conn_);
+  if (failure.r) return failure;
+  return answer.r ? std::move(answer) : failed();
 }
 
 // A pinned clock is handed to the server, which reads it in oa_now().
@@ -1193,10 +1270,17 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
                   "The connection to the database was lost; the transaction was rolled back");
   const bool inTx = inTx_ || serverTx_;
   ensureOpen();
-  syncClock();
   const Keep keep = mayKeep(rw);
-  const bool kept = keep == Keep::Anywhere ? !inTx || ownSession() : keep == Keep::OutsideTransactions && !inTx;
-  ResultPtr r = send(rw.sql, params, kept);
+  // Named statements and the pinned time serve later exchanges only on a
+  // session of the connection's own; behind a pooler nothing is left in
+  // one, and a pinned time goes with each statement.
+  const bool pinned = databaseClockPinned();
+  const bool own = (keep != Keep::Never || pinned || !sentNow_.empty()) && ownSession();
+  std::string clock;
+  if (own) syncClock();
+  else if (pinned) clock = databaseNow().iso();
+  const bool kept = own && (keep == Keep::Anywhere || (keep == Keep::OutsideTransactions && !inTx));
+  ResultPtr r = send(rw.sql, params, kept, clock);
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (r.ok() || !lost(r)) return r;
   // The connection is gone.
@@ -1215,8 +1299,8 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
     throw DbError(kProviderError,
                   "The connection to the database was lost while a change was written; "
                   "it was not confirmed");
-  syncClock();
-  r = send(rw.sql, params, false);
+  if (clock.empty()) syncClock();
+  r = send(rw.sql, params, false, clock);
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (!r.ok() && lost(r))
     throw DbError(kProviderError, "The connection to the database was lost, and again when the read was repeated");

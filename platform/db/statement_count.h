@@ -2,6 +2,8 @@
 // page's count holds even when the page closes its own connection.
 #pragma once
 
+#include <functional>
+
 namespace lumora::db {
 
 long long statementsOnThisThread();
@@ -21,5 +23,8 @@ long long writeTransactionsOnThisThread();
 // it); the embedded engine has none.
 long long roundTripsOnThisThread();
 void countRoundTrip();
+// Runs `before` on this thread ahead of each exchange it counts, until
+// called with none: tests that order two connections' exchanges.
+void beforeEachRoundTrip(std::function<void()> before);
 
 }  // namespace lumora::db

@@ -1,7 +1,8 @@
 // A connection pooler in transaction mode between a test and its
 // PostgreSQL server: Debian's pgbouncer, a process of the test's own on a
-// port of its own, with two server sessions served in turn, so that each
-// transaction of one client connection may reach another session. The
+// port of its own, with a few server sessions (two by default) served in
+// turn, so that each transaction of one client connection may reach
+// another session, or with one, which every client reaches in turn. The
 // startup settings the hosts send are ignored there and set on the role in
 // the test's database instead, as the README tells a site to.
 #pragma once
@@ -13,7 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libpq-fe.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,11 +42,9 @@ class PgPooler {
   }
 
   // A pooler before `direct` (a connection text naming the test's
-  // database), whose role there gets the settings of the hosts' startup
-  // and, unless "", the pinned time `now` of the database clock, which a
-  // host hands only to the session it meets first. Throws when it does
-  // not serve.
-  PgPooler(const db::ConnectionText& direct, const std::string& now) : direct_(direct) {
+  // database) with `sessions` server sessions, whose role there gets the
+  // settings of the hosts' startup. Throws when it does not serve.
+  explicit PgPooler(const db::ConnectionText& direct, int sessions = 2) : direct_(direct), sessions_(sessions) {
     static int made = 0;
     folder_ = std::filesystem::temp_directory_path() /
               ("lumora-pooler-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
@@ -50,7 +52,7 @@ class PgPooler {
     std::filesystem::create_directories(folder_);
     ::chmod(folder_.c_str(), 0755);
     const db::pg::ServerLogin login = db::pg::loginOf(direct);
-    setRole(login.user, now);
+    setRole(login.user);
     port_ = unusedLoopbackPort();
     std::ofstream(folder_ / "users.txt") << '"' << login.user << "\" \"" << login.password << "\"\n";
     std::ofstream(folder_ / "pgbouncer.ini")
@@ -58,8 +60,9 @@ class PgPooler {
         << (login.password.empty() ? "" : " password=" + login.password) << "\n"
         << "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = " << port_
         << "\nunix_socket_dir =\nauth_type = trust\nauth_file = " << (folder_ / "users.txt").string()
-        << "\npool_mode = transaction\ndefault_pool_size = 2\nserver_round_robin = 1\nmax_client_conn = 200"
-           "\nignore_startup_parameters = options,extra_float_digits\n";
+        << "\npool_mode = transaction\ndefault_pool_size = " << sessions_
+        << "\nserver_round_robin = 1\nmax_client_conn = 200\nadmin_users = " << login.user
+        << "\nignore_startup_parameters = options,extra_float_digits\n";
     start();
   }
   ~PgPooler() {
@@ -81,15 +84,37 @@ class PgPooler {
     return t;
   }
 
+  // The clients waiting there for a server session, by the pooler's own
+  // console (-1 when it does not answer).
+  int waitingClients() const {
+    const db::pg::ServerLogin login = db::pg::loginOf(direct_);
+    const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=pgbouncer user=" +
+                                 login.user + (login.password.empty() ? "" : " password=" + login.password);
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    int waiting = -1;
+    if (PQstatus(c) == CONNECTION_OK) {
+      PGresult* r = PQexec(c, "SHOW POOLS");
+      const int column = r ? PQfnumber(r, "cl_waiting") : -1;
+      const int database = r ? PQfnumber(r, "database") : -1;
+      if (PQresultStatus(r) == PGRES_TUPLES_OK && column >= 0 && database >= 0) {
+        waiting = 0;
+        for (int i = 0; i < PQntuples(r); ++i)
+          if (direct_.database == PQgetvalue(r, i, database)) waiting += std::atoi(PQgetvalue(r, i, column));
+      }
+      PQclear(r);
+    }
+    PQfinish(c);
+    return waiting;
+  }
+
  private:
-  void setRole(const std::string& user, const std::string& now) {
+  void setRole(const std::string& user) {
     const std::string role = "ALTER ROLE \"" + user + "\" IN DATABASE " + direct_.database + " SET ";
     auto conn = db::defaultFactory()->open(direct_.str());
     const std::string zone = conn->scalar("SELECT current_setting('TimeZone')").toText();
     std::vector<std::string> settings = {"search_path = lumora, pg_catalog, lumora_ext", "datestyle = 'ISO, YMD'",
                                          "intervalstyle = postgres", "client_min_messages = warning",
                                          "plan_cache_mode = auto", "timezone = '" + zone + "'"};
-    if (!now.empty()) settings.push_back("lumora.now = '" + now + "'");
     for (const std::string& setting : settings) db::pg::runOnServer(direct_, role + setting);
   }
 
@@ -118,7 +143,7 @@ class PgPooler {
     for (;;) {
       try {
         db::pg::queryOnServer(maintenance, "SELECT 1");
-        openBothSessions();
+        openAllSessions();
         return;
       } catch (const db::DbError&) {
         int status = 0;
@@ -133,16 +158,17 @@ class PgPooler {
   }
 
   // A pooler opens a server session only for a client that finds none
-  // free: two transactions at once open both, which then serve in turn.
-  void openBothSessions() {
-    auto first = db::defaultFactory()->open(text().str());
-    auto second = db::defaultFactory()->open(text().str());
-    auto one = first->begin();
-    auto two = second->begin();
-    first->scalar("SELECT 1");
-    second->scalar("SELECT 1");
-    one.commit();
-    two.commit();
+  // free: as many transactions at once open them all, which then serve in
+  // turn.
+  void openAllSessions() {
+    std::vector<std::unique_ptr<db::Connection>> clients;
+    std::vector<db::Transaction> open;
+    for (int i = 0; i < sessions_; ++i) {
+      clients.push_back(db::defaultFactory()->open(text().str()));
+      open.push_back(clients.back()->begin());
+      clients.back()->scalar("SELECT 1");
+    }
+    for (db::Transaction& t : open) t.commit();
   }
 
   static std::string logText(const std::string& log) {
@@ -151,6 +177,7 @@ class PgPooler {
   }
 
   db::ConnectionText direct_;
+  int sessions_;
   std::filesystem::path folder_;
   int port_ = 0;
   pid_t pid_ = -1;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 #include "platform/db/db.h"
 #include "platform/db/pg_driver.h"
@@ -347,13 +352,12 @@ INSTANTIATE_TEST_SUITE_P(Pooled, StrayNames, ::testing::ValuesIn(kStray),
                          [](const auto& info) { return info.param.name; });
 
 // Through a real pooler in transaction mode, two server sessions served
-// in turn: a statement kept in one transaction is on one session while the
-// next reaches the other. Every transaction still commits what it was
-// given, and every read answers its own rows; then the statements kept
-// outside transactions answer theirs too.
+// in turn, so that each transaction may reach the other: every
+// transaction commits what it was given, and every read answers its own
+// rows, inside transactions and outside.
 TEST_F(Server, BehindAPoolerInTransactionModeEveryTransactionCommits) {
   if (testsupport::PgPooler::program().empty()) GTEST_SKIP() << "needs pgbouncer (scripts/deps.sh --test)";
-  testsupport::PgPooler pooler(ConnectionText::parse(text_), "");
+  testsupport::PgPooler pooler(ConnectionText::parse(text_));
   auto pooled = defaultFactory()->open(pooler.text().str());
   constexpr int kTransactions = 12;
   for (int i = 1; i <= kTransactions; ++i) {
@@ -368,6 +372,144 @@ TEST_F(Server, BehindAPoolerInTransactionModeEveryTransactionCommits) {
   for (int i = 1; i <= kTransactions; ++i)
     EXPECT_EQ(pooled->scalar("SELECT COUNT(*) FROM T WHERE A >= ?", {i}).toInt64(), kTransactions - i + 1);
   EXPECT_EQ(count(), kTransactions);
+}
+
+// Two clients of a pooler whose one server session each reaches in turn,
+// their exchanges with the server taken in turns (a1 b1 a2 b2 ...), so
+// that each statement's next exchange follows the other's last, as under
+// load. An exchange is gone once it was answered or the pooler holds it
+// waiting for the session; a client held there lets the other go on.
+class Turns {
+ public:
+  explicit Turns(const testsupport::PgPooler& pooler) : pooler_(pooler) {}
+
+  // Runs `work` for clients 0 and 1 at once, each on a thread of its own:
+  // `ready` first, outside the turns, then `turns` in them.
+  void run(const std::function<void(int)>& ready, const std::function<void(int)>& turns) {
+    std::latch bothReady(2);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 2; ++c)
+      clients.emplace_back([&, c] {
+        ready(c);
+        bothReady.arrive_and_wait();
+        beforeEachRoundTrip([this, c] { before(c); });
+        turns(c);
+        beforeEachRoundTrip({});
+        std::lock_guard lock(m_);
+        done_[c] = true;
+        moved_.notify_all();
+      });
+    for (std::thread& t : clients) t.join();
+  }
+
+ private:
+  void before(int c) {
+    std::unique_lock lock(m_);
+    answered_[c] = sent_[c];
+    const int o = 1 - c;
+    const int need = c == 0 ? sent_[c] : sent_[c] + 1;  // the other's exchange this one follows
+    moved_.notify_all();
+    while (!(need == 0 || done_[o] || answered_[o] >= need ||
+             (sent_[o] > answered_[o] && pooler_.waitingClients() > 0)))
+      moved_.wait_for(lock, std::chrono::milliseconds(2));
+    ++sent_[c];
+    moved_.notify_all();
+  }
+
+  const testsupport::PgPooler& pooler_;
+  std::mutex m_;
+  std::condition_variable moved_;
+  int sent_[2] = {0, 0}, answered_[2] = {0, 0};
+  bool done_[2] = {false, false};
+};
+
+struct TurnsCase {
+  std::string name;
+  std::string sql[2];
+  std::vector<Value> values[2];
+  bool inTransaction[2];
+};
+void PrintTo(const TurnsCase& c, std::ostream* os) { *os << c.name; }
+
+class PooledTurns : public Server, public ::testing::WithParamInterface<TurnsCase> {};
+
+// Statements with a whole number past 32 bits, whose parameters the server
+// describes first: each answers its own rows, twice (the second time a
+// host would keep it), and the session keeps no statement of theirs.
+TEST_P(PooledTurns, EachStatementAnswersItsOwnRows) {
+  if (testsupport::PgPooler::program().empty()) GTEST_SKIP() << "needs pgbouncer (scripts/deps.sh --test)";
+  const TurnsCase& c = GetParam();
+  exec("INSERT INTO T (A) VALUES (1), (2), (3)");
+  const auto answer = [&](Connection& conn, int client) {
+    std::string out;
+    try {
+      std::optional<Transaction> tx;
+      if (c.inTransaction[client]) tx.emplace(conn.begin());
+      for (const Row& r : conn.query(c.sql[client], c.values[client])) out += r[0].toText() + ";";
+      if (tx) tx->commit();
+    } catch (const DbError& e) {
+      out = std::string("error: ") + e.what();
+    }
+    return out;
+  };
+  const std::string straight[2] = {answer(db(), 0), answer(db(), 1)};
+  ASSERT_EQ(straight[0], "1;");
+  testsupport::PgPooler pooler(ConnectionText::parse(text_), 1);
+  Turns turns(pooler);
+  std::unique_ptr<Connection> conns[2];
+  std::string got[2][2];
+  turns.run(
+      [&](int client) {
+        conns[client] = defaultFactory()->open(pooler.text().str());
+        conns[client]->scalar("SELECT A FROM T WHERE Id = ?", {0});
+      },
+      [&](int client) {
+        for (std::string& run : got[client]) run = answer(*conns[client], client);
+      });
+  for (int client = 0; client < 2; ++client)
+    for (const std::string& run : got[client]) EXPECT_EQ(run, straight[client]) << client;
+  for (auto& conn : conns) conn.reset();
+  EXPECT_EQ(defaultFactory()->open(pooler.text().str())->scalar("SELECT COUNT(*) FROM pg_prepared_statements")
+                .toInt64(),
+            0)
+      << "nothing left in the session";
+}
+
+const TurnsCase kTurns[] = {
+    {"OutsideTransactions",
+     {"SELECT COUNT(*) FROM T WHERE A = ? OR A = ?", "SELECT COUNT(*) FROM T WHERE Id <> ?"},
+     {{Value(2147483648LL), Value(1LL)}, {Value(5000000000LL)}},
+     {false, false}},
+    {"TheOtherInATransaction",
+     {"SELECT COUNT(*) FROM T WHERE A = ? OR A = ?", "SELECT COUNT(*) FROM T WHERE Id <> ?"},
+     {{Value(2147483648LL), Value(1LL)}, {Value(5000000000LL)}},
+     {false, true}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pooler, PooledTurns, ::testing::ValuesIn(kTurns),
+                         [](const auto& info) { return info.param.name; });
+
+// A time pinned for the database clock goes with the statements of the
+// client that pinned it: the session it reached keeps none of it for the
+// next client.
+TEST_F(Server, BehindAPoolerAPinnedTimeIsLeftToNoOne) {
+  if (testsupport::PgPooler::program().empty()) GTEST_SKIP() << "needs pgbouncer (scripts/deps.sh --test)";
+  testsupport::PgPooler pooler(ConnectionText::parse(text_), 1);
+  auto pinned = defaultFactory()->open(pooler.text().str());
+  auto other = defaultFactory()->open(pooler.text().str());
+  exec("INSERT INTO T (A) VALUES (1)");
+  setDatabaseClock([] { return Date{2001, 2, 3, 4, 5, 6}; });
+  EXPECT_EQ(pinned->scalar("SELECT lumora.oa_now()").toDate().iso(), "2001-02-03 04:05:06");
+  {
+    auto tx = pinned->begin();
+    pinned->execute("UPDATE T SET A = A + 1");
+    EXPECT_EQ(pinned->scalar("SELECT lumora.oa_now()").toDate().iso(), "2001-02-03 04:05:06");
+    tx.commit();
+  }
+  setDatabaseClock({});
+  EXPECT_NE(other->scalar("SELECT lumora.oa_now()").toDate().year, 2001);
+  EXPECT_NE(pinned->scalar("SELECT lumora.oa_now()").toDate().year, 2001);
+  EXPECT_EQ(db().scalar("SELECT A FROM T").toInt64(), 2);
 }
 
 TEST(ServerConnection, FailureNamesNeitherServerNorPassword) {

@@ -91,7 +91,7 @@ TEST_F(PooledPages, AnswerAsStraightToTheServer) {
   ASSERT_EQ(straight.back(), "waiting 0") << "every application moved on";
 
   resetDatabase();
-  testsupport::PgPooler pooler(db::ConnectionText::parse(connectString_), clock_.now().iso());
+  testsupport::PgPooler pooler(db::ConnectionText::parse(connectString_));
   reachDatabaseBy(pooler.text().str());
   newSession();
   fill();
@@ -105,7 +105,7 @@ TEST_F(PooledPages, AnswerAsStraightToTheServer) {
 // before them did: none fails.
 TEST_F(PooledPages, SavesAtOnceAllSucceed) {
   fill();
-  testsupport::PgPooler pooler(db::ConnectionText::parse(connectString_), clock_.now().iso());
+  testsupport::PgPooler pooler(db::ConnectionText::parse(connectString_));
   reachDatabaseBy(pooler.text().str());
   constexpr int kBrowsers = 8;
   std::atomic<int> failed{0};
