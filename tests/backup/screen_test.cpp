@@ -199,6 +199,10 @@ TEST_F(BackupScreenAfterAKill, SettlesTheRestoreFirstAndSaysSo) {
 class BackupScreenAfterAFailedRun : public BackupScreen {
  protected:
   void beforeWindow() override {
+    // The window opens before the next due time: the failed run is told.
+    const fs::path clock = dir_.path() / "clock";
+    std::ofstream(clock) << "2004-7-17 9:00:00\n";
+    environment_ = " LUMORA_BACKUP_CLOCK=" + quoted(clock.string());
     const Installation where = locateInstallation(registry_);
     Date now = *Date::parse("2004-7-16 15:00:00");
     startAutomaticBackup(where, dailyAtTwoSavedAt(now), archive_, now);
@@ -208,7 +212,8 @@ class BackupScreenAfterAFailedRun : public BackupScreen {
     Options options;
     options.listedUploads = [](const std::string&) { return std::vector<std::string>{"gone.png"}; };
     Scheduler scheduler(
-        where, [&] { return now; }, [&] { return runBackup(where, archive_, options); }, [](const std::string&) {});
+        where, [&] { return now; }, [&] { return runBackup(where, archive_, options); },
+        [](const std::string&) { return std::string(); });
     now = *Date::parse("2004-7-17 2:00:01");
     ASSERT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
     ASSERT_FALSE(fs::exists(archive_));
