@@ -383,6 +383,7 @@ TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
     EXPECT_EQ(readAll(calls()).find(verb + " ") != std::string::npos, verb == c.asked) << verb << readAll(calls());
   if (c.exit != kExitDone) {
     EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl " + c.asked + " quellin-backup failed"));
+    if (running > 0) stop(running, SIGTERM);
     return;
   }
   EXPECT_EQ(r.err.find("systemctl restart") != std::string::npos, c.asked == "restart") << r.err;

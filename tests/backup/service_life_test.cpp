@@ -51,6 +51,12 @@ int shell(const std::string& command) {
 std::string oneSecondAfter(const std::string& text) {
   return vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(text)) + 1));
 }
+std::string withoutBlanks(const std::string& text) {
+  std::string out;
+  for (const char ch : text)
+    if (ch != ' ') out += ch;
+  return out;
+}
 bool ended(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text;
@@ -253,7 +259,8 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     }
     return last;
   }
-  // What the box says, its lines joined (the box breaks them).
+  // What the box says, its lines joined without blanks (the box breaks
+  // lines at them).
   static std::string boxText(const std::string& shot) {
     std::string out;
     std::istringstream lines(shot);
@@ -263,8 +270,8 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
       std::string inner = line.substr(open + std::string("│  ").size());
       const auto close = inner.find("│");
       inner = inner.substr(0, close);
-      while (!inner.empty() && inner.back() == ' ') inner.pop_back();
-      out += inner;
+      for (const char ch : inner)
+        if (ch != ' ') out += ch;
     }
     return out;
   }
@@ -305,10 +312,10 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
       if (c.told.empty()) {
         EXPECT_EQ(windowBox_, "");
       } else {
-        EXPECT_THAT(boxText(windowBox_), HasSubstr(c.told)) << windowBox_;
+        EXPECT_THAT(boxText(windowBox_), HasSubstr(withoutBlanks(c.told))) << windowBox_;
       }
       if (earlier) {
-        EXPECT_THAT(boxText(windowNotice_), HasSubstr(replaced)) << windowNotice_;
+        EXPECT_THAT(boxText(windowNotice_), HasSubstr(withoutBlanks(replaced))) << windowNotice_;
       }
       break;
     case Act::Service: {

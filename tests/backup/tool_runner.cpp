@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
       ::kill(::getpid(), SIGKILL);
     };
   }
-  if (a.size() == 5) return backup::runScreen(a[0], std::filesystem::read_symlink("/proc/self/exe"), options);
+  if (a.size() == 5) {
+    // The window draws its texts in the terminal's UTF-8, as the tool does.
+    std::setlocale(LC_ALL, "");
+    return backup::runScreen(a[0], std::filesystem::read_symlink("/proc/self/exe"), options);
+  }
   return backup::runCommandLine(std::vector<std::string>(a.begin() + 5, a.end()), a[0], std::cout, std::cerr,
                                 options);
 }
