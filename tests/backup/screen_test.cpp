@@ -19,22 +19,14 @@
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "tests/backup/daily_schedule.h"
+#include "tests/config/config_test_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::backup {
 namespace {
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-int shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using config::testing_config::quoted;
+using config::testing_config::shell;
 
 class BackupScreen : public ::testing::Test {
  protected:

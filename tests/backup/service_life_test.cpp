@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 #include "backup/cli.h"
 #include "backup/run_log.h"
@@ -19,6 +20,7 @@
 #include "platform/value/vb.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/backup/daily_schedule.h"
+#include "tests/config/config_test_util.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -26,6 +28,8 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using config::testing_config::quoted;
+using config::testing_config::shell;
 
 enum class Before { EarlierBuild, EarlierBuildsUnit, KilledMidRun, NoServiceAtTheDueTime, EndedReaped, EndedUnreaped,
                     UnwritableLog };
@@ -39,15 +43,6 @@ struct LifeCase {
 };
 void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 
-std::string shellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-int shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 std::string oneSecondAfter(const std::string& text) {
   return vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(text)) + 1));
 }
@@ -151,15 +146,15 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
   void standInUnit(pid_t main) {
     const fs::path mainPid = tmp_.path() / "unit.main";
     writeFile(mainPid, std::to_string(main) + "\n");
-    const std::string m = shellQuoted(mainPid.string());
+    const std::string m = quoted(mainPid.string());
     writeFile(bin_ / "systemctl",
-              "#!/bin/sh\necho \"$*\" >>" + shellQuoted(calls().string()) +
+              "#!/bin/sh\necho \"$*\" >>" + quoted(calls().string()) +
                   "\ncase \"$1\" in\n  is-active) exit 0 ;;\n"
                   "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
                   where_.registryRoot.string() + "'; exit 0 ;;\n"
                   "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  restart) kill \"$(cat " + m + ")\"; " + shellQuoted(BACKUP_TOOL_RUNNER_PATH) +
-                  " --service </dev/null >/dev/null 2>>" + shellQuoted((tmp_.path() / "unit.err").string()) +
+                  "  restart) kill \"$(cat " + m + ")\"; " + quoted(BACKUP_TOOL_RUNNER_PATH) +
+                  " --service </dev/null >/dev/null 2>>" + quoted((tmp_.path() / "unit.err").string()) +
                   " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
     fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
   }
@@ -215,9 +210,9 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
   void useTheWindow(bool expectNotice) {
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
-                                shellQuoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" + shellQuoted(runnerWords_) +
-                                " PATH=" + shellQuoted(std::getenv("PATH")) + " " + shellQuoted(BACKUP_TOOL_RUNNER_PATH);
-    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + shellQuoted(command)), 0);
+                                quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) +
+                                " PATH=" + quoted(std::getenv("PATH")) + " " + quoted(BACKUP_TOOL_RUNNER_PATH);
+    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + quoted(command)), 0);
     ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kButtonAutoBackup)) != std::string::npos; }))
         << screen();
     const std::string first = settledScreen();
@@ -245,7 +240,7 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
   }
   std::string screen() {
     const fs::path shot = tmp_.path() / "screen";
-    shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + shellQuoted(shot.string()) + " 2>/dev/null");
+    shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
     return readFile(shot);
   }
   // The screen once two captures in a row agree: the window has drawn it all.
