@@ -33,10 +33,17 @@ namespace {
 
 std::optional<Date> parsed(const std::string& text) { return text.empty() ? std::nullopt : Date::parse(text); }
 
+// A QuellinBackUp started as the service: a window or a backup of that
+// name that took a stale pid file's number is none.
 bool isOurService(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
-  return std::getline(comm, name) && name == "QuellinBackUp";
+  if (!std::getline(comm, name) || name != "QuellinBackUp") return false;
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::getline(cmdline, name, '\0');  // the program
+  for (std::string arg; std::getline(cmdline, arg, '\0');)
+    if (arg == "--service") return true;
+  return false;
 }
 
 // Gone, or ended and not yet reaped (a zombie keeps its name and pid).

@@ -8,7 +8,6 @@
 // completes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 
 #include <cstdlib>
 #include <tuple>
@@ -129,16 +128,31 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     });
     return pid;
   }
-  // A process of an earlier build's shape: named QuellinBackUp, its pid in
-  // the pid file, which it does not keep open; `exits`: it has ended.
+  // A process of an earlier build's shape: QuellinBackUp --service (a
+  // script of that name), its pid in the pid file, which it does not keep
+  // open; `exits`: it has ended.
   pid_t earlierBuildsService(bool exits) {
+    const fs::path program = tmp_.path() / "earlier" / "QuellinBackUp";
+    // It waits on its standard input, which never ends.
+    writeFile(program, exits ? "#!/bin/sh\nexit 0\n" : "#!/bin/sh\nread never\n");
+    fs::permissions(program, fs::perms::owner_all);
+    int never[2];
+    EXPECT_EQ(::pipe(never), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::prctl(PR_SET_NAME, "QuellinBackUp");
-      if (exits) ::_exit(0);
-      for (;;) ::pause();
+      ::dup2(never[0], 0);
+      ::execl(program.c_str(), "QuellinBackUp", "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
     }
+    ::close(never[0]);
+    ::close(never[1]);
     writeFile(pidFileOf(where_), std::to_string(pid) + "\n");
+    // Up once it runs the script under its name.
+    waitFor([&] {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      return (std::getline(comm, name) && name == "QuellinBackUp") || ended(pid);
+    });
     return pid;
   }
   // A unit quellin-backup of this installation whose main process is `main`;
