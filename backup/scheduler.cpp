@@ -46,6 +46,12 @@ bool isOurService(pid_t pid) {
   return false;
 }
 
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
 // Gone, or ended and not yet reaped (a zombie keeps its name and pid).
 bool hasEnded(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -443,13 +449,27 @@ bool waitEnded(pid_t pid, int pidfd, int millis) {
 
 }  // namespace
 
+namespace {
+
+// Whether the process is given another store than ours (a pid file copied
+// from another installation names that one's service).
+bool givenAnotherStore(pid_t pid, const Installation& where) {
+  std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+  for (std::string entry; std::getline(environ, entry, '\0');)
+    if (entry.rfind(name, 0) == 0) return !sameFolder(entry.substr(name.size()), where.registryRoot);
+  return false;
+}
+
+}  // namespace
+
 pid_t unlockedServiceOf(const Installation& where) {
   std::ifstream pidIn(pidFileOf(where));
   long long pid = 0;
   if (!(pidIn >> pid) || pid <= 0 || pid == ::getpid()) return 0;
   const auto p = static_cast<pid_t>(pid);
   if (lockingServiceOf(where) > 0) return 0;
-  return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) ? p : 0;
+  return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
 }
 
 pid_t runningServiceOf(const Installation& where) {
@@ -499,12 +519,6 @@ std::optional<std::string> registryRootIn(const std::string& environment) {
   }
   take();
   return root;
-}
-
-bool sameFolder(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
 }
 
 // Whether the running unit serves this installation: its main process wrote

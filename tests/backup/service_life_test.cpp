@@ -1,6 +1,7 @@
 // The automatic backup's service over its life, through the real service on
 // the engine under test: what an earlier build left running, a service cut
-// short or missing at a due time, an ended one, and a log that cannot be
+// short or missing at a due time, an ended one, another installation's
+// earlier build beside a pid file copied from it, and a log that cannot be
 // written, each met by `--auto`, the window's 自动备份, `--service` and
 // `--next-run`. Afterwards one service of this build runs the schedule (or,
 // for --next-run, nothing changed), the state, the log and --next-run tell
@@ -30,7 +31,7 @@ using ::testing::Not;
 using config::testing_config::quoted;
 using config::testing_config::shell;
 
-enum class Before { EarlierBuild, EarlierBuildsUnit, KilledMidRun, NoServiceAtTheDueTime, EndedReaped, EndedUnreaped,
+enum class Before { EarlierBuild, AnotherInstallationsEarlierBuild, EarlierBuildsUnit, KilledMidRun, NoServiceAtTheDueTime, EndedReaped, EndedUnreaped,
                     UnwritableLog };
 enum class Act { Auto, Window, Service, NextRun };
 
@@ -131,7 +132,7 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
   // A process of an earlier build's shape: QuellinBackUp --service (a
   // script of that name), its pid in the pid file, which it does not keep
   // open; `exits`: it has ended.
-  pid_t earlierBuildsService(bool exits) {
+  pid_t earlierBuildsService(bool exits, const std::string& store = "") {
     const fs::path program = tmp_.path() / "earlier" / "QuellinBackUp";
     // It waits on its standard input, which never ends.
     writeFile(program, exits ? "#!/bin/sh\nexit 0\n" : "#!/bin/sh\nread never\n");
@@ -141,6 +142,7 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::dup2(never[0], 0);
+      if (!store.empty()) ::setenv("LUMORA_REGISTRY_ROOT", store.c_str(), 1);
       ::execl(program.c_str(), "QuellinBackUp", "--service", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -178,6 +180,10 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     switch (before) {
       case Before::EarlierBuild:
         standIn_ = earlierBuildsService(false);
+        break;
+      case Before::AnotherInstallationsEarlierBuild:
+        // Its pid file copied here: it serves the other store.
+        standIn_ = earlierBuildsService(false, (tmp_.path() / "other" / "registry").string());
         break;
       case Before::EarlierBuildsUnit:
         standIn_ = earlierBuildsService(false);
@@ -339,6 +345,11 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
       }
       ASSERT_EQ(runningServiceOf(where_), second) << readFile(tmp_.path() / "service.err");
       service_ = second;
+      // What it tells at its start is said before it waits.
+      ASSERT_TRUE(waitFor([&] {
+        return readFile(tmp_.path() / "service.err")
+                   .find(std::string(kServiceStarted) + "（进程 " + std::to_string(second) + "）") != std::string::npos;
+      })) << readFile(tmp_.path() / "service.err");
       EXPECT_EQ(log().find("早先版本") != std::string::npos, earlier) << log();
       break;
     }
@@ -380,6 +391,9 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
     ASSERT_EQ(::waitpid(standIn_, &status, 0), standIn_);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     standIn_ = -1;
+  }
+  if (c.before == Before::AnotherInstallationsEarlierBuild) {
+    EXPECT_FALSE(ended(standIn_)) << "another installation's service was ended";
   }
   if (c.before == Before::EarlierBuildsUnit && act != Act::Service) {
     EXPECT_THAT(readFile(calls()), AllOf(HasSubstr("restart"), Not(HasSubstr("reload"))));
@@ -434,6 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
     Service, ServiceLife,
     ::testing::Combine(
         ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "", kExitDone},
+                          LifeCase{"AnotherInstallationsEarlierBuild", Before::AnotherInstallationsEarlierBuild, "",
+                                   kExitDone},
                           LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "", kExitDone},
                           LifeCase{"KilledMidRun", Before::KilledMidRun, std::string(kRunCut), kExitFailed},
                           LifeCase{"NoServiceAtTheDueTime", Before::NoServiceAtTheDueTime,
