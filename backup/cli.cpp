@@ -117,6 +117,15 @@ namespace {
 
 int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
   const auto now = toolClock();
+  // An earlier build's service locks nothing: it is ended, not run beside.
+  std::string replaced;
+  if (const pid_t earlier = unlockedServiceOf(where); earlier > 0) {
+    if (!endService(earlier)) {
+      err << "本安装的自动备份服务（进程 " << earlier << "）运行的是本程序的早先版本，无法结束它。\n";
+      return kExitFailed;
+    }
+    replaced = replacedServiceLine(earlier);
+  }
   // One service an installation: two would run each backup twice.
   std::optional<ServicePidFile> held;
   try {
@@ -134,7 +143,7 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
   // which systemd keeps in its journal.
   const auto log = [&](const std::string& line) {
     err << asLines(line) << std::endl;
-    appendToLog(where, now(), {line});
+    return appendToLog(where, now(), {line});
   };
   Scheduler scheduler(
       where, now,
@@ -144,6 +153,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
         return runBackup(where, chosenArchive(where), o);
       },
       log);
+  if (!replaced.empty()) log(replaced);
+  // A due run that no service made is told first, then made up.
+  scheduler.tellMissedRun();
   const auto due = scheduler.due();
   log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
       (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
@@ -207,7 +219,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
     const XmlElement schedule = LoadXmlFile(where.scheduleFile());
-    const SchedulerState state = loadState(stateFileOf(where));
+    const SchedulerState state = toldState(where, toolClock()());
     const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
     if (due) out << vb::formatGeneral(*due) << "\n";
     // The run no one watched is told where the administrator looks next.
@@ -217,7 +229,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
       err << kNoRunLeft << "\n";
       return kExitFailed;
     }
-    if (!problem) return kExitDone;
+    if (!problem || state.result == SchedulerState::Result::Done) return kExitDone;
     return state.result == SchedulerState::Result::Incomplete ? kExitIncomplete : kExitFailed;
   }
   if (mode == "--auto") {
@@ -239,9 +251,11 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
       err << e.what() << "\n";
       return kExitFailed;
     }
-    const std::string problem = startOrReloadService(where, executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
-    if (!problem.empty()) {
-      err << problem << "\n";
+    const ServiceStart served =
+        startOrReloadService(where, executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
+    if (!served.notice.empty()) err << served.notice << "\n";
+    if (!served.problem.empty()) {
+      err << served.problem << "\n";
       return kExitFailed;
     }
     out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
@@ -249,8 +263,13 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   }
   if (mode == "--backup") {
     const Outcome o = runBackup(where, backupTarget, options);
-    logBackup(where, options.now ? options.now() : toolClock()(), backupTarget, o);
-    return report(o, out, err);
+    const Date at = options.now ? options.now() : toolClock()();
+    const std::string unlogged = logBackup(where, at, backupTarget, o);
+    if (o.ok) noteCompletedBackup(where, at);
+    const int status = report(o, out, err);
+    // Said, but the backup's own status stands.
+    if (!unlogged.empty()) err << unlogged << "\n";
+    return status;
   }
   if (!path || path->empty()) {
     err << kNoSource << "\n";

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/value/vb.h"
@@ -35,7 +37,7 @@ std::vector<std::string> logLines(std::string_view text) {
 
 fs::path logFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.log"; }
 
-bool appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines) {
+std::string appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines) {
   const fs::path file = logFileOf(where);
   std::error_code ec;
   if (fs::file_size(file, ec) > kLogBytes && !ec) fs::rename(file, file.string() + ".1", ec);
@@ -45,14 +47,18 @@ bool appendToLog(const Installation& where, const Date& at, const std::vector<st
   std::string text;
   const std::string stamp = vb::formatGeneral(at) + "  ";
   for (const std::string& l : split) text += stamp + l + "\n";
+  const auto unwritten = [&](int error) { return "无法写入日志 " + file.string() + "：" + std::strerror(error); };
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return unwritten(errno);
   // One write: lines of two runs never interleave.
-  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && whole;
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  const int writeError = errno;
+  if (::close(fd) != 0) return unwritten(errno);
+  if (written != static_cast<ssize_t>(text.size())) return unwritten(written < 0 ? writeError : ENOSPC);
+  return "";
 }
 
-bool logBackup(const Installation& where, const Date& at, const fs::path& archive, const Outcome& outcome) {
+std::string logBackup(const Installation& where, const Date& at, const fs::path& archive, const Outcome& outcome) {
   std::vector<std::string> lines = {"备份到 " + archive.string() + "："};
   lines.insert(lines.end(), outcome.details.begin(), outcome.details.end());
   lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());

@@ -22,13 +22,13 @@ std::filesystem::path logFileOf(const Installation& where);
 
 // Appends the lines, each stamped with `at` in the general date form; a text
 // of several lines ("\r\n") goes in as several, control characters dropped.
-// A log past 1 MiB is moved to QuellinBackUp.log.1 first. False when the log
-// could not be written.
-bool appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines);
+// A log past 1 MiB is moved to QuellinBackUp.log.1 first. Empty when the
+// lines were written, else why not, in one line for the administrator.
+std::string appendToLog(const Installation& where, const Date& at, const std::vector<std::string>& lines);
 
 // A backup's outcome in the log: the archive it wrote to, then its reasons
-// and its messages.
-bool logBackup(const Installation& where, const Date& at, const std::filesystem::path& archive,
+// and its messages. As appendToLog, why the log was not written.
+std::string logBackup(const Installation& where, const Date& at, const std::filesystem::path& archive,
                const Outcome& outcome);
 
 }  // namespace lumora::backup

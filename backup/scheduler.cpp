@@ -2,11 +2,14 @@
 #include "backup/scheduler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,10 +33,51 @@ namespace {
 
 std::optional<Date> parsed(const std::string& text) { return text.empty() ? std::nullopt : Date::parse(text); }
 
+// A QuellinBackUp started as the service: a window or a backup of that
+// name that took a stale pid file's number is none.
 bool isOurService(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
-  return std::getline(comm, name) && name == "QuellinBackUp";
+  if (!std::getline(comm, name) || name != "QuellinBackUp") return false;
+  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::getline(cmdline, name, '\0');  // the program
+  for (std::string arg; std::getline(cmdline, arg, '\0');)
+    if (arg == "--service") return true;
+  return false;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
+// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const auto close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return true;
+  return text[close + 2] == 'Z' || text[close + 2] == 'X';
+}
+
+// Whether the process runs the program file: the same file, or one of the
+// same bytes (this build installed in two places).
+bool runsProgram(pid_t pid, const fs::path& program) {
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  struct stat running {}, ours {};
+  if (::stat(exe.c_str(), &running) != 0 || ::stat(program.c_str(), &ours) != 0) return false;
+  if (running.st_dev == ours.st_dev && running.st_ino == ours.st_ino) return true;
+  if (running.st_size != ours.st_size) return false;
+  std::ifstream a(exe, std::ios::binary), b(program, std::ios::binary);
+  std::vector<char> x(1 << 16), y(1 << 16);
+  while (a && b) {
+    a.read(x.data(), static_cast<std::streamsize>(x.size()));
+    b.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (a.gcount() != b.gcount() || !std::equal(x.begin(), x.begin() + a.gcount(), y.begin())) return false;
+  }
+  return a.eof() && b.eof();
 }
 
 }  // namespace
@@ -66,6 +110,8 @@ SchedulerState loadState(const fs::path& file) {
       for (const auto& [result, word] : kResultWords)
         if (value == word) s.result = result;
     if (key == "reason") s.reasons.push_back(value);
+    if (key == "running") s.running = parsed(value);
+    if (key == "unlogged") s.unlogged = value;
   }
   return s;
 }
@@ -80,6 +126,8 @@ void saveState(const fs::path& file, const SchedulerState& s) {
       if (s.result == result) out << "result " << word << "\n";
     for (const std::string& r : s.reasons)
       for (const std::string& line : logLines(r)) out << "reason " << line << "\n";
+    if (s.running) out << "running " << vb::formatGeneral(*s.running) << "\n";
+    for (const std::string& line : logLines(s.unlogged)) out << "unlogged " << line << "\n";
   }
   fs::rename(temp, file);
 }
@@ -87,13 +135,17 @@ void saveState(const fs::path& file, const SchedulerState& s) {
 std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
                                           std::size_t reasons) {
   using R = SchedulerState::Result;
-  if (!state.lastRun || (state.result != R::Failed && state.result != R::Incomplete)) return std::nullopt;
+  if (!state.lastRun) return std::nullopt;
+  const bool failed = state.result == R::Failed || state.result == R::Incomplete;
+  if (!failed && state.unlogged.empty()) return std::nullopt;
   const std::string when = vb::formatGeneral(*state.lastRun);
+  if (!failed) return "上次自动备份（" + when + "）已完成，但它的经过没有写入日志：\n" + state.unlogged;
   std::string text = state.result == R::Failed
                          ? "上次自动备份（" + when + "）没有完成，没有写出新的备份文件："
                          : "上次自动备份（" + when + "）写出的备份文件不完整：";
   for (std::size_t i = 0; i < state.reasons.size() && i < reasons; ++i) text += "\n" + state.reasons[i];
   if (state.reasons.size() > reasons) text += "\n……";
+  if (!state.unlogged.empty()) text += "\n" + state.unlogged;
   return text + "\n下次到期时自动备份将再运行；每次备份的经过记在日志 " + logFileOf(where).string() + " 中。";
 }
 
@@ -126,19 +178,80 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now) 
   return last;
 }
 
+std::optional<MissedRun> missedRun(const XmlElement& schedule, const SchedulerState& state, const Date& now,
+                                   bool serviceRuns) {
+  if (serviceRuns) return std::nullopt;
+  if (state.running) return MissedRun{*state.running, std::string(kRunCut)};
+  // No automatic backup was started: nothing was due.
+  if (schedule.name != "schedule" || !state.savedAt) return std::nullopt;
+  const auto due = dueTime(schedule, state);
+  if (!due || now < *due || *due < *state.savedAt) return std::nullopt;
+  return MissedRun{*due, std::string(kNoServiceThen)};
+}
+
+void recordMissedRun(const XmlElement& schedule, SchedulerState& state, const MissedRun& missed, const Date& now) {
+  state.lastRun = schedule.name == "schedule" ? lastRunAfter(schedule, missed.due, now) : missed.due;
+  state.result = SchedulerState::Result::Failed;
+  state.reasons = {missed.reason};
+  state.running.reset();
+  state.unlogged.clear();
+}
+
+std::string missedRunLine(const MissedRun& missed) {
+  return "自动备份（" + vb::formatGeneral(missed.due) + "）没有完成，没有写出新的备份文件：" + missed.reason;
+}
+
+SchedulerState toldState(const Installation& where, const Date& now) {
+  SchedulerState state = loadState(stateFileOf(where));
+  const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+  if (const auto missed = missedRun(schedule, state, now, runningServiceOf(where) > 0))
+    recordMissedRun(schedule, state, *missed, now);
+  return state;
+}
+
+void noteCompletedBackup(const Installation& where, const Date& at) {
+  using R = SchedulerState::Result;
+  std::error_code ec;
+  if (!fs::exists(stateFileOf(where), ec)) return;  // no automatic backup to tell of
+  SchedulerState state = toldState(where, at);
+  if (state.result != R::Failed && state.result != R::Incomplete && state.unlogged.empty()) return;
+  state.result = R::Done;
+  state.reasons.clear();
+  state.unlogged.clear();
+  try {
+    saveState(stateFileOf(where), state);
+  } catch (const std::exception&) {
+    // The backup stands whatever the state says; the next run tells anew.
+  }
+}
+
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const fs::path& archive,
                           const Date& now) {
   // Saved, it would never run, while the administrator believes it does.
   if (!dueTime(schedule, SchedulerState::startedAt(now))) throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
+  // What the schedule before it left untold is judged by that schedule.
+  const XmlElement before = LoadXmlFile(where.scheduleFile());
+  SchedulerState told = loadState(stateFileOf(where));
+  const auto missed = missedRun(before, told, now, runningServiceOf(where) > 0);
+  if (missed) recordMissedRun(before, told, *missed, now);
   SaveXmlFile(where.scheduleFile(), schedule);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
-  saveState(stateFileOf(where), SchedulerState::startedAt(now));
+  SchedulerState fresh = SchedulerState::startedAt(now);
+  // A new schedule mends no run: what failed stays told until one completes.
+  if (lastRunProblem(where, told)) {
+    fresh.lastRun = told.lastRun;
+    fresh.result = told.result;
+    fresh.reasons = told.reasons;
+    fresh.unlogged = told.unlogged;
+  }
+  if (missed) fresh.unlogged = appendToLog(where, now, {missedRunLine(*missed)});
+  saveState(stateFileOf(where), fresh);
 }
 
 Scheduler::Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
-                     std::function<void(const std::string&)> log)
+                     std::function<std::string(const std::string&)> log)
     : where_(std::move(where)), now_(std::move(now)), run_(std::move(run)), log_(std::move(log)) {
   reload();
 }
@@ -151,7 +264,19 @@ void Scheduler::reload() {
 
 std::optional<Date> Scheduler::due() const {
   if (schedule_.name != "schedule") return std::nullopt;
+  if (makeUp_) return makeUp_;
   return dueTime(schedule_, state_);
+}
+
+void Scheduler::tellMissedRun() {
+  const Date now = now_();
+  // This service alone runs now: a mark that stands is a run cut short.
+  const auto missed = missedRun(schedule_, state_, now, false);
+  if (!missed) return;
+  recordMissedRun(schedule_, state_, *missed, now);
+  state_.unlogged = log_(missedRunLine(*missed));
+  saveState(stateFileOf(where_), state_);
+  makeUp_ = missed->due;
 }
 
 Scheduler::Tick Scheduler::tick() {
@@ -162,11 +287,24 @@ Scheduler::Tick Scheduler::tick() {
     return Tick::NoRunLeft;
   }
   const Date now = now_();
-  if (now < *due) return Tick::Waiting;
-  log_("自动备份开始：" + vb::formatGeneral(*due));
+  if (!makeUp_ && now < *due) return Tick::Waiting;
+  makeUp_.reset();
+  // A backup by hand may have ended the telling meanwhile.
+  const SchedulerState saved = loadState(stateFileOf(where_));
+  state_.result = saved.result;
+  state_.reasons = saved.reasons;
+  state_.unlogged = saved.unlogged;
+  // Marked as begun: a service that ends mid-run leaves the run to be told.
+  state_.running = *due;
+  saveState(stateFileOf(where_), state_);
+  std::string unlogged;
+  const auto log = [&](const std::string& line) {
+    if (std::string why = log_(line); !why.empty() && unlogged.empty()) unlogged = std::move(why);
+  };
+  log("自动备份开始：" + vb::formatGeneral(*due));
   const Outcome o = run_();
-  for (const std::string& d : o.details) log_(d);
-  for (const std::string& m : o.messages) log_(m);
+  for (const std::string& d : o.details) log(d);
+  for (const std::string& m : o.messages) log(m);
   using R = SchedulerState::Result;
   state_.lastRun = lastRunAfter(schedule_, *due, now);
   state_.result = o.ok ? R::Done : o.incomplete ? R::Incomplete : R::Failed;
@@ -182,9 +320,11 @@ Scheduler::Tick Scheduler::tick() {
   // state finds the run's every line.
   if (!o.ok) {
     const auto next = this->due();
-    log_(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
-         "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
+    log(std::string(o.incomplete ? "自动备份写出的备份文件不完整" : "自动备份没有完成，没有写出新的备份文件") +
+        "；下次：" + (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)));
   }
+  state_.running.reset();
+  state_.unlogged = unlogged;
   saveState(stateFileOf(where_), state_);
   return Tick::Ran;
 }
@@ -278,17 +418,78 @@ bool keepsNoPidFileOpen(pid_t pid) {
 
 }  // namespace
 
-pid_t runningServiceOf(const Installation& where) {
+namespace {
+
+// The service of this build's shape: the process that holds the pid file's lock.
+pid_t lockingServiceOf(const Installation& where) {
   const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   const pid_t holder = lockHolder(fd);
   ::close(fd);
-  if (holder > 0) return holder;
+  return holder;
+}
+
+// How long a service asked to end may take to finish the backup it runs.
+constexpr int kEndMillis = 60000;
+
+// Waits until the process has ended (reaped or not), at most `millis`.
+bool waitEnded(pid_t pid, int pidfd, int millis) {
+  if (pidfd < 0) {
+    // Without a pid descriptor: looked at every 20 ms.
+    for (int waited = 0; waited < millis && !hasEnded(pid); waited += 20) ::usleep(20000);
+    return hasEnded(pid);
+  }
+  pollfd ended{pidfd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&ended, 1, millis);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the process is given another store than ours (a pid file copied
+// from another installation names that one's service).
+bool givenAnotherStore(pid_t pid, const Installation& where) {
+  std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+  for (std::string entry; std::getline(environ, entry, '\0');)
+    if (entry.rfind(name, 0) == 0) return !sameFolder(entry.substr(name.size()), where.registryRoot);
+  return false;
+}
+
+}  // namespace
+
+pid_t unlockedServiceOf(const Installation& where) {
   std::ifstream pidIn(pidFileOf(where));
   long long pid = 0;
-  if (!(pidIn >> pid) || pid <= 0) return 0;
+  if (!(pidIn >> pid) || pid <= 0 || pid == ::getpid()) return 0;
   const auto p = static_cast<pid_t>(pid);
-  return isOurService(p) && keepsNoPidFileOpen(p) ? p : 0;
+  if (lockingServiceOf(where) > 0) return 0;
+  return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
+}
+
+pid_t runningServiceOf(const Installation& where) {
+  if (const pid_t holder = lockingServiceOf(where); holder > 0) return holder;
+  return unlockedServiceOf(where);
+}
+
+bool endService(pid_t pid) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0 && errno == ESRCH) return true;
+  // It finishes the backup it runs first; one that hangs is killed, and
+  // its cut run is told by the next start.
+  bool ended = ::kill(pid, SIGTERM) == 0 ? waitEnded(pid, pidfd, kEndMillis) : hasEnded(pid);
+  if (!ended && ::kill(pid, SIGKILL) == 0) ended = waitEnded(pid, pidfd, 10000);
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
+std::string replacedServiceLine(pid_t pid) {
+  return "本安装的自动备份服务（进程 " + std::to_string(pid) + "）运行的是本程序的早先版本，已结束它并启动了本版本的服务。";
 }
 
 namespace {
@@ -320,26 +521,24 @@ std::optional<std::string> registryRootIn(const std::string& environment) {
   return root;
 }
 
-bool sameFolder(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
-}
-
 // Whether the running unit serves this installation: its main process wrote
-// our pid file, or it is given our store.
-bool unitServes(const Installation& where, pid_t ours) {
+// our pid file, or it is given our store. Its main process when it does (0
+// when it has none).
+std::optional<pid_t> unitServes(const Installation& where, pid_t ours) {
   const ChildResult shown =
       runChild({"systemctl", "show", "--property=MainPID", "--property=Environment", std::string(kUnit)});
-  if (!shown.ok()) return false;
+  if (!shown.ok()) return std::nullopt;
   std::istringstream lines(shown.output);
+  pid_t main = 0;
+  bool serves = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("MainPID=", 0) == 0 && ours > 0 && std::atoll(line.c_str() + 8) == ours) return true;
+    if (line.rfind("MainPID=", 0) == 0) main = static_cast<pid_t>(std::atoll(line.c_str() + 8));
     if (line.rfind("Environment=", 0) == 0)
       if (const auto root = registryRootIn(line.substr(12)); root && sameFolder(*root, where.registryRoot))
-        return true;
+        serves = true;
   }
-  return false;
+  if (serves || (ours > 0 && main == ours)) return main;
+  return std::nullopt;
 }
 
 // Starts `executable --service` detached (its own session, not our child)
@@ -397,16 +596,33 @@ std::string startDetached(const fs::path& executable) {
 
 }  // namespace
 
-std::string startOrReloadService(const Installation& where, const fs::path& executable) {
-  const pid_t ours = runningServiceOf(where);
+ServiceStart startOrReloadService(const Installation& where, const fs::path& executable) {
+  const pid_t holder = lockingServiceOf(where);
+  const pid_t ours = holder > 0 ? holder : unlockedServiceOf(where);
   // The unit we ship, when it runs for this installation; one serving
   // another installation is that one's to reload.
-  if (runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok() && unitServes(where, ours)) {
-    const ChildResult reload = runChild({"systemctl", "reload", std::string(kUnit)});
-    return reload.ok() ? "" : "systemctl reload quellin-backup failed: " + reload.reason();
+  if (runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok())
+    if (const auto main = unitServes(where, ours)) {
+      // A reload leaves an earlier build's code running: it is restarted.
+      const bool current = *main > 0 && !hasEnded(*main) && runsProgram(*main, executable);
+      const std::string verb = current ? "reload" : "restart";
+      const ChildResult done = runChild({"systemctl", verb, std::string(kUnit)});
+      if (!done.ok()) return {"systemctl " + verb + " quellin-backup failed: " + done.reason(), ""};
+      return {"", current ? "" : "quellin-backup 服务运行的是本程序的早先版本，已用 systemctl restart 重新启动。"};
+    }
+  std::string notice;
+  if (holder > 0 && runsProgram(holder, executable)) {
+    if (::kill(holder, SIGHUP) != 0) return {"the service could not be signalled", ""};
+    if (lockingServiceOf(where) == holder) return {};
+    // It ended meanwhile: this build's starts.
+  } else if (ours > 0) {
+    if (!endService(ours))
+      return {"本安装的自动备份服务（进程 " + std::to_string(ours) + "）运行的是本程序的早先版本，无法结束它。", ""};
+    notice = replacedServiceLine(ours);
   }
-  if (ours > 0) return ::kill(ours, SIGHUP) == 0 ? "" : "the service could not be signalled";
-  return startDetached(executable);
+  ServiceStart started{startDetached(executable), ""};
+  if (started.problem.empty()) started.notice = notice;
+  return started;
 }
 
 }  // namespace lumora::backup

@@ -452,9 +452,12 @@ void BackupWindow::backupNow() {
   draw();
   doupdate();
   const Outcome o = runBackup(*where_, target_, options_);
-  logBackup(*where_, toolClock()(), target_, o);
+  const Date at = toolClock()();
+  const std::string unlogged = logBackup(*where_, at, target_, o);
+  if (o.ok) noteCompletedBackup(*where_, at);
   progress_ = false;
   for (const std::string& m : o.messages) message(m);
+  if (!unlogged.empty()) message(unlogged);
 }
 
 void BackupWindow::automaticBackup() {
@@ -480,8 +483,10 @@ void BackupWindow::automaticBackup() {
     return;
   }
   editor_.ScheduleXML_Open(schedule, now);
-  if (const std::string problem = startOrReloadService(*where_, exe_); !problem.empty()) {
-    message(problem);
+  const ServiceStart served = startOrReloadService(*where_, exe_);
+  if (!served.notice.empty()) message(served.notice);
+  if (!served.problem.empty()) {
+    message(served.problem);
     return;
   }
   quit_ = true;  // the window hides; starting the tool again shows it
@@ -566,7 +571,7 @@ int BackupWindow::run() {
   // The automatic run that did not complete, told until one does: the
   // window is where its administrator looks.
   if (where_)
-    if (const auto problem = lastRunProblem(*where_, loadState(stateFileOf(*where_)), 4)) message(*problem);
+    if (const auto problem = lastRunProblem(*where_, toldState(*where_, toolClock()()), 4)) message(*problem);
   while (!quit_) {
     if (!focusable(focus_)) move(1);
     draw();

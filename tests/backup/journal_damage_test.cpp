@@ -289,7 +289,10 @@ TEST_P(ServiceDueTimes, SayAtEachDueTimeWhatStopsTheBackup) {
   std::vector<std::string> log;
   Scheduler scheduler(
       where_, [&] { return now; }, [&] { return runBackup(where_, archive, options_); },
-      [&](const std::string& line) { log.push_back(line); });
+      [&](const std::string& line) {
+        log.push_back(line);
+        return std::string();
+      });
   for (const char* due : {"2004-7-17 2:00:01", "2004-7-18 2:00:01"}) {
     now = *Date::parse(due);
     EXPECT_EQ(scheduler.tick(), Scheduler::Tick::Ran);

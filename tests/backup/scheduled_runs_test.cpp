@@ -1,7 +1,7 @@
 // The automatic backup's service when a due run cannot make its archive, or
 // makes one that lacks files: the run is kept as such with its reason in the
-// state, the log and the words of `--next-run`, and the next due time,
-// with the cause mended, runs whole.
+// state, the log and the words of `--next-run` until a backup by hand
+// completes, and the next due time, with the cause mended, runs whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,8 +151,15 @@ TEST_P(ScheduledRuns, ARunThatDidNotCompleteIsToldAndTheNextDueTimeRunsWhole) {
   EXPECT_THAT(next.err, HasSubstr("上次自动备份（2004-7-17 2:00:00）"));
   EXPECT_THAT(next.err, HasSubstr(c.reason));
 
-  // Mended, the next due time runs, whole, and nothing more is told.
+  // Mended and backed up by hand, the failure is told no more (the log
+  // keeps it); the next due time runs, whole.
   c.mend(*this);
+  const ToolRun byHand = runTool("-", {"--backup", archive().string()});
+  EXPECT_EQ(byHand.exit(), kExitDone) << byHand.err;
+  next = runTool("-", {"--next-run"});
+  EXPECT_EQ(next.exit(), kExitDone) << next.err;
+  EXPECT_THAT(next.err, Not(HasSubstr("上次自动备份")));
+  EXPECT_THAT(readFile(logFileOf(where_)), HasSubstr(c.reason));
   fs::remove(archive());
   const std::string after = runDue("2004-7-18 2:00:00", "2004-7-18 2:00:01");
   EXPECT_THAT(after, HasSubstr("result done\n"));

@@ -62,7 +62,10 @@ class SchedulerTest : public ::testing::Test {
           runs_.push_back(vb::formatGeneral(now_));
           return Outcome{true, {"备份完成"}, {}};
         },
-        [this](const std::string& line) { log_.push_back(line); });
+        [this](const std::string& line) {
+          log_.push_back(line);
+          return std::string();
+        });
   }
 
   testsupport::TempFolder tmp_;
@@ -316,16 +319,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // `--auto` beside a running unit quellin-backup (a stand-in systemctl on
 // PATH): a unit of this installation, by its store or by its main process,
-// is reloaded; one of another installation is left alone and this
-// installation's own service starts, or is signalled when it runs, and its
-// due run makes its archive; a reload that fails is said, with status 1.
+// is reloaded when its main process runs this build, else restarted; one of
+// another installation is left alone and this installation's own service
+// starts, or is signalled when it runs, and its due run makes its archive; a
+// reload or restart that fails is said, with status 1.
 struct UnitCase {
   std::string name;
   std::string environment;  // the unit's Environment=; {ours} and {other} stand for stores
   bool mainPidIsOurService;
   bool ourServiceRuns;
   int reloadStatus;
-  bool reloaded;
+  std::string asked;  // what systemctl was asked to do: "reload", "restart" or nothing
   int exit;
 };
 void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
@@ -348,7 +352,7 @@ class BesideAUnit : public ServiceProcess, public ::testing::WithParamInterface<
                           << "case \"$1\" in\n"
                           << "  is-active) exit 0 ;;\n"
                           << "  show) echo 'MainPID=" << mainPid << "'; echo '" << environment << "'; exit 0 ;;\n"
-                          << "  reload) exit " << reloadStatus << " ;;\n"
+                          << "  reload|restart) exit " << reloadStatus << " ;;\n"
                           << "esac\n"
                           << "exit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -375,15 +379,18 @@ TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
 
   const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
   EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
-  EXPECT_EQ(readAll(calls()).find("reload") != std::string::npos, c.reloaded) << readAll(calls());
+  for (const std::string verb : {"reload", "restart"})
+    EXPECT_EQ(readAll(calls()).find(verb + " ") != std::string::npos, verb == c.asked) << verb << readAll(calls());
   if (c.exit != kExitDone) {
-    EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl reload quellin-backup failed"));
+    EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl " + c.asked + " quellin-backup failed"));
+    if (running > 0) stop(running, SIGTERM);
     return;
   }
+  EXPECT_EQ(r.err.find("systemctl restart") != std::string::npos, c.asked == "restart") << r.err;
   // Saved at the tool's clock, 1:00 on the 17th: the 02:00 of that day is
   // not taken.
   EXPECT_EQ(r.out, "2004-7-18 2:00:00\n");
-  if (c.reloaded) {
+  if (!c.asked.empty()) {
     // The unit is the service: none of ours started beside it.
     EXPECT_EQ(pidInFile(), running);
     if (running > 0) stop(running, SIGTERM);
@@ -406,17 +413,19 @@ TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
 INSTANTIATE_TEST_SUITE_P(
     Units, BesideAUnit,
     ::testing::Values(
-        UnitCase{"AnotherInstallationsUnit", "Environment=LUMORA_REGISTRY_ROOT={other}", false, false, 0, false,
+        UnitCase{"AnotherInstallationsUnit", "Environment=LUMORA_REGISTRY_ROOT={other}", false, false, 0, "",
                  kExitDone},
         UnitCase{"AnotherInstallationsUnitBesideOurRunningService", "Environment=LUMORA_REGISTRY_ROOT={other}", false,
-                 true, 0, false, kExitDone},
-        UnitCase{"AnotherInstallationsUnitOfTheDefaultStore", "Environment=LANG=C.UTF-8", false, false, 0, false,
+                 true, 0, "", kExitDone},
+        UnitCase{"AnotherInstallationsUnitOfTheDefaultStore", "Environment=LANG=C.UTF-8", false, false, 0, "",
                  kExitDone},
+        // Its main process (the test's own) runs other code than this build.
         UnitCase{"ThisInstallationsUnitByItsStore", "Environment=\"A=b c\" LUMORA_REGISTRY_ROOT={ours}", false, false,
-                 0, true, kExitDone},
-        UnitCase{"ThisInstallationsUnitByItsMainProcess", "Environment=", true, true, 0, true, kExitDone},
-        UnitCase{"ThisInstallationsUnitFailingItsReload", "Environment=LUMORA_REGISTRY_ROOT={ours}", false, false, 1,
-                 true, kExitFailed}),
+                 0, "restart", kExitDone},
+        UnitCase{"ThisInstallationsUnitByItsMainProcess", "Environment=", true, true, 0, "reload", kExitDone},
+        UnitCase{"ThisInstallationsUnitFailingItsReload", "Environment=", true, true, 1, "reload", kExitFailed},
+        UnitCase{"ThisInstallationsUnitFailingItsRestart", "Environment=LUMORA_REGISTRY_ROOT={ours}", false, false, 1,
+                 "restart", kExitFailed}),
     [](const auto& info) { return info.param.name; });
 
 // The pid file is trusted only as its lock tells: one naming the running
@@ -477,7 +486,7 @@ TEST_F(ServiceProcess, AnOwnServiceThatCannotStartIsSaid) {
   start();
   sys::RegistryStore(where_.registryRoot)
       .write(std::string(config::kQuellinKey) + "SysBackUp", (tmp_.path() / "a.tar.zst").string());
-  const std::string problem = startOrReloadService(where_, tmp_.path() / "no" / "QuellinBackUp");
+  const std::string problem = startOrReloadService(where_, tmp_.path() / "no" / "QuellinBackUp").problem;
   EXPECT_THAT(problem, ::testing::HasSubstr("自动备份服务没有启动：无法运行 " + (tmp_.path() / "no" / "QuellinBackUp").string()));
   EXPECT_FALSE(std::filesystem::exists(pidFileOf(where_)));
 }

@@ -19,22 +19,14 @@
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "tests/backup/daily_schedule.h"
+#include "tests/config/config_test_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::backup {
 namespace {
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-int shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using config::testing_config::quoted;
+using config::testing_config::shell;
 
 class BackupScreen : public ::testing::Test {
  protected:
@@ -199,6 +191,10 @@ TEST_F(BackupScreenAfterAKill, SettlesTheRestoreFirstAndSaysSo) {
 class BackupScreenAfterAFailedRun : public BackupScreen {
  protected:
   void beforeWindow() override {
+    // The window opens before the next due time: the failed run is told.
+    const fs::path clock = dir_.path() / "clock";
+    std::ofstream(clock) << "2004-7-17 9:00:00\n";
+    environment_ = " LUMORA_BACKUP_CLOCK=" + quoted(clock.string());
     const Installation where = locateInstallation(registry_);
     Date now = *Date::parse("2004-7-16 15:00:00");
     startAutomaticBackup(where, dailyAtTwoSavedAt(now), archive_, now);
@@ -208,7 +204,8 @@ class BackupScreenAfterAFailedRun : public BackupScreen {
     Options options;
     options.listedUploads = [](const std::string&) { return std::vector<std::string>{"gone.png"}; };
     Scheduler scheduler(
-        where, [&] { return now; }, [&] { return runBackup(where, archive_, options); }, [](const std::string&) {});
+        where, [&] { return now; }, [&] { return runBackup(where, archive_, options); },
+        [](const std::string&) { return std::string(); });
     now = *Date::parse("2004-7-17 2:00:01");
     ASSERT_EQ(scheduler.tick(), Scheduler::Tick::Ran);
     ASSERT_FALSE(fs::exists(archive_));

@@ -1,21 +1,29 @@
 // The tool's command-line mode in a process of its own, for the tests that
 // kill it: as QuellinBackUp with the flags after "--", but with the test's
 // databases, and killed (SIGKILL, by itself) when it reaches a named step,
-// or failing there when the step is given as "fail:STEP".
+// or failing there when the step is given as "fail:STEP"; without flags,
+// the window.
 //   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|- -- FLAG...
+// Started with the flags alone (as the service that `--auto` or a unit
+// starts), it takes what stands before "--" from BACKUP_TOOL_RUNNER, those
+// words between "|".
 // On PostgreSQL a kill at "applying:<database>" waits until psql is inside
 // its transaction, holding the tables or waiting behind a lock of ours, so
 // that the kill lands in the middle of it.
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
+#include "backup/screen.h"
 #include "platform/db/db.h"
 #ifdef LUMORA_WITH_POSTGRESQL
 #include <libpq-fe.h>
@@ -66,6 +74,13 @@ void waitInsidePsql(const std::string& database) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
+  if (const char* given = std::getenv("BACKUP_TOOL_RUNNER"); given && (a.size() < 5 || a[4] != "--")) {
+    std::vector<std::string> words;
+    std::istringstream lines(given);
+    for (std::string word; std::getline(lines, word, '|');) words.push_back(word);
+    words.push_back("--");
+    a.insert(a.begin(), words.begin(), words.end());
+  }
   if (a.size() < 5 || a[4] != "--") {
     std::cerr << "usage: backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|- -- FLAG...\n";
     return 2;
@@ -89,6 +104,11 @@ int main(int argc, char** argv) {
       std::cout << "killed at " << step << std::endl;
       ::kill(::getpid(), SIGKILL);
     };
+  }
+  if (a.size() == 5) {
+    // The window draws its texts in the terminal's UTF-8, as the tool does.
+    std::setlocale(LC_ALL, "");
+    return backup::runScreen(a[0], std::filesystem::read_symlink("/proc/self/exe"), options);
   }
   return backup::runCommandLine(std::vector<std::string>(a.begin() + 5, a.end()), a[0], std::cout, std::cerr,
                                 options);
