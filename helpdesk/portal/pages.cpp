@@ -16,7 +16,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
                               runtime::PageKind::SignIn);
   pages.add<PQSysresetpassword>("QuellinSystemOne.PQSysresetpassword", "/customerhome/systemfile/ResetPassword.asp");
   pages.add<PQhomenewcustomer>("QuellinSystemOne.PQhomenewcustomer", "/HomeNewCustomer.asp");
-  pages.add<PQhomenewcustomer2>("QuellinSystemOne.PQhomenewcustomer2", "/HomeNewCustomerDO.asp");
+  pages.add<PQhomenewcustomer2>("QuellinSystemOne.PQhomenewcustomer2", "/HomeNewCustomerDO.asp", runtime::Reach::Stores);
 }
 
 }  // namespace lumora::helpdesk::portal
