@@ -13,6 +13,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
 #include "runtime/access/other_site.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
@@ -100,7 +101,15 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   // A request past its hour's mails counts in neither quota, so refusals
   // never stretch the wait.
   const runtime::Settings& settings = ctx.env.settings;
-  const std::string byAddress = "PortalResetMails.address " + ctx.request.serverVariable("REMOTE_ADDR");
+  // The mail counts as a store of the account's day and its network's.
+  {
+    auto tx = ctx.db().begin();
+    if (const auto past = runtime::takePortalStore(ctx, rs["UserName"].toText(), runtime::postedStore(ctx.request)))
+      runtime::messageBoxReturn(ctx, 0, *past);
+    tx.commit();
+  }
+  // By the sign-in's network: an IPv6 sender's /64s of one /48 are one.
+  const std::string byAddress = "PortalResetMails.address " + runtime::portalNetwork(ctx);
   if (!takeMail(ctx, byAddress, settings.portalResetMailsPerAddress)) runtime::messageBoxReturn(ctx, 0, kRecentlySent);
   if (!takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
                 settings.portalResetMailsPerAccount)) {

@@ -333,7 +333,7 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   // What an outsider can make the site keep is counted against his bounds,
   // which only the pages the table marks as storing apply.
   const bool outsider = who == Identity::None || who == Identity::Customer;
-  if (outsider && run.kept > 0 && page.reach != runtime::Reach::Stores)
+  if (outsider && run.kept > 0 && page.reach != runtime::Reach::Stores && page.reach != runtime::Reach::Counts)
     found(std::string("kept a write ") + nameOf(who) +
           ", which the page table does not mark as storing for outsiders (" + std::to_string(run.kept) +
           " statements)");

@@ -57,6 +57,7 @@ const char* nameOf(Bound b) {
 enum class Accounts {
   NewNames,   // each store a name never used: registrations
   Staff,      // the staff accounts of the fixture: forgotten passwords
+  CustomerNames,  // customers named in a visitor's post: reset mails
   Customers,  // the signed-in customer
 };
 
@@ -78,6 +79,8 @@ class OutsiderBounds : public testkit::PortalTest {
   void SetUp() override {
     PortalTest::SetUp();
     env_.application.set(runtime::kConnectStringKey, connectString_);
+    // A mail is refused at once instead of waiting for a server.
+    env_.settings.smtpPort = 1;
     fill();
   }
   void reset() {
@@ -121,12 +124,13 @@ class OutsiderBounds : public testkit::PortalTest {
     switch (kind) {
       case Accounts::NewNames: return "ap" + std::to_string(fresh_++);
       case Accounts::Staff: return "clerk" + std::to_string(n % 3 + 1);
-      case Accounts::Customers: return "kehu0" + std::to_string(n % 3 + 1);
+      case Accounts::Customers:
+      case Accounts::CustomerNames: return "kehu0" + std::to_string(n % 3 + 1);
     }
     return "";
   }
   static std::string otherAccount(Accounts kind) {
-    return kind == Accounts::Staff ? "clerk4" : kind == Accounts::Customers ? "kehu04" : "";
+    return kind == Accounts::Staff ? "clerk4" : kind == Accounts::NewNames ? "" : "kehu04";
   }
 
   struct Answer {
@@ -193,6 +197,11 @@ std::vector<Store> OutsiderBounds::stores() {
       {"/LosePassAction.asp", "ForgottenPassword", Accounts::Staff, std::nullopt,
        [text](OutsiderBounds&, const std::string& account, int) {
          return formPost("/LosePassAction.asp", {{"username", account}, {"Remark", text.substr(0, 250)}});
+       },
+       [](Bound b) { return dayText(b, ""); }},
+      {"/customerhome/systemfile/LosePassAction.asp", "ResetMail", Accounts::CustomerNames, std::nullopt,
+       [](OutsiderBounds&, const std::string& account, int) {
+         return formPost("/customerhome/systemfile/LosePassAction.asp", {{"username", account}});
        },
        [](Bound b) { return dayText(b, ""); }},
       {"/HomeNewCustomerDO.asp", "PortalRegistration", Accounts::NewNames, runtime::Registrations::Portal,
