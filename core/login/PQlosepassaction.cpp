@@ -33,6 +33,9 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kNotFound);
   if (const auto tooLong = runtime::tooLongField({{"联系方式", remark.toText(), kRemarkLength}}))
     runtime::messageBoxReturn(ctx, 0, *tooLong);
+  // A request past the day is refused before the name's gate counts it.
+  const runtime::PortalStore store = runtime::postedStore(ctx.request);
+  if (const auto past = runtime::portalStoreRefusal(ctx, name, store)) runtime::messageBoxReturn(ctx, 0, *past);
   // Unknown names count under the address as at the sign-in, with the same
   // pauses; one who must wait files nothing and is told the name is unknown.
   const runtime::Judged judged =
@@ -47,7 +50,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
 
   // A visitor's request counts for the day of the account and his network.
   auto tx = ctx.db().begin();
-  if (const auto past = runtime::takePortalStore(ctx, name, runtime::postedStore(ctx.request)))
+  if (const auto past = runtime::takePortalStore(ctx, name, store))
     runtime::messageBoxReturn(ctx, 0, *past);
   const db::Recordset open = ctx.db().query(
       "SELECT ZQID FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = ? ORDER BY ZQID",

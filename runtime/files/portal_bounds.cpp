@@ -94,34 +94,40 @@ PortalStore postedStore(UpLoadClass& up) {
   return store;
 }
 
-std::optional<std::string_view> takePortalStore(PageContext& ctx, std::string_view customer,
-                                                const PortalStore& store) {
-  auto& db = ctx.db();
-  assert(db.inTransaction() && "a store is counted in the transaction that stores it");
+std::optional<std::string_view> portalStoreRefusal(PageContext& ctx, std::string_view account,
+                                                   const PortalStore& store) {
   const Settings& s = ctx.env.settings;
-  const std::string network = portalNetwork(ctx);
-  const std::string account(customer);
-  // One scope, taken in one order: a customer's stores at once, and his
-  // network's, are counted one after the other.
-  db.holdAllUntilCommit("OA_PortalStore", {"C " + account, "N " + network});
-  const Date now = ctx.universalNow();
-  const Date since = secondsBefore(now, kDaySeconds);
+  const Date since = secondsBefore(ctx.universalNow(), kDaySeconds);
   const long long records = std::max(s.portalDayRecords, 0);
   const long long files = std::max(s.portalDayUploads, 0);
   const long long bytes = std::max(s.portalDayUploadBytes, 0);
-  for (const auto& [column, value] : {std::pair{"Customer", account}, std::pair{"Network", network}}) {
-    const db::Recordset rs = db.query(std::string("SELECT COUNT(*), COALESCE(SUM(Files), 0),"
-                                                  " COALESCE(CAST(SUM(Bytes) AS BIGINT), 0)"
-                                                  " FROM OA_PortalStore WHERE ") +
-                                          column + " = ? AND StoredAt > ?",
-                                      {Value(value), Value(since)});
+  for (const auto& [column, value] :
+       {std::pair{"Customer", std::string(account)}, std::pair{"Network", portalNetwork(ctx)}}) {
+    const db::Recordset rs = ctx.db().query(std::string("SELECT COUNT(*), COALESCE(SUM(Files), 0),"
+                                                        " COALESCE(CAST(SUM(Bytes) AS BIGINT), 0)"
+                                                        " FROM OA_PortalStore WHERE ") +
+                                                column + " = ? AND StoredAt > ?",
+                                            {Value(value), Value(since)});
     const bool pastFiles = rs[1].toInt64() + store.files > files;
     const bool pastBytes = rs[2].toInt64() + store.bytes > bytes;
     if (pastFiles || (pastBytes && store.files > 0)) return kDayUploadsText;
     if (pastBytes || rs[0].toInt64() + store.records > records) return kDayStoresText;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> takePortalStore(PageContext& ctx, std::string_view customer,
+                                                const PortalStore& store) {
+  auto& db = ctx.db();
+  assert(db.inTransaction() && "a store is counted in the transaction that stores it");
+  const std::string network = portalNetwork(ctx);
+  const std::string account(customer);
+  // One scope, taken in one order: a customer's stores at once, and his
+  // network's, are counted one after the other.
+  db.holdAllUntilCommit("OA_PortalStore", {"C " + account, "N " + network});
+  if (const auto past = portalStoreRefusal(ctx, account, store)) return past;
   db.execute("INSERT INTO OA_PortalStore (Customer, Network, StoredAt, Files, Bytes) VALUES (?, ?, ?, ?, ?)",
-             {Value(account), Value(network), Value(now), Value(store.files), Value(store.bytes)});
+             {Value(account), Value(network), Value(ctx.universalNow()), Value(store.files), Value(store.bytes)});
   return std::nullopt;
 }
 

@@ -73,6 +73,11 @@ PortalStore postedStore(const Request& request);
 // nothing is recorded, and the answer is the refusal to show: past the
 // files, or past the bytes with files, kDayUploadsText; else kDayStoresText.
 std::optional<std::string_view> takePortalStore(PageContext& ctx, std::string_view account, const PortalStore& store);
+// The same judgement read as the records stand, without a hold or a
+// record: a page whose own gate writes (a sign-in's counts) refuses a
+// store past the bound before it; takePortalStore decides.
+std::optional<std::string_view> portalStoreRefusal(PageContext& ctx, std::string_view account,
+                                                   const PortalStore& store);
 
 // A posted text and the most characters its column, or the form that
 // sends it, holds.

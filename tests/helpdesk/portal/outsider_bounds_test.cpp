@@ -18,6 +18,7 @@
 #include "runtime/files/portal_bounds.h"
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
+#include "testkit/second_host.h"
 #include "tests/helpdesk/portal/portal_fixture.h"
 
 namespace lumora {
@@ -383,12 +384,7 @@ TEST_F(OutsiderBounds, TooLongFieldsAreRefusedInThePagesWords) {
 // staff applications of its period.
 TEST_F(OutsiderBounds, PostsAtOnceOverTwoHostsStopAtTheBound) {
   runtime::Environment other;
-  other.settings = env_.settings;
-  other.log = env_.log;
-  other.clock = env_.clock;
-  other.dbFactory = env_.dbFactory;
-  other.pages = env_.pages;
-  other.createQuellin = env_.createQuellin;
+  testkit::joinAsSecondHost(other, env_);
   other.application.set(runtime::kConnectStringKey, connectString_);
   struct Case {
     const char* name;
