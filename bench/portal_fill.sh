@@ -41,7 +41,7 @@ database_bytes() {
   if [ -n "${PG:-}" ]; then
     psql -At "$PG dbname=$1" -c "SELECT pg_database_size(current_database())"
   else
-    find "$WORK/$1/data" -maxdepth 2 -name '*.db*' -printf '%s\n' | awk '{s += $1} END {print s + 0}'
+    find "$WORK/$1/data" -path "$WORK/$1/data/file" -prune -o -name '*.db*' -printf '%s\n' | awk '{s += $1} END {print s + 0}'
   fi
 }
 # run NAME PORT THREADS MODE [SPREAD]: one run against the server; prints its line.
