@@ -133,7 +133,7 @@ def texting(end, account, request_type):
                                      [("AddOrEdit", ""), ("QANumber", number), ("ReqTypeID", request_type),
                                       ("ImpDegree", "A"), ("ODSubject", "s"), ("ContentPicture", ""),
                                       ("ODContent", content)])
-        if "HomeQA_ManageSequenceDis" in location:
+        if location and "MessageBox" not in location:
             add("pictures")
 
 

@@ -35,14 +35,14 @@ enum class PageKind {
 
 // Who a page runs for besides staff. Staff: it asks for a staff sign-in.
 // Outsiders: it also runs for a visitor or a portal customer and keeps
-// nothing for them. Counts: as Outsiders, but it writes for them values of
-// a fixed size only (an article's readings, a sign-in's failures, a new
-// password), which grow by nothing they send. Stores: it runs for them and stores what they send (rows,
-// text, files, names, mails), each store within the outsiders' bounds
-// (runtime/files/portal_bounds). The page sweep runs every page as a
-// visitor and as a customer, and fails one that runs for a visitor without
-// one of these marks, or keeps a write of theirs marked neither Counts nor
-// Stores.
+// nothing for them. Counts: as Outsiders, but writes for them values of a
+// fixed size only (readings, a sign-in's or a chat's counts, a new
+// password), which grow by nothing they send. Stores: it stores what they
+// send (rows, text, files, names, mails), each store within the outsiders'
+// bounds (runtime/files/portal_bounds). The page sweep runs every page as
+// a visitor and as a customer, and fails one that runs for a visitor
+// without one of these marks, or keeps a write of theirs marked neither
+// Counts nor Stores.
 enum class Reach { Staff, Outsiders, Counts, Stores };
 
 // What one kind of record says of a stored file (a name under the upload
