@@ -126,7 +126,8 @@ def requesting(end, account, request_type):
 def texting(end, account, request_type):
     b = Browser()
     register(b, account)
-    content = "<p>" + "x" * SIZE + "</p>"
+    # Letters at random: a server engine compresses a repeated one away.
+    content = "<p>" + "".join(random.choices("abcdefghijklmnopqrstuvwxyz", k=SIZE)) + "</p>"
     while time.time() < end:
         number = account + "-" + "".join(random.choice("0123456789") for _ in range(14))
         _, location, _ = b.multipart("/HelpDesk/HomeQA_ManageDo.asp",
@@ -139,7 +140,7 @@ def texting(end, account, request_type):
 
 def applying(n, end):
     b = Browser()
-    remark = "x" * SIZE
+    remark = "".join(random.choices("abcdefghijklmnopqrstuvwxyz", k=SIZE))
     k = 0
     while time.time() < end:
         k += 1

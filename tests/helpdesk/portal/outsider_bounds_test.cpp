@@ -94,6 +94,10 @@ class OutsiderBounds : public testkit::PortalTest {
     env_.settings.portalDayUploadBytes = 1 << 30;
     env_.settings.portalRegistrations = 1000;
     env_.settings.staffRegistrations = 1000;
+    // The reset mails' hours are bounds of their own, kept in this host's
+    // memory across the cases.
+    env_.settings.portalResetMailsPerAddress = 1000;
+    env_.settings.portalResetMailsPerAccount = 1000;
     fill();
   }
   // Customers with unstarted requests to edit and submit, staff who forgot
