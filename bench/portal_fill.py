@@ -6,10 +6,18 @@ bench/portal_fill.sh.
             pictures until a receiver refuses, then registers the next.
   requests: one customer sends pictures until refused, then saves a help-desk
             request that lists them, again and again.
+  text:     each thread's customer saves help-desk requests without files,
+            each with PICTURE_BYTES of content, under any number of his shape.
+  apply:    each thread applies for staff accounts under fresh names, each
+            application with PICTURE_BYTES of remark.
+With SPREAD "48", every request claims (as X-Real-IP, for a server that
+trusts this client as its balancer) another /64 of one /48.
 
-Prints "registrations R pictures P" (what the server answered as stored).
-Usage: portal_fill.py BASE SECONDS THREADS register|requests [PICTURE_BYTES]
+Prints "registrations R pictures P" (what the server answered as stored;
+for text and apply, P counts the stores).
+Usage: portal_fill.py BASE SECONDS THREADS register|requests|text|apply [PICTURE_BYTES] [TYPE] [SPREAD]
 """
+import random
 import http.client
 import sys
 import threading
@@ -22,6 +30,7 @@ SIZE = int(sys.argv[5]) if len(sys.argv) > 5 else 1_000_000
 URL = urllib.parse.urlsplit(BASE)
 GIF = b"GIF89a\x01\x00\x01\x00\x80\x00\x00" + b"\0" * (SIZE - 13)
 REFUSED = "文件格式不正确".encode()
+SPREAD = sys.argv[7] if len(sys.argv) > 7 else ""
 counts = {"registrations": 0, "pictures": 0}
 lock = threading.Lock()
 
@@ -38,6 +47,8 @@ class Browser:
 
     def send(self, method, path, body=b"", ctype=None):
         headers = {"Cookie": self.cookie} if self.cookie else {}
+        if SPREAD == "48":
+            headers["X-Real-IP"] = f"2001:db8:77:{random.randrange(65536):x}::1"
         if ctype:
             headers["Content-Type"] = ctype
         self.conn.request(method, path, body, headers)
@@ -112,9 +123,43 @@ def requesting(end, account, request_type):
                      ("ODSubject", f"s{k}"), ("ContentPicture", "".join("*" + n for n in names)), ("ODContent", body)])
 
 
+def texting(end, account, request_type):
+    b = Browser()
+    register(b, account)
+    # Letters at random: a server engine compresses a repeated one away.
+    content = "<p>" + "".join(random.choices("abcdefghijklmnopqrstuvwxyz", k=SIZE)) + "</p>"
+    while time.time() < end:
+        number = account + "-" + "".join(random.choice("0123456789") for _ in range(14))
+        _, location, _ = b.multipart("/HelpDesk/HomeQA_ManageDo.asp",
+                                     [("AddOrEdit", ""), ("QANumber", number), ("ReqTypeID", request_type),
+                                      ("ImpDegree", "A"), ("ODSubject", "s"), ("ContentPicture", ""),
+                                      ("ODContent", content)])
+        if location and "MessageBox" not in location:
+            add("pictures")
+
+
+def applying(n, end):
+    b = Browser()
+    remark = "".join(random.choices("abcdefghijklmnopqrstuvwxyz", k=SIZE))
+    k = 0
+    while time.time() < end:
+        k += 1
+        form = urllib.parse.urlencode({"UserName": f"a{n}x{k}x{uuid.uuid4().hex[:4]}"[:16], "TureName": "李四",
+                                       "UserPassWord": "Pass_01", "PassWord": "Pass_01", "DepartMentID": "1",
+                                       "UserRemark": remark})
+        _, location, body = b.send("POST", "/NewRegisterDo.asp", form, "application/x-www-form-urlencoded")
+        if "恭喜您注册成功" in urllib.parse.unquote(location) or "恭喜您注册成功".encode() in body:
+            add("pictures")
+
+
 end = time.time() + SECONDS
 if MODE == "register":
     threads = [threading.Thread(target=registering, args=(n, end)) for n in range(THREADS)]
+elif MODE == "text":
+    threads = [threading.Thread(target=texting, args=(end, f"t{uuid.uuid4().hex[:8]}", sys.argv[6]))
+               for _ in range(THREADS)]
+elif MODE == "apply":
+    threads = [threading.Thread(target=applying, args=(n, end)) for n in range(THREADS)]
 else:
     threads = [threading.Thread(target=requesting, args=(end, f"q{uuid.uuid4().hex[:8]}", sys.argv[6]))]
 for t in threads:

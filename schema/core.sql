@@ -100,6 +100,18 @@ CREATE TABLE ZQ_PersonOnLine (
 );
 CREATE INDEX IX_ZQ_PersonOnLine_Line ON ZQ_PersonOnLine (LineTime);
 
+-- The staff applications (self-registrations) by client network, in
+-- universal time, for the bound of a period; rows older than the period
+-- are swept.
+CREATE TABLE OA_StaffRegistration (
+  RegistrationID IDENTITY,
+  Network VARCHAR(64),
+  UserName VARCHAR(50),
+  RegisteredAt DATETIME
+);
+CREATE INDEX IX_OA_StaffRegistration_Network ON OA_StaffRegistration (Network, RegisteredAt);
+CREATE INDEX IX_OA_StaffRegistration_Time ON OA_StaffRegistration (RegisteredAt);
+
 -- Open forgotten-password requests.
 CREATE TABLE ZQ_LosePassword (
   ZQID IDENTITY,

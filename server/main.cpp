@@ -146,6 +146,9 @@ void readSettings(runtime::Settings& s) {
   number("LUMORA_PORTAL_REGISTRATION_SECONDS", s.portalRegistrationSeconds);
   number("LUMORA_PORTAL_DAY_UPLOADS", s.portalDayUploads);
   number("LUMORA_PORTAL_DAY_UPLOAD_BYTES", s.portalDayUploadBytes);
+  number("LUMORA_PORTAL_DAY_RECORDS", s.portalDayRecords);
+  number("LUMORA_STAFF_REGISTRATIONS", s.staffRegistrations);
+  number("LUMORA_STAFF_REGISTRATION_SECONDS", s.staffRegistrationSeconds);
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
   number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);

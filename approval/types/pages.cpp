@@ -9,12 +9,12 @@ void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQSysoachkproset>("QuellinSystemThree.PQSysoachkproset", "/sysadmin/OA_ChkProSet.asp");
   pages.add<PQSysoachkprocess>("QuellinSystemThree.PQSysoachkprocess", "/sysadmin/OA_ChkProcess.asp");
   pages.add<PQSysoachkprocess6>("QuellinSystemThree.PQSysoachkprocess6", "/sysadmin/OA_ChkProcessDo.asp");
-  pages.add<PQSysoachkprocess3>("QuellinSystemThree.PQSysoachkprocess3", "/sysadmin/OA_ChkProcessDelAlert.asp");
-  pages.add<PQSysoachkprocess4>("QuellinSystemThree.PQSysoachkprocess4", "/sysadmin/OA_ChkProcessDelWait.asp");
+  pages.add<PQSysoachkprocess3>("QuellinSystemThree.PQSysoachkprocess3", "/sysadmin/OA_ChkProcessDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQSysoachkprocess4>("QuellinSystemThree.PQSysoachkprocess4", "/sysadmin/OA_ChkProcessDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQSysoachkprocess2>("QuellinSystemThree.PQSysoachkprocess2", "/sysadmin/OA_ChkProcessDel.asp");
   pages.add<PQSysoaapplytype>("QuellinSystemThree.PQSysoaapplytype", "/sysadmin/OA_ApplyType.asp", runtime::PageKind::View);
-  pages.add<PQSysoaapplytypet>("QuellinSystemThree.PQSysoaapplytypet", "/sysadmin/OA_ApplyTypeTab.asp", runtime::PageKind::View);
-  pages.add<PQSysoachkprocess5>("QuellinSystemThree.PQSysoachkprocess5", "/sysadmin/OA_ChkProcessDis.asp");
+  pages.add<PQSysoaapplytypet>("QuellinSystemThree.PQSysoaapplytypet", "/sysadmin/OA_ApplyTypeTab.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQSysoachkprocess5>("QuellinSystemThree.PQSysoachkprocess5", "/sysadmin/OA_ChkProcessDis.asp", runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::approval::types

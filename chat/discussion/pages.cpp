@@ -6,9 +6,9 @@
 namespace lumora::chat::discussion {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
-  pages.add<PQchatmain>("QuellinSystemOne.PQchatmain", "/ChatMain.asp");
-  pages.add<PQchatinput>("QuellinSystemOne.PQchatinput", "/ChatInput.asp");
-  pages.add<PQchatout>("QuellinSystemOne.PQchatout", "/ChatOut.asp");
+  pages.add<PQchatmain>("QuellinSystemOne.PQchatmain", "/ChatMain.asp", runtime::Reach::Counts);
+  pages.add<PQchatinput>("QuellinSystemOne.PQchatinput", "/ChatInput.asp", runtime::Reach::Outsiders);
+  pages.add<PQchatout>("QuellinSystemOne.PQchatout", "/ChatOut.asp", runtime::Reach::Outsiders);
   pages.add<PQchatshow>("QuellinSystemOne.PQchatshow", "/ChatShow.asp");
 }
 

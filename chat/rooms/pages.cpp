@@ -11,11 +11,11 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   using runtime::PageKind;
   pages.add<PQChaoaroomlist>("QuellinSystemOne.PQChaoaroomlist", "/ChatMeeting/OA_RoomList.asp");
   pages.add<PQChaispassword>("QuellinSystemOne.PQChaispassword", "/ChatMeeting/ISPassword.asp");
-  pages.add<PQChachat>("QuellinSystemOne.PQChachat", "/ChatMeeting/chat.asp");
-  pages.add<PQChabottom>("QuellinSystemOne.PQChabottom", "/ChatMeeting/bottom.asp");
-  pages.add<PQChachatout>("QuellinSystemOne.PQChachatout", "/ChatMeeting/chatout.asp", PageKind::Script);
-  pages.add<PQChatmeetinglib>("QuellinSystemOne.PQChatmeetinglib", "/ChatMeeting/lib.asp", PageKind::Script);
-  pages.add<PQChalogin>("QuellinSystemOne.PQChalogin", "/ChatMeeting/login.asp");
+  pages.add<PQChachat>("QuellinSystemOne.PQChachat", "/ChatMeeting/chat.asp", runtime::Reach::Outsiders);
+  pages.add<PQChabottom>("QuellinSystemOne.PQChabottom", "/ChatMeeting/bottom.asp", runtime::Reach::Outsiders);
+  pages.add<PQChachatout>("QuellinSystemOne.PQChachatout", "/ChatMeeting/chatout.asp", PageKind::Script, runtime::Reach::Outsiders);
+  pages.add<PQChatmeetinglib>("QuellinSystemOne.PQChatmeetinglib", "/ChatMeeting/lib.asp", PageKind::Script, runtime::Reach::Outsiders);
+  pages.add<PQChalogin>("QuellinSystemOne.PQChalogin", "/ChatMeeting/login.asp", runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::chat::rooms

@@ -8,8 +8,8 @@ namespace lumora::core::frame {
 void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQmain>("QuellinSystemTwo.PQmain", "/main.asp");
   pages.add<PQmenumain>("QuellinSystemTwo.PQmenumain", "/MenuMain.asp");
-  pages.add<PQloadmenu>("QuellinSystemTwo.PQloadmenu", "/loadmenu.asp");
-  pages.add<PQleft>("QuellinSystemTwo.PQleft", "/left.asp");
+  pages.add<PQloadmenu>("QuellinSystemTwo.PQloadmenu", "/loadmenu.asp", runtime::Reach::Outsiders);
+  pages.add<PQleft>("QuellinSystemTwo.PQleft", "/left.asp", runtime::Reach::Outsiders);
   pages.add<PQleftmenu>("QuellinSystemTwo.PQleftmenu", "/Leftmenu.asp");
 }
 

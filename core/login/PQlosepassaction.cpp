@@ -1,10 +1,12 @@
 // Files or renews the one forgotten-password request of an account for the
 // administrator. No password travels: the administrator sets a new one.
+// The request counts as a visitor's store for the account and his network.
 #include "core/login/pages.h"
 
 #include "runtime/access/accounts.h"
 #include "runtime/access/login_throttle.h"
 #include "runtime/access/other_site.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/text/html.h"
 #include "runtime/frame/startup.h"
@@ -12,6 +14,8 @@
 namespace lumora::core::login {
 namespace {
 
+// The contact line the administrator reads in a small message window.
+constexpr long long kRemarkLength = 255;
 constexpr std::string_view kNotFound = "您输入的用户名不存在，请重新输入。";
 constexpr std::string_view kStored = "操作成功，请您耐心等待!<br>管理员会通知您所需的用户信息！";
 
@@ -27,6 +31,11 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   const std::string name = ctx.request.form()["username"].toText();
   const Value remark = ctx.request.form()["Remark"];
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kNotFound);
+  if (const auto tooLong = runtime::tooLongField({{"联系方式", remark.toText(), kRemarkLength}}))
+    runtime::messageBoxReturn(ctx, 0, *tooLong);
+  // A request past the day is refused before the name's gate counts it.
+  const runtime::PortalStore store = runtime::postedStore(ctx.request);
+  if (const auto past = runtime::portalStoreRefusal(ctx, name, store)) runtime::messageBoxReturn(ctx, 0, *past);
   // Unknown names count under the address as at the sign-in, with the same
   // pauses; one who must wait files nothing and is told the name is unknown.
   const runtime::Judged judged =
@@ -39,6 +48,10 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
       }).judged;
   if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kNotFound);
 
+  // A visitor's request counts for the day of the account and his network.
+  auto tx = ctx.db().begin();
+  if (const auto past = runtime::takePortalStore(ctx, name, store))
+    runtime::messageBoxReturn(ctx, 0, *past);
   const db::Recordset open = ctx.db().query(
       "SELECT ZQID FROM ZQ_LosePassword WHERE UserName = ? AND SourceFrom = ? ORDER BY ZQID",
       {name, "1"});
@@ -54,6 +67,7 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
         " WHERE ZQID = ?",
         {name, "", remark.toText(), "1", open["ZQID"]});
   }
+  tx.commit();
   runtime::messageBoxClose(ctx, 0, kStored);
 }
 

@@ -2,6 +2,7 @@
 // visitors in a pop-up window; its save stores an application.
 #include "core/login/pages.h"
 
+#include "core/login/register_fields.h"
 #include "runtime/access/account_form.h"
 #include "runtime/access/new_password.h"
 #include "core/page_text.h"
@@ -94,7 +95,7 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   out.write("<body topmargin=\"10\" leftmargin=\"0\" marginwidth=\"0\" marginheight=\"25\" style=\"margin-top: 10px\">\r\n");
   out.write(runtime::formFrameTop("NewRegisterDo.asp", 20, "用户注册"));
   out.write(row("用户账号", true, runtime::formInput("text", "UserName", "longtext", 16)));
-  out.write(row("用户姓名", true, runtime::formInput("text", "TureName", "longtext", 15)));
+  out.write(row("用户姓名", true, runtime::formInput("text", "TureName", "longtext", registerFieldLength("TureName"))));
   out.write(row("生日", false, runtime::formInput("text", "birthday", "middletext", 0) + "(YYYY-MM-DD)"));
   out.write(row("用户密码", true,
                 runtime::newPasswordInput("UserPassWord", "longtext", runtime::InputId::None,
@@ -116,17 +117,17 @@ void PQnewregister::I_init(runtime::PageContext& ctx) {
   }
   out.write("</select></td>\r\n</tr>\r\n");
 
-  out.write(row("身份证", false, runtime::formInput("text", "IDCard", "longtext", 20)));
+  out.write(row("身份证", false, runtime::formInput("text", "IDCard", "longtext", registerFieldLength("IDCard"))));
   out.write(row("性别", true,
                 "<input type=\"radio\" name=\"sex\" value=\"男\" checked>男"
                 "&nbsp;<input type=\"radio\" name=\"sex\" value=\"女\">女"));
-  out.write(row("电话", false, runtime::formInput("text", "Telphone", "longtext", 30)));
-  out.write(row("手机", false, runtime::formInput("text", "Mobile", "longtext", 15)));
-  out.write(row("传呼", false, runtime::formInput("text", "BP", "longtext", 30)));
-  out.write(row("电子信箱", false, runtime::formInput("text", "Email", "longtext", 100)));
-  out.write(row("地址", false, runtime::formInput("text", "Address", "longtext", 25)));
-  out.write(row("专长", false, runtime::formInput("text", "SpeTech", "longtext", 25)));
-  out.write(row("邮编", false, runtime::formInput("text", "Zip", "longtext", 6)));
+  out.write(row("电话", false, runtime::formInput("text", "Telphone", "longtext", registerFieldLength("Telphone"))));
+  out.write(row("手机", false, runtime::formInput("text", "Mobile", "longtext", registerFieldLength("Mobile"))));
+  out.write(row("传呼", false, runtime::formInput("text", "BP", "longtext", registerFieldLength("BP"))));
+  out.write(row("电子信箱", false, runtime::formInput("text", "Email", "longtext", registerFieldLength("Email"))));
+  out.write(row("地址", false, runtime::formInput("text", "Address", "longtext", registerFieldLength("Address"))));
+  out.write(row("专长", false, runtime::formInput("text", "SpeTech", "longtext", registerFieldLength("SpeTech"))));
+  out.write(row("邮编", false, runtime::formInput("text", "Zip", "longtext", registerFieldLength("ZIP"))));
   out.write(
       "<tr>\r\n<td colspan=\"2\"><font color=\"#ff0000\">*号要求必须填写</font></td>\r\n</tr>\r\n");
   out.write("<tr>\r\n<td colspan=\"2\"></td>\r\n</tr>\r\n");

@@ -1,12 +1,16 @@
 // Stores a self-registration as an application (state "0") that an
-// administrator approves; it cannot sign in before that.
+// administrator approves; it cannot sign in before that. Its client network
+// has a bound of applications in a period, and the application counts for
+// the day of its name and its network as an outsider's store.
 #include "core/login/pages.h"
 
 #include <optional>
 #include <string>
 
+#include "core/login/register_fields.h"
 #include "runtime/access/account_form.h"
 #include "runtime/access/new_password.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/text/html.h"
@@ -17,6 +21,7 @@ namespace lumora::core::login {
 namespace {
 
 constexpr std::string_view kTaken = "对不起，系统已经存在该用户名，请重新输入。";
+constexpr std::string_view kTooManyApplications = "对不起，您所在的网络申请的帐号已经太多，请稍后再试。";
 constexpr std::string_view kStored =
     "恭喜您注册成功!经管理员审查合格后您就可以正式使用该帐号,请耐心等待!";
 
@@ -39,6 +44,9 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
 
   // The form's checks again, for posts that did not come through the form.
   auto& in = ctx.request;
+  // A network past its applications is told so before any password is
+  // hashed; the save's transaction decides.
+  if (!runtime::mayRegister(ctx, runtime::Registrations::Staff)) refuse(ctx, kTooManyApplications);
   const std::string name = in["UserName"].toText();
   const std::string password = in["UserPassWord"].toText();
   if (name.empty()) refuse(ctx, "请填写用户账号");
@@ -51,6 +59,8 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
   if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) refuse(ctx, *tooLong);
   if (password != in["PassWord"].toText()) refuse(ctx, "两次输入的密码不一致,请重新输入!");
   if (in["TureName"].toText().empty()) refuse(ctx, "请填写用户姓名");
+  for (const RegisterField& f : kRegisterFields)
+    if (const auto tooLong = runtime::tooLongField({{f.label, in[f.name].toText(), f.most}})) refuse(ctx, *tooLong);
   const std::string birthdayText = in["birthday"].toText();
   const std::optional<Date> birthday = runtime::readFormDate(birthdayText);
   if (!birthdayText.empty() && !birthday) refuse(ctx, "请输入正确的日期格式，格式为：YYYY-MM-DD");
@@ -61,17 +71,24 @@ void PQnewregisterdo::I_init(runtime::PageContext& ctx) {
     refuse(ctx, "请填写正确的电子信箱！");
 
   if (isTaken(ctx, name)) refuse(ctx, kTaken);
+  const std::string hash = runtime::postedPasswordHash(ctx, password);
+  // The form has no remark; only its own fields are stored.
+  const runtime::PortalStore store = runtime::postedStore(in);
   try {
+    auto tx = ctx.db().begin();
+    if (!runtime::takeRegistration(ctx, name, runtime::Registrations::Staff)) refuse(ctx, kTooManyApplications);
+    if (const auto past = runtime::takePortalStore(ctx, name, store)) refuse(ctx, *past);
     ctx.db().execute(
         "INSERT INTO ZQ_UserInfor (UserName, TureName, birthday, UserPassWord, DepartMentID,"
         " IDCard, Sex, Telphone, Mobile, BP, Email, Address, SpeTech, ZIP, UserRemark,"
         " AccountState)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {name, in["TureName"].toText(), birthday ? Value(*birthday) : Value::null(),
-         runtime::postedPasswordHash(ctx, password), *department, in["IDCard"].toText(),
+        {name, in["TureName"].toText(), birthday ? Value(*birthday) : Value::null(), hash, *department,
+         in["IDCard"].toText(),
          in["Sex"].toText(), in["Telphone"].toText(), in["Mobile"].toText(), in["BP"].toText(),
          email.toText(), in["Address"].toText(), in["SpeTech"].toText(), in["ZIP"].toText(),
-         in["UserRemark"].toText(), "0"});
+         "", "0"});
+    tx.commit();
   } catch (const db::DbError&) {
     // Two applications for one new name at once: the unique key refuses
     // the second, which is told the name is taken.

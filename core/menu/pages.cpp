@@ -9,7 +9,7 @@ namespace lumora::core::menu {
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQtreemenu>("QuellinSystemThree.PQtreemenu", "/treemenu.asp");
   pages.add<PQtop>("QuellinSystemThree.PQtop", "/top.asp");
-  pages.add<PQsound>("QuellinSystemThree.PQsound", "/sound.asp");
+  pages.add<PQsound>("QuellinSystemThree.PQsound", "/sound.asp", runtime::Reach::Outsiders);
   pages.add<PQsysmonitor>("QuellinSystemThree.PQsysmonitor", "/sysmonitor.asp");
 }
 

@@ -12,7 +12,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQcalendareventdi>("QuellinSystemOne.PQcalendareventdi", "/CalendarEventDisplay.asp");
   pages.add<PQcalendareventin>("QuellinSystemOne.PQcalendareventin", "/CalendarEventInfo.asp");
   pages.add<PQcalendareventaw>("QuellinSystemOne.PQcalendareventaw", "/CalendarEventAware.asp");
-  pages.add<PQcalendarbottom>("QuellinSystemOne.PQcalendarbottom", "/CalendarBottom.asp");
+  pages.add<PQcalendarbottom>("QuellinSystemOne.PQcalendarbottom", "/CalendarBottom.asp", runtime::Reach::Outsiders);
   pages.add<PQcalendarbottom1>("QuellinSystemOne.PQcalendarbottom1", "/CalendarBottom1.asp");
   pages.add<PQcalendarbottom2>("QuellinSystemOne.PQcalendarbottom2", "/CalendarBottom2.asp");
   pages.add<PQcalendarbottom3>("QuellinSystemOne.PQcalendarbottom3", "/CalendarBottom3.asp");

@@ -10,13 +10,13 @@ namespace lumora::desk::templates {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQclerkaddress>("QuellinSystemOne.PQclerkaddress", "/ClerkAddress.asp", runtime::PageKind::View);
-  pages.add<PQdeladdresslist>("QuellinSystemOne.PQdeladdresslist", "/DelAddressList.asp");
-  pages.add<PQdeladdresslistw>("QuellinSystemOne.PQdeladdresslistw", "/DelAddressListWait.asp");
+  pages.add<PQdeladdresslist>("QuellinSystemOne.PQdeladdresslist", "/DelAddressList.asp", runtime::Reach::Outsiders);
+  pages.add<PQdeladdresslistw>("QuellinSystemOne.PQdeladdresslistw", "/DelAddressListWait.asp", runtime::Reach::Outsiders);
   pages.add<PQemailmodellist>("QuellinSystemOne.PQemailmodellist", "/EmailModelList.asp", runtime::PageKind::View);
   pages.add<PQemailmodelinfor>("QuellinSystemOne.PQemailmodelinfor", "/EmailModelInfor.asp");
   pages.add<PQemailmodelinfor2>("QuellinSystemOne.PQemailmodelinfor2", "/EmailModelInforDo.asp");
-  pages.add<PQdelemailmodel>("QuellinSystemOne.PQdelemailmodel", "/DelEmailModel.asp");
-  pages.add<PQdelemailmodelwa>("QuellinSystemOne.PQdelemailmodelwa", "/DelEmailModelWait.asp");
+  pages.add<PQdelemailmodel>("QuellinSystemOne.PQdelemailmodel", "/DelEmailModel.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelemailmodelwa>("QuellinSystemOne.PQdelemailmodelwa", "/DelEmailModelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQemailmodeldel>("QuellinSystemOne.PQemailmodeldel", "/EmailModelDel.asp");
   pages.addFileListing("desk.mailTemplatePictures",
                        runtime::pictureListing(runtime::kMailTemplatePictures, [](runtime::PageContext& ctx) {

@@ -7,7 +7,7 @@ namespace lumora::desk::tools {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQtoolsmain>("QuellinSystemThree.PQtoolsmain", "/Toolsmain.asp");
-  pages.add<PQrefresh>("QuellinSystemThree.PQrefresh", "/refresh.asp");
+  pages.add<PQrefresh>("QuellinSystemThree.PQrefresh", "/refresh.asp", runtime::Reach::Outsiders);
   pages.add<PQqqgroup>("QuellinSystemThree.PQqqgroup", "/QQGroup.asp");
   pages.add<PQqqgroupinfor>("QuellinSystemThree.PQqqgroupinfor", "/QQGroupInfor.asp");
   pages.add<PQweblink>("QuellinSystemThree.PQweblink", "/WebLink.asp");

@@ -12,8 +12,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodworkstaglist>("QuellinSystemTwo.PQodworkstaglist", "/OD_WorkStagList.asp");
   pages.add<PQodworkstag>("QuellinSystemTwo.PQodworkstag", "/OD_WorkStag.asp");
   pages.add<PQodworkstagdo>("QuellinSystemTwo.PQodworkstagdo", "/OD_WorkStagDo.asp");
-  pages.add<PQodworkstagdelal>("QuellinSystemTwo.PQodworkstagdelal", "/OD_WorkStagDelAlert.asp");
-  pages.add<PQodworkstagdelwa>("QuellinSystemTwo.PQodworkstagdelwa", "/OD_WorkStagDelWait.asp");
+  pages.add<PQodworkstagdelal>("QuellinSystemTwo.PQodworkstagdelal", "/OD_WorkStagDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQodworkstagdelwa>("QuellinSystemTwo.PQodworkstagdelwa", "/OD_WorkStagDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQodworkstagdel>("QuellinSystemTwo.PQodworkstagdel", "/OD_WorkStagDel.asp");
 }
 

@@ -11,8 +11,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodfeedbackdo>("QuellinSystemTwo.PQodfeedbackdo", "/OD_FeedBackDo.asp");
   pages.add<PQodfeedbackmain>("QuellinSystemTwo.PQodfeedbackmain", "/OD_FeedBackMain.asp");
   pages.add<PQodfeeddis>("QuellinSystemTwo.PQodfeeddis", "/OD_FeedDis.asp");
-  pages.add<PQodacceptdelaler>("QuellinSystemTwo.PQodacceptdelaler", "/OD_AcceptDelAlert.asp");
-  pages.add<PQodacceptdelwait>("QuellinSystemTwo.PQodacceptdelwait", "/OD_AcceptDelWait.asp");
+  pages.add<PQodacceptdelaler>("QuellinSystemTwo.PQodacceptdelaler", "/OD_AcceptDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQodacceptdelwait>("QuellinSystemTwo.PQodacceptdelwait", "/OD_AcceptDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQodacceptdel>("QuellinSystemTwo.PQodacceptdel", "/OD_AcceptDel.asp");
 }
 

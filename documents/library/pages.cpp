@@ -13,10 +13,10 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoadocdisplay>("QuellinSystemTwo.PQoadocdisplay", "/OA_DocDisplay.asp");
   pages.add<PQoadocattach>("QuellinSystemTwo.PQoadocattach", "/OA_DocAttach.asp");
   pages.add<PQoadocsearch>("QuellinSystemTwo.PQoadocsearch", "/OA_DocSearch.asp");
-  pages.add<PQoadosearchcondi>("QuellinSystemTwo.PQoadosearchcondi", "/OA_DoSearchcondition.asp", runtime::PageKind::View);
+  pages.add<PQoadosearchcondi>("QuellinSystemTwo.PQoadosearchcondi", "/OA_DoSearchcondition.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
   pages.add<PQoadoctree>("QuellinSystemTwo.PQoadoctree", "/OA_DocTree.asp");
-  pages.add<PQoadocumentdelal>("QuellinSystemTwo.PQoadocumentdelal", "/OA_DocumentDelAlert.asp");
-  pages.add<PQoadocumentdelwa>("QuellinSystemTwo.PQoadocumentdelwa", "/OA_DocumentDelWait.asp");
+  pages.add<PQoadocumentdelal>("QuellinSystemTwo.PQoadocumentdelal", "/OA_DocumentDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQoadocumentdelwa>("QuellinSystemTwo.PQoadocumentdelwa", "/OA_DocumentDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQoadocumentdel>("QuellinSystemTwo.PQoadocumentdel", "/OA_DocumentDel.asp");
   registerFileListing(pages);
 }

@@ -28,11 +28,11 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQodmodel>("QuellinSystemTwo.PQodmodel", "/OD_Model.asp");
   pages.add<PQodmodeldo>("QuellinSystemTwo.PQodmodeldo", "/OD_ModelDo.asp");
   pages.add<PQodmodeldis>("QuellinSystemTwo.PQodmodeldis", "/OD_ModelDis.asp");
-  pages.add<PQodmodeldelalert>("QuellinSystemTwo.PQodmodeldelalert", "/OD_ModelDelAlert.asp");
-  pages.add<PQodmodeldelwait>("QuellinSystemTwo.PQodmodeldelwait", "/OD_ModelDelWait.asp");
+  pages.add<PQodmodeldelalert>("QuellinSystemTwo.PQodmodeldelalert", "/OD_ModelDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQodmodeldelwait>("QuellinSystemTwo.PQodmodeldelwait", "/OD_ModelDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQodmodeldel>("QuellinSystemTwo.PQodmodeldel", "/OD_ModelDel.asp");
-  pages.add<PQodfilemodeldela>("QuellinSystemTwo.PQodfilemodeldela", "/OD_FileModelDelAlert.asp");
-  pages.add<PQodfilemodeldelw>("QuellinSystemTwo.PQodfilemodeldelw", "/OD_FileModelDelWait.asp");
+  pages.add<PQodfilemodeldela>("QuellinSystemTwo.PQodfilemodeldela", "/OD_FileModelDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQodfilemodeldelw>("QuellinSystemTwo.PQodfilemodeldelw", "/OD_FileModelDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQodfilemodeldel>("QuellinSystemTwo.PQodfilemodeldel", "/OD_FileModelDel.asp");
   pages.add<PQodgongwenmodel>("QuellinSystemTwo.PQodgongwenmodel", "/OD_GongWenModel.asp");
   pages.add<PQodgongwenmodeld2>("QuellinSystemTwo.PQodgongwenmodeld2", "/OD_GongWenModelDo.asp");

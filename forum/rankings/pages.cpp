@@ -11,7 +11,7 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQForumshowpop>("QuellinSystemOne.PQForumshowpop", "/forum/Show_pop.asp");
   pages.add<PQForumhot>("QuellinSystemOne.PQForumhot", "/forum/Hot.asp");
   pages.add<PQForumuserhot>("QuellinSystemOne.PQForumuserhot", "/forum/UserHot.asp");
-  pages.add<PQForumsearch>("QuellinSystemOne.PQForumsearch", "/forum/search.asp");
+  pages.add<PQForumsearch>("QuellinSystemOne.PQForumsearch", "/forum/search.asp", runtime::Reach::Outsiders);
   pages.add<PQForsearchresult>("QuellinSystemOne.PQForsearchresult", "/forum/Search_Result.asp");
 }
 

@@ -1,8 +1,8 @@
 // Saves the signed-in customer's request form: a new request only under
 // the number his form makes, an edit only of his own request before its
 // flow starts. Row, removed and new files and the ties of the pictures he
-// put into the content change in one transaction, his files within his
-// day's bound; then the request goes to the flow start with the default
+// put into the content change in one transaction, his text and files
+// within his day's bounds; then the request goes to the flow start with the default
 // template.
 #include "helpdesk/customer/pages.h"
 
@@ -23,6 +23,7 @@ namespace lumora::helpdesk::customer {
 namespace {
 
 constexpr std::string_view kList = "HelpDesk/HomeQA_ManageList.asp";
+constexpr long long kSubjectLength = 255;  // QA_Manage.ODSubject
 
 // The number the form makes: the account, "-" and fourteen digits. Any
 // other could hold "*" or take the shape of another customer's numbers.
@@ -52,15 +53,19 @@ void PQHelhomeqamanage3::I_init(runtime::PageContext& ctx) {
   post.customer = customer;
   const bool edit = up.Form("AddOrEdit").toText() == "edit";
   if (!edit && !isFormNumber(post.number, customer)) throw VbError(vberr::kTypeMismatch, "请求编号不正确。");
-  // His files count for his day and his network's before the save holds
-  // anything else; past the bound the box leads back to his form.
-  const runtime::PortalStore files = runtime::postedFiles(up);
+  // The subject's column; the content is bounded by the post's limit and
+  // his day's bytes.
+  if (const auto tooLong = runtime::tooLongField({{"请求主题", post.subject, kSubjectLength}}))
+    runtime::messageBoxReturn(ctx, 1, *tooLong);
+  // His text and files count for his day and his network's before the save
+  // holds anything else; past a bound the box leads back to his form.
+  const runtime::PortalStore store = runtime::postedStore(up);
   const RequestWrite write{
       .edit = edit,
       .author = Value(customer),
       .mayChange = [&](std::string_view author) { return runtime::sameAccount(author, customer); },
       .first = [&] {
-        if (!runtime::takePortalStore(ctx, customer, files)) runtime::messageBoxReturn(ctx, 1, runtime::kDayUploadsText);
+        if (const auto past = runtime::takePortalStore(ctx, customer, store)) runtime::messageBoxReturn(ctx, 1, *past);
       }};
   switch (saveRequest(ctx, up, post, write).outcome) {
     // Another customer's number reads as a number in use.

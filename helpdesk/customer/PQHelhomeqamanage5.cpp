@@ -1,7 +1,7 @@
 // Gives a customer's own stored request its work points from the default
 // flow template and starts the flow, in one transaction. A request whose
 // flow has started keeps its points and records; only a template marked
-// default is copied.
+// default is copied. The start counts as one of the customer's stores.
 #include "helpdesk/customer/pages.h"
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "helpdesk/customer/customer_requests.h"
 #include "helpdesk/request_flow.h"
 #include "runtime/access/customer_session.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/boxes.h"
 #include "runtime/frame/startup.h"
 #include "runtime/text/account_lists.h"
@@ -39,11 +40,14 @@ void PQHelhomeqamanage5::I_init(runtime::PageContext& ctx) {
   if (number.isBlank() || ctx.request["FileModel"].isBlank()) runtime::endPage();
   const db::Recordset rs =
       ctx.db().query("SELECT QANumber, Author, CurrentStag FROM QA_Manage WHERE QANumber = ?", {number});
-  if (rs.eof() || !runtime::sameAccount(rs["Author"].toText(), runtime::currentCustomer(ctx))) runtime::endPage();
+  const std::string customer = runtime::currentCustomer(ctx);
+  if (rs.eof() || !runtime::sameAccount(rs["Author"].toText(), customer)) runtime::endPage();
   FlowStart started = FlowStart::Unchanged;
   {
     auto tx = ctx.db().begin();
     if (rs["CurrentStag"].toInt64() == 0) {
+      if (const auto past = runtime::takePortalStore(ctx, customer, runtime::postedStore(ctx.request)))
+        runtime::messageBoxURL(ctx, 1, *past, kHome, runtime::kWholeReturn);
       if (const std::optional<long long> model = chosenTemplate(ctx)) applyTemplate(ctx.db(), rs["QANumber"], *model);
       started = startFlow(ctx.db(), rs["QANumber"]);
     }

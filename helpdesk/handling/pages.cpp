@@ -12,9 +12,9 @@ void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHelqafeedbackma>("QuellinSystemOne.PQHelqafeedbackma", "/HelpDesk/QA_FeedBackMain.asp");
   pages.add<PQHelqafeedback>("QuellinSystemOne.PQHelqafeedback", "/HelpDesk/QA_FeedBack.asp");
   pages.add<PQHelqafeedbackdo>("QuellinSystemOne.PQHelqafeedbackdo", "/HelpDesk/QA_FeedBackDo.asp");
-  pages.add<PQHelqafeeddis>("QuellinSystemOne.PQHelqafeeddis", "/HelpDesk/QA_FeedDis.asp");
-  pages.add<PQHelqaacceptdela>("QuellinSystemOne.PQHelqaacceptdela", "/HelpDesk/QA_AcceptDelAlert.asp");
-  pages.add<PQHelqaacceptdelw>("QuellinSystemOne.PQHelqaacceptdelw", "/HelpDesk/QA_AcceptDelWait.asp");
+  pages.add<PQHelqafeeddis>("QuellinSystemOne.PQHelqafeeddis", "/HelpDesk/QA_FeedDis.asp", runtime::Reach::Outsiders);
+  pages.add<PQHelqaacceptdela>("QuellinSystemOne.PQHelqaacceptdela", "/HelpDesk/QA_AcceptDelAlert.asp", runtime::Reach::Outsiders);
+  pages.add<PQHelqaacceptdelw>("QuellinSystemOne.PQHelqaacceptdelw", "/HelpDesk/QA_AcceptDelWait.asp", runtime::Reach::Outsiders);
   pages.add<PQHelqaacceptdel>("QuellinSystemOne.PQHelqaacceptdel", "/HelpDesk/QA_AcceptDel.asp");
   registerRequestFiles(pages, true);
 }

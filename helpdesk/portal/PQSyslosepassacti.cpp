@@ -13,6 +13,7 @@
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
 #include "runtime/access/other_site.h"
+#include "runtime/files/portal_bounds.h"
 #include "runtime/frame/helpers.h"
 #include "runtime/frame/shared_values.h"
 #include "runtime/frame/startup.h"
@@ -97,15 +98,31 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
     runtime::reportError(ctx, "I_init", vberr::kInvalidCall, "The customer's e-mail address is not valid");
     runtime::endPage();
   }
+  // A mail counts as a store of the account's day and its network's; one
+  // past the day is refused before it takes either hour's quota.
+  const std::string account = rs["UserName"].toText();
+  const runtime::PortalStore store = runtime::postedStore(ctx.request);
+  if (const auto past = runtime::portalStoreRefusal(ctx, account, store)) runtime::messageBoxReturn(ctx, 0, *past);
   // A request past its hour's mails counts in neither quota, so refusals
-  // never stretch the wait.
+  // never stretch the wait. By the sign-in's network: an IPv6 sender's /64s
+  // of one /48 are one.
   const runtime::Settings& settings = ctx.env.settings;
-  const std::string byAddress = "PortalResetMails.address " + ctx.request.serverVariable("REMOTE_ADDR");
+  const std::string byAddress = "PortalResetMails.address " + runtime::portalNetwork(ctx);
+  const std::string byAccount = "PortalResetMails.account " + runtime::accountKey(account);
   if (!takeMail(ctx, byAddress, settings.portalResetMailsPerAddress)) runtime::messageBoxReturn(ctx, 0, kRecentlySent);
-  if (!takeMail(ctx, "PortalResetMails.account " + runtime::accountKey(rs["UserName"].toText()),
-                settings.portalResetMailsPerAccount)) {
+  if (!takeMail(ctx, byAccount, settings.portalResetMailsPerAccount)) {
     giveBackMail(ctx, byAddress);
     runtime::messageBoxReturn(ctx, 0, kRecentlySent);
+  }
+  {
+    auto tx = ctx.db().begin();
+    if (const auto past = runtime::takePortalStore(ctx, account, store)) {
+      tx.rollback();
+      giveBackMail(ctx, byAddress);
+      giveBackMail(ctx, byAccount);
+      runtime::messageBoxReturn(ctx, 0, *past);
+    }
+    tx.commit();
   }
   const std::string token = runtime::issueLinkToken(ctx, "PortalReset", rs["UserName"].toText(), kLinkSeconds);
   const std::string link = siteRoot(ctx.env.settings) + "customerhome/systemfile/ResetPassword.asp?token=" + token;

@@ -3,8 +3,8 @@
 // the session keeps its customer). The server checks what the form's
 // script checks; the row, fixed columns and defined fields, is written in
 // one statement, so a failure stores nothing. A registration counts for
-// its client network, and the profile's pictures for the customer's day,
-// in the transaction of that statement.
+// its client network, and the record with its pictures for the customer's
+// day and his network's, in the transaction of that statement.
 #include "helpdesk/portal/pages.h"
 
 #include <optional>
@@ -100,7 +100,10 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
   n = 0;
   std::vector<std::string> panoramas, before;
   const auto pictureBytes = static_cast<std::size_t>(std::max(ctx.env.settings.portalPictureBytes, 1));
-  runtime::PortalStore pictures;
+  // The record's text and its pictures count for the account's day and his
+  // network's.
+  runtime::PortalStore store = runtime::postedStore(up);
+  store.files = 0;
   for (const db::Row& d : definitions) {
     const std::string number = std::to_string(++n);
     const bool panorama = d["zdlx"].toText() == "环视影像型";
@@ -108,15 +111,12 @@ void PQhomenewcustomer2::I_init(runtime::PageContext& ctx) {
     runtime::storeFieldValue(record, up, ctx.request, d, number, pictureBytes);
     if (panorama) panoramas.push_back(record[d["zdmc"].toText()].toText());
     if (d["zdlx"].toText() != "图片型") continue;
-    if (const std::optional<Value> picture = runtime::postedPicture(up, "zd" + number, pictureBytes)) {
-      ++pictures.files;
-      pictures.bytes += static_cast<long long>(picture->rawBytes().size());
-    }
+    if (runtime::postedPicture(up, "zd" + number, pictureBytes)) ++store.files;
   }
   try {
     auto tx = ctx.db().begin();
     if (add && !runtime::takeRegistration(ctx, account)) refuse(ctx, kTooManyRegistrations);
-    if (!runtime::takePortalStore(ctx, account, pictures)) refuse(ctx, runtime::kDayUploadsText);
+    if (const auto past = runtime::takePortalStore(ctx, account, store)) refuse(ctx, *past);
     record.update();
     tx.commit();
   } catch (const db::DbError&) {

@@ -7,8 +7,8 @@ namespace lumora::hr::personnel {
 
 void registerSystemOne(runtime::PageRegistry& pages) {
   pages.add<PQHrhrdictionary>("QuellinSystemOne.PQHrhrdictionary", "/hr/HR_DictionaryEdit.asp");
-  pages.add<PQHrhrdmain>("QuellinSystemOne.PQHrhrdmain", "/hr/hr_DMain.asp");
-  pages.add<PQHrhrinfomain>("QuellinSystemOne.PQHrhrinfomain", "/hr/hr_InfoMain.asp");
+  pages.add<PQHrhrdmain>("QuellinSystemOne.PQHrhrdmain", "/hr/hr_DMain.asp", runtime::Reach::Outsiders);
+  pages.add<PQHrhrinfomain>("QuellinSystemOne.PQHrhrinfomain", "/hr/hr_InfoMain.asp", runtime::Reach::Outsiders);
   pages.add<PQHrpeopleresume>("QuellinSystemOne.PQHrpeopleresume", "/hr/PeopleResume.asp", runtime::PageKind::View);
 }
 

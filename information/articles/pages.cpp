@@ -7,15 +7,15 @@
 namespace lumora::information::articles {
 
 void registerSystemTwo(runtime::PageRegistry& pages) {
-  pages.add<PQInfoainforlist>("QuellinSystemTwo.PQInfoainforlist", "/information/OA_InforList.asp");
+  pages.add<PQInfoainforlist>("QuellinSystemTwo.PQInfoainforlist", "/information/OA_InforList.asp", runtime::Reach::Outsiders);
   pages.add<PQInfoainfor>("QuellinSystemTwo.PQInfoainfor", "/information/OA_Infor.asp");
   pages.add<PQInfoainfordo>("QuellinSystemTwo.PQInfoainfordo", "/information/OA_InforDo.asp");
   pages.add<PQInfmulinfordel>("QuellinSystemTwo.PQInfmulinfordel", "/information/MulInforDel.asp");
-  pages.add<PQInfoacondition>("QuellinSystemTwo.PQInfoacondition", "/InforForWeb/OA_Condition.asp");
-  pages.add<PQInfoacondition2>("QuellinSystemTwo.PQInfoacondition2", "/information/OA_Condition.asp", runtime::PageKind::View);
-  pages.add<PQInfoainfordis>("QuellinSystemTwo.PQInfoainfordis", "/InforForWeb/OA_InforDis.asp");
-  pages.add<PQInfoainfordis2>("QuellinSystemTwo.PQInfoainfordis2", "/information/OA_InforDis.asp");
-  pages.add<PQInfuploadclass2>("QuellinSystemTwo.PQInfuploadclass2", "/information/uploadclass.asp");
+  pages.add<PQInfoacondition>("QuellinSystemTwo.PQInfoacondition", "/InforForWeb/OA_Condition.asp", runtime::Reach::Outsiders);
+  pages.add<PQInfoacondition2>("QuellinSystemTwo.PQInfoacondition2", "/information/OA_Condition.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQInfoainfordis>("QuellinSystemTwo.PQInfoainfordis", "/InforForWeb/OA_InforDis.asp", runtime::Reach::Outsiders);
+  pages.add<PQInfoainfordis2>("QuellinSystemTwo.PQInfoainfordis2", "/information/OA_InforDis.asp", runtime::Reach::Outsiders);
+  pages.add<PQInfuploadclass2>("QuellinSystemTwo.PQInfuploadclass2", "/information/uploadclass.asp", runtime::Reach::Outsiders);
   registerFileListings(pages);
 }
 

@@ -18,8 +18,8 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMatmaterialseco2>("QuellinSystemTwo.PQMatmaterialseco2", "/material/MaterialSecondClassAdd.asp");
   pages.add<PQMatmaterialseco3>("QuellinSystemTwo.PQMatmaterialseco3", "/material/MaterialSecondClassEdit.asp");
   pages.add<PQMatmaterialseco4>("QuellinSystemTwo.PQMatmaterialseco4", "/material/MaterialSecondDelete.asp");
-  pages.add<PQMatsearchmateri>("QuellinSystemTwo.PQMatsearchmateri", "/material/SearchMaterial.asp", runtime::PageKind::View);
-  pages.add<PQMaterialstatic>("QuellinSystemTwo.PQMaterialstatic", "/material/Static.asp", runtime::PageKind::View);
+  pages.add<PQMatsearchmateri>("QuellinSystemTwo.PQMatsearchmateri", "/material/SearchMaterial.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQMaterialstatic>("QuellinSystemTwo.PQMaterialstatic", "/material/Static.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
   pages.add<PQMatmaterialinor>("QuellinSystemTwo.PQMatmaterialinor", "/material/MaterialInOrOutS1.asp", runtime::PageKind::View);
   pages.add<PQMatmaterialinor2>("QuellinSystemTwo.PQMatmaterialinor2", "/material/MaterialInOrOutS2.asp");
 }

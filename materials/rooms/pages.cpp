@@ -15,7 +15,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMatmaterialbill>("QuellinSystemTwo.PQMatmaterialbill", "/material/Materialbillchoosecw.asp");
   pages.add<PQMatmaterialbill2>("QuellinSystemTwo.PQMatmaterialbill2", "/material/materialbillchoosejl.asp");
   pages.add<PQMatmaterialbill3>("QuellinSystemTwo.PQMatmaterialbill3", "/material/materialbillchoosekg.asp");
-  pages.add<PQMatmaterialprep>("QuellinSystemTwo.PQMatmaterialprep", "/material/materialprep.asp");
+  pages.add<PQMatmaterialprep>("QuellinSystemTwo.PQMatmaterialprep", "/material/materialprep.asp", runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::materials::rooms

@@ -12,7 +12,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQMeemeetingfeedb>("QuellinSystemTwo.PQMeemeetingfeedb", "/meetingroom/MeetingFeedBack.asp");
   pages.add<PQMeemeetingfeedb2>("QuellinSystemTwo.PQMeemeetingfeedb2", "/meetingroom/MeetingFeedbackDo.asp");
   pages.add<PQMeeoameetingall>("QuellinSystemTwo.PQMeeoameetingall", "/meetingroom/OA_MeetingALLList.asp");
-  pages.add<PQMeeoacondition>("QuellinSystemTwo.PQMeeoacondition", "/meetingroom/OA_Condition.asp", runtime::PageKind::View);
+  pages.add<PQMeeoacondition>("QuellinSystemTwo.PQMeeoacondition", "/meetingroom/OA_Condition.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::meetings::attendance

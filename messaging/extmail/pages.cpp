@@ -13,7 +13,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQoaemailoptiondo>("QuellinSystemTwo.PQoaemailoptiondo", "/OA_EmailOptionDo.asp");
   pages.add<PQoaemailoptionde>("QuellinSystemTwo.PQoaemailoptionde", "/OA_EmailOptionDel.asp");
   pages.add<PQOutpopmail>("QuellinSystemTwo.PQOutpopmail", "/OutEmail/PopMail.asp");
-  pages.add<PQOutemailload>("QuellinSystemTwo.PQOutemailload", "/OutEmail/load.asp");
+  pages.add<PQOutemailload>("QuellinSystemTwo.PQOutemailload", "/OutEmail/load.asp", runtime::Reach::Outsiders);
   pages.add<PQOutoaemailsignl>("QuellinSystemTwo.PQOutoaemailsignl", "/OutEmail/OA_EmailSignList.asp");
   pages.add<PQOutoaemailsign>("QuellinSystemTwo.PQOutoaemailsign", "/OutEmail/OA_EmailSign.asp");
   pages.add<PQOutoaemailsignd2>("QuellinSystemTwo.PQOutoaemailsignd2", "/OutEmail/OA_EmailSignDo.asp");

@@ -10,7 +10,7 @@ void registerSystemTwo(runtime::PageRegistry& pages) {
   pages.add<PQonlinepeoplelis2>("QuellinSystemTwo.PQonlinepeoplelis2", "/OnlinePeopleListRefresh.asp");
   pages.add<PQonlinepeopletre>("QuellinSystemTwo.PQonlinepeopletre", "/OnlinePeopleTree.asp");
   pages.add<PQinmeetingpeople>("QuellinSystemTwo.PQinmeetingpeople", "/InMeetingPeopleList.asp");
-  pages.add<PQnetmeeting>("QuellinSystemTwo.PQnetmeeting", "/netmeeting.asp", runtime::PageKind::View);
+  pages.add<PQnetmeeting>("QuellinSystemTwo.PQnetmeeting", "/netmeeting.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::messaging::presence

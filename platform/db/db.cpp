@@ -19,6 +19,7 @@ thread_local long long tStatements = 0;
 thread_local long long tWrites = 0;
 thread_local long long tRoundTrips = 0;
 thread_local long long tWriteTransactions = 0;
+thread_local long long tCommittedWrites = 0;
 
 // Whether a statement's text only reads: it starts with SELECT (or an
 // opening parenthesis before one).
@@ -40,7 +41,10 @@ void countStatement(long long& statements, long long& writes, std::string_view s
   if (onlyReads(sql)) return;
   ++writes;
   ++tWrites;
-  if (!inTransaction) ++tWriteTransactions;
+  if (!inTransaction) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
 }
 
 // The engine handles each thread holds now, through every connection it
@@ -340,7 +344,10 @@ void Recordset::update() {
   ++conn_->writes_;
   ++tStatements;
   ++tWrites;
-  if (conn_->txDepth_ == 0) ++tWriteTransactions;
+  if (conn_->txDepth_ == 0) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
   Driver& d = conn_->engineHandle();
   const std::string table = d.quoteIdent(table_);
   std::vector<Value> params;
@@ -591,21 +598,30 @@ void Driver::createTable(std::string_view table, const std::vector<ColumnDef>& c
 void Connection::createTable(std::string_view table, const std::vector<ColumnDef>& columns) {
   ++writes_;
   ++tWrites;
-  if (txDepth_ == 0) ++tWriteTransactions;
+  if (txDepth_ == 0) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
   engineHandle().createTable(table, columns);
 }
 
 void Connection::addColumn(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
-  if (txDepth_ == 0) ++tWriteTransactions;
+  if (txDepth_ == 0) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
   engineHandle().addColumn(table, column);
 }
 
 void Connection::alterColumnType(std::string_view table, const ColumnDef& column) {
   ++writes_;
   ++tWrites;
-  if (txDepth_ == 0) ++tWriteTransactions;
+  if (txDepth_ == 0) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
   engineHandle().alterColumnType(table, column);
 }
 
@@ -618,7 +634,10 @@ void Connection::renameColumn(std::string_view table, std::string_view from,
                               std::string_view to) {
   ++writes_;
   ++tWrites;
-  if (txDepth_ == 0) ++tWriteTransactions;
+  if (txDepth_ == 0) {
+    ++tWriteTransactions;
+    ++tCommittedWrites;
+  }
   engineHandle().renameColumn(table, from, to);
 }
 
@@ -654,6 +673,7 @@ Transaction::Transaction(Connection& c) : c_(&c) {
     ++tWriteTransactions;
     c.engineHandle().begin();
     c.txAborted_ = false;
+    c.writesAtBegin_ = c.writes_;
   }
   ++c.txDepth_;
 }
@@ -690,6 +710,7 @@ void Transaction::commit() {
     c.driver_->rollback();
     throw;
   }
+  tCommittedWrites += c.writes_ - c.writesAtBegin_;
 }
 
 void Transaction::rollback() {
@@ -715,6 +736,8 @@ long long writesOnThisThread() { return tWrites; }
 long long roundTripsOnThisThread() { return tRoundTrips; }
 
 long long writeTransactionsOnThisThread() { return tWriteTransactions; }
+
+long long committedWritesOnThisThread() { return tCommittedWrites; }
 
 int handlesHeldOnThisThread() { return heldOnThisThread()->load(); }
 

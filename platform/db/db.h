@@ -336,6 +336,7 @@ class Connection {
   HandBackHooks handBack_;
   long long writes_ = 0;        // statements run here that may change data
   long long writesAtTake_ = 0;  // writes_ when the handle was taken
+  long long writesAtBegin_ = 0;  // writes_ when the outermost transaction began
   bool insertKeyGone_ = false;  // a handle that took a write was handed back
   // The count of handles the thread that holds this one's handle holds.
   std::shared_ptr<std::atomic<int>> held_;

@@ -18,6 +18,10 @@ long long writesOnThisThread();
 // for each other.
 long long writeTransactionsOnThisThread();
 
+// The writes this thread has run that a commit kept: those outside a
+// transaction, and those of each outermost transaction that committed.
+long long committedWritesOnThisThread();
+
 // The exchanges with a database server this thread has waited for (each
 // statement, transaction command, preparation and description sent to
 // it); the embedded engine has none.

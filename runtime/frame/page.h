@@ -113,6 +113,14 @@ struct Settings {
   // bytes.
   int portalDayUploads = 200;
   int portalDayUploadBytes = 64 * 1024 * 1024;
+  // The records (requests, profiles, applications, uploads: every store)
+  // one outsider account, and one network's outsiders together, keep in
+  // 24 hours; their text shares the bytes above with the files.
+  int portalDayRecords = 240;
+  // Staff applications from one client network within the period, in
+  // seconds, counted apart from the portal's registrations.
+  int staffRegistrations = 10;
+  int staffRegistrationSeconds = 3600;
   // Password reset mails of the portal within one hour: per customer
   // account and per client address.
   int portalResetMailsPerAccount = 3;

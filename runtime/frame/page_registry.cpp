@@ -5,7 +5,7 @@
 
 namespace lumora::runtime::frame {
 
-void PageRegistry::add(std::string progId, std::string address, Factory make, PageKind kind) {
+void PageRegistry::add(std::string progId, std::string address, Factory make, PageKind kind, Reach reach) {
   const auto dot = progId.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == progId.size())
     throw std::logic_error("malformed page identifier: " + progId);
@@ -20,6 +20,7 @@ void PageRegistry::add(std::string progId, std::string address, Factory make, Pa
   e->progId = std::move(progId);
   e->address = std::move(address);
   e->kind = kind;
+  e->reach = reach;
   e->make = std::move(make);
   byProgId_[e->progId] = e.get();
   if (!e->address.empty()) byAddress_[e->address] = e.get();

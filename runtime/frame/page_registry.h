@@ -33,6 +33,18 @@ enum class PageKind {
   View,
 };
 
+// Who a page runs for besides staff. Staff: it asks for a staff sign-in.
+// Outsiders: it also runs for a visitor or a portal customer and keeps
+// nothing for them. Counts: as Outsiders, but writes for them values of a
+// fixed size only (readings, a sign-in's or a chat's counts, a new
+// password), which grow by nothing they send. Stores: it stores what they
+// send (rows, text, files, names, mails), each store within the outsiders'
+// bounds (runtime/files/portal_bounds). The page sweep runs every page as
+// a visitor and as a customer, and fails one that runs for a visitor
+// without one of these marks, or keeps a write of theirs marked neither
+// Counts nor Stores.
+enum class Reach { Staff, Outsiders, Counts, Stores };
+
 // What one kind of record says of a stored file (a name under the upload
 // folder, such as "M-37-1.pdf"): no record of this kind lists it; one does,
 // but the reader may open none of those; or the reader may open one.
@@ -98,17 +110,23 @@ class PageRegistry {
     std::string className;  // "PQlogin"
     std::string address;    // "/login.asp"; empty for classes no address maps to
     PageKind kind = PageKind::Document;
+    Reach reach = Reach::Staff;
     Factory make;
   };
 
   template <class P>
-  void add(std::string progId, std::string address, PageKind kind = PageKind::Document) {
-    add(std::move(progId), std::move(address), [] { return std::make_unique<P>(); }, kind);
+  void add(std::string progId, std::string address, PageKind kind = PageKind::Document,
+           Reach reach = Reach::Staff) {
+    add(std::move(progId), std::move(address), [] { return std::make_unique<P>(); }, kind, reach);
+  }
+  template <class P>
+  void add(std::string progId, std::string address, Reach reach) {
+    add<P>(std::move(progId), std::move(address), PageKind::Document, reach);
   }
   // Throws std::logic_error on a duplicate identifier or address (letter
   // case ignored) or a malformed identifier.
   void add(std::string progId, std::string address, Factory make,
-           PageKind kind = PageKind::Document);
+           PageKind kind = PageKind::Document, Reach reach = Reach::Staff);
 
   // Adds the files of one kind of record; `name` says which in reports and
   // tests. Throws std::logic_error on a duplicate name or more than three

@@ -18,17 +18,17 @@ namespace lumora::runtime::frame {
 
 void registerSystemOne(PageRegistry& pages) {
   pages.add<PQdbconn>("QuellinSystemOne.PQdbconn", "/dbconn.asp");
-  pages.add<PQhtfunction>("QuellinSystemOne.PQhtfunction", "/htfunction.asp");
-  pages.add<PQgetsys>("QuellinSystemOne.PQgetsys", "/getsys.asp");
-  pages.add<PQdelmulmessage>("QuellinSystemOne.PQdelmulmessage", "/DelMulmessage.asp");
-  pages.add<PQdelmulmessagewa>("QuellinSystemOne.PQdelmulmessagewa", "/DelMulmessageWait.asp");
-  pages.add<PQdelpeople>("QuellinSystemOne.PQdelpeople", "/DelPeople.asp");
-  pages.add<PQdelpeoplewait>("QuellinSystemOne.PQdelpeoplewait", "/DelPeopleWait.asp");
-  pages.add<PQdelpeopleregist>("QuellinSystemOne.PQdelpeopleregist", "/DelPeopleRegister.asp");
-  pages.add<PQdelpeopleregist2>("QuellinSystemOne.PQdelpeopleregist2", "/DelPeopleRegisterWait.asp");
-  pages.add<PQdelpassword>("QuellinSystemOne.PQdelpassword", "/DelPassWord.asp");
-  pages.add<PQdelvideo>("QuellinSystemOne.PQdelvideo", "/DelVideo.asp");
-  pages.add<PQdelvideowait>("QuellinSystemOne.PQdelvideowait", "/DelVideoWait.asp");
+  pages.add<PQhtfunction>("QuellinSystemOne.PQhtfunction", "/htfunction.asp", runtime::Reach::Outsiders);
+  pages.add<PQgetsys>("QuellinSystemOne.PQgetsys", "/getsys.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelmulmessage>("QuellinSystemOne.PQdelmulmessage", "/DelMulmessage.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelmulmessagewa>("QuellinSystemOne.PQdelmulmessagewa", "/DelMulmessageWait.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelpeople>("QuellinSystemOne.PQdelpeople", "/DelPeople.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelpeoplewait>("QuellinSystemOne.PQdelpeoplewait", "/DelPeopleWait.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelpeopleregist>("QuellinSystemOne.PQdelpeopleregist", "/DelPeopleRegister.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelpeopleregist2>("QuellinSystemOne.PQdelpeopleregist2", "/DelPeopleRegisterWait.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelpassword>("QuellinSystemOne.PQdelpassword", "/DelPassWord.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelvideo>("QuellinSystemOne.PQdelvideo", "/DelVideo.asp", runtime::Reach::Outsiders);
+  pages.add<PQdelvideowait>("QuellinSystemOne.PQdelvideowait", "/DelVideoWait.asp", runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::runtime::frame

@@ -159,6 +159,8 @@ const std::vector<TableColumns> kExpected = {
      {"OAID", "Username", "RecordType", "DayType", "MonthDay", "FeastName"}},
     {"OA_SharedValue",
      {"ValueName", "ValueText", "Revision", "ChangeTime", "FadeTime"}},
+    {"OA_StaffRegistration",
+     {"RegistrationID", "Network", "UserName", "RegisteredAt"}},
     {"OA_StoreMark",
      {"StoreID", "RefreshTime", "RefreshUtc", "StorePlace", "MarkedIn"}},
     {"OA_ShortMsg",

@@ -113,6 +113,26 @@ class PQsweepview final : public runtime::Page {
   }
 };
 
+// Runs for visitors, which the page table does not say.
+class PQsweepunmarked final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override { ctx.response.write("<p>open</p>"); }
+};
+// Open to visitors, and keeps what one sends, which the page table does not
+// mark as a store of theirs; what it rolls back is no store.
+class PQsweepkeeps final : public runtime::Page {
+ public:
+  void I_init(runtime::PageContext& ctx) override {
+    runtime::PQSysdbconn2I_init(ctx);
+    const std::string note = ctx.request["note"].toText();
+    if (note.empty()) return;
+    {
+      auto tx = ctx.db().begin();
+      ctx.db().execute("INSERT INTO ZQ_LosePassword (UserName, Remark) VALUES (?, ?)", {"rolled", note});
+    }
+    ctx.db().execute("INSERT INTO ZQ_LosePassword (UserName, Remark) VALUES (?, ?)", {"kept", note});
+  }
+};
 // Reads keys from every source, encodes what it writes back and stores an
 // upload where uploads belong.
 class PQsweepclean final : public runtime::Page {
@@ -141,16 +161,18 @@ class PQsweepclean final : public runtime::Page {
 const runtime::PageRegistry& fixturePages() {
   static const runtime::PageRegistry pages = [] {
     runtime::PageRegistry r;
-    r.add<PQsweepreflect>("QuellinSystemOne.PQsweepreflect", "/sweep/reflect.asp");
-    r.add<PQsweeplink>("QuellinSystemOne.PQsweeplink", "/sweep/link.asp");
-    r.add<PQsweepthrow>("QuellinSystemOne.PQsweepthrow", "/sweep/throw.asp");
-    r.add<PQsweepstatus>("QuellinSystemOne.PQsweepstatus", "/sweep/status.asp");
-    r.add<PQsweepescape>("QuellinSystemOne.PQsweepescape", "/sweep/escape.asp");
-    r.add<PQsweepremove>("QuellinSystemOne.PQsweepremove", "/sweep/remove.asp");
+    r.add<PQsweepreflect>("QuellinSystemOne.PQsweepreflect", "/sweep/reflect.asp", runtime::Reach::Outsiders);
+    r.add<PQsweeplink>("QuellinSystemOne.PQsweeplink", "/sweep/link.asp", runtime::Reach::Outsiders);
+    r.add<PQsweepthrow>("QuellinSystemOne.PQsweepthrow", "/sweep/throw.asp", runtime::Reach::Outsiders);
+    r.add<PQsweepstatus>("QuellinSystemOne.PQsweepstatus", "/sweep/status.asp", runtime::Reach::Outsiders);
+    r.add<PQsweepescape>("QuellinSystemOne.PQsweepescape", "/sweep/escape.asp", runtime::Reach::Outsiders);
+    r.add<PQsweepremove>("QuellinSystemOne.PQsweepremove", "/sweep/remove.asp", runtime::Reach::Outsiders);
     r.add<PQsweepearly>("QuellinSystemOne.PQsweepearly", "/sweep/early.asp");
-    r.add<PQsweepasset>("QuellinSystemOne.PQsweepasset", "/sweep/asset.asp");
+    r.add<PQsweepasset>("QuellinSystemOne.PQsweepasset", "/sweep/asset.asp", runtime::Reach::Outsiders);
     r.add<PQsweepwide>("QuellinSystemOne.PQsweepwide", "/sweep/wide.asp");
     r.add<PQsweepview>("QuellinSystemOne.PQsweepview", "/sweep/view.asp", runtime::PageKind::View);
+    r.add<PQsweepunmarked>("QuellinSystemOne.PQsweepunmarked", "/sweep/unmarked.asp");
+    r.add<PQsweepkeeps>("QuellinSystemOne.PQsweepkeeps", "/sweep/keeps.asp", runtime::Reach::Outsiders);
     r.add<PQsweepclean>("QuellinSystemOne.PQsweepclean", "/sweep/clean.asp");
     return r;
   }();

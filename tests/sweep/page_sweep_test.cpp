@@ -110,6 +110,13 @@ TEST_F(Sweep, CatchesEachKindOfFault) {
        " request without a session with more than its entry script"},
       {"QuellinSystemOne.PQsweepview",
        "GET, every key = \"1\": wrote to the database on a GET, which the page table says changes nothing"},
+      {"QuellinSystemOne.PQsweepunmarked",
+       "without a session, GET, every key = \"1\": ran without a staff sign-in, which the page table does not mark"},
+      {"QuellinSystemOne.PQsweepkeeps",
+       "without a session, GET, every key = \"1\": kept a write without a session, which the page table does not"
+       " mark as storing for outsiders (1 statements)"},
+      {"QuellinSystemOne.PQsweepkeeps",
+       "as a portal customer, GET, every key = \"1\": kept a write as a portal customer"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.page);

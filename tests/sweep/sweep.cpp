@@ -27,6 +27,8 @@ constexpr std::size_t kMaxKeysAlone = 32;
 constexpr int kLearnRounds = 3;
 
 constexpr const char* kCanaryName = "lmx-canary.htm";
+// The portal customer the sweep signs in as.
+constexpr std::string_view kSweepCustomer = "sweepkehu";
 
 std::string escapeName() { return "lmx-escape-" + std::to_string(::getpid()) + ".txt"; }
 
@@ -76,6 +78,7 @@ bool queryOnly(unsigned sources) {
 const char* nameOf(Identity who) {
   switch (who) {
     case Identity::None: return "without a session";
+    case Identity::Customer: return "as a portal customer";
     case Identity::Staff: return "as staff without rights";
     case Identity::Sa: return "as sa";
   }
@@ -185,6 +188,7 @@ struct PageSweep::Run {
   std::vector<Probe::Check> checks;
   Keys keys;
   long long writes = 0;  // statements that may have changed data
+  long long kept = 0;    // of those, the ones a commit kept
 };
 
 void PageSweep::SetUp() {
@@ -197,6 +201,10 @@ void PageSweep::SetUp() {
 void PageSweep::enterAs(Identity who) {
   newSession();
   if (who == Identity::None) return;
+  if (who == Identity::Customer) {
+    session().set("CurrentCustomer", std::string(kSweepCustomer));
+    return;
+  }
   const std::string user = who == Identity::Sa ? "sa" : "sweepstaff";
   session().set("UserName", user);
   session().set("DepartMentID", 1);
@@ -267,6 +275,7 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
   {
     Probe probe;
     const long long writesBefore = db::writesOnThisThread();
+    const long long keptBefore = db::committedWritesOnThisThread();
     try {
       if (method == Method::Get)
         run.reply = get(page.address, query);
@@ -280,6 +289,7 @@ PageSweep::Run PageSweep::runOnce(const runtime::PageRegistry::Entry& page, Iden
       run.escaped = "an exception that is no std::exception";
     }
     run.writes = db::writesOnThisThread() - writesBefore;
+    run.kept = db::committedWritesOnThisThread() - keptBefore;
     run.checks = std::move(probe.checks);
     run.keys = std::move(probe.keys);
   }
@@ -320,6 +330,17 @@ void PageSweep::check(const Run& run, const runtime::PageRegistry::Entry& page, 
   if (page.kind == runtime::PageKind::View && method == Method::Get && run.writes > 0)
     found("wrote to the database on a GET, which the page table says changes nothing (" +
           std::to_string(run.writes) + " statements)");
+  // What an outsider can make the site keep is counted against his bounds,
+  // which only the pages the table marks as storing apply.
+  const bool outsider = who == Identity::None || who == Identity::Customer;
+  if (outsider && run.kept > 0 && page.reach != runtime::Reach::Stores && page.reach != runtime::Reach::Counts)
+    found(std::string("kept a write ") + nameOf(who) +
+          ", which the page table does not mark as storing for outsiders (" + std::to_string(run.kept) +
+          " statements)");
+  // A page that no staff session check stopped ran for the visitor.
+  const bool stopped = std::any_of(run.checks.begin(), run.checks.end(), [](const auto& c) { return !c.signedIn; });
+  if (who == Identity::None && !stopped && page.reach == runtime::Reach::Staff)
+    found("ran without a staff sign-in, which the page table does not mark as open to outsiders");
   if (who == Identity::None) {
     for (const auto& c : run.checks) {
       if (c.signedIn) continue;
@@ -399,6 +420,9 @@ void PageSweep::sweepAs(const runtime::PageRegistry::Entry& page, Identity who, 
   Keys keys;
   learnKeys(page, who, keys, report);
   if (keys.empty()) return;  // the empty requests were the whole test
+  // A customer is swept for what he can make the site keep; hostile values
+  // are the visitor's runs' and the staff's.
+  if (who == Identity::Customer) return;
   for (const Hostile& h : hostileValues()) {
     for (const Method m : {Method::Get, Method::Form, Method::Multipart}) {
       const Run run = runOnce(page, who, m, keys, {{"", h.value}}, report);
@@ -428,11 +452,14 @@ PageReport PageSweep::sweepPage(const runtime::PageRegistry::Entry& page) {
   resetDatabase();
   signIn("sweepstaff");
   signIn("sa");
+  exec("INSERT INTO ZQ_Customer (UserName, TureName, EmailAddress, AccountState) VALUES (?, '客户', 'k@lumora.cn', '1')",
+       {std::string(kSweepCustomer)});
   // A file of the web part beside the uploads, so a page that deletes
   // outside the upload folder has something to delete.
   std::ofstream(webRoot_ / kCanaryName) << "canary";
   baseline_ = filesOutsideUploads();
-  for (const Identity who : {Identity::None, Identity::Staff, Identity::Sa}) sweepAs(page, who, report);
+  for (const Identity who : {Identity::None, Identity::Customer, Identity::Staff, Identity::Sa})
+    sweepAs(page, who, report);
   // The embedded engine checks its file; a server engine keeps its own.
   const std::string integrity = db().engine() == "sqlite" ? scalar("PRAGMA integrity_check").toText() : "ok";
   if (integrity != "ok")

@@ -1,5 +1,5 @@
 // The page sweep: runs a page through the real page runner without a
-// session, as a staff account with no rights and as sa; learns which
+// session, as a portal customer, as a staff account with no rights and as sa; learns which
 // request keys the page reads by watching the lookups, then sends hostile
 // values in those keys as a GET, a form post and a multipart post, and
 // records every answer that shows a fault.
@@ -18,7 +18,7 @@
 
 namespace lumora::sweep {
 
-enum class Identity { None, Staff, Sa };
+enum class Identity { None, Customer, Staff, Sa };
 enum class Method { Get, Form, Multipart };
 
 // One fault: which page, as whom, how it was asked, and what went wrong.

@@ -7,9 +7,9 @@ namespace lumora::usertables::entry {
 
 void registerSystemThree(runtime::PageRegistry& pages) {
   pages.add<PQusrnewrow>("QuellinSystemThree.PQusrnewrow", "/Usr_NewRow.asp", runtime::PageKind::View);
-  pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp", runtime::PageKind::View);
+  pages.add<PQusrnewrowmain>("QuellinSystemThree.PQusrnewrowmain", "/Usr_NewRowMain.asp", runtime::PageKind::View, runtime::Reach::Outsiders);
   pages.add<PQusrnewrowdo>("QuellinSystemThree.PQusrnewrowdo", "/Usr_NewRowDo.asp");
-  pages.add<PQtwup>("QuellinSystemThree.PQtwup", "/TWup.asp", runtime::PageKind::View);
+  pages.add<PQtwup>("QuellinSystemThree.PQtwup", "/TWup.asp", runtime::PageKind::View, runtime::Reach::Stores);
   registerPanoramaPictures(pages);
 }
 

@@ -153,8 +153,8 @@ std::string storedPicture(PageContext& ctx, UpLoadClass& up, const std::string& 
   // A customer's uploads at once are counted one after the other, his
   // day's (and his network's) first.
   if (who.kind == UploaderKind::Customer) {
-    const PortalStore store{1, static_cast<long long>(data.rawBytes().size())};
-    if (!takePortalStore(ctx, who.account, store)) refuse();
+    const PortalStore store{.files = 1, .bytes = static_cast<long long>(data.rawBytes().size())};
+    if (takePortalStore(ctx, who.account, store)) refuse();
     db.holdUntilCommit("OA_PictureUpload", who.account);
     if (!withinCustomerBounds(ctx, who.account, data.rawBytes().size())) refuse();
   }

@@ -7,12 +7,12 @@
 namespace lumora::runtime::output::editor {
 
 void registerSystemOne(PageRegistry& pages) {
-  pages.add<PQeokedit>("QuellinSystemOne.PQeokedit", "/eokedit.asp");
-  pages.add<PQfullscreen>("QuellinSystemOne.PQfullscreen", "/FullScreen.asp", PageKind::View);
-  pages.add<PQHeleokedit>("QuellinSystemOne.PQHeleokedit", "/HelpDesk/eokedit.asp");
-  pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp", PageKind::View);
-  pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp", PageKind::View);
-  pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp", PageKind::View);
+  pages.add<PQeokedit>("QuellinSystemOne.PQeokedit", "/eokedit.asp", runtime::Reach::Outsiders);
+  pages.add<PQfullscreen>("QuellinSystemOne.PQfullscreen", "/FullScreen.asp", PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQHeleokedit>("QuellinSystemOne.PQHeleokedit", "/HelpDesk/eokedit.asp", runtime::Reach::Outsiders);
+  pages.add<PQHeltextbox>("QuellinSystemOne.PQHeltextbox", "/HelpDesk/textbox.asp", PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQHelfullscreen>("QuellinSystemOne.PQHelfullscreen", "/HelpDesk/FullScreen.asp", PageKind::View, runtime::Reach::Outsiders);
+  pages.add<PQHelpdeskupload>("QuellinSystemOne.PQHelpdeskupload", "/HelpDesk/upload.asp", PageKind::View, runtime::Reach::Outsiders);
 }
 
 }  // namespace lumora::runtime::output::editor

@@ -12,6 +12,7 @@
 #include "platform/http/host.h"
 #include "runtime/frame/shared_values.h"
 #include "testkit/page_test.h"
+#include "testkit/second_host.h"
 
 namespace lumora::testkit {
 
@@ -36,14 +37,7 @@ class CountsTest : public PageTest {
     return "LumoraSession=" + held->sessionId();
   }
   // Another host of the installation: its own memory, the same database.
-  void secondHost(runtime::Environment& other) {
-    other.settings = env_.settings;
-    other.log = env_.log;
-    other.clock = env_.clock;
-    other.dbFactory = env_.dbFactory;
-    other.pages = env_.pages;
-    other.createQuellin = env_.createQuellin;
-  }
+  void secondHost(runtime::Environment& other) { joinAsSecondHost(other, env_); }
 
  private:
   std::unique_ptr<runtime::SharedValues> onDb_;

@@ -10,6 +10,7 @@
 #include "runtime/frame/page_runner.h"
 #include "runtime/frame/startup.h"
 #include "testkit/page_test.h"
+#include "testkit/second_host.h"
 
 namespace lumora::testkit {
 
@@ -81,12 +82,7 @@ class SessionsTest : public PageTest {
   // A second web host of the installation: its own memory, the same database.
   std::unique_ptr<runtime::Environment> secondHost() {
     auto h = std::make_unique<runtime::Environment>();
-    h->settings = env_.settings;
-    h->log = env_.log;
-    h->clock = env_.clock;
-    h->dbFactory = env_.dbFactory;
-    h->pages = env_.pages;
-    h->createQuellin = env_.createQuellin;
+    joinAsSecondHost(*h, env_);
     return h;
   }
   // Moves the clock past the time a host answers from the generations it

@@ -253,12 +253,12 @@ TEST_F(PortalBounds, OneNetworksAccountsShareOneDayOverEveryReceiver) {
 }
 
 // A customer who uploads a picture and saves a request listing it each
-// second stores at most his day's bytes; past them the picture dialog
-// refuses as it refuses any file, his requests still save, and the next
-// day he stores again. A listed picture counts as much as an unsaved one.
-TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDaysBytes) {
-  env_.settings.portalDayUploads = 1000;
-  env_.settings.portalDayUploadBytes = 5 * static_cast<int>(kGif.size());
+// second stores at most his day's files; past them the picture dialog
+// refuses as it refuses any file, his requests still save (within the
+// day's records and bytes), and the next day he stores again. A listed
+// picture counts as much as an unsaved one.
+TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDaysFiles) {
+  env_.settings.portalDayUploads = 5;
   session().set("CurrentCustomer", "kehu01");
   const auto saveWithPicture = [&](int i) {
     const Reply up = postMultipart("/HelpDesk/upfile.asp", {}, {{"file1", "a.gif", "image/gif", kGif}});
@@ -284,9 +284,10 @@ TEST_F(PortalBounds, SavingARequestEverySecondStoresOneDaysBytes) {
   EXPECT_TRUE(saveWithPicture(8));
 }
 
-// A post of several files is within the day as a whole or not at all.
+// A post of several files is within the day as a whole or not at all, and
+// one without files still saves within the day's records and bytes.
 TEST_F(PortalBounds, ARequestsFilesCountTogether) {
-  env_.settings.portalDayUploadBytes = 25;
+  env_.settings.portalDayUploads = 2;
   session().set("CurrentCustomer", "kehu01");
   const auto save = [&](const std::string& number, const std::vector<FilePart>& files) {
     return postMultipart("/HelpDesk/HomeQA_ManageDo.asp",
@@ -294,16 +295,16 @@ TEST_F(PortalBounds, ARequestsFilesCountTogether) {
                           {"ImpDegree", "A"}, {"ODSubject", "主题"}, {"ODContent", "<p>x</p>"}},
                          files);
   };
-  const Reply both = save("kehu01-20260105080310", {{"Attach1", "a.txt", "", std::string(10, 'a')},
-                                                    {"Attach2", "b.txt", "", std::string(20, 'b')}});
-  EXPECT_EQ(both.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayUploadsText));
+  const Reply three = save("kehu01-20260105080310", {{"Attach1", "a.txt", "", std::string(10, 'a')},
+                                                     {"Attach2", "b.txt", "", std::string(20, 'b')},
+                                                     {"Attach3", "c.txt", "", std::string(20, 'c')}});
+  EXPECT_EQ(three.location, "../MessageBoxReturn.asp?msg=" + urlEncode(kDayUploadsText));
   EXPECT_EQ(count("OA_XingWenAttach"), 0);
   EXPECT_EQ(count("OA_PortalStore"), 0);
-  const Reply one = save("kehu01-20260105080311", {{"Attach1", "a.txt", "", std::string(10, 'a')},
+  const Reply two = save("kehu01-20260105080311", {{"Attach1", "a.txt", "", std::string(10, 'a')},
                                                    {"Attach2", "b.txt", "", std::string(15, 'b')}});
-  EXPECT_THAT(one.location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp"));
+  EXPECT_THAT(two.location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp"));
   EXPECT_EQ(count("OA_XingWenAttach"), 2);
-  // Without files he still saves a request.
   EXPECT_THAT(save("kehu01-20260105080312", {}).location.value_or(""), HasSubstr("HomeQA_ManageSequenceDis.asp"));
 }
 
