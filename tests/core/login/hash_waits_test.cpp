@@ -27,6 +27,7 @@
 #include "platform/http/host.h"
 #include "platform/mail/mail.h"
 #include "platform/sys/eventlog.h"
+#include "runtime/access/new_password.h"
 #include "runtime/access/password.h"
 #include "runtime/frame/page_runner.h"
 #include "testkit/loopback.h"
@@ -350,7 +351,40 @@ TEST_P(HashWaits, ASaveBesideThePageNeverWaitsForItsHash) {
   }
 }
 
+// A page that sets a password and gets no turn within the wait bound says
+// so and stores nothing; it has opened no transaction to roll back.
+class PasswordsSet : public HashWaits {};
+
+TEST_P(PasswordsSet, WithoutATurnTheyAreToldAndNothingIsStored) {
+  const HashingPage& c = GetParam();
+  Fields fields = c.fields;
+  prepare(c, fields);
+  const std::string before = scalar(c.changes).toText();
+  saturate();
+  runtime::setPasswordHashWait(std::chrono::milliseconds(200));
+  const long long transactions = db::writeTransactionsOnThisThread();
+  const Reply refused = run(c, fields);
+  const std::string answer = refused.location.value_or("") + refused.body;
+  EXPECT_TRUE(answer.find(std::string(runtime::kPasswordNotSetText)) != std::string::npos ||
+              answer.find(urlEncode(runtime::kPasswordNotSetText)) != std::string::npos)
+      << answer.substr(0, 400);
+  EXPECT_THAT(answer, Not(HasSubstr("Error")));
+  EXPECT_EQ(scalar(c.changes).toText(), before) << "nothing stored";
+  EXPECT_EQ(db::writeTransactionsOnThisThread(), transactions) << "no transaction begun";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPage, HashWaits, ::testing::ValuesIn(hashingPages()),
+                         [](const auto& info) { return info.param.page; });
+
+// The pages that store a password (the sign-ins' refusals are the
+// throttle's).
+std::vector<HashingPage> settingPages() {
+  std::vector<HashingPage> out;
+  for (const HashingPage& c : hashingPages())
+    if (!c.changes.empty()) out.push_back(c);
+  return out;
+}
+INSTANTIATE_TEST_SUITE_P(EveryPage, PasswordsSet, ::testing::ValuesIn(settingPages()),
                          [](const auto& info) { return info.param.page; });
 
 // ---- The rule itself ----
