@@ -28,7 +28,7 @@ int openTransactionsOnThisThread();
 // A wait outside the database (a password hash's turn, a mail server) made
 // while this thread holds a transaction open keeps every other writer of
 // the database waiting as long. Each such wait calls waitOutsideTheDatabase
-// first: refused, it throws WaitInTransaction (the tests); reported, the
+// first: refused, it throws WaitInTransactionRefused (the tests); reported, the
 // wait goes ahead, so that no page fails on it, and the first of each kind
 // is logged (the servers).
 enum class WaitInTransaction { Reported, Refused };
