@@ -6,7 +6,6 @@
 // hashes joins the table or fails here. The fixture refuses a hash made
 // inside a transaction, so a page that did so fails as well.
 #include <gmock/gmock.h>
-#include <signal.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -33,7 +32,7 @@
 #include "testkit/loopback.h"
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
-#include "tests/support/proc_files.h"
+#include "tests/core/login/held_hashers.h"
 
 namespace lumora {
 namespace {
@@ -43,7 +42,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Fields;
 using testkit::Reply;
-using Clock = std::chrono::steady_clock;
+using testkit::eventually;
 
 constexpr int kHelpers = 2;
 
@@ -102,17 +101,6 @@ Callers hashCallers() {
       out.helpers.insert(fs::relative(it->path(), root).string());
   }
   return out;
-}
-
-// Waits, within a bound a loaded machine keeps, for the condition.
-template <class F>
-bool eventually(F&& condition) {
-  const auto until = Clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // Who posts the page.
@@ -203,26 +191,16 @@ TEST(HashingPages, AreEveryPageThatTakesAHashTurn) {
   EXPECT_EQ(found.helpers, known);
 }
 
-std::set<int> helperPids() {
-  std::set<int> pids;
-  for (const testsupport::ChildProcess& c : testsupport::childProcesses())
-    if (c.state != 'Z') pids.insert(c.pid);
-  return pids;
-}
-
 class HashWaits : public testkit::CountsTest, public ::testing::WithParamInterface<HashingPage> {
  protected:
   void SetUp() override {
     CountsTest::SetUp();
-    static sys::MemoryEventLog* log = new sys::MemoryEventLog;
-    static const int started = runtime::startPasswordHashers(kHelpers, *log);
-    ASSERT_EQ(started, kHelpers);
-    runtime::setPasswordHashLimit(kHelpers);
+    ASSERT_NO_FATAL_FAILURE(testkit::startHashHelpers(kHelpers));
     runtime::setPasswordHashWait(std::chrono::seconds(60));
     exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '总部', 0, 1)");
     addUser("zhang", "Secret_1");
     addUser("wang", "Secret_2");
-    host_.emplace(hostOptions(), pages_, store_);
+    host_.emplace(testkit::loopbackHostOptions(), pages_, store_);
     host_->start();
   }
   void TearDown() override {
@@ -233,27 +211,15 @@ class HashWaits : public testkit::CountsTest, public ::testing::WithParamInterfa
     runtime::setPasswordHashWait(runtime::kDefaultPasswordHashWait);
     PageTest::TearDown();
   }
-  static http::HostOptions hostOptions() {
-    http::HostOptions options;
-    options.port = 0;
-    options.workerThreads = 2;
-    options.ioThreads = 1;
-    return options;
-  }
   // Every helper busy with a hash and stopped: a hash asked for now waits.
   void saturate() {
     const std::string stored = scalar(kZhangPassword).toText();
-    helpers_ = helperPids();
-    ASSERT_EQ(helpers_.size(), static_cast<std::size_t>(kHelpers));
-    for (const int pid : helpers_) ::kill(pid, SIGSTOP);
+    ASSERT_NO_FATAL_FAILURE(helpers_.hold(kHelpers));
     runtime::resetPasswordHashPeak();
     for (int i = 0; i < kHelpers; ++i) held_.emplace_back([stored] { runtime::verifyPassword("x", stored); });
     ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   }
-  void release() {
-    for (const int pid : helpers_) ::kill(pid, SIGCONT);
-    helpers_.clear();
-  }
+  void release() { helpers_.release(); }
   // The page's poster, and what its post names.
   void prepare(const HashingPage& c, Fields& fields) {
     for (auto& [name, value] : fields) {
@@ -307,7 +273,7 @@ class HashWaits : public testkit::CountsTest, public ::testing::WithParamInterfa
   runtime::Dispatcher pages_{env_, testkit::allPages()};
   http::SessionStore store_;
   std::optional<http::HttpHost> host_;
-  std::set<int> helpers_;
+  testkit::HeldHelpers helpers_;
   std::vector<std::thread> held_;
 };
 
