@@ -19,6 +19,10 @@
 #   saves-beside-moving-sign-ins   the same, each sign-in from an address new to it
 #   wide-list                64 clients: 56 view their inbox of 300 mails at 100
 #                            rows a page, 8 send mails to them
+#   saves-beside-customer-adds   the 4 saves beside sa adding customers with a
+#                            password (the record form) in a loop, while 16
+#                            clients sign in with unknown names, each try from
+#                            a new address, so that every hash waits its turn
 # SERVER_BIN names this build's server (common.sh builds a Release one
 # without it).
 set -euo pipefail
@@ -36,7 +40,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "${BEFORE_BIN:-}" ] || usage
-[ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(saves-alone saves-beside-sign-ins saves-beside-moving-sign-ins wide-list)
+[ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(saves-alone saves-beside-sign-ins saves-beside-moving-sign-ins wide-list
+                                         saves-beside-customer-adds)
 command -v cc >/dev/null || apt-get install -y -qq gcc >/dev/null
 . bench/common.sh
 
@@ -119,33 +124,60 @@ def own_save(c):
     saved[0] += 1
     body = urllib.parse.urlencode({"TureName": "同事", "UserPassWord": "", "UserPassWordOK": "",
                                    "Telphone": "010-%d" % saved[0], "birthday": "", "Email": ""})
-    return "更新用户信息成功" in c.send("POST", "/MyInforDo.asp", body, FORM)[1]
+    location, text = c.send("POST", "/MyInforDo.asp", body, FORM)[1:3]
+    if "database is locked" in text:
+        locked[0] += 1
+    return "更新用户信息成功" in location
+locked = [0]
 
-def mail_send(c):
+def multipart(fields):
     boundary = "lumorabench"
-    fields = {"EmailTo": "v%02d" % random.randrange(56), "EmailSubject": "周报", "EmailContent": "<p>内容</p>",
-              "ImpDegree": "C", "EmailStatus": "1", "ContentPicture": ""}
     body = "".join('--%s\r\nContent-Disposition: form-data; name="%s"\r\n\r\n%s\r\n' % (boundary, k, v)
                    for k, v in fields.items()) + "--%s--\r\n" % boundary
-    location = c.send("POST", "/MessageInforDo.asp", body.encode(),
-                      {"Content-Type": "multipart/form-data; boundary=" + boundary})[1]
-    return "邮件发送成功" in location
+    return body.encode(), {"Content-Type": "multipart/form-data; boundary=" + boundary}
+
+customers = [0]
+def customer_add(c):
+    # A new customer with a password each time: its hash waits its turn.
+    customers[0] += 1
+    body, headers = multipart({"TableType": "C", "CurrentUsrID": "ZQ_Customer", "addoreditinfo": "add",
+                               "UserName": "kb%06d" % customers[0], "TureName": "客户",
+                               "EmailAddress": "kb@lumora.cn", "UserPassWord": "Pass_01", "myzdsm": "0"})
+    return "成功新建客户资料" in c.send("POST", "/Usr_NewRowDo.asp", body, headers)[1]
+
+moving = [0]
+moving_lock = threading.Lock()
+def move(c, prefix):
+    """The client's next request comes from an address new to it (prefix.x.y); its number."""
+    with moving_lock:
+        moving[0] += 1
+        n = moving[0]
+    c.address = "%s.%d.%d" % (prefix, n // 250 % 250, 1 + n % 250)
+    if c.conn: c.conn.close()
+    c.conn = None
+    return n
+
+def unknown_name(port, k):
+    def one(c):
+        n = move(c, "127.62")
+        c.send("POST", "/loginverify.asp", "UserName=nobody%d&password=x" % n, FORM)
+        return True
+    return Client(port, "127.0.62.%d" % (k + 1)), one
+
+def mail_send(c):
+    body, headers = multipart({"EmailTo": "v%02d" % random.randrange(56), "EmailSubject": "周报",
+                               "EmailContent": "<p>内容</p>", "ImpDegree": "C", "EmailStatus": "1",
+                               "ContentPicture": ""})
+    return "邮件发送成功" in c.send("POST", "/MessageInforDo.asp", body, headers)[1]
 
 def list_view(c):
     status, _, text, _ = c.send("GET", "/messagelist.asp")
     return status == 200 and "Routine :" not in text and ("通知" in text or "周报" in text)
 
-moving = [0]
-moving_lock = threading.Lock()
 def signer(port, k, moves):
     def one(c):
         if moves:
-            with moving_lock:
-                moving[0] += 1
-                n = moving[0]
-            c.address = "127.61.%d.%d" % (n // 250 % 250, 1 + n % 250)
-            if c.conn: c.conn.close()
-            c.conn = None
+            move(c, "127.61")
         c.cookie = ""
         return c.sign_in("s%02d" % k)
     return Client(port, "127.0.60.%d" % (k + 1)), one
@@ -178,6 +210,8 @@ def kind_of(key):
         return "mail send"
     if "zq_persononline" in k:
         return "presence stamp"
+    if "zq_customer" in k:
+        return "customer add"
     return "other: " + key[:48]
 
 # Each scenario: the clients as (name, count, make client, one step).
@@ -193,6 +227,11 @@ def clients_of(scenario, port):
         for k in range(4):
             c, one = signer(port, k, scenario.endswith("moving-sign-ins"))
             out.append(("sign-in", c, one))
+    if scenario == "saves-beside-customer-adds":
+        out.append(("customer add", signed("sa"), customer_add))
+        for k in range(16):
+            c, one = unknown_name(port, k)
+            out.append(("flood", c, one))
     if scenario == "wide-list":
         out += [("view", signed("v%02d" % k), list_view) for k in range(56)]
         out += [("send", signed("v%02d" % k), mail_send) for k in range(56, 64)]
@@ -217,6 +256,7 @@ def turn(scenario, name):
         with lock:
             times.setdefault(kind, []).extend(mine)
             failed[kind] = failed.get(kind, 0) + bad
+    locked[0] = 0
     w0, t0, l0 = waits(name), ticks(pids[name]), os.getloadavg()[0]
     threads = [threading.Thread(target=loop, args=c) for c in clients]
     start = time.monotonic()
@@ -239,7 +279,7 @@ def turn(scenario, name):
     p99 = {k: sorted(v)[int(0.99 * (len(v) - 1))] * 1000 for k, v in times.items() if v}
     requests = sum(len(v) for v in times.values())
     cpu = (t1 - t0) * 1000.0 / os.sysconf("SC_CLK_TCK") / max(1, requests)
-    return rates, p99, failed, delta, took, cpu, l0
+    return rates, p99, failed, delta, took, cpu, l0, locked[0]
 
 def geomean(xs):
     return math.exp(sum(math.log(x) for x in xs) / len(xs)) if xs else float("nan")
@@ -254,7 +294,7 @@ for scenario in scenarios:
         got = {}
         for name in ("before", "after"):
             got[name] = turn(scenario, name)
-            rates, p99, failed, delta, took, cpu, load = got[name]
+            rates, p99, failed, delta, took, cpu, load, _ = got[name]
             seconds[name] += took
             for kind, d in delta.items():
                 t = total[name].setdefault(kind, [0, 0, 0, 0, 0])
@@ -270,6 +310,8 @@ for scenario in scenarios:
                 k, b, got["before"][1].get(k, 0), a, got["after"][1].get(k, 0), a / b if b else float("nan")))
         extra = ", ".join("%s %.1f/s" % (k, v) for k, v in sorted(got["after"][0].items()) if k not in measured)
         bad = sum(got["before"][2].values()) + sum(got["after"][2].values())
+        if got["before"][7] or got["after"][7]:
+            line.append("saves told database is locked %d -> %d" % (got["before"][7], got["after"][7]))
         print("  pair %d (load %.1f / %.1f): %s%s; CPU a request %.2f -> %.2f ms%s" % (
             p + 1, got["before"][6], got["after"][6], "; ".join(line), ("; beside: " + extra) if extra else "",
             got["before"][5], got["after"][5], ("; %d failed" % bad) if bad else ""))

@@ -27,6 +27,7 @@
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "libs/all_pages.h"
+#include "platform/db/statement_count.h"
 #include "platform/http/host.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
@@ -504,6 +505,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   int hashes = std::max(1, pageThreads / 2);
   if (const char* v = std::getenv("LUMORA_PASSWORD_HASHES"); v && std::atoi(v) > 0) hashes = std::atoi(v);
   runtime::startPasswordHashers(hashes, log);
+  // A page that waits for a hash or a mail server inside a transaction is
+  // a fault of the page: served all the same, and logged once.
+  db::setWaitInTransaction(db::WaitInTransaction::Reported, &log);
   // Every descriptor the system allows: each client connection takes one.
   if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;

@@ -10,6 +10,7 @@
 
 #include "config/quellin.h"
 #include "platform/db/schema.h"
+#include "platform/db/statement_count.h"
 #include "libs/all_pages.h"
 #include "runtime/setup/install.h"
 #include "runtime/frame/page_runner.h"
@@ -118,6 +119,9 @@ std::string encodeFields(const Fields& fields) {
 
 void PageTest::SetUp() {
   runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+  // A page that waits for a hash or a mail server inside its transaction
+  // fails its test.
+  db::setWaitInTransaction(db::WaitInTransaction::Refused);
   dir_ = fs::temp_directory_path() / ("lumora-test-" + uniqueName());
   fs::remove_all(dir_);
   webRoot_ = dir_ / "web";

@@ -20,6 +20,13 @@ thread_local long long tWrites = 0;
 thread_local long long tRoundTrips = 0;
 thread_local long long tWriteTransactions = 0;
 thread_local long long tCommittedWrites = 0;
+thread_local int tOpenTransactions = 0;
+thread_local int tWaitsHeldOnPurpose = 0;
+
+std::atomic<WaitInTransaction> gWaitInTransaction{WaitInTransaction::Reported};
+std::atomic<sys::EventLog*> gWaitLog{nullptr};
+std::mutex gWaitsLoggedMutex;
+std::vector<std::string> gWaitsLogged;
 
 // Whether a statement's text only reads: it starts with SELECT (or an
 // opening parenthesis before one).
@@ -674,6 +681,7 @@ Transaction::Transaction(Connection& c) : c_(&c) {
     c.engineHandle().begin();
     c.txAborted_ = false;
     c.writesAtBegin_ = c.writes_;
+    ++tOpenTransactions;
   }
   ++c.txDepth_;
 }
@@ -696,6 +704,7 @@ void Transaction::commit() {
   done_ = true;
   Connection& c = *c_;
   const bool outermost = --c.txDepth_ == 0;
+  if (outermost) --tOpenTransactions;
   if (c.txAborted_) {
     if (outermost) {
       c.txAborted_ = false;
@@ -718,6 +727,7 @@ void Transaction::rollback() {
   done_ = true;
   Connection& c = *c_;
   if (--c.txDepth_ == 0) {
+    --tOpenTransactions;
     c.txAborted_ = false;
     c.driver_->rollback();
   } else if (!c.txAborted_) {
@@ -738,6 +748,31 @@ long long roundTripsOnThisThread() { return tRoundTrips; }
 long long writeTransactionsOnThisThread() { return tWriteTransactions; }
 
 long long committedWritesOnThisThread() { return tCommittedWrites; }
+int openTransactionsOnThisThread() { return tOpenTransactions; }
+
+void setWaitInTransaction(WaitInTransaction how, sys::EventLog* log) {
+  gWaitInTransaction = how;
+  gWaitLog = log;
+  std::lock_guard lock(gWaitsLoggedMutex);
+  gWaitsLogged.clear();
+}
+
+void waitOutsideTheDatabase(std::string_view what) {
+  if (tOpenTransactions == 0 || tWaitsHeldOnPurpose > 0) return;
+  const std::string text = std::string(what) + " waited while its thread held a database transaction open";
+  if (gWaitInTransaction == WaitInTransaction::Refused) throw WaitInTransactionRefused(text);
+  sys::EventLog* log = gWaitLog;
+  if (!log) return;
+  {
+    std::lock_guard lock(gWaitsLoggedMutex);
+    if (std::find(gWaitsLogged.begin(), gWaitsLogged.end(), what) != gWaitsLogged.end()) return;
+    gWaitsLogged.emplace_back(what);
+  }
+  log->error(text + "; every other writer waited as long");
+}
+
+WaitsHeldOnPurpose::WaitsHeldOnPurpose() { ++tWaitsHeldOnPurpose; }
+WaitsHeldOnPurpose::~WaitsHeldOnPurpose() { --tWaitsHeldOnPurpose; }
 
 int handlesHeldOnThisThread() { return heldOnThisThread()->load(); }
 

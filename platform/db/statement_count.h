@@ -3,6 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/sys/eventlog.h"
 
 namespace lumora::db {
 
@@ -21,6 +25,33 @@ long long writeTransactionsOnThisThread();
 // The writes this thread has run that a commit kept: those outside a
 // transaction, and those of each outermost transaction that committed.
 long long committedWritesOnThisThread();
+// The transactions this thread holds open now (the outermost of each
+// connection's).
+int openTransactionsOnThisThread();
+
+// A wait outside the database (a password hash's turn, a mail server) made
+// while this thread holds a transaction open keeps every other writer of
+// the database waiting as long. Each such wait calls waitOutsideTheDatabase
+// first: refused, it throws WaitInTransactionRefused (the tests); reported, the
+// wait goes ahead, so that no page fails on it, and the first of each kind
+// is logged (the servers).
+enum class WaitInTransaction { Reported, Refused };
+void setWaitInTransaction(WaitInTransaction how, sys::EventLog* log = nullptr);
+class WaitInTransactionRefused : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+// `what` names the wait ("a password hash"), for the refusal and the log.
+void waitOutsideTheDatabase(std::string_view what);
+// An upgrade step holds the whole database on purpose while the host
+// starts: its waits are no request's.
+class WaitsHeldOnPurpose {
+ public:
+  WaitsHeldOnPurpose();
+  ~WaitsHeldOnPurpose();
+  WaitsHeldOnPurpose(const WaitsHeldOnPurpose&) = delete;
+  WaitsHeldOnPurpose& operator=(const WaitsHeldOnPurpose&) = delete;
+};
 
 // The exchanges with a database server this thread has waited for (each
 // statement, transaction command, preparation and description sent to

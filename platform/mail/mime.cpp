@@ -9,12 +9,15 @@
 #include <random>
 #include <sstream>
 
+#include "platform/db/statement_count.h"
 #include "platform/mail/mail.h"
 #include "platform/value/vb.h"
 
 namespace lumora::mail {
 
+// It stands for a mail server, so it is held to the same rule.
 bool FakeMailSender::send(const MailMessage& message) {
+  db::waitOutsideTheDatabase("a mail server");
   std::lock_guard lock(m_);
   sent_.push_back(message);
   return result;

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/db/statement_count.h"
+
 namespace lumora::mail {
 
 namespace {
@@ -103,6 +105,7 @@ struct Pop3Session::Impl {
   // One command; false (with the reason) when it fails or the connection
   // was not the session's own.
   bool run(const std::string& path, const char* command, bool body, Sink* sink, std::string& why) {
+    db::waitOutsideTheDatabase("a mail server");
     if (broken || ended) {
       why = where + ": session is no longer open";
       return false;

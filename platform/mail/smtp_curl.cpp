@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/db/statement_count.h"
 #include "platform/mail/mail.h"
 
 namespace lumora::mail {
@@ -53,6 +54,7 @@ SmtpCurlSender::SmtpCurlSender(SmtpSettings settings, sys::EventLog* log)
     : settings_(std::move(settings)), log_(log) {}
 
 bool SmtpCurlSender::send(const MailMessage& m) {
+  db::waitOutsideTheDatabase("a mail server");
   const auto [host, port] = serverOf(m, settings_);
   const std::string where = host + ":" + std::to_string(port);
   const auto fail = [&](std::string_view why) {

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/statement_count.h"
 #include "platform/http/host.h"
 #include "platform/sys/helper_process.h"
 #include "platform/sys/random.h"
@@ -598,6 +599,14 @@ std::vector<std::string> passwordHashTurns() { return gate().turns(); }
 
 namespace {
 
+// Every hash waits its turn at the gate: never while the thread holds a
+// transaction open, which would keep the database's other writers waiting
+// as long.
+HashAnswer runHash(const HashRequest& q) {
+  db::waitOutsideTheDatabase("a password hash");
+  return gate().run(q);
+}
+
 // A password past the bound is refused before it is copied: it is a wrong
 // password at once, as cheap for an account as for none.
 bool isPastTheBound(std::string_view password) { return password.size() > gCheckBytes; }
@@ -610,7 +619,7 @@ std::string hashText(std::string text) {
   q.password = std::move(text);
   q.ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
   q.mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
-  const HashAnswer a = gate().run(q);
+  const HashAnswer a = runHash(q);
   sodium_memzero(q.password.data(), q.password.size());
   if (a.rc != 0) throw std::runtime_error("out of memory while hashing a password");
   return a.out;
@@ -628,7 +637,7 @@ bool verifyText(std::string text, std::string_view stored) {
   q.op = 'V';
   q.password = std::move(text);
   q.stored = std::string(stored);
-  const HashAnswer a = gate().run(q);
+  const HashAnswer a = runHash(q);
   sodium_memzero(q.password.data(), q.password.size());
   return a.rc == 0;
 }

@@ -9,6 +9,7 @@
 
 #include "config/store_mark.h"
 #include "platform/db/schema.h"
+#include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
@@ -40,6 +41,7 @@ namespace {
 
 // Room passwords stored in the clear become hashes of the exact text.
 void hashRoomPasswords(db::Connection& conn) {
+  const db::WaitsHeldOnPurpose upgrade;
   const db::Recordset rs =
       conn.query("SELECT OAID, PassWord FROM OA_ChatRoom WHERE PassWord IS NOT NULL AND PassWord <> ?", {""});
   for (const db::Row& r : rs) {
@@ -397,6 +399,9 @@ void loadSampleData(db::Connection& conn, const std::string& password) {
   std::sort(files.begin(), files.end());
 
   const Date now = db::databaseNow();
+  // The sample's accounts are hashed while the whole database is held, as
+  // the host starts.
+  const db::WaitsHeldOnPurpose loading;
   auto tx = conn.begin();
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);

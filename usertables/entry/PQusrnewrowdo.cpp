@@ -5,6 +5,7 @@
 // to enter the approval flow).
 #include "usertables/entry/pages.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/value/vb.h"
@@ -139,11 +140,26 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
   Save s{ctx, up, *table, mode == "edit"};
   auto& db = ctx.db();
 
+  // A customer's password is hashed before the transaction begins, so that
+  // no writer of the database waits while its hash waits for a turn; what
+  // would refuse the save is told first, with no hash.
+  std::optional<std::string> passwordHash;
+  if (type == "C") {
+    const std::string account = s.in("UserName");
+    if (!isAccount(account)) runtime::messageBoxReturn(ctx, 0, kBadAccount);
+    if (!s.edit && !db.openForUpdate(table->table, "UserName = ?", {account}).eof())
+      runtime::messageBoxReturn(ctx, 0, kCustomerExists);
+    const std::string password = s.in("UserPassWord");
+    if (!s.edit && password.empty()) runtime::messageBoxReturn(ctx, 0, kNoPassword);
+    if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) runtime::messageBoxReturn(ctx, 0, *tooLong);
+    // An empty password on an edit keeps the stored one.
+    if (!password.empty()) passwordHash = runtime::postedPasswordHash(ctx, password);
+  }
+
   auto tx = db.begin();
   db::Recordset record;
   if (type == "C") {
     const std::string account = s.in("UserName");
-    if (!isAccount(account)) runtime::messageBoxReturn(ctx, 0, kBadAccount);
     record = db.openForUpdate(table->table, "UserName = ?", {account});
     if (!s.edit && !record.eof()) runtime::messageBoxReturn(ctx, 0, kCustomerExists);
   } else if (s.edit) {
@@ -175,11 +191,7 @@ void PQusrnewrowdo::I_init(runtime::PageContext& ctx) {
     record.set("UserName", s.in("UserName"));
     record.set("TureName", s.in("TureName"));
     record.set("EmailAddress", s.in("EmailAddress"));
-    const std::string password = s.in("UserPassWord");
-    if (!s.edit && password.empty()) runtime::messageBoxReturn(ctx, 0, kNoPassword);
-    if (const auto tooLong = runtime::newPasswordRefusal(ctx, password)) runtime::messageBoxReturn(ctx, 0, *tooLong);
-    // An empty password on an edit keeps the stored one.
-    if (!password.empty()) record.set("UserPassWord", runtime::postedPasswordHash(ctx, password));
+    if (passwordHash) record.set("UserPassWord", *passwordHash);
     record.set("AccountState", "1");
   } else if (type == "S") {
     record.set("TagTitle", s.in("TagTitle"));

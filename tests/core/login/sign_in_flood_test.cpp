@@ -33,6 +33,7 @@
 #include "testkit/loopback.h"
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
+#include "tests/core/login/held_hashers.h"
 #include "tests/support/proc_files.h"
 
 namespace lumora {
@@ -42,6 +43,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testkit::Fields;
 using testkit::LoopbackReply;
+using testkit::eventually;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHelpers = 2;
@@ -50,24 +52,6 @@ std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" +
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
 const std::string kWrongPassword = staffBox("对不起,您输入的用户密码不正确,请重新输入!");
 const std::string kWaitLater = staffBox("对不起,登录尝试过于频繁,请稍后再试!");
-
-// Waits, within a bound a loaded machine keeps, for the condition.
-template <class F>
-bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
-  const auto until = Clock::now() + within;
-  while (!condition()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::set<int> helperPids() {
-  std::set<int> pids;
-  for (const testsupport::ChildProcess& c : testsupport::childProcesses())
-    if (c.state != 'Z') pids.insert(c.pid);
-  return pids;
-}
 
 // A sign-in's post from the client at `address`, with a cookie.
 std::string signInPost(const std::string& address, const std::string& name, const std::string& password,
@@ -147,10 +131,7 @@ class Flood : public testkit::CountsTest {
  protected:
   void SetUp() override {
     CountsTest::SetUp();
-    static sys::MemoryEventLog* log = new sys::MemoryEventLog;
-    static const int started = runtime::startPasswordHashers(kHelpers, *log);
-    ASSERT_EQ(started, kHelpers);
-    runtime::setPasswordHashLimit(kHelpers);
+    ASSERT_NO_FATAL_FAILURE(testkit::startHashHelpers(kHelpers));
     // A name that is no account is checked against a hash of the real
     // cost, made once for the process: the flood's checks then take time
     // enough that the order they end in is the order they were served.
@@ -181,24 +162,10 @@ class Flood : public testkit::CountsTest {
     PageTest::TearDown();
   }
   // The helpers stop: the hashes they hold wait, and so do all after them.
-  void hold() {
-    helpers_ = helperPids();
-    ASSERT_EQ(helpers_.size(), static_cast<std::size_t>(kHelpers));
-    for (const int pid : helpers_) ::kill(pid, SIGSTOP);
-  }
-  void release() {
-    for (const int pid : helpers_) ::kill(pid, SIGCONT);
-    helpers_.clear();
-  }
+  void hold() { ASSERT_NO_FATAL_FAILURE(helpers_.hold(kHelpers)); }
+  void release() { helpers_.release(); }
   unsigned short port() { return host_->port(); }
-  static http::HostOptions hostOptions() {
-    http::HostOptions options;
-    options.port = 0;
-    options.workerThreads = 2;
-    options.ioThreads = 1;
-    options.trustedProxies = {"127.0.0.1"};
-    return options;
-  }
+  static http::HostOptions hostOptions() { return testkit::loopbackHostOptions(); }
   // A second host of the installation over loopback, the same database,
   // memory of its own; the hash helpers are this process's, as the first
   // host's are.
@@ -243,7 +210,7 @@ class Flood : public testkit::CountsTest {
   std::optional<runtime::Dispatcher> otherPages_;
   http::SessionStore otherStore_;
   std::optional<http::HttpHost> otherHost_;
-  std::set<int> helpers_;
+  testkit::HeldHelpers helpers_;
 };
 
 std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {

@@ -27,6 +27,7 @@
 #include "testkit/cases.h"
 #include "testkit/page_test.h"
 #include "tests/core/login/counts_fixture.h"
+#include "tests/core/login/held_hashers.h"
 
 namespace lumora {
 namespace {
@@ -1017,16 +1018,7 @@ TEST_F(SignInThrottle, PastTheDaysPassesASignInGetsInWithoutANewPass) {
   }
 }
 
-// Waits, within a bound a loaded machine keeps, for the condition.
-template <class F>
-bool eventually(F&& condition, std::chrono::seconds within = std::chrono::seconds(60)) {
-  const auto until = std::chrono::steady_clock::now() + within;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testkit::eventually;
 
 // The notifier's handshake at a paused address waits for the pause to end
 // within the wait bound, then answers as the check finds: "OK" for the
