@@ -119,16 +119,20 @@ OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view 
   if (here == there) return OwnerIs::This;
   const std::string identity = sys::folderIdentity(here);
   if (!identity.empty() && sys::folderIdentity(there) == identity) return OwnerIs::This;
+  // Another id is another installation's, whatever has become of the path
+  // it names (moved, deleted, unreadable): its place is never free by that.
+  if (owner.storeId != mine) return OwnerIs::Another;
+  // This store's own id: its own, moved here since, unless another folder
+  // holds a store of that id still.
   std::error_code ec;
-  if (!fs::exists(there / "registry", ec)) return OwnerIs::Nobody;
+  if (!fs::exists(there / "registry", ec)) return OwnerIs::This;
   try {
-    if (readStoreId(there) != owner.storeId)
-      return OwnerIs::Nobody;
+    if (readStoreId(there) != owner.storeId) return OwnerIs::This;
   } catch (const std::runtime_error&) {
-    // unreadable: it may hold the id, and two installations of one id or
-    // another's place are worse than a refusal
+    // unreadable: it may hold the id, and two installations of one id are
+    // worse than a refusal
   }
-  return owner.storeId == mine ? OwnerIs::Twin : OwnerIs::Another;
+  return OwnerIs::Twin;
 }
 
 bool MarkVerdict::gone() const {

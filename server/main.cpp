@@ -482,7 +482,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure("注册表存储 " + registryRoot.string() + " 的Web服务器正在使用上传文件夹 " +
                          e.served().string() + "，本服务器的上传文件夹却是 " + uploadRoot.string() +
                          "：同一安装的服务器共用一个上传文件夹，请用 LUMORA_UPLOAD_DIR 指定 " + e.served().string() +
-                         "，或用 LUMORA_REGISTRY_ROOT 指定本服务器自己的注册表存储。");
+                         "，或用 LUMORA_REGISTRY_ROOT 和 --data 指定本服务器自己的注册表存储和数据文件夹。");
     } catch (const std::exception& e) {
       throw StartFailure("无法写入注册表存储 " + registryRoot.string() + "（" + e.what() +
                          "）：请让运行服务器的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。");
@@ -528,6 +528,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
     if (place->twin) ownIdAgainst(place->owner);
     throw StartFailure(place->line);
+  }
+  // The data folder and the store, where the hosts write their databases
+  // and the backup tool its files, are judged alike.
+  for (const config::Place& p : config::placesOf(registryRoot)) {
+    if (p.kind != config::PlaceKind::Store && p.kind != config::PlaceKind::System) continue;
+    if (const auto place = config::placeRefusal(registryRoot, p, std::nullopt, config::PlaceReader::Host))
+      throw StartFailure(place->line);
   }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
@@ -759,16 +766,21 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // that hosts and tools elsewhere know it is served; one connection of the
   // host's pool for a moment each time.
   const config::PlaceOwner owner{storeId, runtime::storePath(registryRoot)};
-  std::jthread markRefresh([&env, factory, &served, owner](std::stop_token stop) {
+  std::jthread markRefresh([&env, factory, &served, owner, registryRoot](std::stop_token stop) {
     std::mutex m;
     std::condition_variable_any wake;
     config::MarkRefresh last = config::MarkRefresh::Refreshed;
+    bool linkedSaid = false;
     for (;;) {
       {
         std::unique_lock lock(m);
         wake.wait_for(lock, stop, std::chrono::seconds(config::kMarkRefreshSeconds), [] { return false; });
       }
       if (stop.stop_requested()) return;
+      // A hard-linked copy made while the host runs shares its database.
+      const auto linked = config::linkedFilesRefusal(registryRoot);
+      if (linked && !linkedSaid) env.log->error(*linked);
+      linkedSaid = linked.has_value();
       const std::string text = served.get();
       try {
         auto conn = factory->open(text);

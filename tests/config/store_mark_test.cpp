@@ -254,7 +254,7 @@ class PlaceOwners : public ::testing::Test {
   testsupport::TempFolder folder_;
 };
 
-TEST_F(PlaceOwners, TheStoreARecordNamesIsJudgedWhereItIsNow) {
+TEST_F(PlaceOwners, ARecordIsItsIdsWhateverBecameOfItsPath) {
   const auto me = store("me", "aaaa");
   const auto other = store("other", "bbbb");
   const auto twin = store("twin", "aaaa");
@@ -271,8 +271,12 @@ TEST_F(PlaceOwners, TheStoreARecordNamesIsJudgedWhereItIsNow) {
       {"ItsOwnStoreUnderAnEarlierId", {"dddd", me}, OwnerIs::This},
       {"AnotherInstallations", {"bbbb", other}, OwnerIs::Another},
       {"AFolderOfItsOwnIdElsewhere", {"aaaa", twin}, OwnerIs::Twin},
-      {"AStoreMovedAway", {"aaaa", folder_.path() / "gone" / "registry"}, OwnerIs::Nobody},
-      {"AStoreThatTookAnotherIdSince", {"aaaa", movedOn}, OwnerIs::Nobody},
+      // This store, moved here since: its places stay its own.
+      {"AStoreMovedAway", {"aaaa", folder_.path() / "gone" / "registry"}, OwnerIs::This},
+      {"AStoreThatTookAnotherIdSince", {"aaaa", movedOn}, OwnerIs::This},
+      // Another id is another's, whatever has become of its path.
+      {"AnotherInstallationMovedAway", {"bbbb", folder_.path() / "gone" / "registry"}, OwnerIs::Another},
+      {"AnotherWhosePathHoldsAnotherIdNow", {"bbbb", movedOn}, OwnerIs::Another},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
