@@ -467,6 +467,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // The upload folder belongs to the data; several web hosts may share one.
   const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
   const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  // Nothing is made in another installation's folder, not even the upload
+  // folder itself; a twin is told apart below, once the store is in place.
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host);
+      place && !place->twin)
+    throw StartFailure(place->line);
   if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
     throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
                        (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
@@ -779,7 +784,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       if (stop.stop_requested()) return;
       // A hard-linked copy made while the host runs shares its database.
       const auto linked = config::linkedFilesRefusal(registryRoot);
-      if (linked && !linkedSaid) env.log->error(*linked);
+      if (linked && !linkedSaid) {
+        std::cerr << "lumora-server: " << *linked << std::endl;
+        env.log->error(*linked);
+      }
       linkedSaid = linked.has_value();
       const std::string text = served.get();
       try {
