@@ -252,6 +252,11 @@ std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   else
     out += "；那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) + "没有标记它之后，若它已不再使用，"
            "才能用 DbLinkSetup --take-over 接管（见 README）";
+  // An earlier build's mark does not say which database it was written in,
+  // so a copy made on the server carries it as its source's own.
+  if (!v.embedded && std::any_of(v.others.begin(), v.others.end(), [](const StoreMark& m) { return m.zoned || !m.age; }))
+    out += "；若 " + v.database + " 是在数据库服务器上从另一个数据库复制来的（CREATE DATABASE … TEMPLATE），"
+           "请先让源数据库所属安装的本版本Web服务器启动一次（它会重写标记），再重新复制";
   return out + "。";
 }
 

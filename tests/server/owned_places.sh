@@ -52,28 +52,23 @@ print_of() {
     done
   } 2>/dev/null
 }
-sign_in() {
-  jar="$tmp/jar"
-  rm -f "$jar"
-  curl -s -o /dev/null -c "$jar" "$base/login.asp"
-  local code
-  code=$(curl -s -o /dev/null -w '%{http_code}' -b "$jar" -c "$jar" \
-    --data "UserName=sa&password=$LUMORA_SA_PASSWORD" "$base/loginverify.asp")
-  [ "$code" = 302 ] || fail "$case: sa could not sign in ($code)"
-}
-change() {
-  picture=$(curl -s -b "$jar" -F "file1=@$tmp/pic.gif;type=image/gif" "$base/upfile.asp" |
-    grep -o 'ContentPicture.value += "\*[^"]*"' | sed 's/.*\*//; s/"$//')
-  [ -n "$picture" ] || fail "$case: the change was not stored"
-}
 # refused FOLDER TEXT [ENV...]: its server's start refused in one line on
 # standard error, status 1, naming TEXT.
 refused() {
   local dir="$1" text="$2" status=0
   shift 2
   env LUMORA_REGISTRY_ROOT="$dir/data/registry" "$@" \
-    "$server" --port 0 --data "$dir/data" --web "$web" >"$tmp/out" 2>"$tmp/err" || status=$?
-  [ "$status" = 1 ] || fail "$case: $dir started (status $status): $(cat "$tmp/out" "$tmp/err")"
+    "$server" --port 0 --data "$dir/data" --web "$web" >"$tmp/out" 2>"$tmp/err" &
+  local p=$!
+  # One that serves is stopped and fails the case.
+  while kill -0 "$p" 2>/dev/null && ! grep -q '^Lumora serving' "$tmp/out"; do sleep 0.05; done
+  if grep -q '^Lumora serving' "$tmp/out"; then
+    kill "$p"
+    wait "$p" || true
+    fail "$case: $dir started: $(cat "$tmp/out" "$tmp/err")"
+  fi
+  wait "$p" || status=$?
+  [ "$status" = 1 ] || fail "$case: $dir ended with status $status: $(cat "$tmp/out" "$tmp/err")"
   [ "$(wc -l <"$tmp/err")" = 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
   grep -qF "$text" "$tmp/err" || fail "$case: the refusal: $(cat "$tmp/err")"
 }
@@ -100,8 +95,8 @@ serves() {
   for kv in "$@"; do export "${kv?}"; done
   mkdir -p "$dir"
   start_server "$server" "$web" "$dir/data"
-  sign_in
-  change
+  sa_sign_in
+  store_picture
   tool "$dir" "$backup_tool" --backup "$dir/data/own.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
     fail "$case: $dir's own backup: $(cat "$tmp/out")"
   stop_server
@@ -225,10 +220,8 @@ mkdir -p "$b/data"
 for up in "$o/data" "$o/data/file/sub" "$tmp"; do
   refused "$b" "属于另一个安装" LUMORA_UPLOAD_DIR="$up"
 done
-status=0
-LUMORA_REGISTRY_ROOT="$b/registry" "$server" --port 0 --data "$o/data" --web "$web" >"$tmp/out" 2>"$tmp/err" || status=$?
-[ "$status" = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] && grep -qF "$o/data/registry" "$tmp/err" ||
-  fail "$case: a store of its own on the other's data folder: $status $(cat "$tmp/out" "$tmp/err")"
+# A store of its own on the other's data folder.
+refused "$o" "$o/data/registry" LUMORA_REGISTRY_ROOT="$b/registry"
 [ "$(print_of "$o")" = "$before" ] || fail "$case: the other installation changed"
 rm -rf "$b"
 serves "$b"
