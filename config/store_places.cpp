@@ -1,6 +1,7 @@
 // The places an installation writes, judged where they really lie.
 #include "config/store_places.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,9 @@ std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real
   if (kind == PlaceKind::Uploads)
     return "确认那个安装不再使用它之后，要让本安装接管这个文件夹，请删除 " +
            (real / std::string(sys::kPlaceOwnerName)).string() + "。";
+  if (kind == PlaceKind::Embedded)
+    return "确认那个安装不再使用它之后，要让本安装接管其中的数据库，请删除 " +
+           (real / std::string(sys::kPlaceOwnerName)).string() + "，再用 DbLinkSetup --take-over。";
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   return {};
 }
@@ -278,13 +282,14 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
   } catch (const std::runtime_error&) {
     return std::nullopt;  // each program says in its own words that its store cannot be read
   }
-  if (kind == PlaceKind::Uploads && !recorded) recorded = uploadFolderRecord(place.path);
+  if ((kind == PlaceKind::Uploads || kind == PlaceKind::Embedded) && !recorded)
+    recorded = uploadFolderRecord(place.path);
   // The record at the place decides, whatever has become of the path of
   // the store it names.
   if (recorded && recordsThis(*recorded, real)) {
     const OwnerIs who = whoOwns(recorded->owner, root, mine.value_or(""));
     if (who == OwnerIs::Another || who == OwnerIs::Twin) {
-      const fs::path file = kind == PlaceKind::Uploads ? real / std::string(sys::kPlaceOwnerName) : real;
+      const fs::path file = kind == PlaceKind::Archive ? real : real / std::string(sys::kPlaceOwnerName);
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader,
                                takingOf(kind, place.path, real));
       const std::size_t at = r.line.find("记着它）");
@@ -437,6 +442,33 @@ bool namesArchive(const fs::path& root, const fs::path& archive) {
   return clashes(PlaceKind::Archive, realPlace(archive), namedBy(storePathOf(root)));
 }
 
+namespace {
+
+// Writes the record at its place: in place of what is there, or, to claim
+// the place, only where none is (false then).
+bool writeRecord(const PlaceRecord& r, bool claim) {
+  const std::string text = recordText(r);
+  const fs::path file = r.place / std::string(sys::kPlaceOwnerName);
+  const fs::path temp = r.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  bool placed = false, taken = false;
+  if (::close(fd) == 0 && written) {
+    if (claim) {
+      placed = ::link(temp.c_str(), file.c_str()) == 0;
+      taken = !placed && errno == EEXIST;
+    } else {
+      placed = ::rename(temp.c_str(), file.c_str()) == 0;
+    }
+  }
+  if (!placed || claim) ::unlink(temp.c_str());
+  if (!placed && !taken) throw std::runtime_error("cannot write " + file.string());
+  return placed;
+}
+
+}  // namespace
+
 void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   const fs::path root = storePathOf(registryRoot);
   const auto id = readStoreId(root);
@@ -444,16 +476,24 @@ void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   const PlaceRecord mine{{*id, root}, realPlace(uploads)};
   const auto now = uploadFolderRecord(uploads);
   if (now && recordText(*now) == recordText(mine)) return;
-  const std::string text = recordText(mine);
-  const fs::path file = mine.place / std::string(sys::kPlaceOwnerName);
-  const fs::path temp = mine.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw std::runtime_error("cannot write " + file.string());
-  }
+  writeRecord(mine, false);
+}
+
+std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, const std::string& connectString,
+                                                PlaceReader reader) {
+  const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
+  if (folder.empty()) return std::nullopt;
+  const fs::path root = storePathOf(registryRoot);
+  const auto id = readStoreId(root);
+  if (!id) return std::nullopt;
+  const PlaceRecord mine{{*id, root}, realPlace(folder)};
+  const auto now = uploadFolderRecord(folder);
+  // Two first starts at once: the one whose record lands first has it.
+  if (!now)
+    writeRecord(mine, true);
+  else if (!recordsThis(*now, mine.place) || whoOwns(now->owner, root, *id) == OwnerIs::This)
+    if (recordText(*now) != recordText(mine)) writeRecord(mine, false);
+  return embeddedFolderRefusal(registryRoot, connectString, reader);
 }
 
 }  // namespace lumora::config

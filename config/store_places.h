@@ -113,4 +113,13 @@ bool namesArchive(const std::filesystem::path& root, const std::filesystem::path
 // only when it says something else. Throws std::runtime_error.
 void recordUploadFolder(const std::filesystem::path& registryRoot, const std::filesystem::path& uploads);
 
+// Records the store as the owner of the folder of the embedded databases
+// a connection text names, where no record of another is (links resolved),
+// then judges it: of two installations that start at once on one new
+// folder, one has it. For a folder outside the data folder, which the
+// store alone does not record. Throws std::runtime_error when the record
+// cannot be written.
+std::optional<PlaceRefusal> claimEmbeddedFolder(const std::filesystem::path& registryRoot,
+                                                const std::string& connectString, PlaceReader reader);
+
 }  // namespace lumora::config

@@ -572,6 +572,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       if (verdict && verdict->kind == config::MarkVerdict::Kind::Twin) ownIdAgainst(verdict->others.front().place);
       throw StartFailure(*refusal);
     }
+    // An embedded folder outside the data folder carries this
+    // installation's record from its first start on.
+    if (const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
+        !folder.empty() && fs::is_directory(folder)) {
+      const fs::path rel = config::realPlace(folder).lexically_relative(config::realPlace(o.data));
+      if (rel.empty() || *rel.begin() == "..") {
+        std::optional<config::PlaceRefusal> claimed;
+        try {
+          claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host);
+        } catch (const std::exception& e) {
+          throw StartFailure("无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
+                             "）：请让运行服务器的账户可以写入它。");
+        }
+        if (claimed) throw StartFailure(claimed->line);
+      }
+    }
     if (verdict && verdict->kind == config::MarkVerdict::Kind::Shared) {
       const std::string line = config::sharedPairText(*verdict);
       std::cerr << "lumora-server: " << line << std::endl;

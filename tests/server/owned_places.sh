@@ -244,4 +244,37 @@ grep -qF "它已随文件夹移到 $o.2/O-auto.tar.zst" "$o.2/data.log" || fail 
 tool "$o.2" "$backup_tool" --backup "$o.2/O-auto.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
   fail "$case: the path it names: $(cat "$tmp/out")"
 echo "$case: ok"
+# --- Two installations set to one new outside folder of embedded
+# databases, started at once: one serves it, the other is refused in one
+# line, and its way out (its data folder's databases) serves.
+case="two first starts at once"
+mkdir -p "$ext/pair"
+for d in "$tmp/P1" "$tmp/P2"; do
+  serves "$d"
+  tool "$d" "$setup_tool" --embedded --folder "$ext/pair" --production --restart no >"$tmp/out" 2>&1 ||
+    fail "$case: --folder: $(cat "$tmp/out")"
+done
+for d in "$tmp/P1" "$tmp/P2"; do
+  LUMORA_REGISTRY_ROOT="$d/data/registry" "$server" --port 0 --data "$d/data" --web "$web" >"$d.out" 2>"$d.err" &
+  echo $! >"$d.pid"
+done
+for d in "$tmp/P1" "$tmp/P2"; do
+  while kill -0 "$(cat "$d.pid")" 2>/dev/null && ! grep -q '^Lumora serving' "$d.out"; do sleep 0.05; done
+done
+served=0 refused_one=""
+for d in "$tmp/P1" "$tmp/P2"; do
+  if grep -q '^Lumora serving' "$d.out"; then
+    served=$((served + 1))
+    kill "$(cat "$d.pid")"
+  else
+    refused_one="$d"
+  fi
+done
+for d in "$tmp/P1" "$tmp/P2"; do wait "$(cat "$d.pid")" 2>/dev/null || true; done
+[ "$served" = 1 ] && [ "$(wc -l <"$refused_one.err")" = 1 ] && grep -qF "嵌入式数据库的文件夹 $ext/pair" "$refused_one.err" ||
+  fail "$case: $served served: $(cat "$tmp"/P?.err)"
+tool "$refused_one" "$setup_tool" --embedded --folder . --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: the way out: $(cat "$tmp/out")"
+serves "$refused_one"
+echo "$case: ok"
 echo "owned places: ok"
