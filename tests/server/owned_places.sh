@@ -155,8 +155,17 @@ o="$tmp/O-archive" c="$tmp/C-archive"
 make_original "$o"
 tool "$o" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: $(cat "$tmp/out")"
 auto "$o" "$ext/O-archive.tar.zst"
+# Its backup log a link out of its folder: the copy's runs never write it.
+mv "$o/data/QuellinBackUp.log" "$ext/O-archive.log"
+ln -s "$ext/O-archive.log" "$o/data/QuellinBackUp.log"
 cp -a "$o" "$c"
+log_before=$(md5sum <"$ext/O-archive.log")
 serves "$c"
+[ "$(md5sum <"$ext/O-archive.log")" = "$log_before" ] && [ ! -L "$c/data/QuellinBackUp.log" ] ||
+  fail "$case: the copy wrote the original's log"
+# The copy knows its original by id as well as by path.
+[ "$(value "$c/data/registry" CopyOfID)" = "$(value "$o/data/registry" StoreID)" ] &&
+  [ "$(value "$c/data/registry" CopyOf)" = "$o/data/registry" ] || fail "$case: the copy's record of its original"
 mv "$o" "$o.2"
 before=$(print_of "$ext")
 ! tool "$c" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: the copy's backup: $(cat "$tmp/out")"
