@@ -20,7 +20,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib.sh"
-abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 server=$(abs "$1") web=$(abs "$2") backup_tool=$(abs "$3") setup_tool=$(abs "$4")
 tmp="$(mktemp -d)"
 services=()
@@ -37,11 +36,6 @@ export LUMORA_SA_PASSWORD=Fo_test1 LUMORA_SAMPLE_PASSWORD=Fo_test1
 command -v sqlite3 >/dev/null || { echo "skipped: no sqlite3"; exit 77; }
 printf 'GIF89a\001\000\001\000\200\000\000pic' >"$tmp/pic.gif"
 
-key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\'
-value() {  # store name
-  awk -F '\t' -v k="$2" 'tolower($1) == tolower(ENVIRON["key"] k) { print $2 }' "$1/registry" | sed 's/\\\\/\\/g'
-}
-export key
 mark_of() { sqlite3 "$1" "SELECT StoreID FROM OA_StoreMark" 2>/dev/null || true; }
 pictures_in() { sqlite3 "$1" "SELECT COUNT(*) FROM OA_PictureUpload"; }
 # What the original holds, to be the same at the end: its store, its
@@ -53,11 +47,6 @@ fingerprint() {  # folder
     (cd "$1" && find . -path ./data/registry -prune -o -type f ! -name '*.db*' ! -name '*.log' -print | sort |
       xargs -r md5sum)
   } 2>/dev/null
-}
-tool() {  # folder tool args...: the tool as the README runs it, from the folder
-  local dir="$1" bin="$2"
-  shift 2
-  (cd "$dir" && "$bin" "$@")
 }
 
 # service_of FOLDER: the backup service --auto started there, once its pid

@@ -45,3 +45,18 @@ store_picture() {
     grep -o 'ContentPicture.value += "\*[^"]*"' | sed 's/.*\*//; s/"$//')
   [ -n "$picture" ] || fail "$case: the change was not stored"
 }
+
+# A path made absolute from where the test was started.
+abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+# value STORE NAME: a value of the component's key in a registry store.
+key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\'
+export key
+value() {
+  awk -F '\t' -v k="$2" 'tolower($1) == tolower(ENVIRON["key"] k) { print $2 }' "$1/registry" | sed 's/\\\\/\\/g'
+}
+# tool FOLDER TOOL ARGS...: the tool as the README runs it, from the folder.
+tool() {
+  local dir="$1" bin="$2"
+  shift 2
+  (cd "$dir" && "$bin" "$@")
+}

@@ -14,7 +14,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib.sh"
-abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 server=$(abs "$1") web=$(abs "$2") backup_tool=$(abs "$3") setup_tool=$(abs "$4")
 tmp="$(mktemp -d)"
 a_pid=""
@@ -31,16 +30,6 @@ printf 'GIF89a\001\000\001\000\200\000\000pic' >"$tmp/pic.gif"
 ext="$tmp/ext"
 mkdir -p "$ext"
 
-key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\'
-export key
-value() {  # store name
-  awk -F '\t' -v k="$2" 'tolower($1) == tolower(ENVIRON["key"] k) { print $2 }' "$1/registry" | sed 's/\\\\/\\/g'
-}
-tool() {  # folder tool args...: run from the folder, as the README runs it
-  local dir="$1" bin="$2"
-  shift 2
-  (cd "$dir" && "$bin" "$@")
-}
 # Every file below the folders but the logs, with each database's rows.
 print_of() {
   {
