@@ -3,8 +3,9 @@
 // restore's journal, its upload folder, its embedded databases' folder, its
 // archive), judged where they really lie, links followed, by one judge
 // (placeRefusal). A place is its owner's by the record at the place (the
-// upload folder's record, the archive's manifest, the databases' marks,
-// store_mark.h): a record naming another store's id is that store's,
+// record at the top of the upload folder and of an embedded folder outside
+// the data folder, the archive's manifest, the databases' marks,
+// store_mark.h; the data folder's is its store): a record naming another store's id is that store's,
 // whatever has become of the path it names. A place without a record is
 // refused when it lies inside or holds another installation's data folder
 // or record, or another store names it (the store this one was copied
