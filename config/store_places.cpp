@@ -233,6 +233,13 @@ std::optional<fs::path> anothersAt(const fs::path& dir, const fs::path& root, st
   for (const fs::path& store : {dir / "registry", dir}) {
     if (!fs::is_regular_file(store / "registry", ec)) continue;
     if (realPlace(store) == ownReal || whoOwns({"-", store}, root, "") == OwnerIs::This) continue;
+    // A store of this one's own id put aside in its folder is no other
+    // installation.
+    try {
+      if (!mine.empty() && readStoreId(store) == std::string(mine)) continue;
+    } catch (const std::runtime_error&) {
+      // unreadable: it may be another's
+    }
     return store;
   }
   if (const auto r = uploadFolderRecord(dir); r && recordsThis(*r, realPlace(dir))) {
