@@ -119,16 +119,20 @@ OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view 
   if (here == there) return OwnerIs::This;
   const std::string identity = sys::folderIdentity(here);
   if (!identity.empty() && sys::folderIdentity(there) == identity) return OwnerIs::This;
+  // Another id is another installation's, whatever has become of the path
+  // it names (moved, deleted, unreadable): its place is never free by that.
+  if (owner.storeId != mine) return OwnerIs::Another;
+  // This store's own id: its own, moved here since, unless another folder
+  // holds a store of that id still.
   std::error_code ec;
-  if (!fs::exists(there / "registry", ec)) return OwnerIs::Nobody;
+  if (!fs::exists(there / "registry", ec)) return OwnerIs::This;
   try {
-    if (readStoreId(there) != owner.storeId)
-      return OwnerIs::Nobody;
+    if (readStoreId(there) != owner.storeId) return OwnerIs::This;
   } catch (const std::runtime_error&) {
-    // unreadable: it may hold the id, and two installations of one id or
-    // another's place are worse than a refusal
+    // unreadable: it may hold the id, and two installations of one id are
+    // worse than a refusal
   }
-  return owner.storeId == mine ? OwnerIs::Twin : OwnerIs::Another;
+  return OwnerIs::Twin;
 }
 
 bool MarkVerdict::gone() const {
@@ -248,6 +252,11 @@ std::string foreignMarkText(const MarkVerdict& v, MarkReader reader) {
   else
     out += "；那个安装的Web服务器超过 " + durationText(kMarkGoneSeconds) + "没有标记它之后，若它已不再使用，"
            "才能用 DbLinkSetup --take-over 接管（见 README）";
+  // An earlier build's mark does not say which database it was written in,
+  // so a copy made on the server carries it as its source's own.
+  if (!v.embedded && std::any_of(v.others.begin(), v.others.end(), [](const StoreMark& m) { return m.zoned || !m.age; }))
+    out += "；若 " + v.database + " 是在数据库服务器上从另一个数据库复制来的（CREATE DATABASE … TEMPLATE），"
+           "请先让源数据库所属安装的本版本Web服务器启动一次（它会重写标记），再重新复制";
   return out + "。";
 }
 

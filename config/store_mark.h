@@ -52,14 +52,13 @@ struct PlaceOwner {
 };
 
 // What the owner a place records is to the store at `root`, whose id is
-// `mine`. Nobody: no owner, or the store it names no longer holds that id
-// there (moved away, gone, or a copy that took its own since). This: the
-// store itself, at its path or under another name of its folder. Another:
-// another installation's store, there still. Twin: another folder holding
-// a store of this one's own id, which a copy and its original moved away
-// both keep until one of them starts: the one that finds the other's
-// record is the second to start. A store that cannot be read counts as
-// holding the id.
+// `mine`. Nobody: no owner. This: the store itself, at its path or under
+// another name of its folder, or its own id from a path that no longer
+// holds it (the store moved here). Another: another id, whatever has
+// become of the path it names. Twin: another folder holding a store of
+// this one's own id, which a copy and its original moved away both keep
+// until one of them starts: the one that finds the other's record is the
+// second to start. A store that cannot be read counts as holding the id.
 enum class OwnerIs { Nobody, This, Another, Twin };
 OwnerIs whoOwns(const PlaceOwner& owner, const std::filesystem::path& root, std::string_view mine);
 

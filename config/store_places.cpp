@@ -1,10 +1,12 @@
 // The places an installation writes, judged where they really lie.
 #include "config/store_places.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "platform/db/db.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/registry_hosts.h"
 #include "platform/sys/restore_room.h"
 
 namespace lumora::config {
@@ -37,10 +40,55 @@ bool isInside(const fs::path& p, const fs::path& folder) {
 // One inside the other, or the same.
 bool nested(const fs::path& a, const fs::path& b) { return isInside(a, b) || isInside(b, a); }
 
+// The files of the backup tool in a system folder, each the installation's
+// alone.
+constexpr const char* kSystemFiles[] = {"sysconfig.xml", "QuellinBackUp.state", "QuellinBackUp.pid",
+                                        "QuellinBackUp.log"};
+// The files of one embedded database: the database and its journals.
+constexpr const char* kDatabaseSuffixes[] = {".db", ".db-wal", ".db-shm", ".db-journal"};
+
+// The places a store names, read from it; throws std::runtime_error when
+// it cannot be read.
+std::vector<Place> readPlaces(const fs::path& root) {
+  sys::RegistryStore store(root);
+  const auto sysPath = store.read(valuePath(kSysPathValue));
+  const auto upload = store.read(valuePath(kUploadFolderValue));
+  const auto archive = store.read(valuePath("SysBackUp"));
+  const auto stored = store.read(valuePath("ConnectString"));
+  const std::string normal = sysPath ? normaliseSysPath(*sysPath) : "";
+  const fs::path system = normal.empty() ? root.parent_path() : fs::path(normal);
+  std::vector<Place> out;
+  out.push_back({PlaceKind::Store, root, {root / "registry", root / kMachineKeyFile}});
+  Place sys{PlaceKind::System, system, {}};
+  for (const char* name : kSystemFiles) sys.files.push_back(system / name);
+  out.push_back(std::move(sys));
+  out.push_back({PlaceKind::Uploads, upload && !upload->empty() ? fs::path(*upload) : system / "file", {}});
+  // Its connection text opens with its own key only; none is made here.
+  std::error_code ec;
+  try {
+    if (stored && (!sys::Protector::isProtected(*stored) || fs::is_regular_file(root / kMachineKeyFile, ec))) {
+      const std::string text = quellin(root).ConnectString();
+      const fs::path folder = embeddedFolderOf(text, system);
+      if (!folder.empty()) {
+        Place db{PlaceKind::Embedded, folder, {}};
+        std::vector<std::string> names{"LumoraOA", "LumoraOASample"};
+        const std::string named = db::ConnectionText::parse(text).database;
+        if (!named.empty() && named != names[0] && named != names[1] && named.find('/') == std::string::npos)
+          names.push_back(named);
+        for (const std::string& name : names)
+          for (const char* suffix : kDatabaseSuffixes) db.files.push_back(folder / (name + suffix));
+        out.push_back(std::move(db));
+      }
+    }
+  } catch (const std::exception&) {
+    // a text that does not open names no folder
+  }
+  if (archive && !archive->empty()) out.push_back({PlaceKind::Archive, *archive, {}});
+  return out;
+}
+
 // What a store names as the places its installation writes, each where it
-// really lies: its system folder (schedule, state and pid files, the
-// database copies, the default archive), its upload folder, its embedded
-// databases' folder and its archive.
+// really lies.
 struct NamedPlaces {
   std::vector<fs::path> folders;
   std::optional<fs::path> archive;
@@ -48,35 +96,20 @@ struct NamedPlaces {
 
 NamedPlaces namedBy(const fs::path& root) {
   NamedPlaces out;
-  sys::RegistryStore store(root);
-  std::optional<std::string> sysPath, upload, archive, stored;
+  std::vector<Place> places;
   try {
-    sysPath = store.read(valuePath(kSysPathValue));
-    upload = store.read(valuePath(kUploadFolderValue));
-    archive = store.read(valuePath("SysBackUp"));
-    stored = store.read(valuePath("ConnectString"));
+    places = readPlaces(root);
   } catch (const std::runtime_error&) {
     return out;
   }
-  const std::string normal = sysPath ? normaliseSysPath(*sysPath) : "";
-  const fs::path system = normal.empty() ? root.parent_path() : fs::path(normal);
-  out.folders.push_back(realPlace(system));
-  out.folders.push_back(realPlace(upload && !upload->empty() ? fs::path(*upload) : system / "file"));
-  // Its connection text opens with its own key only; none is made here.
-  std::error_code ec;
-  try {
-    if (stored && (!sys::Protector::isProtected(*stored) || fs::is_regular_file(root / kMachineKeyFile, ec))) {
-      const fs::path folder = embeddedFolderOf(quellin(root).ConnectString(), system);
-      if (!folder.empty()) out.folders.push_back(realPlace(folder));
-    }
-  } catch (const std::exception&) {
-    // a text that does not open names no folder
+  for (const Place& p : places) {
+    if (p.kind == PlaceKind::Archive)
+      out.archive = realPlace(p.path);
+    else if (p.kind != PlaceKind::Store)
+      out.folders.push_back(realPlace(p.path));
   }
-  if (archive && !archive->empty()) out.archive = realPlace(*archive);
   return out;
 }
-
-enum class PlaceKind { Uploads, Embedded, Archive, System };
 
 // Whether a place of ours, where it really lies, is one the other store
 // names: a folder inside one of its folders or holding one, an archive
@@ -92,6 +125,7 @@ std::string labelOf(PlaceKind kind, const fs::path& place, const fs::path& real)
   std::string out = kind == PlaceKind::Uploads    ? "上传文件夹 "
                     : kind == PlaceKind::Embedded ? "嵌入式数据库的文件夹 "
                     : kind == PlaceKind::System   ? "系统文件夹（syspath） "
+                    : kind == PlaceKind::Store    ? "注册表存储 "
                                                   : "备份文件 ";
   out += place.string();
   std::error_code ec;
@@ -108,42 +142,145 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
                "请用 LUMORA_UPLOAD_DIR 为本安装指定自己的上传文件夹，或把 " + place.string() + " 换成本安装自己的文件夹。";
       return "：本程序不会备份或还原它。请用 LUMORA_UPLOAD_DIR 为本安装的Web服务器指定自己的上传文件夹（或把 " +
              place.string() + " 换成本安装自己的文件夹），启动它们后再运行本程序。";
-    case PlaceKind::Embedded:
+    case PlaceKind::Embedded: {
+      // Followed, --folder . serves the databases in the data folder: an
+      // empty sample one unless this installation's own are copied there.
+      const std::string bring = "（本安装的数据还在 " + place.string() +
+                                " 中的，请先不用硬链接把它们复制到本安装的数据文件夹，例如 cp -a）";
       if (reader == PlaceReader::Host)
         return "：服务器没有启动，也没有改动那里的任何数据库。" + newId +
-               "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库，"
-               "或用 --folder 指定本安装自己的另一个文件夹。";
+               "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库" + bring +
+               "，或用 --folder 指定本安装自己的另一个文件夹。";
       if (reader == PlaceReader::Window)
-        return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）。";
-      return "：本安装不能使用其中的数据库。请用 DbLinkSetup --embedded --folder .（本安装数据文件夹中的数据库）"
+        return "：本安装不能使用其中的数据库。请把数据库位置改为本安装自己的文件夹（留空即本安装的数据文件夹）" + bring + "。";
+      return "：本安装不能使用其中的数据库。请用 DbLinkSetup --embedded --folder .（本安装数据文件夹中的数据库）" + bring +
              "或 --folder 本安装自己的另一个文件夹。";
+    }
     case PlaceKind::Archive:
       return "：本程序不会写它。请为本安装另选备份文件（命令行：QuellinBackUp --backup 或 --auto 后写本安装文件夹中的路径；"
              "窗口：在“备份目录”中另选）。";
     case PlaceKind::System:
-      return "：本程序不会在那里写备份时间调度、状态或数据库备份。请启动本安装的Web服务器，"
-             "或在注册表存储中把 syspath 改为本安装的数据文件夹。";
+    case PlaceKind::Store:
+      return "：本程序不会在那里写备份时间调度、状态、日志或数据库备份。请为本安装指定它自己的数据文件夹"
+             "（服务器的 --data，或注册表存储中的 syspath），它和注册表存储都不在另一个安装的文件夹中。";
   }
   return {};
 }
 
+// The one step that takes a place recorded as another's.
+std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real) {
+  if (kind == PlaceKind::Uploads)
+    return "确认那个安装不再使用它之后，要让本安装接管这个文件夹，请删除 " +
+           (real / std::string(sys::kPlaceOwnerName)).string() + "。";
+  if (kind == PlaceKind::Embedded)
+    return "确认那个安装不再使用它之后，要让本安装接管其中的数据库，请删除 " +
+           (real / std::string(sys::kPlaceOwnerName)).string() + "，再用 DbLinkSetup --take-over。";
+  if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
+  return {};
+}
+
+std::string writtenAt(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::tm tm{};
+  const std::time_t t = st.st_mtime;
+  char text[32];
+  if (!::localtime_r(&t, &tm) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm)) return {};
+  return std::string("，最后写于 ") + text;
+}
+
 PlaceRefusal refusal(PlaceKind kind, const fs::path& place, const fs::path& real, const fs::path& owner, bool twin,
-                     PlaceReader reader) {
+                     PlaceReader reader, const std::string& taking = {}) {
   std::string line = labelOf(kind, place, real);
   if (twin)
     line += " 由注册表存储 " + owner.string() +
             " 的安装使用，它与本安装的注册表存储编号相同：两者原是同一个安装，一个是另一个的副本或移走的原件，它先用了这里";
   else
     line += " 属于另一个安装（注册表存储 " + owner.string() + " 记着它）";
-  return {line + adviceOf(kind, place, reader, twin), twin, owner};
+  std::string advice = adviceOf(kind, place, reader, twin);
+  if (!taking.empty()) advice += taking;
+  return {line + advice, twin, owner};
 }
 
-// The place judged against the owner it records, then against the store
-// this one was copied from.
-std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, PlaceKind kind, const fs::path& place,
-                                       const std::optional<PlaceRecord>& recorded, PlaceReader reader) {
+// A file with other hard links, in one line.
+std::optional<std::string> linkedFileLine(const std::vector<fs::path>& files) {
+  for (const fs::path& f : files) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) continue;
+    return "文件 " + f.string() + " 还有 " + std::to_string(st.st_nlink - 1) +
+           " 个别的硬链接：它不只属于一个安装（几个链接指向同一个数据库文件会损坏它），本程序不会使用或写它，"
+           "也不会标记任何数据库。请删除用硬链接做的副本（例如 cp -al 或快照工具所做），"
+           "或不用硬链接重新复制（cp -a 或 rsync -a），然后再启动。";
+  }
+  return std::nullopt;
+}
+
+std::optional<PlaceRecord> uploadFolderRecord(const fs::path& uploads);
+
+// Whether a record names the place that holds it (links resolved, or the
+// same folder under another name, as a bind mount shows it).
+bool recordsThis(const PlaceRecord& r, const fs::path& real) {
+  if (realPlace(r.place) == real) return true;
+  const std::string identity = sys::folderIdentity(real);
+  return !identity.empty() && sys::folderIdentity(r.place) == identity;
+}
+
+// Another installation's data folder, store or place record at `dir`: the
+// store (or the record file) it is.
+std::optional<fs::path> anothersAt(const fs::path& dir, const fs::path& root, std::string_view mine) {
+  std::error_code ec;
+  const fs::path ownReal = realPlace(root);
+  for (const fs::path& store : {dir / "registry", dir}) {
+    if (!fs::is_regular_file(store / "registry", ec)) continue;
+    if (realPlace(store) == ownReal || whoOwns({"-", store}, root, "") == OwnerIs::This) continue;
+    // A store of this one's own id put aside in its folder is no other
+    // installation.
+    try {
+      if (!mine.empty() && readStoreId(store) == std::string(mine)) continue;
+    } catch (const std::runtime_error&) {
+      // unreadable: it may be another's
+    }
+    return store;
+  }
+  if (const auto r = uploadFolderRecord(dir); r && recordsThis(*r, realPlace(dir))) {
+    const OwnerIs who = whoOwns(r->owner, root, mine);
+    if (who == OwnerIs::Another || who == OwnerIs::Twin) return r->owner.store;
+  }
+  return std::nullopt;
+}
+
+// A place without a record of its own is refused when it lies inside
+// another installation's folder or record, or holds one (folders, a few
+// levels down, links not followed).
+std::optional<fs::path> anothersAround(PlaceKind kind, const fs::path& real, const fs::path& root,
+                                       std::string_view mine) {
+  for (fs::path a = kind == PlaceKind::Archive ? real.parent_path() : real;; a = a.parent_path()) {
+    if (const auto other = anothersAt(a, root, mine)) return other;
+    if (a == a.root_path() || a.empty() || !a.has_parent_path()) break;
+  }
+  if (kind == PlaceKind::Archive || kind == PlaceKind::Store) return std::nullopt;
+  std::error_code ec;
+  int seen = 0;
+  for (auto it = fs::recursive_directory_iterator(real, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator() && seen < 100000; it.increment(ec), ++seen) {
+    std::error_code te;
+    if (!it->is_directory(te) || it->is_symlink(te)) {
+      continue;
+    }
+    if (it.depth() >= 2) it.disable_recursion_pending();
+    if (const auto other = anothersAt(it->path(), root, mine)) return other;
+  }
+  return std::nullopt;
+}
+
+// The place judged by its own files, then the record it holds, then what
+// lies around it, then the store this one was copied from.
+std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place& place,
+                                       std::optional<PlaceRecord> recorded, PlaceReader reader) {
   const fs::path root = storePathOf(registryRoot);
-  const fs::path real = realPlace(place);
+  const fs::path real = realPlace(place.path);
+  const PlaceKind kind = place.kind;
+  if (const auto linked = linkedFileLine(place.files)) return PlaceRefusal{*linked, false, {}};
   std::optional<std::string> mine, copyOf;
   try {
     sys::RegistryStore store(root);
@@ -152,11 +289,24 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, PlaceKind k
   } catch (const std::runtime_error&) {
     return std::nullopt;  // each program says in its own words that its store cannot be read
   }
-  if (recorded && realPlace(recorded->place) == real) {
+  if ((kind == PlaceKind::Uploads || kind == PlaceKind::Embedded) && !recorded)
+    recorded = uploadFolderRecord(place.path);
+  // The record at the place decides, whatever has become of the path of
+  // the store it names.
+  if (recorded && recordsThis(*recorded, real)) {
     const OwnerIs who = whoOwns(recorded->owner, root, mine.value_or(""));
-    if ((who == OwnerIs::Another || who == OwnerIs::Twin) && clashes(kind, real, namedBy(recorded->owner.store)))
-      return refusal(kind, place, real, recorded->owner.store, who == OwnerIs::Twin, reader);
+    if (who == OwnerIs::Another || who == OwnerIs::Twin) {
+      const fs::path file = kind == PlaceKind::Archive ? real : real / std::string(sys::kPlaceOwnerName);
+      PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader,
+                               takingOf(kind, place.path, real));
+      const std::size_t at = r.line.find("记着它）");
+      if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
+      return r;
+    }
+    if (who == OwnerIs::This) return std::nullopt;
   }
+  if (const auto other = anothersAround(kind, real, root, mine.value_or("")))
+    return refusal(kind, place.path, real, *other, false, reader);
   // The store this one was copied from, whatever its id now, while it is
   // there.
   const fs::path original = copyOf && !copyOf->empty() ? withoutTrailingSlash(*copyOf) : fs::path();
@@ -170,7 +320,7 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, PlaceKind k
   } catch (const std::runtime_error&) {
     // unreadable: another's still
   }
-  return refusal(kind, place, real, original, twin, reader);
+  return refusal(kind, place.path, real, original, twin, reader);
 }
 
 // The upload folder's record, read only as a small regular file of the
@@ -230,30 +380,101 @@ fs::path embeddedFolderOf(const std::string& connectString, const std::optional<
   return system ? withoutTrailingSlash(*system / t.server) : fs::path();
 }
 
+std::vector<Place> placesOf(const fs::path& registryRoot) {
+  try {
+    return readPlaces(storePathOf(registryRoot));
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+}
+
+std::optional<PlaceRefusal> placeRefusal(const fs::path& registryRoot, const Place& place,
+                                         const std::optional<PlaceRecord>& recorded, PlaceReader reader) {
+  return judgePlace(registryRoot, place, recorded, reader);
+}
+
+std::optional<std::string> linkedFilesRefusal(const fs::path& registryRoot) {
+  for (const Place& p : placesOf(registryRoot))
+    if (auto line = linkedFileLine(p.files)) return line;
+  return std::nullopt;
+}
+
+namespace {
+
+// The store's own place of a kind, at `path`: the files it keeps alone as
+// the store names them there.
+Place placeAt(const fs::path& registryRoot, PlaceKind kind, const fs::path& path) {
+  Place out{kind, path, {}};
+  for (const Place& p : placesOf(registryRoot)) {
+    if (p.kind != kind) continue;
+    for (const fs::path& f : p.files) out.files.push_back(path / f.filename());
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<PlaceRefusal> uploadFolderRefusal(const fs::path& registryRoot, const fs::path& uploads,
                                                 PlaceReader reader) {
-  return judgePlace(registryRoot, PlaceKind::Uploads, uploads, uploadFolderRecord(uploads), reader);
+  return judgePlace(registryRoot, {PlaceKind::Uploads, uploads, {}}, std::nullopt, reader);
 }
 
 std::optional<PlaceRefusal> embeddedFolderRefusal(const fs::path& registryRoot, const std::string& connectString,
                                                   PlaceReader reader) {
   const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
   if (folder.empty()) return std::nullopt;
-  return judgePlace(registryRoot, PlaceKind::Embedded, folder, std::nullopt, reader);
+  Place place = placeAt(registryRoot, PlaceKind::Embedded, folder);
+  // The database the text names, whatever the store names now.
+  try {
+    const std::string named = db::ConnectionText::parse(connectString).database;
+    if (!named.empty() && named.find('/') == std::string::npos)
+      for (const char* suffix : kDatabaseSuffixes) place.files.push_back(folder / (named + suffix));
+  } catch (const std::exception&) {
+    // embeddedFolderOf parsed it
+  }
+  return judgePlace(registryRoot, place, std::nullopt, reader);
 }
 
 std::optional<PlaceRefusal> archiveRefusal(const fs::path& registryRoot, const fs::path& archive,
                                            const std::optional<PlaceRecord>& recorded, PlaceReader reader) {
-  return judgePlace(registryRoot, PlaceKind::Archive, archive, recorded, reader);
+  return judgePlace(registryRoot, {PlaceKind::Archive, archive, {}}, recorded, reader);
 }
 
 std::optional<PlaceRefusal> systemFolderRefusal(const fs::path& registryRoot, const fs::path& system) {
-  return judgePlace(registryRoot, PlaceKind::System, system, std::nullopt, PlaceReader::CommandLine);
+  return judgePlace(registryRoot, placeAt(registryRoot, PlaceKind::System, system), std::nullopt,
+                    PlaceReader::CommandLine);
 }
 
 bool namesArchive(const fs::path& root, const fs::path& archive) {
-  return clashes(PlaceKind::Archive, realPlace(archive), namedBy(root));
+  return clashes(PlaceKind::Archive, realPlace(archive), namedBy(storePathOf(root)));
 }
+
+namespace {
+
+// Writes the record at its place: in place of what is there, or, to claim
+// the place, only where none is (false then).
+bool writeRecord(const PlaceRecord& r, bool claim) {
+  const std::string text = recordText(r);
+  const fs::path file = r.place / std::string(sys::kPlaceOwnerName);
+  const fs::path temp = r.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  bool placed = false, taken = false;
+  if (::close(fd) == 0 && written) {
+    if (claim) {
+      placed = ::link(temp.c_str(), file.c_str()) == 0;
+      taken = !placed && errno == EEXIST;
+    } else {
+      placed = ::rename(temp.c_str(), file.c_str()) == 0;
+    }
+  }
+  if (!placed || claim) ::unlink(temp.c_str());
+  if (!placed && !taken) throw std::runtime_error("cannot write " + file.string());
+  return placed;
+}
+
+}  // namespace
 
 void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   const fs::path root = storePathOf(registryRoot);
@@ -262,16 +483,24 @@ void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   const PlaceRecord mine{{*id, root}, realPlace(uploads)};
   const auto now = uploadFolderRecord(uploads);
   if (now && recordText(*now) == recordText(mine)) return;
-  const std::string text = recordText(mine);
-  const fs::path file = mine.place / std::string(sys::kPlaceOwnerName);
-  const fs::path temp = mine.place / (std::string(sys::kPlaceOwnerName) + "." + sys::randomHex(4));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw std::runtime_error("cannot write " + file.string());
-  }
+  writeRecord(mine, false);
+}
+
+std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, const std::string& connectString,
+                                                PlaceReader reader) {
+  const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
+  if (folder.empty()) return std::nullopt;
+  const fs::path root = storePathOf(registryRoot);
+  const auto id = readStoreId(root);
+  if (!id) return std::nullopt;
+  const PlaceRecord mine{{*id, root}, realPlace(folder)};
+  const auto now = uploadFolderRecord(folder);
+  // Two first starts at once: the one whose record lands first has it.
+  if (!now)
+    writeRecord(mine, true);
+  else if (!recordsThis(*now, mine.place) || whoOwns(now->owner, root, *id) == OwnerIs::This)
+    if (recordText(*now) != recordText(mine)) writeRecord(mine, false);
+  return embeddedFolderRefusal(registryRoot, connectString, reader);
 }
 
 }  // namespace lumora::config

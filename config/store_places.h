@@ -1,18 +1,24 @@
-// The places an installation writes (its upload folder, its embedded
-// databases' folder, its archive, its system folder with the schedule,
-// state and pid files), judged where they really lie, links followed: a
-// place that another installation's store names is refused to it. The
-// stores judged are the one this store was copied from (kCopyOfValue,
-// runtime/setup/store_place.h) while it is there, and the owner the place
-// records (the upload folder's record, the archive's manifest), which the
-// database marks record alike (store_mark.h). A copy and its original
-// moved away keep one id until one of them starts: the place they share
-// tells them apart by the store its record names (whoOwns, a Twin).
+// The places an installation writes (its registry store, its system folder
+// with the schedule, state, pid and log files, the database copies and the
+// restore's journal, its upload folder, its embedded databases' folder, its
+// archive), judged where they really lie, links followed, by one judge
+// (placeRefusal). A place is its owner's by the record at the place (the
+// record at the top of the upload folder and of an embedded folder outside
+// the data folder, the archive's manifest, the databases' marks,
+// store_mark.h; the data folder's is its store): a record naming another store's id is that store's,
+// whatever has become of the path it names. A place without a record is
+// refused when it lies inside or holds another installation's data folder
+// or record, or another store names it (the store this one was copied
+// from, kCopyOfValue, while it is there). A file with other hard links is
+// no installation's alone. A copy and its original moved away keep one id
+// until one of them starts: the place they share tells them apart by the
+// store its record names (whoOwns, a Twin).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/store_mark.h"
 
@@ -21,6 +27,23 @@ namespace lumora::config {
 // The store this one was copied from (or the twin it found), whose places
 // this one never writes while that store is there.
 inline constexpr const char* kCopyOfValue = "CopyOf";
+// That store's id when this one was copied from it.
+inline constexpr const char* kCopyOfIdValue = "CopyOfID";
+
+// The kinds of place an installation writes.
+enum class PlaceKind { Store, System, Uploads, Embedded, Archive };
+
+// One place the store names: where, and the files in it that must be this
+// installation's alone (no other hard link).
+struct Place {
+  PlaceKind kind;
+  std::filesystem::path path;
+  std::vector<std::filesystem::path> files;
+};
+
+// Every place the store at `registryRoot` names, as its hosts and tools
+// write them; empty when the store cannot be read.
+std::vector<Place> placesOf(const std::filesystem::path& registryRoot);
 
 // A path as it really lies: absolute, normal, links followed as far as it
 // exists.
@@ -51,6 +74,17 @@ struct PlaceRefusal {
   std::filesystem::path owner;  // that store's path
 };
 
+// The one judge of whether the installation of the store at `registryRoot`
+// may write `place`, with the record the place holds (nullopt: none, or
+// read by the judge itself, as the upload folder's is).
+std::optional<PlaceRefusal> placeRefusal(const std::filesystem::path& registryRoot, const Place& place,
+                                         const std::optional<PlaceRecord>& recorded, PlaceReader reader);
+
+// The first of the store's own files (registry store, machine key, system
+// files, embedded databases and their journals) that has other hard links,
+// in one line: no host or tool uses such an installation.
+std::optional<std::string> linkedFilesRefusal(const std::filesystem::path& registryRoot);
+
 // The upload folder the hosts of the store at `registryRoot` would serve,
 // refused while another installation's store names it or a folder of
 // its, where each really lies.
@@ -79,5 +113,14 @@ bool namesArchive(const std::filesystem::path& root, const std::filesystem::path
 // file at the folder's top (sys::kPlaceOwnerName, never an upload), written
 // only when it says something else. Throws std::runtime_error.
 void recordUploadFolder(const std::filesystem::path& registryRoot, const std::filesystem::path& uploads);
+
+// Records the store as the owner of the folder of the embedded databases
+// a connection text names, where no record of another is (links resolved),
+// then judges it: of two installations that start at once on one new
+// folder, one has it. For a folder outside the data folder, which the
+// store alone does not record. Throws std::runtime_error when the record
+// cannot be written.
+std::optional<PlaceRefusal> claimEmbeddedFolder(const std::filesystem::path& registryRoot,
+                                                const std::string& connectString, PlaceReader reader);
 
 }  // namespace lumora::config

@@ -471,6 +471,11 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // The upload folder belongs to the data; several web hosts may share one.
   const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
   const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  // Nothing is made in another installation's folder, not even the upload
+  // folder itself; a twin is told apart below, once the store is in place.
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host);
+      place && !place->twin)
+    throw StartFailure(place->line);
   if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
     throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
                        (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
@@ -486,7 +491,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure("注册表存储 " + registryRoot.string() + " 的Web服务器正在使用上传文件夹 " +
                          e.served().string() + "，本服务器的上传文件夹却是 " + uploadRoot.string() +
                          "：同一安装的服务器共用一个上传文件夹，请用 LUMORA_UPLOAD_DIR 指定 " + e.served().string() +
-                         "，或用 LUMORA_REGISTRY_ROOT 指定本服务器自己的注册表存储。");
+                         "，或用 LUMORA_REGISTRY_ROOT 和 --data 指定本服务器自己的注册表存储和数据文件夹。");
     } catch (const std::exception& e) {
       throw StartFailure("无法写入注册表存储 " + registryRoot.string() + "（" + e.what() +
                          "）：请让运行服务器的账户可以写入它，或用 LUMORA_REGISTRY_ROOT 指定本安装的注册表存储。");
@@ -536,6 +541,13 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     if (place->twin) ownIdAgainst(place->owner);
     throw StartFailure(place->line);
   }
+  // The data folder and the store, where the hosts write their databases
+  // and the backup tool its files, are judged alike.
+  for (const config::Place& p : config::placesOf(registryRoot)) {
+    if (p.kind != config::PlaceKind::Store && p.kind != config::PlaceKind::System) continue;
+    if (const auto place = config::placeRefusal(registryRoot, p, std::nullopt, config::PlaceReader::Host))
+      throw StartFailure(place->line);
+  }
   config::quellin component(registryRoot);
   sys::RegistryStore store(registryRoot);
   // The first start writes the connection text; after that the registry
@@ -566,6 +578,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     if (refusal) {
       if (verdict && verdict->kind == config::MarkVerdict::Kind::Twin) ownIdAgainst(verdict->others.front().place);
       throw StartFailure(*refusal);
+    }
+    // An embedded folder outside the data folder carries this
+    // installation's record from its first start on.
+    if (const fs::path folder = text.empty() ? fs::path() : config::embeddedFolderOf(text, std::nullopt);
+        !folder.empty() && fs::is_directory(folder)) {
+      const fs::path rel = config::realPlace(folder).lexically_relative(config::realPlace(o.data));
+      if (rel.empty() || *rel.begin() == "..") {
+        std::optional<config::PlaceRefusal> claimed;
+        try {
+          claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host);
+        } catch (const std::exception& e) {
+          throw StartFailure("无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
+                             "）：请让运行服务器的账户可以写入它。");
+        }
+        if (claimed) throw StartFailure(claimed->line);
+      }
     }
     if (verdict && verdict->kind == config::MarkVerdict::Kind::Shared) {
       const std::string line = config::sharedPairText(*verdict);
@@ -766,16 +794,24 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // that hosts and tools elsewhere know it is served; one connection of the
   // host's pool for a moment each time.
   const config::PlaceOwner owner{storeId, runtime::storePath(registryRoot)};
-  std::jthread markRefresh([&env, factory, &served, owner](std::stop_token stop) {
+  std::jthread markRefresh([&env, factory, &served, owner, registryRoot](std::stop_token stop) {
     std::mutex m;
     std::condition_variable_any wake;
     config::MarkRefresh last = config::MarkRefresh::Refreshed;
+    bool linkedSaid = false;
     for (;;) {
       {
         std::unique_lock lock(m);
         wake.wait_for(lock, stop, std::chrono::seconds(config::kMarkRefreshSeconds), [] { return false; });
       }
       if (stop.stop_requested()) return;
+      // A hard-linked copy made while the host runs shares its database.
+      const auto linked = config::linkedFilesRefusal(registryRoot);
+      if (linked && !linkedSaid) {
+        std::cerr << "lumora-server: " << *linked << std::endl;
+        env.log->error(*linked);
+      }
+      linkedSaid = linked.has_value();
       const std::string text = served.get();
       try {
         auto conn = factory->open(text);

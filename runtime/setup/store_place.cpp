@@ -107,7 +107,8 @@ StoredText storedText(const fs::path& root, const std::optional<std::string>& st
 
 // The files of the backup service in a system folder: a copy's own, unless
 // a link leads them out of its folder.
-constexpr const char* kServiceFiles[] = {"sysconfig.xml", "QuellinBackUp.state", "QuellinBackUp.pid"};
+constexpr const char* kServiceFiles[] = {"sysconfig.xml", "QuellinBackUp.state", "QuellinBackUp.pid",
+                                         "QuellinBackUp.log"};
 
 }  // namespace
 
@@ -209,6 +210,7 @@ StorePlace take(const fs::path& registryRoot) {
                           " 的安装的备份文件：本安装不会写它，本安装的备份时间调度已清空。请在 QuellinBackUp 中为本安装另选备份文件。");
     }
     store.write(valuePath(config::kCopyOfValue), was.string());
+    if (id) store.write(valuePath(config::kCopyOfIdValue), *id);
     store.write(valuePath(config::kStoreIdValue), newId);
     out.lines.insert(out.lines.begin(), "本安装的文件夹 " + to.string() + " 是 " + from.string() +
                                             " 的副本：已把它作为一个独立的安装（新的注册表存储编号），"
@@ -217,6 +219,20 @@ StorePlace take(const fs::path& registryRoot) {
     for (const auto& [name, value] : changed) store.write(valuePath(name), value);
     if (connectText) store.write(valuePath("ConnectString"), *connectText);
     out.lines.push_back("本安装的文件夹已从 " + from.string() + " 移到 " + to.string() + "：使用移到这里的数据。");
+    // An archive beside the old folder did not follow it: said now, with
+    // the path it may have moved to.
+    if (archive && !isInside(*archive, from) && isInside(*archive, from.parent_path()) &&
+        !fs::is_directory(archive->parent_path(), ec)) {
+      const auto along = rebased(*archive, from.parent_path(), to.parent_path());
+      std::string line = "备份文件 " + archive->string() + " 在原来的文件夹 " + from.parent_path().string() +
+                         " 中，那里已经不在了：本安装的备份在为它另选路径之前不会进行。";
+      if (along && fs::is_regular_file(*along, ec))
+        line += "它已随文件夹移到 " + along->string() + "，请在 QuellinBackUp 中把备份文件改为它（命令行：QuellinBackUp --backup " +
+                along->string() + "）。";
+      else
+        line += "请在 QuellinBackUp 中为本安装另选备份文件。";
+      out.lines.push_back(line);
+    }
   }
   store.write(valuePath(kStorePlaceValue), root.string());
   return out;
@@ -230,6 +246,9 @@ std::runtime_error storeUnwritten(const fs::path& registryRoot, const std::excep
 }  // namespace
 
 StorePlace takeStorePlace(const fs::path& registryRoot) {
+  // A file shared by hard links with another folder is no installation's
+  // alone: nothing is marked or rebased while one is.
+  if (const auto linked = config::linkedFilesRefusal(registryRoot)) throw std::runtime_error(*linked);
   try {
     return take(registryRoot);
   } catch (const std::exception& e) {
@@ -275,6 +294,7 @@ std::string takeOwnStoreId(const fs::path& registryRoot, const fs::path& twin, c
       markDatabases(mine, owner);
     }
     store.write(valuePath(config::kCopyOfValue), withoutTrailingSlash(twin).string());
+    store.write(valuePath(config::kCopyOfIdValue), judgedId);
     store.write(valuePath(config::kStoreIdValue), newId);
     return newId;
   } catch (const std::exception& e) {

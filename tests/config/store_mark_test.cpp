@@ -242,6 +242,31 @@ TEST_F(StoreMarks, AnEarlierBuildsMarkHasNoTime) {
   EXPECT_FALSE(marks()[0].age.has_value());
 }
 
+// A server copy of a database an earlier build marked carries that mark as
+// its own: the refusal says how to copy it so that it is not.
+TEST(StoreMarkVerdict, AnEarlierBuildsMarkOnAServerSaysHowToCopyIt) {
+  const std::string server = "driver={postgresql};server=db;database=OwnName;uid=u;pwd=";
+  const std::string embedded = "driver={sqlite};server=/srv/x;database=OwnName";
+  const struct {
+    const char* name;
+    std::string text;
+    StoreMark mark;
+    bool said;
+  } cases[] = {
+      {"ZonedOnAServer", server, {"OwnName", "other", 10, true}, true},
+      {"UntimedOnAServer", server, {"OwnName", "other", std::nullopt}, true},
+      {"ThisBuildsOnAServer", server, {"OwnName", "other", 10}, false},
+      {"ZonedEmbedded", embedded, {"OwnName", "other", 10, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MarkVerdict v = judgeMarks(c.text, {c.mark}, "mine");
+    ASSERT_EQ(v.kind, MarkVerdict::Kind::Foreign);
+    const std::string line = foreignMarkText(v, MarkReader::CommandLine);
+    EXPECT_EQ(line.find("TEMPLATE") != std::string::npos, c.said) << line;
+  }
+}
+
 // Stores in folders of their own, as a place's record names them.
 class PlaceOwners : public ::testing::Test {
  protected:
@@ -254,7 +279,7 @@ class PlaceOwners : public ::testing::Test {
   testsupport::TempFolder folder_;
 };
 
-TEST_F(PlaceOwners, TheStoreARecordNamesIsJudgedWhereItIsNow) {
+TEST_F(PlaceOwners, ARecordIsItsIdsWhateverBecameOfItsPath) {
   const auto me = store("me", "aaaa");
   const auto other = store("other", "bbbb");
   const auto twin = store("twin", "aaaa");
@@ -271,8 +296,12 @@ TEST_F(PlaceOwners, TheStoreARecordNamesIsJudgedWhereItIsNow) {
       {"ItsOwnStoreUnderAnEarlierId", {"dddd", me}, OwnerIs::This},
       {"AnotherInstallations", {"bbbb", other}, OwnerIs::Another},
       {"AFolderOfItsOwnIdElsewhere", {"aaaa", twin}, OwnerIs::Twin},
-      {"AStoreMovedAway", {"aaaa", folder_.path() / "gone" / "registry"}, OwnerIs::Nobody},
-      {"AStoreThatTookAnotherIdSince", {"aaaa", movedOn}, OwnerIs::Nobody},
+      // This store, moved here since: its places stay its own.
+      {"AStoreMovedAway", {"aaaa", folder_.path() / "gone" / "registry"}, OwnerIs::This},
+      {"AStoreThatTookAnotherIdSince", {"aaaa", movedOn}, OwnerIs::This},
+      // Another id is another's, whatever has become of its path.
+      {"AnotherInstallationMovedAway", {"bbbb", folder_.path() / "gone" / "registry"}, OwnerIs::Another},
+      {"AnotherWhosePathHoldsAnotherIdNow", {"bbbb", movedOn}, OwnerIs::Another},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

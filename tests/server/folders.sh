@@ -20,7 +20,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/lib.sh"
-abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 server=$(abs "$1") web=$(abs "$2") backup_tool=$(abs "$3") setup_tool=$(abs "$4")
 tmp="$(mktemp -d)"
 services=()
@@ -37,11 +36,6 @@ export LUMORA_SA_PASSWORD=Fo_test1 LUMORA_SAMPLE_PASSWORD=Fo_test1
 command -v sqlite3 >/dev/null || { echo "skipped: no sqlite3"; exit 77; }
 printf 'GIF89a\001\000\001\000\200\000\000pic' >"$tmp/pic.gif"
 
-key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\'
-value() {  # store name
-  awk -F '\t' -v k="$2" 'tolower($1) == tolower(ENVIRON["key"] k) { print $2 }' "$1/registry" | sed 's/\\\\/\\/g'
-}
-export key
 mark_of() { sqlite3 "$1" "SELECT StoreID FROM OA_StoreMark" 2>/dev/null || true; }
 pictures_in() { sqlite3 "$1" "SELECT COUNT(*) FROM OA_PictureUpload"; }
 # What the original holds, to be the same at the end: its store, its
@@ -53,11 +47,6 @@ fingerprint() {  # folder
     (cd "$1" && find . -path ./data/registry -prune -o -type f ! -name '*.db*' ! -name '*.log' -print | sort |
       xargs -r md5sum)
   } 2>/dev/null
-}
-tool() {  # folder tool args...: the tool as the README runs it, from the folder
-  local dir="$1" bin="$2"
-  shift 2
-  (cd "$dir" && "$bin" "$@")
 }
 
 # service_of FOLDER: the backup service --auto started there, once its pid
@@ -78,21 +67,6 @@ start() {  # folder [args]: its server, from its own data folder
   mkdir -p "$dir"
   start_server "$server" "$web" "$dir/data" "$@"
 }
-sign_in() {
-  jar="$tmp/jar"
-  rm -f "$jar"
-  curl -s -o /dev/null -c "$jar" "$base/login.asp"
-  local code
-  code=$(curl -s -o /dev/null -w '%{http_code}' -b "$jar" -c "$jar" \
-    --data "UserName=sa&password=$LUMORA_SA_PASSWORD" "$base/loginverify.asp")
-  [ "$code" = 302 ] || fail "$case: sa could not sign in ($code)"
-}
-# A change: a picture through the editor's receiver, its file and its row.
-change() {
-  picture=$(curl -s -b "$jar" -F "file1=@$tmp/pic.gif;type=image/gif" "$base/upfile.asp" |
-    grep -o 'ContentPicture.value += "\*[^"]*"' | sed 's/.*\*//; s/"$//')
-  [ -n "$picture" ] || fail "$case: the change was not stored"
-}
 
 # The columns, on the installation in `dir` whose server serves (database
 # file `db`), beside the original in `orig`.
@@ -101,8 +75,8 @@ check_installation() {
   id=$(value "$dir/data/registry" StoreID)
   [ -n "$id" ] || fail "$case: the store has no StoreID"
   [ "$(mark_of "$db")" = "$id" ] || fail "$case: the database is marked $(mark_of "$db"), not $id"
-  sign_in
-  change
+  sa_sign_in
+  store_picture
   [ -f "$dir/data/file/$picture" ] || fail "$case: the change's file is not in its own upload folder"
   [ "$(sqlite3 "$db" "SELECT COUNT(*) FROM OA_PictureUpload WHERE PictureName = '$picture' COLLATE BINARY")" = 1 ] ||
     fail "$case: the change is not in its own database"
@@ -293,8 +267,8 @@ make_layout() {  # layout folder
       fail "$layout: the original's --folder: $(cat "$tmp/out")"
     LUMORA_UPLOAD_DIR="$updir" start "$o"
   fi
-  sign_in
-  change
+  sa_sign_in
+  store_picture
   printf '%s' "$schedule" >"$o/data/sysconfig.xml"
   if [ "$layout" = archive ]; then
     mkdir -p "$ext/archive"
@@ -333,8 +307,8 @@ tools_refused() {  # folder text
 # and restores its own.
 serves_its_own() {  # folder uploads
   local dir="$1"
-  sign_in
-  change
+  sa_sign_in
+  store_picture
   [ -f "$2/$picture" ] || fail "$case: the change's file is not in $2"
   tool "$dir" "$backup_tool" --backup "$dir/data/own.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
     fail "$case: its own backup: $(cat "$tmp/out")"
@@ -389,7 +363,7 @@ for layout in inside link upload-dir archive folder; do
         id=$(value "$c/data/registry" StoreID)
         if [ "$kind" = copy-then-the-original-moved ]; then
           [ "$id" = "$o_id" ] || fail "$case: the copy of a moved original took a new id with nothing shared"
-          base=$a_base sign_in  # the moved original serves beside it
+          base=$a_base sa_sign_in  # the moved original serves beside it
         else
           [ "$id" != "$o_id" ] || fail "$case: the copy kept the original's id"
         fi
@@ -434,7 +408,7 @@ for layout in inside link upload-dir archive folder; do
         [ "$(value "$first/data/registry" StoreID)" = "$first_id" ] || fail "$case: the first's id changed"
         tools_refused "$second" "属于另一个安装"
         [ "$(print_of "$first")" = "$before" ] || fail "$case: the first changed"
-        [ -z "$a_pid" ] || base=$a_base sign_in  # the first still serves
+        [ -z "$a_pid" ] || base=$a_base sa_sign_in  # the first still serves
         # The way out, to its end.
         if [ "$layout" = folder ]; then
           tool "$second" "$setup_tool" --embedded --folder . --production --restart no >"$tmp/out" 2>&1 ||

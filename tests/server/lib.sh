@@ -28,3 +28,35 @@ stop_server() {
 }
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# sa signs in to the server at $base (cookies in $jar), as $case says.
+sa_sign_in() {
+  jar="$tmp/jar"
+  rm -f "$jar"
+  curl -s -o /dev/null -c "$jar" "$base/login.asp"
+  local code
+  code=$(curl -s -o /dev/null -w '%{http_code}' -b "$jar" -c "$jar" \
+    --data "UserName=sa&password=$LUMORA_SA_PASSWORD" "$base/loginverify.asp")
+  [ "$code" = 302 ] || fail "$case: sa could not sign in ($code)"
+}
+# A change: $tmp/pic.gif through the editor's receiver, stored as $picture.
+store_picture() {
+  picture=$(curl -s -b "$jar" -F "file1=@$tmp/pic.gif;type=image/gif" "$base/upfile.asp" |
+    grep -o 'ContentPicture.value += "\*[^"]*"' | sed 's/.*\*//; s/"$//')
+  [ -n "$picture" ] || fail "$case: the change was not stored"
+}
+
+# A path made absolute from where the test was started.
+abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+# value STORE NAME: a value of the component's key in a registry store.
+key='HKEY_LOCAL_MACHINE\\Software\\lumorasoft\\quellin\\'
+export key
+value() {
+  awk -F '\t' -v k="$2" 'tolower($1) == tolower(ENVIRON["key"] k) { print $2 }' "$1/registry" | sed 's/\\\\/\\/g'
+}
+# tool FOLDER TOOL ARGS...: the tool as the README runs it, from the folder.
+tool() {
+  local dir="$1" bin="$2"
+  shift 2
+  (cd "$dir" && "$bin" "$@")
+}
