@@ -260,7 +260,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
     const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
     if (stored || repair.given > 0 || repair.recordedMissing.names > 0 || repair.unrecorded.names > 0)
       tellRepair("Pictures shown by the site's absolute address: " + std::to_string(repair.given) +
-                           " picture rows given back.", repair);
+                     " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
+                     std::to_string(repair.unjudged) + " left unjudged.",
+                 repair);
   }});
   migrations.push_back({24, [&uploadFolder, pages](db::Connection& c) {
     // The version the database came with: below 23, step 23 ran just now.
@@ -268,7 +270,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
     if (came.isBlank() || came.toInt64() != 23) return;
     const PictureRepair mend = mendGivenPictures(c, uploadFolder, pages);
     tellRepair("Pictures the earlier repair listed: " + std::to_string(mend.takenBack) + " picture rows taken back, " +
-                   std::to_string(mend.given) + " judged again and kept.",
+                   std::to_string(mend.given) + " judged again and kept, " + std::to_string(mend.keptOrphans) +
+                   " kept whose picture's own record has gone, " + std::to_string(mend.unjudged) +
+                   " left unjudged.",
                mend);
   }});
   migrations.push_back({29, nameProvenAddressesByNetwork});

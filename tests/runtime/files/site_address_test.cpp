@@ -144,7 +144,7 @@ TEST_F(SiteAddress, EveryAddressOfTheUploadFolderCountsAsShown) {
           runtime::prepareDatabase(db(), uploadDir_, env_.pages);
           const std::string said = ::testing::internal::GetCapturedStdout();
           EXPECT_THAT(said, HasSubstr(std::string(": ") + (way == Way::RepairOf21 && a.absolute ? "1" : "0") +
-                                      " picture rows given back.\n"));
+                                      " picture rows given back, "));
           EXPECT_THAT(said, Not(HasSubstr("missing")));
         }
 
@@ -176,11 +176,17 @@ TEST_F(SiteAddress, TheRepairListsNoMissingFileAndNoStrangersPicture) {
   runtime::appendPictures(db(), Value(source), "1", "*" + gone);
   const long long forward = storedMail("zhaolei", "xuli", "<img src=\"http://localhost:18600/file/" + gone + "\">");
   const long long guess = storedMail("zhaolei", "xuli", "<img src=\"http://localhost:18600/file/" + strangers + "\">");
+  // The folder is there: a file another mail lists is in it.
+  const std::string there = "20261231111837sunhao.gif";
+  std::ofstream(uploadDir_ / there) << kGif;
+  runtime::recordUploader(db(), there, {runtime::UploaderKind::Staff, "sunhao"}, clock_.universalNow());
+  runtime::appendPictures(db(), Value(storedMail("sunhao", "zhaolei", shows(there))), "1", "*" + there);
   exec("UPDATE OA_SchemaVersion SET Version = 21");
   ::testing::internal::CaptureStdout();
   runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(said, HasSubstr(": 0 picture rows given back.\nRecorded but missing from the upload folder: 1 names in 1"
+  EXPECT_THAT(said, HasSubstr(": 0 picture rows given back, 0 kept, 1 left unjudged.\n"
+                              "Recorded but missing from the upload folder: 1 names in 1"
                               " records:\n  mail " + std::to_string(forward) + ": 1 name (" + gone + ")\n"));
   EXPECT_EQ(shown(forward, "1Q", gone), "");
   EXPECT_EQ(shown(guess, "1Q", strangers), "");
