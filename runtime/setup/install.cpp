@@ -238,7 +238,10 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 28 the store marks' universal time, store and database
   // (columns only: each host writes them at its start);
   // version 29 the addresses where accounts proved their passwords by the
-  // client network a sign-in counts by, an IPv6 client by its /48.
+  // client network a sign-in counts by, an IPv6 client by its /48;
+  // version 30 the pictures bodies show by any address the host reads as a
+  // stored file (a percent escape, a final "/", another letter case),
+  // which 23 did not read.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
@@ -276,6 +279,16 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
                mend);
   }});
   migrations.push_back({29, nameProvenAddressesByNetwork});
+  migrations.push_back({30, [&uploadFolder, pages](db::Connection& c) {
+    // Below 23, step 23 read every address just now.
+    const Value came = c.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+    if (came.isBlank() || came.toInt64() < 23) return;
+    const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
+    tellRepair("Pictures shown by addresses the host reads as a stored file: " + std::to_string(repair.given) +
+                   " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
+                   std::to_string(repair.unjudged) + " left unjudged.",
+               repair);
+  }});
   db::applySchema(conn, schema, migrations);
 }
 

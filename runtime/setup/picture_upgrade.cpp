@@ -121,6 +121,12 @@ class UploadFolder {
     std::error_code ec;
     return std::filesystem::is_regular_file(folder_ / name, ec);
   }
+  // The name as the folder spells it, which the host serves for a name in
+  // another letter case; the name itself when no file has it.
+  std::string spelling(std::string name) const {
+    if (folder_.empty() || !isPlainName(name)) return name;
+    return storedSpelling(folder_, name).value_or(std::move(name));
+  }
 
  private:
   std::filesystem::path folder_;
@@ -265,7 +271,8 @@ std::string authorColumns(const PictureKind& kind) {
 
 // The batch's records as read (key, author and bodies in this order), with
 // their picture rows.
-std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind, const db::Recordset& records) {
+std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind, const db::Recordset& records,
+                                  const UploadFolder* folder = nullptr) {
   std::vector<Stored> out;
   std::map<long long, std::size_t> at;
   for (const auto& record : records) {
@@ -274,8 +281,10 @@ std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind,
     if (!record["Author"].isBlank()) r.author = uploaderFrom(record["AuthorKind"], record["Author"]);
     std::unordered_set<std::string> seen;
     for (int i = 3; i < record.size(); ++i)
-      for (std::string& name : picturesShown(record[i].toText(), kind.form))
+      for (std::string& name : picturesShown(record[i].toText(), kind.form)) {
+        if (folder) name = folder->spelling(std::move(name));
         if (seen.insert(name).second) r.shows.push_back(std::move(name));
+      }
     at.emplace(r.id.toInt64(), out.size());
     out.push_back(std::move(r));
   }
@@ -387,15 +396,20 @@ class GrowingTable {
 // with their picture rows. The keys are walked in windows of the key's
 // index and only the window's bodies are tested: a planner that takes the
 // body test for rare would otherwise read and sort the whole table for
-// each batch.
-void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
-                   const std::function<void(const std::vector<Stored>&)>& each) {
+// each batch. With `everyAddress`, every body that may name the folder in
+// any form the host reads as a stored file: "file/" anywhere, or a percent
+// escape.
+void eachBodyBatch(db::Connection& conn, const PictureKind& kind, const UploadFolder& folder,
+                   const std::function<void(const std::vector<Stored>&)>& each, bool everyAddress = false) {
   std::string mentions;
   std::vector<Value> patterns;
   for (const std::string_view body : kind.bodies) {
     if (body.empty()) continue;
     mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
-    patterns.emplace_back("%/file/%");
+    patterns.emplace_back(everyAddress ? "%file/%" : "%/file/%");
+    if (!everyAddress) continue;
+    mentions += " OR " + std::string(body) + " LIKE ? ESCAPE '\\'";
+    patterns.emplace_back("%\\%%");
   }
   const std::string key(kind.key), table(kind.table);
   const std::string windowSql =
@@ -412,7 +426,7 @@ void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
     params.insert(params.end(), patterns.begin(), patterns.end());
     after = last.toInt64();
     const db::Recordset records = conn.query(sql, params);
-    if (!records.eof()) each(storedRecords(conn, kind, records));
+    if (!records.eof()) each(storedRecords(conn, kind, records, &folder));
   }
 }
 
@@ -711,7 +725,7 @@ PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem:
   std::vector<BodyPictures> bodies;
   for (const PictureKind& kind : pictureKinds()) {
     ShownMarks kindMarks;
-    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
+    eachBodyBatch(conn, kind, folder, [&](const std::vector<Stored>& batch) {
       for (const Stored& r : batch) {
         markAsShown(r, kindMarks, false);
         BodyPictures b{&kind, r.id, r.author, {}};
@@ -722,7 +736,7 @@ PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem:
             ++repair.kept;
         if (!b.names.empty()) bodies.push_back(std::move(b));
       }
-    });
+    }, true);
     marks.emplace_back(&kind, std::move(kindMarks));
   }
   // The own rows the pages show count for the bodies judged after them.
@@ -760,7 +774,7 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
   };
   std::vector<Taken> taken;
   for (const PictureKind& kind : pictureKinds())
-    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
+    eachBodyBatch(conn, kind, folder, [&](const std::vector<Stored>& batch) {
       std::vector<std::string> missing;
       for (const Stored& r : batch)
         for (const std::string& name : editorPictures(r))

@@ -207,6 +207,11 @@ const AddressForm kForms[] = {
     {"WithAQuery", "file/", "?x=1", true},
     {"Blanks", " file/", "  ", true},
     {"ThroughAnotherFolder", "/usr/../file/", "", true},
+    // As the host reads an address: escapes decoded, a final "/" dropped.
+    {"TheFolderEscaped", "%66ile/", "", true},
+    {"FromTheRootEscaped", "/%66ile/", "", true},
+    {"AFinalSlash", "file/", "/", true},
+    {"TheSitesHostEscaped", "http://127.0.0.1:19400/%46ILE/", "/", true},
     // What the form does not show, or shows from elsewhere.
     {"AnotherHostWithoutScheme", "//oa.example.test/file/", "", false},
     {"Backslashes", "file\\", "", false},
