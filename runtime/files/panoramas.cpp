@@ -177,7 +177,9 @@ std::vector<HeldPanorama> panoramaHolders(db::Connection& conn) {
   db::Driver& d = conn.driver();
   for (const auto& [table, columns] : columnsByTable(panoramaFields(conn))) {
     const bool customers = iequals(table, "ZQ_Customer");
-    std::string select = customers ? "UserName" : "NULL";
+    const std::vector<std::string> all = conn.columnsOf(table);
+    const bool writers = std::any_of(all.begin(), all.end(), [](const std::string& c) { return iequals(c, "UserName"); });
+    std::string select = writers ? "UserName" : "NULL";
     std::string where;
     std::vector<Value> params;
     for (const std::string& c : columns) {
@@ -188,7 +190,8 @@ std::vector<HeldPanorama> panoramaHolders(db::Connection& conn) {
     for (const auto& row : conn.query("SELECT " + select + " FROM " + d.quoteIdent(table) + " WHERE " + where, params)) {
       std::vector<std::string> values;
       for (int i = 1; i < row.size(); ++i) values.push_back(row[i].toText());
-      for (std::string& name : picturesOf(values)) held.push_back({std::move(name), table, customers ? row[0].toText() : ""});
+      for (std::string& name : picturesOf(values))
+        held.push_back({std::move(name), table, customers ? row[0].toText() : "", customers ? "" : row[0].toText()});
     }
   }
   return held;

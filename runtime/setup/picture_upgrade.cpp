@@ -501,7 +501,8 @@ std::vector<std::string> editorPictures(const Stored& r) {
 // the sweep. One a record holds that is stored and listed by none (an
 // earlier build read no other address than "file/...") is listed where its
 // uploader could have listed it, as a save lists the saver's own uploads:
-// a customer's by his own record, a staff member's by a record of staff.
+// a customer's by his own record, a staff member's by a record of staff
+// that he wrote, where the record keeps its writer.
 void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Date& now) {
   const std::vector<HeldPanorama> holders = panoramaHolders(conn);
   std::unordered_set<std::string> held;
@@ -531,7 +532,11 @@ void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Dat
     if (it == uploaders.end() || listed.count(h.name)) continue;
     const bool customers = iequals(h.table, "ZQ_Customer");
     const Uploader& who = it->second;
-    if (who.kind == UploaderKind::Customer ? !(customers && sameAccount(h.customer, who.account)) : customers) continue;
+    // A save lists only the saver's own uploads: a record that keeps who
+    // wrote it lists only his.
+    if (who.kind == UploaderKind::Customer ? !(customers && sameAccount(h.customer, who.account))
+                                           : customers || (!h.writer.empty() && !sameAccount(h.writer, who.account)))
+      continue;
     conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
                  {Value(h.name), who.kind == UploaderKind::Customer ? Value(who.account) : Value::null()});
     listed.insert(h.name);
