@@ -1,6 +1,6 @@
 -- Internal mail, external mail accounts, signatures, mail templates and
 -- short messages.
--- version 24
+-- version 30
 -- (4 added the recipient rows of the mail, filled from the stored lists;
 -- 18 the lists of the pictures that mails quote, kept in OA_Picture;
 -- 20 the uploaders of the editor's pictures and the lists of the pictures
@@ -9,7 +9,8 @@
 -- pictures shown by the site's absolute address, the unlisted times in
 -- universal time, and the panoramas listed only by the records holding
 -- them; 24 takes back what the first form of 23 listed that its writers
--- could not open.)
+-- could not open; 30 the pictures shown by any address the host reads as
+-- a stored file.)
 
 -- One row per mail; EmailTo is the recipients' status list.
 CREATE TABLE ZQ_Email (

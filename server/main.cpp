@@ -35,6 +35,7 @@
 #include "platform/sys/registry_hosts.h"
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
+#include "runtime/setup/picture_upgrade.h"
 #include "runtime/setup/server_folders.h"
 #include "runtime/setup/store_place.h"
 #include "runtime/files/attachment_store.h"
@@ -626,6 +627,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     if (!prepareDatabaseOf(component, *factory, mark, uploadRoot, pages)) return 1;
   } catch (const ForeignMark& e) {
     throw StartFailure(e.what());
+  } catch (const runtime::UploadFolderAbsent& e) {
+    throw StartFailure(e.what());
   } catch (const std::exception& e) {
     throw StartFailure(std::string("无法准备连接字符串指定的数据库（") + e.what() +
                        "）：请确认数据库可以连接，或用 DbLinkSetup 重新设置连接。");
@@ -871,6 +874,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
           prepareDatabaseOf(component, *factory, MarkStore::Yes, uploadRoot, pages);
           served.set(component.ConnectString());
         } catch (const ForeignMark& e) {
+          return keepServing(e.what());
+        } catch (const runtime::UploadFolderAbsent& e) {
           return keepServing(e.what());
         } catch (const std::exception& e) {
           env.log->error(std::string("restart: the database could not be prepared: ") + e.what());

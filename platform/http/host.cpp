@@ -199,13 +199,12 @@ bool isPicture(const std::string& mime) {
   return mime.rfind("image/", 0) == 0 && mime != "image/svg+xml";
 }
 
-// The rest of an address under /file/ (as sent, from its "/"), or nothing
-// when the address is not in the upload folder's.
-std::optional<std::string_view> uploadAddress(std::string_view rawPath) {
+// Whether the address lies in the upload folder's part of the site
+// ("/file/..." as the host reads it, whatever follows).
+bool inUploadFolder(std::string_view rawPath) {
   const std::size_t slash = rawPath.find('/', 1);
-  if (slash == std::string_view::npos) return std::nullopt;
-  if (!iequals(detail::percentDecode(rawPath.substr(1, slash - 1), false), "file")) return std::nullopt;
-  return rawPath.substr(slash);
+  return slash != std::string_view::npos &&
+         iequals(detail::percentDecode(rawPath.substr(1, slash - 1), false), "file");
 }
 
 void logError(std::string_view what) {
@@ -1001,14 +1000,15 @@ struct Conn : std::enable_shared_from_this<Conn> {
     if (method != bh::verb::get && method != bh::verb::head)
       return sendSimple(405, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     const fs::path& root = host.opt.webRoot;
-    const auto uploaded = uploadAddress(rawPath);
-    if (!uploaded) {
+    if (!inUploadFolder(rawPath)) {
       fs::path file = root.empty() ? fs::path() : resolveStatic(root, rawPath);
       if (file.empty()) file = resolveStatic(host.opt.staticRoots, rawPath);
       return sendFile(req, file, false);
     }
     const fs::path uploads = host.opt.uploadRoot.empty() && !root.empty() ? root / "file" : host.opt.uploadRoot;
-    fs::path file = uploads.empty() ? fs::path() : resolveStatic(uploads, *uploaded);
+    // The one reading of an upload address, which the listings share.
+    const std::optional<std::string> stored = uploadStoredPath(rawPath);
+    fs::path file = stored ? resolveUpload(uploads, *stored) : fs::path();
     // What a restore keeps inside the folder is no upload.
     if (const fs::path rel = file.lexically_relative(uploads);
         !file.empty() && (rel.empty() || sys::isRestoreRoomName(rel.begin()->string())))

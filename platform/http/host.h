@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,6 +156,18 @@ std::filesystem::path resolveStatic(const std::filesystem::path& webRoot, std::s
 // As resolveStatic, in each root in turn: the first that has the address.
 std::filesystem::path resolveStatic(const std::vector<std::filesystem::path>& roots,
                                     std::string_view path);
+// The upload folder's reading of an address path as sent (from its "/",
+// no query): the first part, decoded, is "file" in any letter case; the
+// rest, decoded once, is the stored path ("/"-separated, a final "/"
+// dropped). None when the path is not the folder's or a part of the rest
+// is empty, "." or "..", or holds a backslash or NUL. The host serves the
+// stored file of this reading, and the listings of the pictures records
+// show read addresses by it, so both take an address for the same file.
+std::optional<std::string> uploadStoredPath(std::string_view path);
+// The file of a stored path under the upload folder as the host finds it:
+// the exact spelling, else the one that matches it in letter case; empty
+// when there is none.
+std::filesystem::path resolveUpload(const std::filesystem::path& uploads, std::string_view storedPath);
 // The MIME type by extension.
 std::string mimeTypeFor(const std::filesystem::path& file);
 

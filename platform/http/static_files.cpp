@@ -106,14 +106,51 @@ fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>
 
 }  // namespace detail
 
+namespace {
+
+// The parts of a decoded path below its "/"; none when one would leave the
+// root (empty, "." or "..", a backslash or NUL).
+std::optional<std::vector<std::string_view>> servedParts(std::string_view decoded) {
+  if (decoded.empty() || decoded.front() != '/') return std::nullopt;
+  if (decoded.find('\\') != std::string::npos || decoded.find('\0') != std::string::npos) return std::nullopt;
+  std::vector<std::string_view> parts = detail::splitPath(decoded.substr(1), false);
+  if (!parts.empty() && parts.back().empty()) parts.pop_back();  // "/images/" is the folder
+  for (const auto part : parts)
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> uploadStoredPath(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  const std::size_t slash = path.find('/', 1);
+  if (slash == std::string_view::npos) return std::nullopt;
+  if (!iequals(detail::percentDecode(path.substr(1, slash - 1), false), "file")) return std::nullopt;
+  const std::string decoded = detail::percentDecode(path.substr(slash), false);
+  const auto parts = servedParts(decoded);
+  if (!parts || parts->empty()) return std::nullopt;
+  std::string out;
+  for (const auto part : *parts) out += (out.empty() ? "" : "/") + std::string(part);
+  return out;
+}
+
+fs::path resolveUpload(const fs::path& uploads, std::string_view storedPath) {
+  if (uploads.empty() || storedPath.empty()) return {};
+  const std::vector<std::string_view> parts = detail::splitPath(storedPath, false);
+  fs::path exact = uploads;
+  for (const auto part : parts) exact /= part;
+  if (isRegular(exact)) return exact;
+  fs::path found = detail::matchCaseless(uploads, parts);
+  return isRegular(found) ? found : fs::path();
+}
+
 fs::path resolveStatic(const fs::path& webRoot, std::string_view path) {
   if (path.empty() || path.front() != '/') return {};
   const std::string decoded = detail::percentDecode(path, false);
-  if (decoded.find('\\') != std::string::npos || decoded.find('\0') != std::string::npos) return {};
-  std::vector<std::string_view> parts = detail::splitPath(std::string_view(decoded).substr(1), false);
-  if (!parts.empty() && parts.back().empty()) parts.pop_back();  // "/images/" is the folder
-  for (const auto part : parts)
-    if (part.empty() || part == "." || part == "..") return {};
+  const auto served = servedParts(decoded);
+  if (!served) return {};
+  const std::vector<std::string_view>& parts = *served;
 
   fs::path exact = webRoot;
   for (const auto part : parts) exact /= part;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http/host.h"
 #include "platform/value/vb.h"
 #include "runtime/access/accounts.h"
 #include "runtime/access/customer_session.h"
@@ -464,6 +465,12 @@ bool isEditorPictureName(std::string_view name) {
   if (!std::all_of(name.begin() + 14, name.begin() + static_cast<std::ptrdiff_t>(dot), plain)) return false;
   const std::string ext = toLowerAscii(std::string(name.substr(dot + 1)));
   return ext == "gif" || ext == "jpg" || ext == "png" || ext == "bmp";
+}
+
+std::optional<std::string> storedSpelling(const std::filesystem::path& uploads, std::string_view storedPath) {
+  const std::filesystem::path file = http::resolveUpload(uploads, storedPath);
+  if (file.empty()) return std::nullopt;
+  return file.lexically_relative(uploads).generic_string();
 }
 
 bool uploadGuardIsQuick(Environment& env) {

@@ -15,6 +15,8 @@
 // nothing since (and two seconds at most, for writers outside it).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,11 @@ std::vector<std::string> sweepUnlistedPictures(Environment& env, const Date& now
 // none for a customer of the portal), and a picture extension, directly in
 // the upload folder.
 bool isEditorPictureName(std::string_view storedName);
+
+// The name the upload folder holds a stored path under, as the host finds
+// the file an address names: the exact spelling, else the one that matches
+// it in letter case. None when there is no such file.
+std::optional<std::string> storedSpelling(const std::filesystem::path& uploads, std::string_view storedPath);
 
 // Whether the guard reads the embedded database (the connection text the
 // pages use names it), which answers without waiting on another server.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/http/host.h"
 #include "platform/value/vb.h"
 #include "runtime/files/file_access.h"
 #include "runtime/files/own_pictures.h"
@@ -66,6 +67,12 @@ std::vector<std::string> picturesOf(const std::vector<std::string>& values) {
   return names;
 }
 
+// The test of a column for values that hold the pattern bound to it, or
+// any escape the host decodes (a name can hide behind one).
+std::string mayName(db::Driver& d, const std::string& column) {
+  return "(" + d.quoteIdent(column) + " LIKE ? OR " + d.quoteIdent(column) + " LIKE '%\\%%' ESCAPE '\\')";
+}
+
 }  // namespace
 
 std::optional<std::string> panoramaPicture(std::string_view value) {
@@ -83,9 +90,9 @@ std::optional<std::string> panoramaPicture(std::string_view value) {
     path = a.front() == '/' ? std::string(a) : "/" + std::string(a);
   }
   path = withoutDotSegments(path.substr(0, path.find_first_of("?#")));
-  if (path.size() <= 6 || !iequals(std::string_view(path).substr(0, 6), "/file/")) return std::nullopt;
-  std::string name = path.substr(6);
-  if (!isPlainName(name) || !isEditorPictureName(name)) return std::nullopt;
+  // The stored file as the host reads the address.
+  std::optional<std::string> name = http::uploadStoredPath(path);
+  if (!name || !isPlainName(*name) || !isEditorPictureName(*name)) return std::nullopt;
   return name;
 }
 
@@ -131,7 +138,7 @@ std::vector<std::string> everyPanoramaValue(db::Connection& conn, std::string_vi
   for (const PanoramaField& f : panoramaFields(conn)) {
     if (!iequals(f.table, table) || (!column.empty() && !iequals(f.column, column))) continue;
     for (const auto& row : conn.query("SELECT " + d.quoteIdent(f.column) + " AS V FROM " + d.quoteIdent(f.table) +
-                                      " WHERE " + d.quoteIdent(f.column) + " LIKE ?",
+                                      " WHERE " + mayName(d, f.column),
                                       {Value("%file/%")}))
       values.push_back(row["V"].toText());
   }
@@ -153,7 +160,7 @@ std::unordered_set<std::string> heldPanoramas(db::Connection& conn, const std::v
     for (const std::string& c : columns) {
       select += (select.empty() ? "" : ", ") + d.quoteIdent(c);
       for (const std::string& name : names) {
-        where += (where.empty() ? "" : " OR ") + d.quoteIdent(c) + " LIKE ?";
+        where += (where.empty() ? "" : " OR ") + mayName(d, c);
         params.emplace_back("%" + name + "%");
       }
     }
@@ -170,18 +177,21 @@ std::vector<HeldPanorama> panoramaHolders(db::Connection& conn) {
   db::Driver& d = conn.driver();
   for (const auto& [table, columns] : columnsByTable(panoramaFields(conn))) {
     const bool customers = iequals(table, "ZQ_Customer");
-    std::string select = customers ? "UserName" : "NULL";
+    const std::vector<std::string> all = conn.columnsOf(table);
+    const bool writers = std::any_of(all.begin(), all.end(), [](const std::string& c) { return iequals(c, "UserName"); });
+    std::string select = writers ? "UserName" : "NULL";
     std::string where;
     std::vector<Value> params;
     for (const std::string& c : columns) {
       select += ", " + d.quoteIdent(c);
-      where += (where.empty() ? "" : " OR ") + d.quoteIdent(c) + " LIKE ?";
+      where += (where.empty() ? "" : " OR ") + mayName(d, c);
       params.emplace_back("%file/%");
     }
     for (const auto& row : conn.query("SELECT " + select + " FROM " + d.quoteIdent(table) + " WHERE " + where, params)) {
       std::vector<std::string> values;
       for (int i = 1; i < row.size(); ++i) values.push_back(row[i].toText());
-      for (std::string& name : picturesOf(values)) held.push_back({std::move(name), table, customers ? row[0].toText() : ""});
+      for (std::string& name : picturesOf(values))
+        held.push_back({std::move(name), table, customers ? row[0].toText() : "", customers ? "" : row[0].toText()});
     }
   }
   return held;

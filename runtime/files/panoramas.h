@@ -54,9 +54,10 @@ std::unordered_set<std::string> heldPanoramas(db::Connection& conn, const std::v
 std::vector<std::string> everyHeldPanorama(db::Connection& conn);
 
 // A picture a saved record's panorama field shows: the record's table and,
-// for a customer's record, his account.
+// for a customer's record, his account; for a record whose table keeps
+// who saved it last (an application's UserName), that account.
 struct HeldPanorama {
-  std::string name, table, customer;
+  std::string name, table, customer, writer;
 };
 
 // Every picture the saved records' panorama fields show, once a record.

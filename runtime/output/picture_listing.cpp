@@ -48,8 +48,11 @@ PictureDraft readPictures(PageContext& ctx, const PictureKind& kind, const std::
   draft.kind = &kind;
   std::vector<std::string> shown, named;
   std::unordered_set<std::string> seen;
+  // A name in another letter case is the file the host serves for it.
+  const std::filesystem::path folder = uploadFolder(ctx);
   for (const std::string_view body : bodies)
-    for (std::string& name : picturesShown(body, kind.form)) addOnce(shown, seen, std::move(name));
+    for (std::string& name : picturesShown(body, kind.form))
+      addOnce(shown, seen, storedSpelling(folder, name).value_or(std::move(name)));
   draft.shown.insert(shown.begin(), shown.end());
   // The editor's list names the uploads of this editing, shown or not, so
   // that a picture taken out again still goes with the record.

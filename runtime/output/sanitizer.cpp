@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/http/host.h"
 #include "runtime/text/html.h"
 
 namespace lumora::html {
@@ -183,34 +184,19 @@ std::string hostOf(std::string_view afterSlashes) {
   return h;
 }
 
-bool hasDotSegment(std::string_view path) {
-  const std::string lower = lowerAscii(path);
-  if (lower.find("%2e") != std::string::npos || lower.find("%2f") != std::string::npos ||
-      lower.find("%5c") != std::string::npos)
-    return true;
-  std::string_view p = path.substr(0, path.find_first_of("?#"));
-  std::size_t i = 0;
-  while (i <= p.size()) {
-    const std::size_t slash = std::min(p.find('/', i), p.size());
-    const std::string_view part = p.substr(i, slash - i);
-    if (part == "." || part == "..") return true;
-    i = slash + 1;
-  }
-  return false;
+// The stored path an address into the upload folder names, as the host
+// reads it: "/file/...", "file/..." or "../file/..." as the editors of the
+// module folders insert it, its query and fragment dropped. None for any
+// other address, or one with a part that would leave the folder.
+std::optional<std::string> uploadStoredPathOf(std::string_view address) {
+  std::string_view p = address.substr(0, address.find_first_of("?#"));
+  if (p.empty()) return std::nullopt;
+  if (p.front() == '/') return http::uploadStoredPath(p);
+  while (p.substr(0, 3) == "../") p.remove_prefix(3);
+  return http::uploadStoredPath("/" + std::string(p));
 }
 
-// A site-relative path into the upload folder: "/file/...", "file/..." or
-// "../file/..." as the editors of the module folders insert it.
-bool isUploadPath(std::string_view address) {
-  std::string_view p = address;
-  if (!p.empty() && p.front() == '/') {
-    p.remove_prefix(1);
-  } else {
-    while (p.substr(0, 3) == "../") p.remove_prefix(3);
-  }
-  if (lowerAscii(p.substr(0, 5)) != "file/" || p.size() == 5) return false;
-  return !hasDotSegment(p.substr(5));
-}
+bool isUploadPath(std::string_view address) { return uploadStoredPathOf(address).has_value(); }
 
 // The parser's cost grows with the square of the nesting depth (each start
 // tag looks through the open elements), so before parsing, start tags
@@ -344,24 +330,12 @@ class Writer {
   // reached under several names, and a picture copied out of a page keeps
   // the one the copier's browser used.
   static std::optional<std::string> uploadPathOf(std::string_view a) {
-    const auto inFolder = [](std::string_view p) -> std::optional<std::string> {
-      if (!p.empty() && p.front() == '/') {
-        p.remove_prefix(1);
-      } else {
-        while (p.substr(0, 3) == "../") p.remove_prefix(3);
-      }
-      if (lowerAscii(p.substr(0, 5)) != "file/") return std::nullopt;
-      p.remove_prefix(5);
-      return std::string(p.substr(0, p.find_first_of("?#")));
-    };
     const std::string scheme = schemeOf(a);
-    if (scheme.empty() && a.substr(0, 2) != "//") return inFolder(a);
+    if (scheme.empty() && a.substr(0, 2) != "//") return uploadStoredPathOf(a);
     const std::string_view rest = a.substr(scheme.empty() ? 2 : scheme.size() + 3);
     const std::size_t pathAt = rest.find_first_of("/?#");
     if (pathAt == std::string_view::npos || rest[pathAt] != '/') return std::nullopt;
-    const std::string_view path = rest.substr(pathAt);
-    if (!isUploadPath(path)) return std::nullopt;
-    return inFolder(path);
+    return uploadStoredPathOf(rest.substr(pathAt));
   }
 
   static std::optional<std::string> style(const std::string& value) {

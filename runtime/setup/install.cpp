@@ -240,7 +240,10 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
   // version 28 the store marks' universal time, store and database
   // (columns only: each host writes them at its start);
   // version 29 the addresses where accounts proved their passwords by the
-  // client network a sign-in counts by, an IPv6 client by its /48.
+  // client network a sign-in counts by, an IPv6 client by its /48;
+  // version 30 the pictures bodies show by any address the host reads as a
+  // stored file (a percent escape, a final "/", another letter case),
+  // which 23 did not read.
   static const std::vector<db::Migration> steps = {
       {4, rebuildRecipients}, {5, events::rebuildShares}, {6, waiting::rebuild}, {7, rebuildApplyTimeKeys},
       {8, bringBillsForward}, {9, rebuildParticipants}, {9, rebuildPictureFiles}, {10, fillForumCounters},
@@ -262,7 +265,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
     const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
     if (stored || repair.given > 0 || repair.recordedMissing.names > 0 || repair.unrecorded.names > 0)
       tellRepair("Pictures shown by the site's absolute address: " + std::to_string(repair.given) +
-                           " picture rows given back.", repair);
+                     " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
+                     std::to_string(repair.unjudged) + " left unjudged.",
+                 repair);
   }});
   migrations.push_back({24, [&uploadFolder, pages](db::Connection& c) {
     // The version the database came with: below 23, step 23 ran just now.
@@ -270,10 +275,22 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
     if (came.isBlank() || came.toInt64() != 23) return;
     const PictureRepair mend = mendGivenPictures(c, uploadFolder, pages);
     tellRepair("Pictures the earlier repair listed: " + std::to_string(mend.takenBack) + " picture rows taken back, " +
-                   std::to_string(mend.given) + " judged again and kept.",
+                   std::to_string(mend.given) + " judged again and kept, " + std::to_string(mend.keptOrphans) +
+                   " kept whose picture's own record has gone, " + std::to_string(mend.unjudged) +
+                   " left unjudged.",
                mend);
   }});
   migrations.push_back({29, nameProvenAddressesByNetwork});
+  migrations.push_back({30, [&uploadFolder, pages](db::Connection& c) {
+    // Below 23, step 23 read every address just now.
+    const Value came = c.scalar("SELECT MAX(Version) FROM OA_SchemaVersion");
+    if (came.isBlank() || came.toInt64() < 23) return;
+    const PictureRepair repair = giveBackShownPictures(c, uploadFolder, pages);
+    tellRepair("Pictures shown by addresses the host reads as a stored file: " + std::to_string(repair.given) +
+                   " picture rows given back, " + std::to_string(repair.kept) + " kept, " +
+                   std::to_string(repair.unjudged) + " left unjudged.",
+               repair);
+  }});
   db::applySchema(conn, schema, migrations);
 }
 

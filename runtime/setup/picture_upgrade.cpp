@@ -121,6 +121,12 @@ class UploadFolder {
     std::error_code ec;
     return std::filesystem::is_regular_file(folder_ / name, ec);
   }
+  // The name as the folder spells it, which the host serves for a name in
+  // another letter case; the name itself when no file has it.
+  std::string spelling(std::string name) const {
+    if (folder_.empty() || !isPlainName(name)) return name;
+    return storedSpelling(folder_, name).value_or(std::move(name));
+  }
 
  private:
   std::filesystem::path folder_;
@@ -265,7 +271,8 @@ std::string authorColumns(const PictureKind& kind) {
 
 // The batch's records as read (key, author and bodies in this order), with
 // their picture rows.
-std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind, const db::Recordset& records) {
+std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind, const db::Recordset& records,
+                                  const UploadFolder* folder = nullptr) {
   std::vector<Stored> out;
   std::map<long long, std::size_t> at;
   for (const auto& record : records) {
@@ -274,8 +281,10 @@ std::vector<Stored> storedRecords(db::Connection& conn, const PictureKind& kind,
     if (!record["Author"].isBlank()) r.author = uploaderFrom(record["AuthorKind"], record["Author"]);
     std::unordered_set<std::string> seen;
     for (int i = 3; i < record.size(); ++i)
-      for (std::string& name : picturesShown(record[i].toText(), kind.form))
+      for (std::string& name : picturesShown(record[i].toText(), kind.form)) {
+        if (folder) name = folder->spelling(std::move(name));
         if (seen.insert(name).second) r.shows.push_back(std::move(name));
+      }
     at.emplace(r.id.toInt64(), out.size());
     out.push_back(std::move(r));
   }
@@ -387,15 +396,20 @@ class GrowingTable {
 // with their picture rows. The keys are walked in windows of the key's
 // index and only the window's bodies are tested: a planner that takes the
 // body test for rare would otherwise read and sort the whole table for
-// each batch.
-void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
-                   const std::function<void(const std::vector<Stored>&)>& each) {
+// each batch. With `everyAddress`, every body that may name the folder in
+// any form the host reads as a stored file: "file/" anywhere, or a percent
+// escape.
+void eachBodyBatch(db::Connection& conn, const PictureKind& kind, const UploadFolder& folder,
+                   const std::function<void(const std::vector<Stored>&)>& each, bool everyAddress = false) {
   std::string mentions;
   std::vector<Value> patterns;
   for (const std::string_view body : kind.bodies) {
     if (body.empty()) continue;
     mentions += std::string(mentions.empty() ? "" : " OR ") + "LOWER(" + std::string(body) + ") LIKE ?";
-    patterns.emplace_back("%/file/%");
+    patterns.emplace_back(everyAddress ? "%file/%" : "%/file/%");
+    if (!everyAddress) continue;
+    mentions += " OR " + std::string(body) + " LIKE ? ESCAPE '\\'";
+    patterns.emplace_back("%\\%%");
   }
   const std::string key(kind.key), table(kind.table);
   const std::string windowSql =
@@ -412,32 +426,17 @@ void eachBodyBatch(db::Connection& conn, const PictureKind& kind,
     params.insert(params.end(), patterns.begin(), patterns.end());
     after = last.toInt64();
     const db::Recordset records = conn.query(sql, params);
-    if (!records.eof()) each(storedRecords(conn, kind, records));
+    if (!records.eof()) each(storedRecords(conn, kind, records, &folder));
   }
 }
 
-// What a step gives one record, written once every body is judged, so that
-// no judgement counts a row the step gives.
+// What a round of the step gives one record, written once the round has
+// judged every body, so that the next round counts it.
 struct Gift {
   const PictureKind* kind = nullptr;
   Value id;
   std::vector<std::string> own, shown;
 };
-
-// Judges the bodies and keeps what they are given and what they name
-// without a file.
-void judgeBodies(PictureJudge& judge, const std::vector<BodyPictures>& bodies, std::vector<Gift>& gifts,
-                 PictureRepair& repair) {
-  if (bodies.empty()) return;
-  const std::vector<PictureVerdict> verdicts = judge.judge(bodies);
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    const BodyPictures& b = bodies[i];
-    const PictureVerdict& v = verdicts[i];
-    repair.recordedMissing.add(b.kind->name, b.id.toInt64(), v.recordedMissing);
-    repair.unrecorded.add(b.kind->name, b.id.toInt64(), v.unknown);
-    if (!v.own.empty() || !v.shown.empty()) gifts.push_back({b.kind, b.id, v.own, v.shown});
-  }
-}
 
 // Writes the gifts; the names given join `listed`.
 void writeGifts(db::Connection& conn, const std::vector<Gift>& gifts, PictureRepair& repair,
@@ -448,6 +447,44 @@ void writeGifts(db::Connection& conn, const std::vector<Gift>& gifts, PictureRep
     repair.given += static_cast<long long>(g.own.size() + g.shown.size());
     listed.insert(listed.end(), g.own.begin(), g.own.end());
     listed.insert(listed.end(), g.shown.begin(), g.shown.end());
+  }
+}
+
+// Judges the bodies' names by the rows that stand, writes what passes, and
+// judges what was refused again by the rows the round gave, until a round
+// gives nothing: a forward of a forward, or a post of a forwarded picture,
+// opens through the row its source was given, as a save in the order
+// written found it. What a body names without a file is told once.
+void judgeUntilSettled(db::Connection& conn, const std::filesystem::path& uploadFolder, const PageRegistry* pages,
+                       std::vector<BodyPictures> bodies, PictureRepair& repair, std::vector<std::string>& listed) {
+  for (bool first = true; !bodies.empty(); first = false) {
+    PictureJudge judge(conn, uploadFolder, pages);
+    std::vector<Gift> gifts;
+    std::vector<BodyPictures> refused;
+    for (std::size_t at = 0; at < bodies.size(); at += kRecords) {
+      const std::vector<BodyPictures> part(bodies.begin() + static_cast<std::ptrdiff_t>(at),
+                                           bodies.begin() + static_cast<std::ptrdiff_t>(std::min(bodies.size(), at + kRecords)));
+      const std::vector<PictureVerdict> verdicts = judge.judge(part);
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        const BodyPictures& b = part[i];
+        const PictureVerdict& v = verdicts[i];
+        if (first) {
+          repair.recordedMissing.add(b.kind->name, b.id.toInt64(), v.recordedMissing);
+          repair.unrecorded.add(b.kind->name, b.id.toInt64(), v.unknown);
+        }
+        if (!v.own.empty() || !v.shown.empty()) gifts.push_back({b.kind, b.id, v.own, v.shown});
+        std::unordered_set<std::string> decided;
+        for (const auto* names : {&v.own, &v.shown, &v.recordedMissing, &v.unknown})
+          decided.insert(names->begin(), names->end());
+        BodyPictures rest{b.kind, b.id, b.author, {}};
+        for (const std::string& name : b.names)
+          if (!decided.count(name)) rest.names.push_back(name);
+        if (!rest.names.empty()) refused.push_back(std::move(rest));
+      }
+    }
+    if (gifts.empty()) break;
+    writeGifts(conn, gifts, repair, listed);
+    bodies = std::move(refused);
   }
 }
 
@@ -464,7 +501,8 @@ std::vector<std::string> editorPictures(const Stored& r) {
 // the sweep. One a record holds that is stored and listed by none (an
 // earlier build read no other address than "file/...") is listed where its
 // uploader could have listed it, as a save lists the saver's own uploads:
-// a customer's by his own record, a staff member's by a record of staff.
+// a customer's by his own record, a staff member's by a record of staff
+// that he wrote, where the record keeps its writer.
 void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Date& now) {
   const std::vector<HeldPanorama> holders = panoramaHolders(conn);
   std::unordered_set<std::string> held;
@@ -494,7 +532,11 @@ void settlePanoramas(db::Connection& conn, const UploadFolder& folder, const Dat
     if (it == uploaders.end() || listed.count(h.name)) continue;
     const bool customers = iequals(h.table, "ZQ_Customer");
     const Uploader& who = it->second;
-    if (who.kind == UploaderKind::Customer ? !(customers && sameAccount(h.customer, who.account)) : customers) continue;
+    // A save lists only the saver's own uploads: a record that keeps who
+    // wrote it lists only his.
+    if (who.kind == UploaderKind::Customer ? !(customers && sameAccount(h.customer, who.account))
+                                           : customers || (!h.writer.empty() && !sameAccount(h.writer, who.account)))
+      continue;
     conn.execute("INSERT INTO Usr_Panorama (PictureName, Uploader) VALUES (?, ?)",
                  {Value(h.name), who.kind == UploaderKind::Customer ? Value(who.account) : Value::null()});
     listed.insert(h.name);
@@ -651,49 +693,82 @@ std::vector<std::string> MissingPictures::lines(std::string_view what) const {
   return out;
 }
 
+void requireListedFiles(db::Connection& conn, const std::filesystem::path& uploadFolder) {
+  // A caller that names no folder asks for none.
+  if (uploadFolder.empty()) return;
+  const UploadFolder folder(uploadFolder);
+  bool listed = false;
+  for (const std::string_view table : {"OA_PictureFile", "Usr_Panorama"}) {
+    if (!conn.tableExists(std::string(table))) continue;
+    const std::string sql = "SELECT DISTINCT PictureName FROM " + std::string(table) +
+                            " WHERE PictureName > ? ORDER BY PictureName LIMIT 400";
+    std::string after;
+    for (;;) {
+      const db::Recordset names = conn.query(sql, {Value(after)});
+      if (names.eof()) break;
+      for (const auto& row : names) {
+        after = row["PictureName"].toText();
+        listed = true;
+        if (folder.holds(after)) return;
+      }
+    }
+  }
+  if (!listed) return;
+  throw UploadFolderAbsent("上传文件夹 " + uploadFolder.string() +
+                           " 中没有任何记录列出的文件（没有挂上，或放错了文件夹）：服务器没有启动，也没有改动数据库或那里的任何文件。"
+                           "请挂上本安装的上传文件夹（或用 LUMORA_UPLOAD_DIR 指定它）后再启动。");
+}
+
 PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                     const PageRegistry* pages) {
+  requireListedFiles(conn, uploadFolder);
   const Date now = db::databaseUniversalNow();
   const UploadFolder folder(uploadFolder);
   beginRepair(conn, folder, now);
-  PictureJudge judge(conn, uploadFolder, pages);
   PictureRepair repair;
   std::vector<std::pair<const PictureKind*, ShownMarks>> marks;
-  std::vector<Gift> gifts;
+  std::vector<BodyPictures> bodies;
   for (const PictureKind& kind : pictureKinds()) {
     ShownMarks kindMarks;
-    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
-      std::vector<BodyPictures> bodies;
+    eachBodyBatch(conn, kind, folder, [&](const std::vector<Stored>& batch) {
       for (const Stored& r : batch) {
         markAsShown(r, kindMarks, false);
         BodyPictures b{&kind, r.id, r.author, {}};
         for (const std::string& name : editorPictures(r))
-          if (!r.own.count(name) && !r.borrowed.count(name)) b.names.push_back(name);
+          if (!r.own.count(name) && !r.borrowed.count(name))
+            b.names.push_back(name);
+          else
+            ++repair.kept;
         if (!b.names.empty()) bodies.push_back(std::move(b));
       }
-      judgeBodies(judge, bodies, gifts, repair);
-    });
+    }, true);
     marks.emplace_back(&kind, std::move(kindMarks));
   }
+  // The own rows the pages show count for the bodies judged after them.
   std::vector<std::string> listed;
   for (auto& [kind, m] : marks) {
     repair.given += static_cast<long long>(m.on.size());
     for (const auto& [id, name] : m.on) listed.push_back(name);
     m.write(conn, kind->sources.own);
   }
-  writeGifts(conn, gifts, repair, listed);
+  judgeUntilSettled(conn, uploadFolder, pages, std::move(bodies), repair, listed);
   noteListed(conn, listed);
+  repair.unjudged = repair.recordedMissing.names;
   return repair;
 }
 
 PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                 const PageRegistry* pages) {
+  requireListedFiles(conn, uploadFolder);
   const Date now = db::databaseUniversalNow();
   const UploadFolder folder(uploadFolder);
   beginRepair(conn, folder, now);
+  PictureRepair repair;
   // The rows the earlier repair could have given: every row of a name the
   // record's page shows, of a body it read, that a save would not have
-  // given as it stands (own rows of files that are there stay).
+  // given as it stands (own rows of files that are there stay). A row of
+  // a recorded upload whose file is missing is no such row: the file may
+  // be back tomorrow.
   struct Taken {
     const PictureKind* kind;
     Value id;
@@ -704,27 +779,49 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
   };
   std::vector<Taken> taken;
   for (const PictureKind& kind : pictureKinds())
-    eachBodyBatch(conn, kind, [&](const std::vector<Stored>& batch) {
+    eachBodyBatch(conn, kind, folder, [&](const std::vector<Stored>& batch) {
+      std::vector<std::string> missing;
+      for (const Stored& r : batch)
+        for (const std::string& name : editorPictures(r))
+          if ((r.own.count(name) || r.borrowed.count(name)) && !folder.holds(name)) missing.push_back(name);
+      const auto recorded = uploadersOf(conn, missing);
       std::vector<Taken> found;
       std::vector<std::pair<Value, std::vector<std::string>>> borrowings;
       for (const Stored& r : batch) {
         Taken t{&kind, r.id, r.author, {}, {}, r.own, r.borrowed.size()};
+        std::vector<std::string> left;
         for (const std::string& name : editorPictures(r)) {
-          if (r.borrowed.count(name)) t.borrowed.push_back(name);
-          if (r.own.count(name) && !folder.holds(name)) t.own.push_back(name);
+          const bool mine = r.own.count(name) > 0, borrowed = r.borrowed.count(name) > 0;
+          if (!mine && !borrowed) continue;
+          if (!folder.holds(name)) {
+            const auto up = recorded.find(name);
+            // His own upload, or another's that a body borrowed: left as
+            // it is. A name nothing was stored under goes.
+            const bool stands = up != recorded.end() && (borrowed || (r.author && sameUploader(up->second, *r.author)));
+            if (stands) {
+              left.push_back(name);
+              continue;
+            }
+            (mine ? t.own : t.borrowed).push_back(name);
+            continue;
+          }
+          if (borrowed) t.borrowed.push_back(name);
         }
+        repair.unjudged += static_cast<long long>(left.size());
+        repair.recordedMissing.add(kind.name, r.id.toInt64(), left);
         if (t.own.empty() && t.borrowed.empty()) continue;
         if (!t.borrowed.empty()) borrowings.emplace_back(r.id, t.borrowed);
         found.push_back(std::move(t));
       }
       const std::unordered_set<std::string> saved = savedBorrowings(conn, kind, borrowings, folder);
       for (Taken& t : found) {
-        std::erase_if(t.borrowed, [&](const std::string& name) { return saved.count(t.id.toText() + '\0' + name) > 0; });
+        repair.keptOrphans += static_cast<long long>(std::erase_if(
+            t.borrowed, [&](const std::string& name) { return saved.count(t.id.toText() + '\0' + name) > 0; }));
         if (!t.own.empty() || !t.borrowed.empty()) taken.push_back(std::move(t));
       }
     });
-  // Out first, so that no judgement counts them; then judged as the
-  // repair judges what a body lacks.
+  // Out first, so that no judgement counts them before it gives them again;
+  // then judged as the repair judges what a body lacks.
   // A record that keeps nothing of a Source loses its rows in sets.
   // A borrowed row is shown whatever the own rows said.
   std::map<std::string, std::vector<Value>> whole;
@@ -751,9 +848,6 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
       conn.execute("DELETE FROM OA_PictureFile WHERE Source = ? AND SourceID IN (" + in + ")", params);
       conn.execute("DELETE FROM OA_Picture WHERE Source = ? AND SourceID IN (" + in + ")", params);
     }
-  PictureJudge judge(conn, uploadFolder, pages);
-  PictureRepair repair;
-  std::vector<Gift> gifts;
   std::vector<BodyPictures> bodies;
   std::vector<std::string> out;
   for (const Taken& t : taken) {
@@ -761,14 +855,10 @@ PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::pat
     b.names.insert(b.names.end(), t.borrowed.begin(), t.borrowed.end());
     out.insert(out.end(), b.names.begin(), b.names.end());
     bodies.push_back(std::move(b));
-    if (bodies.size() >= kRecords) {
-      judgeBodies(judge, bodies, gifts, repair);
-      bodies.clear();
-    }
   }
-  judgeBodies(judge, bodies, gifts, repair);
   std::vector<std::string> listed;
-  writeGifts(conn, gifts, repair, listed);
+  judgeUntilSettled(conn, uploadFolder, pages, std::move(bodies), repair, listed);
+  repair.kept = repair.given;
   repair.takenBack = static_cast<long long>(out.size()) - repair.given;
   // What no record lists now starts its time unlisted with the mend.
   noteUnlisted(conn, out, now);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,25 @@ struct MissingPictures {
 struct PictureRepair {
   long long given = 0;      // picture rows written or marked shown
   long long takenBack = 0;  // rows an earlier repair wrote that no longer stand
+  long long kept = 0;       // rows judged again that stand
+  long long keptOrphans = 0;  // borrowed rows whose picture's own record has gone, kept
+  long long unjudged = 0;   // rows of recorded uploads whose file is missing, left as they are
   MissingPictures recordedMissing;  // an upload record and no file
   MissingPictures unrecorded;       // no file and no upload record
 };
+
+// The repair and the mend judge nothing while the upload folder holds none
+// of the files the records list (not yet mounted, or another folder in its
+// place): every row would be taken for a missing file. Thrown before they
+// write anything, with one line that says so and what to do.
+class UploadFolderAbsent : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UploadFolderAbsent when records list pictures and the folder
+// holds the file of none of them.
+void requireListedFiles(db::Connection& conn, const std::filesystem::path& uploadFolder);
 
 // In the caller's transaction, a few hundred records at a time, for a
 // database the first reading of shown pictures (version 21) read without
@@ -72,11 +89,14 @@ struct PictureRepair {
 // lack is listed where its writer could open it (PictureJudge): his own
 // upload as the record's own, another's where a record he may read lists
 // it, or, for staff, one nobody is recorded to have stored that no record
-// lists. Every body is judged by the rows as they were before the step, and
-// a name without a file in the upload folder gets no row. Own rows the page
-// shows are marked shown; those listed again leave the sweep. Before that,
-// the panoramas are listed by the records that hold them. `pages` holds
-// the modules' rules of who reads their records.
+// lists. Every body is judged by the rows that stand, those given in the
+// step included, again and again until a round gives nothing: a forward
+// of a forward opens through the row its source was given. A name without
+// a file in the upload folder gets no row. Own rows the page shows are
+// marked shown; those listed again leave the sweep. Before that, the
+// panoramas are listed by the records that hold them. `pages` holds the
+// modules' rules of who reads their records. Throws UploadFolderAbsent as
+// requireListedFiles does.
 PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                     const PageRegistry* pages);
 
@@ -85,11 +105,15 @@ PictureRepair giveBackShownPictures(db::Connection& conn, const std::filesystem:
 // another record listed, that no upload record named, or that was its
 // author's, whether or not he could open it or a file was there: the rows
 // of that shape (a borrowed row of a name the body shows, an own row of a
-// name without a file) are taken out and judged again as the repair judges,
-// none counting for another. A borrowed row a save could have given stays:
-// its picture stored before the body was last written, and owned by no
-// record since its own went. What is taken back starts its time unlisted
-// now; the panoramas are listed as the repair lists them.
+// name without a file and without an upload record) are taken out and
+// judged again as the repair judges, each round counting the rows the
+// rounds before gave, until a round gives nothing. A borrowed row a save
+// could have given stays: its picture stored before the body was last
+// written, and owned by no record since its own went. A row of a recorded
+// upload whose file is missing is left as it is: a missing file is no
+// judgement. What is taken back starts its time unlisted now; the
+// panoramas are listed as the repair lists them. Throws UploadFolderAbsent
+// as requireListedFiles does.
 PictureRepair mendGivenPictures(db::Connection& conn, const std::filesystem::path& uploadFolder,
                                 const PageRegistry* pages);
 

@@ -333,7 +333,7 @@ TEST_F(Schema, EveryTableAndColumnExists) {
     for (const auto& c : t.columns) EXPECT_TRUE(hasColumn(columns, c)) << c;
   }
   EXPECT_EQ(schema_.tables.size(), kExpected.size());
-  EXPECT_EQ(schema_.version, 29);
+  EXPECT_EQ(schema_.version, 30);
 }
 
 TEST_F(Schema, ShipsItsFirstRows) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/http/host.h"
 
@@ -110,6 +112,41 @@ TEST_F(ResolveStatic, LooksInEachRootInTurn) {
     SCOPED_TRACE(in);
     EXPECT_EQ(resolveStatic(roots, in), out);
   }
+}
+
+// The one reading of an upload address, which the host serves and the
+// listings list: escapes decoded once, "file" in any case, a final "/"
+// dropped; nothing that would leave the folder.
+TEST(UploadStoredPath, ReadsAnAddressAsTheHostServesIt) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"/file/20260104080000xuli.gif", "20260104080000xuli.gif"},
+      {"/FILE/20260104080000xuli.gif", "20260104080000xuli.gif"},
+      {"/%66ile/20260104080000xuli.gif", "20260104080000xuli.gif"},
+      {"/file/%32026010408000%30xuli.gif", "20260104080000xuli.gif"},
+      {"/file/20260104080000xuli.gif/", "20260104080000xuli.gif"},
+      {"/file/sub/a.gif", "sub/a.gif"},
+      {"/file/a%2Fb.gif", "a/b.gif"},
+      {"/file%2Fa.gif", std::nullopt},
+      {"/file/", std::nullopt},
+      {"/file", std::nullopt},
+      {"/file//a.gif", std::nullopt},
+      {"/file/../a.gif", std::nullopt},
+      {"/file/%2e%2e/a.gif", std::nullopt},
+      {"/file/a%5Cb.gif", std::nullopt},
+      {"/files/a.gif", std::nullopt},
+      {"file/a.gif", std::nullopt},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(uploadStoredPath(in), out);
+  }
+}
+
+TEST_F(ResolveStatic, AnUploadIsFoundInAnyLetterCase) {
+  touch(root_ / "file/20260104080000Xuli.gif");
+  EXPECT_EQ(resolveUpload(root_ / "file", "20260104080000XULI.GIF"), root_ / "file/20260104080000Xuli.gif");
+  EXPECT_EQ(resolveUpload(root_ / "file", "20260104080000Xuli.gif"), root_ / "file/20260104080000Xuli.gif");
+  EXPECT_EQ(resolveUpload(root_ / "file", "20260104080001xuli.gif"), fs::path());
 }
 
 TEST(MimeType, ByExtensionInAnyCase) {

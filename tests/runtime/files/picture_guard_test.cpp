@@ -822,6 +822,8 @@ TEST_F(MailPictures, StartUpListsWhatStoredMailsQuote) {
   };
   const long long source = add("sunhao", "*zhaolei-0-0-0*", shows(kSourcePicture));
   runtime::appendPictures(db(), Value(source), "1", "*" + std::string(kSourcePicture));
+  // The upload folder holds the listed file: one without any is not mounted.
+  std::ofstream(uploadDir_ / kSourcePicture) << "GIF89a";
   // More mails than the upgrade reads at a time, the quoting one last.
   for (int i = 0; i < 210; ++i) add("zhaolei", "*xuli-0-0-0*", "<p>file/</p>");
   const long long forward = add("zhaolei", "*wangfang-0-0-0*", quote);

@@ -79,7 +79,7 @@ bool given(Case c, Way way, Kind k) {
     case Case::ReadsASource:
     case Case::SourceDeleted: return true;
     case Case::NobodysStaff: return k != Kind::Request;  // it opened to staff, not to customers
-    case Case::GivenEachOther: return way == Way::AlreadyRan;  // there the source's own row stands
+    case Case::GivenEachOther: return true;  // the source's own row is marked shown first, then counts
     case Case::ReadsNone:
     case Case::NoFile:
     case Case::LaterUpload: return false;
@@ -359,24 +359,31 @@ TEST_P(PictureRepair, AGuessingDraftListsNothingAndShowsAsOneLine) {
   EXPECT_FALSE(opensTo("xuli", names[42]));
   EXPECT_THAT(said, HasSubstr("No file and no record: 2999 names in 1 records:\n  mail " + std::to_string(draft) +
                               ": 2999 names (" + names[0] + ", ...)\n"));
-  if (way == Way::AlreadyRan) EXPECT_THAT(said, HasSubstr(": 3000 picture rows taken back, 0 judged again and kept."));
+  if (way == Way::AlreadyRan) EXPECT_THAT(said, HasSubstr(": 3000 picture rows taken back, 0 judged again and kept, "));
 }
 
-// A mail whose recorded upload's file is gone gets no row for it; the
-// log tells it apart from names nobody stored.
+// A mail whose recorded upload's file is gone gets no row for it, and
+// keeps the one it had: a missing file is no judgement. The log tells it
+// apart from names nobody stored.
 TEST_P(PictureRepair, ARecordedUploadWithoutItsFileIsToldApart) {
   const Way way = GetParam();
-  const std::string gone = "20260104080000xuli.gif";
+  const std::string gone = "20260104080000xuli.gif", there = "20260104080001xuli.gif";
   uploaded(gone, "xuli");
+  // The folder is there: another listed file is in it.
+  uploaded(there, "xuli");
+  file(there);
+  runtime::appendPictures(db(), Value(mail("xuli", "wuqiang", shows(there))), "1", "*" + there);
   const long long m = mail("xuli", "wuqiang", address(Kind::Mail, gone));
   if (way == Way::AlreadyRan) runtime::appendPictures(db(), Value(m), "1", "*" + gone);
   exec("UPDATE OA_SchemaVersion SET Version = ?", {Value(way == Way::SetBack ? 22LL : 23LL)});
   ::testing::internal::CaptureStdout();
   runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureFile WHERE SourceID = ?", {m}).toInt64(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM OA_PictureFile WHERE SourceID = ?", {m}).toInt64(), way == Way::AlreadyRan ? 1 : 0);
   EXPECT_THAT(said, HasSubstr("Recorded but missing from the upload folder: 1 names in 1 records:\n  mail " +
                               std::to_string(m) + ": 1 name (" + gone + ")\n"));
+  EXPECT_THAT(said, HasSubstr(way == Way::AlreadyRan ? "0 picture rows taken back" : "0 picture rows given back"));
+  EXPECT_THAT(said, HasSubstr(" 1 left unjudged."));
   EXPECT_THAT(said, Not(HasSubstr("No file and no record")));
 }
 
@@ -392,7 +399,7 @@ TEST_F(PictureRepair, TheMendRunsOnlyWhereTheFirstFormRan) {
   ::testing::internal::CaptureStdout();
   runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(said, HasSubstr(": 1 picture rows given back."));
+  EXPECT_THAT(said, HasSubstr(": 1 picture rows given back, 0 kept, 0 left unjudged"));
   EXPECT_THAT(said, Not(HasSubstr("the earlier repair listed")));
   EXPECT_TRUE(opensTo("wuqiang", own));
   const long long rows = scalar("SELECT COUNT(*) FROM OA_PictureFile").toInt64();

@@ -144,7 +144,7 @@ TEST_F(SiteAddress, EveryAddressOfTheUploadFolderCountsAsShown) {
           runtime::prepareDatabase(db(), uploadDir_, env_.pages);
           const std::string said = ::testing::internal::GetCapturedStdout();
           EXPECT_THAT(said, HasSubstr(std::string(": ") + (way == Way::RepairOf21 && a.absolute ? "1" : "0") +
-                                      " picture rows given back.\n"));
+                                      " picture rows given back, "));
           EXPECT_THAT(said, Not(HasSubstr("missing")));
         }
 
@@ -162,6 +162,71 @@ TEST_F(SiteAddress, EveryAddressOfTheUploadFolderCountsAsShown) {
       }
 }
 
+// The addresses the host reads as a stored file that the earlier reading
+// did not: each in a mail body, sunhao's own picture and zhaolei's forward
+// of it, saved now and stored by the previous build (schema 29) without
+// its rows. Listed under the stored name, opened by the readers, kept by
+// the sweep.
+struct LaterForm {
+  const char* name;
+  std::string before, after;  // around the stored name
+  bool capitals = false;      // the name in capitals
+};
+
+const LaterForm kLaterForms[] = {
+    {"TheFolderEscaped", "%66ile/", ""},
+    {"FromTheRootEscaped", "/%66ile/", ""},
+    {"ANameEscaped", "file/%32", ""},  // the first digit, "2"
+    {"AFinalSlash", "file/", "/"},
+    {"TheNameInCapitals", "file/", "", true},
+    {"AbsoluteEscaped", "http://localhost:19400/%46ILE/", "/"},
+};
+
+TEST_F(SiteAddress, EveryAddressTheHostServesIsReadAsItsFile) {
+  for (const bool stored : {false, true})
+    for (const bool borrowed : {false, true})
+      for (const LaterForm& f : kLaterForms) {
+        SCOPED_TRACE(std::string(f.name) + (borrowed ? " borrowed" : " own") + (stored ? " stored" : " saved"));
+        resetDatabase();
+        addUsers();
+        std::filesystem::remove_all(uploadDir_);
+        std::filesystem::create_directories(uploadDir_);
+        asStaff("sunhao");
+        const std::string picture = upload();
+        ASSERT_FALSE(picture.empty());
+        std::string named = f.capitals ? toUpperAscii(picture) : picture;
+        if (f.before.ends_with("%32")) named = named.substr(1);
+        const std::string text = "<p><img src=\"" + f.before + named + f.after + "\"></p>";
+        const char* reader = borrowed ? "wangfang" : "zhaolei";
+        long long record = 0;
+        if (!stored) {
+          const long long source = mailTo("zhaolei", borrowed ? shows(picture) : text, picture);
+          record = source;
+          if (borrowed) {
+            asStaff("zhaolei");
+            record = mailTo("wangfang", text, "");
+          }
+        } else {
+          // The previous build's save listed its own upload unshown and
+          // gave the forward nothing.
+          const long long source = storedMail("sunhao", "zhaolei", borrowed ? shows(picture) : text);
+          runtime::appendPictures(db(), Value(source), "1", {picture},
+                                  borrowed ? std::unordered_set<std::string>{picture} : std::unordered_set<std::string>{});
+          record = borrowed ? storedMail("zhaolei", "wangfang", text) : source;
+          exec("UPDATE OA_SchemaVersion SET Version = 29");
+          ::testing::internal::CaptureStdout();
+          runtime::prepareDatabase(db(), uploadDir_, env_.pages);
+          const std::string said = ::testing::internal::GetCapturedStdout();
+          EXPECT_THAT(said, HasSubstr("Pictures shown by addresses the host reads as a stored file: 1 picture rows given back"));
+        }
+        EXPECT_EQ(shown(record, borrowed ? "1Q" : "1", picture), "1");
+        EXPECT_TRUE(opensTo(reader, picture));
+        EXPECT_FALSE(opensTo("xuli", picture));
+        EXPECT_TRUE(runtime::sweepUnlistedPictures(env_, farAhead()).empty());
+        EXPECT_TRUE(this->stored(picture));
+      }
+}
+
 // The repair lists no picture whose file an earlier delete removed, and
 // tells it; nor one the author could not open.
 TEST_F(SiteAddress, TheRepairListsNoMissingFileAndNoStrangersPicture) {
@@ -176,11 +241,17 @@ TEST_F(SiteAddress, TheRepairListsNoMissingFileAndNoStrangersPicture) {
   runtime::appendPictures(db(), Value(source), "1", "*" + gone);
   const long long forward = storedMail("zhaolei", "xuli", "<img src=\"http://localhost:18600/file/" + gone + "\">");
   const long long guess = storedMail("zhaolei", "xuli", "<img src=\"http://localhost:18600/file/" + strangers + "\">");
+  // The folder is there: a file another mail lists is in it.
+  const std::string there = "20261231111837sunhao.gif";
+  std::ofstream(uploadDir_ / there) << kGif;
+  runtime::recordUploader(db(), there, {runtime::UploaderKind::Staff, "sunhao"}, clock_.universalNow());
+  runtime::appendPictures(db(), Value(storedMail("sunhao", "zhaolei", shows(there))), "1", "*" + there);
   exec("UPDATE OA_SchemaVersion SET Version = 21");
   ::testing::internal::CaptureStdout();
   runtime::prepareDatabase(db(), uploadDir_, env_.pages);
   const std::string said = ::testing::internal::GetCapturedStdout();
-  EXPECT_THAT(said, HasSubstr(": 0 picture rows given back.\nRecorded but missing from the upload folder: 1 names in 1"
+  EXPECT_THAT(said, HasSubstr(": 0 picture rows given back, 2 kept, 1 left unjudged.\n"
+                              "Recorded but missing from the upload folder: 1 names in 1"
                               " records:\n  mail " + std::to_string(forward) + ": 1 name (" + gone + ")\n"));
   EXPECT_EQ(shown(forward, "1Q", gone), "");
   EXPECT_EQ(shown(guess, "1Q", strangers), "");

@@ -64,6 +64,8 @@ TEST_F(PicturePlans, TheRepairLooksUpTheRowsTheUpgradeWroteByTheirIndex) {
     runtime::appendPictures(db(), Value(static_cast<long long>(i + 1)), "1", "*" + names_[i]);
     runtime::recordUploader(db(), names_[i], {runtime::UploaderKind::Staff, "sunhao"}, clock_.universalNow());
   }
+  // The folder is mounted: it holds a listed file.
+  std::ofstream(uploadDir_ / names_.back()) << "GIF89a";
   runtime::giveBackShownPictures(db(), uploadDir_, env_.pages);
   for (const std::string& p :
        {plan("SELECT PictureName, Source, Shown FROM OA_PictureFile", " GROUP BY PictureName, Source, Shown"),

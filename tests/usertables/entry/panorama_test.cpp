@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/value/vb.h"
+#include "runtime/flows/form_waiting.h"
 #include "runtime/files/file_access.h"
 #include "runtime/setup/install.h"
 #include "tests/usertables/support/usertables_fixture.h"
@@ -207,6 +208,11 @@ const AddressForm kForms[] = {
     {"WithAQuery", "file/", "?x=1", true},
     {"Blanks", " file/", "  ", true},
     {"ThroughAnotherFolder", "/usr/../file/", "", true},
+    // As the host reads an address: escapes decoded, a final "/" dropped.
+    {"TheFolderEscaped", "%66ile/", "", true},
+    {"FromTheRootEscaped", "/%66ile/", "", true},
+    {"AFinalSlash", "file/", "/", true},
+    {"TheSitesHostEscaped", "http://127.0.0.1:19400/%46ILE/", "/", true},
     // What the form does not show, or shows from elsewhere.
     {"AnotherHostWithoutScheme", "//oa.example.test/file/", "", false},
     {"Backslashes", "file\\", "", false},
@@ -381,6 +387,36 @@ TEST_F(Panorama, TheMendListsAgainWhatHoldersShowByOtherAddresses) {
   session().set("CurrentCustomer", "kehu01");
   EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), customers));
   EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), strangers));
+}
+
+// A save lists only the saver's own uploads: the upgrade lists a stored
+// panorama an application's record holds only where the record's writer
+// stored it, so that a record naming a colleague's unsaved picture opens
+// it to nobody else.
+TEST_F(Panorama, TheUpgradeListsARecordsPanoramaOnlyForItsWriter) {
+  signIn("admin", kSchemaRights);
+  const long long app = makeTable("A");
+  addField("A", std::to_string(app), "全景", "环视影像型");
+  const std::string table = db().driver().quoteIdent("OA_Lumora_" + std::to_string(app));
+  const std::string lis = "20251201090000li.gif", others = "20251201090001lina.gif";
+  for (const std::string& n : {lis, others}) std::ofstream(uploadDir_ / n) << kGif;
+  exec("INSERT INTO OA_PictureUpload (PictureName, UploaderKind, Uploader, UnlistedSince) VALUES"
+       " (?, 'S', 'li', NULL), (?, 'S', 'lina', NULL)",
+       {lis, others});
+  // li's record holds his own and lina's unsaved one.
+  exec("INSERT INTO " + table + " (UserName, PQ全景) VALUES ('li', ?)", {"file/" + lis});
+  exec("INSERT INTO " + table + " (UserName, PQ全景) VALUES ('li', ?)", {"/file/" + others});
+  runtime::waiting::rebuild(db());
+  exec("UPDATE OA_SchemaVersion SET Version = 22");
+  ::testing::internal::CaptureStdout();
+  runtime::prepareDatabase(db(), uploadDir_, env_.pages);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {lis}).toInt64(), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM Usr_Panorama WHERE PictureName = ?", {others}).toInt64(), 0);
+  newSession();
+  signIn("other");
+  EXPECT_TRUE(runtime::mayFetchUpload(env_, &session(), lis));
+  EXPECT_FALSE(runtime::mayFetchUpload(env_, &session(), others));
 }
 
 // The record form: the upload button opens the dialog for the field's
