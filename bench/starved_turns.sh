@@ -77,7 +77,7 @@ assert sign_in("kehu02", sample_pw, CUSTOMER, customer=True)[1] == "in", "kehu02
 kehu_pass = pass_of(sign_in("kehu02", sample_pw, "127.6.2.2", customer=True)[2])
 # The sample's staff who may sign in but chenjing, whose own floods fill
 # his share.
-COLLEAGUES = ["zhangwei", "lina", "wangfang", "liuyang", "zhaolei", "sunhao", "zhouxin", "wuqiang", "xuli", "zhengkai"]
+COLLEAGUES = ["zhangwei", "lina", "wangfang", "liuyang", "zhaolei", "sunhao", "zhouxin", "wuqiang", "xuli"]
 answers = {}
 lock = threading.Lock()
 

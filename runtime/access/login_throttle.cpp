@@ -39,8 +39,9 @@ using SteadyClock = WaitTicket::Clock;
 constexpr long long kDaySeconds = 86400;
 // A network's right sign-ins halve each day; past this many kept, one
 // more is not written, so that an office's colleagues do not all write
-// one value: a history needs one.
-constexpr long long kRightKept = 4;
+// one value: a history needs more than its failures, and a network that
+// failed more than a few times keeps failing whatever its history.
+constexpr long long kRightKept = 8;
 // A try this old was never settled (its host went down while it was
 // tested): it is kept as the failure it counts as.
 constexpr long long kUnsettledSeconds = 3600;
@@ -485,23 +486,27 @@ bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
 
 // The client network's standing at the hashes: its recent failures (right
 // sign-ins hand their tries back and never count against it; tries in
-// flight, not yet tested, count for nothing) and whether its staff signed
-// in right of late.
+// flight, not yet tested, count for nothing), whether it keeps failing,
+// and whether its staff signed in right of late more often than it
+// failed (a history).
 struct AtTheHashes {
   long long failures = 0;
-  bool known = false;
+  bool failing = false, known = false;
 };
-AtTheHashes networkStanding(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, long long now) {
+AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
   AtTheHashes out;
+  if (!attempt.address.key.empty()) {
+    const long long quiet = attempt.address.quietSeconds;
+    const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
+    out.failures = halved(settled.count, now - settled.last, quiet);
+  }
+  out.failing = out.failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
   if (!attempt.rightKey.empty()) {
     const Count right = rightOf(attempt);
     const Tally t = tallyOf(seen, right.key);
-    out.known = halved(t.count, now - t.last, right.quietSeconds) > 0;
+    out.known = halved(t.count, now - t.last, right.quietSeconds) > out.failures;
   }
-  if (attempt.address.key.empty()) return out;
-  const long long quiet = attempt.address.quietSeconds;
-  const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
-  out.failures = halved(settled.count, now - settled.last, quiet);
   return out;
 }
 
@@ -600,8 +605,7 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     if (clientGone && clientGone()) return leaves({Judged::Waits, 0});
     // Ahead: a pass holder, or the account where it proved its password.
     const bool ahead = attempt.byPass || isProven(ctx, attempt, seen);
-    const auto [failures, known] = networkStanding(attempt, seen, wholeSecondsUp(ctx.env.clock->seconds()));
-    const bool failing = failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
+    const auto [failures, failing, known] = networkStanding(ctx, attempt, seen);
     // Past the bound of hashes waiting, one in turn tests nothing and
     // takes no try.
     if (!ahead && wouldRefuseHashOf(network, failures, failing, known)) return leaves({Judged::Waits, 0});
@@ -637,9 +641,11 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       }
       std::optional<Proof> proof;
       const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome, &proof);
-      // Its colleagues waiting in turn take the place of a network with a
-      // history from now on.
-      if (outcome == Outcome::Passed && attempt.keepsRight) networkSignedIn(network);
+      // Its network's others waiting in turn take the place it now has.
+      if (!attempt.address.key.empty()) {
+        const AtTheHashes now = networkStanding(ctx, attempt, seen);
+        networkStandsAt(network, now.failures, now.failing, now.known);
+      }
       return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass, std::move(proof)};
     } else {
       const Count& line = *l.standing.inFlight;

@@ -86,7 +86,7 @@ struct LoginAttempt {
     bool triesOnly = false;
     // Its line goes by turns, this attempt's being this one's (a network,
     // an account); "" for a line in order of waiting.
-    std::string turn;
+    std::string turn = {};
   };
   std::vector<Count> counts;
   // Judged by a valid known-browser pass: its hash goes ahead of others'.

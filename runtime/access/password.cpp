@@ -214,10 +214,24 @@ class HashGate {
     std::lock_guard lock(m_);
     return mostInTurn_;
   }
-  void signedIn(std::string_view network) {
+  void standsAt(std::string_view network, long long failures, bool failing, bool known) {
     std::lock_guard lock(m_);
     const auto it = networks_.byName.find(std::string(network));
-    if (it != networks_.byName.end()) it->second.known = true;
+    if (it == networks_.byName.end()) return;
+    Line& line = it->second;
+    // The waiters that count against the failing budget move with it.
+    for (Waiter* w : line.waiters) {
+      if (w->failing == failing) continue;
+      if (failing) {
+        ++failingInTurn_;
+      } else {
+        --failingInTurn_;
+      }
+      w->failing = failing;
+    }
+    line.failures = std::max(0LL, failures);
+    line.failing = failing;
+    line.known = known;
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
@@ -606,7 +620,9 @@ bool wouldRefuseHashOf(std::string_view network, long long failures, bool failin
   return gate().wouldRefuse(network, failures, failing, known);
 }
 
-void networkSignedIn(std::string_view network) { gate().signedIn(network); }
+void networkStandsAt(std::string_view network, long long failures, bool failing, bool known) {
+  gate().standsAt(network, failures, failing, known);
+}
 
 void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestWait(longest); }
 

@@ -67,8 +67,8 @@ std::vector<std::string> passwordHashTurns();
 // others out. In turn: by the client's network, one hash of each waiting
 // network after another. Its place is what the network did here: those
 // that keep failing (`failing`) go last; of the others, one whose staff
-// sign-ins were right of late (`known`) goes before one without such a
-// history, then those that failed least first (`failures`: the recent
+// sign-ins were right of late more often than it failed (`known`) goes
+// before one without such a history, then those that failed least first (`failures`: the recent
 // failures of the client's network, in the unit of its turn, where right
 // sign-ins never count). Tries not yet tested are no history: they never
 // lower a network's place, so an office behind one address with hundreds
@@ -117,9 +117,9 @@ inline constexpr std::size_t kDefaultPasswordHashesWaiting = 200;
 void setPasswordHashesWaiting(std::size_t most);
 std::size_t passwordHashesWaiting();
 bool wouldRefuseHashOf(std::string_view network, long long failures = 0, bool failing = false, bool known = false);
-// A staff sign-in of the network was right: its hashes waiting in turn
-// take the place of a network with that history from now on.
-void networkSignedIn(std::string_view network);
+// What a sign-in just settled says of its network: its hashes waiting in
+// turn take that place from now on.
+void networkStandsAt(std::string_view network, long long failures, bool failing, bool known);
 // The longest a hash waits for its turn.
 inline constexpr std::chrono::milliseconds kDefaultPasswordHashWait{10000};
 void setPasswordHashWait(std::chrono::milliseconds longest);

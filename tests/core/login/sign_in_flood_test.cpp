@@ -46,6 +46,10 @@ using testkit::LoopbackReply;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHelpers = 2;
+// The right sign-ins of those who belong at a flooded address (a pass
+// holder's, a proven colleague's): each gives its network a history, one
+// turn ahead of a newcomer's, until the network's failures outweigh it.
+constexpr std::size_t kRightHere = 2;
 
 std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp"; }
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
@@ -232,6 +236,12 @@ class Flood : public testkit::CountsTest {
     newSession();
     return {r.location.value_or(""), pass};
   }
+  // The network of the address has no history of right staff sign-ins:
+  // the floods from where a colleague proved his password are judged as
+  // any network's (one with a history goes first: NetworkTurns).
+  void forgetHistory(const std::string& address) {
+    shared().remove("LoginFailures.right " + runtime::signInNetwork(address));
+  }
   LoopbackReply page(const std::string& path, const std::string& cookie) {
     return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
                                          cookie + "\r\n\r\n");
@@ -296,7 +306,7 @@ void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::ve
     const auto crowd = std::count_if(turns.begin(), own, [&](const std::string& t) {
       return !t.empty() && std::none_of(belong.begin(), belong.end(), [&](const Belongs& x) { return isTurnOf(t, x); });
     });
-    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound);
+    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound) << ::testing::PrintToString(std::vector<std::string>(turns.begin(), own + 1));
   }
 }
 
@@ -335,6 +345,7 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
+  forgetHistory(colleagueAddress);
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
   runtime::resetPasswordHashPeak();
@@ -366,10 +377,12 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
 
   // The flood's hashes given a helper before each one, the two held
   // included: none before those ahead, one of each network at most before
-  // the new address.
+  // the new address, and one more of a network for each right sign-in
+  // there (zhang's, wang's), which gives it a history until its failures
+  // outweigh it.
   expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
                                       {"colleague", "LoginFailures.ahead wang", kHelpers},
-                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
+                                      {"new address", "10.7.0.5", kHelpers + c.networks + kRightHere}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
@@ -424,6 +437,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  forgetHistory(office);
   std::vector<runtime::Environment*> rooms{&env_};
   unsigned short theirPort = port();
   if (hosts != Hosts::One) {
@@ -518,9 +532,12 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
 
   // Ahead: behind the held two and the flood's ahead line at most; in
   // turn: behind the held two and three of that line for each turn in
-  // turn before its own (the password being set may take one).
-  expectEachInWithin(arrivals.all(),
-                     theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6)));
+  // turn before its own (the password being set may take one), one of
+  // each network that failed no more than it, which takes its turns in
+  // rotation, and one more of the office's for each right sign-in there.
+  const std::size_t alike = c.kind == TurnsCase::Kind::Addresses && c.failedBefore == 0 ? c.addresses.size() : 0;
+  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6) +
+                                                                               alike + kRightHere));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -566,12 +583,18 @@ void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 // Customers of the portal, and staff whose hashes take the real time.
 class WithCustomers : public Flood {
  protected:
+  // Its hash takes the real time; one made for each password serves all
+  // the customers that have it.
   void addCustomer(const std::string& account, const std::string& password) {
-    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    std::string& stored = hashes_[password];
+    if (stored.empty()) {
+      runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+      stored = runtime::hashPassword(password);
+      runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+    }
     exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
          " VALUES (?, '客户', ?, 'k@lumora.cn', '1')",
-         {account, runtime::hashPassword(password)});
-    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+         {account, stored});
   }
   // A flood account whose hashes take the real time, so that the order of
   // its answers is the order it was hashed in.
@@ -580,6 +603,9 @@ class WithCustomers : public Flood {
     addUser(account, password);
     runtime::setPasswordHashCost(runtime::HashCost::Minimal);
   }
+
+ private:
+  std::map<std::string, std::string> hashes_;
 };
 
 class Shares : public WithCustomers, public ::testing::WithParamInterface<ShareCase> {};
@@ -691,6 +717,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  forgetHistory(office);
 
   hold();
   runtime::resetPasswordHashPeak();
@@ -708,10 +735,11 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
     EXPECT_EQ(crowdWaiting + kHelpers, held) << "one share's limit in flight over all its addresses and accounts";
     std::size_t inItsLines = 0;
     for (const std::string& key : lines) inItsLines += env_.signInWaits.waiting(key);
-    if (!lines.empty())
+    if (!lines.empty()) {
       EXPECT_EQ(inItsLines, std::min<std::size_t>(flood.size() - held,
                                                  held * static_cast<std::size_t>(env_.settings.loginWaitersPerLimit)))
           << "the others wait their turn at its count";
+    }
   }
 
   arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
@@ -725,10 +753,13 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   arrivals.join();
 
   // Ahead: behind the two held and one of the crowd's share; in turn:
-  // behind those and three of the ahead line.
+  // behind those and three of the ahead line, and one more of a network
+  // for each right sign-in there; an office, once it has a history of
+  // right sign-ins, all before it.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
-  expectEachInWithin(arrivals.all(),
-                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3)));
+  const std::size_t ofTheOffice = c.kind == ShareCase::Kind::Office ? static_cast<std::size_t>(c.many) : 0;
+  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) +
+                                                                               kRightHere + ofTheOffice));
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
@@ -763,6 +794,17 @@ void PrintTo(const NetworkCrowd& c, std::ostream* os) { *os << c.name; }
 // pass, two hundred colleagues at an office address where none has signed
 // in, a colleague at a new address, a staff pass holder.
 enum class Newcomer { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder };
+
+std::string nameOf(Newcomer n) {
+  switch (n) {
+    case Newcomer::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
+    case Newcomer::CustomerWithAPass: return "CustomerWithAPass";
+    case Newcomer::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
+    case Newcomer::NewAddress: return "ColleagueAtANewAddress";
+    case Newcomer::PassHolder: return "PassHolder";
+  }
+  return "";
+}
 
 class NetworkTurns : public WithCustomers, public ::testing::WithParamInterface<std::tuple<NetworkCrowd, Newcomer>> {};
 
@@ -921,12 +963,7 @@ INSTANTIATE_TEST_SUITE_P(
                           NetworkCrowd{"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s}),
         ::testing::Values(Newcomer::ReturningCustomer, Newcomer::CustomerWithAPass, Newcomer::Office,
                           Newcomer::NewAddress, Newcomer::PassHolder)),
-    [](const auto& info) {
-      static const char* const kNames[] = {"ReturningCustomerAtHisProvenAddress", "CustomerWithAPass",
-                                           "TwoHundredColleaguesAtAnUnprovenOfficeAddress", "ColleagueAtANewAddress",
-                                           "PassHolder"};
-      return std::get<0>(info.param).name + "_" + kNames[static_cast<int>(std::get<1>(info.param))];
-    });
+    [](const auto& info) { return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param)); });
 
 // ---- Passwords being set ----
 

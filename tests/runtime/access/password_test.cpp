@@ -493,7 +493,7 @@ TEST(Password, ANetworkWithAHistoryGoesBeforeThoseWithoutAndNewcomersTakeNoneOfI
   waiting.add({.who = "crowd1", .place = P::InTurn, .network = "10.0.0.2"});
   waiting.add({.who = "crowd2", .place = P::InTurn, .network = "10.0.0.3"});
   EXPECT_EQ(waiting.outcome("office3"), "refused") << "alike, the office shares the bound";
-  networkSignedIn("10.0.0.1");
+  networkStandsAt("10.0.0.1", 0, false, true);
   EXPECT_TRUE(wouldRefuseHashOf("10.0.0.4")) << "a network never seen finds no place";
   waiting.add({.who = "office4", .place = P::InTurn, .network = "10.0.0.1", .known = true});
   const bool firstGaveWay = waiting.outcome("crowd1") == "refused";
