@@ -68,11 +68,12 @@ std::vector<std::string> passwordHashTurns();
 // network after another. Its place is what the network did here: those
 // that keep failing (`failing`) go last; of the others, one whose staff
 // sign-ins were right of late more often than it failed (`known`) goes
-// before one without such a history, then those that failed least first (`failures`: the recent
-// failures of the client's network, in the unit of its turn, where right
-// sign-ins never count). Tries not yet tested are no history: they never
-// lower a network's place, so an office behind one address with hundreds
-// waiting takes its turns as a network with one does. A hash waits at most
+// before one without such a history, then those that failed least first
+// (`failures`: the recent failures of the client's network, in the unit
+// of its turn, where right sign-ins never count); alike, in rotation.
+// Tries not yet tested are no history: they never lower a network's
+// place, so an office behind one address with hundreds waiting takes its
+// turns as a network with one does. A hash waits at most
 // the wait bound (setPasswordHashWait); one not run by then, or whose
 // client has gone before its turn, is dropped. One in turn that finds the
 // hashes waiting at their bound (setPasswordHashesWaiting) is refused
