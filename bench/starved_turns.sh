@@ -9,15 +9,23 @@
 #              (so each is proven for him), then keeps five right-password
 #              sign-ins without a cookie outstanding from each;
 #   networks   250 IPv6 /48s behind a trusted balancer each keep one
-#              unknown-name sign-in outstanding, from a fresh /64 each try.
+#              unknown-name sign-in outstanding, from a fresh /64 each try;
+#   customer   the portal customer kehu01 signs in four times from one
+#              address (four passes), then keeps ten sign-ins outstanding
+#              with each pass from there;
+#   thousand   1,000 loopback addresses each keep one unknown-name sign-in
+#              outstanding, sent again as each is answered.
 # Once a second beside each: sunhao from a new address each time, zhouxin
 # at the flooded address where he signed in before (no pass), sa with a
-# known-browser pass, and an unknown name from a new address each time. Prints
+# known-browser pass, an unknown name from a new address each time, the
+# customer kehu02 at his address and with a pass, and the office: every
+# colleague of the sample at once from an address none has signed in from
+# (a new one each round), three tries each a second apart. Prints
 # for each how often he got in (or was told his name is wrong), was told
 # to wait or got no answer within 60 s, his median and longest time, and
 # the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
 # runs the same in turns, and the ratios of the medians close each case.
-#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks]
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +37,7 @@ while [ $# -gt 0 ]; do
     --engine) ENGINE=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --cases) CASES=$2; shift 2 ;;
-    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks]" >&2; exit 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand]" >&2; exit 2 ;;
   esac
 done
 . bench/common.sh
@@ -52,9 +60,10 @@ OFFICE = "127.1.0.2"  # the flooded address where zhouxin signed in before
 sys.path.insert(0, "bench")
 import sign_ins
 
-def sign_in(name, password, address, cookie=None, timeout=60, real_ip=None):
+def sign_in(name, password, address, cookie=None, timeout=60, real_ip=None, customer=False):
     # A name that is no account is answered as the check finds.
-    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in", real_ip=real_ip)
+    return sign_ins.sign_in(port, name, password, address, cookie, timeout, no_account="in", real_ip=real_ip,
+                            customer=customer)
 
 def pass_of(cookies):
     return [c for c in cookies if c.startswith("LumoraBrowser=")][-1]
@@ -63,6 +72,12 @@ _, what, cookies = sign_in("sa", sa_pw, "127.2.0.1")
 assert what == "in", "sa could not sign in"
 sa_pass = pass_of(cookies)
 assert sign_in("zhouxin", sample_pw, OFFICE)[1] == "in", "zhouxin could not sign in"
+CUSTOMER = "127.6.1.2"  # where kehu02 signed in before
+assert sign_in("kehu02", sample_pw, CUSTOMER, customer=True)[1] == "in", "kehu02 could not sign in"
+kehu_pass = pass_of(sign_in("kehu02", sample_pw, "127.6.2.2", customer=True)[2])
+# The sample's staff who may sign in but chenjing, whose own floods fill
+# his share.
+COLLEAGUES = ["zhangwei", "lina", "wangfang", "liuyang", "zhaolei", "sunhao", "zhouxin", "wuqiang", "xuli"]
 answers = {}
 lock = threading.Lock()
 
@@ -90,11 +105,17 @@ elif flood == "networks":
     flooders = [threading.Thread(target=loop, args=(lambda n=n: sign_in(
         "nobody%d" % next(serial), "x", "127.0.0.1",
         real_ip="2001:db8:%x:%x::1" % (n + 1, next(serial) % 65536))[1],)) for n in range(250)]
+elif flood == "customer":
+    passes = [pass_of(sign_in("kehu01", sample_pw, "127.6.0.2", customer=True)[2]) for _ in range(4)]
+    flooders = [threading.Thread(target=loop, args=(lambda k=k: sign_in("kehu01", sample_pw, "127.6.0.2", passes[k % 4],
+                                                                        customer=True)[1],))
+                for k in range(40)]
 else:
     serial = iter(range(10 ** 9))
+    many = 1000 if flood == "thousand" else 300
     flooders = [threading.Thread(target=loop, args=(lambda a=a: sign_in("nobody%d" % next(serial), "x",
                                                                         "127.1.%d.%d" % (a // 200, 2 + a % 200))[1],))
-                for a in range(300)]
+                for a in range(many)]
 until = time.monotonic() + duration
 start_load = os.getloadavg()[0]
 for t in flooders: t.start()
@@ -107,15 +128,37 @@ def new_address(first):
 probes = {"sunhao from a new address": ("sunhao", sample_pw, lambda: new_address(3), None),
           "zhouxin at his address": ("zhouxin", sample_pw, lambda: OFFICE, None),
           "sa with a pass": ("sa", sa_pw, lambda: "127.2.0.1", sa_pass),
-          "an unknown name, new address": ("nobody_probe", "x", lambda: new_address(4), None)}
+          "an unknown name, new address": ("nobody_probe", "x", lambda: new_address(4), None),
+          "kehu02 at his address": ("kehu02", sample_pw, lambda: CUSTOMER, None, True),
+          "kehu02 with a pass": ("kehu02", sample_pw, lambda: "127.6.2.2", kehu_pass, True)}
 got = {k: [] for k in probes}
+got["the office, new address"] = []
 def probe(label):
-    name, password, address, cookie = probes[label]
+    name, password, address, cookie, *customer = probes[label]
     while time.monotonic() < until:
         t = time.monotonic()
-        got[label].append(sign_in(name, password, address(), cookie)[:2])
+        got[label].append(sign_in(name, password, address(), cookie, customer=bool(customer))[:2])
         time.sleep(max(0, 1 - (time.monotonic() - t)))
-threads = [threading.Thread(target=probe, args=(k,)) for k in probes]
+# Each round the whole office from an address none has signed in from:
+# each colleague's time to get in over three tries a second apart.
+def office():
+    while time.monotonic() < until:
+        t = time.monotonic()
+        address = new_address(5)
+        def colleague(name):
+            began = time.monotonic()
+            for _ in range(3):
+                took, what = sign_in(name, sample_pw, address)[:2]
+                if what != "wait":
+                    break
+                time.sleep(1)
+            with lock:
+                got["the office, new address"].append((time.monotonic() - began, what))
+        them = [threading.Thread(target=colleague, args=(n,)) for n in COLLEAGUES]
+        for c in them: c.start()
+        for c in them: c.join()
+        time.sleep(max(0, 1 - (time.monotonic() - t)))
+threads = [threading.Thread(target=probe, args=(k,)) for k in probes] + [threading.Thread(target=office)]
 for t in threads: t.start()
 for t in threads: t.join()
 end_load = os.getloadavg()[0]

@@ -37,6 +37,11 @@ using Count = LoginAttempt::Count;
 using SteadyClock = WaitTicket::Clock;
 
 constexpr long long kDaySeconds = 86400;
+// A network's right sign-ins halve each day; past this many kept, one
+// more is not written, so that an office's colleagues do not all write
+// one value: a history needs more than its failures, and a network that
+// failed more than a few times keeps failing whatever its history.
+constexpr long long kRightKept = 8;
 // A try this old was never settled (its host went down while it was
 // tested): it is kept as the failure it counts as.
 constexpr long long kUnsettledSeconds = 3600;
@@ -171,7 +176,7 @@ Tally settledOf(const Count& c, Tally t, long long now) {
 // Every count the attempt may take a try on, whichever judge it.
 template <class F>
 void forEachCount(const LoginAttempt& attempt, F&& f) {
-  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven})
+  for (const std::vector<Count>* list : {&attempt.counts, &attempt.proven, &attempt.unproven, &attempt.parts})
     for (const Count& c : *list) f(c);
   if (!attempt.share.key.empty()) f(attempt.share);
 }
@@ -212,7 +217,10 @@ Chosen chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues:
               const std::string& id, long long now) {
   Chosen out{attempt.counts, {}, isProven(ctx, attempt, seen)};
   out.ahead = attempt.byPass || out.proven;
-  if (out.ahead && !attempt.share.key.empty()) out.counts.push_back(attempt.share);
+  if (out.ahead && !attempt.share.key.empty()) {
+    out.counts.insert(out.counts.end(), attempt.parts.begin(), attempt.parts.end());
+    out.counts.push_back(attempt.share);
+  }
   if (attempt.provedKey.empty()) return out;
   const std::vector<Count>& more = out.proven ? attempt.proven : attempt.unproven;
   out.counts.insert(out.counts.end(), more.begin(), more.end());
@@ -288,7 +296,7 @@ std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long no
 std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
   forEachCount(attempt, [&](const Count& c) { keys.push_back(c.key); });
-  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey})
+  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey, &attempt.rightKey})
     if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
 }
@@ -340,6 +348,9 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
     }
   }
 }
+
+// The count of the network's right staff sign-ins.
+Count rightOf(const LoginAttempt& attempt) { return {attempt.rightKey, 0, static_cast<int>(kDaySeconds), false}; }
 
 // How the tries of a tested attempt settle: as a failure, as a success, or
 // withdrawn untested (its hash was not run), as a wait counts nothing.
@@ -396,6 +407,15 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
       changes[c.key] = stored(c, std::move(t), now);
     }
     if (proved && !carries && (!pending || pending->count(attempt.provedKey))) changes[attempt.provedKey] = proof;
+    // The network's history of right sign-ins, in the same write.
+    if (passed && attempt.keepsRight && (!pending || pending->count(attempt.rightKey))) {
+      const Count right = rightOf(attempt);
+      Tally t = tallyOf(seen, right.key);
+      if (halved(t.count, now - t.last, right.quietSeconds) < kRightKept) {
+        fold(t, now, right.quietSeconds);
+        changes[right.key] = stored(right, std::move(t), now);
+      }
+    }
     // The account's new passes of the day are counted in the same write.
     if (counting && (!pending || pending->count(attempt.passesKey))) {
       const Count minted{attempt.passesKey, kPassesADay, static_cast<int>(kDaySeconds), false};
@@ -436,7 +456,10 @@ Turn waitTurn(PageContext& ctx, const Count& count, SteadyClock::time_point& sin
   if (now - since >= bound || (pause && now + *pause > since + bound)) return Turn::TooLong;
   const std::size_t most = static_cast<std::size_t>(std::max(0, count.limit)) *
                            static_cast<std::size_t>(std::max(0, ctx.env.settings.loginWaitersPerLimit));
-  const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since, wakes);
+  // A line by turns holds that many of each turn, and as many in all as
+  // the hashes may have waiting.
+  const std::size_t inAll = passwordHashesWaiting() == 0 ? SIZE_MAX : passwordHashesWaiting();
+  const std::shared_ptr<WaitTicket> ticket = ctx.env.signInWaits.join(count.key, most, since, wakes, count.turn, inAll);
   if (!ticket) return Turn::TooLong;
   if (ticket->woken()) return Turn::Again;
   SteadyClock::time_point until = pause ? now + *pause : since + bound;
@@ -462,21 +485,29 @@ bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
 }
 
 // The client network's standing at the hashes: its recent failures (right
-// sign-ins hand their tries back and never count against it) and, apart,
-// what its tries in flight, the attempt's own left out, add to them.
+// sign-ins hand their tries back and never count against it; tries in
+// flight, not yet tested, count for nothing), whether it keeps failing,
+// and whether its staff signed in right of late more often than it
+// failed (a history).
 struct AtTheHashes {
-  long long failures = 0, inFlight = 0;
+  long long failures = 0;
+  bool failing = false, known = false;
 };
-AtTheHashes networkStanding(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, const std::string& id,
-                         long long now) {
-  if (attempt.address.key.empty()) return {};
-  const long long quiet = attempt.address.quietSeconds;
-  Tally t = tallyOf(seen, attempt.address.key);
-  dropTry(t, id);
-  const Tally settled = keptSettled(std::move(t), now, quiet);
-  const Tally all = withTries(settled, quiet);
-  const long long failures = halved(settled.count, now - settled.last, quiet);
-  return {failures, std::max(0LL, halved(all.count, now - all.last, quiet) - failures)};
+AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
+  AtTheHashes out;
+  if (!attempt.address.key.empty()) {
+    const long long quiet = attempt.address.quietSeconds;
+    const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
+    out.failures = halved(settled.count, now - settled.last, quiet);
+  }
+  out.failing = out.failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
+  if (!attempt.rightKey.empty()) {
+    const Count right = rightOf(attempt);
+    const Tally t = tallyOf(seen, right.key);
+    out.known = halved(t.count, now - t.last, right.quietSeconds) > out.failures;
+  }
+  return out;
 }
 
 // The wakes of each line the attempt may wait in, read before its counts.
@@ -485,6 +516,10 @@ std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const 
   forEachCount(attempt, [&](const Count& c) { out[c.key] = ctx.env.signInWaits.wakes(c.key); });
   return out;
 }
+
+// A part of a bound that leaves the rest to others, rounded up; a bound
+// of none (0) is none.
+int halfOf(int limit) { return limit <= 0 ? limit : (limit + 1) / 2; }
 
 }  // namespace
 
@@ -497,16 +532,27 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   LoginAttempt a;
   a.address = byAddress;
+  // The network's history is its staff's: a customer's success adds to no
+  // network's place.
+  a.rightKey = "LoginFailures.right " + address;
   if (account.empty()) {
     a.counts = {byAddress};
     return a;
   }
   const std::string who = accountKey(account);
+  a.keepsRight = kind == LoginKind::Staff;
   // What the account's tries ahead hold in flight at once, over all its
   // passes and addresses; customers, whose accounts anyone may make, share
-  // one such bound.
-  a.share = {kind == LoginKind::Staff ? prefix + "ahead " + who : prefix + "ahead",
-             s.loginFailuresBeforeDelay, s.loginQuietSeconds, false, true};
+  // one such bound, by network in turn and within a network by account,
+  // each holding a part of it.
+  if (kind == LoginKind::Staff) {
+    a.share = {prefix + "ahead " + who, s.loginFailuresBeforeDelay, s.loginQuietSeconds, false, true};
+  } else {
+    const int share = s.loginFailuresBeforeDelay, network = halfOf(share), own = halfOf(network);
+    a.share = {prefix + "ahead", share, s.loginQuietSeconds, false, true, address};
+    a.parts = {{prefix + "ahead account " + who, own, s.loginQuietSeconds, false, true},
+               {prefix + "ahead network " + address, network, s.loginQuietSeconds, false, true, who}};
+  }
   if (const std::optional<std::string> pass = knownBrowser(ctx, kind, account)) {
     // Its own failures judge it.
     a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
@@ -559,11 +605,10 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
     if (clientGone && clientGone()) return leaves({Judged::Waits, 0});
     // Ahead: a pass holder, or the account where it proved its password.
     const bool ahead = attempt.byPass || isProven(ctx, attempt, seen);
-    const auto [failures, inFlight] = networkStanding(attempt, seen, id, wholeSecondsUp(ctx.env.clock->seconds()));
-    const bool failing = failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
+    const auto [failures, failing, known] = networkStanding(ctx, attempt, seen);
     // Past the bound of hashes waiting, one in turn tests nothing and
     // takes no try.
-    if (!ahead && wouldRefuseHashOf(network, failures, failing)) return leaves({Judged::Waits, 0});
+    if (!ahead && wouldRefuseHashOf(network, failures, failing, known)) return leaves({Judged::Waits, 0});
     const Look l = look(ctx, attempt, values, seen, id, waited);
     if (l.standing.paused) {
       // The pause is real: whoever waits in its lines is told so too.
@@ -583,7 +628,7 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       Outcome outcome = Outcome::Failed;
       try {
         HashTurn turn(l.chosen.ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone, failures,
-                      failing, attempt.share.key, inFlight);
+                      failing, attempt.share.key, known);
         outcome = proves() ? Outcome::Passed : Outcome::Failed;
       } catch (const HashNotRun&) {
         // Its client went, too many wait, or its turn did not come in
@@ -596,6 +641,11 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       }
       std::optional<Proof> proof;
       const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome, &proof);
+      // Its network's others waiting in turn take the place it now has.
+      if (!attempt.address.key.empty()) {
+        const AtTheHashes now = networkStanding(ctx, attempt, seen);
+        networkStandsAt(network, now.failures, now.failing, now.known);
+      }
       return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass, std::move(proof)};
     } else {
       const Count& line = *l.standing.inFlight;

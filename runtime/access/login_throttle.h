@@ -26,8 +26,13 @@
 // Settings::loginFailuresBeforeDelay tries in flight ahead over all its
 // passes and addresses (its others wait their turn at that count, as any
 // try beyond a count's bound does); the portal's customers, whose accounts
-// anyone may make, share one such bound. The others take turns by client
-// network, the networks that failed least of late first. One whose client
+// anyone may make, share one such bound, held by network in turn and,
+// within a network, by account: a network holds at most about half of it,
+// an account about half of its network's part, their others waiting their
+// turn there, so that one customer or one network of them leaves the rest
+// to the others. The others take turns by client network, one whose staff
+// sign-ins were right of late before those without such a history, then
+// those that failed least of late first. One whose client
 // has gone before its turn, that finds too many waiting, or whose turn does
 // not come within the wait bound, is not tested: as a wait, it counts
 // nothing. A settling wakes a line only where it may let one in: a try
@@ -79,6 +84,9 @@ struct LoginAttempt {
     // Bounds the tries in flight only (limit: how many at once); its
     // failures are not counted.
     bool triesOnly = false;
+    // Its line goes by turns, this attempt's being this one's (a network,
+    // an account); "" for a line in order of waiting.
+    std::string turn = {};
   };
   std::vector<Count> counts;
   // Judged by a valid known-browser pass: its hash goes ahead of others'.
@@ -93,8 +101,16 @@ struct LoginAttempt {
   Count address;
   // The bound of the tries in flight the attempt shares when it goes ahead
   // (a pass holder, or proven at the address), and its rotation's name in
-  // the ahead line; "" for none.
+  // the ahead line; "" for none. Within a share of several accounts, the
+  // parts of it the attempt holds too, narrowest first (its account's
+  // within its network's), each bounding what one holds of the next.
   Count share;
+  std::vector<Count> parts;
+  // The staff sign-ins of the client network that were right of late:
+  // with any, the network is one with a history at the hashes. A staff
+  // sign-in's success adds to it (`keepsRight`); a customer's reads it only.
+  std::string rightKey;
+  bool keepsRight = false;
   // Where an account's new passes are counted, so that it mints only so
   // many a day; a page whose success leaves a pass sets `leavesPass`.
   std::string passesKey;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -206,9 +207,32 @@ class HashGate {
     std::lock_guard lock(m_);
     return {turns_.begin(), turns_.end()};
   }
-  bool wouldRefuse(std::string_view network, long long failures, bool failing) {
+  bool wouldRefuse(std::string_view network, long long failures, bool failing, bool known) {
     std::lock_guard lock(m_);
-    return !roomFor(network, failures, failing, Room::Look);
+    return !roomFor(network, failures, failing, known, Room::Look);
+  }
+  std::size_t mostWaiting() {
+    std::lock_guard lock(m_);
+    return mostInTurn_;
+  }
+  void standsAt(std::string_view network, long long failures, bool failing, bool known) {
+    std::lock_guard lock(m_);
+    const auto it = networks_.byName.find(std::string(network));
+    if (it == networks_.byName.end()) return;
+    Line& line = it->second;
+    // The waiters that count against the failing budget move with it.
+    for (Waiter* w : line.waiters) {
+      if (w->failing == failing) continue;
+      if (failing) {
+        ++failingInTurn_;
+      } else {
+        --failingInTurn_;
+      }
+      w->failing = failing;
+    }
+    line.failures = std::max(0LL, failures);
+    line.failing = failing;
+    line.known = known;
   }
   HashAnswer run(const HashRequest& q) {
     http::SlowWork aside;
@@ -240,8 +264,8 @@ class HashGate {
     enum class State { Waiting, Granted, Dropped, Refused };
     bool ahead = false;
     bool mayBeRefused = false;
-    bool failing = false;
-    long long failures = 0, inFlight = 0;
+    bool failing = false, known = false;
+    long long failures = 0;
     std::string network;
     std::string share;  // ahead: whose share of the ahead line
     const std::function<bool()>* clientGone = nullptr;
@@ -255,9 +279,14 @@ class HashGate {
   // and of its other tries in flight.
   struct Line {
     std::deque<Waiter*> waiters;
-    long long failures = 0, inFlight = 0;
-    bool failing = false;
+    long long failures = 0;
+    bool failing = false, known = false;
   };
+  // A network's place in turn, lower first: those that keep failing last,
+  // then those without a history of right sign-ins, then by failures.
+  using Rank = std::tuple<bool, bool, long long>;
+  static Rank placeOf(bool failing, bool known, long long failures) { return {failing, !known, failures}; }
+  static Rank placeOf(const Line& line) { return placeOf(line.failing, line.known, line.failures); }
   // Lines by name and the order in which they take their turns: a line
   // without waiters leaves the turns, so that it takes one turn again when
   // it next has one.
@@ -314,14 +343,14 @@ class HashGate {
       w.share = turn->share;
       w.clientGone = &turn->clientGone;
       w.failures = std::max(0LL, turn->failures);
-      w.inFlight = std::max(0LL, turn->inFlight);
       w.failing = turn->failing;
+      w.known = turn->known;
     } else {
       // A password being set waits in a turn of its own.
       w.network = std::string(1, '\0');
     }
     std::unique_lock lock(m_);
-    if (w.mayBeRefused && !roomFor(w.network, w.failures, w.failing, Room::Make))
+    if (w.mayBeRefused && !roomFor(w.network, w.failures, w.failing, w.known, Room::Make))
       throw HashNotRun(HashNotRun::Why::TooMany);
     if (w.ahead) {
       ahead_.add(w.share, &w);
@@ -329,8 +358,8 @@ class HashGate {
       Line& line = networks_.add(w.network, &w);
       if (w.failing) ++failingInTurn_;
       line.failures = w.failures;
-      line.inFlight = w.inFlight;
       line.failing = w.failing;
+      line.known = w.known;
     }
     passTurns();
     const auto deadline = std::chrono::steady_clock::now() + longestWait_;
@@ -370,12 +399,12 @@ class HashGate {
 
   // Under m_: whether a hash in turn of the network may wait. At the bound
   // (for the networks that keep failing, at their half of it) the waiters
-  // whose clients have gone leave first; then the network that has failed
-  // more than this one, the most, gives up its latest, else the one with
-  // the most waiting of those that failed as much at least, if it has more
+  // whose clients have gone leave first; then the network whose place is
+  // worst, if worse than this one's, gives up its latest, else the one with
+  // the most waiting of those placed as this one or worse, if it has more
   // than one more (with Look, only whether one would).
   enum class Room { Look, Make };
-  bool roomFor(std::string_view network, long long failures, bool failing, Room room) {
+  bool roomFor(std::string_view network, long long failures, bool failing, bool known, Room room) {
     const auto full = [&] {
       return mostInTurn_ > 0 &&
              (networks_.waiting >= mostInTurn_ || (failing && failingInTurn_ >= failingBudget()));
@@ -384,6 +413,7 @@ class HashGate {
     dropGone();
     if (!full()) return true;
     const bool allFull = networks_.waiting >= mostInTurn_;
+    const Rank place = placeOf(failing, known, failures);
     const auto mine = networks_.byName.find(std::string(network));
     const std::size_t own = mine == networks_.byName.end() ? 0 : mine->second.waiters.size();
     // Who may give way: any network when the whole bound is full, else
@@ -392,13 +422,13 @@ class HashGate {
     Line* most = nullptr;
     for (auto& [name, line] : networks_.byName) {
       if (name == network || !(allFull || line.failing) || !refusable(line)) continue;
-      if (!worst || line.failures > worst->failures) worst = &line;
-      // A network gives way for its many waiting only to one that has
-      // failed no more: tries in flight, which may be right, never give a
-      // failing network an office's place.
-      if (line.failures >= failures && (!most || line.waiters.size() > most->waiters.size())) most = &line;
+      if (!worst || placeOf(line) > placeOf(*worst)) worst = &line;
+      // A network gives way for its many waiting only to one placed no
+      // worse: many waiting, which may be right, never give a worse placed
+      // network an office's place.
+      if (placeOf(line) >= place && (!most || line.waiters.size() > most->waiters.size())) most = &line;
     }
-    Line* victim = worst && worst->failures > failures ? worst
+    Line* victim = worst && placeOf(*worst) > place               ? worst
                    : most && most->waiters.size() > own + 1 ? most
                                                             : nullptr;
     if (!victim) return false;
@@ -449,9 +479,7 @@ class HashGate {
 
   // Under m_: the next waiter. Ahead first, one of each share in turn,
   // but while hashes in turn wait only kAheadTurns in a row; then the
-  // network that has failed least, of those alike the one with fewest
-  // tries in flight (so that one with many waiting goes behind one with a
-  // single hash), then in the order of their turns.
+  // network placed best, of those alike in the order of their turns.
   Waiter* next() {
     if (ahead_.waiting > 0 && (networks_.waiting == 0 || aheadInARow_ < kAheadTurns)) {
       ++aheadInARow_;
@@ -460,15 +488,15 @@ class HashGate {
     aheadInARow_ = 0;
     if (networks_.waiting == 0) return nullptr;
     auto pick = networks_.order.end();
-    std::pair<long long, long long> least;
+    Rank best;
     for (auto it = networks_.order.begin(); it != networks_.order.end(); ++it) {
       const auto line = networks_.byName.find(*it);
       assert(line != networks_.byName.end() && !line->second.waiters.empty() && "a network in turn has waiters");
       if (line == networks_.byName.end()) continue;
-      const std::pair<long long, long long> standing{line->second.failures, line->second.inFlight};
-      if (pick == networks_.order.end() || standing < least) {
+      const Rank place = placeOf(line->second);
+      if (pick == networks_.order.end() || place < best) {
         pick = it;
-        least = standing;
+        best = place;
       }
     }
     if (pick == networks_.order.end()) return nullptr;
@@ -500,7 +528,9 @@ class HashGate {
       ++busy_;
       ++run_;
       peak_ = std::max(peak_, busy_);
-      turns_.push_back(w->ahead ? w->share : w->network == std::string(1, '\0') ? std::string() : w->network);
+      turns_.push_back(w->ahead                              ? w->share + "@" + w->network
+                       : w->network == std::string(1, '\0') ? std::string()
+                                                            : w->network);
       if (turns_.size() > kTurnsKept) turns_.pop_front();
       w->slot = i;
       end(*w, Waiter::State::Granted);
@@ -564,14 +594,14 @@ int startPasswordHashers(int count, sys::EventLog& log) {
 }
 
 HashTurn::HashTurn(Place p, std::string n, std::function<bool()> gone, long long f, bool fails, std::string sh,
-                   long long flying)
+                   bool k)
     : place(p),
       network(std::move(n)),
       clientGone(std::move(gone)),
       failures(f),
       failing(fails),
       share(std::move(sh)),
-      inFlight(flying),
+      known(k),
       outer_(tTurn) {
   tTurn = this;
 }
@@ -585,8 +615,14 @@ HashNotRun::HashNotRun(Why w)
 
 void setPasswordHashesWaiting(std::size_t most) { gate().setMostWaiting(most); }
 
-bool wouldRefuseHashOf(std::string_view network, long long failures, bool failing) {
-  return gate().wouldRefuse(network, failures, failing);
+std::size_t passwordHashesWaiting() { return gate().mostWaiting(); }
+
+bool wouldRefuseHashOf(std::string_view network, long long failures, bool failing, bool known) {
+  return gate().wouldRefuse(network, failures, failing, known);
+}
+
+void networkStandsAt(std::string_view network, long long failures, bool failing, bool known) {
+  gate().standsAt(network, failures, failing, known);
 }
 
 void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestWait(longest); }

@@ -53,8 +53,9 @@ struct HashLoad {
 HashLoad passwordHashLoad();
 void resetPasswordHashPeak();
 // The turns the hashes run since that reset took, in the order they were
-// given a helper: for each, its share when it went ahead, else its
-// network ("" for a password being set); the latest few thousand.
+// given a helper: for each, its share and "@" its network when it went
+// ahead, else its network ("" for a password being set); the latest few
+// thousand.
 std::vector<std::string> passwordHashTurns();
 
 // How the hashes of a sign-in's password check wait for a helper while one
@@ -64,28 +65,29 @@ std::vector<std::string> passwordHashTurns();
 // account's crowd delays another's by one turn at most, but only for three
 // turns in four while others wait, so that no busy ahead line keeps the
 // others out. In turn: by the client's network, one hash of each waiting
-// network after another, the networks that have failed least here first
-// (`failures`: the recent failures of the client's network, in the unit of
-// its turn, where right sign-ins never count; `inFlight`: its other tries
-// not yet settled, counted as failures for the order only), so that a
-// network with hundreds waiting, or one that keeps failing, takes its turn
-// behind one with a single hash. A hash waits at most the wait bound
-// (setPasswordHashWait); one not run by then, or whose client has gone
-// before its turn, is dropped. One in turn that finds the hashes waiting at
-// their bound (setPasswordHashesWaiting) is refused unless a network that
-// has failed more gives up its latest waiting place in its place (one of
-// late tries that did not sign in yields to a newcomer without), or one
-// that failed as much at least with more than one more waiting does; the
-// networks that keep failing (`failing`) share half the bound. Tries in
-// flight, which may be right, never cost an office behind one address a
-// place to a network that failed more. A hash not run so throws HashNotRun. Hashes without one (a
-// password being set) wait in turn in a network of their own that has
-// never failed; never refused, they too wait at most the wait bound.
+// network after another. Its place is what the network did here: those
+// that keep failing (`failing`) go last; of the others, one whose staff
+// sign-ins were right of late more often than it failed (`known`) goes
+// before one without such a history, then those that failed least first
+// (`failures`: the recent failures of the client's network, in the unit
+// of its turn, where right sign-ins never count); alike, in rotation.
+// Tries not yet tested are no history: they never lower a network's
+// place, so an office behind one address with hundreds waiting takes its
+// turns as a network with one does. A hash waits at most
+// the wait bound (setPasswordHashWait); one not run by then, or whose
+// client has gone before its turn, is dropped. One in turn that finds the
+// hashes waiting at their bound (setPasswordHashesWaiting) is refused
+// unless a network whose place is worse gives up its latest waiting place
+// in its place, or one as placed with more than one more waiting does; the
+// networks that keep failing share half the bound. A hash not run so
+// throws HashNotRun. Hashes without one (a password being set) wait in
+// turn in a network of their own that has never failed; never refused,
+// they too wait at most the wait bound.
 class HashTurn {
  public:
   enum class Place { Ahead, InTurn };
   HashTurn(Place place, std::string network, std::function<bool()> clientGone, long long failures = 0,
-           bool failing = false, std::string share = {}, long long inFlight = 0);
+           bool failing = false, std::string share = {}, bool known = false);
   ~HashTurn();
   HashTurn(const HashTurn&) = delete;
   HashTurn& operator=(const HashTurn&) = delete;
@@ -96,7 +98,7 @@ class HashTurn {
   long long failures;
   bool failing;
   std::string share;
-  long long inFlight;
+  bool known;
 
  private:
   HashTurn* outer_;
@@ -110,11 +112,15 @@ class HashNotRun : public std::runtime_error {
 };
 
 // The most hashes in turn that may wait for a helper at once; 0 for no
-// bound. Whether a hash in turn of `network`, with its failures, would be
+// bound. Whether a hash in turn of `network`, with its standing, would be
 // refused now (a sign-in asks before it takes its tries).
 inline constexpr std::size_t kDefaultPasswordHashesWaiting = 200;
 void setPasswordHashesWaiting(std::size_t most);
-bool wouldRefuseHashOf(std::string_view network, long long failures = 0, bool failing = false);
+std::size_t passwordHashesWaiting();
+bool wouldRefuseHashOf(std::string_view network, long long failures = 0, bool failing = false, bool known = false);
+// What a sign-in just settled says of its network: its hashes waiting in
+// turn take that place from now on.
+void networkStandsAt(std::string_view network, long long failures, bool failing, bool known);
 // The longest a hash waits for its turn.
 inline constexpr std::chrono::milliseconds kDefaultPasswordHashWait{10000};
 void setPasswordHashWait(std::chrono::milliseconds longest);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,10 @@ using testkit::eventually;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHelpers = 2;
+// The right sign-ins of those who belong at a flooded address (a pass
+// holder's, a proven colleague's): each gives its network a history, one
+// turn ahead of a newcomer's, until the network's failures outweigh it.
+constexpr std::size_t kRightHere = 2;
 
 std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp"; }
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
@@ -198,6 +203,12 @@ class Flood : public testkit::CountsTest {
     newSession();
     return {r.location.value_or(""), pass};
   }
+  // The network of the address has no history of right staff sign-ins:
+  // the floods from where a colleague proved his password are judged as
+  // any network's (one with a history goes first: NetworkTurns).
+  void forgetHistory(const std::string& address) {
+    shared().remove("LoginFailures.right " + runtime::signInNetwork(address));
+  }
   LoopbackReply page(const std::string& path, const std::string& cookie) {
     return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
                                          cookie + "\r\n\r\n");
@@ -228,11 +239,24 @@ std::vector<std::string> spread(const std::string& before, int n) {
 
 // One who belongs: who sent it, the turn its hash takes at the gate (its
 // share ahead, or its network in turn), and how many of the crowd's
-// hashes may be given a helper before its own.
+// hashes may be given a helper before its own; `from`: the network its
+// hash comes from, where the crowd takes turns in the same share.
 struct Belongs {
   std::string who, turn;
   std::size_t bound;
+  std::string from = {};
+  std::string location = "main.asp";
 };
+
+// A turn the gate gave: the share ("@" its network) or the network.
+std::string shareOf(const std::string& turn) { return turn.substr(0, turn.rfind('@')); }
+std::string networkOf(const std::string& turn) {
+  const auto at = turn.rfind('@');
+  return at == std::string::npos ? turn : turn.substr(at + 1);
+}
+bool isTurnOf(const std::string& turn, const Belongs& b) {
+  return shareOf(turn) == b.turn && (b.from.empty() || networkOf(turn) == b.from);
+}
 
 // Each of those who belong got in, its hash given a helper behind at most
 // its bound of the crowd's (every turn the gate gave since the reset before
@@ -243,13 +267,13 @@ void expectEachInWithin(const std::vector<Arrivals::Arrival>& all, const std::ve
     SCOPED_TRACE(b.who);
     const auto answer = std::find_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) { return a.who == b.who; });
     ASSERT_NE(answer, all.end()) << "no answer";
-    EXPECT_EQ(answer->location, "main.asp");
-    const auto own = std::find(turns.begin(), turns.end(), b.turn);
+    EXPECT_THAT(answer->location, HasSubstr(b.location));
+    const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, b); });
     ASSERT_NE(own, turns.end()) << "no hash";
     const auto crowd = std::count_if(turns.begin(), own, [&](const std::string& t) {
-      return !t.empty() && std::none_of(belong.begin(), belong.end(), [&](const Belongs& x) { return x.turn == t; });
+      return !t.empty() && std::none_of(belong.begin(), belong.end(), [&](const Belongs& x) { return isTurnOf(t, x); });
     });
-    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound);
+    EXPECT_LE(static_cast<std::size_t>(crowd), b.bound) << ::testing::PrintToString(std::vector<std::string>(turns.begin(), own + 1));
   }
 }
 
@@ -288,6 +312,7 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
+  forgetHistory(colleagueAddress);
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
   runtime::resetPasswordHashPeak();
@@ -319,10 +344,12 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
 
   // The flood's hashes given a helper before each one, the two held
   // included: none before those ahead, one of each network at most before
-  // the new address.
+  // the new address, and one more of a network for each right sign-in
+  // there (zhang's, wang's), which gives it a history until its failures
+  // outweigh it.
   expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
                                       {"colleague", "LoginFailures.ahead wang", kHelpers},
-                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
+                                      {"new address", "10.7.0.5", kHelpers + c.networks + kRightHere}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
@@ -377,6 +404,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  forgetHistory(office);
   std::vector<runtime::Environment*> rooms{&env_};
   unsigned short theirPort = port();
   if (hosts != Hosts::One) {
@@ -471,9 +499,12 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
 
   // Ahead: behind the held two and the flood's ahead line at most; in
   // turn: behind the held two and three of that line for each turn in
-  // turn before its own (the password being set may take one).
-  expectEachInWithin(arrivals.all(),
-                     theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6)));
+  // turn before its own (the password being set may take one), one of
+  // each network that failed no more than it, which takes its turns in
+  // rotation, and one more of the office's for each right sign-in there.
+  const std::size_t alike = c.kind == TurnsCase::Kind::Addresses && c.failedBefore == 0 ? c.addresses.size() : 0;
+  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6) +
+                                                                               alike + kRightHere));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -516,14 +547,21 @@ struct ShareCase {
 };
 void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
-class Shares : public Flood, public ::testing::WithParamInterface<ShareCase> {
+// Customers of the portal, and staff whose hashes take the real time.
+class WithCustomers : public Flood {
  protected:
+  // Its hash takes the real time; one made for each password serves all
+  // the customers that have it.
   void addCustomer(const std::string& account, const std::string& password) {
-    runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+    std::string& stored = hashes_[password];
+    if (stored.empty()) {
+      runtime::setPasswordHashCost(runtime::HashCost::Interactive);
+      stored = runtime::hashPassword(password);
+      runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+    }
     exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
          " VALUES (?, '客户', ?, 'k@lumora.cn', '1')",
-         {account, runtime::hashPassword(password)});
-    runtime::setPasswordHashCost(runtime::HashCost::Minimal);
+         {account, stored});
   }
   // A flood account whose hashes take the real time, so that the order of
   // its answers is the order it was hashed in.
@@ -532,7 +570,12 @@ class Shares : public Flood, public ::testing::WithParamInterface<ShareCase> {
     addUser(account, password);
     runtime::setPasswordHashCost(runtime::HashCost::Minimal);
   }
+
+ private:
+  std::map<std::string, std::string> hashes_;
 };
+
+class Shares : public WithCustomers, public ::testing::WithParamInterface<ShareCase> {};
 
 std::string customerPost(const std::string& address, const std::string& name, const std::string& password) {
   const std::string body = testkit::encodeFields({{"username", name}, {"password", password}});
@@ -553,6 +596,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   const ShareCase& c = GetParam();
   const int limit = env_.settings.loginFailuresBeforeDelay;
   std::vector<std::string> flood, lines;
+  std::size_t held = static_cast<std::size_t>(limit);  // the crowd's tries ahead in flight
   std::string office;
   std::size_t crowdShares = 0;  // shares of the crowd's in the ahead line
   const auto failedBefore = [&](const std::string& address, long long failed) {
@@ -586,7 +630,12 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
           for (const std::string& a : at) flood.push_back(customerPost(a, who, "Kehu_1"));
         if (office.empty()) office = at[0];
       }
-      lines = {"LoginFailures.customer.ahead"};
+      // One customer holds his account's part of the customers' share,
+      // its others waiting their turn at its count.
+      if (one) {
+        held = static_cast<std::size_t>((limit + 3) / 4);
+        lines = {"LoginFailures.customer.ahead account kehu0"};
+      }
       crowdShares = 1;
       break;
     }
@@ -635,16 +684,13 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
+  forgetHistory(office);
 
   hold();
   runtime::resetPasswordHashPeak();
   Arrivals arrivals;
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
-  const auto inLines = [&] {
-    std::size_t n = 0;
-    for (const std::string& key : lines) n += env_.signInWaits.waiting(key);
-    return n;
-  };
+  const auto inLines = [&] { return env_.signInWaits.waitingInAll(); };
   // Settled: each is answered, waits for a hash, sits in a helper or waits
   // in a line.
   ASSERT_TRUE(eventually([&] {
@@ -653,11 +699,14 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
       << " in line";
   const std::size_t crowdWaiting = runtime::passwordHashLoad().waiting;
   if (crowdShares > 0) {
-    EXPECT_EQ(crowdWaiting + kHelpers, static_cast<std::size_t>(limit))
-        << "one share's limit in flight over all its addresses and accounts";
-    EXPECT_EQ(inLines(), std::min<std::size_t>(flood.size() - limit,
-                                              static_cast<std::size_t>(limit * env_.settings.loginWaitersPerLimit)))
-        << "the others wait their turn at its count";
+    EXPECT_EQ(crowdWaiting + kHelpers, held) << "one share's limit in flight over all its addresses and accounts";
+    std::size_t inItsLines = 0;
+    for (const std::string& key : lines) inItsLines += env_.signInWaits.waiting(key);
+    if (!lines.empty()) {
+      EXPECT_EQ(inItsLines, std::min<std::size_t>(flood.size() - held,
+                                                 held * static_cast<std::size_t>(env_.settings.loginWaitersPerLimit)))
+          << "the others wait their turn at its count";
+    }
   }
 
   arrivals.send(port(), "pass holder", signInPost(office, "zhang", "Secret_1", pass));
@@ -671,10 +720,13 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   arrivals.join();
 
   // Ahead: behind the two held and one of the crowd's share; in turn:
-  // behind those and three of the ahead line.
+  // behind those and three of the ahead line, and one more of a network
+  // for each right sign-in there; an office, once it has a history of
+  // right sign-ins, all before it.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
-  expectEachInWithin(arrivals.all(),
-                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3)));
+  const std::size_t ofTheOffice = c.kind == ShareCase::Kind::Office ? static_cast<std::size_t>(c.many) : 0;
+  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) +
+                                                                               kRightHere + ofTheOffice));
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
@@ -693,6 +745,192 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"AThousandAddressesAnsweredOnce", ShareCase::Kind::FreshAddresses, 1000},
                       ShareCase{"AnOfficeOfTwoHundredBesideACrowd", ShareCase::Kind::Office, 200}),
     [](const auto& info) { return info.param.name; });
+
+// ---- Networks at the customers' share and in turn ----
+
+// A crowd beside one who belongs: one customer with four passes keeping
+// ten sign-ins outstanding with each from one address, fifty customers
+// proven over one /48 keeping two each, a thousand IPv4 networks with an
+// unknown name each, a thousand /48s that failed before on a fresh /64.
+struct NetworkCrowd {
+  std::string name;
+  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s } kind;
+};
+void PrintTo(const NetworkCrowd& c, std::ostream* os) { *os << c.name; }
+// One who belongs: a customer back at his proven address, one with a
+// pass, two hundred colleagues at an office address where none has signed
+// in, a colleague at a new address, a staff pass holder.
+enum class Newcomer { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder };
+
+std::string nameOf(Newcomer n) {
+  switch (n) {
+    case Newcomer::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
+    case Newcomer::CustomerWithAPass: return "CustomerWithAPass";
+    case Newcomer::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
+    case Newcomer::NewAddress: return "ColleagueAtANewAddress";
+    case Newcomer::PassHolder: return "PassHolder";
+  }
+  return "";
+}
+
+class NetworkTurns : public WithCustomers, public ::testing::WithParamInterface<std::tuple<NetworkCrowd, Newcomer>> {};
+
+std::string withPass(std::string request, const std::string& pass) {
+  const auto at = request.find("\r\nContent-Type:");
+  return request.insert(at, "\r\nCookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + pass);
+}
+
+// The crowd queued with the helpers held: what it holds is its part of
+// the customers' share (an account's, a network's), or the gate's bound
+// in turn. Then who belongs joins; those told to wait try again, three
+// tries in all, each once the gate has room. Once the helpers go on, each
+// gets in, its hash given a helper behind no more of the crowd's than its
+// turns: in the customers' share, the parts the crowd holds; in turn, the
+// networks waiting before it.
+TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
+  const auto& [crowd, newcomer] = GetParam();
+  const int limit = env_.settings.loginFailuresBeforeDelay;
+  const std::size_t bound = runtime::passwordHashesWaiting();
+  const std::string welcome = urlEncode("登录成功");
+  std::vector<std::string> flood;
+  std::size_t held = 0;  // the crowd's hashes in flight, helpers included
+  switch (crowd.kind) {
+    case NetworkCrowd::Kind::OneCustomerWithPasses: {
+      addCustomer("kehu", "Kehu_1");
+      for (int p = 0; p < 4; ++p) {
+        const std::string pass = signInHere("kehu", "Kehu_1", "10.21.0.1", true).second;
+        ASSERT_FALSE(pass.empty());
+        for (int i = 0; i < 10; ++i) flood.push_back(withPass(customerPost("10.21.0.1", "kehu", "Kehu_1"), pass));
+      }
+      held = static_cast<std::size_t>((limit + 3) / 4);  // his account's part
+      break;
+    }
+    case NetworkCrowd::Kind::FiftyCustomersOneNetwork:
+      for (int k = 0; k < 50; ++k) {
+        const std::string who = "kehu" + std::to_string(k), at = "2001:db8:22:" + std::to_string(k) + "::1";
+        addCustomer(who, "Kehu_1");
+        ASSERT_THAT(signInHere(who, "Kehu_1", at, true).first, HasSubstr(welcome));
+        for (int i = 0; i < 2; ++i) flood.push_back(customerPost(at, who, "Kehu_1"));
+      }
+      held = static_cast<std::size_t>((limit + 1) / 2);  // the network's part
+      break;
+    case NetworkCrowd::Kind::IPv4Networks:
+      for (const std::string& a : spread("10.30.", 1000)) flood.push_back(signInPost(a, "nobody" + a, "x"));
+      held = bound + kHelpers;
+      break;
+    case NetworkCrowd::Kind::FailingSlash48s:
+      for (int n = 1; n <= 1000; ++n) {
+        const std::string network = "2001:db8:" + std::to_string(n) + ":";
+        shared().set("LoginFailures.address " + runtime::signInNetwork(network + "1::1"), "3 " + clock_.now().iso());
+        flood.push_back(signInPost(network + "2::1", "nobody" + std::to_string(n), "x"));
+      }
+      held = bound + kHelpers;
+      break;
+  }
+  // Who belongs, each with what he sends, and where his hash comes from.
+  struct Sent {
+    std::string who, request;
+  };
+  std::vector<Sent> belong;
+  Belongs turn{};
+  const std::size_t aheadBound = kHelpers + static_cast<std::size_t>(limit);
+  switch (newcomer) {
+    case Newcomer::ReturningCustomer:
+      addCustomer("huigu", "Huigu_1");
+      ASSERT_THAT(signInHere("huigu", "Huigu_1", "10.50.0.1", true).first, HasSubstr(welcome));
+      belong.push_back({"returning", customerPost("10.50.0.1", "huigu", "Huigu_1")});
+      turn = {"returning", "LoginFailures.customer.ahead", aheadBound, "10.50.0.1", welcome};
+      break;
+    case Newcomer::CustomerWithAPass: {
+      addCustomer("kaqi", "Kaqi_1");
+      const std::string pass = signInHere("kaqi", "Kaqi_1", "10.51.0.1", true).second;
+      ASSERT_FALSE(pass.empty());
+      belong.push_back({"with a pass", withPass(customerPost("10.51.0.2", "kaqi", "Kaqi_1"), pass)});
+      turn = {"with a pass", "LoginFailures.customer.ahead", aheadBound, "10.51.0.2", welcome};
+      break;
+    }
+    case Newcomer::Office:
+      for (int i = 0; i < 200; ++i) {
+        addUser("staff" + std::to_string(i), "Secret_s");
+        belong.push_back({"office " + std::to_string(i), signInPost("10.40.0.1", "staff" + std::to_string(i), "Secret_s")});
+      }
+      turn = {"office", "10.40.0.1", bound + kHelpers};
+      break;
+    case Newcomer::NewAddress:
+      belong.push_back({"new address", signInPost("10.7.0.5", "li", "Secret_3")});
+      turn = {"new address", "10.7.0.5", bound + kHelpers};
+      break;
+    case Newcomer::PassHolder: {
+      const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
+      ASSERT_FALSE(pass.empty());
+      belong.push_back({"pass holder", signInPost("10.9.0.2", "zhang", "Secret_1", pass)});
+      turn = {"pass holder", "LoginFailures.ahead zhang", aheadBound};
+      break;
+    }
+  }
+
+  hold();
+  runtime::resetPasswordHashPeak();
+  Arrivals arrivals;
+  for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
+  const auto settled = [&](std::size_t sent) {
+    return eventually([&] {
+      return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + env_.signInWaits.waitingInAll() ==
+             sent;
+    });
+  };
+  ASSERT_TRUE(settled(flood.size())) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting
+                                     << " waiting, " << env_.signInWaits.waitingInAll() << " in line";
+  EXPECT_EQ(runtime::passwordHashLoad().waiting + kHelpers, held) << "the crowd holds its part, no more";
+
+  for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
+  ASSERT_TRUE(settled(flood.size() + belong.size()));
+  release();
+  // Those told to wait try again once the gate has room, three tries in
+  // all, while the crowd is still hashed.
+  std::map<std::string, int> tries;
+  for (const Sent& b : belong) tries[b.who] = 1;
+  const auto answersOf = [&](const std::string& who, const std::string& location) {
+    const std::vector<Arrivals::Arrival> all = arrivals.all();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
+      return a.who == who && a.location.find(location) != std::string::npos;
+    }));
+  };
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(eventually([&] {
+      return std::all_of(belong.begin(), belong.end(), [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
+    }));
+    std::vector<const Sent*> told;
+    for (const Sent& b : belong)
+      if (answersOf(b.who, turn.location) == 0) told.push_back(&b);
+    if (told.empty()) break;
+    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
+    for (const Sent* b : told) {
+      ++tries[b->who];
+      arrivals.send(port(), b->who, b->request);
+    }
+  }
+  arrivals.join();
+  for (const Sent& b : belong) EXPECT_EQ(answersOf(b.who, turn.location), 1) << b.who << " got in within three tries";
+
+  // Its hash behind no more of the crowd's than its turns.
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, turn); });
+  ASSERT_NE(own, turns.end()) << "no hash";
+  EXPECT_LE(static_cast<std::size_t>(std::count_if(turns.begin(), own, [&](const std::string& t) { return !t.empty(); })),
+            turn.bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flood, NetworkTurns,
+    ::testing::Combine(
+        ::testing::Values(NetworkCrowd{"OneCustomerWithFourPassesAtOneAddress", NetworkCrowd::Kind::OneCustomerWithPasses},
+                          NetworkCrowd{"FiftyCustomersOverOneNetwork", NetworkCrowd::Kind::FiftyCustomersOneNetwork},
+                          NetworkCrowd{"AThousandIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks},
+                          NetworkCrowd{"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s}),
+        ::testing::Values(Newcomer::ReturningCustomer, Newcomer::CustomerWithAPass, Newcomer::Office,
+                          Newcomer::NewAddress, Newcomer::PassHolder)),
+    [](const auto& info) { return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param)); });
 
 // ---- Passwords being set ----
 

@@ -845,7 +845,11 @@ TEST_P(AtOnce, EveryRightPasswordInLineSignsInAndNoMoreWrongOnesAreTestedThanThe
   const auto count = [&](const std::string& a) { return static_cast<int>(std::count(answers.begin(), answers.end(), a)); };
   const std::string key = one ? prefix(customer) + "pair " + kOffice + " " + account : prefix(customer) + "account " + account;
   if (c.right) {
-    EXPECT_GE(count(in), std::min(n, limit + line)) << "every one that found a place in line";
+    // A customer proven by the first of them goes ahead with the rest,
+    // where he holds his account's part of the customers' share.
+    const int part = (kPairLimit + 3) / 4;
+    const int places = customer && one ? part * (1 + kWaitersPerLimit) : limit + line;
+    EXPECT_GE(count(in), std::min(n, places)) << "every one that found a place in line";
     for (const std::string& a : answers)
       if (a != in) EXPECT_TRUE(waits.count(a)) << a << ": past the line, told to wait";
   } else {

@@ -274,7 +274,7 @@ struct Queued {
   bool failing = false;
   std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
   std::string share;  // ahead: whose share
-  long long inFlight = 0;
+  bool known = false;  // its staff signed in right of late
 };
 
 class Waiting {
@@ -290,7 +290,7 @@ class Waiting {
       std::string outcome;
       try {
         const HashTurn turn(q.place, q.network, [gone = q.gone] { return gone->load(); }, q.failures, q.failing,
-                            q.share, q.inFlight);
+                            q.share, q.known);
         outcome = verifyPassword("pw", stored_) ? "served" : "wrong";
       } catch (const HashNotRun& e) {
         outcome = e.why == HashNotRun::Why::ClientGone ? "dropped"
@@ -476,31 +476,34 @@ TEST(Password, TheAheadLineServesOneOfEachShareInTurn) {
   EXPECT_EQ(waiting.served(), expected);
 }
 
-// Among networks that failed alike, the one with fewer tries in flight
-// goes first. At the bound a network that failed more takes no place of one
-// with many waiting that failed less (an office's right sign-ins); a
-// newcomer takes the place of the one that failed most, then, with none
-// that failed, one of the office's.
-TEST(Password, TriesInFlightOrderTheNetworksThatFailedAlikeAndCostNoPlaceToOneThatFailedMore) {
+// A network whose staff signed in right of late goes before those
+// without such a history, from that sign-in on, however many it has
+// waiting. At the bound, networks alike share it: a newcomer takes one of
+// the office's places while it has none; once the office has a history, it
+// takes the place of one without, and a network never seen takes none of
+// its places.
+TEST(Password, ANetworkWithAHistoryGoesBeforeThoseWithoutAndNewcomersTakeNoneOfItsPlaces) {
   const std::string slow = slowHash();
   HeldGate gate;
   setPasswordHashesWaiting(4);
   Waiting waiting(slow);
   using P = HashTurn::Place;
   for (const std::string who : {"office1", "office2", "office3"})
-    waiting.add({.who = who, .place = P::InTurn, .network = "10.0.0.1", .inFlight = 40});
-  waiting.add({.who = "crowd1", .place = P::InTurn, .network = "10.0.0.2", .failures = 3});
-  EXPECT_TRUE(wouldRefuseHashOf("10.0.0.3", 3)) << "a network that failed more finds no place";
-  waiting.add({.who = "crowd2", .place = P::InTurn, .network = "10.0.0.3", .failures = 3});
-  EXPECT_EQ(waiting.outcome("crowd2"), "refused");
-  waiting.add({.who = "new", .place = P::InTurn, .network = "10.0.0.4"});
-  ASSERT_TRUE(eventually([&] { return waiting.outcome("crowd1") == "refused"; })) << "the one that failed gives way";
-  waiting.add({.who = "new too", .place = P::InTurn, .network = "10.0.0.5"});
-  ASSERT_TRUE(eventually([&] { return waiting.outcome("office3") == "refused"; })) << "then the office, one place";
+    waiting.add({.who = who, .place = P::InTurn, .network = "10.0.0.1"});
+  waiting.add({.who = "crowd1", .place = P::InTurn, .network = "10.0.0.2"});
+  waiting.add({.who = "crowd2", .place = P::InTurn, .network = "10.0.0.3"});
+  EXPECT_EQ(waiting.outcome("office3"), "refused") << "alike, the office shares the bound";
+  networkStandsAt("10.0.0.1", 0, false, true);
+  EXPECT_TRUE(wouldRefuseHashOf("10.0.0.4")) << "a network never seen finds no place";
+  waiting.add({.who = "office4", .place = P::InTurn, .network = "10.0.0.1", .known = true});
+  const bool firstGaveWay = waiting.outcome("crowd1") == "refused";
+  EXPECT_NE(firstGaveWay, waiting.outcome("crowd2") == "refused") << "one without a history gives way";
+  waiting.add({.who = "never seen", .place = P::InTurn, .network = "10.0.0.4"});
+  EXPECT_EQ(waiting.outcome("never seen"), "refused");
   gate.release();
   waiting.join();
-  const std::vector<std::string> expected = {"new", "new too", "office1", "office2"};
-  EXPECT_EQ(waiting.served(), expected);
+  const std::vector<std::string> expected = {"office1", "office2", "office4", firstGaveWay ? "crowd2" : "crowd1"};
+  EXPECT_EQ(waiting.served(), expected) << "the office first, from its right sign-in on";
 }
 
 // The networks that have failed least here go first, those that failed
