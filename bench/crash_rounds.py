@@ -42,6 +42,11 @@ def remark_of(name):
     return (seed * 32)[:2048]
 
 
+def email_of(name):
+    # The longest field the application keeps, that only this name gives.
+    return (hashlib.sha256(name.encode()).hexdigest() * 2)[:94] + "@t.cn"
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -60,7 +65,10 @@ class Server:
 
     def start(self):
         self.port = free_port()
-        env = dict(os.environ, LUMORA_SA_PASSWORD=SA_PASSWORD, LUMORA_REGISTRY_ROOT=self.registry)
+        # The writers all post from one address: the bounds of what a network
+        # may apply for and store are not what these rounds measure.
+        env = dict(os.environ, LUMORA_SA_PASSWORD=SA_PASSWORD, LUMORA_REGISTRY_ROOT=self.registry,
+                   LUMORA_STAFF_REGISTRATIONS="1000000", LUMORA_PORTAL_DAY_RECORDS="1000000")
         if self.args.longest_save is not None:
             env["LUMORA_LONGEST_SAVE_SECONDS"] = str(self.args.longest_save)
         log = open(os.path.join(self.work, "server.log"), "ab")
@@ -93,7 +101,7 @@ def writer(port, prefix, stop, acked, tried, errors):
         name = "%sn%d" % (prefix, n)
         body = urllib.parse.urlencode({
             "UserName": name, "UserPassWord": "pw_" + name, "PassWord": "pw_" + name,
-            "TureName": "T" + name, "DepartMentID": "1", "UserRemark": remark_of(name)})
+            "TureName": "T" + name, "DepartMentID": "1", "Email": email_of(name)})
         tried.append(name)
         try:
             conn.request("POST", "/NewRegisterDo.asp", body=body,
@@ -287,7 +295,7 @@ class SqliteCheck:
     def rows(self):
         db = self.connect()
         try:
-            return db.execute("SELECT UserName, TureName, UserPassWord, UserRemark FROM ZQ_UserInfor"
+            return db.execute("SELECT UserName, TureName, UserPassWord, Email FROM ZQ_UserInfor"
                               " WHERE UserName LIKE 'r%'").fetchall()
         finally:
             db.close()
@@ -424,8 +432,8 @@ def unlisted_files(check, uploads):
 def verify(check, acked_all):
     rows = check.rows()
     found = {}
-    for name, true_name, password, remark in rows:
-        if true_name != "T" + name or remark != remark_of(name) or not password.startswith("$argon2id$"):
+    for name, true_name, password, email in rows:
+        if true_name != "T" + name or email != email_of(name) or not password.startswith("$argon2id$"):
             raise SystemExit("half-written row for %s" % name)
         if name in found:
             raise SystemExit("%s stored twice" % name)
