@@ -346,7 +346,7 @@ class PgCheck:
         return out.stdout
 
     def rows(self):
-        out = self.psql(self.database, "SELECT username, turename, userpassword, userremark"
+        out = self.psql(self.database, "SELECT username, turename, userpassword, email"
                                        " FROM lumora.zq_userinfor WHERE username LIKE 'r%'")
         return [tuple(line.split("\t")) for line in out.splitlines() if line]
 
