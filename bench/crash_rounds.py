@@ -69,7 +69,7 @@ class Server:
         # may apply for and store are not what these rounds measure.
         env = dict(os.environ, LUMORA_SA_PASSWORD=SA_PASSWORD, LUMORA_REGISTRY_ROOT=self.registry,
                    LUMORA_STAFF_REGISTRATIONS="1000000", LUMORA_PORTAL_DAY_RECORDS="1000000",
-                   LUMORA_PORTAL_DAY_UPLOADS="1000000", LUMORA_PORTAL_DAY_UPLOAD_BYTES="2000000000")
+                   LUMORA_PORTAL_DAY_UPLOADS="1000000", LUMORA_PORTAL_DAY_UPLOAD_BYTES=str(1 << 40))
         if self.args.longest_save is not None:
             env["LUMORA_LONGEST_SAVE_SECONDS"] = str(self.args.longest_save)
         log = open(os.path.join(self.work, "server.log"), "ab")

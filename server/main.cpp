@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,8 +103,11 @@ void readSettings(runtime::Settings& s) {
   auto text = [](const char* name, std::string& into) {
     if (const char* v = std::getenv(name)) into = v;
   };
+  // A value past what the setting holds stands at its end, never wraps.
   auto number = [](const char* name, int& into) {
-    if (const char* v = std::getenv(name); v && *v) into = std::atoi(v);
+    if (const char* v = std::getenv(name); v && *v)
+      into = static_cast<int>(std::clamp<long long>(std::strtoll(v, nullptr, 10), std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
   };
   text("LUMORA_INC_NAME", s.incName);
   text("LUMORA_INC_URL", s.incURL);
