@@ -526,9 +526,11 @@ TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
       ++done;
     });
   // The right password goes last, once the others have taken the limit's
-  // tries or are all answered.
-  while (done < n - 1 && failuresAndTries(shared().get(key)) < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // tries or are all answered. A customer's guess waiting in his account's
+  // line may be told to wait untested and give its try back, so for him
+  // only tries that failed stay taken.
+  const auto taken = [&] { return customer ? failures(key) : failuresAndTries(shared().get(key)); };
+  while (done < n - 1 && taken() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const bool in = fire((n - 1) % c.hosts, request(c.page, account, password, cookie));
   for (auto& t : threads) t.join();
   EXPECT_EQ(in, n - 1 < limit);
