@@ -211,7 +211,8 @@ struct DiskSpace {
 DiskSpace diskSpaceOf(const std::filesystem::path& folder);
 
 // The share of each file system a restore leaves free, in percent:
-// LUMORA_RESTORE_RESERVE, 5 when unset or not a number from 0 to 100.
+// LUMORA_RESTORE_RESERVE, a whole number from 0 to 100, 5 when unset;
+// throws sys::SettingRefused for any other value.
 inline constexpr std::string_view kReserveSetting = "LUMORA_RESTORE_RESERVE";
 double restoreReserveFromEnvironment();
 

@@ -4,20 +4,34 @@
 #include <cstring>
 #include <iostream>
 #include <langinfo.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
+#include "platform/db/schema.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/settings.h"
 #include "runtime/setup/store_place.h"
 
 int main(int argc, char** argv) {
   using namespace lumora::backup;
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  const auto root = lumora::sys::RegistryStore::defaultRoot();
+  // The settings are judged before anything else: one the tool cannot
+  // take ends it in one line.
+  std::filesystem::path root;
+  std::optional<Options> taken;
+  try {
+    root = lumora::sys::RegistryStore::defaultRoot();
+    taken.emplace();
+    lumora::db::defaultSchemaDir();
+  } catch (const lumora::sys::SettingRefused& e) {
+    std::cerr << "QuellinBackUp: " << e.what() << "\n";
+    return kExitFailed;
+  }
   // A store copied or moved here is this installation's from now on; said
   // before the window opens, which would hide it.
   try {
@@ -26,7 +40,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return kExitFailed;
   }
-  Options options;
+  Options& options = *taken;
   options.listedUploads = listedUploadsOfThePages();
   options.listingRecords = listingRecordsOfThePages();
   if (argc > 1)

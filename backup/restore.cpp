@@ -27,6 +27,7 @@
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
+#include "platform/sys/settings.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -790,11 +791,7 @@ DiskSpace diskSpaceOf(const fs::path& folder) {
 }
 
 double restoreReserveFromEnvironment() {
-  const char* v = std::getenv(std::string(kReserveSetting).c_str());
-  if (!v || !*v) return 5;
-  char* end = nullptr;
-  const double percent = std::strtod(v, &end);
-  return end && *end == '\0' && percent >= 0 && percent <= 100 ? percent : 5;
+  return static_cast<double>(sys::numberSetting(kReserveSetting, 5, 0, 100));
 }
 
 namespace {

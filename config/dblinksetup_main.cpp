@@ -11,6 +11,7 @@
 #include "config/dblinksetup_core.h"
 #include "config/dblinksetup_screen.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/settings.h"
 #include "runtime/setup/store_place.h"
 
 #ifndef LUMORA_VENDOR_COMPANY
@@ -29,7 +30,13 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
-  const auto root = lumora::sys::RegistryStore::defaultRoot();
+  std::filesystem::path root;
+  try {
+    root = lumora::sys::RegistryStore::defaultRoot();
+  } catch (const lumora::sys::SettingRefused& e) {
+    std::cerr << "DbLinkSetup: " << e.what() << "\n";
+    return kExitCheckFailed;
+  }
   // A store copied or moved here is this installation's from now on.
   try {
     for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";

@@ -11,6 +11,7 @@
 
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/settings.h"
 
 int main(int argc, char** argv) {
   using namespace lumora;
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: lumora-hosts --restart\n";
     return 2;
   }
-  const auto root = sys::RegistryStore::defaultRoot();
+  std::filesystem::path root;
+  try {
+    root = sys::RegistryStore::defaultRoot();
+  } catch (const sys::SettingRefused& e) {
+    std::cerr << "lumora-hosts: " << e.what() << "\n";
+    return 1;
+  }
   if (sys::signalRunningHosts(root, SIGHUP) > 0) return 0;
   std::cerr << "没有找到本安装在本机运行的Web服务器（" << (root / "hosts").string()
             << "），没有重新启动任何服务器：请重新启动本安装的Web服务器，修改才会起作用。\n";

@@ -28,12 +28,14 @@
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "libs/all_pages.h"
+#include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
 #include "platform/http/host.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/eventlog.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
+#include "platform/sys/settings.h"
 #include "runtime/setup/data_folder.h"
 #include "runtime/setup/install.h"
 #include "runtime/setup/picture_upgrade.h"
@@ -98,68 +100,120 @@ struct Options {
   bool sample = false;  // a first start writes the sample database's connection text
 };
 
-// Installation settings from the environment; unset ones keep their defaults.
+// The longest time a setting in seconds takes: far beyond any bound, and
+// within what the dates the pages compute with reach from today.
+constexpr long long kMostSeconds = 1'000'000'000;
+
+// Installation settings from the environment; unset ones keep their
+// defaults, and a value a setting cannot take is refused
+// (sys::SettingRefused).
 void readSettings(runtime::Settings& s) {
-  auto text = [](const char* name, std::string& into) {
-    if (const char* v = std::getenv(name)) into = v;
+  auto text = [](const char* name, std::string& into) { into = sys::textSetting(name, into); };
+  // A count or size past what the setting holds stands at its end, never wraps.
+  auto number = [](const char* name, int& into) { into = sys::boundSetting(name, into); };
+  auto seconds = [](const char* name, int& into) {
+    into = static_cast<int>(sys::numberSetting(name, into, 0, kMostSeconds));
   };
-  // A value past what the setting holds stands at its end, never wraps.
-  auto number = [](const char* name, int& into) {
-    if (const char* v = std::getenv(name); v && *v)
-      into = static_cast<int>(std::clamp<long long>(std::strtoll(v, nullptr, 10), std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max()));
+  auto within = [](const char* name, int& into, int least, int most) {
+    into = static_cast<int>(sys::numberSetting(name, into, least, most));
   };
+  auto address = [](const char* name, std::string& into) { into = sys::addressSetting(name, into); };
+  auto flag = [](const char* name, bool& into) { into = sys::switchSetting(name, into); };
   text("LUMORA_INC_NAME", s.incName);
-  text("LUMORA_INC_URL", s.incURL);
-  text("LUMORA_SMTP_HOST", s.smtpHost);
-  number("LUMORA_SMTP_PORT", s.smtpPort);
-  text("LUMORA_SMTP_FROM", s.smtpFrom);
+  address("LUMORA_INC_URL", s.incURL);
+  s.smtpHost = sys::hostSetting("LUMORA_SMTP_HOST", s.smtpHost);
+  within("LUMORA_SMTP_PORT", s.smtpPort, 1, 65535);
+  s.smtpFrom = sys::mailAddressSetting("LUMORA_SMTP_FROM", s.smtpFrom);
   text("LUMORA_SMTP_USER", s.smtpUser);
   text("LUMORA_SMTP_PASSWORD", s.smtpPassword);
-  if (const char* v = std::getenv("LUMORA_SMTP_STARTTLS")) s.smtpStartTls = std::string(v) == "1";
-  if (const char* v = std::getenv("LUMORA_MAIL_ALLOW_PRIVATE_HOSTS")) s.mailAllowPrivateHosts = std::string(v) == "1";
+  flag("LUMORA_SMTP_STARTTLS", s.smtpStartTls);
+  flag("LUMORA_MAIL_ALLOW_PRIVATE_HOSTS", s.mailAllowPrivateHosts);
   number("LUMORA_MAIL_FETCH_MESSAGES", s.mailFetchMaxMessages);
   number("LUMORA_MAIL_FETCH_BYTES", s.mailFetchMaxBytes);
-  number("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
+  seconds("LUMORA_MAIL_FETCH_SECONDS", s.mailFetchSeconds);
   number("LUMORA_LOGIN_FAILURES", s.loginFailuresBeforeDelay);
-  if (const char* v = std::getenv("LUMORA_ARTICLE_PICTURE_BYTES"); v && std::atoll(v) > 0)
-    s.articlePictureMaxBytes = std::atoll(v);
+  s.articlePictureMaxBytes = sys::boundSetting("LUMORA_ARTICLE_PICTURE_BYTES", s.articlePictureMaxBytes, 1LL);
   // The prefix the site also answers under, as "/name/"; "/" alone for none.
-  if (const char* v = std::getenv("LUMORA_SITE_PREFIX")) {
-    std::string p = v;
-    if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
-    if (p.back() != '/') p += '/';
-    s.sitePrefix = p;
-  }
+  s.sitePrefix = sys::sitePathSetting("LUMORA_SITE_PREFIX", s.sitePrefix);
   number("LUMORA_LOGIN_ADDRESS_FAILURES", s.loginAddressFailuresBeforeDelay);
-  number("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
-  number("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
+  seconds("LUMORA_LOGIN_LONGEST_DELAY", s.loginLongestDelaySeconds);
+  seconds("LUMORA_LOGIN_QUIET", s.loginQuietSeconds);
   number("LUMORA_LOGIN_ACCOUNT_FAILURES", s.loginAccountFailuresBeforeDelay);
-  number("LUMORA_LOGIN_ACCOUNT_QUIET", s.loginAccountQuietSeconds);
+  seconds("LUMORA_LOGIN_ACCOUNT_QUIET", s.loginAccountQuietSeconds);
   number("LUMORA_LOGIN_PROVEN_FAILURES", s.loginProvenAddressFailuresBeforeDelay);
-  number("LUMORA_LOGIN_WAIT_SECONDS", s.loginWaitSeconds);
+  seconds("LUMORA_LOGIN_WAIT_SECONDS", s.loginWaitSeconds);
   number("LUMORA_LOGIN_WAITERS", s.loginWaitersPerLimit);
-  number("LUMORA_KNOWN_BROWSER_DAYS", s.knownBrowserDays);
+  // Days a pass lasts: its end is a date the pages compute.
+  within("LUMORA_KNOWN_BROWSER_DAYS", s.knownBrowserDays, 0, 36500);
   text("LUMORA_DEFAULT_USER_PASSWORD", s.defaultUserPassword);
-  number("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength);
-  text("LUMORA_BANNER_URL", s.bannerURL);
-  text("LUMORA_SITE_URL", s.siteURL);
+  // A password a form takes is one a sign-in checks (at most 1 MiB, four
+  // bytes a character).
+  within("LUMORA_PASSWORD_MAX_LENGTH", s.passwordMaxLength, 1, 262144);
+  address("LUMORA_BANNER_URL", s.bannerURL);
+  s.siteURL = sys::siteAddressSetting("LUMORA_SITE_URL", s.siteURL);
   number("LUMORA_PORTAL_PICTURE_BYTES", s.portalPictureBytes);
   number("LUMORA_PORTAL_UNSAVED_PICTURES", s.portalUnsavedPictures);
   number("LUMORA_PORTAL_UNSAVED_PICTURE_BYTES", s.portalUnsavedPictureBytes);
   number("LUMORA_PORTAL_UPLOAD_BYTES", s.portalUploadBytes);
   number("LUMORA_PORTAL_REGISTRATIONS", s.portalRegistrations);
-  number("LUMORA_PORTAL_REGISTRATION_SECONDS", s.portalRegistrationSeconds);
+  seconds("LUMORA_PORTAL_REGISTRATION_SECONDS", s.portalRegistrationSeconds);
   number("LUMORA_PORTAL_DAY_UPLOADS", s.portalDayUploads);
   number("LUMORA_PORTAL_DAY_UPLOAD_BYTES", s.portalDayUploadBytes);
   number("LUMORA_PORTAL_DAY_RECORDS", s.portalDayRecords);
   number("LUMORA_STAFF_REGISTRATIONS", s.staffRegistrations);
-  number("LUMORA_STAFF_REGISTRATION_SECONDS", s.staffRegistrationSeconds);
+  seconds("LUMORA_STAFF_REGISTRATION_SECONDS", s.staffRegistrationSeconds);
   number("LUMORA_RESET_MAILS_PER_ACCOUNT", s.portalResetMailsPerAccount);
   number("LUMORA_RESET_MAILS_PER_ADDRESS", s.portalResetMailsPerAddress);
-  number("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
-  number("LUMORA_UNLISTED_PICTURE_SECONDS", s.unlistedPictureSeconds);
-  number("LUMORA_SIGN_IN_CACHE_SECONDS", s.signInCacheSeconds);
+  seconds("LUMORA_LONGEST_SAVE_SECONDS", s.longestSaveSeconds);
+  seconds("LUMORA_UNLISTED_PICTURE_SECONDS", s.unlistedPictureSeconds);
+  seconds("LUMORA_SIGN_IN_CACHE_SECONDS", s.signInCacheSeconds);
+}
+
+// Everything else the server takes from its environment. All of it is
+// read at the start, before anything is written, so that a value it
+// cannot take ends the start in one line.
+struct StartSettings {
+  std::optional<fs::path> uploads;  // the upload folder named
+  std::string proxySecret;
+  int hashes = 1;
+  std::size_t checkBytes = 0;
+  bool siteNamed = false;
+  std::size_t visitorSessions = 0, hashesWaiting = 0, connections = 0;
+  http::HostOptions host;
+};
+
+StartSettings readStartSettings(runtime::Settings& settings, int pageThreads) {
+  StartSettings o;
+  readSettings(settings);
+  o.uploads = sys::folderSetting("LUMORA_UPLOAD_DIR");
+  o.proxySecret = sys::textSetting("LUMORA_PROXY_SECRET", "");
+  // Half the page threads may hash passwords at once, each in a helper
+  // process; the rest serve pages.
+  const int halfThePageThreads = std::max(1, pageThreads / 2);
+  o.hashes = static_cast<int>(sys::numberSetting("LUMORA_PASSWORD_HASHES", halfThePageThreads, 1, 256));
+  // The longest password checked; never below one a form lets be chosen,
+  // of characters of up to four bytes, which could not be checked after.
+  o.checkBytes = static_cast<std::size_t>(
+      sys::numberSetting("LUMORA_PASSWORD_CHECK_BYTES", runtime::kDefaultPasswordCheckBytes, 1, 1 << 20));
+  o.siteNamed = sys::settingValue("LUMORA_SITE_URL").has_value();
+  // Sessions nobody signed in to that are held at once (visitors'; the
+  // oldest go first) and connections one client address may hold.
+  auto count = [](const char* name, std::size_t fallback) { return sys::boundSetting(name, fallback); };
+  o.visitorSessions = count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit);
+  // Sign-in hashes in turn that wait for a helper at once; past them one is
+  // told to wait.
+  o.hashesWaiting = count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting);
+  o.connections = count("LUMORA_DB_CONNECTIONS", 0);
+  o.host.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", o.host.connectionsPerAddress);
+  o.host.descriptorReserve = count("LUMORA_DESCRIPTOR_RESERVE", o.host.descriptorReserve);
+  o.host.bodyMinBytes = count("LUMORA_BODY_MIN_BYTES", o.host.bodyMinBytes);
+  // The balancers of a deployment of several hosts (deploy/): their
+  // X-Real-IP names the client.
+  o.host.trustedProxies = sys::ipAddressesSetting("LUMORA_TRUSTED_PROXIES");
+  // Read by the platform where they are used: judged here, at the start.
+  db::keepStatementsSetting();
+  db::defaultSchemaDir();
+  return o;
 }
 
 // The address the links of mails name when LUMORA_SITE_URL names none:
@@ -204,8 +258,8 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
   std::optional<std::string> saCreated, samplePassword;
   const std::string store = mark == MarkStore::Yes ? config::storeId(component.root()) : "";
   const std::string named = db::ConnectionText::parse(connectString).database;
-  const char* sa = std::getenv("LUMORA_SA_PASSWORD");
-  const char* given = std::getenv("LUMORA_SAMPLE_PASSWORD");
+  const std::string sa = sys::textSetting("LUMORA_SA_PASSWORD", "");
+  const std::string given = sys::textSetting("LUMORA_SAMPLE_PASSWORD", "");
   {
     auto tx = conn->begin();
     conn->holdUntilCommit("schema", "apply");
@@ -216,10 +270,9 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
         created || conn->query("SELECT UserName FROM ZQ_UserInfor WHERE UserName = ?", {"sa"}).eof();
     // A password the login form refuses would make an account nobody can
     // sign in to: refuse it before anything is made.
-    for (const auto& [name, used] : {std::pair{"LUMORA_SA_PASSWORD", saMissing},
-                                     std::pair{"LUMORA_SAMPLE_PASSWORD", sample}}) {
-      const char* v = std::getenv(name);
-      if (used && v && *v && !runtime::isLoginFormPassword(v)) {
+    for (const auto& [name, used, v] : {std::tuple{"LUMORA_SA_PASSWORD", saMissing, &sa},
+                                        std::tuple{"LUMORA_SAMPLE_PASSWORD", sample, &given}}) {
+      if (used && !v->empty() && !runtime::isLoginFormPassword(*v)) {
         std::cerr << name << " may hold only letters, digits and \"_\": the login form refuses"
                   << " anything else. No account was created; set it again and start once more.\n";
         return false;
@@ -227,10 +280,10 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
     }
     runtime::prepareDatabase(*conn, uploadRoot, &pages);
     stopAfterIfAsked("schema");
-    saCreated = runtime::ensureSaAccount(*conn, sa && *sa ? std::optional<std::string>(sa) : std::nullopt);
+    saCreated = runtime::ensureSaAccount(*conn, !sa.empty() ? std::optional<std::string>(sa) : std::nullopt);
     stopAfterIfAsked("sa");
     if (sample) {
-      samplePassword = given && *given ? given : runtime::randomPassword();
+      samplePassword = !given.empty() ? given : runtime::randomPassword();
       try {
         runtime::loadSampleData(*conn, *samplePassword);
       } catch (const std::exception& e) {
@@ -255,10 +308,10 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
     }
     tx.commit();
   }
-  if (saCreated && !(sa && *sa))
+  if (saCreated && sa.empty())
     std::cout << "The account sa was created with the password: " << *saCreated
               << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
-  if (samplePassword && !(given && *given))
+  if (samplePassword && given.empty())
     std::cout << "The sample accounts (zhangwei, lina, zhaolei, ...) were created with the"
                  " password: " << *samplePassword
               << "\n(shown this once; set LUMORA_SAMPLE_PASSWORD to choose it)\n";
@@ -471,11 +524,22 @@ class ServedText {
 // The whole life of the server after its options are read: the start,
 // then serving until a stop. A start that fails throws.
 int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int pageThreads = static_cast<int>(std::min(cores, 8u));
+  // The settings first: one the server cannot take ends the start before
+  // anything is made.
+  runtime::Environment env;
+  StartSettings set;
+  try {
+    set = readStartSettings(env.settings, pageThreads);
+    sys::RegistryStore::rootFor(o.data);
+  } catch (const sys::SettingRefused& e) {
+    throw StartFailure(e.what());
+  }
   o.data = usableDataFolder(o.data);
   const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
   // The upload folder belongs to the data; several web hosts may share one.
-  const char* uploads = std::getenv("LUMORA_UPLOAD_DIR");
-  const fs::path uploadRoot = uploads && *uploads ? fs::absolute(uploads).lexically_normal() : o.data / "file";
+  const fs::path uploadRoot = set.uploads ? fs::absolute(*set.uploads).lexically_normal() : o.data / "file";
   // Nothing is made in another installation's folder, not even the upload
   // folder itself; a twin is told apart below, once the store is in place.
   if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host);
@@ -483,7 +547,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     throw StartFailure(place->line);
   if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
     throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
-                       (uploads && *uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
+                       (set.uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
                                             : "）：请让运行服务器的账户可以写入数据文件夹。"));
   // In the installation's hosts list, with the upload folder it serves,
   // before it reads the connection text, so a restart asked from now on
@@ -504,17 +568,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     signals->whileStarting([record = listed.record] { record->remove(); });
   }
   // The balancer's secret: kept from the helper processes started below.
-  std::string proxySecret;
-  if (const char* v = std::getenv("LUMORA_PROXY_SECRET")) proxySecret = v;
   ::unsetenv("LUMORA_PROXY_SECRET");
   sys::SyslogEventLog log("lumora");
-  // Half the page threads may hash passwords at once, each in a helper
-  // process; the rest serve pages.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int pageThreads = static_cast<int>(std::min(cores, 8u));
-  int hashes = std::max(1, pageThreads / 2);
-  if (const char* v = std::getenv("LUMORA_PASSWORD_HASHES"); v && std::atoi(v) > 0) hashes = std::atoi(v);
-  runtime::startPasswordHashers(hashes, log);
+  runtime::startPasswordHashers(set.hashes, log);
   // A page that waits for a hash or a mail server inside a transaction is
   // a fault of the page: served all the same, and logged once.
   db::setWaitInTransaction(db::WaitInTransaction::Reported, &log);
@@ -654,17 +710,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   std::optional<ShiftedClock> shiftedClock;
   if (const char* f = std::getenv("LUMORA_TEST_CLOCK_SHIFT_FILE"); f && *f) shiftedClock.emplace(f);
   sys::Clock& clock = shiftedClock ? static_cast<sys::Clock&>(*shiftedClock) : systemClock;
-  runtime::Environment env;
-  readSettings(env.settings);
-  // The longest password checked; never below one a form lets be chosen,
-  // of characters of up to four bytes, which could not be checked after.
-  std::size_t checkBytes = runtime::kDefaultPasswordCheckBytes;
-  if (const char* v = std::getenv("LUMORA_PASSWORD_CHECK_BYTES"); v && std::atoll(v) > 0)
-    checkBytes = static_cast<std::size_t>(std::atoll(v));
   runtime::setPasswordCheckBytes(
-      std::max(checkBytes, 4 * static_cast<std::size_t>(std::max(env.settings.passwordMaxLength, 0))));
-  const char* siteURL = std::getenv("LUMORA_SITE_URL");
-  const bool siteNamed = siteURL && *siteURL;
+      std::max(set.checkBytes, 4 * static_cast<std::size_t>(std::max(env.settings.passwordMaxLength, 0))));
+  const bool siteNamed = set.siteNamed;
   if (!siteNamed && o.port != 0) env.settings.siteURL = ownSiteURL(o.address, o.port);
   env.settings.webRoot = o.web;
   // The upload folder belongs to the data; several web hosts may share one.
@@ -695,16 +743,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   env.application.set(runtime::kConnectStringKey, served.get());
 
   runtime::Dispatcher dispatcher(env, pages);
-  // Sessions nobody signed in to that are held at once (visitors'; the
-  // oldest go first) and connections one client address may hold.
-  auto count = [](const char* name, std::size_t fallback) -> std::size_t {
-    const char* v = std::getenv(name);
-    return v && *v && std::atoll(v) >= 0 ? static_cast<std::size_t>(std::atoll(v)) : fallback;
-  };
-  http::SessionStore sessions(count("LUMORA_VISITOR_SESSIONS", http::SessionStore::kDefaultVisitorLimit));
-  // Sign-in hashes in turn that wait for a helper at once; past them one is
-  // told to wait.
-  runtime::setPasswordHashesWaiting(count("LUMORA_PASSWORD_HASHES_WAITING", runtime::kDefaultPasswordHashesWaiting));
+  http::SessionStore sessions(set.visitorSessions);
+  runtime::setPasswordHashesWaiting(set.hashesWaiting);
   // A hash waits for its turn no longer than a sign-in waits for others'
   // tries: one not run by then is a sign-in told to wait, or a password
   // set that reports its failure.
@@ -713,7 +753,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // embedded database the socket threads run them too), so that a page
   // waits only for a running page; a sign-in gives its connection back
   // while its hash waits.
-  const std::size_t connectionsSet = count("LUMORA_DB_CONNECTIONS", 0);
+  const std::size_t connectionsSet = set.connections;
   const auto boundConnections = [&component, connectionsSet, pageThreads, cores] {
     std::size_t bound = connectionsSet;
     if (bound == 0) {
@@ -728,10 +768,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     db::setConnectionBound(bound);
   };
   boundConnections();
-  http::HostOptions hostOptions;
-  hostOptions.connectionsPerAddress = count("LUMORA_CONNECTIONS_PER_ADDRESS", hostOptions.connectionsPerAddress);
-  hostOptions.descriptorReserve = count("LUMORA_DESCRIPTOR_RESERVE", hostOptions.descriptorReserve);
-  hostOptions.bodyMinBytes = count("LUMORA_BODY_MIN_BYTES", hostOptions.bodyMinBytes);
+  http::HostOptions hostOptions = set.host;
   hostOptions.address = o.address;
   hostOptions.port = o.port;
   hostOptions.workerThreads = pageThreads;
@@ -743,15 +780,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // one the requests' Host names anyway.
   if (siteNamed || o.port != 0) hostOptions.siteURL = env.settings.siteURL;
   if (env.settings.sitePrefix != "/") hostOptions.sitePrefix = env.settings.sitePrefix;
-  // The balancers of a deployment of several hosts (deploy/): their
-  // X-Real-IP names the client.
-  if (const char* v = std::getenv("LUMORA_TRUSTED_PROXIES")) {
-    std::string list = v;
-    std::replace(list.begin(), list.end(), ',', ' ');
-    std::istringstream in(list);
-    for (std::string a; in >> a;) hostOptions.trustedProxies.push_back(a);
-  }
-  hostOptions.proxySecret = proxySecret;
+  hostOptions.proxySecret = set.proxySecret;
   // The records that list a stored file decide who fetches it.
   hostOptions.mayFetchUpload = [&env](const Session* s, std::string_view storedName) {
     return runtime::mayFetchUpload(env, s, storedName);
@@ -930,6 +959,8 @@ int main(int argc, char** argv) {
   try {
     return serve(o, started, taker);
   } catch (const StartFailure& e) {
+    std::cerr << "lumora-server: " << e.what() << std::endl;
+  } catch (const sys::SettingRefused& e) {
     std::cerr << "lumora-server: " << e.what() << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "lumora-server: 服务器无法启动：" << e.what() << std::endl;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/settings.h"
 
 namespace lumora::db {
 namespace {
@@ -864,6 +865,8 @@ void setConnectionBound(std::size_t most) { HandleBudget::process().setMost(most
 std::size_t connectionBound() { return HandleBudget::process().most(); }
 
 std::size_t openHandles() { return HandleBudget::process().open(); }
+
+bool keepStatementsSetting() { return sys::switchSetting("LUMORA_KEEP_STATEMENTS", true); }
 
 namespace {
 thread_local std::function<void()> tBeforeRoundTrip;

@@ -408,6 +408,10 @@ void setConnectionBound(std::size_t most);
 std::size_t connectionBound();
 // The engine handles open now, in use or idle, on both engines.
 std::size_t openHandles();
+// Whether a host keeps statements prepared on a database server session of
+// its own: LUMORA_KEEP_STATEMENTS, `1` (the default) or `0`; throws
+// sys::SettingRefused for any other value.
+bool keepStatementsSetting();
 // How long an idle handle beyond the few lies idle before it closes.
 void setIdleLinger(std::chrono::milliseconds linger);
 // Closes the idle handles that have lain idle past the linger, beyond the

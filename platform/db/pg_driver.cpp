@@ -732,10 +732,7 @@ enum class Keep { Never, OutsideTransactions, Anywhere };
 
 Keep mayKeep(const Rewritten& rw) {
   // Off for the benches that compare with every statement unnamed.
-  static const bool off = [] {
-    const char* v = std::getenv("LUMORA_KEEP_STATEMENTS");
-    return v && std::string_view(v) == "0";
-  }();
+  static const bool off = !keepStatementsSetting();
   const auto& w = rw.words;
   if (off) return Keep::Never;
   if (w.empty() || rw.star) return Keep::Never;

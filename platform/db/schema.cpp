@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/sys/settings.h"
+
 namespace lumora::db {
 namespace {
 
@@ -410,8 +412,7 @@ void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Mi
 }
 
 std::filesystem::path defaultSchemaDir() {
-  if (const char* dir = std::getenv("LUMORA_SCHEMA_DIR"); dir != nullptr && *dir != '\0')
-    return dir;
+  if (auto dir = sys::folderSetting("LUMORA_SCHEMA_DIR")) return std::move(*dir);
   return std::filesystem::path(LUMORA_SOURCE_DIR) / "schema";
 }
 

@@ -55,7 +55,9 @@ struct Migration {
 void applySchema(Connection& conn, const SchemaDef& schema,
                  const std::vector<Migration>& migrations = {});
 
-// The folder the build put the schema files in (the source tree's schema/).
+// The folder the build put the schema files in (the source tree's schema/),
+// or the one LUMORA_SCHEMA_DIR names; throws sys::SettingRefused for a value
+// it cannot take.
 std::filesystem::path defaultSchemaDir();
 
 }  // namespace lumora::db

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/sys/settings.h"
+
 namespace lumora::sys {
 namespace fs = std::filesystem;
 
@@ -267,8 +269,7 @@ std::string RegistryStore::readOrWrite(std::string_view fullPath, const std::fun
 }
 
 fs::path RegistryStore::rootFor(const fs::path& dataFolder) {
-  const char* root = std::getenv("LUMORA_REGISTRY_ROOT");
-  if (root && *root) return root;
+  if (auto root = folderSetting("LUMORA_REGISTRY_ROOT")) return std::move(*root);
   return dataFolder / "registry";
 }
 

@@ -32,7 +32,8 @@ class RegistryStore {
   const std::filesystem::path& root() const { return root_; }
   // The one rule by which the server, the tools and the scripts find an
   // installation's store: LUMORA_REGISTRY_ROOT when it is set, else the
-  // folder "registry" of the installation's data folder.
+  // folder "registry" of the installation's data folder. Throws
+  // SettingRefused (platform/sys/settings.h) for a value it cannot take.
   static std::filesystem::path rootFor(const std::filesystem::path& dataFolder);
   // The store of a program that names no data folder: rootFor the default
   // data folder, in the working folder (absolute).

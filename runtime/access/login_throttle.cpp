@@ -519,7 +519,7 @@ std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const 
 
 // A part of a bound that leaves the rest to others, rounded up; a bound
 // of none (0) is none.
-int halfOf(int limit) { return limit <= 0 ? limit : (limit + 1) / 2; }
+int halfOf(int limit) { return limit <= 0 ? limit : limit - limit / 2; }
 
 }  // namespace
 

@@ -145,7 +145,7 @@ def value_of(expr, type_name=None, depth=0):
         return number
     if re.fullmatch(r"\d+\.\d*", e):
         return e
-    m = re.fullmatch(r"(?:[\w]+::)*(\w+)|\w+(?:\.|->)(\w+)", e)
+    m = re.fullmatch(r"(?:[\w]+::)*(\w+)|(?:\w+(?:\.|->))+(\w+)", e)
     if m and depth < 4:
         values = {value_of(init, t, depth + 1) for t, init in declared(m.group(1) or m.group(2))}
         if len(values) == 1:
@@ -182,13 +182,33 @@ def settings_member_value(member):
     return value_of(m.group(2), m.group(1)) if m else None
 
 
-def default_at(read, lines):
+def first_argument(text):
+    """The first argument of a call's remaining arguments, up to a comma or
+    the closing parenthesis at its own depth."""
+    depth = 0
+    for n, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                return text[:n]
+            depth -= 1
+        elif c == "," and depth == 0:
+            return text[:n]
+    return None
+
+
+def default_at(read, lines, spelled=None):
     """The default the code gives next to one read, or None."""
     i = read.line - 1
     line = lines[i]
-    m = re.search(r'\w+\(\s*"' + read.name + r'"\s*,\s*([^()]+?(?:\([^()]*\))?)\s*\)', line)
+    # A reader called with the name (or the constant that holds it) and the
+    # default right after it.
+    m = re.search(r'\w+\(\s*(?:std::string\(\s*)?' + re.escape(spelled or '"' + read.name + '"') + r'\s*\)?\s*,', line)
     if m and "getenv" not in line:
-        return value_of(m.group(1))
+        value = value_of(first_argument(line[m.end():]))
+        if value is not None:
+            return value
     # A variable given its default just before, then set from the setting.
     if i > 0:
         m = re.search(r"(\w+)\s*=\s*([^;=]+);\s*$", lines[i - 1])
@@ -238,8 +258,8 @@ def code_defaults(reads):
         lines = text.split("\n")
         for n, line in enumerate(lines, 1):
             for constant, name in constants.items():
-                if re.search(r"getenv\([^;]*\b" + constant + r"\b", line):
-                    value = default_at(Read(name, path, n), lines)
+                if re.search(r"(?:getenv|\w+Setting)\([^;]*\b" + constant + r"\b", line):
+                    value = default_at(Read(name, path, n), lines, constant)
                     if value is not None:
                         defaults.setdefault(name, []).append((value, f"{rel(path)}:{n}"))
     for r in reads:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sys/registry.h"
+#include "platform/sys/settings.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumora::sys {
@@ -153,14 +154,14 @@ TEST(RegistryRoot, FromTheEnvironmentElseTheDataFoldersOwn) {
   ::setenv("LUMORA_REGISTRY_ROOT", "/srv/lumora/reg", 1);
   EXPECT_EQ(RegistryStore::rootFor("/srv/a"), fs::path("/srv/lumora/reg"));
   EXPECT_EQ(RegistryStore::defaultRoot(), fs::path("/srv/lumora/reg"));
-  for (const bool empty : {false, true}) {
-    if (empty)
-      ::setenv("LUMORA_REGISTRY_ROOT", "", 1);
-    else
-      ::unsetenv("LUMORA_REGISTRY_ROOT");
-    EXPECT_EQ(RegistryStore::rootFor("/srv/a"), fs::path("/srv/a/registry"));
-    EXPECT_EQ(RegistryStore::defaultRoot(), fs::current_path() / kDefaultDataFolder / "registry");
-  }
+  ::unsetenv("LUMORA_REGISTRY_ROOT");
+  EXPECT_EQ(RegistryStore::rootFor("/srv/a"), fs::path("/srv/a/registry"));
+  EXPECT_EQ(RegistryStore::defaultRoot(), fs::current_path() / kDefaultDataFolder / "registry");
+  // Set, it names a folder: empty names none, and is refused rather than
+  // taken for the data folder's own.
+  ::setenv("LUMORA_REGISTRY_ROOT", "", 1);
+  EXPECT_THROW(RegistryStore::rootFor("/srv/a"), SettingRefused);
+  EXPECT_THROW(RegistryStore::defaultRoot(), SettingRefused);
   if (saved)
     ::setenv("LUMORA_REGISTRY_ROOT", keep.c_str(), 1);
   else
