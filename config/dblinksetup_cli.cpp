@@ -174,6 +174,8 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
     err << e.what() << "\n";
     return kExitCheckFailed;
   }
+  // Said before the hosts switch, whether this run restarts them or not.
+  if (core.notice()) out << asLines(*core.notice()) << std::endl;
   if (!flags.restart) {
     if (core.marksUnread()) {
       err << asLines(core.unreadMessage()) << "\n";

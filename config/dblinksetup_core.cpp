@@ -76,7 +76,73 @@ std::string missingDatabaseText(const std::string& text) {
          "（例如 CREATE DATABASE \"" + t.database + "\"），或指定服务器上已有的数据库。";
 }
 
+// The database a text names, as the notice shows it, and the flags that
+// name it again.
+struct Named {
+  bool embedded = false;
+  std::string where;     // the folder or the server
+  std::string database;  // as stored
+};
+
+std::optional<Named> namedBy(std::string_view text, const fs::path& dataFolder) {
+  if (text.empty()) return std::nullopt;
+  db::ConnectionText t;
+  try {
+    t = db::ConnectionText::parse(text);
+  } catch (const db::DbError&) {
+    return std::nullopt;
+  }
+  Named n;
+  n.embedded = t.driver == "sqlite";
+  n.database = t.database;
+  n.where = n.embedded ? (dataFolder / t.server).lexically_normal().string() : t.server;
+  if (n.embedded && n.where.size() > 1 && n.where.back() == '/') n.where.pop_back();
+  return n;
+}
+
+std::string describe(const Named& n) {
+  return n.embedded ? "嵌入式数据库 " + (fs::path(n.where) / (n.database + ".db")).string()
+                    : "PostgreSQL服务器 " + n.where + " 上的数据库 " + n.database;
+}
+
+std::string databaseFlag(const Named& n) {
+  if (equalsNoCase(n.database, kProductionDatabase)) return "--production";
+  if (equalsNoCase(n.database, kSampleDatabase)) return "--sample";
+  return "--database " + n.database;
+}
+
+// The command that stores the text of `n` again.
+std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder) {
+  if (n.embedded) {
+    const std::string folder =
+        fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + n.where;
+    return "DbLinkSetup --embedded" + folder + " " + databaseFlag(n) + " --restart yes";
+  }
+  Form f;
+  splitServer(n.where, f);
+  const std::string user = db::ConnectionText::parse(stored).uid;
+  return "DbLinkSetup --postgresql --server " + f.server + (f.port.empty() ? "" : " --port " + f.port) + " --uid " +
+         user + " --pwd <密码> " + databaseFlag(n) + " --restart yes";
+}
+
 }  // namespace
+
+std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, const fs::path& dataFolder) {
+  const auto from = namedBy(stored, dataFolder);
+  const auto to = namedBy(next, dataFolder);
+  if (!from || !to) return std::nullopt;
+  if (from->embedded == to->embedded && equalsNoCase(from->database, to->database) &&
+      (from->embedded ? from->where == to->where : equalsNoCase(from->where, to->where)))
+    return std::nullopt;
+  std::string text = "即将改用另一个数据库：" + describe(*to) + "。它不是现在的" + describe(*from) +
+                     "：新建的" + std::string(equalsNoCase(to->database, kSampleDatabase) ? "样本数据库只有样本组织" : "数据库是空的") +
+                     "，现在的数据和账户都不在那里，sa 的密码也是它自己的（LUMORA_SA_PASSWORD；"
+                     "未设置时，准备它的服务器打印一次：重新启动Web服务之前运行 lumora-server --data " +
+                     dataFolder.string() + " --prepare-only，它会准备新的数据库并打印 sa 的密码）。现在数据库中的数据留在原处，"
+                     "不会复制或移动过去";
+  if (from->embedded != to->embedded) text += "；嵌入式数据库和 PostgreSQL 之间也不能用备份还原数据";
+  return text + "。\r\r要回到现在的数据库，请运行：" + backCommand(*from, stored, dataFolder);
+}
 
 std::optional<CheckFailure> checkForm(const Form& form) {
   if (form.engine == Engine::Embedded) return std::nullopt;
@@ -152,6 +218,7 @@ std::string existingStoreId(const fs::path& registryRoot) {
 }
 
 std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
+  notice_.reset();
   if (auto failure = checkForm(form)) {
     if (failure->clearPasswords) {
       form.password.clear();
@@ -195,6 +262,7 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
+  notice_ = switchNotice(current_, text, dataFolder_);
   component_.writeConnectString(text);
   current_ = text;
   return std::nullopt;

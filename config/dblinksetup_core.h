@@ -105,6 +105,14 @@ Form formFromText(std::string_view text);
 // edge blanks is written in braces ("pwd={a;b}").
 std::string buildText(const Form& form, const std::filesystem::path& dataFolder);
 
+// What OK says before a switch to another database than the stored text
+// names (another engine, server, folder or name): the database switched to
+// is another one, a new one empty with its own sa; the data of the one
+// served stays where it is; and the command that goes back to it. None
+// when the database stays the same, or when nothing was stored before.
+std::optional<std::string> switchNotice(std::string_view stored, std::string_view next,
+                                        const std::filesystem::path& dataFolder);
+
 class SetupCore {
  public:
   // The data folder is the installation's (quellin::dataFolder()).
@@ -127,6 +135,10 @@ class SetupCore {
   // `reader`. Throws when the store cannot be written.
   std::optional<CheckFailure> save(Form& form, MarkReader reader = MarkReader::CommandLine);
 
+  // After a save that switches the database: what to say before the
+  // switch takes (switchNotice).
+  const std::optional<std::string>& notice() const { return notice_; }
+
   // Why the marks of the database could not be read when OK stored its
   // text (the database server is down): the hosts judge it at their restart.
   const std::optional<std::string>& marksUnread() const { return marksUnread_; }
@@ -144,6 +156,7 @@ class SetupCore {
   std::filesystem::path dataFolder_;
   std::string current_;
   std::optional<std::string> marksUnread_;
+  std::optional<std::string> notice_;
 };
 
 // The installation's store id, when it has one yet; never made here.

@@ -345,6 +345,8 @@ void SetupWindow::pressOk() {
     focus_ = kServer + static_cast<int>(failure->focus);
     return;
   }
+  // Said before the restart that switches the hosts.
+  if (core_.notice()) message(*core_.notice());
   if (ask(kRestartQuestion)) {
     restart();
   } else {

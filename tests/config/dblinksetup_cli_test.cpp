@@ -120,7 +120,9 @@ TEST_F(DbLinkCommandLine, RestartRunsTheScriptAndReportsItsFailure) {
   EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n" + std::string(kDoneRestarted) + "\n");
   // A server whose marks cannot be read, after the restart too: no success.
   EXPECT_EQ(run({"--server", "db", "--uid", "sa", "--restart", "yes"}), kExitMarksUnread);
-  EXPECT_EQ(out_.str(), std::string(kWaitLine) + "\n");
+  // The switch to another database is said first, then the wait.
+  EXPECT_EQ(out_.str().find("即将改用另一个数据库"), 0u) << out_.str();
+  EXPECT_TRUE(out_.str().ends_with("\n" + std::string(kWaitLine) + "\n")) << out_.str();
   EXPECT_NE(err_.str().find("无法读取数据库"), std::string::npos) << err_.str();
 
   writeFile(script(), "#!/bin/sh\nexit 5\n", 0755);

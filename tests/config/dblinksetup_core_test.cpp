@@ -247,6 +247,71 @@ TEST_F(DbLinkSave, UnreadableStoreIsReportedNotTakenForAFirstRun) {
   EXPECT_THROW(core.load(), VbError);
 }
 
+// A switch to another database is said with what it is, what stays and
+// the way back; a change that keeps the database says nothing.
+TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithTheWayBack) {
+  const fs::path data = "/srv/lumora/data";
+  const std::string embeddedOA = "driver={sqlite};server=/srv/lumora/data;database=LumoraOA;uid=;pwd=";
+  const std::string pgOA = "driver={postgresql};server=db:5433;database=LumoraOA;uid=lumora;pwd=secret";
+  struct Case {
+    std::string name, stored, next;
+    std::vector<std::string> says;  // empty: no notice
+    std::vector<std::string> saysNot = {};
+  };
+  const std::vector<Case> cases = {
+      {"embedded to a server", embeddedOA, pgOA,
+       {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db",
+        "新建的数据库是空的", "sa 的密码也是它自己的", "lumora-server --data /srv/lumora/data --prepare-only",
+        "留在原处", "不能用备份还原", "要回到现在的数据库，请运行：DbLinkSetup --embedded --production --restart yes"},
+       {"secret"}},
+      {"a server back to embedded", pgOA, embeddedOA,
+       {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db",
+        "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --pwd <密码> --production --restart yes"},
+       {"secret"}},
+      {"the sample beside the production database", embeddedOA,
+       "driver={sqlite};server=/srv/lumora/data;database=LumoraOASample;uid=;pwd=",
+       {"样本数据库只有样本组织", "DbLinkSetup --embedded --production --restart yes"}, {"不能用备份还原"}},
+      {"another folder", "driver={sqlite};server=/elsewhere;database=LumoraOASample;uid=;pwd=", embeddedOA,
+       {"DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
+      {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA,
+       {"--server db --uid u --pwd <密码> --database OwnName --restart yes"}},
+      {"another server", pgOA, "driver={postgresql};server=db2:5433;database=LumoraOA;uid=lumora;pwd=secret",
+       {"PostgreSQL服务器 db2:5433"}},
+      {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new", {}},
+      {"the same folder written relative", embeddedOA, "driver={sqlite};server=.;database=LumoraOA;uid=;pwd=", {}},
+      {"a first run", "", embeddedOA, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto notice = switchNotice(c.stored, c.next, data);
+    if (c.says.empty()) {
+      EXPECT_EQ(notice, std::nullopt) << *notice;
+      continue;
+    }
+    ASSERT_TRUE(notice);
+    for (const std::string& part : c.says) EXPECT_NE(notice->find(part), std::string::npos) << part << "\n" << *notice;
+    for (const std::string& part : c.saysNot) EXPECT_EQ(notice->find(part), std::string::npos) << part;
+  }
+}
+
+// The core keeps the notice of its last save: a switch, then a change that
+// keeps the database, then a failed check.
+TEST_F(DbLinkSave, TheSaveThatSwitchesKeepsItsNotice) {
+  quellin(root()).writeConnectString("driver={sqlite};server=" + dir_.path().string() +
+                                     ";database=LumoraOA;uid=;pwd=");
+  SetupCore core(root());
+  Form f = core.load();
+  f.database = Database::Sample;
+  ASSERT_FALSE(core.save(f));
+  ASSERT_TRUE(core.notice());
+  EXPECT_NE(core.notice()->find("LumoraOASample.db"), std::string::npos);
+  ASSERT_FALSE(core.save(f));
+  EXPECT_EQ(core.notice(), std::nullopt);
+  Form bad = server("srv", "x", "u", "p");
+  ASSERT_TRUE(core.save(bad));
+  EXPECT_EQ(core.notice(), std::nullopt);
+}
+
 TEST(DbLinkRestart, ScriptIsTheOneBesideTheProgram) {
   EXPECT_EQ(restartScriptBeside("/opt/lumora/bin/DbLinkSetup"), fs::path("/opt/lumora/bin/Resetweb.sh"));
   EXPECT_EQ(ownExecutable().filename(), "config_tests");

@@ -134,5 +134,29 @@ TEST_F(DbLinkScreen, TypedFieldsAreCheckedAndStoredOnOk) {
   EXPECT_EQ(screen().find("**"), std::string::npos) << screen();
 }
 
+// A stored embedded text, and the window switched to the sample database:
+// the switch is said in a box of its own before the restart question.
+TEST_F(DbLinkScreen, TheSwitchToAnotherDatabaseIsSaidBeforeTheRestartQuestion) {
+  tmux("kill-server");
+  quellin(root()).writeConnectString("driver={sqlite};server=" + dir_.path().string() +
+                                     ";database=LumoraOA;uid=;pwd=");
+  const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 LUMORA_REGISTRY_ROOT=" + quoted(root().string()) +
+                              " " + quoted(DBLINKSETUP_PATH);
+  ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 24 " + quoted(command)), 0);
+  ASSERT_TRUE(waitFor(std::string(kLabelFolder))) << screen();
+  key("Down");   // from the folder to the sample option
+  key("Enter");  // chosen
+  key("M-o");
+  ASSERT_TRUE(waitFor("即将改用另一个数据库")) << screen();
+  EXPECT_NE(screen().find("要回到现在的数据库"), std::string::npos) << screen();
+  EXPECT_EQ(screen().find("是否需要重新启动"), std::string::npos) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitFor("是否需要重新启动 Web 服务？")) << screen();
+  key("n");
+  ASSERT_TRUE(waitFor(std::string(kDoneNotRestarted))) << screen();
+  EXPECT_EQ(quellin(root()).ConnectString(),
+            "driver={sqlite};server=" + dir_.path().string() + ";database=LumoraOASample;uid=;pwd=");
+}
+
 }  // namespace
 }  // namespace lumora::config::dblink
