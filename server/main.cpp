@@ -190,7 +190,7 @@ StartSettings readStartSettings(runtime::Settings& settings, int pageThreads) {
   // Half the page threads may hash passwords at once, each in a helper
   // process; the rest serve pages.
   const int halfThePageThreads = std::max(1, pageThreads / 2);
-  o.hashes = static_cast<int>(sys::numberSetting("LUMORA_PASSWORD_HASHES", halfThePageThreads, 1, 256));
+  o.hashes = static_cast<int>(sys::numberSetting("LUMORA_PASSWORD_HASHES", halfThePageThreads, 1, 64));
   // The longest password checked; never below one a form lets be chosen,
   // of characters of up to four bytes, which could not be checked after.
   o.checkBytes = static_cast<std::size_t>(
@@ -570,7 +570,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // The balancer's secret: kept from the helper processes started below.
   ::unsetenv("LUMORA_PROXY_SECRET");
   sys::SyslogEventLog log("lumora");
-  runtime::startPasswordHashers(set.hashes, log);
+  // A preparation hashes a password or two: one helper does.
+  runtime::startPasswordHashers(signals ? set.hashes : 1, log);
   // A page that waits for a hash or a mail server inside a transaction is
   // a fault of the page: served all the same, and logged once.
   db::setWaitInTransaction(db::WaitInTransaction::Reported, &log);

@@ -307,7 +307,7 @@ def readme_table():
             if m.group(1) in rows:
                 problems.append(f"{where}: a second row for {m.group(1)} (the first is {rows[m.group(1)]['where']})")
                 continue
-            rows[m.group(1)] = {"default": cells[1], "reader": cells[4], "where": where}
+            rows[m.group(1)] = {"default": cells[1], "unit": cells[2], "reader": cells[4], "where": where}
         elif line.startswith("Not settings"):
             in_list = True
         elif in_list:

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Every setting of the README's table, given values it cannot take, through
+the programs its row names.
+
+The cases come from the table (README.md, "## Settings"): a row's unit says
+the kind of its value, and for a number its range:
+
+  `0` or `1`                        a choice of those values
+  UNIT, A to B                      a whole number from A to B
+  UNIT, from A / UNIT               a count or size from A (or 0) that bounds
+                                    something: past what the program holds it
+                                    stands at that end
+  folder                            a folder
+  address, mail address, host name or IP address, IP addresses, comma-
+  separated, address path           addresses of those kinds
+  text                              any text (nothing to refuse)
+
+Each row gets a value that does not parse and one out of its range (for a
+folder: empty, and a file), each started through every program the last
+column names: the program stops at once with status 1 and one line on
+standard error naming the setting, and makes nothing. The ends of a range
+and of a bound are taken. Then one server starts with every bound set far
+past what any type holds, and serves: sa signs in.
+
+  settings_values.py BIN_FOLDER WEB_FOLDER SOURCE_FOLDER
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.error
+import urllib.parse
+import urllib.request
+
+BIN, WEB, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+sys.path.insert(0, os.path.join(SOURCE, "tests", "docs"))
+import settings_table  # noqa: E402  (the table's reader)
+
+settings_table.ROOT = SOURCE
+PAST_EVERY_TYPE = "9" * 30
+SA_PASSWORD = "Settings_1"
+
+TMP = tempfile.mkdtemp(prefix="settings-values-")
+failures = []
+checked = 0
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+# --- the kinds, from the unit -------------------------------------------
+
+NOT_AN_ADDRESS = {
+    "address": "www.example.com",
+    "mail address": "oa",
+    "host name or IP address": "mail example",
+    "IP addresses, comma-separated": "localhost",
+    "address path": "/a b/",
+}
+
+
+def kind_of(unit):
+    """(kind, detail) for a row's unit cell."""
+    u = unit.strip()
+    if u == "`0` or `1`":
+        return "choice", ["0", "1"]
+    if u == "folder":
+        return "folder", None
+    if u == "text":
+        return "text", None
+    if u in NOT_AN_ADDRESS:
+        return "address", NOT_AN_ADDRESS[u]
+    m = re.search(r",\s*(-?\d+) to (-?\d+)$", u)
+    if m:
+        return "range", (int(m.group(1)), int(m.group(2)))
+    m = re.search(r",\s*from (\d+)$", u)
+    return "bound", int(m.group(1)) if m else 0
+
+
+def cases_of(name, unit):
+    """(value, refused?) for one row."""
+    kind, detail = kind_of(unit)
+    if kind == "choice":
+        return [("yes", True), ("", True), (str(len(detail)), True)] + [(v, False) for v in detail]
+    if kind == "range":
+        least, most = detail
+        return [("abc", True), ("1.5", True), (str(least - 1), True), (str(most + 1), True),
+                (str(least), False), (str(most), False)]
+    if kind == "bound":
+        least = detail
+        return [("abc", True), ("", True), (str(least - 1), True), (str(least), False),
+                (PAST_EVERY_TYPE, False)]
+    if kind == "folder":
+        a_file = os.path.join(TMP, "a-file")
+        open(a_file, "w").close()
+        return [("", True), (a_file, True)]
+    if kind == "address":
+        # A list may be empty: it names none.
+        return [(detail, True)] + ([] if "comma-separated" in unit else [("", True)])
+    return []
+
+
+# --- the programs ----------------------------------------------------------
+
+def run_sh_tree():
+    """./run.sh as shipped, in a tree whose build and packages are there."""
+    tree = os.path.join(TMP, "tree")
+    if not os.path.isdir(tree):
+        os.makedirs(os.path.join(tree, "scripts"))
+        os.makedirs(os.path.join(tree, "build"))
+        os.makedirs(os.path.join(TMP, "path"))
+        shutil.copy(os.path.join(SOURCE, "run.sh"), tree)
+        for stub in (os.path.join(tree, "scripts", "deps.sh"), os.path.join(TMP, "path", "cmake")):
+            with open(stub, "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(stub, 0o755)
+        os.symlink(BIN, os.path.join(tree, "build", "bin"))
+        os.symlink(WEB, os.path.join(tree, "web"))
+    return tree
+
+
+def command_of(program, folder):
+    """The command that starts the program on a fresh folder, its working
+    folder, and the statuses that mean it took its settings."""
+    data = os.path.join(folder, "data")
+    if program == "lumora-server":
+        return [os.path.join(BIN, "lumora-server"), "--data", data, "--web", WEB, "--port", "0",
+                "--prepare-only"], folder, {0}
+    if program == "./run.sh":
+        return ["bash", "./run.sh", "--data", data, "--prepare-only"], run_sh_tree(), {0}
+    if program == "QuellinBackUp":
+        return [os.path.join(BIN, "QuellinBackUp"), "--next-run"], folder, {0, 1}
+    if program == "DbLinkSetup":
+        return [os.path.join(BIN, "DbLinkSetup"), "--embedded", "--restart", "no"], folder, {0}
+    if program == "Resetweb.sh":
+        # No host runs on a fresh folder: status 3 says so.
+        return [os.path.join(BIN, "Resetweb.sh")], folder, {3}
+    raise SystemExit(f"no way to start {program}")
+
+
+def programs_of(reader):
+    if "every program" in reader:
+        return ["lumora-server", "./run.sh", "DbLinkSetup", "QuellinBackUp", "Resetweb.sh"]
+    found = [p for p in ("lumora-server", "QuellinBackUp", "DbLinkSetup") if p in reader]
+    # deploy/hosts.sh hands its settings to its hosts, which judge them:
+    # the rows it reads name lumora-server too, or hold text.
+    return found
+
+
+def environment(**settings):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
+    env["LUMORA_SA_PASSWORD"] = SA_PASSWORD
+    env["PATH"] = os.path.join(TMP, "path") + os.pathsep + env.get("PATH", "")
+    env.update(settings)
+    return env
+
+
+def start(name, value, program):
+    global checked
+    folder = tempfile.mkdtemp(dir=TMP)
+    command, cwd, took = command_of(program, folder)
+    env = environment(**{name: value})
+    if name != "LUMORA_REGISTRY_ROOT":
+        env["LUMORA_REGISTRY_ROOT"] = os.path.join(folder, "data", "registry")
+    done = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    checked += 1
+    return done, folder
+
+
+def refused(name, value, program, where):
+    done, folder = start(name, value, program)
+    what = f"{where} {name}={value!r} through {program}"
+    lines = [l for l in done.stderr.split("\n") if l.strip()]
+    if done.returncode != 1:
+        return fail(f"{what}: status {done.returncode}, not 1 (a refusal): {done.stderr.strip()}")
+    if len(lines) != 1:
+        return fail(f"{what}: {len(lines)} lines on standard error, not one: {done.stderr.strip()}")
+    if name not in lines[0]:
+        return fail(f"{what}: the line does not name the setting: {lines[0]}")
+    if re.search(r"terminate called|what\(\)|[Aa]bort|core dumped", done.stderr + done.stdout):
+        return fail(f"{what}: an abort: {done.stderr.strip()}")
+    made = [f for f in os.listdir(folder)]
+    if made:
+        fail(f"{what}: refused, yet it made {', '.join(made)}")
+
+
+def taken(name, value, program, where):
+    done, _ = start(name, value, program)
+    _, _, took = command_of(program, TMP)
+    if done.returncode not in took:
+        fail(f"{where} {name}={value!r} through {program}: not taken (status {done.returncode}):"
+             f" {done.stderr.strip()}")
+
+
+# --- a server on every bound past its end ---------------------------------
+
+def serve_past_every_bound(bounds):
+    data = os.path.join(TMP, "past")
+    env = environment(**{n: PAST_EVERY_TYPE for n in bounds})
+    env["LUMORA_REGISTRY_ROOT"] = os.path.join(data, "registry")
+    log_path = os.path.join(TMP, "past.log")
+    log = open(log_path, "w")
+    server = subprocess.Popen([os.path.join(BIN, "lumora-server"), "--data", data, "--web", WEB, "--port", "0"],
+                              env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    try:
+        base = None
+        # Until the server says where it serves, as long as it lives (the
+        # test's own time-out bounds the wait).
+        with open(log_path) as reader:
+            text = ""
+            while base is None:
+                chunk = reader.read()
+                text += chunk
+                m = re.search(r"^Lumora serving (http://[^/]*)/", text, re.M)
+                if m:
+                    base = m.group(1)
+                elif server.poll() is not None:
+                    return fail(f"with every bound past its end ({len(bounds)} settings) the server did not start:"
+                                f" {text.strip()}")
+                elif not chunk:
+                    os.sched_yield()
+        opener = urllib.request.build_opener(NoRedirect)
+        body = urllib.parse.urlencode({"UserName": "sa", "password": SA_PASSWORD}).encode()
+        try:
+            opener.open(base + "/loginverify.asp", body)
+            location = ""
+        except urllib.error.HTTPError as e:
+            location = e.headers.get("Location", "")
+        if "main.asp" not in location:
+            fail(f"with every bound past its end sa does not sign in (sent to {location!r})")
+    finally:
+        server.terminate()
+        server.wait()
+        log.close()
+
+
+class NoRedirect(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *args, **kwargs):
+        return None
+
+
+def main():
+    rows, _, problems, fatal = settings_table.readme_table()
+    if fatal or problems:
+        print("\n".join(fatal + problems))
+        return 1
+    bounds = []
+    for name, row in sorted(rows.items()):
+        kind, _ = kind_of(row["unit"])
+        programs = programs_of(row["reader"])
+        cases = cases_of(name, row["unit"])
+        if cases and not programs:
+            fail(f"{row['where']} {name}: its last column names no program this test can start ({row['reader']})")
+        if kind == "bound":
+            bounds.append(name)
+        for program in programs:
+            for value, refuse in cases:
+                (refused if refuse else taken)(name, value, program, row["where"])
+    serve_past_every_bound(bounds)
+    shutil.rmtree(TMP, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} of {checked} starts went wrong")
+        return 1
+    print(f"settings values: ok ({len(rows)} rows, {checked} starts, {len(bounds)} bounds past their end served)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
