@@ -238,6 +238,9 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then ext="$(mktemp -d /dev/shm/lumora-fol
   mkdir -p "$ext"
 fi
 updir=""  # LUMORA_UPLOAD_DIR of a layout's servers; a copy runs with its original's
+# with_uploads COMMAND...: the command with LUMORA_UPLOAD_DIR=$updir, or
+# without it when the layout names none (an empty one names no folder).
+with_uploads() { if [ -n "$updir" ]; then LUMORA_UPLOAD_DIR="$updir" "$@"; else "$@"; fi; }
 schedule='<schedule Occurrence="0" Occurs_DailyNum="1" Freq_Once_Hr="2" Duration_Start_Year="2000" Duration_Start_Month="1" Duration_Start_Day="1" Duration_End_Option="1"/>'
 db_of() {  # layout folder: the database its server serves
   if [ "$1" = folder ]; then echo "$ext/folder/db/LumoraOA.db"; else echo "$2/data/LumoraOA.db"; fi
@@ -260,12 +263,12 @@ make_layout() {  # layout folder
     link) mkdir -p "$ext/link/up" && ln -s "$ext/link/up" "$o/data/file" ;;
     upload-dir) mkdir -p "$ext/upload-dir/up" ;;
   esac
-  LUMORA_UPLOAD_DIR="$updir" start "$o"
+  with_uploads start "$o"
   if [ "$layout" = folder ]; then
     stop_server
     tool "$o" "$setup_tool" --embedded --folder "$ext/folder/db" --production --restart no >"$tmp/out" 2>&1 ||
       fail "$layout: the original's --folder: $(cat "$tmp/out")"
-    LUMORA_UPLOAD_DIR="$updir" start "$o"
+    with_uploads start "$o"
   fi
   sa_sign_in
   store_picture
@@ -287,7 +290,7 @@ print_of() { echo "$(fingerprint "$1")$(place_print "$ext")"; }
 # standard error, status 1, naming the place and the way out.
 refused_start() {
   local dir="$1" status=0
-  LUMORA_UPLOAD_DIR="$updir" LUMORA_TEST_CLOCK_SHIFT_FILE="$two_days" LUMORA_REGISTRY_ROOT="$dir/data/registry" \
+  with_uploads env LUMORA_TEST_CLOCK_SHIFT_FILE="$two_days" LUMORA_REGISTRY_ROOT="$dir/data/registry" \
     "$server" --port 0 --data "$dir/data" --web "$web" >"$tmp/out" 2>"$tmp/err" || status=$?
   [ "$status" = 1 ] || fail "$case: the copy started (status $status): $(cat "$tmp/out" "$tmp/err")"
   [ "$(wc -l <"$tmp/err")" = 1 ] || fail "$case: not one line: $(cat "$tmp/err")"
@@ -347,7 +350,7 @@ for layout in inside link upload-dir archive folder; do
     copy_first=""
     [ "$kind" = copy-then-the-original-moved ] && [ "$layout" = upload-dir ] && copy_first=yes
     if [ "$kind" != copy-of-the-stopped-original ] && [ -z "$copy_first" ]; then
-      LUMORA_UPLOAD_DIR="$updir" start "$o"
+      with_uploads start "$o"
       a_pid=$pid a_base=$base
       pid=""
     fi
@@ -394,7 +397,7 @@ for layout in inside link upload-dir archive folder; do
       *)
         if [ -n "$copy_first" ]; then
           # The moved original is the second to start.
-          LUMORA_UPLOAD_DIR="$updir" start "$c"
+          with_uploads start "$c"
           a_pid=$pid a_base=$base
           pid=""
           before=$(print_of "$c")
