@@ -64,11 +64,11 @@ def code_model(options):
     for t in model["configurations"][0]["targets"]:
         detail = json.load(open(os.path.join(reply, t["jsonFile"])))
         made = {os.path.normpath(a["path"]) for a in detail.get("artifacts", [])}
-        # Files a custom target writes (the restart script) are its
-        # generated sources.
+        # Files a custom command writes (the restart script) are its
+        # target's generated sources, named by their rule.
         for s in detail.get("sources", []):
             if s.get("isGenerated"):
-                path = s["path"]
+                path = s["path"][:-len(".rule")] if s["path"].endswith(".rule") else s["path"]
                 made.add(os.path.normpath(os.path.relpath(path, scratch) if os.path.isabs(path) else path))
         targets[t["id"]] = (t["name"], made, [d["id"] for d in detail.get("dependencies", [])])
         names[t["name"]] = t["id"]

@@ -20,7 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kName = "LUMORA_SETTING_UNDER_TEST";
+constexpr const char* kName = "A_SETTING_UNDER_TEST";
 
 class SettingsTest : public ::testing::Test {
  protected:
