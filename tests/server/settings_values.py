@@ -30,12 +30,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import urllib.error
-import urllib.parse
-import urllib.request
 
 BIN, WEB, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 sys.path.insert(0, os.path.join(SOURCE, "tests", "docs"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import programs  # noqa: E402
 import settings_table  # noqa: E402  (the table's reader)
 
 settings_table.ROOT = SOURCE
@@ -106,23 +105,6 @@ def cases_of(name, unit):
 
 # --- the programs ----------------------------------------------------------
 
-def run_sh_tree():
-    """./run.sh as shipped, in a tree whose build and packages are there."""
-    tree = os.path.join(TMP, "tree")
-    if not os.path.isdir(tree):
-        os.makedirs(os.path.join(tree, "scripts"))
-        os.makedirs(os.path.join(tree, "build"))
-        os.makedirs(os.path.join(TMP, "path"))
-        shutil.copy(os.path.join(SOURCE, "run.sh"), tree)
-        for stub in (os.path.join(tree, "scripts", "deps.sh"), os.path.join(TMP, "path", "cmake")):
-            with open(stub, "w") as f:
-                f.write("#!/bin/sh\nexit 0\n")
-            os.chmod(stub, 0o755)
-        os.symlink(BIN, os.path.join(tree, "build", "bin"))
-        os.symlink(WEB, os.path.join(tree, "web"))
-    return tree
-
-
 def command_of(program, folder):
     """The command that starts the program on a fresh folder, its working
     folder, and the statuses that mean it took its settings."""
@@ -131,7 +113,7 @@ def command_of(program, folder):
         return [os.path.join(BIN, "lumora-server"), "--data", data, "--web", WEB, "--port", "0",
                 "--prepare-only"], folder, {0}
     if program == "./run.sh":
-        return ["bash", "./run.sh", "--data", data, "--prepare-only"], run_sh_tree(), {0}
+        return ["bash", "./run.sh", "--data", data, "--prepare-only"], programs.run_sh_tree(TMP, SOURCE, BIN, WEB), {0}
     if program == "QuellinBackUp":
         return [os.path.join(BIN, "QuellinBackUp"), "--next-run"], folder, {0, 1}
     if program == "DbLinkSetup":
@@ -152,11 +134,7 @@ def programs_of(reader):
 
 
 def environment(**settings):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
-    env["LUMORA_SA_PASSWORD"] = SA_PASSWORD
-    env["PATH"] = os.path.join(TMP, "path") + os.pathsep + env.get("PATH", "")
-    env.update(settings)
-    return env
+    return programs.clean_environment(TMP, LUMORA_SA_PASSWORD=SA_PASSWORD, **settings)
 
 
 def start(name, value, program):
@@ -202,45 +180,16 @@ def serve_past_every_bound(bounds):
     data = os.path.join(TMP, "past")
     env = environment(**{n: PAST_EVERY_TYPE for n in bounds})
     env["LUMORA_REGISTRY_ROOT"] = os.path.join(data, "registry")
-    log_path = os.path.join(TMP, "past.log")
-    log = open(log_path, "w")
-    server = subprocess.Popen([os.path.join(BIN, "lumora-server"), "--data", data, "--web", WEB, "--port", "0"],
-                              env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    server = programs.Started([os.path.join(BIN, "lumora-server"), "--data", data, "--web", WEB, "--port", "0"],
+                              os.path.join(TMP, "past.log"), env, TMP)
     try:
-        base = None
-        # Until the server says where it serves, as long as it lives (the
-        # test's own time-out bounds the wait).
-        with open(log_path) as reader:
-            text = ""
-            while base is None:
-                chunk = reader.read()
-                text += chunk
-                m = re.search(r"^Lumora serving (http://[^/]*)/", text, re.M)
-                if m:
-                    base = m.group(1)
-                elif server.poll() is not None:
-                    return fail(f"with every bound past its end ({len(bounds)} settings) the server did not start:"
-                                f" {text.strip()}")
-                elif not chunk:
-                    os.sched_yield()
-        opener = urllib.request.build_opener(NoRedirect)
-        body = urllib.parse.urlencode({"UserName": "sa", "password": SA_PASSWORD}).encode()
-        try:
-            opener.open(base + "/loginverify.asp", body)
-            location = ""
-        except urllib.error.HTTPError as e:
-            location = e.headers.get("Location", "")
-        if "main.asp" not in location:
-            fail(f"with every bound past its end sa does not sign in (sent to {location!r})")
+        if not server.serving():
+            return fail(f"with every bound past its end ({len(bounds)} settings) the server did not start:"
+                        f" {server.text().strip()}")
+        if not programs.Browser(server.base).sign_in("sa", SA_PASSWORD):
+            fail("with every bound past its end sa does not sign in")
     finally:
-        server.terminate()
-        server.wait()
-        log.close()
-
-
-class NoRedirect(urllib.request.HTTPRedirectHandler):
-    def redirect_request(self, *args, **kwargs):
-        return None
+        server.stop()
 
 
 def main():

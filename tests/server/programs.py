@@ -1,0 +1,117 @@
+"""What the server tests in Python share: ./run.sh in a tree of its own, a
+clean environment, a server started and waited for, and sa's sign-in."""
+import http.cookiejar
+import os
+import re
+import shutil
+import subprocess
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+
+def run_sh_tree(folder, source, bin_folder, web):
+    """./run.sh as shipped, in FOLDER/tree, whose build and packages are
+    there already: its steps that make them do nothing (FOLDER/path holds a
+    cmake that only says how it was called, in FOLDER/cmake.calls)."""
+    tree = os.path.join(folder, "tree")
+    if os.path.isdir(tree):
+        return tree
+    os.makedirs(os.path.join(tree, "scripts"))
+    os.makedirs(os.path.join(tree, "build"))
+    os.makedirs(os.path.join(folder, "path"), exist_ok=True)
+    shutil.copy(os.path.join(source, "run.sh"), tree)
+    calls = os.path.join(folder, "cmake.calls")
+    for stub, body in ((os.path.join(tree, "scripts", "deps.sh"), "exit 0\n"),
+                       (os.path.join(folder, "path", "cmake"), f'echo "$*" >>"{calls}"\nexit 0\n')):
+        with open(stub, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(stub, 0o755)
+    os.symlink(bin_folder, os.path.join(tree, "build", "bin"))
+    os.symlink(web, os.path.join(tree, "web"))
+    return tree
+
+
+def clean_environment(folder, **settings):
+    """Ours without any LUMORA_ variable, the stubs of FOLDER/path first."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LUMORA_")}
+    env["PATH"] = os.path.join(folder, "path") + os.pathsep + env.get("PATH", "")
+    env.update(settings)
+    return env
+
+
+class Started:
+    """A program started in the background, its output in a log."""
+
+    def __init__(self, command, log, env, cwd, shell=False):
+        self.log = log
+        with open(log, "w") as out:
+            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                            stdin=subprocess.DEVNULL, shell=shell, executable="/bin/bash" if shell
+                                            else None)
+        self.base = None
+
+    def text(self):
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def wait_for(self, pattern, after=0):
+        """The first match of the pattern in the log past `after` characters,
+        as soon as it is written; None once the program has ended without it
+        (the test's own time-out bounds the wait)."""
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            text = ""
+            while True:
+                chunk = f.read()
+                text += chunk
+                m = re.compile(pattern, re.M).search(text, after)
+                if m:
+                    return m
+                if not chunk and self.process.poll() is not None:
+                    chunk = f.read()
+                    text += chunk
+                    m = re.compile(pattern, re.M).search(text, after)
+                    return m
+                if not chunk:
+                    time.sleep(0.02)  # polls for the line, as the shell tests do
+
+    def serving(self):
+        """The address once it serves; None when it ended first."""
+        m = self.wait_for(r"^Lumora serving (http://[^/]*)/")
+        self.base = m.group(1) if m else None
+        return self.base
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+
+
+class NoRedirect(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *args, **kwargs):
+        return None
+
+
+class Browser:
+    """One browser's session at a server."""
+
+    def __init__(self, base):
+        self.base = base
+        self.jar = http.cookiejar.CookieJar()
+        self.opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(self.jar), NoRedirect)
+
+    def request(self, path, form=None):
+        """(status, location, body) of a GET, or of a POST of the form."""
+        data = urllib.parse.urlencode(form).encode() if form is not None else None
+        try:
+            with self.opener.open(self.base + path, data) as r:
+                return r.status, "", r.read().decode("utf-8", "replace")
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers.get("Location", ""), e.read().decode("utf-8", "replace")
+
+    def sign_in(self, account, password):
+        """Whether the account signs in with the password."""
+        self.request("/login.asp")
+        _, location, _ = self.request("/loginverify.asp", {"UserName": account, "password": password})
+        return "main.asp" in location
