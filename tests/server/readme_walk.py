@@ -643,6 +643,7 @@ def press_automatic_backup(w, registry, served):
             screen = subprocess.run(tmux + ["capture-pane", "-p", "-t", "w"], capture_output=True, text=True).stdout
             expect(subprocess.run(tmux + ["has-session", "-t", "w"], capture_output=True).returncode == 0,
                    "the backup window did not open")
+            programs.time.sleep(0.02)  # until the window has drawn its schedule
         # From 每天 back past the browse button and the tabs to 关闭, then
         # 自动备份.
         subprocess.run(tmux + ["send-keys", "-t", "w", "M-a", "M-d"] + ["BTab"] * 5 + ["Enter"], check=True)
