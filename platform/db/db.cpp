@@ -101,6 +101,9 @@ bool startsWithOrderBy(std::string_view s) {
 
 std::mutex clockMutex;
 std::shared_ptr<const std::function<Date()>> clockSource;
+// Whether clockSource is set: asked before every statement a server engine
+// runs, so it takes no lock.
+std::atomic<bool> clockPinned{false};
 
 }  // namespace
 
@@ -201,13 +204,11 @@ std::string placeholders(std::size_t n) {
 void setDatabaseClock(std::function<Date()> now) {
   auto source = now ? std::make_shared<const std::function<Date()>>(std::move(now)) : nullptr;
   std::lock_guard lock(clockMutex);
+  clockPinned.store(source != nullptr, std::memory_order_release);
   clockSource = std::move(source);
 }
 
-bool databaseClockPinned() {
-  std::lock_guard lock(clockMutex);
-  return clockSource != nullptr;
-}
+bool databaseClockPinned() { return clockPinned.load(std::memory_order_acquire); }
 
 Date databaseUniversalNow() {
   if (databaseClockPinned()) return databaseNow();
