@@ -70,31 +70,15 @@ pg = sys.argv[6].split()
 hosts = {"before": sys.argv[7], "after": sys.argv[8]}
 first_app = int(sys.argv[9])
 
-# The CPU time of a host in nanoseconds: every thread's (schedstat).
-def host_cpu(name):
-    total = 0
-    d = "/proc/%s/task" % hosts[name]
-    for t in os.listdir(d):
-        try:
-            with open("%s/%s/schedstat" % (d, t)) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
+sys.path.insert(0, "bench")
+from host_stats import cpu_ns
 
-# The CPU time in nanoseconds (schedstat) of the database server's
-# backends that serve the build's database (each build has one of its own,
-# named as the build), as they are now: the server's other processes
-# (autovacuum, the checkpointer) would count in whichever turn they ran.
+# The CPU time (ns) of the database server's backends that serve the
+# build's database (each build has one of its own, named as the build), as
+# they are now: the server's other processes (autovacuum, the checkpointer)
+# would count in whichever turn they ran.
 def pg_cpu(name):
-    total = 0
-    for p in backends(name):
-        try:
-            with open("/proc/%s/schedstat" % p) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
+    return sum(cpu_ns(p) for p in backends(name))
 
 def backends(name):
     out = []
@@ -175,11 +159,11 @@ for r in range(rounds):
     loads.append(os.getloadavg()[0])
     for name in ("before", "after"):
         for label, page in PAGES:
-            t0, c0, h0 = time.monotonic(), pg_cpu(name), host_cpu(name)
+            t0, c0, h0 = time.monotonic(), pg_cpu(name), cpu_ns(hosts[name])
             failed = sum(not page(name, r * requests + i) for i in range(requests))
             assert failed == 0, "%d %s failed on %s" % (failed, label, name)
             cpu[(name, label)].append((pg_cpu(name) - c0) / 1000.0 / requests)
-            hcpu[(name, label)].append((host_cpu(name) - h0) / 1000.0 / requests)
+            hcpu[(name, label)].append((cpu_ns(hosts[name]) - h0) / 1000.0 / requests)
             wall[(name, label)].append((time.monotonic() - t0) * 1000 / requests)
 print("  %d rounds of %d saves a page, load %.1f-%.1f" % (rounds, requests, min(loads), max(loads)))
 

@@ -4,6 +4,10 @@
 #include "platform/db/idle_pool.h"
 #include "platform/db/statement_count.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -561,6 +565,13 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
 void Connection::refreshStatistics(std::string_view table) {
   ++statements_;
   engineHandle().refreshStatistics(table);
+}
+
+void Connection::releaseMemory() {
+  engineHandle().releaseMemory();
+#if defined(__GLIBC__)
+  ::malloc_trim(0);  // the pages back to the system
+#endif
 }
 
 void Connection::holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts) {

@@ -62,6 +62,11 @@ class Listing : public ::testing::Test {
     for (const char* name : {"Report.DOC", "photo.png", "a.gif", "A.GIF"}) touch(dir_ / name);
   }
   std::uint64_t reads() const { return folderListing(dir_).reads; }
+  // The folder's time is coarse: within one tick a change may not move it.
+  // Moved an hour on, it stands for any change that did.
+  void timeMovesElsewhere() {
+    elsewhere("touch -m -d @$(( $(stat -c %Y " + quoted(dir_) + ") + 3600 )) " + quoted(dir_));
+  }
   void expectAnswers(const Asked& asked) {
     for (const auto& [name, found] : asked) {
       SCOPED_TRACE(name);
@@ -126,41 +131,31 @@ const Change kChanges[] = {
      {{"Photo.png", std::nullopt}, {"moved.DOC", "Moved.doc"}, {"REPORT.DOC", std::nullopt}}},
 };
 
-// With the kernel's word, no change made on this machine reads the folder
-// again: the host's own new and removed files least of all.
-TEST_F(Listing, FollowsEachToldChangeWithoutReadingTheFolder) {
-  for (const Change& c : kChanges) {
-    SCOPED_TRACE(c.what);
-    afresh();
-    ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
-    const std::uint64_t before = reads();
-    c.make(dir_);
-    expectAnswers(c.asked);
-    EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
-    if (c.outside) {
-      EXPECT_LE(reads() - before, 1u);
-    } else {
-      EXPECT_EQ(reads(), before);
+// Each change, told by the kernel and on a folder whose changes it does not
+// tell (one another machine shares, where the folder's time shows them):
+// told, no change made on this machine reads the folder again, the host's
+// own new and removed files least of all; untold, it is read once.
+TEST_F(Listing, ReadsTheFolderAgainOnlyAfterAChangeNothingTold) {
+  for (const bool told : {true, false}) {
+    detail::watchFolders(told);
+    for (const Change& c : kChanges) {
+      SCOPED_TRACE(std::string(c.what) + (told ? ", told" : ", nothing told"));
+      afresh();
+      ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+      const std::uint64_t before = reads();
+      c.make(dir_);
+      if (!told) timeMovesElsewhere();
+      expectAnswers(c.asked);
+      EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+      const std::uint64_t cost = reads() - before;
+      if (!told) {
+        EXPECT_EQ(cost, 1u);
+      } else if (c.outside) {
+        EXPECT_LE(cost, 1u);
+      } else {
+        EXPECT_EQ(cost, 0u);
+      }
     }
-  }
-}
-
-// A folder another machine shares tells nothing of that machine's changes:
-// the folder's time shows them, and the listing reads the folder once.
-TEST_F(Listing, AChangeNothingToldReadsTheFolderOnce) {
-  detail::watchFolders(false);
-  for (const Change& c : kChanges) {
-    SCOPED_TRACE(c.what);
-    afresh();
-    ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
-    const std::uint64_t before = reads();
-    c.make(dir_);
-    // The folder's time is coarse: within one tick it may not move; a
-    // change an hour on stands for any that moved it.
-    elsewhere("touch -m -d @$(( $(stat -c %Y " + quoted(dir_) + ") + 3600 )) " + quoted(dir_));
-    expectAnswers(c.asked);
-    EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
-    EXPECT_EQ(reads() - before, 1u);
   }
 }
 
@@ -208,7 +203,7 @@ TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
     askAtOnce();
     EXPECT_EQ(reads(), 1u);
     touch(dir_ / "New.gif");
-    elsewhere("touch -m -d @$(( $(stat -c %Y " + quoted(dir_) + ") + 3600 )) " + quoted(dir_));
+    timeMovesElsewhere();
     askAtOnce();
     EXPECT_EQ(reads(), watched ? 1u : 2u);
     EXPECT_EQ(caselessEntry(dir_, "NEW.GIF"), "New.gif");
