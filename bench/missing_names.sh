@@ -15,7 +15,7 @@
 #    name nobody stored. The host starts with the database set back before
 #    the repair (version 29), so that the repair runs, then again without
 #    it; its memory once it serves (the anonymous part and all that is
-#    resident), in turns, ROUNDS times.
+#    resident) and the time until it serves, in turns, ROUNDS times.
 #   BEFORE_BIN=DIR/lumora-server bench/missing_names.sh [--files "N ..."] [--gets N] [--rounds N]
 #       [--repair-files N] [--mails N]
 # SERVER_BIN names this build's server (common.sh builds a Release one
@@ -175,22 +175,30 @@ for name in before_repair after_repair; do
       SELECT '20261231000000sa_' || i || '.gif', 'S', 'sa' FROM g;"
 done
 echo "the repair: $REPAIR_FILES files, $MAILS mails"
-declare -A WITH WITHOUT
+declare -A WITH WITHOUT TOOK
+# start NAME: the host started; its memory once it served a page, and the
+# seconds until it served, into STARTED.
+start() {
+  local t0
+  t0=$(date +%s.%N)
+  serve_build "$1" "$(bin_of "$1")"
+  curl -s -o /dev/null "http://127.0.0.1:${PORTS[$1]}/"
+  STARTED="$(anon_mb "${PIDOF[$1]}")/$(rss_mb "${PIDOF[$1]}")"
+  TOOK[$1]="${TOOK[$1]:-} $(python3 -c "import sys; print('%.1f' % (float(sys.argv[2]) - float(sys.argv[1])))" \
+    "$t0" "$(date +%s.%N)")"
+  stop "$1"
+}
 for _ in $(seq "$ROUNDS"); do
   for name in before_repair after_repair; do
     server_sql "$name" "UPDATE OA_SchemaVersion SET Version = 29"
-    serve_build "$name" "$(bin_of "$name")"
-    curl -s -o /dev/null "http://127.0.0.1:${PORTS[$name]}/"
-    WITH[$name]="${WITH[$name]:-} $(anon_mb "${PIDOF[$name]}")/$(rss_mb "${PIDOF[$name]}")"
-    stop "$name"
-    serve_build "$name" "$(bin_of "$name")"
-    curl -s -o /dev/null "http://127.0.0.1:${PORTS[$name]}/"
-    WITHOUT[$name]="${WITHOUT[$name]:-} $(anon_mb "${PIDOF[$name]}")/$(rss_mb "${PIDOF[$name]}")"
-    stop "$name"
+    start "$name"
+    WITH[$name]="${WITH[$name]:-} $STARTED"
+    start "$name"
+    WITHOUT[$name]="${WITHOUT[$name]:-} $STARTED"
   done
 done
 for name in before_repair after_repair; do
   echo "  ${name%_repair}: memory once serving (anonymous/resident), after the repair:${WITH[$name]} MB;" \
-    "without it:${WITHOUT[$name]} MB"
+    "without it:${WITHOUT[$name]} MB; seconds to serve, with and without in turns:${TOOK[$name]}"
 done
 grep -h "Pictures shown by addresses" "$WORK/after_repair.log" | tail -1 | sed 's/^/  this build said: /'

@@ -212,12 +212,13 @@ class Listings {
   }
 
   std::optional<std::string> find(const fs::path& dir, std::string_view name) {
+    std::unique_lock lock(m_);
+    // What was told first, then the folder's time: a change told is in both.
+    drain();
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    std::unique_lock lock(m_);
-    drain();
     const std::shared_ptr<Folder> f = folderOf(st, dir);
-    if (f->listed && !f->reading) checkTime(*f, dir, st);
+    if (f->listed && !f->reading) checkTime(*f, st);
     if (!f->listed || f->stale) {
       if (f->reading) read_.wait(lock, [&] { return !f->reading; });
       else readFolder(f, lock);
@@ -275,13 +276,8 @@ class Listings {
 
   // The folder's time moved: by the changes told (the names follow them)
   // or by one nothing told, after which the folder is read again.
-  void checkTime(Folder& f, const fs::path& dir, struct stat& st) {
+  void checkTime(Folder& f, const struct stat& st) {
     if (f.stale) return;
-    // A change told after the first look may have moved the time since.
-    if (f.told && (::stat(dir.c_str(), &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key)) {
-      f.stale = true;
-      return;
-    }
     if (!sameTime(st.st_mtim, f.seen)) {
       if (f.told) f.seen = st.st_mtim;
       else f.stale = true;
