@@ -754,7 +754,6 @@ struct AnswerShape {
   std::string verb;  // the command tag's first word
   std::vector<Oid> types;
   std::vector<std::string> names;
-  bool operator==(const AnswerShape&) const = default;
 };
 
 std::string_view verbOf(const PGresult* r) {
