@@ -255,6 +255,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
     }
     tx.commit();
   }
+  conn->releaseMemory();  // what the upgrade's steps read serves no page
   if (saCreated && !(sa && *sa))
     std::cout << "The account sa was created with the password: " << *saCreated
               << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
