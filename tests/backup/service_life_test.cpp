@@ -158,7 +158,8 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     return pid;
   }
   // A unit quellin-backup of this installation whose main process is `main`;
-  // its restart ends that and starts this build's service, as systemd would.
+  // its stop ends that (waiting until it has ended) and its start starts
+  // this build's service, as systemd would.
   void standInUnit(pid_t main) {
     const fs::path mainPid = tmp_.path() / "unit.main";
     writeFile(mainPid, std::to_string(main) + "\n");
@@ -169,7 +170,9 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
                   "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
                   where_.registryRoot.string() + "'; exit 0 ;;\n"
                   "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  restart) kill \"$(cat " + m + ")\"; " + quoted(BACKUP_TOOL_RUNNER_PATH) +
+                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
+                  "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
+                  "  start) " + quoted(BACKUP_TOOL_RUNNER_PATH) +
                   " --service </dev/null >/dev/null 2>>" + quoted((tmp_.path() / "unit.err").string()) +
                   " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
     fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
@@ -226,8 +229,9 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
 
   // The window of the test's databases in tmux: its first screen, then
   // 自动备份, with what it says on the way; the screen of each box.
-  std::string windowBox_, windowNotice_;
-  void useTheWindow(bool expectNotice) {
+  std::string windowBox_;
+  std::vector<std::string> windowBoxes_;
+  void useTheWindow() {
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
                                 quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) +
@@ -246,14 +250,25 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     tmux("send-keys -t w M-d");
     for (int i = 0; i < 5; ++i) tmux("send-keys -t w BTab");
     tmux("send-keys -t w Enter");
-    if (expectNotice) {
-      ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kMessageTitle)) != std::string::npos; }))
+    // Each box it says on the way, until it hides once the service serves.
+    const auto gone = [&] { return tmux("has-session -t w") != 0; };
+    for (int boxes = 0; boxes < 6; ++boxes) {
+      ASSERT_TRUE(waitFor([&] { return gone() || screen().find(std::string(kMessageTitle)) != std::string::npos; }))
           << screen();
-      windowNotice_ = settledScreen();
+      const std::string shot = settledScreen();
+      if (gone()) break;
+      if (shot.find(std::string(kMessageTitle)) == std::string::npos) continue;
+      windowBoxes_.push_back(shot);
       tmux("send-keys -t w Enter");
+      ASSERT_TRUE(waitFor([&] { return gone() || screen() != shot; }));
     }
-    // The window hides once the service serves.
-    ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
+    ASSERT_TRUE(waitFor(gone)) << screen();
+  }
+  // The boxes' texts, one after another.
+  std::string windowSaid() const {
+    std::string all;
+    for (const std::string& b : windowBoxes_) all += boxText(b) + "|";
+    return all;
   }
   int tmux(const std::string& args) {
     return shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
@@ -306,7 +321,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
   const bool unwritable = c.before == Before::UnwritableLog;
   const std::string stateBefore = state();
   const std::string replaced = c.before == Before::EarlierBuildsUnit && act != Act::Service
-                                   ? "已用 systemctl restart 重新启动"
+                                   ? "已用 systemctl stop 和 systemctl start 重新启动"
                                    : "运行的是本程序的早先版本，已结束它并启动了本版本的服务";
 
   switch (act) {
@@ -322,16 +337,18 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
       break;
     }
     case Act::Window:
-      useTheWindow(earlier);
+      useTheWindow();
       if (HasFatalFailure()) return;
       if (c.told.empty()) {
         EXPECT_EQ(windowBox_, "");
       } else {
         EXPECT_THAT(boxText(windowBox_), HasSubstr(withoutBlanks(c.told))) << windowBox_;
       }
-      if (earlier) {
-        EXPECT_THAT(boxText(windowNotice_), HasSubstr(withoutBlanks(replaced))) << windowNotice_;
-      }
+      EXPECT_EQ(windowSaid().find(withoutBlanks(replaced)) != std::string::npos, earlier) << windowSaid();
+      // The save computes the next run from the one opened: a run still
+      // ahead is passed by, and the window says so.
+      EXPECT_EQ(windowSaid().find("原定2004-7-172:00:00的那次不再运行") != std::string::npos, !missed && !unwritable)
+          << windowSaid();
       break;
     case Act::Service: {
       const pid_t second = startService("-");
@@ -396,14 +413,16 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
     EXPECT_FALSE(ended(standIn_)) << "another installation's service was ended";
   }
   if (c.before == Before::EarlierBuildsUnit && act != Act::Service) {
-    EXPECT_THAT(readFile(calls()), AllOf(HasSubstr("restart"), Not(HasSubstr("reload"))));
+    EXPECT_THAT(readFile(calls()), AllOf(HasSubstr("stop"), HasSubstr("start"), Not(HasSubstr("reload"))));
   }
 
   // What the state and the log keep of a run that did not happen; a service
   // that starts makes it up at once.
   if (missed) {
     EXPECT_THAT(log(), HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" + c.told));
-    if (act == Act::Service) {
+    // A service that starts makes it up (--auto keeps the state for it);
+    // the window's new schedule starts afresh and keeps it told.
+    if (act != Act::Window) {
       EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
           << state();
     } else {
@@ -447,10 +466,10 @@ std::string lifeCaseName(const ::testing::TestParamInfo<std::tuple<LifeCase, Act
 INSTANTIATE_TEST_SUITE_P(
     Service, ServiceLife,
     ::testing::Combine(
-        ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "", kExitDone},
+        ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "是本程序的早先版本", kExitFailed},
                           LifeCase{"AnotherInstallationsEarlierBuild", Before::AnotherInstallationsEarlierBuild, "",
                                    kExitDone},
-                          LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "", kExitDone},
+                          LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "是本程序的早先版本", kExitFailed},
                           LifeCase{"KilledMidRun", Before::KilledMidRun, std::string(kRunCut), kExitFailed},
                           LifeCase{"NoServiceAtTheDueTime", Before::NoServiceAtTheDueTime,
                                    std::string(kNoServiceThen), kExitFailed},
