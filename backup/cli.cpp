@@ -189,10 +189,11 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       log);
   self = &scheduler;
   if (!replaced.empty()) log(replaced);
+  // A due run that no service made is told first, then made up; then its
+  // account says it serves, which the tool that started it waits for.
+  scheduler.tellMissedRun();
   std::error_code ec;
   scheduler.keepAccount(thisBuild(), fs::read_symlink("/proc/self/exe", ec).string());
-  // A due run that no service made is told first, then made up.
-  scheduler.tellMissedRun();
   const auto due = scheduler.due();
   log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
       (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
@@ -203,7 +204,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     if (null >= 0) ::dup2(null, 2);
     ::unsetenv("LUMORA_BACKUP_DETACHED");
   }
-  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
+  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000, [&] {
+    if (options.hook) options.hook("waiting");
+  });
 }
 
 }  // namespace

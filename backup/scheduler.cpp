@@ -298,10 +298,8 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
   SchedulerState told = loadState(stateFileOf(where));
   const auto missed = missedRun(before, told, now, runningServiceOf(where) > 0, unendedRunInLog(where));
   if (missed) recordMissedRun(before, told, *missed, now);
-  SaveXmlFile(where.scheduleFile(), schedule);
-  sys::RegistryStore(where.registryRoot)
-      .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
   const std::string unlogged = missed ? appendToLog(where, now, {missedRunLine(*missed)}) : "";
+  // The state first: a schedule is never saved that its state does not start.
   updateState(where, [&](SchedulerState& s) {
     SchedulerState fresh = SchedulerState::startedAt(now);
     // A new schedule mends no run: what failed stays told until one completes.
@@ -318,6 +316,9 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
     fresh.asked = s.asked;
     s = fresh;
   });
+  SaveXmlFile(where.scheduleFile(), schedule);
+  sys::RegistryStore(where.registryRoot)
+      .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
 }
 
 Scheduler::Scheduler(Installation where, std::function<Date()> now, std::function<Outcome()> run,
@@ -496,7 +497,8 @@ Scheduler::Tick Scheduler::tick() {
   return Tick::Ran;
 }
 
-int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis) {
+int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis,
+               const std::function<void()>& waiting) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGHUP);
@@ -512,6 +514,7 @@ int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollM
       if (left > 0 && left < waitMs) waitMs = left;
     }
     if (waitMs < 10) waitMs = 10;
+    if (waiting) waiting();
     timespec ts{static_cast<time_t>(waitMs / 1000), static_cast<long>(waitMs % 1000) * 1000000L};
     const int sig = sigtimedwait(&set, nullptr, &ts);
     if (sig == SIGHUP) scheduler.reload();

@@ -239,8 +239,10 @@ class Scheduler {
 };
 
 // The waiting state: ticks until SIGTERM or SIGINT, reloading on SIGHUP.
-// `pollMillis` bounds each wait (a clock handed in needs short ones).
-int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis);
+// `pollMillis` bounds each wait (a clock handed in needs short ones);
+// `waiting` runs before each.
+int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis,
+               const std::function<void()>& waiting = {});
 
 // ---------------------------------------------------------------- the service's process
 

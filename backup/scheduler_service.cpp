@@ -617,7 +617,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     const XmlElement served = LoadXmlFile(where.scheduleFile());
     SchedulerState s = loadState(stateFileOf(where));
     if (s.makeUp) return std::optional<Date>(dueTime(served, s));
-    if (const auto missed = missedRun(served, s, now, false, unendedRunInLog(where)))
+    if (const auto missed = missedRun(served, s, now, runningServiceOf(where) > 0, unendedRunInLog(where)))
       recordMissedRun(served, s, *missed, now);
     return dueTime(served, s);
   };
@@ -632,6 +632,11 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const pid_t ours = runningServiceOf(where);
   const Serving serving = judgeServing(where, before, now, build);
   if (const auto unit = unitOf(where, ours)) {
+    if (serving.kind == Serving::Kind::Unwritable && serving.pid == unit->main) {
+      writeStart(where, schedule, saved, archive, now);
+      runChild({"systemctl", "reload", std::string(kUnit)});
+      return {servingProblem(where, serving, before, saved, now), "", std::nullopt};
+    }
     const bool current = serving.serves() && serving.pid == unit->main;
     if (current) {
       const auto heard = ask(unit->main, [&] { return runChild({"systemctl", "reload", std::string(kUnit)}).ok(); });
@@ -664,6 +669,14 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     return out;
   }
 
+  // One that cannot write its state runs on: replaced, the new one could
+  // not either. It reads the schedule again, and its reason is told.
+  if (serving.kind == Serving::Kind::Unwritable && lockingServiceOf(where) == serving.pid) {
+    writeStart(where, schedule, saved, archive, now);
+    ::kill(serving.pid, SIGHUP);
+    out.problem = servingProblem(where, serving, before, saved, now);
+    return out;
+  }
   if (serving.serves() && lockingServiceOf(where) == serving.pid) {
     const auto heard = ask(serving.pid, [&] { return ::kill(serving.pid, SIGHUP) == 0; });
     if (heard && *heard) {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -53,6 +54,7 @@ int main() {
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(pidFile, 0) != 0 || ::write(pidFile, pid.data(), pid.size()) < 0) return 1;
   if (inRun) {
+    ::mkdir((folder + "/database").c_str(), 0700);
     const int run = ::open((folder + "/database/.backup.lock").c_str(), O_RDWR | O_CREAT, 0600);
     if (run < 0 || ::flock(run, LOCK_EX | LOCK_NB) != 0) return 1;
     std::ofstream(folder + "/QuellinBackUp.log", std::ios::app) << due << "  自动备份开始：" << due << "\n";

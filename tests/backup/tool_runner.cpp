@@ -97,8 +97,11 @@ int main(int argc, char** argv) {
       if (step == failAt) throw std::runtime_error("injected failure at " + failAt);
     };
   } else if (killAt.rfind("stop:", 0) == 0) {
-    options.hook = [stopAt = killAt.substr(5)](std::string_view step) {
-      if (step == stopAt) ::raise(SIGSTOP);
+    // Once: continued, it goes on.
+    options.hook = [stopAt = killAt.substr(5), stopped = false](std::string_view step) mutable {
+      if (step != stopAt || stopped) return;
+      stopped = true;
+      ::raise(SIGSTOP);
     };
   } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {
