@@ -44,9 +44,11 @@ std::string usageText() {
   return "usage: QuellinBackUp                          (the backup window)\n"
          "       QuellinBackUp --backup [ARCHIVE]         back up now (default: the saved path)\n"
          "       QuellinBackUp --restore ARCHIVE --yes    restore the whole system from ARCHIVE\n"
-         "       QuellinBackUp --auto [ARCHIVE]           start the automatic backup with the saved schedule\n"
+         "       QuellinBackUp --auto [ARCHIVE]           serve the saved schedule, its next run kept, by this\n"
+         "                                                build's service\n"
          "       QuellinBackUp --next-run                 the time of the next automatic backup (status 1, or 3,\n"
-         "                                                when the last one failed or lacked files)\n"
+         "                                                when the last one failed or lacked files, or this\n"
+         "                                                build's service does not serve the schedule)\n"
          "       QuellinBackUp --service                  wait for the schedule and run its backups\n";
 }
 

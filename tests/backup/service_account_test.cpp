@@ -102,9 +102,14 @@ class ServiceAccounts : public ServiceFixture, public ::testing::WithParamInterf
                   quoted((tmp_.path() / "unit.err").string()) + " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
     fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
   }
-  void startTheUnit() {
+  // Up once its service holds the pid file and, when it keeps one, has
+  // written its account.
+  void startTheUnit(bool accounted) {
     ASSERT_EQ(shell(quoted((bin_ / "systemctl").string()) + " start quellin-backup"), 0);
-    ASSERT_TRUE(waitFor([&] { return runningServiceOf(where_) > 0; }));
+    ASSERT_TRUE(waitFor([&] {
+      const pid_t s = runningServiceOf(where_);
+      return s > 0 && (!accounted || loadState(stateFileOf(where_)).account.pid == s);
+    }));
   }
   // The previous build's service as a child of the test, in a run when `due`.
   pid_t previousBuild(const std::string& due) {
@@ -142,13 +147,13 @@ class ServiceAccounts : public ServiceFixture, public ::testing::WithParamInterf
         break;
       case Situation::UnitOfThisBuild:
         standInUnit(BACKUP_TOOL_RUNNER_PATH);
-        startTheUnit();
+        startTheUnit(true);
         break;
       case Situation::UnitRebuiltInPlace:
       case Situation::UnitOfThePreviousBuild:
         build(EARLIER_SERVICE_PATH, checkoutProgram());
         standInUnit(checkoutProgram());
-        startTheUnit();
+        startTheUnit(false);
         if (c.situation == Situation::UnitRebuiltInPlace) build(BACKUP_TOOL_RUNNER_PATH, checkoutProgram());
         break;
       case Situation::PreviousBuildInALongRun:
