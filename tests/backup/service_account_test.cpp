@@ -249,11 +249,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
     case Act::Window:
       openTheWindow();
       if (HasFatalFailure()) return;
-      if (c.told.empty()) {
-        EXPECT_EQ(windowBox_, "");
-      } else {
-        EXPECT_THAT(boxText(windowBox_), HasSubstr(withoutBlanks(c.told))) << windowBox_;
-      }
+      expectFirstBox(c.told);
       helpThroughTheWait(c, [&] {
         pressAutoBackup();
         collectBoxes(c.problem.empty() && !unwritable);
@@ -337,15 +333,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
 
   // The next due run, by this build's service, completes.
   if (unwritable) fs::remove_all(fs::path(stateFileOf(where_).string() + ".tmp"));
-  const ToolRun next = tool({"--next-run"});
-  const std::string due = next.out.substr(0, next.out.find('\n'));
-  ASSERT_TRUE(Date::parse(due)) << next.out << next.err;
-  fs::remove(archive());
-  setClock(oneSecondAfter(due));
-  ASSERT_TRUE(waitFor([&] { return state().find("last " + due + "\nresult done\n") != std::string::npos; }))
-      << state() << log();
-  EXPECT_TRUE(fs::exists(archive()));
-  const ToolRun after = tool({"--next-run"});
+  const ToolRun after = nextDueRunMade();
   EXPECT_EQ(after.exit(), kExitDone) << after.err;
   EXPECT_EQ(after.err, "");
 }

@@ -99,6 +99,23 @@ class ServiceFixture : public Installed {
   std::string log() const { return readFile(logFileOf(where_)); }
   ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }
 
+  // The next due run, by the service that serves, completes and writes the
+  // archive; what --next-run says afterwards.
+  ToolRun nextDueRunMade() {
+    const ToolRun next = tool({"--next-run"});
+    const std::string due = next.out.substr(0, next.out.find('\n'));
+    if (!Date::parse(due)) {
+      ADD_FAILURE() << next.out << next.err;
+      return next;
+    }
+    fs::remove(archive());
+    setClock(oneSecondAfter(due));
+    EXPECT_TRUE(waitFor([&] { return state().find("last " + due + "\nresult done\n") != std::string::npos; }))
+        << state() << log() << readFile(tmp_.path() / "service.err");
+    EXPECT_TRUE(fs::exists(archive()));
+    return tool({"--next-run"});
+  }
+
   // `--service` of this build as a child of the test, killed or stopped
   // by itself at `step`; up once it holds the pid file, or once it ended.
   pid_t startService(const std::string& step) {
@@ -142,6 +159,14 @@ class ServiceFixture : public Installed {
       tmux("send-keys -t w Enter");
       ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kMessageTitle)) == std::string::npos; }))
           << screen();
+    }
+  }
+  // The window's first box says `told`, or there is none when it is empty.
+  void expectFirstBox(const std::string& told) const {
+    if (told.empty()) {
+      EXPECT_EQ(windowBox_, "");
+    } else {
+      EXPECT_THAT(boxText(windowBox_), ::testing::HasSubstr(withoutBlanks(told))) << windowBox_;
     }
   }
   void pressAutoBackup() {

@@ -176,11 +176,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
     case Act::Window:
       useTheWindow();
       if (HasFatalFailure()) return;
-      if (c.told.empty()) {
-        EXPECT_EQ(windowBox_, "");
-      } else {
-        EXPECT_THAT(boxText(windowBox_), HasSubstr(withoutBlanks(c.told))) << windowBox_;
-      }
+      expectFirstBox(c.told);
       EXPECT_EQ(windowSaid().find(withoutBlanks(replaced)) != std::string::npos, earlier) << windowSaid();
       // The save computes the next run from the one opened: a run still
       // ahead is passed by, and the window says so.
@@ -274,15 +270,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
 
   // The next due run, by the service that serves now, completes; a missed
   // run is told no longer, the log keeps it.
-  const ToolRun next = tool({"--next-run"});
-  const std::string due = next.out.substr(0, next.out.find('\n'));
-  ASSERT_TRUE(Date::parse(due)) << next.out << next.err;
-  fs::remove(archive());
-  setClock(oneSecondAfter(due));
-  ASSERT_TRUE(waitFor([&] { return state().find("last " + due + "\nresult done\n") != std::string::npos; }))
-      << state() << readFile(tmp_.path() / "service.err");
-  EXPECT_TRUE(fs::exists(archive()));
-  const ToolRun after = tool({"--next-run"});
+  const ToolRun after = nextDueRunMade();
   EXPECT_EQ(after.exit(), kExitDone) << after.err;
   if (unwritable) {
     EXPECT_THAT(state(), HasSubstr("unlogged 无法写入日志 " + logFileOf(where_).string()));
