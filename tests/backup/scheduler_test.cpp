@@ -192,8 +192,8 @@ class ServiceProcess : public SchedulerTest {
       ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Up once it has written its pid file.
-    while (!std::filesystem::exists(pidFileOf(where_))) {
+    // Up once it has written its pid file and its account.
+    while (!std::filesystem::exists(pidFileOf(where_)) || loadState(stateFileOf(where_)).account.pid != pid) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         ADD_FAILURE() << "the service ended: " << readAll(tmp_.path() / "service.log");
