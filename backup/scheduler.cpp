@@ -216,6 +216,10 @@ void recordMissedRun(const XmlElement& schedule, SchedulerState& state, const Mi
   state.lastRun = schedule.name == "schedule" ? lastRunAfter(schedule, missed.due, now) : missed.due;
   state.result = SchedulerState::Result::Failed;
   state.reasons = {missed.reason};
+  // Each run told as what happened to it: the one missed, then those due after it.
+  if (*state.lastRun > missed.due)
+    state.reasons = {"自动备份（" + vb::formatGeneral(missed.due) + "）：" + missed.reason,
+                     "其后到期的自动备份（至 " + vb::formatGeneral(*state.lastRun) + "）也没有运行"};
   state.running.reset();
   state.unlogged.clear();
 }
@@ -232,16 +236,18 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   told.serving = judgeServing(where, state, now, thisBuild());
   const Serving& serving = told.serving;
-  if (!serving.holds())
-    if (const auto missed = missedRun(schedule, state, now, false, unendedRunInLog(where)))
-      recordMissedRun(schedule, state, *missed, now);
+  if (!serving.holds()) {
+    told.missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
+    if (told.missed) recordMissedRun(schedule, state, *told.missed, now);
+  }
   const std::string problem = servingProblem(where, serving, state, schedule, now);
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
   told.due = due;
-  // A run held up, or a due time that passed under a stopped service, is
-  // not the next run: the next is the one after it.
-  const std::optional<Date> passed = state.running ? state.running : due && *due <= now ? due : std::nullopt;
-  if (!problem.empty() && passed && schedule.name == "schedule") {
+  // A run under way or held up, or a due time that passed under a service
+  // that does not serve, is not the next run: the next is the one after it.
+  const std::optional<Date> passed =
+      state.running ? state.running : !problem.empty() && due && *due <= now ? due : std::nullopt;
+  if (passed && schedule.name == "schedule") {
     SchedulerState after = state;
     after.lastRun = lastRunAfter(schedule, *passed, now);
     told.due = dueTime(schedule, after);
@@ -265,8 +271,11 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   using R = SchedulerState::Result;
   std::error_code ec;
   if (!fs::exists(stateFileOf(where), ec)) return "";  // no automatic backup to tell of
-  const SchedulerState told = toldState(where, at);
+  const Told telling = tellSchedule(where, at);
+  const SchedulerState& told = telling.state;
   if (told.result != R::Failed && told.result != R::Incomplete && told.unlogged.empty()) return "";
+  // A run only the telling counted in reaches the log before its end does.
+  if (telling.missed) appendToLog(where, at, {missedRunLine(*telling.missed)});
   std::optional<Date> ended;
   try {
     updateState(where, [&](SchedulerState& s) {

@@ -164,6 +164,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
 // due time, what serves, and the words.
 struct Told {
   SchedulerState state;
+  std::optional<MissedRun> missed;  // the run counted in, not yet in the state
   Serving serving;
   std::optional<Date> due;
   std::vector<std::string> problems;  // what is told, in order; none when all is well

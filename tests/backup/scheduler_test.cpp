@@ -18,6 +18,7 @@
 
 #include "backup/cli.h"
 #include "backup/run_lock.h"
+#include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
@@ -136,6 +137,30 @@ TEST_F(SchedulerTest, AScheduleWithNoRunLeftSaysSoOnce) {
   Scheduler weekly = scheduler();
   weekly.tick();
   EXPECT_EQ(weekly.tick(), Scheduler::Tick::NoRunLeft);
+}
+
+// A run cut short, then no service over the next due time: each is told as
+// what happened to it, and a backup by hand that ends the telling says so
+// in the log, with the run only the telling had counted in.
+TEST_F(SchedulerTest, ACutRunAndTheRunsMissedAfterItAreEachToldAsTheyHappened) {
+  start();
+  updateState(where_, [](SchedulerState& s) { s.running = at("2004-7-17 2:00:00"); });
+  const Told told = tellSchedule(where_, at("2004-7-18 5:00:00"));
+  ASSERT_EQ(told.problems.size(), 1u);
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("上次自动备份（2004-7-18 2:00:00）没有完成"));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("自动备份（2004-7-17 2:00:00）：" + std::string(kRunCut)));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("其后到期的自动备份（至 2004-7-18 2:00:00）也没有运行"));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("本安装的自动备份服务现在没有运行"));
+  EXPECT_EQ(shown(told.due), "2004-7-19 2:00:00");
+
+  EXPECT_EQ(noteCompletedBackup(where_, at("2004-7-18 6:00:00")), "");
+  std::ifstream in(logFileOf(where_));
+  std::stringstream logged;
+  logged << in.rdbuf();
+  EXPECT_THAT(logged.str(), ::testing::HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" +
+                                                 std::string(kRunCut)));
+  EXPECT_THAT(logged.str(), ::testing::HasSubstr("备份已完成：上次自动备份（2004-7-18 2:00:00）的问题不再提示"));
+  EXPECT_TRUE(tellSchedule(where_, at("2004-7-18 6:00:01")).problems.empty());
 }
 
 TEST_F(SchedulerTest, ASecondRunWhileOneHoldsTheLockReportsAndExitsNonZero) {

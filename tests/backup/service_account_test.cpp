@@ -322,7 +322,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
     EXPECT_EQ(thisBuildServes(), replaces ? c.problem.empty() : servedBefore) << state();
   }
   // What the state and the log keep of a run that did not happen.
-  if (!c.missed.empty() && replaces)
+  if (!c.missed.empty() && (replaces || (act == Act::ByHand && c.handEnds)))
     EXPECT_THAT(log(), HasSubstr("没有完成，没有写出新的备份文件：" + c.missed));
   if (!c.madeUp.empty() && act == Act::AutoTwice) {
     EXPECT_TRUE(waitFor([&] { return state().find("last " + c.madeUp + "\nresult done\n") != std::string::npos; }))
