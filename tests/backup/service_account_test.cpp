@@ -61,7 +61,8 @@ void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kNotRunning = "本安装的自动备份服务现在没有运行，到期时不会备份：请运行 QuellinBackUp --auto 启动它";
 
-class ServiceAccounts : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<AccountCase, Act>> {
+// The fixture with the previous build's service at hand.
+class WithThePreviousBuild : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
@@ -124,6 +125,10 @@ class ServiceAccounts : public ServiceFixture, public ::testing::WithParamInterf
     EXPECT_TRUE(waitFor([&] { return runningServiceOf(where_) == pid; }));
     return pid;
   }
+};
+
+class ServiceAccounts : public WithThePreviousBuild, public ::testing::WithParamInterface<std::tuple<AccountCase, Act>> {
+ protected:
   // This build's service, up with its account written.
   pid_t accountedService(const std::string& step) {
     const pid_t pid = startService(step);
@@ -384,6 +389,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "2004-7-17 2:00:00", "", false, "", "", "", "", true}),
         ::testing::Values(Act::NextRun, Act::Window, Act::ByHand, Act::AutoTwice)),
     accountCaseName);
+
+// `--service` beside the previous build's service, which locks its pid
+// file: that one is ended first, its end said in the log, and this build's
+// serves.
+TEST_F(WithThePreviousBuild, ThisBuildsServiceEndsThePreviousOneFirst) {
+  standIn_ = previousBuild("");
+  service_ = startService("-");
+  ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; }))
+      << readFile(tmp_.path() / "service.err");
+  EXPECT_TRUE(fs::exists(termed()));
+  int status = 0;
+  ASSERT_EQ(::waitpid(standIn_, &status, 0), standIn_);
+  standIn_ = -1;
+  EXPECT_EQ(runningServiceOf(where_), service_);
+  EXPECT_THAT(log(), HasSubstr(kReplacedDetached));
+  const ToolRun next = tool({"--next-run"});
+  EXPECT_EQ(next.exit(), kExitDone) << next.err;
+  EXPECT_EQ(next.out, "2004-7-17 2:00:00\n");
+}
 
 // A service stopped while it waits, continued two days later: the runs due
 // meanwhile are told in the log, one is made at once, and the next is the
