@@ -264,7 +264,7 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
                 !c.replaced.empty())
           << windowSaid();
       if (!c.problem.empty()) EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(c.problem)));
-      // The Part's rule: the next run is computed from the one opened, and
+      // The window's rule: the next run is computed from the one opened, and
       // the window says when that passes a run by.
       EXPECT_EQ(windowSaid().find("的那次不再运行") != std::string::npos,
                 c.windowMoves && c.problem.empty() && !unwritable)
