@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +69,49 @@ std::vector<fs::path> uploadFiles(const fs::path& folder) {
   return files;
 }
 
+// While a database is copied, its copy growing is the run's work moving:
+// the engine's copy is one step (or another program's) that says nothing
+// until it ends.
+class GrowthWatch {
+ public:
+  GrowthWatch(fs::path file, std::function<void()> moved) : file_(std::move(file)), moved_(std::move(moved)) {
+    if (!moved_) return;
+    moved_();
+    watcher_ = std::thread([this] {
+      std::uintmax_t seen = 0;
+      std::unique_lock<std::mutex> held(m_);
+      while (!done_.wait_for(held, std::chrono::seconds(1), [this] { return stop_; })) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(file_, ec);
+        if (!ec && size > seen) {
+          seen = size;
+          moved_();
+        }
+      }
+    });
+  }
+  ~GrowthWatch() {
+    if (!watcher_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> held(m_);
+      stop_ = true;
+    }
+    done_.notify_all();
+    watcher_.join();
+    moved_();
+  }
+  GrowthWatch(const GrowthWatch&) = delete;
+  GrowthWatch& operator=(const GrowthWatch&) = delete;
+
+ private:
+  fs::path file_;
+  std::function<void()> moved_;
+  std::mutex m_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  std::thread watcher_;
+};
+
 // A backup file written under a temporary name and renamed in, so a failed
 // or killed run leaves the previous one whole.
 void backupOne(Engine& engine, const std::string& database, const fs::path& file, const Options& options) {
@@ -72,7 +119,10 @@ void backupOne(Engine& engine, const std::string& database, const fs::path& file
   std::error_code ec;
   fs::remove(temp, ec);
   try {
-    engine.backupTo(database, temp);
+    {
+      const GrowthWatch watch(temp, options.moved);
+      engine.backupTo(database, temp);
+    }
     if (options.hook) options.hook("copied:" + database);
     ::chmod(temp.c_str(), 0600);
     syncPath(temp);
@@ -260,6 +310,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     for (const auto& [file, name] : sources) manifest.members.push_back(describeFile(file, name));
 
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
+    writer.onMoved(options.moved);
     writer.addText(std::string(kManifestMember), manifest.text());
     for (std::size_t i = 0; i < sources.size(); ++i) {
       if (options.hook) options.hook("archive:" + sources[i].second);

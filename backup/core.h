@@ -237,8 +237,12 @@ struct Options {
   // that carries a cut-short restore forward. In a backup, once a
   // database's copy is written under its temporary name
   // ("copied:LumoraOA") and before each member goes into the archive
-  // ("archive:<member>"). A throw there is a failure of that step.
+  // ("archive:<member>"). In the service, before each wait ("waiting").
+  // A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
+  // In a backup: its own work moved (bytes packed into the archive, a
+  // database's copy grew), from the run's thread or a watcher beside it.
+  std::function<void()> moved;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
   // The stored names that the database of a connection text lists

@@ -216,7 +216,10 @@ TEST_F(BackupScreenAfterAFailedRun, SaysSoWhenItOpens) {
   ASSERT_TRUE(waitFor("上次自动备份（2004-7-17 2:00:00）没有完成")) << screen();
   EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos) << screen();
   EXPECT_NE(screen().find("gone.png"), std::string::npos) << screen();
-  EXPECT_NE(screen().find("下次到期时自动备份将再运行"), std::string::npos) << screen();
+  // No service runs to try at the next due time: the window says so, and
+  // the one step that starts it.
+  EXPECT_EQ(screen().find("下次到期时自动备份将再运行"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("本安装的自动备份服务现在没有运行"), std::string::npos) << screen();
   key("Enter");
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
   key("Escape");

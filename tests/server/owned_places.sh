@@ -241,6 +241,10 @@ grep -qF "它已随文件夹移到 $o.2/O-auto.tar.zst" "$o.2/data.log" || fail 
 [ "$(wc -l <"$tmp/out")" = 1 ] && grep -qF "$o/O-auto.tar.zst" "$tmp/out" || fail "$case: the old path: $(cat "$tmp/out")"
 tool "$o.2" "$backup_tool" --backup "$o.2/O-auto.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
   fail "$case: the path it names: $(cat "$tmp/out")"
+# Its advice, followed, moves the schedule's archive too.
+grep -qF "QuellinBackUp --auto $o.2/O-auto.tar.zst" "$o.2/data.log" || fail "$case: the advice: $(cat "$o.2/data.log")"
+auto "$o.2" "$o.2/O-auto.tar.zst"
+[ "$(value "$o.2/data/registry" SysBackUp)" = "$o.2/O-auto.tar.zst" ] || fail "$case: the schedule's archive stayed"
 echo "$case: ok"
 # --- Two installations set to one new outside folder of embedded
 # databases, started at once: one serves it, the other is refused in one
