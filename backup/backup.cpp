@@ -176,7 +176,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
       return out;
     }
-    if (const auto problem = backupPlacesProblem(where, archive)) {
+    if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
       out.messages.push_back(*problem + std::string(kNothingBackedUp));
       return out;
     }

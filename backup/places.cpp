@@ -83,9 +83,12 @@ std::optional<std::string> twinDatabaseOf(const Installation& where) {
 
 }  // namespace
 
-std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive) {
+std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive,
+                                               UploadsWalked walked) {
   if (auto problem = restorePlacesProblem(where)) return problem;
-  return archiveOf(where, archive);
+  if (auto problem = archiveOf(where, archive)) return problem;
+  if (walked == UploadsWalked::Here) return walkUploads(where).refusal;
+  return std::nullopt;
 }
 
 std::optional<std::string> storeAndSystemProblem(const Installation& where) {
