@@ -570,8 +570,12 @@ done
 case="another's data folder as syspath"
 o="$tmp/O-sys" b="$tmp/B-sys"
 make_original "$o"
-mkdir -p "$b" "$ext/up-sys"
-refused "$o" "$o/data/registry" LUMORA_REGISTRY_ROOT="$b/registry" LUMORA_UPLOAD_DIR="$ext/up-sys"
+mkdir -p "$b/registry" "$ext/up-sys" "$ext/db-sys"
+# Its own store, upload folder and databases: only the data folder is the
+# other's.
+printf '%s\t%s\n' "${key}ConnectString" "driver={sqlite};server=$ext/db-sys;database=LumoraOA;uid=;pwd=" \
+  >"$b/registry/registry"
+refused "$o" "系统文件夹（syspath） $o/data" LUMORA_REGISTRY_ROOT="$b/registry" LUMORA_UPLOAD_DIR="$ext/up-sys"
 printf '%s\t%s\n' "${key}syspath" "$o/data" "${key}StoreID" "0123456789abcdef0123456789abcdef" >"$b/registry/registry"
 touch "$tmp/mark"
 for run in "--backup $b/x.tar.zst" "--restore $ext/O.tar.zst --yes" "--auto $b/x.tar.zst" --next-run; do
