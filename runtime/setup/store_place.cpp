@@ -244,7 +244,6 @@ std::runtime_error storeUnwritten(const fs::path& registryRoot, const std::excep
                             "）：请让本程序的账户可以写入它和数据文件夹中的数据库。");
 }
 
-
 // The databases its connection text names that were copied into its data
 // folder from the installation it was copied from, taken as its own.
 std::vector<std::string> adoptCopiedDatabases(const fs::path& registryRoot) {
