@@ -29,7 +29,6 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
-#include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -49,24 +48,6 @@ bool isInside(const fs::path& p, const fs::path& folder) {
 
 std::string failureForm(long number, std::string_view routine, std::string_view description) {
   return std::to_string(number) + " " + std::string(routine) + " " + std::string(description);
-}
-
-// Every regular file below the upload folder, in name order. Links are not
-// followed: the hosts store none, and one could lead outside the folder.
-// A restore's own folders inside it hold no uploads.
-std::vector<fs::path> uploadFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file()) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // While a database is copied, its copy growing is the run's work moving:
@@ -245,12 +226,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
       return out;
     }
-    if (const auto problem = backupPlacesProblem(where, archive)) {
+    if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
       out.messages.push_back(*problem + std::string(kNothingBackedUp));
       return out;
     }
 
-    const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
+    // Every file is judged as the walk meets it: a folder of another
+    // installation inside, at any depth, stops the backup.
+    UploadWalk walked = walkUploads(where);
+    if (walked.refusal) {
+      out.messages.push_back(*walked.refusal + std::string(kNothingBackedUp));
+      return out;
+    }
+    const std::vector<fs::path> uploads = std::move(walked.files);
     Manifest manifest;
     if (options.listedUploads) {
       ListedCheck check = checkListed(where, databases.own, uploads, options);

@@ -95,6 +95,9 @@ std::optional<std::string> startProblem(const fs::path& registryRoot) {
   } catch (const VbError&) {
     return std::nullopt;
   }
+  // Another installation's store or system folder: nothing of this run
+  // lands there, not its lock, its log or a test of the folder.
+  if (auto refused = storeAndSystemProblem(where)) return refused;
   const auto problem = config::folderProblem(where.systemFolder, config::MakeFolder::No);
   // A key that a cut-short restore set aside is put back by the settling
   // every run starts with.
