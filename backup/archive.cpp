@@ -278,6 +278,7 @@ void ArchiveWriter::addFile(const fs::path& source, const std::string& name, con
         fail("The archive could not take " + name);
       h.add(buf.data(), static_cast<std::size_t>(n));
       left -= static_cast<std::uint64_t>(n);
+      if (moved_) moved_();
     }
     MemberInfo written{name, size, h.hexDigest()};
     if (expected && expected->sha256 != written.sha256) throw changed();

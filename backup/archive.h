@@ -76,6 +76,8 @@ class ArchiveWriter {
   void addFile(const std::filesystem::path& source, const std::string& name, const MemberInfo* expected = nullptr);
   void addText(const std::string& name, std::string_view data);
   const std::vector<MemberInfo>& members() const { return members_; }
+  // Called as each piece of a file goes in.
+  void onMoved(std::function<void()> moved) { moved_ = std::move(moved); }
   void finish();
 
  private:
@@ -86,6 +88,7 @@ class ArchiveWriter {
   ::archive* a_ = nullptr;
   int fd_ = -1;
   bool done_ = false;
+  std::function<void()> moved_;
   std::vector<MemberInfo> members_;
 };
 

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,7 +29,6 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_hosts.h"
-#include "platform/sys/restore_room.h"
 #include "platform/value/vb.h"
 
 namespace lumora::backup {
@@ -47,23 +50,48 @@ std::string failureForm(long number, std::string_view routine, std::string_view 
   return std::to_string(number) + " " + std::string(routine) + " " + std::string(description);
 }
 
-// Every regular file below the upload folder, in name order. Links are not
-// followed: the hosts store none, and one could lead outside the folder.
-// A restore's own folders inside it hold no uploads.
-std::vector<fs::path> uploadFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file()) files.push_back(it->path());
+// While a database is copied, its copy growing is the run's work moving:
+// the engine's copy is one step (or another program's) that says nothing
+// until it ends.
+class GrowthWatch {
+ public:
+  GrowthWatch(fs::path file, std::function<void()> moved) : file_(std::move(file)), moved_(std::move(moved)) {
+    if (!moved_) return;
+    moved_();
+    watcher_ = std::thread([this] {
+      std::uintmax_t seen = 0;
+      std::unique_lock<std::mutex> held(m_);
+      while (!done_.wait_for(held, std::chrono::seconds(1), [this] { return stop_; })) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(file_, ec);
+        if (!ec && size > seen) {
+          seen = size;
+          moved_();
+        }
+      }
+    });
   }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+  ~GrowthWatch() {
+    if (!watcher_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> held(m_);
+      stop_ = true;
+    }
+    done_.notify_all();
+    watcher_.join();
+    moved_();
+  }
+  GrowthWatch(const GrowthWatch&) = delete;
+  GrowthWatch& operator=(const GrowthWatch&) = delete;
+
+ private:
+  fs::path file_;
+  std::function<void()> moved_;
+  std::mutex m_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  std::thread watcher_;
+};
 
 // A backup file written under a temporary name and renamed in, so a failed
 // or killed run leaves the previous one whole.
@@ -72,7 +100,10 @@ void backupOne(Engine& engine, const std::string& database, const fs::path& file
   std::error_code ec;
   fs::remove(temp, ec);
   try {
-    engine.backupTo(database, temp);
+    {
+      const GrowthWatch watch(temp, options.moved);
+      engine.backupTo(database, temp);
+    }
     if (options.hook) options.hook("copied:" + database);
     ::chmod(temp.c_str(), 0600);
     syncPath(temp);
@@ -195,12 +226,19 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
       out.messages.push_back(foreignDatabasesText(databases.foreign) + std::string(kNothingBackedUp));
       return out;
     }
-    if (const auto problem = backupPlacesProblem(where, archive)) {
+    if (const auto problem = backupPlacesProblem(where, archive, UploadsWalked::ByTheCaller)) {
       out.messages.push_back(*problem + std::string(kNothingBackedUp));
       return out;
     }
 
-    const std::vector<fs::path> uploads = uploadFiles(where.uploadFolder);
+    // Every file is judged as the walk meets it: a folder of another
+    // installation inside, at any depth, stops the backup.
+    UploadWalk walked = walkUploads(where);
+    if (walked.refusal) {
+      out.messages.push_back(*walked.refusal + std::string(kNothingBackedUp));
+      return out;
+    }
+    const std::vector<fs::path> uploads = std::move(walked.files);
     Manifest manifest;
     if (options.listedUploads) {
       ListedCheck check = checkListed(where, databases.own, uploads, options);
@@ -260,6 +298,7 @@ Outcome runBackup(const Installation& where, const fs::path& archive, const Opti
     for (const auto& [file, name] : sources) manifest.members.push_back(describeFile(file, name));
 
     ArchiveWriter writer(archive, where.systemFolder.filename().string());
+    writer.onMoved(options.moved);
     writer.addText(std::string(kManifestMember), manifest.text());
     for (std::size_t i = 0; i < sources.size(); ++i) {
       if (options.hook) options.hook("archive:" + sources[i].second);

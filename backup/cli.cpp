@@ -4,8 +4,11 @@
 #include <ostream>
 
 #include <fcntl.h>
-#include <fstream>
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "backup/restore_journal.h"
 #include "backup/run_log.h"
@@ -41,9 +44,11 @@ std::string usageText() {
   return "usage: QuellinBackUp                          (the backup window)\n"
          "       QuellinBackUp --backup [ARCHIVE]         back up now (default: the saved path)\n"
          "       QuellinBackUp --restore ARCHIVE --yes    restore the whole system from ARCHIVE\n"
-         "       QuellinBackUp --auto [ARCHIVE]           start the automatic backup with the saved schedule\n"
+         "       QuellinBackUp --auto [ARCHIVE]           serve the saved schedule, its next run kept, by this\n"
+         "                                                build's service\n"
          "       QuellinBackUp --next-run                 the time of the next automatic backup (status 1, or 3,\n"
-         "                                                when the last one failed or lacked files)\n"
+         "                                                when the last one failed or lacked files, or this\n"
+         "                                                build's service does not serve the schedule)\n"
          "       QuellinBackUp --service                  wait for the schedule and run its backups\n";
 }
 
@@ -90,6 +95,9 @@ std::optional<std::string> startProblem(const fs::path& registryRoot) {
   } catch (const VbError&) {
     return std::nullopt;
   }
+  // Another installation's store or system folder: nothing of this run
+  // lands there, not its lock, its log or a test of the folder.
+  if (auto refused = storeAndSystemProblem(where)) return refused;
   const auto problem = config::folderProblem(where.systemFolder, config::MakeFolder::No);
   // A key that a cut-short restore set aside is put back by the settling
   // every run starts with.
@@ -115,16 +123,45 @@ std::vector<std::string> leftoverReport(const Installation& where, const Options
 
 namespace {
 
+}  // namespace
+
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now) {
+  const auto busy = std::find(o.messages.begin(), o.messages.end(), std::string(kBusy));
+  if (busy == o.messages.end()) return o;
+  if (std::string held = heldRunText(where, now); !held.empty()) o.messages.insert(busy + 1, std::move(held));
+  return o;
+}
+
+namespace {
+
 int serviceMode(const Installation& where, const Options& options, std::ostream& err) {
   const auto now = toolClock();
-  // An earlier build's service locks nothing: it is ended, not run beside.
+  // Signals wait for the loop from the first moment: a reload asked while
+  // it starts is read then, never the end of it.
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  // An earlier build's service, locked or not, is ended, not run beside;
+  // one of this build is not run twice.
   std::string replaced;
-  if (const pid_t earlier = unlockedServiceOf(where); earlier > 0) {
-    if (!endService(earlier)) {
-      err << "本安装的自动备份服务（进程 " << earlier << "）运行的是本程序的早先版本，无法结束它。\n";
+  const Serving serving = judgeServing(where, loadState(stateFileOf(where)), now(), thisBuild());
+  if (serving.holds()) {
+    using K = Serving::Kind;
+    if (serving.kind != K::NoAccount && serving.kind != K::OtherBuild) {
+      err << "本安装的自动备份服务已在运行（进程 " << serving.pid << "）。";
+      const std::string problem = servingProblem(where, serving, loadState(stateFileOf(where)),
+                                                 LoadXmlFile(where.scheduleFile()), now());
+      err << (problem.empty() ? "" : asLines(problem)) << "\n";
       return kExitFailed;
     }
-    replaced = replacedServiceLine(earlier);
+    const Ended how = endService(serving.pid, now);
+    if (!how.ended) {
+      err << "本安装的自动备份服务（进程 " << serving.pid << "）运行的是本程序的早先版本，无法结束它。\n";
+      return kExitFailed;
+    }
+    if (const std::string why = recordEndedService(where, serving, how, now()); !why.empty()) err << why << "\n";
+    replaced = replacedServiceLine(serving.pid, serving);
   }
   // One service an installation: two would run each backup twice.
   std::optional<ServicePidFile> held;
@@ -145,17 +182,23 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     err << asLines(line) << std::endl;
     return appendToLog(where, now(), {line});
   };
+  Scheduler* self = nullptr;
   Scheduler scheduler(
       where, now,
       [&] {
         Options o = options;
         o.now = now;
+        o.moved = [&] { self->moved(); };
         return runBackup(where, chosenArchive(where), o);
       },
       log);
+  self = &scheduler;
   if (!replaced.empty()) log(replaced);
-  // A due run that no service made is told first, then made up.
+  // A due run that no service made is told first, then made up; then its
+  // account says it serves, which the tool that started it waits for.
   scheduler.tellMissedRun();
+  std::error_code ec;
+  scheduler.keepAccount(thisBuild(), fs::read_symlink("/proc/self/exe", ec).string());
   const auto due = scheduler.due();
   log(std::string(kServiceStarted) + "（进程 " + std::to_string(::getpid()) + "），下次备份：" +
       (due ? vb::formatGeneral(*due) : std::string(kNoRunLeft)));
@@ -166,7 +209,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
     if (null >= 0) ::dup2(null, 2);
     ::unsetenv("LUMORA_BACKUP_DETACHED");
   }
-  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000);
+  return runService(scheduler, now, std::getenv("LUMORA_BACKUP_CLOCK") ? 50 : 60000, [&] {
+    if (options.hook) options.hook("waiting");
+  });
 }
 
 }  // namespace
@@ -218,19 +263,16 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     err << asLines(line) << "\n";
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
-    const XmlElement schedule = LoadXmlFile(where.scheduleFile());
-    const SchedulerState state = toldState(where, toolClock()());
-    const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
-    if (due) out << vb::formatGeneral(*due) << "\n";
+    const Told told = tellSchedule(where, toolClock()());
+    if (told.due) out << vb::formatGeneral(*told.due) << "\n";
     // The run no one watched is told where the administrator looks next.
-    const auto problem = lastRunProblem(where, state);
-    if (problem) err << asLines(*problem) << "\n";
-    if (!due) {
+    for (const std::string& problem : told.problems) err << asLines(problem) << "\n";
+    if (!told.due) {
       err << kNoRunLeft << "\n";
       return kExitFailed;
     }
-    if (!problem || state.result == SchedulerState::Result::Done) return kExitDone;
-    return state.result == SchedulerState::Result::Incomplete ? kExitIncomplete : kExitFailed;
+    using R = SchedulerState::Result;
+    return told.result == R::Failed ? kExitFailed : told.result == R::Incomplete ? kExitIncomplete : kExitDone;
   }
   if (mode == "--auto") {
     const fs::path archive = path ? fs::path(*path) : chosenArchive(where);
@@ -242,40 +284,40 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
       err << kTargetRefused << "\n";
       return kExitFailed;
     }
-    const Date now = toolClock()();
-    const XmlElement saved = LoadXmlFile(where.scheduleFile());
-    const XmlElement schedule = WriteScheduleXml(ReadScheduleXml(&saved, now), now);
+    ServiceStart served;
     try {
-      startAutomaticBackup(where, schedule, archive, now);
+      // The saved schedule and its next run stay: an upgrade's --auto costs no due run.
+      served = serveAutomaticBackup(where, nullptr, archive, toolClock(),
+                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
     } catch (const std::exception& e) {
       err << e.what() << "\n";
       return kExitFailed;
     }
-    const ServiceStart served =
-        startOrReloadService(where, executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
     if (!served.notice.empty()) err << served.notice << "\n";
     if (!served.problem.empty()) {
-      err << served.problem << "\n";
+      err << asLines(served.problem) << "\n";
       return kExitFailed;
     }
-    out << GetXmlAttribute(&schedule, "NextActionDateTime", "") << "\n";
+    if (served.due) out << vb::formatGeneral(*served.due) << "\n";
     return kExitDone;
   }
   if (mode == "--backup") {
-    const Outcome o = runBackup(where, backupTarget, options);
     const Date at = options.now ? options.now() : toolClock()();
+    const Outcome o = explainBusy(where, runBackup(where, backupTarget, options), at);
     const std::string unlogged = logBackup(where, at, backupTarget, o);
-    if (o.ok) noteCompletedBackup(where, at);
+    const std::string unnoted = o.ok ? noteCompletedBackup(where, at) : "";
     const int status = report(o, out, err);
     // Said, but the backup's own status stands.
     if (!unlogged.empty()) err << unlogged << "\n";
+    if (!unnoted.empty()) err << unnoted << "\n";
     return status;
   }
   if (!path || path->empty()) {
     err << kNoSource << "\n";
     return kExitFailed;
   }
-  return report(runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options), out, err);
+  const Outcome restored = runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options);
+  return report(explainBusy(where, restored, toolClock()()), out, err);
 }
 
 }  // namespace lumora::backup

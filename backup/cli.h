@@ -44,6 +44,10 @@ std::filesystem::path chosenArchive(const Installation& where);
 // syspath is not said here: each run reports that in its own form.
 std::optional<std::string> startProblem(const std::filesystem::path& registryRoot);
 
+// A backup or restore refused for a held run lock, with who holds it,
+// since when and what to do.
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now);
+
 // Settles a restore that was cut short (settleInterruptedRestore) and says
 // what it did, then lines for the aside copies that a killed restore of an
 // earlier version left (nothing to say: no lines).

@@ -197,11 +197,28 @@ std::optional<std::string> uploadFolderProblem(const Installation& where);
 // folder, the embedded databases' folder, the archive (and the owner its
 // manifest records) and a database a twin of this installation serves; for
 // a restore all of them but the archive. The refusal in one line with what to do; nullopt when none is.
-std::optional<std::string> backupPlacesProblem(const Installation& where, const std::filesystem::path& archive);
+// A schedule's start judges the upload folder's every folder too
+// (walkUploads); a backup, which walks it as it packs, says so.
+enum class UploadsWalked { Here, ByTheCaller };
+std::optional<std::string> backupPlacesProblem(const Installation& where, const std::filesystem::path& archive,
+                                               UploadsWalked walked = UploadsWalked::Here);
 std::optional<std::string> restorePlacesProblem(const Installation& where);
+// The store and the system folder alone, where every run of the tool writes
+// first (its lock, log, state and pid files): judged before anything is.
+std::optional<std::string> storeAndSystemProblem(const Installation& where);
 // The owner an archive written now records: this store, and the archive
 // where it really lies.
 config::PlaceRecord archiveOwner(const Installation& where, const std::filesystem::path& archive);
+
+// Every regular file below the upload folder, in name order, links not
+// followed and the restore's own folders at its top left out; or, at the
+// first folder at any depth that is another installation's
+// (config::InnerPlaces), the refusal in one line naming it, and no files.
+struct UploadWalk {
+  std::vector<std::filesystem::path> files;
+  std::optional<std::string> refusal;
+};
+UploadWalk walkUploads(const Installation& where);
 
 // The room of a file system: bytes free to this program, and its size.
 struct DiskSpace {
@@ -238,8 +255,12 @@ struct Options {
   // that carries a cut-short restore forward. In a backup, once a
   // database's copy is written under its temporary name
   // ("copied:LumoraOA") and before each member goes into the archive
-  // ("archive:<member>"). A throw there is a failure of that step.
+  // ("archive:<member>"). In the service, before each wait ("waiting").
+  // A throw there is a failure of that step.
   std::function<void(std::string_view step)> hook;
+  // In a backup: its own work moved (bytes packed into the archive, a
+  // database's copy grew), from the run's thread or a watcher beside it.
+  std::function<void()> moved;
   // The schema version the program knows (the schema files' by default).
   std::optional<long long> programSchemaVersion;
   // The stored names that the database of a connection text lists

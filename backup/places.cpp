@@ -4,10 +4,13 @@
 // serves.
 #include "backup/core.h"
 
+#include <algorithm>
+
 #include "backup/archive.h"
 #include "config/store_mark.h"
 #include "config/store_places.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/restore_room.h"
 
 namespace lumora::backup {
 namespace fs = std::filesystem;
@@ -21,6 +24,14 @@ std::optional<std::string> lineOf(const std::optional<config::PlaceRefusal>& ref
 
 std::optional<std::string> systemFolderOf(const Installation& where) {
   return lineOf(config::systemFolderRefusal(where.registryRoot, where.systemFolder));
+}
+
+// The store, where a restore puts the machine key.
+std::optional<std::string> storeOf(const Installation& where) {
+  for (const config::Place& p : config::placesOf(where.registryRoot))
+    if (p.kind == config::PlaceKind::Store)
+      return lineOf(config::placeRefusal(where.registryRoot, p, std::nullopt, config::PlaceReader::CommandLine));
+  return std::nullopt;
 }
 
 std::optional<std::string> uploadFolderOf(const Installation& where) {
@@ -72,16 +83,50 @@ std::optional<std::string> twinDatabaseOf(const Installation& where) {
 
 }  // namespace
 
-std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive) {
+std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive,
+                                               UploadsWalked walked) {
   if (auto problem = restorePlacesProblem(where)) return problem;
-  return archiveOf(where, archive);
+  if (auto problem = archiveOf(where, archive)) return problem;
+  if (walked == UploadsWalked::Here) return walkUploads(where).refusal;
+  return std::nullopt;
+}
+
+std::optional<std::string> storeAndSystemProblem(const Installation& where) {
+  if (auto problem = storeOf(where)) return problem;
+  return systemFolderOf(where);
 }
 
 std::optional<std::string> restorePlacesProblem(const Installation& where) {
-  if (auto problem = systemFolderOf(where)) return problem;
+  if (auto problem = storeAndSystemProblem(where)) return problem;
   if (auto problem = uploadFolderOf(where)) return problem;
   if (auto problem = embeddedFolderOf(where)) return problem;
   return twinDatabaseOf(where);
+}
+
+UploadWalk walkUploads(const Installation& where) {
+  UploadWalk out;
+  std::error_code ec;
+  if (!fs::is_directory(where.uploadFolder, ec)) return out;
+  const config::InnerPlaces judge(where.registryRoot, where.uploadFolder);
+  for (auto it = fs::recursive_directory_iterator(where.uploadFolder); it != fs::recursive_directory_iterator(); ++it) {
+    // The hosts store no link, and one could lead outside the folder; a
+    // restore's own folders inside it hold no uploads.
+    if (it->is_symlink() || (it.depth() == 0 && sys::isRestoreRoomName(it->path().filename().string()))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    if (config::InnerPlaces::isJudged(it->path().native()))
+      if (const auto found = judge.anothers(it->path())) {
+        out.files.clear();
+        out.refusal = config::InnerPlaces::refusalOf(
+            *found, config::placeLabel(config::PlaceKind::Uploads, where.uploadFolder));
+        return out;
+      }
+    out.files.push_back(it->path());
+  }
+  std::sort(out.files.begin(), out.files.end());
+  return out;
 }
 
 config::PlaceRecord archiveOwner(const Installation& where, const fs::path& archive) {

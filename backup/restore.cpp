@@ -23,6 +23,7 @@
 #include "backup/run_lock.h"
 #include "config/quellin.h"
 #include "config/store_mark.h"
+#include "config/store_places.h"
 #include "platform/db/schema.h"
 #include "platform/sys/random.h"
 #include "platform/sys/registry.h"
@@ -169,6 +170,65 @@ void placeFileStaging(const Installation& where, const StagingPaths& staging) {
   if (!onUploadFileSystem(where, staging.files))
     throw ArchiveRefused(std::string(kStagingUnplaced) + staging.files.string() + "（不在上传文件夹 " +
                          where.uploadFolder.string() + " 所在的文件系统上）");
+}
+
+// The folders of the staged upload files that are another installation's
+// (an archive packed before backups judged every folder may hold one found
+// inside the upload folder then): taken out of the staging, so that the
+// restore never brings another's store, record or files back; one line
+// says which, or none when there are none.
+std::optional<std::string> leaveOutOthersFolders(const Installation& where, const StagingPaths& staging) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(staging.files, ec))) return std::nullopt;
+  const config::InnerPlaces judge(where.registryRoot, staging.files);
+  std::vector<config::InnerPlace> found;
+  for (const auto& e : fs::recursive_directory_iterator(staging.files))
+    if (!e.is_symlink() && e.is_regular_file() && config::InnerPlaces::isJudged(e.path().native()))
+      if (auto f = judge.anothers(e.path())) found.push_back(std::move(*f));
+  if (found.empty()) return std::nullopt;
+  // A folder inside one taken out goes with it, unsaid.
+  std::sort(found.begin(), found.end(),
+            [](const config::InnerPlace& a, const config::InnerPlace& b) { return a.folder < b.folder; });
+  std::string folders;
+  std::vector<fs::path> gone;
+  for (const config::InnerPlace& f : found) {
+    if (std::any_of(gone.begin(), gone.end(), [&](const fs::path& g) {
+          const fs::path rel = f.folder.lexically_relative(g);
+          return !rel.empty() && *rel.begin() != "..";
+        }))
+      continue;
+    gone.push_back(f.folder);
+    fs::remove_all(f.folder);
+    folders += (folders.empty() ? "" : "、") + std::string(kFilesPrefix) +
+               f.folder.lexically_relative(staging.files).generic_string();
+    if (!f.storeId.empty()) folders += "（编号 " + f.storeId + "）";
+  }
+  return "备份文件中的 " + folders +
+         " 是另一个安装的文件夹（其中有它的注册表存储或位置记录）：还原没有放回其中的任何文件，上传文件夹中的那些位置保持原样。";
+}
+
+// Each staged upload file's target, where it really lies: one a link would
+// lead out of the upload folder is refused before anything live changes;
+// ArchiveRefused.
+void refuseTargetsOutside(const Installation& where, const StagingPaths& staging) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(staging.files, ec))) return;
+  const fs::path upload = config::realPlace(where.uploadFolder);
+  std::map<fs::path, bool> judged;  // by the target's folder
+  for (const auto& e : fs::recursive_directory_iterator(staging.files)) {
+    if (e.is_symlink() || !e.is_regular_file()) continue;
+    const fs::path rel = e.path().lexically_relative(staging.files);
+    const fs::path folder = where.uploadFolder / rel.parent_path();
+    auto [it, fresh] = judged.try_emplace(folder, true);
+    if (!fresh) continue;
+    const fs::path real = config::realPlace(folder);
+    const fs::path inside = real.lexically_relative(upload);
+    it->second = !inside.empty() && *inside.begin() != "..";
+    if (!it->second)
+      throw ArchiveRefused("备份文件中的 " + std::string(kFilesPrefix) + rel.generic_string() + " 要还原到 " +
+                           (where.uploadFolder / rel).string() + "，那里经由链接实际位于上传文件夹之外（" +
+                           real.string() + "）：本程序不会写上传文件夹之外的文件。请删除这个链接后再还原。");
+  }
 }
 
 // The checks before anything live changes; throws ArchiveRefused.
@@ -813,6 +873,9 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       if (!databases.foreign.empty())
         throw ArchiveRefused(foreignDatabasesText(databases.foreign));
       if (const auto problem = restorePlacesProblem(where)) throw ArchiveRefused(*problem);
+      // Every folder of the upload folder, at any depth, before a byte is
+      // staged: a restore replaces it whole.
+      if (auto walked = walkUploads(where); walked.refusal) throw ArchiveRefused(*walked.refusal);
       Staging staging(journal.staging());
       placeFileStaging(where, journal.staging());
       const Room room(options);
@@ -830,6 +893,9 @@ bool applyArchive(const Installation& where, const fs::path& archive, RestoreJou
       const auto engine = engineFor(connectStringOf(where));
       manifest = verify(read, *engine, staging, options);
       refuseOtherDatabases(manifest, databases.own);
+      // Every target judged before the first change.
+      if (auto left = leaveOutOthersFolders(where, journal.staging())) out.messages.push_back(std::move(*left));
+      refuseTargetsOutside(where, journal.staging());
     } catch (const ArchiveRefused& e) {
       out.messages.emplace_back(e.what());
       return false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/value/vb.h"
@@ -56,6 +57,42 @@ std::string appendToLog(const Installation& where, const Date& at, const std::ve
   if (::close(fd) != 0) return unwritten(errno);
   if (written != static_cast<ssize_t>(text.size())) return unwritten(written < 0 ? writeError : ENOSPC);
   return "";
+}
+
+namespace {
+
+// The log's last lines, without their stamps: enough to find what a
+// service said last, never the whole of a long log.
+std::vector<std::string> tailLines(const Installation& where) {
+  constexpr std::streamoff kTail = 64 * 1024;
+  std::ifstream in(logFileOf(where), std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(size > kTail ? size - kTail : 0);
+  std::vector<std::string> lines;
+  std::string line;
+  if (size > kTail) std::getline(in, line);  // the first is cut
+  while (std::getline(in, line)) {
+    const auto stamp = line.find("  ");
+    lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 2));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::optional<Date> unendedRunInLog(const Installation& where) {
+  const std::vector<std::string> lines = tailLines(where);
+  if (lines.empty() || lines.back().rfind(kRunBegins, 0) != 0) return std::nullopt;
+  return Date::parse(lines.back().substr(kRunBegins.size()));
+}
+
+std::optional<std::string> lastLogLineWith(const Installation& where, std::string_view text) {
+  const std::vector<std::string> lines = tailLines(where);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->find(text) != std::string::npos) return *it;
+  return std::nullopt;
 }
 
 std::string logBackup(const Installation& where, const Date& at, const fs::path& archive, const Outcome& outcome) {

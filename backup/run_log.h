@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,14 @@ std::string appendToLog(const Installation& where, const Date& at, const std::ve
 // and its messages. As appendToLog, why the log was not written.
 std::string logBackup(const Installation& where, const Date& at, const std::filesystem::path& archive,
                const Outcome& outcome);
+
+// The line that begins an automatic run, followed by its due time.
+inline constexpr std::string_view kRunBegins = "自动备份开始：";
+
+// The due time of the run that the log's last line begins: a run that
+// wrote nothing after its start (cut short, or still under way).
+std::optional<Date> unendedRunInLog(const Installation& where);
+// The last line of the log's tail that holds `text`, without its stamp.
+std::optional<std::string> lastLogLineWith(const Installation& where, std::string_view text);
 
 }  // namespace lumora::backup

@@ -1,13 +1,17 @@
 // The automatic backup: when the saved schedule is due, one backup run,
 // with the last run kept on disk so that a restart neither repeats a run nor
 // loses one. `QuellinBackUp --service` waits in this; "自动备份" and
-// `--auto` save the schedule and start or reload it.
+// `--auto` save the schedule and start, reload or replace it. While it runs
+// the service keeps its own account in the state (its build, its process,
+// what it does, when its work last moved), and every teller judges that
+// account against the clock.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +21,18 @@
 #include "backup/schedule.h"
 
 namespace lumora::backup {
+
+// What a service says of itself, written by the service alone.
+struct ServiceAccount {
+  pid_t pid = 0;          // 0: no account
+  std::string build;      // the build id of its program (buildIdOf)
+  std::string program;    // its program's path
+  std::optional<Date> up;     // when it started
+  std::optional<Date> seen;   // when it last renewed the account
+  std::optional<Date> begun;  // while in a run: when the run began
+  std::optional<Date> moved;  // while in a run: when its work last moved
+  std::string heard;          // the last reload asked of it that it read
+};
 
 // What the scheduler keeps beside the schedule file.
 struct SchedulerState {
@@ -31,6 +47,12 @@ struct SchedulerState {
   std::optional<Date> running;
   // Why the last run's lines are not in the log; empty when they are.
   std::string unlogged;
+  ServiceAccount account;
+  // A reload a tool asked for (the service copies it into its account).
+  std::string asked;
+  // A due run that did not happen, told already, for the next service
+  // start to make up.
+  std::optional<Date> makeUp;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -40,7 +62,20 @@ struct SchedulerState {
 };
 std::filesystem::path stateFileOf(const Installation& where);
 SchedulerState loadState(const std::filesystem::path& file);
+// Written whole under a temporary name and renamed in; throws
+// std::runtime_error with the reason in one line when it cannot be.
 void saveState(const std::filesystem::path& file, const SchedulerState& state);
+// The state changed under its lock, so that the service and a tool never
+// write over each other's lines: loaded afresh, changed, saved; the state
+// as saved. Throws as saveState.
+SchedulerState updateState(const Installation& where, const std::function<void(SchedulerState&)>& change);
+
+// How often a waiting service renews its account, and how long an account
+// not renewed, or a run whose work has not moved, may stand before the
+// tellers take the service for stopped or hung. Judged against the tool's
+// clock.
+inline constexpr long long kKeepUpSeconds = 60;
+inline constexpr long long kStallSeconds = 600;
 
 // The due time of the next run, nullopt when the schedule has none left.
 // Before the first run it is the saved NextActionDateTime; after it, the
@@ -54,15 +89,24 @@ Date lastRunAfter(const XmlElement& schedule, const Date& due, const Date& now);
 // A schedule with no next run, as --next-run, the service and "自动备份" say.
 inline constexpr std::string_view kNoRunLeft = "备份时间调度中没有需要执行的备份";
 
+// What follows the telling of a run that did not complete: whether a
+// service will try again at the next due time.
+enum class NextTry {
+  Serves,     // this build's service serves: it tries at the next due time
+  NoService,  // none runs: the one step that starts it
+  Told,       // the service's own problem was told, with its step
+};
+
 // What the state says of a last run that did not complete, or whose log
 // was not written: when it was due, how it ended and why (at most `reasons`
 // of its lines, then where the rest is), one a line; nullopt when it
 // completed, logged, or none ran.
 std::optional<std::string> lastRunProblem(const Installation& where, const SchedulerState& state,
-                                          std::size_t reasons = 100);
+                                          std::size_t reasons = 100, NextTry next = NextTry::Serves);
 
-// A due run that did not happen: cut short (its mark stands, no service
-// runs) or due while no service ran, with the reason told for it. A due
+// A due run that did not happen: cut short (its mark stands, or the log's
+// last line begins it, and no service runs), missed while the service was
+// stopped, or due while no service ran, with the reason told for it. A due
 // time before the schedule was started is the start's to make, not missed.
 struct MissedRun {
   Date due;
@@ -70,33 +114,82 @@ struct MissedRun {
 };
 inline constexpr std::string_view kRunCut = "自动备份服务在这次备份结束前就结束了（被终止、崩溃或系统重启）";
 inline constexpr std::string_view kNoServiceThen = "到期时本安装的自动备份服务没有运行";
+inline constexpr std::string_view kServiceStoppedThen =
+    "到期时本安装的自动备份服务停住或挂起了（没有再更新它的状态，也没有运行这次备份）";
+// `cutInLog`: the due time of a run the log's last line begins (unendedRunInLog).
 std::optional<MissedRun> missedRun(const XmlElement& schedule, const SchedulerState& state, const Date& now,
-                                   bool serviceRuns);
+                                   bool serviceRuns, const std::optional<Date>& cutInLog = std::nullopt);
 // The state with the missed run kept as a failed run: told as one, and
 // tried again at the next due time.
 void recordMissedRun(const XmlElement& schedule, SchedulerState& state, const MissedRun& missed, const Date& now);
 // The log's line of a missed run.
 std::string missedRunLine(const MissedRun& missed);
 
-// The state as the administrator is told it at `now` (--next-run, the
-// window): the saved one, with a missed run counted in when no service of
-// the installation runs to tell it.
+// What serves the installation's schedule, judged from the service's
+// account and the clock, never from a process being there alone.
+struct Serving {
+  enum class Kind {
+    None,        // no service runs
+    Serves,      // this build's service, its account kept up
+    Starting,    // this build's program holds the pid file, its account not written yet
+    NoAccount,   // a service that keeps no account: an earlier build's
+    OtherBuild,  // its account names another build
+    NotKeptUp,   // waiting, its account not renewed within kStallSeconds
+    Stalled,     // in a run whose work has not moved within kStallSeconds
+    Unwritable,  // it cannot write its state: `why` is its own line
+  };
+  Kind kind = Kind::None;
+  pid_t pid = 0;
+  ServiceAccount account;
+  std::string why;
+  // A service runs, of whatever kind.
+  bool holds() const { return kind != Kind::None; }
+  // This build's service serves the schedule.
+  bool serves() const { return kind == Kind::Serves || kind == Kind::Starting; }
+};
+// The build id of a program file: its ELF build id, else the SHA-256 of its
+// bytes (a copy of a build is that build). Empty when it cannot be read.
+std::string buildIdOf(const std::filesystem::path& program);
+// This program's build id.
+const std::string& thisBuild();
+Serving judgeServing(const Installation& where, const SchedulerState& state, const Date& now,
+                     const std::string& build);
+// The words for a service that does not serve as this build's, with the
+// one step that mends it; empty when it serves, or none runs.
+std::string servingProblem(const Installation& where, const Serving& serving, const SchedulerState& state,
+                           const XmlElement& schedule, const Date& now);
+
+// What the administrator is told at `now` (--next-run, the window): the
+// state, a missed run counted in when no service runs to tell it, the next
+// due time, what serves, and the words.
+struct Told {
+  SchedulerState state;
+  std::optional<MissedRun> missed;  // the run counted in, not yet in the state
+  Serving serving;
+  std::optional<Date> due;
+  std::vector<std::string> problems;  // what is told, in order; none when all is well
+  SchedulerState::Result result = SchedulerState::Result::None;  // Failed or Incomplete: a non-zero status
+};
+Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons = 100);
+// The state as the administrator is told it at `now`.
 SchedulerState toldState(const Installation& where, const Date& now);
 
 // A backup of the installation that completed (by hand or scheduled): the
-// runs that failed before it are told no longer (the log keeps them), and a
-// due run that did not happen counts as made.
-void noteCompletedBackup(const Installation& where, const Date& at);
+// runs that failed before it are told no longer (the log keeps them, and
+// says the backup ended their telling), and a due run that did not happen
+// counts as made. Why the state could not be written; empty when it was,
+// or there was nothing to end.
+std::string noteCompletedBackup(const Installation& where, const Date& at);
 
-// The service's first line once it waits, which `startOrReloadService`
-// waits for from a service it starts.
+// The service's first line once it waits, which the tool that starts it
+// waits for.
 inline constexpr std::string_view kServiceStarted = "自动备份服务已启动";
 
-// "自动备份": writes the schedule (its next run computed) and the archive
-// path, and starts the schedule afresh; a failed or missed run of the
-// schedule before stays told (a missed one written into the state and the
-// log). A schedule that has no next run is refused (std::runtime_error,
-// kNoRunLeft) before anything is written.
+// The window's "自动备份": writes the schedule (its next run computed) and
+// the archive path, and starts the schedule afresh; a failed or missed run
+// of the schedule before stays told (a missed one written into the state
+// and the log). A schedule that has no next run is refused
+// (std::runtime_error, kNoRunLeft) before anything is written.
 void startAutomaticBackup(const Installation& where, const XmlElement& schedule, const std::filesystem::path& archive,
                           const Date& now);
 
@@ -112,11 +205,24 @@ class Scheduler {
   // At the service's start: a due run that did not happen is written into
   // the state and the log, and made up by the next tick.
   void tellMissedRun();
-  // Reads the schedule file and the state again (SIGHUP).
+  // Reads the schedule file and the state again (SIGHUP), and answers a
+  // reload a tool asked for.
   void reload();
   std::optional<Date> due() const;
+  // As the service: its account is kept in the state from now on.
+  void keepAccount(std::string build, std::string program);
+  // The account renewed once kKeepUpSeconds have passed since it last was,
+  // or now when `now`.
+  void keepUp(bool now = false);
+  // The run's own work moved (bytes packed, a copy written): said in the
+  // account at most once in kKeepUpSeconds. Safe from any thread.
+  void moved();
 
  private:
+  // Changes the state on disk and in memory; a state that cannot be
+  // written is said once until it can be again.
+  void save(const std::function<void(SchedulerState&)>& change);
+  void account(SchedulerState& s, const Date& now) const;
   Installation where_;
   std::function<Date()> now_;
   std::function<Outcome()> run_;
@@ -125,25 +231,22 @@ class Scheduler {
   SchedulerState state_;
   bool toldNoRun_ = false;
   std::optional<Date> makeUp_;  // a missed run the next tick makes
+  // The account, when kept: this service's build and program.
+  std::optional<std::pair<std::string, std::string>> self_;
+  std::optional<Date> up_, keptAt_, movedAt_, activeAt_;
+  std::string answer_;  // the reload asked that the account says it heard
+  bool unwritableSaid_ = false;
+  std::mutex saving_;
 };
 
 // The waiting state: ticks until SIGTERM or SIGINT, reloading on SIGHUP.
-// `pollMillis` bounds each wait (a clock handed in needs short ones).
-int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis);
+// `pollMillis` bounds each wait (a clock handed in needs short ones);
+// `waiting` runs before each.
+int runService(Scheduler& scheduler, const std::function<Date()>& now, int pollMillis,
+               const std::function<void()>& waiting = {});
 
-// Makes the installation's service read the schedule again, or starts it:
-// the systemd unit quellin-backup when it runs for this installation (its
-// main process is the one of our pid file, or its LUMORA_REGISTRY_ROOT is
-// our store), else our detached `QuellinBackUp --service` with its pid
-// file; a unit serving another installation is left alone. A service that
-// runs other code than `executable` (an earlier build) is ended and this
-// one's started (the unit restarted), and `notice` says so. A service it
-// starts is waited for until it waits for the schedule (kServiceStarted).
-struct ServiceStart {
-  std::string problem;  // why it is not served; empty on success
-  std::string notice;   // one line when an earlier build's service was replaced
-};
-ServiceStart startOrReloadService(const Installation& where, const std::filesystem::path& executable);
+// ---------------------------------------------------------------- the service's process
+
 std::filesystem::path pidFileOf(const Installation& where);
 
 // The service's pid file, holding its pid and locked while the service
@@ -172,10 +275,47 @@ class ServicePidFile {
 pid_t runningServiceOf(const Installation& where);
 // The second kind alone: a service of an earlier build that locks nothing.
 pid_t unlockedServiceOf(const Installation& where);
-// Ends the process (SIGTERM, after a while SIGKILL) and waits until it has
-// ended; false when it could not be ended.
-bool endService(pid_t pid);
+
+// How a service was ended.
+struct Ended {
+  bool ended = false;
+  bool killed = false;  // it did not end within the wait and was killed
+};
+// Ends the process: SIGTERM (and SIGCONT, for one that was stopped); one
+// that has not ended once the clock passed a minute is killed. Waits until
+// it has ended.
+Ended endService(pid_t pid, const std::function<Date()>& clock);
 // The line said when an earlier build's service was ended for this one.
-std::string replacedServiceLine(pid_t pid);
+std::string replacedServiceLine(pid_t pid, const Serving& serving);
+
+// What the tool that ended a service records of it: a run it cut (its
+// mark, the log's last line, or the due run when it had to be killed), or
+// a due run missed while it was stopped, kept as a failed run for the next
+// service to make up, with its line in the log. Why the state could not be
+// written; empty when it was.
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now);
+
+// The administrator's "自动备份" and `--auto`: starts, reloads or replaces
+// the installation's service, then checks that what serves is this build's
+// (`executable`'s). `schedule` is the window's new schedule; null for
+// --auto, which keeps the saved one and its next run. The service is the
+// systemd unit quellin-backup when it runs for this installation (its main
+// process is the one of our pid file, or its LUMORA_REGISTRY_ROOT is our
+// store), else our detached `QuellinBackUp --service`; a unit serving
+// another installation is left alone. The old service is ended before the
+// state is written. Refusals before anything is done (no run left, a place
+// of another installation) throw std::runtime_error.
+struct ServiceStart {
+  std::string problem;  // why this build's service does not serve; empty on success
+  std::string notice;   // one line when an earlier or hung service was replaced
+  std::optional<Date> due;  // the next due time served
+};
+ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule,
+                                  const std::filesystem::path& archive, const std::function<Date()>& clock,
+                                  const std::filesystem::path& executable);
+
+// Why a backup or restore cannot take the run lock: which process holds
+// it, since when, and what to do; empty when none does.
+std::string heldRunText(const Installation& where, const Date& now);
 
 }  // namespace lumora::backup

@@ -451,13 +451,14 @@ void BackupWindow::backupNow() {
   progress_ = true;
   draw();
   doupdate();
-  const Outcome o = runBackup(*where_, target_, options_);
   const Date at = toolClock()();
+  const Outcome o = explainBusy(*where_, runBackup(*where_, target_, options_), at);
   const std::string unlogged = logBackup(*where_, at, target_, o);
-  if (o.ok) noteCompletedBackup(*where_, at);
+  const std::string unnoted = o.ok ? noteCompletedBackup(*where_, at) : "";
   progress_ = false;
   for (const std::string& m : o.messages) message(m);
   if (!unlogged.empty()) message(unlogged);
+  if (!unnoted.empty()) message(unnoted);
 }
 
 void BackupWindow::automaticBackup() {
@@ -475,20 +476,26 @@ void BackupWindow::automaticBackup() {
   }
   syncPickers(false);
   const Date now = toolClock()();
+  // The run that was due before: a save computes the next run from the
+  // schedule as it was opened, which may pass it by.
+  const std::optional<Date> before = tellSchedule(*where_, now).due;
   const XmlElement schedule = editor_.ScheduleXML_Save(now);
+  ServiceStart served;
   try {
-    startAutomaticBackup(*where_, schedule, target_, now);
+    served = serveAutomaticBackup(*where_, &schedule, target_, toolClock(), exe_);
   } catch (const std::exception& e) {
     message(e.what());
     return;
   }
   editor_.ScheduleXML_Open(schedule, now);
-  const ServiceStart served = startOrReloadService(*where_, exe_);
   if (!served.notice.empty()) message(served.notice);
   if (!served.problem.empty()) {
     message(served.problem);
     return;
   }
+  if (before && *before > now && served.due && *served.due > *before)
+    message("按保存的调度，下次自动备份在 " + vb::formatGeneral(*served.due) + "，原定 " + vb::formatGeneral(*before) +
+            " 的那次不再运行（“自动备份”从上次打开的调度算起下次运行）。要保留原定的那次，请用 QuellinBackUp --auto。");
   quit_ = true;  // the window hides; starting the tool again shows it
 }
 
@@ -570,8 +577,11 @@ int BackupWindow::run() {
     }
   // The automatic run that did not complete, told until one does: the
   // window is where its administrator looks.
-  if (where_)
-    if (const auto problem = lastRunProblem(*where_, toldState(*where_, toolClock()()), 4)) message(*problem);
+  if (where_) {
+    std::string told;
+    for (const std::string& p : tellSchedule(*where_, toolClock()(), 4).problems) told += (told.empty() ? "" : "\n") + p;
+    if (!told.empty()) message(told);
+  }
   while (!quit_) {
     if (!focusable(focus_)) move(1);
     draw();

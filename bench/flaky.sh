@@ -213,7 +213,8 @@ for i in $(seq 1 "$ROUNDS"); do
       key=$(named "$part" "$t")
       [ -n "${bad[$key]+x}" ] || continue
       bad[$key]=$((bad[$key] + 1))
-      if [ "$part" = browser ]; then cp "$log" "build/flaky-$t-$i.log"; else cp "$log" "build/flaky-$t-$part-$i.log"; fi
+      # A parameterised test's name holds slashes.
+      if [ "$part" = browser ]; then cp "$log" "build/flaky-${t//\//_}-$i.log"; else cp "$log" "build/flaky-${t//\//_}-$part-$i.log"; fi
     done
     grep -q "tests passed" "$log" || { echo "flaky: round $i of the $part tests gave no summary" >&2; cat "$log" >&2; exit 2; }
   done

@@ -236,6 +236,14 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
       // an unreadable stored text holds no password to keep
     }
   }
+  // A folder taken from the data folder needs one: a store kept apart from
+  // its data (LUMORA_REGISTRY_ROOT) knows it once a host has started.
+  if (form.engine == Engine::Embedded && !fs::path(trimBlanks(form.folder)).is_absolute() &&
+      !systemFolderOf(registryRoot()))
+    return CheckFailure{"注册表存储 " + registryRoot().string() +
+                            " 还没有记下本安装的数据文件夹（Web服务器第一次启动时记下 syspath），相对的数据库位置无从算起，"
+                            "没有保存任何设置：请先用 --data 启动一次本安装的Web服务器，或用 --folder 指定数据库所在的绝对路径。",
+                        Field::Server};
   const std::string text = buildText(stored, dataFolder_);
   // A folder of embedded databases is judged where it really lies.
   const PlaceReader placeReader = reader == MarkReader::Window ? PlaceReader::Window : PlaceReader::CommandLine;
@@ -249,6 +257,9 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     // is said now, not after a restart that cannot serve it.
     if (form.engine == Engine::Server && !databaseExists(text))
       return CheckFailure{missingDatabaseText(text), Field::Server};
+    // Databases copied into the data folder from the installation this one
+    // was copied from are its own, as the refusal's way out says.
+    if (form.engine == Engine::Embedded) adoptCopiedDatabases(registryRoot(), text);
     if (form.takeOver) {
       takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
     } else {

@@ -113,15 +113,21 @@ fs::path storePathOf(const fs::path& registryRoot) {
   return out;
 }
 
+bool isStoreAt(const fs::path& store, const fs::path& root) {
+  const fs::path here = storePathOf(root), there = storePathOf(store);
+  if (here == there) return true;
+  const std::string identity = sys::folderIdentity(here);
+  return !identity.empty() && sys::folderIdentity(there) == identity;
+}
+
 OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view mine) {
   if (owner.storeId.empty() || owner.store.empty()) return OwnerIs::Nobody;
-  const fs::path here = storePathOf(root), there = storePathOf(owner.store);
-  if (here == there) return OwnerIs::This;
-  const std::string identity = sys::folderIdentity(here);
-  if (!identity.empty() && sys::folderIdentity(there) == identity) return OwnerIs::This;
   // Another id is another installation's, whatever has become of the path
-  // it names (moved, deleted, unreadable): its place is never free by that.
+  // it names (moved, deleted, unreadable, or this store's now): its place
+  // is never free by that.
   if (owner.storeId != mine) return OwnerIs::Another;
+  const fs::path there = storePathOf(owner.store);
+  if (isStoreAt(there, root)) return OwnerIs::This;
   // This store's own id: its own, moved here since, unless another folder
   // holds a store of that id still.
   std::error_code ec;

@@ -52,15 +52,21 @@ struct PlaceOwner {
 };
 
 // What the owner a place records is to the store at `root`, whose id is
-// `mine`. Nobody: no owner. This: the store itself, at its path or under
-// another name of its folder, or its own id from a path that no longer
-// holds it (the store moved here). Another: another id, whatever has
-// become of the path it names. Twin: another folder holding a store of
-// this one's own id, which a copy and its original moved away both keep
-// until one of them starts: the one that finds the other's record is the
-// second to start. A store that cannot be read counts as holding the id.
+// `mine`; the id is compared first. Nobody: no owner. Another: another id,
+// whatever has become of the path it names, even where that path holds
+// this store now (an installation made anew where a moved one was). This:
+// its own id, from the store itself (at its path or under another name of
+// its folder) or from a path that no longer holds it (the store moved
+// here). Twin: its own id from another folder holding a store of that id,
+// which a copy and its original moved away both keep until one of them
+// starts: the one that finds the other's record is the second to start. A
+// store that cannot be read counts as holding the id.
 enum class OwnerIs { Nobody, This, Another, Twin };
 OwnerIs whoOwns(const PlaceOwner& owner, const std::filesystem::path& root, std::string_view mine);
+
+// Whether the store at `store` is the one at `root`, by path alone: the
+// same path, or the same folder under another name.
+bool isStoreAt(const std::filesystem::path& store, const std::filesystem::path& root);
 
 struct StoreMark {
   std::string database;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <sstream>
 #include <stdexcept>
@@ -47,22 +48,37 @@ constexpr const char* kSystemFiles[] = {"sysconfig.xml", "QuellinBackUp.state", 
 // The files of one embedded database: the database and its journals.
 constexpr const char* kDatabaseSuffixes[] = {".db", ".db-wal", ".db-shm", ".db-journal"};
 
+// The system folder of a store: syspath, else the data folder a host was
+// given, else the folder of a data folder's own store ("registry").
+std::optional<fs::path> systemOf(const fs::path& root, const std::optional<std::string>& sysPath,
+                                 const fs::path& given) {
+  const std::string normal = sysPath ? normaliseSysPath(*sysPath) : "";
+  if (!normal.empty()) return fs::path(normal);
+  if (!given.empty()) return withoutTrailingSlash(given);
+  if (root.filename() == "registry") return root.parent_path();
+  return std::nullopt;
+}
+
 // The places a store names, read from it; throws std::runtime_error when
 // it cannot be read.
-std::vector<Place> readPlaces(const fs::path& root) {
+std::vector<Place> readPlaces(const fs::path& root, const fs::path& given = {}) {
   sys::RegistryStore store(root);
   const auto sysPath = store.read(valuePath(kSysPathValue));
   const auto upload = store.read(valuePath(kUploadFolderValue));
   const auto archive = store.read(valuePath("SysBackUp"));
   const auto stored = store.read(valuePath("ConnectString"));
-  const std::string normal = sysPath ? normaliseSysPath(*sysPath) : "";
-  const fs::path system = normal.empty() ? root.parent_path() : fs::path(normal);
+  const std::optional<fs::path> system = systemOf(root, sysPath, given);
   std::vector<Place> out;
   out.push_back({PlaceKind::Store, root, {root / "registry", root / kMachineKeyFile}});
-  Place sys{PlaceKind::System, system, {}};
-  for (const char* name : kSystemFiles) sys.files.push_back(system / name);
-  out.push_back(std::move(sys));
-  out.push_back({PlaceKind::Uploads, upload && !upload->empty() ? fs::path(*upload) : system / "file", {}});
+  if (system) {
+    Place sys{PlaceKind::System, *system, {}};
+    for (const char* name : kSystemFiles) sys.shared.push_back(*system / name);
+    out.push_back(std::move(sys));
+  }
+  if (upload && !upload->empty())
+    out.push_back({PlaceKind::Uploads, fs::path(*upload), {}});
+  else if (system)
+    out.push_back({PlaceKind::Uploads, *system / "file", {}});
   // Its connection text opens with its own key only; none is made here.
   std::error_code ec;
   try {
@@ -87,12 +103,18 @@ std::vector<Place> readPlaces(const fs::path& root) {
   return out;
 }
 
-// What a store names as the places its installation writes, each where it
-// really lies.
-struct NamedPlaces {
-  std::vector<fs::path> folders;
-  std::optional<fs::path> archive;
+// One place another store names, where it really lies; for a folder
+// whose owner a record tells (the upload and embedded folders), whether it
+// held one.
+struct NamedPlace {
+  PlaceKind kind;
+  fs::path real;
+  bool recorded = false;
 };
+using NamedPlaces = std::vector<NamedPlace>;
+
+std::optional<PlaceRecord> uploadFolderRecord(const fs::path& uploads);
+bool recordsThis(const PlaceRecord& r, const fs::path& real);
 
 NamedPlaces namedBy(const fs::path& root) {
   NamedPlaces out;
@@ -102,23 +124,54 @@ NamedPlaces namedBy(const fs::path& root) {
   } catch (const std::runtime_error&) {
     return out;
   }
-  for (const Place& p : places) {
-    if (p.kind == PlaceKind::Archive)
-      out.archive = realPlace(p.path);
-    else if (p.kind != PlaceKind::Store)
-      out.folders.push_back(realPlace(p.path));
-  }
+  for (const Place& p : places)
+    if (p.kind != PlaceKind::Store) out.push_back({p.kind, realPlace(p.path)});
   return out;
 }
 
 // Whether a place of ours, where it really lies, is one the other store
 // names: a folder inside one of its folders or holding one, an archive
-// that is its archive or lies inside its folders.
-bool clashes(PlaceKind kind, const fs::path& real, const NamedPlaces& theirs) {
-  if (kind == PlaceKind::Archive && theirs.archive && real == *theirs.archive) return true;
-  for (const fs::path& f : theirs.folders)
-    if (kind == PlaceKind::Archive ? isInside(real, f) : nested(real, f)) return true;
+// that is its archive or lies inside its folders. A folder it named with
+// its record there is left out when `recordsDecide`: its record judges it,
+// and a record removed is a folder given up.
+bool clashes(PlaceKind kind, const fs::path& real, const NamedPlaces& theirs, bool recordsDecide = false) {
+  for (const NamedPlace& p : theirs) {
+    if (p.kind == PlaceKind::Archive) {
+      if (kind == PlaceKind::Archive && real == p.real) return true;
+      continue;
+    }
+    if (recordsDecide && p.recorded) continue;
+    if (kind == PlaceKind::Archive ? isInside(real, p.real) : nested(real, p.real)) return true;
+  }
   return false;
+}
+
+const char* kindName(PlaceKind kind) {
+  switch (kind) {
+    case PlaceKind::Store: return "store";
+    case PlaceKind::System: return "system";
+    case PlaceKind::Uploads: return "uploads";
+    case PlaceKind::Embedded: return "embedded";
+    case PlaceKind::Archive: return "archive";
+  }
+  return "";
+}
+
+// The places kCopyOfPlacesValue holds: lines "<kind> <0|1> <path>"; a line
+// this program would not write is none.
+NamedPlaces inheritedPlaces(const std::optional<std::string>& text) {
+  NamedPlaces out;
+  if (!text) return out;
+  std::istringstream in(*text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string kind, recorded, path;
+    if (!(fields >> kind >> recorded) || !std::getline(fields >> std::ws, path) || !fs::path(path).is_absolute())
+      continue;
+    for (const PlaceKind k : {PlaceKind::System, PlaceKind::Uploads, PlaceKind::Embedded, PlaceKind::Archive})
+      if (kind == kindName(k)) out.push_back({k, withoutTrailingSlash(path), recorded == "1"});
+  }
+  return out;
 }
 
 std::string labelOf(PlaceKind kind, const fs::path& place, const fs::path& real) {
@@ -144,9 +197,12 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
              place.string() + " 换成本安装自己的文件夹），启动它们后再运行本程序。";
     case PlaceKind::Embedded: {
       // Followed, --folder . serves the databases in the data folder: an
-      // empty sample one unless this installation's own are copied there.
+      // empty sample one unless this installation's own are copied there,
+      // whole only once the hosts using them have stopped (their -wal is
+      // written back as they close).
       const std::string bring = "（本安装的数据还在 " + place.string() +
-                                " 中的，请先不用硬链接把它们复制到本安装的数据文件夹，例如 cp -a）";
+                                " 中的，请先停止使用它们的Web服务器，再不用硬链接把那里的数据库文件复制到本安装的数据文件夹，"
+                                "例如 cp -a）";
       if (reader == PlaceReader::Host)
         return "：服务器没有启动，也没有改动那里的任何数据库。" + newId +
                "请用 DbLinkSetup --embedded --folder . 为本安装指定它数据文件夹中的数据库" + bring +
@@ -189,6 +245,18 @@ std::string writtenAt(const fs::path& file) {
   return std::string("，最后写于 ") + text;
 }
 
+// A place the store this one was copied from named then: that one's,
+// wherever it is now.
+PlaceRefusal inheritedRefusal(PlaceKind kind, const fs::path& place, const fs::path& real,
+                              const std::optional<std::string>& copyOf, const std::optional<std::string>& copyOfId,
+                              PlaceReader reader) {
+  const fs::path original = copyOf ? withoutTrailingSlash(*copyOf) : fs::path();
+  std::string line = labelOf(kind, place, real) + " 属于本安装复制自的安装（注册表存储 " + original.string();
+  if (copyOfId && !copyOfId->empty()) line += "，编号 " + *copyOfId;
+  line += "）：复制时它记着这里，本安装从它那里带来了这个位置；那个安装移走之后也仍然使用它";
+  return {line + adviceOf(kind, place, reader, false), false, original};
+}
+
 PlaceRefusal refusal(PlaceKind kind, const fs::path& place, const fs::path& real, const fs::path& owner, bool twin,
                      PlaceReader reader, const std::string& taking = {}) {
   std::string line = labelOf(kind, place, real);
@@ -215,8 +283,6 @@ std::optional<std::string> linkedFileLine(const std::vector<fs::path>& files) {
   return std::nullopt;
 }
 
-std::optional<PlaceRecord> uploadFolderRecord(const fs::path& uploads);
-
 // Whether a record names the place that holds it (links resolved, or the
 // same folder under another name, as a bind mount shows it).
 bool recordsThis(const PlaceRecord& r, const fs::path& real) {
@@ -232,7 +298,7 @@ std::optional<fs::path> anothersAt(const fs::path& dir, const fs::path& root, st
   const fs::path ownReal = realPlace(root);
   for (const fs::path& store : {dir / "registry", dir}) {
     if (!fs::is_regular_file(store / "registry", ec)) continue;
-    if (realPlace(store) == ownReal || whoOwns({"-", store}, root, "") == OwnerIs::This) continue;
+    if (realPlace(store) == ownReal || isStoreAt(store, root)) continue;
     // A store of this one's own id put aside in its folder is no other
     // installation.
     try {
@@ -274,21 +340,25 @@ std::optional<fs::path> anothersAround(PlaceKind kind, const fs::path& real, con
 }
 
 // The place judged by its own files, then the record it holds, then what
-// lies around it, then the store this one was copied from.
+// lies around it, then the store this one was copied from: where it is
+// now, and what it named when this one was copied.
 std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place& place,
                                        std::optional<PlaceRecord> recorded, PlaceReader reader) {
   const fs::path root = storePathOf(registryRoot);
   const fs::path real = realPlace(place.path);
   const PlaceKind kind = place.kind;
   if (const auto linked = linkedFileLine(place.files)) return PlaceRefusal{*linked, false, {}};
-  std::optional<std::string> mine, copyOf;
+  std::optional<std::string> mine, copyOf, copyOfId, inheritedText;
   try {
     sys::RegistryStore store(root);
     mine = store.read(valuePath(kStoreIdValue));
     copyOf = store.read(valuePath(kCopyOfValue));
+    copyOfId = store.read(valuePath(kCopyOfIdValue));
+    inheritedText = store.read(valuePath(kCopyOfPlacesValue));
   } catch (const std::runtime_error&) {
     return std::nullopt;  // each program says in its own words that its store cannot be read
   }
+  const NamedPlaces inherited = inheritedPlaces(inheritedText);
   if ((kind == PlaceKind::Uploads || kind == PlaceKind::Embedded) && !recorded)
     recorded = uploadFolderRecord(place.path);
   // The record at the place decides, whatever has become of the path of
@@ -297,8 +367,11 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     const OwnerIs who = whoOwns(recorded->owner, root, mine.value_or(""));
     if (who == OwnerIs::Another || who == OwnerIs::Twin) {
       const fs::path file = kind == PlaceKind::Archive ? real : real / std::string(sys::kPlaceOwnerName);
+      // An archive this one brought from its original stays the
+      // original's once deleted: removing it takes nothing.
+      const bool brought = kind == PlaceKind::Archive && clashes(kind, real, inherited);
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader,
-                               takingOf(kind, place.path, real));
+                               brought ? std::string() : takingOf(kind, place.path, real));
       const std::size_t at = r.line.find("记着它）");
       if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
       return r;
@@ -311,16 +384,21 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
   // there.
   const fs::path original = copyOf && !copyOf->empty() ? withoutTrailingSlash(*copyOf) : fs::path();
   std::error_code ec;
-  if (original.empty() || !fs::exists(original / "registry", ec) || whoOwns({"-", original}, root, "") == OwnerIs::This)
-    return std::nullopt;
-  if (!clashes(kind, real, namedBy(original))) return std::nullopt;
-  bool twin = false;
-  try {
-    twin = mine && readStoreId(original) == mine;
-  } catch (const std::runtime_error&) {
-    // unreadable: another's still
+  if (!original.empty() && fs::exists(original / "registry", ec) && !isStoreAt(original, root) &&
+      clashes(kind, real, namedBy(original))) {
+    bool twin = false;
+    try {
+      twin = mine && readStoreId(original) == mine;
+    } catch (const std::runtime_error&) {
+      // unreadable: another's still
+    }
+    return refusal(kind, place.path, real, original, twin, reader);
   }
-  return refusal(kind, place.path, real, original, twin, reader);
+  // What it named when this one was copied stays its own, wherever it has
+  // gone and whether or not a file is there yet; a folder whose record it
+  // held is judged by that record.
+  if (clashes(kind, real, inherited, true)) return inheritedRefusal(kind, place.path, real, copyOf, copyOfId, reader);
+  return std::nullopt;
 }
 
 // The upload folder's record, read only as a small regular file of the
@@ -380,9 +458,9 @@ fs::path embeddedFolderOf(const std::string& connectString, const std::optional<
   return system ? withoutTrailingSlash(*system / t.server) : fs::path();
 }
 
-std::vector<Place> placesOf(const fs::path& registryRoot) {
+std::vector<Place> placesOf(const fs::path& registryRoot, const fs::path& dataFolder) {
   try {
-    return readPlaces(storePathOf(registryRoot));
+    return readPlaces(storePathOf(registryRoot), dataFolder.empty() ? fs::path() : realPlace(dataFolder));
   } catch (const std::runtime_error&) {
     return {};
   }
@@ -393,10 +471,52 @@ std::optional<PlaceRefusal> placeRefusal(const fs::path& registryRoot, const Pla
   return judgePlace(registryRoot, place, recorded, reader);
 }
 
+std::optional<fs::path> systemFolderOf(const fs::path& registryRoot, const fs::path& dataFolder) {
+  for (const Place& p : placesOf(registryRoot, dataFolder))
+    if (p.kind == PlaceKind::System) return p.path;
+  return std::nullopt;
+}
+
 std::optional<std::string> linkedFilesRefusal(const fs::path& registryRoot) {
   for (const Place& p : placesOf(registryRoot))
     if (auto line = linkedFileLine(p.files)) return line;
   return std::nullopt;
+}
+
+std::vector<std::string> sharedFilesNotice(const fs::path& registryRoot) {
+  const fs::path root = storePathOf(registryRoot);
+  std::vector<std::string> lines;
+  std::string told, before;
+  try {
+    before = sys::RegistryStore(root).read(valuePath(kSharedFilesToldValue)).value_or("");
+  } catch (const std::runtime_error&) {
+    return lines;  // each program says in its own words that its store cannot be read
+  }
+  for (const Place& p : placesOf(root)) {
+    for (const fs::path& f : p.shared) {
+      struct stat st {};
+      if (::lstat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) continue;
+      // The file by what it is, so that a new link made after the old one
+      // went is told again.
+      const std::string entry = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " + f.string() + "\n";
+      told += entry;
+      if (before.find(entry) != std::string::npos) continue;
+      lines.push_back("文件 " + f.string() + " 还有 " + std::to_string(st.st_nlink - 1) +
+                      " 个别的硬链接：它和那些链接是同一个文件，写进它的每一行也都出现在那些链接中。");
+    }
+  }
+  if (told != before) {
+    try {
+      sys::RegistryStore store(root);
+      if (told.empty())
+        store.remove(valuePath(kSharedFilesToldValue));
+      else
+        store.write(valuePath(kSharedFilesToldValue), told);
+    } catch (const std::runtime_error&) {
+      // told again by the next program
+    }
+  }
+  return lines;
 }
 
 namespace {
@@ -408,6 +528,7 @@ Place placeAt(const fs::path& registryRoot, PlaceKind kind, const fs::path& path
   for (const Place& p : placesOf(registryRoot)) {
     if (p.kind != kind) continue;
     for (const fs::path& f : p.files) out.files.push_back(path / f.filename());
+    for (const fs::path& f : p.shared) out.shared.push_back(path / f.filename());
   }
   return out;
 }
@@ -486,6 +607,19 @@ void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
   writeRecord(mine, false);
 }
 
+void renewOwnRecords(const fs::path& registryRoot, const std::string& oldId) {
+  const fs::path root = storePathOf(registryRoot);
+  const auto id = readStoreId(root);
+  if (!id || *id == oldId) return;
+  for (const Place& p : placesOf(root)) {
+    if (p.kind != PlaceKind::Uploads && p.kind != PlaceKind::Embedded) continue;
+    const fs::path real = realPlace(p.path);
+    const auto now = uploadFolderRecord(real);
+    if (now && recordsThis(*now, real) && now->owner.storeId == oldId && isStoreAt(now->owner.store, root))
+      writeRecord({{*id, root}, real}, false);
+  }
+}
+
 std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, const std::string& connectString,
                                                 PlaceReader reader) {
   const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
@@ -501,6 +635,120 @@ std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, co
   else if (!recordsThis(*now, mine.place) || whoOwns(now->owner, root, *id) == OwnerIs::This)
     if (recordText(*now) != recordText(mine)) writeRecord(mine, false);
   return embeddedFolderRefusal(registryRoot, connectString, reader);
+}
+
+std::string placeLabel(PlaceKind kind, const fs::path& place) { return labelOf(kind, place, realPlace(place)); }
+
+InnerPlaces::InnerPlaces(const fs::path& registryRoot, fs::path top)
+    : root_(storePathOf(registryRoot)), ownReal_(realPlace(root_)), top_(withoutTrailingSlash(std::move(top))) {
+  try {
+    mine_ = readStoreId(root_).value_or("");
+  } catch (const std::runtime_error&) {
+    // a store that cannot be read has no id to be told from
+  }
+}
+
+bool InnerPlaces::isJudged(std::string_view path) {
+  const auto named = [&](std::string_view name) {
+    return path.size() > name.size() && path.substr(path.size() - name.size()) == name &&
+           path[path.size() - name.size() - 1] == '/';
+  };
+  return named("registry") || named(sys::kPlaceOwnerName);
+}
+
+std::optional<InnerPlace> InnerPlaces::anothers(const fs::path& file) const {
+  const fs::path dir = file.parent_path();
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (file.filename() == "registry") {
+    // The store this installation's own hosts and tools use, or one of its
+    // own id put aside, is none of another's.
+    if (realPlace(dir) == ownReal_) return std::nullopt;
+    std::string id;
+    try {
+      id = readStoreId(dir).value_or("");
+    } catch (const std::runtime_error&) {
+      // unreadable: it may be another's
+    }
+    if (!mine_.empty() && id == mine_) return std::nullopt;
+    // A data folder's store is its "registry": the folder above is its data.
+    return InnerPlace{dir.filename() == "registry" && dir != top_ ? dir.parent_path() : dir, file, id};
+  }
+  // The place's own record is judged as the place's; only one below it here.
+  if (file.filename() != sys::kPlaceOwnerName || dir == top_) return std::nullopt;
+  const auto r = uploadFolderRecord(dir);
+  if (!r || r->owner.storeId == mine_) return std::nullopt;
+  return InnerPlace{dir, file, r->owner.storeId};
+}
+
+std::string InnerPlaces::refusalOf(const InnerPlace& found, const std::string& label) {
+  const bool store = found.file.filename() == "registry";
+  std::string line = label + " 中的文件夹 " + found.folder.string() + " 属于另一个安装（其中有" +
+                     (store ? "注册表存储 " : "它的位置记录 ") + found.file.string();
+  if (!found.storeId.empty()) line += "，编号 " + found.storeId;
+  return line +
+         "）：本程序不会备份或还原它，也不会备份或还原本安装的上传文件夹。请把那个安装的文件夹移出本安装的上传文件夹"
+         "（移动后那个安装使用移到的数据），或用 LUMORA_UPLOAD_DIR 为本安装的Web服务器另指定自己的上传文件夹。";
+}
+
+void recordOriginalPlaces(const fs::path& registryRoot, const fs::path& original) {
+  std::string text;
+  for (const NamedPlace& p : namedBy(storePathOf(original))) {
+    bool recorded = false;
+    if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) {
+      const auto r = uploadFolderRecord(p.real);
+      recorded = r && recordsThis(*r, p.real);
+    }
+    text += std::string(kindName(p.kind)) + (recorded ? " 1 " : " 0 ") + p.real.string() + "\n";
+  }
+  sys::RegistryStore store(storePathOf(registryRoot));
+  if (text.empty())
+    store.remove(valuePath(kCopyOfPlacesValue));
+  else
+    store.write(valuePath(kCopyOfPlacesValue), text);
+}
+
+std::vector<std::string> adoptCopiedDatabases(const fs::path& registryRoot, const std::string& connectString) {
+  std::vector<std::string> lines;
+  const fs::path root = storePathOf(registryRoot);
+  std::optional<std::string> mine, copyOf, copyOfId;
+  db::ConnectionText text;
+  try {
+    sys::RegistryStore store(root);
+    mine = store.read(valuePath(kStoreIdValue));
+    copyOf = store.read(valuePath(kCopyOfValue));
+    copyOfId = store.read(valuePath(kCopyOfIdValue));
+    text = db::ConnectionText::parse(connectString);
+  } catch (const std::exception&) {
+    return lines;  // each program says in its own words what it cannot read
+  }
+  if (!mine || mine->empty() || !copyOfId || copyOfId->empty() || text.driver != "sqlite") return lines;
+  const fs::path own = realPlace(root.parent_path());
+  // A folder the original names is the one its hosts serve: never taken.
+  const NamedPlaces original = copyOf ? namedBy(withoutTrailingSlash(*copyOf)) : NamedPlaces{};
+  for (const std::string& database : judgedDatabases(connectString)) {
+    db::ConnectionText t = text;
+    t.database = database;
+    const fs::path file = db::sqlitePathFor(t);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || !isInside(realPlace(file), own)) continue;
+    const fs::path folder = realPlace(file.parent_path());
+    if (std::any_of(original.begin(), original.end(),
+                    [&](const NamedPlace& p) { return p.kind == PlaceKind::Embedded && p.real == folder; }))
+      continue;
+    std::vector<fs::path> files;
+    for (const char* suffix : kDatabaseSuffixes) files.push_back(file.parent_path() / (database + suffix));
+    if (linkedFileLine(files)) continue;
+    auto conn = db::defaultFactory()->open(t.str());
+    const std::vector<StoreMark> marks = marksIn(*conn, database);
+    if (marks.empty() ||
+        !std::all_of(marks.begin(), marks.end(), [&](const StoreMark& m) { return m.storeId == *copyOfId; }))
+      continue;
+    writeMark(*conn, {*mine, root}, database);
+    lines.push_back("数据库 " + file.string() + " 是从本安装复制自的安装（编号 " + *copyOfId +
+                    "）复制到本安装数据文件夹中的：已标记为本安装的。");
+  }
+  return lines;
 }
 
 }  // namespace lumora::config

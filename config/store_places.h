@@ -5,19 +5,23 @@
 // (placeRefusal). A place is its owner's by the record at the place (the
 // record at the top of the upload folder and of an embedded folder outside
 // the data folder, the archive's manifest, the databases' marks,
-// store_mark.h; the data folder's is its store): a record naming another store's id is that store's,
-// whatever has become of the path it names. A place without a record is
-// refused when it lies inside or holds another installation's data folder
-// or record, or another store names it (the store this one was copied
-// from, kCopyOfValue, while it is there). A file with other hard links is
-// no installation's alone. A copy and its original moved away keep one id
-// until one of them starts: the place they share tells them apart by the
-// store its record names (whoOwns, a Twin).
+// store_mark.h; the data folder's is its store): a record naming another
+// store's id is that store's, whatever has become of the path it names. A
+// place without a record is refused when it lies inside or holds another
+// installation's data folder or record, or another store names it (the
+// store this one was copied from, kCopyOfValue, while it is there, and the
+// places it named when this one was copied, kCopyOfPlacesValue, wherever
+// it is). A file with other hard links is no installation's alone. A copy
+// and its original moved away keep one id until one of them starts: the
+// place they share tells them apart by the store its record names
+// (whoOwns, a Twin). The start looks a few folders around a place; what a
+// backup packs or a restore replaces is judged at any depth (InnerPlaces).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/store_mark.h"
@@ -29,21 +33,41 @@ namespace lumora::config {
 inline constexpr const char* kCopyOfValue = "CopyOf";
 // That store's id when this one was copied from it.
 inline constexpr const char* kCopyOfIdValue = "CopyOfID";
+// The places that store named when this one was copied from it, where
+// they really lay: the original's still, wherever it has gone since and
+// whether or not a file is there, until this store names places of its
+// own (recordOriginalPlaces).
+inline constexpr const char* kCopyOfPlacesValue = "CopyOfPlaces";
+// The files with other hard links already told (sharedFilesNotice).
+inline constexpr const char* kSharedFilesToldValue = "SharedFilesTold";
 
 // The kinds of place an installation writes.
 enum class PlaceKind { Store, System, Uploads, Embedded, Archive };
 
-// One place the store names: where, and the files in it that must be this
-// installation's alone (no other hard link).
+// One place the store names: where, the files in it that must be this
+// installation's alone (no other hard link: a database, its journals, the
+// registry store, the machine key), and the files whose other hard links
+// are told once and refuse nothing (the backup tool's schedule, state, pid
+// and log: what is written to one is written to them all).
 struct Place {
   PlaceKind kind;
   std::filesystem::path path;
   std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> shared = {};
 };
 
 // Every place the store at `registryRoot` names, as its hosts and tools
-// write them; empty when the store cannot be read.
-std::vector<Place> placesOf(const std::filesystem::path& registryRoot);
+// write them; empty when the store cannot be read. The system folder is
+// syspath; before a first start writes it, the data folder a host was
+// given (`dataFolder`), else the folder holding the store when the store
+// is that folder's "registry", else none: a store kept elsewhere
+// (LUMORA_REGISTRY_ROOT) says nothing of where its data lies.
+std::vector<Place> placesOf(const std::filesystem::path& registryRoot,
+                            const std::filesystem::path& dataFolder = {});
+// The system folder placesOf names; nullopt when it names none (or the
+// store cannot be read).
+std::optional<std::filesystem::path> systemFolderOf(const std::filesystem::path& registryRoot,
+                                                    const std::filesystem::path& dataFolder = {});
 
 // A path as it really lies: absolute, normal, links followed as far as it
 // exists.
@@ -80,10 +104,60 @@ struct PlaceRefusal {
 std::optional<PlaceRefusal> placeRefusal(const std::filesystem::path& registryRoot, const Place& place,
                                          const std::optional<PlaceRecord>& recorded, PlaceReader reader);
 
-// The first of the store's own files (registry store, machine key, system
-// files, embedded databases and their journals) that has other hard links,
-// in one line: no host or tool uses such an installation.
+// The first of the store's own files (registry store, machine key,
+// embedded databases and their journals) that has other hard links, in one
+// line: no host or tool uses such an installation.
 std::optional<std::string> linkedFilesRefusal(const std::filesystem::path& registryRoot);
+
+// The store's shared files (Place::shared) that have other hard links and
+// were not told before, one line each; each is told once, by the first
+// program that sees it, until its links are gone (kSharedFilesToldValue).
+std::vector<std::string> sharedFilesNotice(const std::filesystem::path& registryRoot);
+
+// What a backup packs and a restore replaces below a place is judged at any
+// depth: a folder that holds a registry store (a file "registry") or, below
+// the place's top, a place record (sys::kPlaceOwnerName) of another id is
+// another installation's. Only files of those two names are read, so a walk
+// of any size costs a name comparison a file, and no upload is judged by
+// what it holds.
+struct InnerPlace {
+  std::filesystem::path folder;  // the folder that is another installation's
+  std::filesystem::path file;    // the store or the record that says so
+  std::string storeId;           // the id it records, when it can be read
+};
+class InnerPlaces {
+ public:
+  // For the installation of the store at `registryRoot`, below `top`.
+  InnerPlaces(const std::filesystem::path& registryRoot, std::filesystem::path top);
+  // Whether a walk must hand the file to anothers(): its name is one of the two.
+  static bool isJudged(std::string_view path);
+  // The folder the file at `file` (below the top) makes another's, if it does.
+  std::optional<InnerPlace> anothers(const std::filesystem::path& file) const;
+  // The refusal of such a folder, in one line naming it, for a backup or a
+  // restore of the place `label` (its kind and path as a refusal names them).
+  static std::string refusalOf(const InnerPlace& found, const std::string& label);
+
+ private:
+  std::filesystem::path root_, ownReal_, top_;
+  std::string mine_;
+};
+// A place as a refusal names it ("上传文件夹 /srv/files").
+std::string placeLabel(PlaceKind kind, const std::filesystem::path& place);
+
+// Records in the store at `registryRoot`, copied from the store at
+// `original` (or split from it as its twin), the places that one names now
+// (kCopyOfPlacesValue), with whether each folder held its record.
+void recordOriginalPlaces(const std::filesystem::path& registryRoot, const std::filesystem::path& original);
+
+// The embedded databases a connection text names that lie in the copy's
+// own data folder, with no other hard link and only the mark of the store
+// it was copied from (kCopyOfIdValue): copied into the folder after the
+// copy, as the way out of a refusal says, they are marked as this
+// installation's, as those copied along with the folder were at its first
+// start. Returns a line for each. Throws (db::DbError) when one cannot be
+// read or marked.
+std::vector<std::string> adoptCopiedDatabases(const std::filesystem::path& registryRoot,
+                                              const std::string& connectString);
 
 // The upload folder the hosts of the store at `registryRoot` would serve,
 // refused while another installation's store names it or a folder of
@@ -113,6 +187,13 @@ bool namesArchive(const std::filesystem::path& root, const std::filesystem::path
 // file at the folder's top (sys::kPlaceOwnerName, never an upload), written
 // only when it says something else. Throws std::runtime_error.
 void recordUploadFolder(const std::filesystem::path& registryRoot, const std::filesystem::path& uploads);
+
+// After the store at `registryRoot` took a new id in place of `oldId` (a
+// twin split from the installation it shares its places with): the
+// records it wrote under the old id at its own upload and embedded
+// folders, naming its own path, name the new one. Throws
+// std::runtime_error when one cannot be written.
+void renewOwnRecords(const std::filesystem::path& registryRoot, const std::string& oldId);
 
 // Records the store as the owner of the folder of the embedded databases
 // a connection text names, where no record of another is (links resolved),

@@ -306,6 +306,7 @@ bool prepareDatabaseOf(const config::quellin& component, db::ConnectionFactory& 
     }
     tx.commit();
   }
+  conn->releaseMemory();  // what the upgrade's steps read serves no page
   if (saCreated && sa.empty())
     std::cout << "The account sa was created with the password: " << *saCreated
               << "\n(shown this once; set LUMORA_SA_PASSWORD to choose it)\n";
@@ -602,8 +603,9 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
     throw StartFailure(place->line);
   }
   // The data folder and the store, where the hosts write their databases
-  // and the backup tool its files, are judged alike.
-  for (const config::Place& p : config::placesOf(registryRoot)) {
+  // and the backup tool its files, are judged alike: before a first start
+  // records it, the data folder is the one this host was given.
+  for (const config::Place& p : config::placesOf(registryRoot, o.data)) {
     if (p.kind != config::PlaceKind::Store && p.kind != config::PlaceKind::System) continue;
     if (const auto place = config::placeRefusal(registryRoot, p, std::nullopt, config::PlaceReader::Host))
       throw StartFailure(place->line);
@@ -847,6 +849,10 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
         env.log->error(*linked);
       }
       linkedSaid = linked.has_value();
+      for (const std::string& line : config::sharedFilesNotice(registryRoot)) {
+        std::cerr << "lumora-server: " << line << std::endl;
+        env.log->info(line);
+      }
       const std::string text = served.get();
       try {
         auto conn = factory->open(text);

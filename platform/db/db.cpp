@@ -4,6 +4,10 @@
 #include "platform/db/idle_pool.h"
 #include "platform/db/statement_count.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -102,6 +106,9 @@ bool startsWithOrderBy(std::string_view s) {
 
 std::mutex clockMutex;
 std::shared_ptr<const std::function<Date()>> clockSource;
+// Whether clockSource is set: asked before every statement a server engine
+// runs, so it takes no lock.
+std::atomic<bool> clockPinned{false};
 
 }  // namespace
 
@@ -202,13 +209,11 @@ std::string placeholders(std::size_t n) {
 void setDatabaseClock(std::function<Date()> now) {
   auto source = now ? std::make_shared<const std::function<Date()>>(std::move(now)) : nullptr;
   std::lock_guard lock(clockMutex);
+  clockPinned.store(source != nullptr, std::memory_order_release);
   clockSource = std::move(source);
 }
 
-bool databaseClockPinned() {
-  std::lock_guard lock(clockMutex);
-  return clockSource != nullptr;
-}
+bool databaseClockPinned() { return clockPinned.load(std::memory_order_acquire); }
 
 Date databaseUniversalNow() {
   if (databaseClockPinned()) return databaseNow();
@@ -561,6 +566,13 @@ void Connection::holdUntilCommit(std::string_view scope, std::string_view text) 
 void Connection::refreshStatistics(std::string_view table) {
   ++statements_;
   engineHandle().refreshStatistics(table);
+}
+
+void Connection::releaseMemory() {
+  engineHandle().releaseMemory();
+#if defined(__GLIBC__)
+  ::malloc_trim(0);  // the pages back to the system
+#endif
 }
 
 void Connection::holdAllUntilCommit(std::string_view scope, const std::vector<std::string>& texts) {

@@ -219,6 +219,10 @@ class Driver {
   // Brings the planner's figures of the table up to its rows, those of the
   // open transaction included; an engine that plans without them needs none.
   virtual void refreshStatistics(std::string_view table) {}
+  // Lets go of what the engine keeps in this process for later statements
+  // (prepared statements, the database's pages read); an engine that keeps
+  // none there needs nothing.
+  virtual void releaseMemory() {}
 };
 
 class Connection {
@@ -278,6 +282,9 @@ class Connection {
   // Inside a transaction that fills the table: the planner learns its rows
   // as they now stand, so that look-ups on it keep to their indexes.
   void refreshStatistics(std::string_view table);
+  // After work no page does (an upgrade's steps): what the engine kept for
+  // it in this process goes, so that the host is no larger for it.
+  void releaseMemory();
 
   // Run-time schema (the user-defined tables): names are quoted by the layer.
   void createTable(std::string_view table, const std::vector<ColumnDef>& columns);

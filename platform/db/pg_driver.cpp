@@ -751,18 +751,31 @@ struct AnswerShape {
   std::string verb;  // the command tag's first word
   std::vector<Oid> types;
   std::vector<std::string> names;
-  bool operator==(const AnswerShape&) const = default;
 };
+
+std::string_view verbOf(const PGresult* r) {
+  const std::string_view tag = PQcmdStatus(const_cast<PGresult*>(r));
+  return tag.substr(0, tag.find(' '));
+}
 
 AnswerShape shapeOf(const PGresult* r) {
   AnswerShape s;
-  const std::string_view tag = PQcmdStatus(const_cast<PGresult*>(r));
-  s.verb = std::string(tag.substr(0, tag.find(' ')));
+  s.verb = std::string(verbOf(r));
   for (int i = 0; i < PQnfields(r); ++i) {
     s.types.push_back(PQftype(r, i));
     s.names.emplace_back(PQfname(r, i));
   }
   return s;
+}
+
+// Compared where it lies: each answer of a kept statement is, and copies
+// of its names would cost every exchange.
+bool hasShape(const PGresult* r, const AnswerShape& s) {
+  const int n = PQnfields(r);
+  if (verbOf(r) != s.verb || n != static_cast<int>(s.types.size())) return false;
+  for (int i = 0; i < n; ++i)
+    if (PQftype(r, i) != s.types[i] || s.names[i] != PQfname(r, i)) return false;
+  return true;
 }
 
 // The part of a kept statement's name that tells this process from every
@@ -970,13 +983,15 @@ class PgDriver final : public Driver {
   // connection's start. A pooler answers a start with a key of its own,
   // since a cancel it passes on must reach the session its client holds
   // then; asked once a connection.
-  bool ownSession();
+  bool ownSession() { return ownSession_ ? *ownSession_ : askOwnSession(); }
+  bool askOwnSession();
   // Outside a transaction, a connection the server closed while it lay idle
   // is opened again before anything is sent on it.
   void ensureOpen() {
     if (!inTx_ && !serverTx_ && !broken_ && !stillOpen()) reconnect();
   }
-  void syncClock();
+  // `pinned`: databaseClockPinned(), asked once a statement.
+  void syncClock(bool pinned);
   void forgetSchema() {
     keys_.clear();
     spellings_.clear();
@@ -1021,8 +1036,7 @@ void PgDriver::reconnect() {
   ownSession_.reset();
 }
 
-bool PgDriver::ownSession() {
-  if (ownSession_) return *ownSession_;
+bool PgDriver::askOwnSession() {
   countRoundTrip();
   ResultPtr r(PQexec(conn_, "SELECT pg_backend_pid()"));
   // A failure says nothing of the session: asked again next time.
@@ -1084,9 +1098,8 @@ std::optional<ResultPtr> PgDriver::sendKept(const std::string& sql, const std::v
   ResultPtr r(PQexecPrepared(conn_, kept->name.c_str(), static_cast<int>(params.size()), values.data(),
                              lengths.data(), formats.data(), 0));
   if (r.ok()) {
-    AnswerShape shape = shapeOf(r.r);
-    if (!kept->shape) kept->shape = std::move(shape);
-    else if (shape != *kept->shape) {
+    if (!kept->shape) kept->shape = shapeOf(r.r);
+    else if (!hasShape(r.r, *kept->shape)) {
       // Another statement answered to its name: the server session is not
       // the one it was prepared on (a pooler's), and this connection keeps
       // nothing more. Its answer is never handed on.
@@ -1246,9 +1259,10 @@ ResultPtr PgDriver::sendTogether(const std::string& sql, std::vector<Oid> types,
 }
 
 // A pinned clock is handed to the server, which reads it in oa_now().
-void PgDriver::syncClock() {
+void PgDriver::syncClock(bool pinned) {
+  if (!pinned && sentNow_.empty()) return;
   std::string now;
-  if (databaseClockPinned()) now = databaseNow().iso();
+  if (pinned) now = databaseNow().iso();
   if (now == sentNow_) return;
   countRoundTrip();
   ResultPtr r(PQexecParams(conn_, "SELECT set_config('lumora.now', $1, false)", 1, nullptr,
@@ -1270,11 +1284,12 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
   const Keep keep = mayKeep(rw);
   // Named statements and the pinned time serve later exchanges only on a
   // session of the connection's own; behind a pooler nothing is left in
-  // one, and a pinned time goes with each statement.
+  // one, and a pinned time goes with each statement. Whether the session
+  // is the connection's own is asked once a connection.
   const bool pinned = databaseClockPinned();
   const bool own = (keep != Keep::Never || pinned || !sentNow_.empty()) && ownSession();
   std::string clock;
-  if (own) syncClock();
+  if (own) syncClock(pinned);
   else if (pinned) clock = databaseNow().iso();
   const bool kept = own && (keep == Keep::Anywhere || (keep == Keep::OutsideTransactions && !inTx));
   ResultPtr r = send(rw.sql, params, kept, clock);
@@ -1296,7 +1311,7 @@ ResultPtr PgDriver::exec(const Rewritten& rw, const std::vector<Value>& params, 
     throw DbError(kProviderError,
                   "The connection to the database was lost while a change was written; "
                   "it was not confirmed");
-  if (clock.empty()) syncClock();
+  if (clock.empty()) syncClock(pinned);
   r = send(rw.sql, params, false, clock);
   if (PQstatus(conn_) == CONNECTION_OK) serverTx_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
   if (!r.ok() && lost(r))

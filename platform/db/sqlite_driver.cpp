@@ -530,6 +530,13 @@ class SqliteDriver final : public Driver {
   }
 
   std::string name() const override { return "sqlite"; }
+  // Its prepared statements and the pages of its cache that no statement
+  // holds.
+  void releaseMemory() override {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    cache_.clear();
+    releasePages();
+  }
   long long run(std::string_view sql, const std::vector<Value>& params,
                 std::vector<std::string>* names,
                 std::vector<std::vector<Value>>* rows) override;
@@ -563,7 +570,7 @@ class SqliteDriver final : public Driver {
 
   const std::string& path() const { return path_; }
   // Gives back the pages of its cache that no statement holds.
-  void releaseMemory() { sqlite3_db_release_memory(db_); }
+  void releasePages() { sqlite3_db_release_memory(db_); }
   std::pair<dev_t, ino_t> fileId = {0, 0};
   // Readies the handle for the next page: no transaction left open.
   bool resetForPool();
@@ -1323,7 +1330,7 @@ void SqlitePool::closeLingeringOwnHandles() {
 
 void SqlitePool::shrink() {
   for (auto& h : OwnHandle::takeAll()) idle_.keep(std::move(h));
-  idle_.shrink(kQuietIdleHandles, [](SqliteDriver& h) { h.releaseMemory(); });
+  idle_.shrink(kQuietIdleHandles, [](SqliteDriver& h) { h.releasePages(); });
 }
 
 SqlitePool& pool() {

@@ -4,61 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
-#include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/http/folder_listing.h"
 #include "platform/http/host.h"
 #include "platform/http/http_util.h"
 
 namespace lumora::http {
 namespace fs = std::filesystem;
 namespace {
-
-// A folder's entries by their lower-cased names, valid while the folder's
-// modification time stays the same (uploads add files at run time).
-struct Listing {
-  struct timespec mtime {};
-  std::unordered_map<std::string, std::string> byLower;
-};
-
-class ListingCache {
- public:
-  std::shared_ptr<const Listing> get(const std::string& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    {
-      std::shared_lock lock(m_);
-      const auto it = map_.find(dir);
-      if (it != map_.end() && sameTime(it->second->mtime, st.st_mtim)) return it->second;
-    }
-    auto listing = std::make_shared<Listing>();
-    listing->mtime = st.st_mtim;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      auto [pos, fresh] = listing->byLower.try_emplace(toLowerAscii(name), name);
-      // Two spellings of one name: the smaller wins, so the choice is stable.
-      if (!fresh && name < pos->second) pos->second = std::move(name);
-    }
-    std::unique_lock lock(m_);
-    if (map_.size() > 20000) map_.clear();  // a bound, should folders come and go
-    map_[dir] = listing;
-    return listing;
-  }
-
- private:
-  static bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  }
-  std::shared_mutex m_;
-  std::unordered_map<std::string, std::shared_ptr<const Listing>> map_;
-};
-
-ListingCache& listings() {
-  static ListingCache cache;
-  return cache;
-}
 
 bool pathExists(const fs::path& p) {
   struct stat st {};
@@ -89,13 +43,9 @@ fs::path matchCaseless(const fs::path& root, const std::vector<std::string_view>
         cur = std::move(exact);
         continue;
       }
-      const auto listing = listings().get(cur.string());
-      if (listing) {
-        const auto it = listing->byLower.find(toLowerAscii(part));
-        if (it != listing->byLower.end()) {
-          cur /= it->second;
-          continue;
-        }
+      if (std::optional<std::string> spelled = caselessEntry(cur, part)) {
+        cur /= *spelled;
+        continue;
       }
       matching = false;
     }

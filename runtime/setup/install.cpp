@@ -10,6 +10,7 @@
 #include "config/store_mark.h"
 #include "platform/db/schema.h"
 #include "platform/db/statement_count.h"
+#include "platform/http/folder_listing.h"
 #include "platform/value/vb.h"
 #include "runtime/calendar/apply_times.h"
 #include "runtime/calendar/bill_dates.h"
@@ -291,6 +292,9 @@ void prepareDatabase(db::Connection& conn, const std::filesystem::path& uploadFo
                    std::to_string(repair.unjudged) + " left unjudged.",
                repair);
   }});
+  // The repairs ask the upload folder about every name the bodies show, by
+  // the host's one listing of it; one made for them goes when they end.
+  const http::ListingForATask listing(uploadFolder);
   db::applySchema(conn, schema, migrations);
 }
 

@@ -211,6 +211,7 @@ StorePlace take(const fs::path& registryRoot) {
     }
     store.write(valuePath(config::kCopyOfValue), was.string());
     if (id) store.write(valuePath(config::kCopyOfIdValue), *id);
+    config::recordOriginalPlaces(root, was);
     store.write(valuePath(config::kStoreIdValue), newId);
     out.lines.insert(out.lines.begin(), "本安装的文件夹 " + to.string() + " 是 " + from.string() +
                                             " 的副本：已把它作为一个独立的安装（新的注册表存储编号），"
@@ -227,8 +228,8 @@ StorePlace take(const fs::path& registryRoot) {
       std::string line = "备份文件 " + archive->string() + " 在原来的文件夹 " + from.parent_path().string() +
                          " 中，那里已经不在了：本安装的备份在为它另选路径之前不会进行。";
       if (along && fs::is_regular_file(*along, ec))
-        line += "它已随文件夹移到 " + along->string() + "，请在 QuellinBackUp 中把备份文件改为它（命令行：QuellinBackUp --backup " +
-                along->string() + "）。";
+        line += "它已随文件夹移到 " + along->string() + "，请把定时备份的备份文件改为它（命令行：QuellinBackUp --auto " +
+                along->string() + "；窗口：在“备份目录”中选它后按“自动备份”）。";
       else
         line += "请在 QuellinBackUp 中为本安装另选备份文件。";
       out.lines.push_back(line);
@@ -243,17 +244,36 @@ std::runtime_error storeUnwritten(const fs::path& registryRoot, const std::excep
                             "）：请让本程序的账户可以写入它和数据文件夹中的数据库。");
 }
 
+// The databases its connection text names that were copied into its data
+// folder from the installation it was copied from, taken as its own.
+std::vector<std::string> adoptCopiedDatabases(const fs::path& registryRoot) {
+  std::error_code ec;
+  if (!fs::is_regular_file(storePath(registryRoot) / "registry", ec)) return {};
+  std::string text;
+  try {
+    text = config::quellin(registryRoot).ConnectString();
+  } catch (const std::exception&) {
+    return {};  // the start reports a text it cannot read
+  }
+  return config::adoptCopiedDatabases(registryRoot, text);
+}
+
 }  // namespace
 
 StorePlace takeStorePlace(const fs::path& registryRoot) {
   // A file shared by hard links with another folder is no installation's
   // alone: nothing is marked or rebased while one is.
   if (const auto linked = config::linkedFilesRefusal(registryRoot)) throw std::runtime_error(*linked);
+  StorePlace out;
   try {
-    return take(registryRoot);
+    out = take(registryRoot);
+    for (std::string& line : adoptCopiedDatabases(registryRoot)) out.lines.push_back(std::move(line));
   } catch (const std::exception& e) {
     throw storeUnwritten(registryRoot, e);
   }
+  // Other files with links refuse nothing: said once, by the first to see.
+  for (std::string& line : config::sharedFilesNotice(registryRoot)) out.lines.push_back(std::move(line));
+  return out;
 }
 
 std::string takeOwnStoreId(const fs::path& registryRoot, const fs::path& twin, const std::string& judgedId) {
@@ -295,7 +315,9 @@ std::string takeOwnStoreId(const fs::path& registryRoot, const fs::path& twin, c
     }
     store.write(valuePath(config::kCopyOfValue), withoutTrailingSlash(twin).string());
     store.write(valuePath(config::kCopyOfIdValue), judgedId);
+    config::recordOriginalPlaces(root, twin);
     store.write(valuePath(config::kStoreIdValue), newId);
+    config::renewOwnRecords(root, judgedId);
     return newId;
   } catch (const std::exception& e) {
     throw storeUnwritten(registryRoot, e);

@@ -7,10 +7,10 @@
 // same StoreID) becomes an installation of its own: a new StoreID, which
 // marks every embedded database that really lies in its folder, no pid
 // file of the original's backup service, and the original's store recorded
-// (CopyOf, with its id CopyOfID), whose places it is judged against from
-// then on. A move keeps
-// its id. A clone at the same path on another machine looks like the store
-// itself and is taken for it.
+// (CopyOf, with its id CopyOfID, and the places it named, CopyOfPlaces),
+// whose places it is judged against from then on, wherever that one goes.
+// A move keeps its id. A clone at the same path on another machine looks
+// like the store itself and is taken for it.
 //
 // Every place an installation writes is judged where it really lies
 // (config/store_places.h). A copy and its original moved away keep one id;
@@ -47,10 +47,13 @@ std::filesystem::path storePath(const std::filesystem::path& registryRoot);
 // earlier version's) records where it is. A copy whose archive another
 // installation's store names starts with an empty schedule; a link among
 // its schedule, state and pid files that leads out of its folder goes.
-// Throws std::runtime_error, whose text says in one line what failed and
-// what to do, when a value or a database of a copy cannot be written (the
-// place is not recorded then, so the next start takes it again), or when a
-// file of the installation has other hard links (nothing done).
+// Databases copied into a copy's data folder from its original since are
+// taken as its own (config::adoptCopiedDatabases), and a shared file with
+// other hard links is said once (config::sharedFilesNotice), each in a
+// line. Throws std::runtime_error, whose text says in one line what failed
+// and what to do, when a value or a database of a copy cannot be written
+// (the place is not recorded then, so the next start takes it again), or
+// when a file of the installation has other hard links (nothing done).
 StorePlace takeStorePlace(const std::filesystem::path& registryRoot);
 
 // The store at `registryRoot`, found using a place that the store `twin`

@@ -55,6 +55,8 @@ class ScheduledRuns : public Installed, public ::testing::WithParamInterface<Run
     startAutomaticBackup(where_, dailyAtTwoSavedAt(now), archive(), now);
     clock_ = tmp_.path() / "clock";
     setClock("2004-7-16 15:00:00");
+    // The tools judge the service against the clock it runs by.
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
   }
   void TearDown() override {
     if (service_ > 0) {
@@ -62,6 +64,7 @@ class ScheduledRuns : public Installed, public ::testing::WithParamInterface<Run
       int status = 0;
       ::waitpid(service_, &status, 0);
     }
+    ::unsetenv("LUMORA_BACKUP_CLOCK");
     Installed::TearDown();
   }
   fs::path archive() const { return tmp_.path() / "scheduled.tar.zst"; }

@@ -18,6 +18,7 @@
 
 #include "backup/cli.h"
 #include "backup/run_lock.h"
+#include "backup/run_log.h"
 #include "config/quellin.h"
 #include "platform/sys/registry.h"
 #include "platform/value/vb.h"
@@ -138,6 +139,30 @@ TEST_F(SchedulerTest, AScheduleWithNoRunLeftSaysSoOnce) {
   EXPECT_EQ(weekly.tick(), Scheduler::Tick::NoRunLeft);
 }
 
+// A run cut short, then no service over the next due time: each is told as
+// what happened to it, and a backup by hand that ends the telling says so
+// in the log, with the run only the telling had counted in.
+TEST_F(SchedulerTest, ACutRunAndTheRunsMissedAfterItAreEachToldAsTheyHappened) {
+  start();
+  updateState(where_, [](SchedulerState& s) { s.running = at("2004-7-17 2:00:00"); });
+  const Told told = tellSchedule(where_, at("2004-7-18 5:00:00"));
+  ASSERT_EQ(told.problems.size(), 1u);
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("上次自动备份（2004-7-18 2:00:00）没有完成"));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("自动备份（2004-7-17 2:00:00）：" + std::string(kRunCut)));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("其后到期的自动备份（至 2004-7-18 2:00:00）也没有运行"));
+  EXPECT_THAT(told.problems[0], ::testing::HasSubstr("本安装的自动备份服务现在没有运行"));
+  EXPECT_EQ(shown(told.due), "2004-7-19 2:00:00");
+
+  EXPECT_EQ(noteCompletedBackup(where_, at("2004-7-18 6:00:00")), "");
+  std::ifstream in(logFileOf(where_));
+  std::stringstream logged;
+  logged << in.rdbuf();
+  EXPECT_THAT(logged.str(), ::testing::HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" +
+                                                 std::string(kRunCut)));
+  EXPECT_THAT(logged.str(), ::testing::HasSubstr("备份已完成：上次自动备份（2004-7-18 2:00:00）的问题不再提示"));
+  EXPECT_TRUE(tellSchedule(where_, at("2004-7-18 6:00:01")).problems.empty());
+}
+
 TEST_F(SchedulerTest, ASecondRunWhileOneHoldsTheLockReportsAndExitsNonZero) {
   sys::RegistryStore(where_.registryRoot)
       .write(std::string(config::kQuellinKey) + "syspath", where_.systemFolder.string());
@@ -192,8 +217,8 @@ class ServiceProcess : public SchedulerTest {
       ::execl(QUELLINBACKUP_PATH, QUELLINBACKUP_PATH, "--service", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Up once it has written its pid file.
-    while (!std::filesystem::exists(pidFileOf(where_))) {
+    // Up once it has written its pid file and its account.
+    while (!std::filesystem::exists(pidFileOf(where_)) || loadState(stateFileOf(where_)).account.pid != pid) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
         ADD_FAILURE() << "the service ended: " << readAll(tmp_.path() / "service.log");
@@ -290,8 +315,10 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
   stop(service, SIGTERM);
   if (c.runs) {
     EXPECT_EQ(r.exit, kExitDone) << r.err;
-    EXPECT_THAT(r.out, ::testing::StartsWith("2004-7-"));
-    EXPECT_NE(readAll(where_.scheduleFile()), schedule);
+    // The next run kept: saved at 1:00 on the 17th, the 02:00 of that day
+    // is not taken, and --auto moves it no further.
+    EXPECT_EQ(r.out, "2004-7-18 2:00:00\n");
+    EXPECT_EQ(readAll(where_.scheduleFile()), schedule);
     EXPECT_EQ(next.exit, kExitDone) << next.err;
     EXPECT_EQ(next.out, r.out);
     return;
@@ -318,18 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // `--auto` beside a running unit quellin-backup (a stand-in systemctl on
-// PATH): a unit of this installation, by its store or by its main process,
-// is reloaded when its main process runs this build, else restarted; one of
-// another installation is left alone and this installation's own service
-// starts, or is signalled when it runs, and its due run makes its archive; a
-// reload or restart that fails is said, with status 1.
+// PATH, whose ExecStart is this build): a unit of this installation, by its
+// store or by its main process, is reloaded when its main process is this
+// build's service, else stopped and started, which starts this build's; one
+// of another installation is left alone and this installation's own service
+// starts, or is signalled when it runs. Whichever serves makes the due run's
+// archive; a reload or stop that fails is said, with status 1.
 struct UnitCase {
   std::string name;
   std::string environment;  // the unit's Environment=; {ours} and {other} stand for stores
   bool mainPidIsOurService;
   bool ourServiceRuns;
   int reloadStatus;
-  std::string asked;  // what systemctl was asked to do: "reload", "restart" or nothing
+  std::string asked;  // what systemctl was asked to do: "reload", "stop start" or nothing
   int exit;
 };
 void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
@@ -342,27 +370,50 @@ class BesideAUnit : public ServiceProcess, public ::testing::WithParamInterface<
       ::kill(static_cast<pid_t>(n), SIGTERM);
       while (::kill(static_cast<pid_t>(n), 0) == 0) ::usleep(10000);
     }
+    if (other_ > 0) stop(other_, SIGKILL);
+  }
+  // Some other code, as a unit's main process.
+  pid_t otherCode() {
+    other_ = ::fork();
+    if (other_ == 0) {
+      for (;;) ::pause();
+    }
+    return other_;
   }
   void standInUnit(const std::string& environment, pid_t mainPid, int reloadStatus) {
     firstOnPath_ = tmp_.path() / "bin";
     std::filesystem::create_directories(firstOnPath_);
+    std::ofstream(unitMain()) << mainPid << "\n";
+    const std::string m = "'" + unitMain().string() + "'", exe = std::string("'") + QUELLINBACKUP_PATH + "'";
+    const std::string status = std::to_string(reloadStatus);
     const auto script = firstOnPath_ / "systemctl";
+    // As systemd does: a stop waits until the main process has ended.
     std::ofstream(script) << "#!/bin/sh\n"
                           << "echo \"$*\" >>'" << calls().string() << "'\n"
                           << "case \"$1\" in\n"
                           << "  is-active) exit 0 ;;\n"
-                          << "  show) echo 'MainPID=" << mainPid << "'; echo '" << environment << "'; exit 0 ;;\n"
-                          << "  reload|restart) exit " << reloadStatus << " ;;\n"
+                          << "  show) echo \"MainPID=$(cat " << m << ")\"; echo '" << environment
+                          << "'; echo \"ExecStart={ path=" << QUELLINBACKUP_PATH << " ; argv[]=" << QUELLINBACKUP_PATH
+                          << " --service ; }\"; exit 0 ;;\n"
+                          << "  reload) [ " << status << " = 0 ] && kill -HUP \"$(cat " << m << ")\"; exit " << status
+                          << " ;;\n"
+                          << "  stop) [ " << status << " = 0 ] || exit " << status << "; p=$(cat " << m
+                          << "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && ! grep -q '^State:.*Z' /proc/$p/status;"
+                          << " do sleep 0.02; done; exit 0 ;;\n"
+                          << "  start) " << exe << " --service </dev/null >/dev/null 2>>'"
+                          << (tmp_.path() / "unit.err").string() << "' & echo $! >" << m << "; exit 0 ;;\n"
                           << "esac\n"
                           << "exit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   }
   std::filesystem::path calls() const { return tmp_.path() / "systemctl.calls"; }
+  std::filesystem::path unitMain() const { return tmp_.path() / "unit.main"; }
   pid_t pidInFile() {
     std::ifstream in(pidFileOf(where_));
     long long n = 0;
     return in >> n ? static_cast<pid_t>(n) : 0;
   }
+  pid_t other_ = -1;
 };
 
 TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
@@ -375,33 +426,34 @@ TEST_P(BesideAUnit, StartsOrReloadsOnlyThisInstallationsService) {
                                    {"{other}", (tmp_.path() / "other" / "registry").string()}})
     if (const auto at = environment.find(mark); at != std::string::npos) environment.replace(at, mark.size(), root);
   // Another installation's unit runs some other process.
-  standInUnit(environment, c.mainPidIsOurService ? running : ::getpid(), c.reloadStatus);
+  standInUnit(environment, c.mainPidIsOurService ? running : otherCode(), c.reloadStatus);
 
   const Run r = tool({"--auto", (tmp_.path() / "a.tar.zst").string()});
   EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
-  for (const std::string verb : {"reload", "restart"})
-    EXPECT_EQ(readAll(calls()).find(verb + " ") != std::string::npos, verb == c.asked) << verb << readAll(calls());
+  for (const std::string verb : {"reload", "restart", "stop", "start"})
+    EXPECT_EQ(readAll(calls()).find(verb + " ") != std::string::npos,
+              (" " + c.asked + " ").find(" " + verb + " ") != std::string::npos)
+        << verb << readAll(calls());
   if (c.exit != kExitDone) {
-    EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl " + c.asked + " quellin-backup failed"));
+    EXPECT_THAT(r.err, ::testing::HasSubstr("systemctl " + c.asked.substr(0, c.asked.find(' ')) + " quellin-backup failed"));
     if (running > 0) stop(running, SIGTERM);
     return;
   }
-  EXPECT_EQ(r.err.find("systemctl restart") != std::string::npos, c.asked == "restart") << r.err;
-  // Saved at the tool's clock, 1:00 on the 17th: the 02:00 of that day is
-  // not taken.
-  EXPECT_EQ(r.out, "2004-7-18 2:00:00\n");
-  if (!c.asked.empty()) {
-    // The unit is the service: none of ours started beside it.
-    EXPECT_EQ(pidInFile(), running);
-    if (running > 0) stop(running, SIGTERM);
-    return;
-  }
-  // Ours serves the schedule (signalled when it ran, else started), and its
-  // due run writes the archive.
+  EXPECT_EQ(r.err.find("systemctl stop") != std::string::npos, c.asked == "stop start") << r.err;
+  // The next run kept as saved at 15:00 on the 16th.
+  EXPECT_EQ(r.out, "2004-7-17 2:00:00\n");
+  // This build's service serves the schedule: the unit's (reloaded, or
+  // started anew) or ours (signalled when it ran, else started).
   const pid_t ours = pidInFile();
   ASSERT_GT(ours, 0);
   if (running > 0) EXPECT_EQ(ours, running);
+  if (c.asked == "stop start") {
+    std::ifstream main(unitMain());
+    long long n = 0;
+    EXPECT_TRUE(main >> n && n == ours) << "the unit's main process is not the service";
+  }
   EXPECT_EQ(::kill(ours, 0), 0);
+  // Its due run, made late, writes the archive.
   setClock("2004-7-18 2:00:01");
   for (int i = 0; i < 6000 && readAll(stateFileOf(where_)).find("result done") == std::string::npos; ++i)
     ::usleep(10000);
@@ -419,13 +471,13 @@ INSTANTIATE_TEST_SUITE_P(
                  true, 0, "", kExitDone},
         UnitCase{"AnotherInstallationsUnitOfTheDefaultStore", "Environment=LANG=C.UTF-8", false, false, 0, "",
                  kExitDone},
-        // Its main process (the test's own) runs other code than this build.
+        // Its main process (a child of the test's) runs other code than this build.
         UnitCase{"ThisInstallationsUnitByItsStore", "Environment=\"A=b c\" LUMORA_REGISTRY_ROOT={ours}", false, false,
-                 0, "restart", kExitDone},
+                 0, "stop start", kExitDone},
         UnitCase{"ThisInstallationsUnitByItsMainProcess", "Environment=", true, true, 0, "reload", kExitDone},
         UnitCase{"ThisInstallationsUnitFailingItsReload", "Environment=", true, true, 1, "reload", kExitFailed},
-        UnitCase{"ThisInstallationsUnitFailingItsRestart", "Environment=LUMORA_REGISTRY_ROOT={ours}", false, false, 1,
-                 "restart", kExitFailed}),
+        UnitCase{"ThisInstallationsUnitFailingItsStop", "Environment=LUMORA_REGISTRY_ROOT={ours}", false, false, 1,
+                 "stop", kExitFailed}),
     [](const auto& info) { return info.param.name; });
 
 // The pid file is trusted only as its lock tells: one naming the running
@@ -486,7 +538,10 @@ TEST_F(ServiceProcess, AnOwnServiceThatCannotStartIsSaid) {
   start();
   sys::RegistryStore(where_.registryRoot)
       .write(std::string(config::kQuellinKey) + "SysBackUp", (tmp_.path() / "a.tar.zst").string());
-  const std::string problem = startOrReloadService(where_, tmp_.path() / "no" / "QuellinBackUp").problem;
+  const std::string problem =
+      serveAutomaticBackup(where_, nullptr, tmp_.path() / "a.tar.zst", [this] { return now_; },
+                           tmp_.path() / "no" / "QuellinBackUp")
+          .problem;
   EXPECT_THAT(problem, ::testing::HasSubstr("自动备份服务没有启动：无法运行 " + (tmp_.path() / "no" / "QuellinBackUp").string()));
   EXPECT_FALSE(std::filesystem::exists(pidFileOf(where_)));
 }

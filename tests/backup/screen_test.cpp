@@ -148,6 +148,117 @@ TEST_F(BackupScreen, TheBrowseButtonAsksForAPathWithTheDialogsTitleAndFilter) {
   ASSERT_TRUE(waitFor("b.tar.zst")) << screen();
 }
 
+// The window beside another installation that lies five folders down its
+// upload folder, below where a start looks: 立即备份 and 还原 each say so in
+// their box, and that installation's files keep their bytes.
+class BackupScreenBesideAnother : public BackupScreen {
+ protected:
+  void beforeWindow() override {
+    const Installation where = locateInstallation(registry_);
+    ASSERT_TRUE(runBackup(where, archive_).ok);
+    other_ = where.uploadFolder / "a" / "b" / "c" / "d" / "data";
+    fs::create_directories(other_ / "registry");
+    sys::RegistryStore(other_ / "registry").write(std::string(config::kQuellinKey) + "StoreID", "bbbb");
+    std::ofstream(other_ / "LumoraOA.db") << "its database";
+    archived_ = fileText(archive_);
+  }
+  // The text of the message box over the window, its lines joined: on
+  // each line, what lies between the columns of the box's side borders,
+  // found on the line of its title.
+  std::string boxText() {
+    struct Cell {
+      int column;
+      std::string text;
+    };
+    const auto cells = [](const std::string& line) {
+      std::vector<Cell> out;
+      int column = 0;
+      for (std::size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned cp = n == 1 ? c : c & (0xFF >> (n + 1));
+        for (std::size_t k = 1; k < n && i + k < line.size(); ++k) cp = (cp << 6) | (line[i + k] & 0x3F);
+        out.push_back({column, line.substr(i, n)});
+        // Chinese and full-width signs take two columns; the box's lines one.
+        column += cp >= 0x1100 && !(cp >= 0x2000 && cp <= 0x27FF) ? 2 : 1;
+        i += n;
+      }
+      return out;
+    };
+    std::vector<std::vector<Cell>> lines;
+    std::istringstream in(screen());
+    for (std::string line; std::getline(in, line);) lines.push_back(cells(line));
+    int left = -1, right = -1;
+    for (const auto& line : lines)
+      for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        if (line[i].text == "│" && line[i + 1].text == " " && i + 2 < line.size() && line[i + 2].text == "系") {
+          left = line[i].column;
+          for (std::size_t k = i + 1; k < line.size(); ++k)
+            if (line[k].text == "│") {
+              right = line[k].column;
+              break;
+            }
+        }
+    std::string out;
+    for (const auto& line : lines) {
+      const auto at = [&](int column) {
+        for (const Cell& c : line)
+          if (c.column == column) return c.text;
+        return std::string();
+      };
+      if (left < 0 || at(left) != "│" || at(right) != "│") continue;
+      std::string part;
+      for (const Cell& c : line)
+        if (c.column > left && c.column < right) part += c.text;
+      part.erase(0, part.find_first_not_of(' '));
+      part.erase(part.find_last_not_of(' ') + 1);
+      out += part;
+    }
+    return out;
+  }
+  bool waitForBox(std::string_view text) {
+    for (int i = 0; i < 250; ++i) {
+      if (boxText().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  static std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path other_;
+  std::string archived_;
+};
+
+TEST_F(BackupScreenBesideAnother, BothTabsSayWhoseFolderItIs) {
+  ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
+  // From 每天[D] back to 立即备份.
+  key("M-d");
+  pressAfter(-6);
+  ASSERT_TRUE(waitFor(std::string(kAskBackup))) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitForBox("文件夹 " + other_.string() + " 属于另一个安装")) << screen();
+  EXPECT_EQ(screen().find(std::string(kBackupDone)), std::string::npos) << screen();
+  key("Enter");
+  key("F2");
+  ASSERT_TRUE(waitFor(std::string(kFrameSource))) << screen();
+  pressAfter(1);
+  ASSERT_TRUE(waitFor(std::string(kAskRestore))) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitForBox("文件夹 " + other_.string() + " 属于另一个安装")) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitForBox(std::string(kRestoreChangedNothing))) << screen();
+  key("Enter");
+  ASSERT_TRUE(waitFor(std::string(kRestoreFailed))) << screen();
+  key("Enter");
+  key("Escape");
+  EXPECT_EQ(fileText(other_ / "LumoraOA.db"), "its database");
+  EXPECT_EQ(fileText(archive_), archived_);
+}
+
 // The window opened after a restore was killed past its database's commit:
 // it settles the restore before anything else and says so.
 class BackupScreenAfterAKill : public BackupScreen {
@@ -216,7 +327,10 @@ TEST_F(BackupScreenAfterAFailedRun, SaysSoWhenItOpens) {
   ASSERT_TRUE(waitFor("上次自动备份（2004-7-17 2:00:00）没有完成")) << screen();
   EXPECT_NE(screen().find(std::string(kMessageTitle)), std::string::npos) << screen();
   EXPECT_NE(screen().find("gone.png"), std::string::npos) << screen();
-  EXPECT_NE(screen().find("下次到期时自动备份将再运行"), std::string::npos) << screen();
+  // No service runs to try at the next due time: the window says so, and
+  // the one step that starts it.
+  EXPECT_EQ(screen().find("下次到期时自动备份将再运行"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("本安装的自动备份服务现在没有运行"), std::string::npos) << screen();
   key("Enter");
   ASSERT_TRUE(waitFor(std::string(kFrameSchedule))) << screen();
   key("Escape");

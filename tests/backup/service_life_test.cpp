@@ -15,12 +15,7 @@
 #include <utility>
 
 #include "backup/cli.h"
-#include "backup/run_log.h"
-#include "backup/scheduler.h"
-#include "platform/value/vb.h"
-#include "tests/backup/backup_fixture.h"
-#include "tests/backup/daily_schedule.h"
-#include "tests/config/config_test_util.h"
+#include "tests/backup/service_fixture.h"
 
 namespace lumora::backup::testing_backup {
 namespace {
@@ -43,92 +38,8 @@ struct LifeCase {
 };
 void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 
-std::string oneSecondAfter(const std::string& text) {
-  return vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(text)) + 1));
-}
-std::string withoutBlanks(const std::string& text) {
-  std::string out;
-  for (const char ch : text)
-    if (ch != ' ') out += ch;
-  return out;
-}
-bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const auto close = text.rfind(')');
-  return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
-}
-
-class ServiceLife : public Installed, public ::testing::WithParamInterface<std::tuple<LifeCase, Act>> {
+class ServiceLife : public ServiceFixture, public ::testing::WithParamInterface<std::tuple<LifeCase, Act>> {
  protected:
-  void SetUp() override {
-    Installed::SetUp();
-    clock_ = tmp_.path() / "clock";
-    setClock("2004-7-16 15:00:00");
-    startAutomaticBackup(where_, dailyAtTwoSavedAt(*Date::parse("2004-7-16 15:00:00")), archive(),
-                         *Date::parse("2004-7-16 15:00:00"));
-    // What every program of the test is given, and the services it starts.
-    runnerWords_ = where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-";
-    bin_ = tmp_.path() / "bin";
-    fs::create_directories(bin_);
-    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
-    ::setenv("BACKUP_TOOL_RUNNER", runnerWords_.c_str(), 1);
-    path_ = std::getenv("PATH");
-    ::setenv("PATH", (bin_.string() + ":" + path_).c_str(), 1);
-  }
-  void TearDown() override {
-    if (!socket_.empty()) tmux("kill-server");
-    for (int i = 0; i < 3; ++i)
-      if (const pid_t s = runningServiceOf(where_); s > 0 && s != standIn_) {
-        ::kill(s, SIGTERM);
-        waitFor([&] { return ended(s); });
-      }
-    for (const pid_t p : {service_, standIn_})
-      if (p > 0) {
-        ::kill(p, SIGKILL);
-        int status = 0;
-        ::waitpid(p, &status, 0);
-      }
-    ::unsetenv("LUMORA_BACKUP_CLOCK");
-    ::unsetenv("BACKUP_TOOL_RUNNER");
-    ::setenv("PATH", path_.c_str(), 1);
-    Installed::TearDown();
-  }
-  fs::path archive() const { return tmp_.path() / "scheduled.tar.zst"; }
-  void setClock(const std::string& text) {
-    std::ofstream(clock_.string() + ".new") << text << "\n";
-    fs::rename(clock_.string() + ".new", clock_);
-  }
-  // Waits for the event (two minutes at most, a safety net).
-  static bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 12000; ++i) {
-      if (done()) return true;
-      ::usleep(10000);
-    }
-    return done();
-  }
-  std::string state() const { return readFile(stateFileOf(where_)); }
-  std::string log() const { return readFile(logFileOf(where_)); }
-  ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }
-
-  // `--service` of this build, killed by itself at `step`; up once it holds
-  // the pid file, or once it ended.
-  pid_t startService(const std::string& step) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
-      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
-              dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    waitFor([&] {
-      siginfo_t info{};
-      return runningServiceOf(where_) == pid ||
-             (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
-    });
-    return pid;
-  }
   // A process of an earlier build's shape: QuellinBackUp --service (a
   // script of that name), its pid in the pid file, which it does not keep
   // open; `exits`: it has ended.
@@ -158,7 +69,8 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     return pid;
   }
   // A unit quellin-backup of this installation whose main process is `main`;
-  // its restart ends that and starts this build's service, as systemd would.
+  // its stop ends that (waiting until it has ended) and its start starts
+  // this build's service, as systemd would.
   void standInUnit(pid_t main) {
     const fs::path mainPid = tmp_.path() / "unit.main";
     writeFile(mainPid, std::to_string(main) + "\n");
@@ -169,7 +81,9 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
                   "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
                   where_.registryRoot.string() + "'; exit 0 ;;\n"
                   "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  restart) kill \"$(cat " + m + ")\"; " + quoted(BACKUP_TOOL_RUNNER_PATH) +
+                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
+                  "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
+                  "  start) " + quoted(BACKUP_TOOL_RUNNER_PATH) +
                   " --service </dev/null >/dev/null 2>>" + quoted((tmp_.path() / "unit.err").string()) +
                   " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
     fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
@@ -224,76 +138,14 @@ class ServiceLife : public Installed, public ::testing::WithParamInterface<std::
     }
   }
 
-  // The window of the test's databases in tmux: its first screen, then
-  // 自动备份, with what it says on the way; the screen of each box.
-  std::string windowBox_, windowNotice_;
-  void useTheWindow(bool expectNotice) {
-    socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
-    const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
-                                quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" + quoted(std::as_const(runnerWords_)) +
-                                " PATH=" + quoted(std::getenv("PATH")) + " " + quoted(BACKUP_TOOL_RUNNER_PATH);
-    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + quoted(command)), 0);
-    ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kButtonAutoBackup)) != std::string::npos; }))
-        << screen();
-    const std::string first = settledScreen();
-    if (first.find(std::string(kMessageTitle)) != std::string::npos) {
-      windowBox_ = first;
-      tmux("send-keys -t w Enter");
-      ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kMessageTitle)) == std::string::npos; }))
-          << screen();
-    }
-    // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
-    tmux("send-keys -t w M-d");
-    for (int i = 0; i < 5; ++i) tmux("send-keys -t w BTab");
-    tmux("send-keys -t w Enter");
-    if (expectNotice) {
-      ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kMessageTitle)) != std::string::npos; }))
-          << screen();
-      windowNotice_ = settledScreen();
-      tmux("send-keys -t w Enter");
-    }
-    // The window hides once the service serves.
-    ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
-  }
-  int tmux(const std::string& args) {
-    return shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
-  }
-  std::string screen() {
-    const fs::path shot = tmp_.path() / "screen";
-    shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" + quoted(shot.string()) + " 2>/dev/null");
-    return readFile(shot);
-  }
-  // The screen once two captures in a row agree: the window has drawn it all.
-  std::string settledScreen() {
-    std::string last = screen();
-    for (int i = 0; i < 250; ++i) {
-      ::usleep(20000);
-      const std::string now = screen();
-      if (now == last) return now;
-      last = now;
-    }
-    return last;
-  }
-  // What the box says, its lines joined without blanks (the box breaks
-  // lines at them).
-  static std::string boxText(const std::string& shot) {
-    std::string out;
-    std::istringstream lines(shot);
-    for (std::string line; std::getline(lines, line);) {
-      const auto open = line.find("│  ", line.find("│") + 1);
-      if (open == std::string::npos) continue;
-      std::string inner = line.substr(open + std::string("│  ").size());
-      const auto close = inner.find("│");
-      inner = inner.substr(0, close);
-      for (const char ch : inner)
-        if (ch != ' ') out += ch;
-    }
-    return out;
+  // The window: its first box, then 自动备份, with each box it says.
+  void useTheWindow() {
+    openTheWindow();
+    if (HasFatalFailure()) return;
+    pressAutoBackup();
+    collectBoxes(true);
   }
 
-  fs::path clock_, bin_;
-  std::string path_, runnerWords_, socket_;
-  pid_t service_ = -1, standIn_ = -1;
 };
 
 TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
@@ -306,7 +158,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
   const bool unwritable = c.before == Before::UnwritableLog;
   const std::string stateBefore = state();
   const std::string replaced = c.before == Before::EarlierBuildsUnit && act != Act::Service
-                                   ? "已用 systemctl restart 重新启动"
+                                   ? "已用 systemctl stop 和 systemctl start 重新启动"
                                    : "运行的是本程序的早先版本，已结束它并启动了本版本的服务";
 
   switch (act) {
@@ -322,16 +174,14 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
       break;
     }
     case Act::Window:
-      useTheWindow(earlier);
+      useTheWindow();
       if (HasFatalFailure()) return;
-      if (c.told.empty()) {
-        EXPECT_EQ(windowBox_, "");
-      } else {
-        EXPECT_THAT(boxText(windowBox_), HasSubstr(withoutBlanks(c.told))) << windowBox_;
-      }
-      if (earlier) {
-        EXPECT_THAT(boxText(windowNotice_), HasSubstr(withoutBlanks(replaced))) << windowNotice_;
-      }
+      expectFirstBox(c.told);
+      EXPECT_EQ(windowSaid().find(withoutBlanks(replaced)) != std::string::npos, earlier) << windowSaid();
+      // The save computes the next run from the one opened: a run still
+      // ahead is passed by, and the window says so.
+      EXPECT_EQ(windowSaid().find("原定2004-7-172:00:00的那次不再运行") != std::string::npos, !missed && !unwritable)
+          << windowSaid();
       break;
     case Act::Service: {
       const pid_t second = startService("-");
@@ -396,14 +246,16 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
     EXPECT_FALSE(ended(standIn_)) << "another installation's service was ended";
   }
   if (c.before == Before::EarlierBuildsUnit && act != Act::Service) {
-    EXPECT_THAT(readFile(calls()), AllOf(HasSubstr("restart"), Not(HasSubstr("reload"))));
+    EXPECT_THAT(readFile(calls()), AllOf(HasSubstr("stop"), HasSubstr("start"), Not(HasSubstr("reload"))));
   }
 
   // What the state and the log keep of a run that did not happen; a service
   // that starts makes it up at once.
   if (missed) {
     EXPECT_THAT(log(), HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" + c.told));
-    if (act == Act::Service) {
+    // A service that starts makes it up (--auto keeps the state for it);
+    // the window's new schedule starts afresh and keeps it told.
+    if (act != Act::Window) {
       EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
           << state();
     } else {
@@ -418,15 +270,7 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
 
   // The next due run, by the service that serves now, completes; a missed
   // run is told no longer, the log keeps it.
-  const ToolRun next = tool({"--next-run"});
-  const std::string due = next.out.substr(0, next.out.find('\n'));
-  ASSERT_TRUE(Date::parse(due)) << next.out << next.err;
-  fs::remove(archive());
-  setClock(oneSecondAfter(due));
-  ASSERT_TRUE(waitFor([&] { return state().find("last " + due + "\nresult done\n") != std::string::npos; }))
-      << state() << readFile(tmp_.path() / "service.err");
-  EXPECT_TRUE(fs::exists(archive()));
-  const ToolRun after = tool({"--next-run"});
+  const ToolRun after = nextDueRunMade();
   EXPECT_EQ(after.exit(), kExitDone) << after.err;
   if (unwritable) {
     EXPECT_THAT(state(), HasSubstr("unlogged 无法写入日志 " + logFileOf(where_).string()));
@@ -447,10 +291,10 @@ std::string lifeCaseName(const ::testing::TestParamInfo<std::tuple<LifeCase, Act
 INSTANTIATE_TEST_SUITE_P(
     Service, ServiceLife,
     ::testing::Combine(
-        ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "", kExitDone},
+        ::testing::Values(LifeCase{"AnEarlierBuildsService", Before::EarlierBuild, "是本程序的早先版本", kExitFailed},
                           LifeCase{"AnotherInstallationsEarlierBuild", Before::AnotherInstallationsEarlierBuild, "",
                                    kExitDone},
-                          LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "", kExitDone},
+                          LifeCase{"AnEarlierBuildsUnit", Before::EarlierBuildsUnit, "是本程序的早先版本", kExitFailed},
                           LifeCase{"KilledMidRun", Before::KilledMidRun, std::string(kRunCut), kExitFailed},
                           LifeCase{"NoServiceAtTheDueTime", Before::NoServiceAtTheDueTime,
                                    std::string(kNoServiceThen), kExitFailed},

@@ -1,9 +1,10 @@
 // The tool's command-line mode in a process of its own, for the tests that
 // kill it: as QuellinBackUp with the flags after "--", but with the test's
 // databases, and killed (SIGKILL, by itself) when it reaches a named step,
-// or failing there when the step is given as "fail:STEP"; without flags,
+// failing there when the step is given as "fail:STEP", or stopped there
+// (SIGSTOP, as a run stuck on a dead mount) for "stop:STEP"; without flags,
 // the window.
-//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|- -- FLAG...
+//   backup_tool_runner REGISTRY DATABASE SAMPLE STEP|fail:STEP|stop:STEP|- -- FLAG...
 // Started with the flags alone (as the service that `--auto` or a unit
 // starts), it takes what stands before "--" from BACKUP_TOOL_RUNNER, those
 // words between "|".
@@ -94,6 +95,13 @@ int main(int argc, char** argv) {
   if (killAt.rfind("fail:", 0) == 0) {
     options.hook = [failAt = killAt.substr(5)](std::string_view step) {
       if (step == failAt) throw std::runtime_error("injected failure at " + failAt);
+    };
+  } else if (killAt.rfind("stop:", 0) == 0) {
+    // Once: continued, it goes on.
+    options.hook = [stopAt = killAt.substr(5), stopped = false](std::string_view step) mutable {
+      if (step != stopAt || stopped) return;
+      stopped = true;
+      ::raise(SIGSTOP);
     };
   } else if (killAt != "-") {
     options.hook = [killAt](std::string_view step) {

@@ -293,7 +293,10 @@ TEST_F(PlaceOwners, ARecordIsItsIdsWhateverBecameOfItsPath) {
       {"NoOwner", {}, OwnerIs::Nobody},
       {"ItsOwnStore", {"aaaa", me}, OwnerIs::This},
       {"ItsOwnStoreByALink", {"aaaa", folder_.path() / "me-link" / "registry"}, OwnerIs::This},
-      {"ItsOwnStoreUnderAnEarlierId", {"dddd", me}, OwnerIs::This},
+      // Another id from this store's own path: an installation that was
+      // here before it and moved away, whose place it stays.
+      {"AnotherIdFromItsOwnPath", {"dddd", me}, OwnerIs::Another},
+      {"AnotherIdFromItsOwnFolderByALink", {"dddd", folder_.path() / "me-link" / "registry"}, OwnerIs::Another},
       {"AnotherInstallations", {"bbbb", other}, OwnerIs::Another},
       {"AFolderOfItsOwnIdElsewhere", {"aaaa", twin}, OwnerIs::Twin},
       // This store, moved here since: its places stay its own.

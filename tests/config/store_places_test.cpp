@@ -10,6 +10,7 @@
 
 #include "config/quellin.h"
 #include "config/store_places.h"
+#include "platform/db/db.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/restore_room.h"
 #include "tests/support/temp_folder.h"
@@ -62,6 +63,32 @@ class StorePlaces : public ::testing::Test {
   static void recordAt(const fs::path& dir, const std::string& id, const fs::path& store, const fs::path& place) {
     writeFile(dir / std::string(sys::kPlaceOwnerName),
               "store " + id + "\nat " + store.string() + "\nplace " + place.string() + "\n");
+  }
+  static void setValue(const fs::path& root, std::string_view name, const std::string& text) {
+    sys::RegistryStore(root).write(std::string(kQuellinKey) + std::string(name), text);
+  }
+  // Another installation's data folder `depth` folders below `place` (the
+  // last of them the data folder): its store, and the record at its upload
+  // folder as its hosts write it.
+  fs::path nestedInstallation(const fs::path& place, int depth, const std::string& id) {
+    fs::path data = place;
+    for (int i = 1; i < depth; ++i) data /= "d" + std::to_string(i);
+    data /= "data";
+    fs::create_directories(data / "registry");
+    setValue(data / "registry", kStoreIdValue, id);
+    writeFile(data / "LumoraOA.db");
+    fs::create_directories(data / "file");
+    recordAt(data / "file", id, data / "registry", realPlace(data / "file"));
+    return data;
+  }
+  // What a backup's walk of the place would find first, as it walks: the
+  // judge asked of each file it hands over.
+  static std::optional<InnerPlace> walked(const fs::path& root, const fs::path& place) {
+    const InnerPlaces judge(root, place);
+    for (const auto& e : fs::recursive_directory_iterator(place))
+      if (!e.is_symlink() && e.is_regular_file() && InnerPlaces::isJudged(e.path().native()))
+        if (auto found = judge.anothers(e.path())) return found;
+    return std::nullopt;
   }
   testsupport::TempFolder folder_;
 };
@@ -119,6 +146,31 @@ TEST_F(StorePlaces, EachPlaceInEachLayout) {
       fs::remove(link);
       EXPECT_FALSE(judge(place));
       EXPECT_FALSE(linkedFilesRefusal(me));
+    }
+
+    // Each file it shares with whoever links it (the schedule, state, pid
+    // and log): never refused; said once, in one line naming the file,
+    // until the link goes, and again for a new one.
+    for (const fs::path& file : place.shared) {
+      SCOPED_TRACE(file.string());
+      if (!fs::exists(file)) writeFile(file);
+      const fs::path link = folder_.path() / "followed" / file.filename();
+      fs::create_directories(link.parent_path());
+      ASSERT_EQ(::link(file.c_str(), link.c_str()), 0) << file;
+      EXPECT_FALSE(judge(place));
+      EXPECT_FALSE(linkedFilesRefusal(me));
+      const std::vector<std::string> said = sharedFilesNotice(me);
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_NE(said[0].find(file.string()), std::string::npos) << said[0];
+      EXPECT_NE(said[0].find("硬链接"), std::string::npos) << said[0];
+      EXPECT_EQ(said[0].find('\n'), std::string::npos);
+      EXPECT_TRUE(sharedFilesNotice(me).empty());
+      fs::remove(link);
+      EXPECT_TRUE(sharedFilesNotice(me).empty());
+      ASSERT_EQ(::link(file.c_str(), link.c_str()), 0) << file;
+      EXPECT_EQ(sharedFilesNotice(me).size(), 1u);
+      fs::remove(link);
+      EXPECT_TRUE(sharedFilesNotice(me).empty());
     }
 
     // Inside another installation's data folder: refused, naming its store,
@@ -189,6 +241,253 @@ TEST_F(StorePlaces, AnUploadFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakes
   // Another installation's record of the same folder: refused to that one.
   const fs::path other = installation("b", "bbbb");
   EXPECT_TRUE(uploadFolderRefusal(other, shared, PlaceReader::Host));
+}
+
+// Below each folder the store names, at every depth: another
+// installation's data folder is found by its store or its record, and said
+// in one line naming that folder; the installation's own, a store of its
+// own id put aside and a user's file that is a database marked by another
+// store are none of another's.
+TEST_F(StorePlaces, AnotherInstallationBelowAPlaceIsFoundAtAnyDepth) {
+  const fs::path me = installation("a", "aaaa");
+  for (const Place& place : placesOf(me)) {
+    if (place.kind == PlaceKind::Archive || place.kind == PlaceKind::Store) continue;
+    SCOPED_TRACE(kindName(place.kind));
+    fs::create_directories(place.path);
+    // What lies there already: its own store and record, a store of its
+    // own id put aside, and an upload holding another store's mark.
+    const fs::path aside = place.path / "kept" / "registry";
+    fs::create_directories(aside);
+    setValue(aside, kStoreIdValue, "aaaa");
+    recordAt(place.path / "kept", "aaaa", me, realPlace(place.path / "kept"));
+    writeFile(place.path / "uploads" / "a-user's.db", "SQLite format 3 ... OA_StoreMark bbbb");
+    EXPECT_FALSE(InnerPlaces::isJudged((place.path / "uploads" / "a-user's.db").string()));
+    EXPECT_FALSE(walked(me, place.path));
+    for (int depth = 1; depth <= 6; ++depth) {
+      SCOPED_TRACE(depth);
+      const fs::path under = place.path / ("at-" + std::to_string(depth));
+      const fs::path data = nestedInstallation(under, depth, "bbbb");
+      const auto found = walked(me, place.path);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->storeId, "bbbb");
+      // Its data folder, by its store; or its upload folder, by its record.
+      EXPECT_TRUE(found->folder == data || found->folder == data / "file") << found->folder;
+      const std::string line = InnerPlaces::refusalOf(*found, placeLabel(place.kind, place.path));
+      EXPECT_NE(line.find(found->folder.string()), std::string::npos) << line;
+      EXPECT_NE(line.find(place.path.string()), std::string::npos) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+      // Its record alone, its store moved out: found by the record.
+      fs::rename(data / "registry", folder_.path() / ("moved-" + kindName(place.kind) + std::to_string(depth)));
+      const auto byRecord = walked(me, place.path);
+      ASSERT_TRUE(byRecord);
+      EXPECT_EQ(byRecord->folder, data / "file");
+      fs::remove_all(under);
+      EXPECT_FALSE(walked(me, place.path));
+    }
+  }
+}
+
+// A store made where another installation was, after that one moved: the
+// places it finds recorded for the id there are that one's, though their
+// records name the path this store has now.
+TEST_F(StorePlaces, AStoreMadeWhereAMovedOneWasTakesNoneOfItsPlaces) {
+  const fs::path old = installation("a", "aaaa");
+  const fs::path outside = folder_.path() / "outside";
+  const fs::path uploads = outside / "uploads", embedded = outside / "db";
+  fs::create_directories(uploads);
+  fs::create_directories(embedded);
+  setValue(old, kUploadFolderValue, uploads.string());
+  setValue(old, "ConnectString", "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA");
+  recordUploadFolder(old, uploads);
+  ASSERT_FALSE(claimEmbeddedFolder(old, "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA",
+                                   PlaceReader::Host));
+  const std::vector<Place> places = placesOf(old);
+  // The original moved away, a new store at its old path naming the same.
+  fs::rename(folder_.path() / "a", folder_.path() / "a-moved");
+  const fs::path fresh = installation("a", "nnnn");
+  setValue(fresh, kUploadFolderValue, uploads.string());
+  setValue(fresh, "ConnectString", "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA");
+  for (const Place& place : places) {
+    if (place.kind != PlaceKind::Uploads && place.kind != PlaceKind::Embedded && place.kind != PlaceKind::Archive)
+      continue;
+    SCOPED_TRACE(kindName(place.kind));
+    const std::optional<PlaceRecord> recorded =
+        place.kind == PlaceKind::Archive ? std::optional(PlaceRecord{{"aaaa", old}, realPlace(place.path)})
+                                         : std::nullopt;
+    if (place.kind == PlaceKind::Archive) writeFile(place.path);
+    const auto refused = placeRefusal(fresh, place, recorded, PlaceReader::Host);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->line.find("属于另一个安装"), std::string::npos) << refused->line;
+    // The moved one, whose id they record, keeps them.
+    const fs::path moved = folder_.path() / "a-moved" / "data" / "registry";
+    Place there = place;
+    if (place.kind == PlaceKind::Archive) there.path = folder_.path() / "a-moved" / "data" / "backup" / "auto.tar.zst";
+    EXPECT_FALSE(placeRefusal(moved, there, recorded, PlaceReader::Host));
+  }
+}
+
+// A copy's places that its original named when it was copied stay the
+// original's after that one moved away, whether or not a file or a record
+// is there yet; a folder whose record the original kept is judged by it
+// (removing it gives the folder up); a place of its own is the copy's.
+TEST_F(StorePlaces, ACopyKeepsOffWhatItsOriginalNamedWhereverThatGoes) {
+  const fs::path original = installation("a", "aaaa");
+  const fs::path outside = folder_.path() / "outside";
+  const fs::path archive = outside / "never-written.tar.zst", uploads = outside / "uploads",
+                 embedded = outside / "db";
+  fs::create_directories(uploads);
+  fs::create_directories(embedded);
+  setValue(original, "SysBackUp", archive.string());
+  setValue(original, kUploadFolderValue, uploads.string());
+  setValue(original, "ConnectString", "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA");
+  struct Case {
+    std::string name;
+    bool uploadRecorded;  // the original's hosts recorded its upload folder before the copy
+  };
+  for (const Case& c : {Case{"NoRecordYet", false}, Case{"ItsRecordThere", true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(uploads / std::string(sys::kPlaceOwnerName));
+    if (c.uploadRecorded) recordUploadFolder(original, uploads);
+    // The copy as its first start leaves it: a new id, the original named.
+    const fs::path copy = folder_.path() / ("c-" + c.name) / "data" / "registry";
+    fs::create_directories(copy.parent_path());
+    fs::copy(original, copy, fs::copy_options::recursive);
+    setValue(copy, kSysPathValue, copy.parent_path().string());
+    setValue(copy, kCopyOfValue, original.string());
+    setValue(copy, kCopyOfIdValue, "aaaa");
+    recordOriginalPlaces(copy, original);
+    setValue(copy, kStoreIdValue, "cccc");
+    const fs::path away = folder_.path() / ("a-away-" + c.name);
+    fs::rename(folder_.path() / "a", away);
+    for (const Place& place : placesOf(copy)) {
+      SCOPED_TRACE(kindName(place.kind));
+      const auto refused = placeRefusal(copy, place, std::nullopt, PlaceReader::CommandLine);
+      const bool brought = place.kind == PlaceKind::Archive || place.kind == PlaceKind::Uploads ||
+                           place.kind == PlaceKind::Embedded;
+      ASSERT_EQ(refused.has_value(), brought) << (refused ? refused->line : "");
+      if (!refused) continue;
+      EXPECT_EQ(refused->line.find('\n'), std::string::npos);
+      if (place.kind == PlaceKind::Uploads && c.uploadRecorded) {
+        // By its record: the step that takes it, followed, gives it up.
+        EXPECT_NE(refused->line.find("请删除"), std::string::npos) << refused->line;
+        fs::remove(uploads / std::string(sys::kPlaceOwnerName));
+        EXPECT_FALSE(placeRefusal(copy, place, std::nullopt, PlaceReader::CommandLine));
+        continue;
+      }
+      EXPECT_NE(refused->line.find(original.string()), std::string::npos) << refused->line;
+      EXPECT_NE(refused->line.find("aaaa"), std::string::npos) << refused->line;
+      // Nothing written there yet, or gone since (an archive rotated away):
+      // the advice names another place, and no step that would take it.
+      EXPECT_EQ(refused->line.find("删除"), std::string::npos) << refused->line;
+    }
+    // Given places of its own, it writes them.
+    setValue(copy, "SysBackUp", (copy.parent_path() / "own.tar.zst").string());
+    fs::create_directories(copy.parent_path() / "file");
+    setValue(copy, kUploadFolderValue, (copy.parent_path() / "file").string());
+    setValue(copy, "ConnectString", "driver={sqlite};server=" + copy.parent_path().string() + ";database=LumoraOA");
+    for (const Place& place : placesOf(copy))
+      EXPECT_FALSE(placeRefusal(copy, place, std::nullopt, PlaceReader::CommandLine)) << kindName(place.kind);
+    fs::rename(away, folder_.path() / "a");
+  }
+}
+
+// The system folder before a first start records it: the data folder a
+// host was given, or a data folder's own store's folder; never the folder
+// that holds a store kept elsewhere, which stores side by side share.
+TEST_F(StorePlaces, TheSystemFolderBeforeAFirstStart) {
+  const fs::path shared = folder_.path() / "stores";
+  const fs::path a = shared / "regA", b = shared / "regB";
+  for (const fs::path& root : {a, b}) {
+    fs::create_directories(root);
+    setValue(root, kStoreIdValue, root.filename().string() == "regA" ? "aaaa" : "bbbb");
+  }
+  EXPECT_FALSE(systemFolderOf(a));
+  const fs::path dataB = folder_.path() / "b-data";
+  fs::create_directories(dataB);
+  ASSERT_EQ(systemFolderOf(b, dataB), dataB);
+  for (const Place& p : placesOf(b, dataB)) {
+    SCOPED_TRACE(kindName(p.kind));
+    EXPECT_NE(p.path, shared);
+    EXPECT_FALSE(placeRefusal(b, p, std::nullopt, PlaceReader::Host)) << placeRefusal(b, p, std::nullopt,
+                                                                                        PlaceReader::Host)->line;
+  }
+  const fs::path own = folder_.path() / "c" / "data" / "registry";
+  fs::create_directories(own);
+  EXPECT_EQ(systemFolderOf(own), own.parent_path());
+  // Recorded, syspath stands whatever a host was given.
+  setValue(b, kSysPathValue, dataB.string());
+  EXPECT_EQ(systemFolderOf(b, folder_.path() / "elsewhere"), dataB);
+}
+
+// A database copied into the copy's data folder from its original after
+// the copy (the way out of its refusal): the copy's once its only mark is
+// that of the store the copy was made from and it has no other link;
+// anything else is left as it is, for the marks' own judgement.
+TEST_F(StorePlaces, ADatabaseCopiedInFromTheOriginalIsTheCopys) {
+  const fs::path copy = installation("c", "cccc");
+  const fs::path data = copy.parent_path();
+  setValue(copy, kCopyOfIdValue, "aaaa");
+  setValue(copy, kCopyOfValue, (folder_.path() / "a" / "data" / "registry").string());
+  const auto textIn = [](const fs::path& folder, const std::string& db) {
+    return "driver={sqlite};server=" + folder.string() + ";database=" + db + ";uid=;pwd=";
+  };
+  // A database at `folder` whose marks are the ids given.
+  const auto database = [&](const fs::path& folder, const std::vector<std::string>& ids) {
+    for (const char* name : {"LumoraOA", "LumoraOASample"}) {
+      fs::create_directories(folder);
+      fs::remove(folder / (std::string(name) + ".db"));
+      auto conn = db::defaultFactory()->open(textIn(folder, name));
+      conn->createTable(kStoreMarkTable, {db::ColumnDef{"StoreID", db::ColumnType::VarChar, 64},
+                                          db::ColumnDef{"StorePlace", db::ColumnType::VarChar, 1000},
+                                          db::ColumnDef{"MarkedIn", db::ColumnType::VarChar, 200}});
+      for (const std::string& id : ids)
+        conn->execute(std::string("INSERT INTO ") + kStoreMarkTable + " (StoreID, MarkedIn) VALUES (?, ?)",
+                      {Value(id), Value(std::string(name))});
+    }
+  };
+  const auto marks = [&](const fs::path& folder) {
+    auto conn = db::defaultFactory()->open(textIn(folder, "LumoraOA"));
+    std::string out;
+    for (const StoreMark& m : marksIn(*conn, "LumoraOA")) out += m.storeId + " ";
+    return out;
+  };
+  const fs::path outside = folder_.path() / "outside";
+  const struct {
+    const char* name;
+    fs::path folder;
+    std::vector<std::string> ids;
+    bool linked;
+    bool taken;
+  } cases[] = {
+      {"TheOriginalsInItsDataFolder", data, {"aaaa"}, false, true},
+      {"AnotherInstallationsInItsDataFolder", data, {"bbbb"}, false, false},
+      {"TheOriginalsAndAnothers", data, {"aaaa", "bbbb"}, false, false},
+      {"Unmarked", data, {}, false, false},
+      {"TheOriginalsButHardLinked", data, {"aaaa"}, true, false},
+      {"TheOriginalsOutsideItsFolder", outside, {"aaaa"}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database(c.folder, c.ids);
+    for (const char* name : {"LumoraOA.db", "LumoraOASample.db"}) {
+      const fs::path link = folder_.path() / ("linked-" + std::string(name));
+      fs::remove(link);
+      if (c.linked) ASSERT_EQ(::link((c.folder / name).c_str(), link.c_str()), 0);
+    }
+    const std::string before = marks(c.folder);
+    const std::vector<std::string> lines = adoptCopiedDatabases(copy, textIn(c.folder, "LumoraOA"));
+    EXPECT_EQ(marks(c.folder), c.taken ? "cccc " : before);
+    EXPECT_EQ(lines.size(), c.taken ? 2u : 0u);
+    if (c.taken) {
+      EXPECT_NE(lines[0].find((c.folder / "LumoraOA.db").string()), std::string::npos) << lines[0];
+      // Taken once: the next start says nothing.
+      EXPECT_TRUE(adoptCopiedDatabases(copy, textIn(c.folder, "LumoraOA")).empty());
+    }
+  }
+  // A store that is no copy takes nothing.
+  const fs::path plain = installation("p", "pppp");
+  database(plain.parent_path(), {"aaaa"});
+  EXPECT_TRUE(adoptCopiedDatabases(plain, textIn(plain.parent_path(), "LumoraOA")).empty());
 }
 
 }  // namespace

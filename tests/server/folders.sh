@@ -220,6 +220,8 @@ for case in copy-beside-the-original copy-of-a-stopped-original move restored-in
         "driver={sqlite};server=$dir/data;database=LumoraOASample;uid=;pwd=" >>"$tmp/reg"
       cp "$tmp/reg" "$dir/data/registry/registry"
       for f in "$dir"/data/*.db; do sqlite3 "$f" "DELETE FROM OA_StoreMark"; done
+      # Nor a record at the upload folder, which names a store's id.
+      rm -f "$dir/data/file/.lumora-owner"
       before=$(fingerprint "$tmp/A")
       start "$dir"
       check_installation

@@ -3,13 +3,21 @@
 # owner a history can change (the upload folder a link out of the folder
 # or one LUMORA_UPLOAD_DIR, an archive outside, the whole data folder
 # hard-linked, another installation's data or upload folder, an archive
-# beside the folder) and each history (a copy refused and then its
+# beside the folder, another installation one to six folders below the
+# upload folder or behind a first folder of more entries than a start
+# looks at, a user's upload that is a database another store marked, an
+# outside embedded folder, stores side by side, each of the backup tool's
+# files with another link) and each history (a copy refused and then its
 # original moved; a hard-linked copy beside the stopped or running
 # original, then removed; an installation that is no copy pointed at
-# another's places; a move), every actor that writes there (host start,
-# backup, restore, --auto, DbLinkSetup) leaves the other installation's
-# files byte for byte the same, or refuses in one line whose way out,
-# followed, ends in an installation serving its own data.
+# another's places; a move; no record yet, never written or rotated away;
+# a new installation where a moved one was), every actor that writes there
+# (host start, backup, restore, --auto, DbLinkSetup, the sweep) leaves the
+# other installation's files byte for byte the same, or refuses in one line
+# whose way out, followed, ends in an installation serving its own data.
+# (The window is walked in tests/backup/screen_test.cpp, a restore of an
+# archive packed before backups judged every folder in
+# tests/backup/inner_places_test.cpp.)
 # Usage: owned_places.sh <lumora-server> <web folder> <QuellinBackUp> <DbLinkSetup>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -158,7 +166,9 @@ serves "$c"
 mv "$o" "$o.2"
 before=$(print_of "$ext")
 ! tool "$c" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: the copy's backup: $(cat "$tmp/out")"
-grep -qF "属于另一个安装" "$tmp/out" && grep -qF "删除原来的备份文件" "$tmp/out" ||
+# Brought from its original, the archive stays that one's once deleted:
+# no step offers to take it.
+grep -qF "属于另一个安装" "$tmp/out" && ! grep -qF "删除原来的备份文件" "$tmp/out" ||
   fail "$case: the copy's backup: $(cat "$tmp/out")"
 [ "$(print_of "$ext")" = "$before" ] || fail "$case: the copy wrote the original's archive"
 tool "$o.2" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
@@ -241,6 +251,10 @@ grep -qF "它已随文件夹移到 $o.2/O-auto.tar.zst" "$o.2/data.log" || fail 
 [ "$(wc -l <"$tmp/out")" = 1 ] && grep -qF "$o/O-auto.tar.zst" "$tmp/out" || fail "$case: the old path: $(cat "$tmp/out")"
 tool "$o.2" "$backup_tool" --backup "$o.2/O-auto.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
   fail "$case: the path it names: $(cat "$tmp/out")"
+# Its advice, followed, moves the schedule's archive too.
+grep -qF "QuellinBackUp --auto $o.2/O-auto.tar.zst" "$o.2/data.log" || fail "$case: the advice: $(cat "$o.2/data.log")"
+auto "$o.2" "$o.2/O-auto.tar.zst"
+[ "$(value "$o.2/data/registry" SysBackUp)" = "$o.2/O-auto.tar.zst" ] || fail "$case: the schedule's archive stayed"
 echo "$case: ok"
 # --- Two installations set to one new outside folder of embedded
 # databases, started at once: one serves it, the other is refused in one
@@ -275,4 +289,309 @@ tool "$refused_one" "$setup_tool" --embedded --folder . --production --restart n
   fail "$case: the way out: $(cat "$tmp/out")"
 serves "$refused_one"
 echo "$case: ok"
+
+# Every file below a folder, byte for byte, by its path there: what an
+# actor that refused, or let alone, never changes.
+bytes_of() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0r md5sum); }
+# one_line_refusal TEXT: the tool's output in $tmp/out is one line naming TEXT.
+one_line_refusal() {
+  [ "$(grep -c . "$tmp/out")" = 1 ] && grep -qF -- "$1" "$tmp/out" || fail "$case: $2: $(cat "$tmp/out")"
+}
+# sweeps DIR [ENV...]: a picture no record lists, stored at a start, goes
+# at the next start's sweep (waited for); while the other installation's
+# files stay as they were.
+sweeps() {
+  local dir="$1" kv up
+  shift
+  for kv in "$@"; do export "${kv?}"; done
+  start_server "$server" "$web" "$dir/data"
+  sa_sign_in
+  store_picture
+  local stored
+  stored=$(date +%s)
+  stop_server
+  up="${LUMORA_UPLOAD_DIR:-$dir/data/file}"
+  [ -f "$up/$picture" ] || fail "$case: the picture was not stored in $up"
+  # Unlisted for no time at all is due once the clock has passed the
+  # second it was stored in.
+  while [ "$(date +%s)" = "$stored" ]; do sleep 0.05; done
+  LUMORA_UNLISTED_PICTURE_SECONDS=0 start_server "$server" "$web" "$dir/data"
+  while [ -f "$up/$picture" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "$case: $dir ended: $(cat "$dir/data.log")"
+    sleep 0.1
+  done
+  stop_server
+  for kv in "$@"; do unset "${kv%%=*}"; done
+}
+
+# --- Another installation below the upload folder, at each depth from one
+# to six folders, behind a first folder of more entries than a start looks
+# at, and a user's upload that is a database carrying its mark; the upload
+# folder in the data folder or named by LUMORA_UPLOAD_DIR. The start looks
+# three folders deep; every backup, restore and --auto judges every folder,
+# DbLinkSetup and the sweep touch nothing of it; the way out (moving the
+# other installation out) ends in both serving their own.
+a_at="$tmp/A-nest-0"
+make_original "$a_at"
+mkdir -p "$ext/upB"
+for b in file outside; do
+  if [ "$b" = file ]; then serves "$tmp/B-$b"; else serves "$tmp/B-$b" LUMORA_UPLOAD_DIR="$ext/upB"; fi
+  cp "$tmp/B-$b/data/own.tar.zst" "$ext/B-$b.tar.zst"
+done
+n=0
+for layout in "file 1" "file 2" "file 3" "file 4" "file 5" "file 6" "outside 1" "outside 3" "outside 4" "outside 6" \
+  "file behind" "outside behind" "file database" "outside database"; do
+  set -- $layout
+  b="$tmp/B-$1" n=$((n + 1)) envs=() up="$tmp/B-$1/data/file"
+  [ "$1" = outside ] && envs=(LUMORA_UPLOAD_DIR="$ext/upB") up="$ext/upB"
+  case="below $1's upload folder: $2"
+  # Where the other installation's data folder lies for the case: as many
+  # folders below the upload folder as the case says, itself the last.
+  nest="$up/n$n"
+  case "$2" in
+    behind)
+      mkdir -p "$nest/aaa-first"
+      (cd "$nest/aaa-first" && seq 1 100001 | xargs touch)
+      nest="$nest/zzz" ;;
+    database) nest="" ;;
+    *) for ((i = 2; i <= $2; i++)); do nest="$nest/d$i"; done ;;
+  esac
+  if [ -n "$nest" ]; then
+    mkdir -p "$(dirname "$nest")"
+    mv "$a_at/data" "$nest"
+    a_data="$nest"
+  else
+    # A user's upload that is a database file another store marked.
+    cp "$a_at/data/LumoraOA.db" "$up/n$n-a user's.db"
+    a_data="$a_at/data"
+  fi
+  a_bytes=$(bytes_of "$a_data")
+  up_before=$(cd "$up" && find . -path "./n$n" -prune -o -type f -print | sort)
+  # The host's start: refused where it looks (a few folders, in a folder
+  # that records no owner yet), or serving and sweeping.
+  LUMORA_REGISTRY_ROOT="$b/data/registry" env "${envs[@]}" "$server" --port 0 --data "$b/data" --web "$web" \
+    --prepare-only >"$tmp/out" 2>&1 && started=yes || started=no
+  if [ "$started" = no ]; then
+    one_line_refusal "$a_data" "the start"
+    case "$2" in 1 | 2 | 3 | behind) ;; *) fail "$case: refused at its start: $(cat "$tmp/out")" ;; esac
+  else
+    sweeps "$b" "${envs[@]}"
+  fi
+  [ "$(bytes_of "$a_data")" = "$a_bytes" ] || fail "$case: the start or the sweep changed the other installation"
+  schedule "$b"
+  if [ "$2" = database ]; then
+    # An upload is judged by nothing it holds: the backup goes on.
+    tool "$b" "$backup_tool" --backup "$b/data/x.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+      fail "$case: the backup: $(cat "$tmp/out")"
+    tool "$b" "$backup_tool" --restore "$b/data/x.tar.zst" --yes >"$tmp/out" 2>&1 && grep -q 系统成功还原 "$tmp/out" ||
+      fail "$case: the restore: $(cat "$tmp/out")"
+    [ -f "$up/n$n-a user's.db" ] || fail "$case: the upload went"
+  else
+    for run in "--backup $b/data/x.tar.zst" "--restore $ext/B-$1.tar.zst --yes" "--auto $b/data/x.tar.zst"; do
+      # shellcheck disable=SC2086
+      ! tool "$b" "$backup_tool" $run >"$tmp/out" 2>&1 || fail "$case: $run: $(cat "$tmp/out")"
+      grep -qF "$a_data" "$tmp/out" && ! grep -q '备份完成\|系统成功还原' "$tmp/out" || fail "$case: $run: $(cat "$tmp/out")"
+      # A restore's status line and outcome beside the refusal.
+      grep -v '^  正在\|还原没有改动\|还原失败' "$tmp/out" >"$tmp/out.1" && mv "$tmp/out.1" "$tmp/out"
+      one_line_refusal "$a_data" "$run"
+    done
+    [ ! -f "$b/data/x.tar.zst" ] || fail "$case: an archive was written"
+  fi
+  # DbLinkSetup judges the data folder as a start does, a few folders deep:
+  # the data folder's upload folder's first level lies within.
+  if tool "$b" "$setup_tool" --embedded --folder . --restart no >"$tmp/out" 2>&1; then
+    [ "$1 $2" != "file 1" ] && [ "$1 $2" != "file 2" ] || fail "$case: DbLinkSetup took the folder"
+  else
+    one_line_refusal "$a_data" "DbLinkSetup"
+    case "$1 $2" in "file 1" | "file 2" | "file behind") ;; *) fail "$case: DbLinkSetup: $(cat "$tmp/out")" ;; esac
+  fi
+  [ "$(bytes_of "$a_data")" = "$a_bytes" ] || fail "$case: the other installation changed"
+  [ "$(cd "$up" && find . -path "./n$n" -prune -o -type f -print | sort)" = "$up_before" ] || [ "$2" = database ] ||
+    [ "$started" = yes ] || fail "$case: the upload folder changed"
+  # The way out: the other installation moved out of the upload folder
+  # serves from where it went, and this one backs up its own.
+  if [ -n "$nest" ]; then
+    a_at="$tmp/A-nest-$n"
+    mkdir -p "$a_at"
+    mv "$a_data" "$a_at/data"
+    serves "$a_at"
+    grep -q "移到" "$a_at/data.log" || fail "$case: the moved one: $(cat "$a_at/data.log")"
+  fi
+  tool "$b" "$backup_tool" --backup "$b/data/x.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+    fail "$case: the way out: $(cat "$tmp/out")"
+  rm -rf "$up/n$n" "$up/n$n-a user's.db" "$b/data/x.tar.zst"
+  echo "$case: ok"
+done
+
+# --- No record yet: an archive outside both folders that the original's
+# schedule names, never written or rotated away since, then the original
+# copied and moved: the copy's backups, plain or scheduled, leave the path
+# to the original, which backs up there; the copy's own path serves it.
+for history in never-written rotated-away; do
+  case="an archive with no record yet, $history"
+  o="$tmp/O-$history" c="$tmp/C-$history" archive="$ext/O-$history.tar.zst"
+  make_original "$o"
+  auto "$o" "$archive"
+  if [ "$history" = rotated-away ]; then
+    tool "$o" "$backup_tool" --backup >"$tmp/out" 2>&1 && [ -f "$archive" ] || fail "$case: $(cat "$tmp/out")"
+    rm "$archive"
+  fi
+  [ ! -e "$archive" ] || fail "$case: the archive is there"
+  cp -a "$o" "$c"
+  serves "$c"
+  mv "$o" "$o.2"
+  schedule "$c"
+  for run in --backup --auto; do
+    ! tool "$c" "$backup_tool" $run >"$tmp/out" 2>&1 || fail "$case: the copy's $run: $(cat "$tmp/out")"
+    one_line_refusal "$archive" "the copy's $run"
+    grep -qF "本安装复制自的安装" "$tmp/out" && ! grep -qF 删除 "$tmp/out" || fail "$case: $run: $(cat "$tmp/out")"
+    [ ! -e "$archive" ] || fail "$case: the copy's $run wrote the original's archive"
+  done
+  tool "$o.2" "$backup_tool" --backup >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" && [ -f "$archive" ] ||
+    fail "$case: the moved original's backup: $(cat "$tmp/out")"
+  # The way out: another archive for the copy.
+  tool "$c" "$backup_tool" --backup "$c/data/own-2.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+    fail "$case: the copy's own archive: $(cat "$tmp/out")"
+  tool "$o.2" "$backup_tool" --backup >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+    fail "$case: the moved original's backup after: $(cat "$tmp/out")"
+  echo "$case: ok"
+done
+
+# --- A new installation where a moved one was, with the same outside
+# upload folder: that folder stays the moved one's, which serves it from
+# where it went; the new one's way out is a folder of its own.
+case="a new installation at the moved original's old path"
+o="$tmp/O-gone" up="$ext/up-gone"
+mkdir -p "$o/data" "$up"
+make_original "$o" LUMORA_UPLOAD_DIR="$up"
+mv "$o" "$o.2"
+before=$(bytes_of "$up")
+mkdir -p "$o/data"
+refused "$o" "属于另一个安装" LUMORA_UPLOAD_DIR="$up"
+grep -qF "$o/data/registry" "$tmp/err" || fail "$case: the refusal: $(cat "$tmp/err")"
+[ "$(bytes_of "$up")" = "$before" ] || fail "$case: the new installation changed the folder"
+serves "$o.2" LUMORA_UPLOAD_DIR="$up"
+grep -q 移到 "$o.2/data.log" || fail "$case: the moved one: $(cat "$o.2/data.log")"
+[ -f "$up/$picture" ] || fail "$case: the moved one's picture is not in its folder"
+if command -v zstd >/dev/null; then
+  members=$(zstd -dc "$o.2/data/own.tar.zst" | tar -t)
+  grep -qF "Quellin/file/$picture" <<<"$members" || fail "$case: the moved one's backup lacks its picture: $members"
+fi
+mkdir -p "$tmp/own-gone"
+serves "$o" LUMORA_UPLOAD_DIR="$tmp/own-gone"
+[ "$(value "$o/data/registry" StoreID)" != "$(value "$o.2/data/registry" StoreID)" ] || fail "$case: one id"
+echo "$case: ok"
+
+# --- Stores side by side (LUMORA_REGISTRY_ROOT), each with its data
+# folder: both start and back up; before a first start, a data folder
+# DbLinkSetup would take from the store is refused with its way out.
+case="stores side by side"
+side="$tmp/side"
+mkdir -p "$side/stores"
+! LUMORA_REGISTRY_ROOT="$side/stores/regA" "$setup_tool" --embedded --folder . --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: DbLinkSetup took the stores' folder: $(cat "$tmp/out")"
+one_line_refusal "--data" "DbLinkSetup"
+for s in A B; do
+  mkdir -p "$side/$s"
+  export LUMORA_REGISTRY_ROOT="$side/stores/reg$s"
+  : >"$side/$s/data.log"
+  "$server" --port 0 --data "$side/$s/data" --web "$web" >>"$side/$s/data.log" 2>&1 &
+  pid=$!
+  while ! grep -q '^Lumora serving' "$side/$s/data.log"; do
+    kill -0 "$pid" 2>/dev/null || fail "$case: $s did not start: $(cat "$side/$s/data.log")"
+    sleep 0.05
+  done
+  stop_server
+  (cd "$side/$s" && "$backup_tool" --backup "$side/$s/data/own.tar.zst") >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+    fail "$case: $s's backup: $(cat "$tmp/out")"
+  "$setup_tool" --embedded --folder . --restart no >"$tmp/out" 2>&1 || fail "$case: $s's DbLinkSetup: $(cat "$tmp/out")"
+  [ "$(value "$side/stores/reg$s" syspath)" = "$side/$s/data" ] || fail "$case: $s's syspath"
+  unset LUMORA_REGISTRY_ROOT
+done
+echo "$case: ok"
+
+# --- The way out of an outside embedded folder refused to a copy, followed
+# in full: the original's hosts stopped, its databases copied into the
+# copy's data folder, DbLinkSetup --folder .: the copy serves the data it
+# was copied with, and the original its own.
+case="an outside embedded folder's way out"
+o="$tmp/O-embedded" c="$tmp/C-embedded" dbs="$ext/O-embedded-db"
+mkdir -p "$o/data" "$dbs"
+serves "$o"
+tool "$o" "$setup_tool" --embedded --folder "$dbs" --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: --folder: $(cat "$tmp/out")"
+serves "$o"
+pictures=$(sqlite3 "$dbs/LumoraOA.db" 'SELECT COUNT(*) FROM OA_PictureUpload')
+start_server "$server" "$web" "$o/data"
+cp -a "$o" "$c"
+refused "$c" "嵌入式数据库的文件夹 $dbs"
+grep -qF "请先停止使用它们的Web服务器" "$tmp/err" && grep -qF "DbLinkSetup --embedded --folder ." "$tmp/err" ||
+  fail "$case: the advice: $(cat "$tmp/err")"
+stop_server
+before=$(bytes_of "$dbs")
+cp -a "$dbs"/*.db* "$c/data/"
+tool "$c" "$setup_tool" --embedded --folder . --production --restart no >"$tmp/out" 2>&1 ||
+  fail "$case: DbLinkSetup --folder .: $(cat "$tmp/out")"
+serves "$c"
+[ "$(sqlite3 "$c/data/LumoraOA.db" 'SELECT COUNT(*) FROM OA_PictureUpload')" = $((pictures + 1)) ] ||
+  fail "$case: the copy does not serve the data it was copied with"
+[ "$(bytes_of "$dbs")" = "$before" ] || fail "$case: the copy changed the original's databases"
+serves "$o"
+echo "$case: ok"
+
+# --- Each of the backup tool's files in the data folder with another hard
+# link (a log followed from a log folder): nothing refuses; the first
+# program to see it says once which file it is.
+case="a shared file"
+o="$tmp/O-shared"
+make_original "$o"
+auto "$o" "$ext/O-shared.tar.zst"
+mkdir -p "$tmp/logs"
+for f in sysconfig.xml QuellinBackUp.state QuellinBackUp.log QuellinBackUp.pid; do
+  case="a shared file: $f"
+  [ -f "$o/data/$f" ] || : >"$o/data/$f"
+  ln "$o/data/$f" "$tmp/logs/$f"
+  serves "$o"
+  [ "$(grep -c "文件 $o/data/$f 还有 1 个别的硬链接" "$o/data.log")" = 1 ] || fail "$case: the host: $(cat "$o/data.log")"
+  tool "$o" "$backup_tool" --backup >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" && ! grep -q 硬链接 "$tmp/out" ||
+    fail "$case: the backup: $(cat "$tmp/out")"
+  tool "$o" "$setup_tool" --embedded --folder . --restart no >"$tmp/out" 2>&1 && ! grep -q 硬链接 "$tmp/out" ||
+    fail "$case: DbLinkSetup: $(cat "$tmp/out")"
+  rm "$tmp/logs/$f"
+  tool "$o" "$backup_tool" --backup >"$tmp/out" 2>&1 && ! grep -q 硬链接 "$tmp/out" || fail "$case: $(cat "$tmp/out")"
+  # Made again once that was seen gone, it is said again, by the tool.
+  ln "$o/data/$f" "$tmp/logs/$f"
+  tool "$o" "$backup_tool" --backup >"$tmp/out" 2>&1 && grep -qF "文件 $o/data/$f 还有 1 个别的硬链接" "$tmp/out" ||
+    fail "$case: the tool: $(cat "$tmp/out")"
+  rm "$tmp/logs/$f"
+  echo "$case: ok"
+done
+
+# --- An installation given another's data folder: refused at its first
+# start before its syspath is written; a store whose syspath an earlier
+# build wrote there runs no backup, restore or schedule, and writes nothing
+# there (no lock, no log line).
+case="another's data folder as syspath"
+o="$tmp/O-sys" b="$tmp/B-sys"
+make_original "$o"
+mkdir -p "$b/registry" "$ext/up-sys" "$ext/db-sys"
+# Its own store, upload folder and databases: only the data folder is the
+# other's.
+printf '%s\t%s\n' "${key}ConnectString" "driver={sqlite};server=$ext/db-sys;database=LumoraOA;uid=;pwd=" \
+  >"$b/registry/registry"
+refused "$o" "系统文件夹（syspath） $o/data" LUMORA_REGISTRY_ROOT="$b/registry" LUMORA_UPLOAD_DIR="$ext/up-sys"
+printf '%s\t%s\n' "${key}syspath" "$o/data" "${key}StoreID" "0123456789abcdef0123456789abcdef" >"$b/registry/registry"
+touch "$tmp/mark"
+for run in "--backup $b/x.tar.zst" "--restore $ext/O.tar.zst --yes" "--auto $b/x.tar.zst" --next-run; do
+  # shellcheck disable=SC2086
+  ! (cd "$b" && LUMORA_REGISTRY_ROOT="$b/registry" "$backup_tool" $run) >"$tmp/out" 2>&1 ||
+    fail "$case: $run: $(cat "$tmp/out")"
+  one_line_refusal "$o/data" "$run"
+done
+[ -z "$(find "$o/data" -newer "$tmp/mark" -print)" ] || fail "$case: written there: $(find "$o/data" -newer "$tmp/mark")"
+# The way out: a data folder of its own.
+rm -rf "$b"
+serves "$b"
+echo "$case: ok"
+
 echo "owned places: ok"

@@ -245,6 +245,47 @@ TEST_F(Server, StatementsOfATransactionAreKeptOnTheConnectionsOwnSession) {
   EXPECT_EQ(count(), 0);
 }
 
+// What a connection decides once stays with it: whether its server session
+// is its own is asked at its first statement only, so a kept statement
+// costs one round trip; and a time pinned or let go later reaches the very
+// next statement, in or outside a transaction.
+TEST_F(Server, WhatAConnectionDecidesOnceStaysAndAPinnedTimeReachesItsNextStatement) {
+  exec("INSERT INTO T (A) VALUES (1)");
+  const std::string sql = "SELECT A FROM T WHERE A = ?";
+  for (int i = 0; i < 2; ++i) db().scalar(sql, {1});
+  ASSERT_TRUE(isKept(db(), pg::rewriteSql(sql)));
+  struct Phase {
+    const char* what;
+    std::optional<Date> pinned;
+    bool inTransaction;
+  };
+  const Phase phases[] = {
+      {"pinned", Date{2001, 2, 3, 4, 5, 6}, false},
+      {"pinned anew in a transaction", Date{2002, 3, 4, 5, 6, 7}, true},
+      {"let go", std::nullopt, false},
+      {"pinned again", Date{2003, 4, 5, 6, 7, 8}, false},
+      {"let go in a transaction", std::nullopt, true},
+  };
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.what);
+    if (p.pinned) setDatabaseClock([d = *p.pinned] { return d; });
+    else setDatabaseClock({});
+    std::optional<Transaction> tx;
+    if (p.inTransaction) tx.emplace(db().begin());
+    const Date now = db().scalar("SELECT lumora.oa_now()").toDate();
+    if (p.pinned) {
+      EXPECT_EQ(now, *p.pinned);
+    } else {
+      EXPECT_GT(now.year, 2003);
+    }
+    const long long before = roundTripsOnThisThread();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(db().scalar(sql, {1}).toInt64(), 1);
+    EXPECT_EQ(roundTripsOnThisThread() - before, 5);
+    if (tx) tx->commit();
+  }
+  setDatabaseClock({});
+}
+
 // A connection keeps a bounded number: the least used go first.
 TEST_F(Server, AConnectionKeepsABoundedNumberOfStatements) {
   for (int n = 0; n < 150; ++n)

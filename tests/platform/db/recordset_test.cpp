@@ -52,6 +52,27 @@ TEST_F(Items, PagesByMovingFromTheFirstRow) {
   }
 }
 
+// A connection that let go of what it kept (its statements, its cache of
+// pages) answers as before, inside a transaction too, where the writes not
+// yet committed stay its own and commit.
+TEST_F(Items, AConnectionThatLetGoOfItsMemoryAnswersAsBefore) {
+  const std::string sql = "SELECT Name FROM Item WHERE Id = ?";
+  EXPECT_EQ(db().scalar(sql, {3}).toText(), "item3");
+  db().releaseMemory();
+  EXPECT_EQ(db().scalar(sql, {3}).toText(), "item3");
+  {
+    auto tx = db().begin();
+    exec("UPDATE Item SET Name = ? WHERE Id = ?", {"changed", 3});
+    db().releaseMemory();
+    EXPECT_EQ(db().scalar(sql, {3}).toText(), "changed");
+    exec("INSERT INTO Item (Name) VALUES (?)", {"item24"});
+    tx.commit();
+  }
+  db().releaseMemory();
+  EXPECT_EQ(db().scalar(sql, {3}).toText(), "changed");
+  EXPECT_EQ(count(), 24);
+}
+
 TEST_F(Items, CursorEndsAndFields) {
   Recordset rs = db().query("SELECT Id, Name AS Label FROM Item WHERE Id <= 3 ORDER BY Id");
   EXPECT_FALSE(rs.bof());

@@ -1,0 +1,776 @@
+// The automatic backup's service as a process: its pid file, what serves
+// judged from its account, ending and starting it (detached or the
+// systemd unit), and the check of what serves afterwards.
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "backup/archive.h"
+#include "backup/process.h"
+#include "backup/run_log.h"
+#include "backup/scheduler.h"
+#include "config/quellin.h"
+#include "platform/sys/random.h"
+#include "platform/sys/registry.h"
+#include "platform/value/vb.h"
+
+extern char** environ;
+
+namespace lumora::backup {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string proc(pid_t pid, const char* what) { return "/proc/" + std::to_string(pid) + "/" + what; }
+
+long long secondsBetween(const Date& from, const Date& to) { return secondsOf(to) - secondsOf(from); }
+
+std::string minutes(long long seconds) { return std::to_string(seconds / 60) + " 分钟"; }
+
+// A QuellinBackUp started as the service: a window or a backup of that
+// name that took a stale pid file's number is none.
+bool isOurService(pid_t pid) {
+  std::ifstream comm(proc(pid, "comm"));
+  std::string name;
+  if (!std::getline(comm, name) || name != "QuellinBackUp") return false;
+  std::ifstream cmdline(proc(pid, "cmdline"), std::ios::binary);
+  std::getline(cmdline, name, '\0');  // the program
+  for (std::string arg; std::getline(cmdline, arg, '\0');)
+    if (arg == "--service") return true;
+  return false;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
+}
+
+// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
+bool hasEnded(pid_t pid) {
+  std::ifstream stat(proc(pid, "stat"));
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const auto close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return true;
+  return text[close + 2] == 'Z' || text[close + 2] == 'X';
+}
+
+std::string programOf(pid_t pid) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink(proc(pid, "exe"), ec);
+  return ec ? std::string("?") : exe.string();
+}
+
+// The GNU build id note of an ELF file, as hex; empty when it has none.
+std::string elfBuildId(const fs::path& program) {
+  std::ifstream in(program, std::ios::binary);
+  Elf64_Ehdr eh{};
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+      eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum > 256)
+    return "";
+  for (int i = 0; i < eh.e_phnum; ++i) {
+    Elf64_Phdr ph{};
+    in.seekg(static_cast<std::streamoff>(eh.e_phoff + i * sizeof ph));
+    if (!in.read(reinterpret_cast<char*>(&ph), sizeof ph)) return "";
+    if (ph.p_type != PT_NOTE || ph.p_filesz > (1 << 16)) continue;
+    std::string notes(ph.p_filesz, '\0');
+    in.seekg(static_cast<std::streamoff>(ph.p_offset));
+    if (!in.read(notes.data(), static_cast<std::streamsize>(notes.size()))) return "";
+    const auto pad = [](std::size_t n) { return (n + 3) & ~std::size_t(3); };
+    for (std::size_t at = 0; at + sizeof(Elf64_Nhdr) <= notes.size();) {
+      Elf64_Nhdr nh{};
+      std::memcpy(&nh, notes.data() + at, sizeof nh);
+      const std::size_t name = at + sizeof nh, desc = name + pad(nh.n_namesz);
+      if (desc + nh.n_descsz > notes.size()) break;
+      if (nh.n_type == NT_GNU_BUILD_ID && nh.n_namesz == 4 && notes.compare(name, 4, std::string("GNU\0", 4)) == 0) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (std::size_t k = 0; k < nh.n_descsz; ++k) {
+          const auto c = static_cast<unsigned char>(notes[desc + k]);
+          hex += {kDigits[c >> 4], kDigits[c & 15]};
+        }
+        return hex;
+      }
+      at = desc + pad(nh.n_descsz);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string buildIdOf(const fs::path& program) {
+  if (std::string id = elfBuildId(program); !id.empty()) return "gnu:" + id;
+  try {
+    return "sha256:" + sha256OfFile(program);
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+const std::string& thisBuild() {
+  static const std::string id = buildIdOf("/proc/self/exe");
+  return id;
+}
+
+fs::path pidFileOf(const Installation& where) { return where.systemFolder / "QuellinBackUp.pid"; }
+
+namespace {
+
+// The process holding a write lock on the open file, 0 when none does.
+pid_t lockHolder(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid;
+}
+
+}  // namespace
+
+ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(where)) {
+  // A service that lets go removes the file: one locked after that would
+  // be a file no one finds, so the lock is taken on what the path names.
+  for (int tries = 0; tries < 10; ++tries) {
+    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      holder_ = lockHolder(fd);
+      ::close(fd);
+      if (holder_ > 0) return;
+      continue;
+    }
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::stat(file_.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev) {
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size())) {
+        fd_ = fd;
+        return;
+      }
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), file_.string());
+    }
+    ::close(fd);
+  }
+  throw std::runtime_error("the service's pid file could not be taken: " + file_.string());
+}
+
+ServicePidFile::~ServicePidFile() {
+  if (fd_ < 0) return;
+  ::unlink(file_.c_str());
+  ::close(fd_);
+}
+
+namespace {
+
+// Whether the process is a service of an earlier build, which kept no pid
+// file open: one of this build keeps its own open, locked, and one that
+// keeps another's serves another installation. False when its files
+// cannot be read (then it could not be signalled either).
+bool keepsNoPidFileOpen(pid_t pid) {
+  std::error_code ec;
+  for (fs::directory_iterator it(proc(pid, "fd"), ec), end; !ec && it != end; it.increment(ec))
+    if (fs::read_symlink(it->path(), ec).filename() == "QuellinBackUp.pid") return false;
+  return !ec;
+}
+
+// The service that locks its pid file: the process that holds the lock.
+pid_t lockingServiceOf(const Installation& where) {
+  const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const pid_t holder = lockHolder(fd);
+  ::close(fd);
+  return holder;
+}
+
+// Waits until the process has ended (reaped or not), at most `millis`.
+bool waitEnded(pid_t pid, int pidfd, int millis) {
+  if (pidfd < 0) {
+    // Without a pid descriptor: looked at every 20 ms.
+    for (int waited = 0; waited < millis && !hasEnded(pid); waited += 20) ::usleep(20000);
+    return hasEnded(pid);
+  }
+  pollfd ended{pidfd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&ended, 1, millis);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+// Whether the process is given another store than ours (a pid file copied
+// from another installation names that one's service).
+bool givenAnotherStore(pid_t pid, const Installation& where) {
+  std::ifstream environ(proc(pid, "environ"), std::ios::binary);
+  constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+  for (std::string entry; std::getline(environ, entry, '\0');)
+    if (entry.rfind(name, 0) == 0) return !sameFolder(entry.substr(name.size()), where.registryRoot);
+  return false;
+}
+
+// What a service that cannot write its state said of it in the log.
+std::string unwritableLinePrefix(pid_t pid) { return "自动备份服务（进程 " + std::to_string(pid) + "）无法写入状态文件"; }
+
+}  // namespace
+
+pid_t unlockedServiceOf(const Installation& where) {
+  std::ifstream pidIn(pidFileOf(where));
+  long long pid = 0;
+  if (!(pidIn >> pid) || pid <= 0 || pid == ::getpid()) return 0;
+  const auto p = static_cast<pid_t>(pid);
+  if (lockingServiceOf(where) > 0) return 0;
+  return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
+}
+
+pid_t runningServiceOf(const Installation& where) {
+  if (const pid_t holder = lockingServiceOf(where); holder > 0) return holder;
+  return unlockedServiceOf(where);
+}
+
+Serving judgeServing(const Installation& where, const SchedulerState& state, const Date& now,
+                     const std::string& build) {
+  using K = Serving::Kind;
+  Serving s;
+  const pid_t holder = lockingServiceOf(where);
+  if (holder <= 0) {
+    // An earlier build's that locks nothing keeps no account either.
+    if (const pid_t earlier = unlockedServiceOf(where); earlier > 0) {
+      s.kind = K::NoAccount;
+      s.pid = earlier;
+    }
+    return s;
+  }
+  s.pid = holder;
+  const auto unwritable = [&] {
+    const auto line = lastLogLineWith(where, unwritableLinePrefix(holder));
+    if (line) {
+      s.kind = K::Unwritable;
+      s.why = *line;
+    }
+    return line.has_value();
+  };
+  if (state.account.pid != holder) {
+    if (unwritable()) return s;
+    // This build's program between taking the pid file and writing its account.
+    s.kind = buildIdOf(proc(holder, "exe")) == build ? K::Starting : K::NoAccount;
+    return s;
+  }
+  s.account = state.account;
+  if (state.account.build != build) {
+    s.kind = K::OtherBuild;
+    return s;
+  }
+  const ServiceAccount& a = state.account;
+  const std::optional<Date> last = state.running ? (a.moved ? a.moved : a.begun ? a.begun : a.seen) : a.seen;
+  if (!last || secondsBetween(*last, now) > kStallSeconds) {
+    if (unwritable()) return s;
+    s.kind = state.running ? K::Stalled : K::NotKeptUp;
+    return s;
+  }
+  s.kind = K::Serves;
+  return s;
+}
+
+std::string servingProblem(const Installation& where, const Serving& serving, const SchedulerState& state,
+                           const XmlElement& schedule, const Date& now) {
+  using K = Serving::Kind;
+  const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
+  const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
+  const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+  const bool duePassed = due && *due <= now;
+  const auto at = [](const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : std::string("?"); };
+  switch (serving.kind) {
+    case K::None:
+    case K::Starting:
+      return "";
+    case K::Serves:
+      // A due time long passed with no run begun, under a service that is up.
+      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds) return "";
+      return "自动备份（" + at(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
+             "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
+    case K::NoAccount:
+      return process + "，程序 " + programOf(serving.pid) +
+             "）是本程序的早先版本：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。" + replace;
+    case K::OtherBuild:
+      return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + replace;
+    case K::NotKeptUp:
+      return process + "）自 " + at(serving.account.seen) + " 起没有再更新它的状态（超过 " + minutes(kStallSeconds) +
+             "）：它停住或挂起了，到期时不会备份" +
+             (duePassed ? "；到期的自动备份（" + at(due) + "）没有运行" : std::string()) + "。" + replace;
+    case K::Stalled: {
+      const ServiceAccount& a = serving.account;
+      return "自动备份（" + at(state.running) + "）自 " + at(a.begun) + " 开始，自 " + at(a.moved ? a.moved : a.begun) +
+             " 起没有任何进展（超过 " + minutes(kStallSeconds) + "）：" + process +
+             "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。请运行 QuellinBackUp --auto，"
+             "它会结束这个服务，由新的服务补做这次备份。";
+    }
+    case K::Unwritable:
+      return serving.why + " 这不是服务停住了：请让本程序的账户可以写入这个文件。";
+  }
+  return "";
+}
+
+Ended endService(pid_t pid, const std::function<Date()>& clock) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0 && errno == ESRCH) return {true, false};
+  Ended out;
+  // It finishes the backup it runs first; one stopped goes on to read the
+  // signal; one that hangs is killed, and its cut run is told.
+  if (::kill(pid, SIGTERM) == 0) {
+    ::kill(pid, SIGCONT);
+    const Date from = clock();
+    for (;;) {
+      if (waitEnded(pid, pidfd, 100)) {
+        out.ended = true;
+        break;
+      }
+      if (secondsBetween(from, clock()) >= 60) break;
+    }
+  } else {
+    out.ended = hasEnded(pid);
+  }
+  if (!out.ended && ::kill(pid, SIGKILL) == 0) {
+    out.killed = true;
+    out.ended = waitEnded(pid, pidfd, 10000);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return out;
+}
+
+std::string replacedServiceLine(pid_t pid, const Serving& serving) {
+  using K = Serving::Kind;
+  const std::string process = "本安装的自动备份服务（进程 " + std::to_string(pid) + "）";
+  switch (serving.kind) {
+    case K::NotKeptUp:
+    case K::Stalled:
+    case K::Unwritable:
+      return process + "停住或挂起了，已结束它并启动了新的服务。";
+    case K::OtherBuild:
+      return process + "运行的是本程序的另一个版本，已结束它并启动了本版本的服务。";
+    default:
+      return process + "运行的是本程序的早先版本，已结束它并启动了本版本的服务。";
+  }
+}
+
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now) {
+  const XmlElement schedule = LoadXmlFile(where.scheduleFile());
+  const SchedulerState state = loadState(stateFileOf(where));
+  std::optional<MissedRun> missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
+  const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+  const bool duePassed = due && *due <= now && (!state.savedAt || *due >= *state.savedAt);
+  if (missed && missed->reason == kNoServiceThen) {
+    // A service was there at the due time: killed in the run, or stopped.
+    if (how.killed) missed->reason = std::string(kRunCut);
+    else if (ended.kind == Serving::Kind::NotKeptUp) missed->reason = std::string(kServiceStoppedThen);
+    else missed.reset();
+  }
+  if (!missed && how.killed && duePassed) missed = MissedRun{*due, std::string(kRunCut)};
+  if (!missed) return "";
+  const std::string unlogged = appendToLog(where, now, {missedRunLine(*missed)});
+  try {
+    updateState(where, [&](SchedulerState& s) {
+      recordMissedRun(schedule, s, *missed, now);
+      s.unlogged = unlogged;
+      s.makeUp = missed->due;
+      if (s.account.pid == ended.pid) s.account = ServiceAccount{};
+    });
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+namespace {
+
+constexpr std::string_view kUnit = "quellin-backup";
+
+// systemd's Environment= value: assignments between blanks, each perhaps in
+// double quotes.
+std::optional<std::string> registryRootIn(const std::string& environment) {
+  std::optional<std::string> root;
+  std::string word;
+  bool quoted = false;
+  const auto take = [&] {
+    constexpr std::string_view name = "LUMORA_REGISTRY_ROOT=";
+    if (word.rfind(name, 0) == 0) root = word.substr(name.size());
+    word.clear();
+  };
+  for (const char c : environment) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      take();
+    } else {
+      word += c;
+    }
+  }
+  take();
+  return root;
+}
+
+// The unit as systemctl shows it.
+struct Unit {
+  pid_t main = 0;
+  bool serves = false;  // it is given our store
+  std::optional<fs::path> program;  // what its ExecStart runs
+};
+std::optional<Unit> showUnit(const Installation& where) {
+  const ChildResult shown = runChild({"systemctl", "show", "--property=MainPID", "--property=Environment",
+                                      "--property=ExecStart", std::string(kUnit)});
+  if (!shown.ok()) return std::nullopt;
+  std::istringstream lines(shown.output);
+  Unit u;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("MainPID=", 0) == 0) u.main = static_cast<pid_t>(std::atoll(line.c_str() + 8));
+    if (line.rfind("Environment=", 0) == 0)
+      if (const auto root = registryRootIn(line.substr(12)); root && sameFolder(*root, where.registryRoot))
+        u.serves = true;
+    // ExecStart={ path=/srv/lumora/build/bin/QuellinBackUp ; argv[]=... }
+    if (const auto at = line.find("path="); line.rfind("ExecStart=", 0) == 0 && at != std::string::npos)
+      u.program = fs::path(line.substr(at + 5, line.find(" ;", at) - at - 5));
+  }
+  return u;
+}
+
+// The unit when it runs for this installation: its main process wrote our
+// pid file, or it is given our store.
+std::optional<Unit> unitOf(const Installation& where, pid_t ours) {
+  if (!runChild({"systemctl", "is-active", "--quiet", std::string(kUnit)}).ok()) return std::nullopt;
+  const auto unit = showUnit(where);
+  if (!unit || !(unit->serves || (ours > 0 && unit->main == ours))) return std::nullopt;
+  return unit;
+}
+
+// Starts `executable --service` detached (its own session, not our child)
+// and reads what it says until it lets go of its standard error: once it
+// waits for the schedule (it said kServiceStarted), or when it ended.
+struct Detached {
+  bool started = false;
+  std::string said;  // its words, one line
+};
+Detached startDetached(const fs::path& executable) {
+  int said[2];
+  if (::pipe2(said, O_CLOEXEC) != 0) return {false, std::strerror(errno)};
+  // Made before the fork: the child only calls what is safe there.
+  const std::string exe = executable.string();
+  std::vector<std::string> env = {"LUMORA_BACKUP_DETACHED=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("LUMORA_BACKUP_DETACHED=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--service"), nullptr};
+  const std::string cannotRun = "无法运行 " + exe + "\n";
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(said[0]);
+    ::close(said[1]);
+    return {false, std::strerror(errno)};
+  }
+  if (child == 0) {
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);  // detached: not our child any more
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(said[1], 2);  // until it waits; then its log alone
+    ::close_range(3, ~0U, 0);
+    ::execve(exe.c_str(), argv, envp.data());
+    (void)!::write(2, cannotRun.data(), cannotRun.size());
+    ::_exit(127);
+  }
+  ::close(said[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(said[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(said[0]);
+  Detached out;
+  out.started = text.find(kServiceStarted) != std::string::npos;
+  for (const std::string& line : logLines(text))
+    if (line.find(kServiceStarted) == std::string::npos) out.said += (out.said.empty() ? "" : " ") + line;
+  return out;
+}
+
+// How long a tool waits for a service's answer (a reload heard, an account
+// written) when no event of its own ends the wait: a safety net.
+constexpr auto kAnswerWait = std::chrono::seconds(60);
+
+// Waits until the service `pid` says in its account that it heard the
+// reload `token`; false when it ended first, or never said it.
+bool heardReload(const Installation& where, pid_t pid, const std::string& token) {
+  for (const auto until = std::chrono::steady_clock::now() + kAnswerWait; std::chrono::steady_clock::now() < until;) {
+    const SchedulerState s = loadState(stateFileOf(where));
+    if (s.account.pid == pid && s.account.heard == token) return true;
+    if (hasEnded(pid) || lockingServiceOf(where) != pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Waits until the process `pid` (0: whatever holds the pid file) keeps an
+// account; why not this build's serves then, empty when it does.
+std::string checkServes(const Installation& where, pid_t pid, const std::string& build, const std::string& said) {
+  for (const auto until = std::chrono::steady_clock::now() + kAnswerWait; std::chrono::steady_clock::now() < until;) {
+    const pid_t holder = lockingServiceOf(where);
+    const SchedulerState s = loadState(stateFileOf(where));
+    const pid_t serving = pid > 0 ? pid : holder;
+    if (serving > 0 && s.account.pid == serving && holder == serving) {
+      if (s.account.build == build) return "";
+      return "本安装的自动备份服务（进程 " + std::to_string(serving) + "）启动后运行的不是本版本，而是 " +
+             s.account.program + "。";
+    }
+    if (const auto line = serving > 0 ? lastLogLineWith(where, unwritableLinePrefix(serving)) : std::nullopt)
+      return "自动备份服务已启动，但" + line->substr(line->find("无法写入状态文件")) + "：无法确认它在按调度备份。";
+    if (pid > 0 && hasEnded(pid))
+      return "自动备份服务（进程 " + std::to_string(pid) + "）启动后又结束了" + (said.empty() ? "。" : "：" + said);
+    if (pid == 0 && holder <= 0) return "自动备份服务没有启动" + (said.empty() ? "。" : "：" + said);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "自动备份服务启动后一分钟内没有在状态中说明它在做什么" + (said.empty() ? "。" : "：" + said);
+}
+
+// The schedule, the archive and the state as the administrator's act
+// writes them, once no earlier service can write over them.
+void writeStart(const Installation& where, const XmlElement* schedule, const XmlElement& saved,
+                const fs::path& archive, const Date& now) {
+  if (schedule) return startAutomaticBackup(where, *schedule, archive, now);
+  // --auto: the schedule and its next run stay as saved.
+  SaveXmlFile(where.scheduleFile(), saved);
+  sys::RegistryStore(where.registryRoot)
+      .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
+}
+
+// What the unit's service was, as the line that replaced it says.
+std::string unitWas(const Serving& serving) {
+  using K = Serving::Kind;
+  switch (serving.kind) {
+    case K::NotKeptUp:
+    case K::Stalled:
+    case K::Unwritable:
+      return "停住或挂起了";
+    case K::OtherBuild:
+      return "运行的是本程序的另一个版本";
+    case K::None:
+      return "没有运行本版本的服务";
+    default:
+      return "运行的是本程序的早先版本";
+  }
+}
+
+// The unit's main process now, once systemd names one.
+pid_t mainOf(const Installation& where) {
+  const auto unit = showUnit(where);
+  return unit ? unit->main : 0;
+}
+
+}  // namespace
+
+ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
+                                  const std::function<Date()>& clock, const fs::path& executable) {
+  const Date now = clock();
+  const std::string build = buildIdOf(executable);
+  XmlElement saved = LoadXmlFile(where.scheduleFile());
+  const SchedulerState before = loadState(stateFileOf(where));
+  // A schedule never started here (saved by hand, or by an earlier build
+  // without a next run) starts now, as the window starts one.
+  std::optional<XmlElement> fresh;
+  if (!schedule && (!before.savedAt || GetXmlAttribute(&saved, "NextActionDateTime", "").empty())) {
+    fresh = WriteScheduleXml(ReadScheduleXml(&saved, now), now);
+    schedule = &*fresh;
+  }
+  // Refused before anything is ended or written.
+  if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before))
+    throw std::runtime_error(std::string(kNoRunLeft));
+  if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
+
+  ServiceStart out;
+  const auto nextDue = [&] {
+    const XmlElement served = LoadXmlFile(where.scheduleFile());
+    SchedulerState s = loadState(stateFileOf(where));
+    if (s.makeUp) return std::optional<Date>(dueTime(served, s));
+    if (const auto missed = missedRun(served, s, now, runningServiceOf(where) > 0, unendedRunInLog(where)))
+      recordMissedRun(served, s, *missed, now);
+    return dueTime(served, s);
+  };
+  const auto ask = [&](pid_t pid, const std::function<bool()>& signal) -> std::optional<bool> {
+    writeStart(where, schedule, saved, archive, now);
+    const std::string token = sys::randomHex(8);
+    updateState(where, [&](SchedulerState& s) { s.asked = token; });
+    if (!signal()) return std::nullopt;
+    return heardReload(where, pid, token);
+  };
+
+  const pid_t ours = runningServiceOf(where);
+  const Serving serving = judgeServing(where, before, now, build);
+  if (const auto unit = unitOf(where, ours)) {
+    if (serving.kind == Serving::Kind::Unwritable && serving.pid == unit->main) {
+      writeStart(where, schedule, saved, archive, now);
+      runChild({"systemctl", "reload", std::string(kUnit)});
+      return {servingProblem(where, serving, before, saved, now), "", std::nullopt};
+    }
+    const bool current = serving.serves() && serving.pid == unit->main;
+    if (current) {
+      const auto heard = ask(unit->main, [&] { return runChild({"systemctl", "reload", std::string(kUnit)}).ok(); });
+      if (!heard) return {"systemctl reload quellin-backup failed", "", std::nullopt};
+      if (!*heard) return {"quellin-backup 服务没有回应重新读取调度的请求：请查看 systemctl status quellin-backup。", "", std::nullopt};
+      out.due = nextDue();
+      return out;
+    }
+    // Replaced: stopped first, so that nothing of it writes after us.
+    for (const char* verb : {"stop", "start"}) {
+      if (std::string_view(verb) == "start") {
+        if (const std::string why = recordEndedService(where, serving, Ended{true, false}, now); !why.empty())
+          return {why, "", std::nullopt};
+        writeStart(where, schedule, saved, archive, now);
+      }
+      const ChildResult done = runChild({"systemctl", verb, std::string(kUnit)});
+      if (!done.ok()) return {"systemctl " + std::string(verb) + " quellin-backup failed: " + done.reason(), "", std::nullopt};
+    }
+    out.notice = "quellin-backup 服务" + unitWas(serving) + "，已用 systemctl stop 和 systemctl start 重新启动。";
+    // What it runs now is what its ExecStart names.
+    if (unit->program && buildIdOf(*unit->program) != build) {
+      out.problem = "quellin-backup 服务重新启动后运行的仍不是本版本：它的 ExecStart 运行的是 " + unit->program->string() +
+                    "，不是 " + executable.string() + "。请把 quellin-backup.service 的 ExecStart 改为 " +
+                    executable.string() +
+                    " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
+      return out;
+    }
+    out.problem = checkServes(where, mainOf(where), build, "");
+    out.due = nextDue();
+    return out;
+  }
+
+  // One that cannot write its state runs on: replaced, the new one could
+  // not either. It reads the schedule again, and its reason is told.
+  if (serving.kind == Serving::Kind::Unwritable && lockingServiceOf(where) == serving.pid) {
+    writeStart(where, schedule, saved, archive, now);
+    ::kill(serving.pid, SIGHUP);
+    out.problem = servingProblem(where, serving, before, saved, now);
+    return out;
+  }
+  if (serving.serves() && lockingServiceOf(where) == serving.pid) {
+    const auto heard = ask(serving.pid, [&] { return ::kill(serving.pid, SIGHUP) == 0; });
+    if (heard && *heard) {
+      out.due = nextDue();
+      return out;
+    }
+    // It ended meanwhile: this build's starts.
+  } else if (serving.holds()) {
+    const Ended how = endService(serving.pid, clock);
+    if (!how.ended)
+      return {"本安装的自动备份服务（进程 " + std::to_string(serving.pid) + "）无法结束，没有启动新的服务。", "", std::nullopt};
+    if (const std::string why = recordEndedService(where, serving, how, now); !why.empty())
+      return {why, "", std::nullopt};
+    out.notice = replacedServiceLine(serving.pid, serving);
+  }
+  writeStart(where, schedule, saved, archive, now);
+  const Detached started = startDetached(executable);
+  if (!started.started) {
+    out.notice.clear();
+    out.problem = "自动备份服务没有启动：" +
+                  (started.said.empty() ? std::string("它没有说明原因就结束了") : started.said);
+    return out;
+  }
+  out.problem = checkServes(where, 0, build, started.said);
+  out.due = nextDue();
+  return out;
+}
+
+namespace {
+
+// The process that holds a flock on the file, from /proc/locks; 0 when none.
+pid_t flockHolder(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  std::ifstream locks("/proc/locks");
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string id, kind, advisory, mode, where;
+    long long pid = 0;
+    if (!(words >> id >> kind) || kind == "->" || kind != "FLOCK") continue;
+    if (words >> advisory >> mode >> pid >> where && where == device) return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
+// When the process started, by the system's clock.
+std::optional<Date> startOf(pid_t pid) {
+  std::ifstream statIn(proc(pid, "stat"));
+  std::string text;
+  if (!std::getline(statIn, text)) return std::nullopt;
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i < 22 && rest >> field;) ++i;  // field 22 is the start time
+  unsigned long long ticks = 0;
+  if (!(rest >> ticks)) return std::nullopt;
+  std::ifstream uptimeIn("/proc/uptime");
+  double uptime = 0;
+  if (!(uptimeIn >> uptime)) return std::nullopt;
+  const double age = uptime - static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const std::time_t started = std::time(nullptr) - static_cast<std::time_t>(age);
+  std::tm local{};
+  ::localtime_r(&started, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace
+
+std::string heldRunText(const Installation& where, const Date& now) {
+  const pid_t holder = flockHolder(where.databaseFolder() / ".backup.lock");
+  if (holder <= 0) return "";
+  const SchedulerState state = loadState(stateFileOf(where));
+  const Serving serving = judgeServing(where, state, now, thisBuild());
+  if (serving.pid == holder && state.running && serving.account.pid == holder) {
+    const ServiceAccount& a = serving.account;
+    const auto at = [](const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : std::string("?"); };
+    std::string text = "本安装的自动备份服务（进程 " + std::to_string(holder) + "）自 " + at(a.begun) +
+                       " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
+                       at(a.moved ? a.moved : a.begun) + "：";
+    if (serving.kind == Serving::Kind::Stalled)
+      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再备份。";
+    return text + "请等它结束后再备份（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
+  }
+  const auto started = startOf(holder);
+  std::string cmdline;
+  {
+    std::ifstream in(proc(holder, "cmdline"), std::ios::binary);
+    for (std::string arg; std::getline(in, arg, '\0');) cmdline += (cmdline.empty() ? "" : " ") + arg;
+  }
+  return "进程 " + std::to_string(holder) + "（" + (cmdline.empty() ? programOf(holder) : cmdline) + "）" +
+         (started ? "自 " + vb::formatGeneral(*started) + " 起" : std::string()) +
+         "在备份或还原本安装：请等它结束后再试；它若停住了，请结束它（kill " + std::to_string(holder) + "）。";
+}
+
+}  // namespace lumora::backup

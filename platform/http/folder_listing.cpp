@@ -1,0 +1,428 @@
+// The listings of folders by their names' lower-cased form: a table that
+// holds each name once, kept up to date by the kernel's word of each change
+// (inotify), and read from the folder again only when the folder's time
+// moved without a word.
+#include "platform/http/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace lumora::http {
+namespace {
+
+namespace fs = std::filesystem;
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+std::uint64_t foldedHash(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : s) {
+    h ^= static_cast<unsigned char>(fold(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool foldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+// A folder's names, each once in one buffer (its length in a byte, then
+// the name), found by the lower-cased form through an open table of
+// positions in that buffer. Every spelling of one lower-cased form stays,
+// so that removing one leaves the other.
+class FoldedNames {
+ public:
+  static constexpr std::size_t kLongest = 255;  // a name's most bytes (NAME_MAX)
+
+  // While a folder is read: a name the folder gives once.
+  void append(std::string_view name) {
+    if (!fits(name)) return;
+    text_.push_back(static_cast<char>(name.size()));
+    text_.insert(text_.end(), name.begin(), name.end());
+    ++count_;
+  }
+  // After the reading: the table made once, the buffer no larger than its names.
+  void finish() {
+    text_.shrink_to_fit();
+    rebuild(slotsFor(count_ * 2));
+  }
+
+  void add(std::string_view name) {
+    if (!fits(name)) return;
+    if ((count_ + 1) * 10 > slots_.size() * 7) rebuild(slotsFor((count_ + 1) * 2));
+    std::size_t i = home(name);
+    for (; slots_[i] != 0; i = next(i))
+      if (at(slots_[i]) == name) return;
+    // Grown by an eighth at a time: a name a change adds costs no doubling.
+    if (text_.capacity() - text_.size() < 1 + name.size())
+      text_.reserve(text_.size() + text_.size() / 8 + 1 + name.size() + 4096);
+    slots_[i] = static_cast<std::uint32_t>(text_.size() + 1);
+    text_.push_back(static_cast<char>(name.size()));
+    text_.insert(text_.end(), name.begin(), name.end());
+    ++count_;
+  }
+
+  void remove(std::string_view name) {
+    if (slots_.empty()) return;
+    std::size_t hole = home(name);
+    for (; slots_[hole] != 0; hole = next(hole))
+      if (at(slots_[hole]) == name) break;
+    if (slots_[hole] == 0) return;
+    dead_ += 1 + name.size();
+    --count_;
+    // Those after the hole move up into it unless their own place lies
+    // between it and them, so that every name stays on the way from its own.
+    for (std::size_t j = next(hole); slots_[j] != 0; j = next(j)) {
+      const std::size_t own = home(at(slots_[j]));
+      const bool stays = hole <= j ? (hole < own && own <= j) : (hole < own || own <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = 0;
+    if (dead_ > 65536 && dead_ * 2 > text_.size()) rebuild(slotsFor(count_ * 2));
+  }
+
+  // The spelling of `name` itself when held, else the smallest that equals
+  // it in another letter case.
+  std::optional<std::string> find(std::string_view name) const {
+    std::optional<std::string> best;
+    if (slots_.empty()) return best;
+    for (std::size_t i = home(name); slots_[i] != 0; i = next(i)) {
+      const std::string_view e = at(slots_[i]);
+      if (e == name) return std::string(e);
+      if (foldedEqual(e, name) && (!best || e < *best)) best = std::string(e);
+    }
+    return best;
+  }
+
+  std::size_t size() const { return count_; }
+  std::size_t bytes() const { return text_.capacity() + slots_.capacity() * sizeof(std::uint32_t); }
+
+ private:
+  bool fits(std::string_view name) const {
+    return !name.empty() && name.size() <= kLongest &&
+           text_.size() + 1 + name.size() < std::numeric_limits<std::uint32_t>::max();
+  }
+  static std::size_t slotsFor(std::size_t wanted) {
+    std::size_t n = 16;
+    while (n < wanted) n *= 2;
+    return n;
+  }
+  std::string_view at(std::uint32_t slot) const {
+    const std::size_t p = slot - 1;
+    return {text_.data() + p + 1, static_cast<unsigned char>(text_[p])};
+  }
+  std::size_t home(std::string_view name) const { return foldedHash(name) & (slots_.size() - 1); }
+  std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+  // A table of `n` places for the names held, the buffer packed when names
+  // were removed.
+  void rebuild(std::size_t n) {
+    std::vector<char> text;
+    const bool pack = dead_ > 0;
+    if (pack) text.reserve(text_.size() - dead_);
+    std::vector<std::uint32_t> positions;
+    positions.reserve(count_);
+    if (slots_.empty() && !pack) {
+      for (std::size_t p = 0; p < text_.size(); p += 1 + static_cast<unsigned char>(text_[p]))
+        positions.push_back(static_cast<std::uint32_t>(p + 1));
+    } else {
+      for (const std::uint32_t slot : slots_) {
+        if (slot == 0) continue;
+        if (!pack) {
+          positions.push_back(slot);
+          continue;
+        }
+        const std::string_view name = at(slot);
+        positions.push_back(static_cast<std::uint32_t>(text.size() + 1));
+        text.push_back(static_cast<char>(name.size()));
+        text.insert(text.end(), name.begin(), name.end());
+      }
+    }
+    if (pack) {
+      text_ = std::move(text);
+      dead_ = 0;
+    }
+    std::vector<std::uint32_t>(n, 0).swap(slots_);
+    for (const std::uint32_t slot : positions) {
+      std::size_t i = home(at(slot));
+      while (slots_[i] != 0) i = next(i);
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<char> text_;
+  std::vector<std::uint32_t> slots_;  // a position in text_ + 1; 0 for a free place
+  std::size_t count_ = 0, dead_ = 0;  // names held; bytes of removed ones still in text_
+};
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// What the kernel is asked to tell of a folder: its entries made, removed
+// and renamed (the folder going is told as well).
+constexpr std::uint32_t kWatched =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// A folder by what it is (device and inode), whatever path reached it.
+using FolderKey = std::pair<dev_t, ino_t>;
+
+struct Folder {
+  FolderKey key;
+  std::string path;  // the path it was last asked by
+  int watch = -1;    // the kernel's watch of it; -1 for none
+  FoldedNames names;
+  bool listed = false;   // names hold what the folder held when read, with what was told since
+  bool reading = false;  // a thread reads it now; others wait
+  bool stale = false;    // changed in a way nothing told: to be read again
+  bool told = false;     // a change was told since its time was last seen
+  timespec seen{};       // the folder's time that the names answer for
+  // What was told while it was being read, in order: a name made (true) or gone.
+  std::vector<std::pair<bool, std::string>> during;
+  std::uint64_t reads = 0, used = 0;
+};
+
+class Listings {
+ public:
+  static Listings& process() {
+    // Never destroyed: page threads may still ask while the process ends.
+    static Listings* const listings = new Listings();
+    return *listings;
+  }
+
+  std::optional<std::string> find(const fs::path& dir, std::string_view name) {
+    std::unique_lock lock(m_);
+    // What was told first, then the folder's time: a change told is in both.
+    drain();
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    const std::shared_ptr<Folder> f = folderOf(st, dir);
+    if (f->listed && !f->reading) checkTime(*f, st);
+    if (!f->listed || f->stale) {
+      if (f->reading) read_.wait(lock, [&] { return !f->reading; });
+      else readFolder(f, lock);
+    }
+    return f->names.find(name);
+  }
+
+  FolderListing state(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return {};
+    std::lock_guard lock(m_);
+    const auto it = folders_.find({st.st_dev, st.st_ino});
+    if (it == folders_.end()) return {};
+    const Folder& f = *it->second;
+    return {f.listed, f.names.size(), f.names.bytes(), f.reads};
+  }
+
+  void drop(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return;
+    {
+      std::lock_guard lock(m_);
+      const auto it = folders_.find({st.st_dev, st.st_ino});
+      if (it == folders_.end() || it->second->reading) return;
+      forget(it);
+    }
+#if defined(__GLIBC__)
+    ::malloc_trim(0);  // the names' pages back to the system
+#endif
+  }
+
+  void watch(bool on) {
+    std::lock_guard lock(m_);
+    watching_ = on;
+  }
+
+ private:
+  static constexpr std::size_t kMostFolders = 4096;
+
+  Listings() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+  std::shared_ptr<Folder> folderOf(const struct stat& st, const fs::path& dir) {
+    std::shared_ptr<Folder>& slot = folders_[{st.st_dev, st.st_ino}];
+    if (!slot) {
+      slot = std::make_shared<Folder>();
+      slot->key = {st.st_dev, st.st_ino};
+      slot->path = dir.string();
+    }
+    std::shared_ptr<Folder> f = slot;
+    if (f->path != dir.native()) f->path = dir.string();  // read by the path that reaches it now
+    f->used = ++uses_;
+    if (folders_.size() > kMostFolders) forgetLeastUsed();
+    return f;
+  }
+
+  // The folder's time moved: by the changes told (the names follow them)
+  // or by one nothing told, after which the folder is read again.
+  void checkTime(Folder& f, const struct stat& st) {
+    if (f.stale) return;
+    if (!sameTime(st.st_mtim, f.seen)) {
+      if (f.told) f.seen = st.st_mtim;
+      else f.stale = true;
+    }
+    f.told = false;
+  }
+
+  // Reads the folder with the lock let go; the watch is set first, so that
+  // whatever changes while it is read is told and follows.
+  void readFolder(const std::shared_ptr<Folder>& fp, std::unique_lock<std::mutex>& lock) {
+    Folder& f = *fp;
+    f.reading = true;
+    f.stale = false;
+    f.during.clear();
+    const int dirFd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || FolderKey{st.st_dev, st.st_ino} != f.key) {
+      // Gone, closed to this process, or another folder at its path now.
+      if (dirFd >= 0) ::close(dirFd);
+      f.reading = false;
+      f.stale = true;
+      read_.notify_all();
+      return;
+    }
+    if (fd_ >= 0 && watching_ && f.watch < 0) {
+      // By the open folder itself, so that the watch is of the folder read.
+      const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+      int w = ::inotify_add_watch(fd_, self.c_str(), kWatched);
+      if (w < 0) w = ::inotify_add_watch(fd_, f.path.c_str(), kWatched);
+      if (w >= 0) {
+        f.watch = w;
+        watched_[w] = fp;
+      }
+    }
+    f.seen = st.st_mtim;
+    lock.unlock();
+    FoldedNames fresh;
+    if (DIR* d = ::fdopendir(dirFd)) {
+      while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") fresh.append(name);
+      }
+      ::closedir(d);
+    } else {
+      ::close(dirFd);
+    }
+    fresh.finish();
+    lock.lock();
+    drain();
+    for (const auto& [made, name] : f.during) made ? fresh.add(name) : fresh.remove(name);
+    f.told = !f.during.empty();
+    std::vector<std::pair<bool, std::string>>().swap(f.during);
+    f.names = std::move(fresh);
+    f.listed = true;
+    f.reading = false;
+    ++f.reads;
+    read_.notify_all();
+  }
+
+  // Takes in what the kernel has told since the last look.
+  void drain() {
+    if (fd_ < 0) return;
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+      if (n <= 0) return;  // nothing more (EAGAIN)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf_.data() + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        told(*e);
+      }
+    }
+  }
+
+  void told(const inotify_event& e) {
+    if (e.mask & IN_Q_OVERFLOW) {  // words were lost: every folder is read again
+      for (auto& [key, f] : folders_) f->stale = true;
+      return;
+    }
+    const auto it = watched_.find(e.wd);
+    if (it == watched_.end()) return;
+    const std::shared_ptr<Folder> f = it->second;
+    if (e.mask & IN_IGNORED) {  // the folder went, or its file system
+      watched_.erase(it);
+      f->watch = -1;
+      f->stale = true;
+      const auto at = folders_.find(f->key);
+      if (at != folders_.end() && at->second == f && !f->reading) folders_.erase(at);
+      return;
+    }
+    if (e.len == 0) return;  // the folder itself; its going is told as above
+    const bool made = (e.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+    if (!made && (e.mask & (IN_DELETE | IN_MOVED_FROM)) == 0) return;
+    const std::string_view name(e.name, ::strnlen(e.name, e.len));
+    if (f->reading) f->during.emplace_back(made, std::string(name));
+    else if (made) f->names.add(name);
+    else f->names.remove(name);
+    f->told = true;
+  }
+
+  void forget(std::map<FolderKey, std::shared_ptr<Folder>>::iterator it) {
+    const std::shared_ptr<Folder> f = it->second;
+    if (f->watch >= 0) {
+      ::inotify_rm_watch(fd_, f->watch);
+      watched_.erase(f->watch);
+      f->watch = -1;
+    }
+    folders_.erase(it);
+  }
+
+  void forgetLeastUsed() {
+    auto least = folders_.end();
+    for (auto it = folders_.begin(); it != folders_.end(); ++it)
+      if (!it->second->reading && (least == folders_.end() || it->second->used < least->second->used)) least = it;
+    if (least != folders_.end()) forget(least);
+  }
+
+  std::mutex m_;
+  std::condition_variable read_;
+  const int fd_;  // the kernel's word of changes; -1 when it cannot be had
+  bool watching_ = true;
+  std::map<FolderKey, std::shared_ptr<Folder>> folders_;
+  std::unordered_map<int, std::shared_ptr<Folder>> watched_;
+  std::uint64_t uses_ = 0;
+  alignas(inotify_event) std::array<char, 64 * 1024> buf_{};
+};
+
+}  // namespace
+
+std::optional<std::string> caselessEntry(const fs::path& folder, std::string_view name) {
+  return Listings::process().find(folder, name);
+}
+
+FolderListing folderListing(const fs::path& folder) { return Listings::process().state(folder); }
+
+ListingForATask::ListingForATask(fs::path folder)
+    : folder_(std::move(folder)), heldBefore_(folderListing(folder_).held) {}
+
+ListingForATask::~ListingForATask() {
+  if (!heldBefore_) forgetListing(folder_);
+}
+
+void forgetListing(const fs::path& folder) { Listings::process().drop(folder); }
+
+namespace detail {
+void watchFolders(bool on) { Listings::process().watch(on); }
+}  // namespace detail
+
+}  // namespace lumora::http

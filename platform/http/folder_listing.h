@@ -1,0 +1,62 @@
+// The letter-case-blind listing of the folders the host serves from (the
+// upload folder, the web folders): one listing a folder for the whole
+// process, of the folder's names and little more, read from the folder
+// once. The kernel tells of every change made on this machine (the host's
+// own new and removed files, another program's), and the listing follows
+// those; it reads the folder again only when the folder changed in a way
+// nothing told of (another machine sharing it, lost word). Page threads
+// that ask while it is being read wait for that one reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumora::http {
+
+// The entry of `folder` whose name equals `name` without regard to letter
+// case, as the folder spells it (of two spellings, the smaller); none when
+// the folder holds none or is no folder.
+std::optional<std::string> caselessEntry(const std::filesystem::path& folder, std::string_view name);
+
+// What the process keeps of one folder's listing: whether it holds one,
+// how many names, how many bytes they take, and how often it has read the
+// folder since it holds it (the benches and the tests).
+struct FolderListing {
+  bool held = false;
+  std::size_t names = 0, bytes = 0;
+  std::uint64_t reads = 0;
+};
+FolderListing folderListing(const std::filesystem::path& folder);
+
+// Lets the process's listing of the folder go, and its memory with it;
+// the next name asked reads the folder again.
+void forgetListing(const std::filesystem::path& folder);
+
+// For a task that asks about many names of a folder once (the upgrade's
+// picture repair): while it lives, the process's listing of the folder
+// serves the task; one made for it is let go at its end, with its memory,
+// so that the task leaves the process no larger. One held before stays.
+class ListingForATask {
+ public:
+  explicit ListingForATask(std::filesystem::path folder);
+  ~ListingForATask();
+  ListingForATask(const ListingForATask&) = delete;
+  ListingForATask& operator=(const ListingForATask&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+  bool heldBefore_ = false;
+};
+
+namespace detail {
+// The tests' folder on a file system whose changes the kernel does not
+// tell (one that another machine shares): listings made while off follow
+// the folder by its modification time alone.
+void watchFolders(bool on);
+}  // namespace detail
+
+}  // namespace lumora::http

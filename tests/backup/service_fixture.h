@@ -1,0 +1,248 @@
+// The automatic backup's service through the real programs, on the engine
+// under test: an installation whose daily 02:00 schedule was started at
+// 15:00 on 16 July 2004, a clock of the test's own that every tool and
+// service it starts reads, stand-in programs first on PATH, this build's
+// service as a child of the test, and the window in tmux.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backup/run_log.h"
+#include "backup/scheduler.h"
+#include "platform/value/vb.h"
+#include "tests/backup/backup_fixture.h"
+#include "tests/backup/daily_schedule.h"
+#include "tests/config/config_test_util.h"
+
+namespace lumora::backup::testing_backup {
+
+inline std::string oneSecondAfter(const std::string& text) {
+  return vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(text)) + 1));
+}
+// As a box shows a text: without its blanks and line breaks.
+inline std::string withoutBlanks(const std::string& text) {
+  std::string out;
+  for (const char ch : text)
+    if (ch != ' ' && ch != '\n') out += ch;
+  return out;
+}
+// Gone, or a zombie.
+inline bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+}
+
+class ServiceFixture : public Installed {
+ protected:
+  void SetUp() override {
+    Installed::SetUp();
+    clock_ = tmp_.path() / "clock";
+    setClock("2004-7-16 15:00:00");
+    startAutomaticBackup(where_, dailyAtTwoSavedAt(*Date::parse("2004-7-16 15:00:00")), archive(),
+                         *Date::parse("2004-7-16 15:00:00"));
+    // What every program of the test is given, and the services it starts.
+    runnerWords_ = where_.registryRoot.string() + "|" + dbName(0) + "|" + dbName(1) + "|-";
+    bin_ = tmp_.path() / "bin";
+    fs::create_directories(bin_);
+    ::setenv("LUMORA_BACKUP_CLOCK", clock_.c_str(), 1);
+    ::setenv("BACKUP_TOOL_RUNNER", runnerWords_.c_str(), 1);
+    path_ = std::getenv("PATH");
+    ::setenv("PATH", (bin_.string() + ":" + path_).c_str(), 1);
+  }
+  void TearDown() override {
+    if (!socket_.empty()) tmux("kill-server");
+    for (const pid_t p : children_) ::kill(p, SIGCONT);
+    for (int i = 0; i < 3; ++i)
+      if (const pid_t s = runningServiceOf(where_); s > 0 && s != standIn_) {
+        ::kill(s, SIGTERM);
+        ::kill(s, SIGCONT);
+        if (!waitFor([&] { return ended(s); })) ::kill(s, SIGKILL);
+      }
+    children_.push_back(service_);
+    children_.push_back(standIn_);
+    for (const pid_t p : children_)
+      if (p > 0) {
+        ::kill(p, SIGKILL);
+        int status = 0;
+        ::waitpid(p, &status, 0);
+      }
+    ::unsetenv("LUMORA_BACKUP_CLOCK");
+    ::unsetenv("BACKUP_TOOL_RUNNER");
+    ::setenv("PATH", path_.c_str(), 1);
+    Installed::TearDown();
+  }
+  fs::path archive() const { return tmp_.path() / "scheduled.tar.zst"; }
+  void setClock(const std::string& text) {
+    std::ofstream(clock_.string() + ".new") << text << "\n";
+    fs::rename(clock_.string() + ".new", clock_);
+  }
+  // Waits for the event (two minutes at most, a safety net).
+  static bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 12000; ++i) {
+      if (done()) return true;
+      ::usleep(10000);
+    }
+    return done();
+  }
+  std::string state() const { return readFile(stateFileOf(where_)); }
+  std::string log() const { return readFile(logFileOf(where_)); }
+  ToolRun tool(const std::vector<std::string>& flags) { return runTool("-", flags); }
+
+  // The next due run, by the service that serves, completes and writes the
+  // archive; what --next-run says afterwards.
+  ToolRun nextDueRunMade() {
+    const ToolRun next = tool({"--next-run"});
+    const std::string due = next.out.substr(0, next.out.find('\n'));
+    if (!Date::parse(due)) {
+      ADD_FAILURE() << next.out << next.err;
+      return next;
+    }
+    fs::remove(archive());
+    setClock(oneSecondAfter(due));
+    EXPECT_TRUE(waitFor([&] { return state().find("last " + due + "\nresult done\n") != std::string::npos; }))
+        << state() << log() << readFile(tmp_.path() / "service.err");
+    EXPECT_TRUE(fs::exists(archive()));
+    return tool({"--next-run"});
+  }
+
+  // `--service` of this build as a child of the test, killed or stopped
+  // by itself at `step`; up once it holds the pid file, or once it ended.
+  pid_t startService(const std::string& step) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(::open((tmp_.path() / "service.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+      ::execl(BACKUP_TOOL_RUNNER_PATH, BACKUP_TOOL_RUNNER_PATH, where_.registryRoot.c_str(), dbName(0).c_str(),
+              dbName(1).c_str(), step.c_str(), "--", "--service", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    waitFor([&] {
+      siginfo_t info{};
+      return runningServiceOf(where_) == pid ||
+             (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
+    });
+    return pid;
+  }
+  // Waits until the child has stopped itself (SIGSTOP).
+  static bool stopped(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, child, &info, WSTOPPED | WNOWAIT) == 0 && info.si_code == CLD_STOPPED;
+  }
+
+  // The window of the test's databases in tmux: its first box (empty when
+  // none), then, pressed, 自动备份 and each box it says on the way.
+  std::string windowBox_;
+  std::vector<std::string> windowBoxes_;
+  void openTheWindow() {
+    socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
+    const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
+                                config::testing_config::quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" +
+                                config::testing_config::quoted(std::as_const(runnerWords_)) +
+                                " PATH=" + config::testing_config::quoted(std::getenv("PATH")) + " " +
+                                config::testing_config::quoted(BACKUP_TOOL_RUNNER_PATH);
+    ASSERT_EQ(tmux("new-session -d -s w -x 80 -y 25 " + config::testing_config::quoted(command)), 0);
+    ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kButtonAutoBackup)) != std::string::npos; }))
+        << screen();
+    const std::string first = settledScreen();
+    if (first.find(std::string(kMessageTitle)) != std::string::npos) {
+      windowBox_ = first;
+      tmux("send-keys -t w Enter");
+      ASSERT_TRUE(waitFor([&] { return screen().find(std::string(kMessageTitle)) == std::string::npos; }))
+          << screen();
+    }
+  }
+  // The window's first box says `told`, or there is none when it is empty.
+  void expectFirstBox(const std::string& told) const {
+    if (told.empty()) {
+      EXPECT_EQ(windowBox_, "");
+    } else {
+      EXPECT_THAT(boxText(windowBox_), ::testing::HasSubstr(withoutBlanks(told))) << windowBox_;
+    }
+  }
+  void pressAutoBackup() {
+    // From 每天[D] back past the browse button and the tabs to 关闭, then 自动备份.
+    tmux("send-keys -t w M-d");
+    for (int i = 0; i < 5; ++i) tmux("send-keys -t w BTab");
+    tmux("send-keys -t w Enter");
+  }
+  // Each box 自动备份 says, until the window hides (`hides`) or, after the
+  // last box, stays open, when it is closed.
+  void collectBoxes(bool hides) {
+    const auto gone = [&] { return tmux("has-session -t w") != 0; };
+    const auto boxed = [&](const std::string& shot) {
+      return shot.find(std::string(kMessageTitle)) != std::string::npos;
+    };
+    for (int boxes = 0; boxes < 6; ++boxes) {
+      ASSERT_TRUE(waitFor([&] {
+        const std::string shot = screen();
+        return gone() || boxed(shot) || (boxes > 0 && shot.find(std::string(kButtonAutoBackup)) != std::string::npos);
+      })) << screen();
+      const std::string shot = settledScreen();
+      if (gone() || !boxed(shot)) break;
+      windowBoxes_.push_back(shot);
+      tmux("send-keys -t w Enter");
+      ASSERT_TRUE(waitFor([&] { return gone() || screen() != shot; }));
+    }
+    if (!hides) tmux("send-keys -t w Escape");
+    ASSERT_TRUE(waitFor(gone)) << screen();
+  }
+  // The boxes' texts, one after another.
+  std::string windowSaid() const {
+    std::string all;
+    for (const std::string& b : windowBoxes_) all += boxText(b) + "|";
+    return all;
+  }
+  int tmux(const std::string& args) {
+    return config::testing_config::shell("tmux -u -f /dev/null -L " + socket_ + " " + args + " >/dev/null 2>&1");
+  }
+  std::string screen() {
+    const fs::path shot = tmp_.path() / "screen";
+    config::testing_config::shell("tmux -u -f /dev/null -L " + socket_ + " capture-pane -p -t w >" +
+                                  config::testing_config::quoted(shot.string()) + " 2>/dev/null");
+    return readFile(shot);
+  }
+  // The screen once two captures in a row agree: the window has drawn it all.
+  std::string settledScreen() {
+    std::string last = screen();
+    for (int i = 0; i < 250; ++i) {
+      ::usleep(20000);
+      const std::string now = screen();
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  }
+  // What the box says, its lines joined without blanks (the box breaks
+  // lines at them).
+  static std::string boxText(const std::string& shot) {
+    std::string out;
+    std::istringstream lines(shot);
+    for (std::string line; std::getline(lines, line);) {
+      const auto open = line.find("│  ", line.find("│") + 1);
+      if (open == std::string::npos) continue;
+      std::string inner = line.substr(open + std::string("│  ").size());
+      const auto close = inner.find("│");
+      inner = inner.substr(0, close);
+      for (const char ch : inner)
+        if (ch != ' ') out += ch;
+    }
+    return out;
+  }
+
+  fs::path clock_, bin_;
+  std::string path_, runnerWords_, socket_;
+  pid_t service_ = -1, standIn_ = -1;
+  std::vector<pid_t> children_;  // more of the test's children, ended and reaped at its end
+};
+
+}  // namespace lumora::backup::testing_backup

@@ -1,0 +1,231 @@
+// The letter-case-blind listing of a folder: read once, it follows what
+// the kernel tells of each change (this process's own, another's) without
+// reading the folder again; after a change nothing told it reads the folder
+// once; many threads asking at once wait for one reading. The readings are
+// the listing's own count.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/folder_listing.h"
+
+extern char** environ;
+
+namespace lumora::http {
+namespace {
+
+namespace fs = std::filesystem;
+
+void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+// Runs a shell line in another process and waits for its end.
+void elsewhere(const std::string& line) {
+  pid_t pid = 0;
+  const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+  ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << line;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+using Asked = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+class Listing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumora_listing_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    afresh();
+  }
+  void TearDown() override {
+    detail::watchFolders(true);
+    forgetListing(dir_);
+    fs::remove_all(dir_);
+  }
+  // The folder as it began, and no listing of it yet.
+  void afresh() {
+    forgetListing(dir_);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : {"Report.DOC", "photo.png", "a.gif", "A.GIF"}) touch(dir_ / name);
+  }
+  std::uint64_t reads() const { return folderListing(dir_).reads; }
+  // The folder's time is coarse: within one tick a change may not move it.
+  // Moved an hour on, it stands for any change that did.
+  void timeMovesElsewhere() {
+    elsewhere("touch -m -d @$(( $(stat -c %Y " + quoted(dir_) + ") + 3600 )) " + quoted(dir_));
+  }
+  void expectAnswers(const Asked& asked) {
+    for (const auto& [name, found] : asked) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(caselessEntry(dir_, name), found);
+    }
+  }
+  fs::path dir_;
+};
+
+TEST_F(Listing, AnswersInAnyLetterCaseFromOneReading) {
+  expectAnswers({{"report.doc", "Report.DOC"},
+                 {"PHOTO.PNG", "photo.png"},
+                 {"photo.png", "photo.png"},
+                 {"a.gif", "a.gif"},
+                 {"A.gif", "A.GIF"},  // of two spellings the smaller
+                 {"missing.gif", std::nullopt},
+                 {"report.do", std::nullopt},
+                 {"", std::nullopt}});
+  EXPECT_EQ(reads(), 1u);
+  EXPECT_TRUE(folderListing(dir_).held);
+  EXPECT_EQ(folderListing(dir_).names, 4u);
+  EXPECT_EQ(caselessEntry(dir_ / "none", "a.gif"), std::nullopt);
+  EXPECT_EQ(caselessEntry(dir_ / "a.gif", "x"), std::nullopt);  // no folder
+}
+
+struct Change {
+  const char* what;
+  bool outside;  // another process makes it
+  std::function<void(const fs::path&)> make;
+  Asked asked;
+};
+
+const Change kChanges[] = {
+    {"a new file", false, [](const fs::path& d) { touch(d / "New.GIF"); },
+     {{"new.gif", "New.GIF"}, {"report.doc", "Report.DOC"}}},
+    {"a file removed", false, [](const fs::path& d) { fs::remove(d / "photo.png"); },
+     {{"PHOTO.png", std::nullopt}, {"photo.png", std::nullopt}}},
+    {"a file renamed", false, [](const fs::path& d) { fs::rename(d / "Report.DOC", d / "Summary.doc"); },
+     {{"report.doc", std::nullopt}, {"SUMMARY.DOC", "Summary.doc"}}},
+    {"one of two spellings removed", false, [](const fs::path& d) { fs::remove(d / "A.GIF"); },
+     {{"A.gif", "a.gif"}}},
+    {"a file made and removed before anyone asks", false,
+     [](const fs::path& d) {
+       touch(d / "Brief.txt");
+       fs::remove(d / "Brief.txt");
+     },
+     {{"brief.txt", std::nullopt}}},
+    {"a file replaced by a rename over it", false,
+     [](const fs::path& d) {
+       touch(d / ".upload-tmp");
+       fs::rename(d / ".upload-tmp", d / "photo.png");
+     },
+     {{"PHOTO.PNG", "photo.png"}, {".UPLOAD-TMP", std::nullopt}}},
+    {"another program's new file", true,
+     [](const fs::path& d) { elsewhere("touch " + quoted(d / "Other.TXT")); },
+     {{"other.txt", "Other.TXT"}}},
+    {"another program's removal and rename", true,
+     [](const fs::path& d) {
+       elsewhere("rm " + quoted(d / "photo.png") + " && mv " + quoted(d / "Report.DOC") + " " +
+                 quoted(d / "Moved.doc"));
+     },
+     {{"Photo.png", std::nullopt}, {"moved.DOC", "Moved.doc"}, {"REPORT.DOC", std::nullopt}}},
+};
+
+// Each change, told by the kernel and on a folder whose changes it does not
+// tell (one another machine shares, where the folder's time shows them):
+// told, no change made on this machine reads the folder again, the host's
+// own new and removed files least of all; untold, it is read once.
+TEST_F(Listing, ReadsTheFolderAgainOnlyAfterAChangeNothingTold) {
+  for (const bool told : {true, false}) {
+    detail::watchFolders(told);
+    for (const Change& c : kChanges) {
+      SCOPED_TRACE(std::string(c.what) + (told ? ", told" : ", nothing told"));
+      afresh();
+      ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+      const std::uint64_t before = reads();
+      c.make(dir_);
+      if (!told) timeMovesElsewhere();
+      expectAnswers(c.asked);
+      EXPECT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+      const std::uint64_t cost = reads() - before;
+      if (!told) {
+        EXPECT_EQ(cost, 1u);
+      } else if (c.outside) {
+        EXPECT_LE(cost, 1u);
+      } else {
+        EXPECT_EQ(cost, 0u);
+      }
+    }
+  }
+}
+
+// More changes than the kernel holds words for: the words lost, the folder
+// is read once, and what was made is there.
+TEST_F(Listing, LostWordsReadTheFolderOnce) {
+  std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+  long long most = 0;
+  if (!(limit >> most) || most <= 0 || most > 200000) GTEST_SKIP() << "the kernel's bound of words is unknown";
+  ASSERT_EQ(caselessEntry(dir_, "missing.gif"), std::nullopt);
+  const std::uint64_t before = reads();
+  elsewhere("cd " + quoted(dir_) + " && i=0; while [ $i -le " + std::to_string(most) +
+            " ]; do : > Made$i.gif; i=$((i+1)); done");
+  expectAnswers({{"made0.gif", "Made0.gif"}, {"MADE" + std::to_string(most) + ".GIF", "Made" + std::to_string(most) + ".gif"}});
+  EXPECT_EQ(reads() - before, 1u);
+  EXPECT_EQ(folderListing(dir_).names, static_cast<std::size_t>(most) + 1 + 4);
+}
+
+// 32 requests at once for missing names: the first reads the folder, the
+// others wait for that reading; so after a change nothing told.
+TEST_F(Listing, ThirtyTwoAskingAtOnceShareOneReading) {
+  const auto askAtOnce = [&] {
+    std::latch start(32);
+    std::vector<std::optional<std::string>> missing(32), found(32);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 32; ++i)
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        missing[i] = caselessEntry(dir_, "missing" + std::to_string(i) + ".gif");
+        found[i] = caselessEntry(dir_, "REPORT.doc");
+      });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 32; ++i) {
+      EXPECT_EQ(missing[i], std::nullopt);
+      EXPECT_EQ(found[i], "Report.DOC");
+    }
+  };
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "told changes" : "changes nothing told");
+    forgetListing(dir_);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    touch(dir_ / "Report.DOC");
+    detail::watchFolders(watched);
+    askAtOnce();
+    EXPECT_EQ(reads(), 1u);
+    touch(dir_ / "New.gif");
+    timeMovesElsewhere();
+    askAtOnce();
+    EXPECT_EQ(reads(), watched ? 1u : 2u);
+    EXPECT_EQ(caselessEntry(dir_, "NEW.GIF"), "New.gif");
+  }
+}
+
+// A task's listing goes with the task unless the process held one before.
+TEST_F(Listing, ATasksListingGoesWithItUnlessHeldBefore) {
+  {
+    const ListingForATask task(dir_);
+    EXPECT_EQ(caselessEntry(dir_, "REPORT.DOC"), "Report.DOC");
+    EXPECT_TRUE(folderListing(dir_).held);
+  }
+  EXPECT_FALSE(folderListing(dir_).held);
+  EXPECT_EQ(caselessEntry(dir_, "REPORT.DOC"), "Report.DOC");
+  {
+    const ListingForATask task(dir_);
+    EXPECT_EQ(caselessEntry(dir_, "PHOTO.PNG"), "photo.png");
+  }
+  EXPECT_TRUE(folderListing(dir_).held);
+  EXPECT_EQ(folderListing(dir_).reads, 1u);
+}
+
+}  // namespace
+}  // namespace lumora::http
