@@ -230,7 +230,8 @@ std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real
            (real / std::string(sys::kPlaceOwnerName)).string() + "。";
   if (kind == PlaceKind::Embedded)
     return "确认那个安装不再使用它之后，要让本安装接管其中的数据库，请删除 " +
-           (real / std::string(sys::kPlaceOwnerName)).string() + "，再用 DbLinkSetup --take-over。";
+           (real / std::string(sys::kPlaceOwnerName)).string() + "，再用 DbLinkSetup --embedded --folder " +
+           place.string() + " --take-over。";
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   return {};
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "config/quellin.h"
@@ -221,26 +222,50 @@ TEST_F(StorePlaces, EachPlaceInEachLayout) {
   }
 }
 
-TEST_F(StorePlaces, AnUploadFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
-  const fs::path me = installation("a", "aaaa");
-  const fs::path shared = folder_.path() / "shared-uploads";
-  fs::create_directories(shared);
-  const fs::path gone = folder_.path() / "a-before" / "data" / "registry";
-  recordAt(shared, "bbbb", gone, realPlace(shared));
-  const auto refused = uploadFolderRefusal(me, shared, PlaceReader::Host);
-  ASSERT_TRUE(refused);
-  EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
-  EXPECT_NE(refused->line.find("最后写于"), std::string::npos) << refused->line;
-  const fs::path record = realPlace(shared) / std::string(sys::kPlaceOwnerName);
-  EXPECT_NE(refused->line.find("请删除 " + record.string()), std::string::npos) << refused->line;
-  // The step followed: the folder is this installation's to record.
-  fs::remove(record);
-  EXPECT_FALSE(uploadFolderRefusal(me, shared, PlaceReader::Host));
-  recordUploadFolder(me, shared);
-  EXPECT_FALSE(uploadFolderRefusal(me, shared, PlaceReader::Host));
-  // Another installation's record of the same folder: refused to that one.
-  const fs::path other = installation("b", "bbbb");
-  EXPECT_TRUE(uploadFolderRefusal(other, shared, PlaceReader::Host));
+// An upload folder, and a folder of embedded databases outside the data
+// folder, as DbLinkSetup is pointed at it: the line's step names the record
+// to delete and, for the databases, the command that takes them, with the
+// folder (the stored text does not name it yet).
+TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
+  struct Row {
+    const char* name;
+    std::function<std::optional<PlaceRefusal>(const fs::path& root, const fs::path& folder)> judge;
+    std::function<std::string(const fs::path& record, const fs::path& folder)> step;
+  };
+  const Row rows[] = {
+      {"uploads", [](const fs::path& root, const fs::path& f) { return uploadFolderRefusal(root, f, PlaceReader::Host); },
+       [](const fs::path& record, const fs::path&) { return "请删除 " + record.string() + "。"; }},
+      {"embedded",
+       [](const fs::path& root, const fs::path& f) {
+         return embeddedFolderRefusal(root, "driver={sqlite};server=" + f.string() + ";database=LumoraOA;uid=;pwd=",
+                                      PlaceReader::CommandLine);
+       },
+       [](const fs::path& record, const fs::path& f) {
+         return "请删除 " + record.string() + "，再用 DbLinkSetup --embedded --folder " + f.string() + " --take-over。";
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path me = installation(std::string("a-") + row.name, "aaaa");
+    const fs::path shared = folder_.path() / (std::string("shared-") + row.name);
+    fs::create_directories(shared);
+    const fs::path gone = folder_.path() / "a-before" / "data" / "registry";
+    recordAt(shared, "bbbb", gone, realPlace(shared));
+    const auto refused = row.judge(me, shared);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
+    EXPECT_NE(refused->line.find("最后写于"), std::string::npos) << refused->line;
+    const fs::path record = realPlace(shared) / std::string(sys::kPlaceOwnerName);
+    EXPECT_NE(refused->line.find(row.step(record, shared)), std::string::npos) << refused->line;
+    // The step followed: the folder is this installation's to record.
+    fs::remove(record);
+    EXPECT_FALSE(row.judge(me, shared));
+    recordUploadFolder(me, shared);
+    EXPECT_FALSE(row.judge(me, shared));
+    // Another installation's record of the same folder: refused to that one.
+    const fs::path other = installation(std::string("b-") + row.name, "bbbb");
+    EXPECT_TRUE(row.judge(other, shared));
+  }
 }
 
 // Below each folder the store names, at every depth: another

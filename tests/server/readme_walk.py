@@ -19,9 +19,14 @@ programs, /srv/lumora a folder of the road's, HOST and USER the test's
 PostgreSQL server (its port in PGPORT, which every program reads), DIR, N,
 NAME and ARCHIVE a folder, a free port (0), a database name and an archive
 of the road's; ./run.sh runs in a tree of its own whose build is this one.
-systemctl is a stand-in for systemd's part, with one unit, and the backup
-tool's clock is a file (LUMORA_BACKUP_CLOCK), so that a due run comes when
-the walk moves the file on.
+systemctl is a stand-in for systemd's part, with one unit, its files in the
+road's folder for /etc/systemd/system, and sudo runs what it is given (the
+walk has one account). The previous build's unit runs its service from the
+road's folder for /usr/local/bin (tests/backup/earlier_service.cpp: it locks
+the pid file and keeps no account). The backup tool's clock is a file
+(LUMORA_BACKUP_CLOCK), so that a due run comes when the walk moves the file
+on; a day since another installation's hosts last marked its databases is
+their marks' times moved back.
 
   readme_walk.py BIN_FOLDER WEB_FOLDER SOURCE_FOLDER
 """
@@ -76,6 +81,33 @@ class Step:
 class Road:
     def __init__(self, name, line):
         self.name, self.line, self.steps = name, line, []
+
+
+def read_step(lines, i):
+    """The numbered step at lines[i] with its indented lines, blank lines
+    inside it and the command blocks it holds (each line of a block a
+    command, a backslash joining the next); the step and its last line."""
+    start, prose, chunk, commands = i, [], [re.sub(r"^\d+\.\s+", "", lines[i])], []
+    while i + 1 < len(lines):
+        after = i + 1
+        while after < len(lines) and not lines[after].strip():
+            after += 1
+        if after >= len(lines) or not lines[after].startswith("   "):
+            break
+        i = after
+        if lines[i].startswith("       "):
+            commands += commands_in(" ".join(chunk))
+            prose += chunk
+            chunk = []
+            command = lines[i].strip()
+            while command.endswith("\\") and i + 1 < len(lines):
+                i += 1
+                command = command[:-1].rstrip() + " " + lines[i].strip()
+            commands.append(" ".join(command.split()))
+        else:
+            chunk.append(lines[i].strip())
+    commands += commands_in(" ".join(chunk))
+    return Step(start + 1, " ".join(prose + chunk), commands), i
 
 
 def read_roads():
@@ -133,11 +165,8 @@ def read_roads():
                 name = sentences[-1]
             road = Road(name, i + 1)
             while i < len(lines) and re.match(r"\d+\. ", lines[i]):
-                start, text = i, re.sub(r"^\d+\.\s+", "", lines[i])
-                while i + 1 < len(lines) and lines[i + 1].startswith("   ") and lines[i + 1].strip():
-                    i += 1
-                    text += " " + lines[i].strip()
-                road.steps.append(Step(start + 1, text, commands_in(text)))
+                step, i = read_step(lines, i)
+                road.steps.append(step)
                 i += 1
             roads.append(road)
             continue
@@ -191,6 +220,7 @@ class Walker:
         s = command.replace("/path/to/build/bin/", BIN + "/")
         s = re.sub(r"(?<![\w/.-])build/bin/", BIN + "/", s)
         s = s.replace("/srv/lumora", self.path("srv", "lumora"))
+        s = s.replace("/etc/systemd/system", self.path("etc", "systemd", "system"))
         s = re.sub(r"\[ARCHIVE\]", "ARCHIVE", s)
         for name, value in self.names.items():
             s = re.sub(r"(?<![\w/-])" + name + r"(?![\w=-])", value, s)
@@ -220,8 +250,11 @@ class Walker:
             s = m.group(2) or "true"
         return s
 
-    def run(self, command, status=(0,)):
-        self.take(command)
+    def run(self, command, status=(0,), own=True):
+        """Runs the command; `own`: a command of this step (else of the step
+        this one names)."""
+        if own:
+            self.take(command)
         done = subprocess.run(self.shell(command), shell=True, executable="/bin/bash", cwd=self.cwd, env=self.env,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
         expect(done.returncode in status,
@@ -247,7 +280,8 @@ class Walker:
         service = self.path("stand-in", "main")
         if os.path.exists(service):
             kill(open(service).read().strip())
-        for pid_file in (self.path("srv", "lumora", "data", "QuellinBackUp.pid"), self.path("data", "QuellinBackUp.pid")):
+        for pid_file in (self.path("srv", "lumora", "data", "QuellinBackUp.pid"), self.path("data", "QuellinBackUp.pid"),
+                         os.path.join(self.tree, "data", "QuellinBackUp.pid")):
             if os.path.exists(pid_file):
                 kill(open(pid_file).read().strip())
 
@@ -419,26 +453,78 @@ def first_screen():
             Case("To go back", ["/path/to/build/bin/DbLinkSetup --embedded --production --restart yes"], back)]
 
 
-def installation(w, folder="data"):
+def installation(w, folder="data", where=None, *flags):
     """An installation of the road's own, made and served as the README
-    starts one: lumora-server in the folder that holds its data folder."""
-    w.cwd = w.root
-    host = w.serve(os.path.join(BIN, "lumora-server") + f" --data {folder} --port 0")
+    starts one: lumora-server in the folder that holds its data folder (the
+    road's, else `where`)."""
+    w.cwd = where or w.root
+    host = w.serve(" ".join([os.path.join(BIN, "lumora-server"), "--data", folder, "--port", "0", *flags]))
     password = printed_password(host.text())
     expect(password, f"no password printed for sa: {host.text()}")
     save_note(host, password, "the-installations-note")
+    w.cwd = w.root
     return host, password
+
+
+# The unit the previous build shipped, as its README had it installed: its
+# User= and LUMORA_REGISTRY_ROOT set, its ExecStart as shipped.
+PREVIOUS_UNIT = """[Unit]
+Description=Lumora backup schedule (QuellinBackUp)
+After=network.target postgresql.service
+
+[Service]
+Type=simple
+User={user}
+Environment=LUMORA_REGISTRY_ROOT={registry}
+ExecStart=/usr/local/bin/QuellinBackUp --service
+ExecReload=/bin/kill -HUP $MAINPID
+Restart=on-failure
+
+[Install]
+WantedBy=multi-user.target
+"""
+# What the previous build's state held: no account of its service.
+PREVIOUS_STATE_KEYS = ("saved", "last", "result", "reason", "running", "unlogged")
+
+
+def schedule_saved(data):
+    m = re.search(r'NextActionDateTime="([^"]*)"', open(os.path.join(data, "sysconfig.xml")).read())
+    return m.group(1) if m else None
 
 
 def upgrading():
     s = {}
 
     def build(w, step):
-        s["host"], s["password"] = installation(w)
-        # The previous build's backup service, waiting for its schedule.
-        pid = w.path("data", "QuellinBackUp.pid")
-        press_automatic_backup(w, w.path("data", "registry"),
+        # The installation in the checkout, its data folder `data` there, as
+        # ./run.sh makes it; its schedule saved and the previous build's
+        # unit serving it.
+        data = os.path.join(w.tree, "data")
+        s["host"], s["password"] = installation(w, "data", w.tree)
+        systemd(w)
+        pid = os.path.join(data, "QuellinBackUp.pid")
+        # The schedule as the window saves it (the previous build's format);
+        # its service ends, and the state keeps what the previous build's did.
+        press_automatic_backup(w, os.path.join(data, "registry"),
                                lambda: os.path.exists(pid) and open(pid).read().strip())
+        kill(open(pid).read().strip())
+        state = os.path.join(data, "QuellinBackUp.state")
+        kept = [l for l in open(state).read().splitlines(True) if l.split(" ", 1)[0] in PREVIOUS_STATE_KEYS]
+        with open(state, "w") as f:
+            f.writelines(kept)
+        s["next"] = schedule_saved(data)
+        expect(s["next"], "the window saved no next run")
+        # /usr/local/bin/QuellinBackUp: the previous build's service.
+        previous = w.path("usr-local-bin")
+        os.makedirs(previous)
+        shutil.copy(os.path.join(BIN, "backup_earlier_service"), os.path.join(previous, "QuellinBackUp"))
+        w.env["EARLIER_SYSTEM"] = data
+        with open(w.path("etc", "systemd", "system", "quellin-backup.service"), "w") as f:
+            f.write(PREVIOUS_UNIT.format(user=user(), registry=os.path.join(data, "registry"))
+                    .replace("/usr/local/bin", previous))
+        subprocess.run([w.path("path", "systemctl"), "enable", "--now", "quellin-backup"], env=w.env, check=True)
+        s["previous"] = unit_main(w)
+        expect(programs_wait_for(pid, str(s["previous"]), s["previous"]), "the previous build's unit did not start")
         w.skip("./run.sh", "the other way of this step: it builds and serves")
         w.cwd = w.tree
         w.run("cmake --build build")
@@ -446,11 +532,10 @@ def upgrading():
         expect("--build build" in calls, f"cmake was not asked to build: {calls}")
         for program in ("lumora-server", "DbLinkSetup", "QuellinBackUp"):
             expect(os.access(os.path.join(w.tree, "build", "bin", program), os.X_OK), f"no build/bin/{program}")
-        w.cwd = w.root
 
     def stop(w, step):
         w.skip("deploy/hosts.sh", "these hosts are no deploy/hosts.sh site")
-        registry = w.path("data", "registry")
+        registry = os.path.join(w.tree, "data", "registry")
         pid = host_pid(registry)
         os.kill(pid, signal.SIGTERM)
         s["host"].process.wait()
@@ -461,33 +546,50 @@ def upgrading():
     def start(w, step):
         w.skip("./run.sh", "another way of this step")
         w.skip("deploy/hosts.sh start", "these hosts are no deploy/hosts.sh site")
-        expect(os.path.isdir(w.path("data", "file")), "the upload folder is not in place")
+        expect(os.path.isdir(os.path.join(w.tree, "data", "file")), "the upload folder is not in place")
         s["host"] = w.start("lumora-server")
         expect("the-installations-note" in (notes(s["host"], s["password"]) or ""), "the new build lost the data")
 
     def backup_service(w, step):
-        before = int(open(w.path("data", "QuellinBackUp.pid")).read())
+        data = os.path.join(w.tree, "data")
+        # The unit installed again as the step names it: the commands of
+        # that step, as written, from the checkout.
+        w.cwd = w.tree
+        for command in road_named("To back up on a schedule").steps[0].commands:
+            if command != "build/bin/QuellinBackUp":
+                w.run(command, own=False)
+        calls = len(open(w.path("stand-in", "calls")).read().splitlines())
         done = w.run("build/bin/QuellinBackUp --auto")
-        expect("早先版本" not in done.stderr, f"a service of this build was taken for an earlier one: {done.stderr}")
-        now = int(open(w.path("data", "QuellinBackUp.pid")).read())
-        expect(now == before and os.path.realpath(f"/proc/{now}/exe") == os.path.join(BIN, "QuellinBackUp"),
-               "the service of this build does not go on")
-        w.skip("systemctl restart quellin-backup", "said of the unit; this installation's service runs on its own")
+        said = [l for l in done.stderr.splitlines() if l.strip()]
+        expect(len(said) == 1 and "quellin-backup" in said[0], f"the service replaced is not said in one line: {said}")
+        asked = open(w.path("stand-in", "calls")).read().splitlines()[calls:]
+        for verb in ("stop", "start"):
+            w.take("systemctl " + verb)
+            expect(f"{verb} quellin-backup" in asked, f"the unit was not asked to {verb}: {asked}")
+        expect(asked.index("stop quellin-backup") < asked.index("start quellin-backup"), f"started before stopped: {asked}")
+        expect(ended(s["previous"]), "the previous build's service still runs")
+        main = unit_main(w)
+        w.take("build/bin/QuellinBackUp")
+        expect(unit_program(w) == os.path.join(w.tree, "build", "bin", "QuellinBackUp"),
+               f"the unit's ExecStart is not this checkout's build/bin/QuellinBackUp: {unit_program(w)}")
+        expect(serves_as_this_build(data, main), f"the unit's service is not this build's: {state_of(data)}")
+        expect(schedule_saved(data) == s["next"], f"the saved next run {s['next']} became {schedule_saved(data)}")
 
     def tools(w, step):
         for tool in ("DbLinkSetup", "QuellinBackUp"):
             w.take(tool)
             expect(os.access(os.path.join(BIN, tool), os.X_OK), f"no {tool} in the new build's build/bin")
-        done = subprocess.run([os.path.join(BIN, "QuellinBackUp"), "--next-run"], cwd=w.root, env=w.env,
+        done = subprocess.run([os.path.join(BIN, "QuellinBackUp"), "--next-run"], cwd=w.tree, env=w.env,
                               capture_output=True, text=True)
-        expect(done.returncode == 0 and re.match(r"1999-1[12]-\d+", done.stdout),
-               f"the new build's tool does not read the schedule: {done.stdout} {done.stderr}")
+        expect(done.returncode == 0 and done.stdout.startswith(s["next"]),
+               f"the new build's tool does not print the next run {s['next']}: {done.stdout} {done.stderr}")
 
     return [Case("Build the new version", ["./run.sh", "cmake --build build"], build),
             Case("Stop every web host", ["deploy/hosts.sh"], stop),
             Case("Start the hosts of the new build", ["./run.sh", "lumora-server", "deploy/hosts.sh start"], start),
-            Case("Restart the backup service", ["build/bin/QuellinBackUp --auto", "systemctl restart quellin-backup"],
-                 backup_service),
+            Case("Restart the backup service on the new build. Where the `quellin-backup` systemd unit runs it,"
+                 " first install the unit again", ["build/bin/QuellinBackUp", "build/bin/QuellinBackUp --auto",
+                                                   "systemctl stop", "systemctl start"], backup_service),
             Case("Run `DbLinkSetup` and `QuellinBackUp`", ["DbLinkSetup", "QuellinBackUp"], tools)]
 
 
@@ -579,6 +681,7 @@ def copy_or_move():
         expect(store_value(c, "CopyOf") == w.path("b", "data", "registry") or
                store_value(c, "CopyOf") == w.path("b", "data"), f"the copy does not name its original:"
                f" {store_value(c, 'CopyOf')}")
+        expect(store_value(c, "CopyOfID") == s["id"], f"the copy does not name its original's id: {store_value(c, 'CopyOfID')}")
         expect("the-installations-note" in (notes(copied, s["password"]) or ""), "the copy does not serve its data")
         save_note(copied, s["password"], "the-copys-own-note")
         expect("the-copys-own-note" not in notes(original, s["password"]), "the copy writes its original's data")
@@ -586,22 +689,27 @@ def copy_or_move():
     return [Case("A data folder moved", ["mv"], move), Case("A data folder moved", ["cp -a"], copy)]
 
 
+def store_picture(w, host, password):
+    """A picture sa stores through the editor's receiver: its stored name."""
+    b = programs.Browser(host.base)
+    b.sign_in("sa", password)
+    with open(w.path("pic.gif"), "wb") as f:
+        f.write(b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+                b"\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+    upload = subprocess.run(["curl", "-s", "-b", "; ".join(f"{c.name}={c.value}" for c in b.jar), "-F",
+                             f"file1=@{w.path('pic.gif')};type=image/gif", host.base + "/upfile.asp"],
+                            capture_output=True, text=True).stdout
+    m = re.search(r'ContentPicture\.value \+= "\*([^"]*)"', upload)
+    expect(m, f"no picture stored: {upload[:300]}")
+    return os.path.basename(m.group(1))
+
+
 def uploads_elsewhere():
     s = {}
 
     def stop(w, step):
         s["host"], s["password"] = installation(w)
-        b = programs.Browser(s["host"].base)
-        b.sign_in("sa", s["password"])
-        with open(w.path("pic.gif"), "wb") as f:
-            f.write(b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
-                    b"\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
-        upload = subprocess.run(["curl", "-s", "-b", "; ".join(f"{c.name}={c.value}" for c in b.jar), "-F",
-                                 f"file1=@{w.path('pic.gif')};type=image/gif", s["host"].base + "/upfile.asp"],
-                                capture_output=True, text=True).stdout
-        m = re.search(r'ContentPicture\.value \+= "\*([^"]*)"', upload)
-        expect(m, f"no picture stored: {upload[:300]}")
-        s["picture"] = os.path.basename(m.group(1))
+        s["picture"] = store_picture(w, s["host"], s["password"])
         stop_host(w, s["host"])
 
     def move(w, step):
@@ -624,6 +732,151 @@ def uploads_elsewhere():
 
     return [Case("stop the installation's hosts", [], stop), Case("move the upload folder there", [], move),
             Case("start the hosts", ["QuellinBackUp"], start)]
+
+
+def refused_start(w, where, *flags):
+    """lumora-server --data data in `where`, refused: its one line."""
+    log = w.path(f"refused-{len(os.listdir(w.root))}.log")
+    host = programs.Started([os.path.join(BIN, "lumora-server"), "--data", "data", "--port", "0", *flags], log, w.env,
+                            where)
+    if host.serving():
+        host.stop()
+        raise StepFailed(f"{where} started: {host.text().strip()}")
+    said = [l for l in host.text().splitlines() if l.strip()]
+    expect(host.process.returncode == 1 and len(said) == 1,
+           f"{where}'s start was not refused in one line, status 1: status {host.process.returncode}: {said}")
+    return said[0]
+
+
+def tool(w, where, program, *args):
+    return subprocess.run([os.path.join(BIN, program), *args], cwd=where, env=w.env, capture_output=True, text=True)
+
+
+def one_line(done):
+    return [l for l in (done.stdout + done.stderr).splitlines() if l.strip()]
+
+
+def taking_over():
+    s = {}
+
+    def uploads(w, step):
+        # Another installation's upload folder; that installation gone for
+        # good (its folder deleted).
+        up = w.path("uploads")
+        os.makedirs(up)
+        w.env["LUMORA_UPLOAD_DIR"] = up
+        gone, password = installation(w, "gone/data")
+        picture = store_picture(w, gone, password)
+        stop_host(w, gone)
+        shutil.rmtree(w.path("gone"))
+        line = refused_start(w, w.root)
+        m = re.search(r"请删除 (\S+?/\.lumora-owner)。", line)
+        expect(m and "属于另一个安装" in line and w.path("gone", "data", "registry") in line and "最后写于" in line,
+               f"the refusal does not say whose the folder is, since when, and the file to delete: {line}")
+        expect(m.group(1) == os.path.join(up, ".lumora-owner"), f"the file the line names: {m.group(1)}")
+        os.remove(m.group(1))
+        host, password = installation(w)
+        own = store_value(w.path("data", "registry"), "StoreID")
+        expect(own in open(os.path.join(up, ".lumora-owner")).read(), "the folder does not record this installation")
+        done = tool(w, w.root, "QuellinBackUp", "--backup", w.path("uploads.tar.zst"))
+        listing = subprocess.run(["tar", "--zstd", "-tf", w.path("uploads.tar.zst")], capture_output=True, text=True)
+        expect(done.returncode == 0 and picture in listing.stdout,
+               f"the backup does not take the folder taken over: {done.stdout} {done.stderr}")
+        stop_host(w, host)
+        del w.env["LUMORA_UPLOAD_DIR"]
+        shutil.rmtree(w.path("data"))
+
+    def embedded(w, step):
+        # Another installation's databases in a folder outside its data
+        # folder; that installation gone for good: its folder deleted, and a
+        # day since its hosts last marked the databases.
+        folder = w.names["DIR"] = w.path("databases")
+        os.makedirs(folder)
+        os.makedirs(w.path("gone"))
+        done = tool(w, w.path("gone"), "DbLinkSetup", "--embedded", "--folder", folder, "--production", "--restart", "no")
+        expect(done.returncode == 0, f"the other installation's folder was not stored: {done.stdout} {done.stderr}")
+        gone, password = installation(w, "data", w.path("gone"))
+        stop_host(w, gone)
+        shutil.rmtree(w.path("gone"))
+        db = sqlite3.connect(os.path.join(folder, "LumoraOA.db"))
+        db.execute("UPDATE OA_StoreMark SET RefreshTime = datetime(RefreshTime, '-2 days'),"
+                   " RefreshUtc = datetime(RefreshUtc, '-2 days')")
+        db.commit()
+        db.close()
+        # This installation, serving a LumoraOA of its own, is pointed there.
+        host, _ = installation(w, "data", None, "--database", "LumoraOA")
+        stop_host(w, host)
+        done = tool(w, w.root, "DbLinkSetup", "--embedded", "--folder", folder, "--restart", "no")
+        said = one_line(done)
+        command = w.written("DbLinkSetup --embedded --folder DIR --take-over").replace(os.path.join(BIN, ""), "")
+        expect(done.returncode == 1 and len(said) == 1 and "属于另一个安装" in said[0] and "最后写于" in said[0] and
+               f"请删除 {folder}/.lumora-owner，再用 {command}。" in said[0],
+               f"the refusal does not name the file and the step: {said}")
+        os.remove(os.path.join(folder, ".lumora-owner"))
+        w.run("DbLinkSetup --embedded --folder DIR --take-over")
+        host = w.serve(os.path.join(BIN, "lumora-server") + " --data data --port 0")
+        expect("the-installations-note" in (notes(host, password) or ""),
+               "the databases taken over are not served (with their own sa)")
+        own = store_value(w.path("data", "registry"), "StoreID")
+        db = sqlite3.connect(os.path.join(folder, "LumoraOA.db"))
+        marks = [r[0] for r in db.execute("SELECT StoreID FROM OA_StoreMark")]
+        db.close()
+        expect(marks == [own], f"the databases are marked {marks}, not by this installation's {own}")
+        expect(own in open(os.path.join(folder, ".lumora-owner")).read(), "the folder does not record this installation")
+        stop_host(w, host)
+        shutil.rmtree(w.path("data"))
+
+    def archive(w, step):
+        systemd(w)
+        kept = w.path("archives", "kept.tar.zst")
+        os.makedirs(w.path("archives"))
+        os.makedirs(w.path("other"))
+        # Another installation whose schedule writes the archive.
+        other, _ = installation(w, "data", w.path("other"))
+        with open(w.path("other", "data", "sysconfig.xml"), "w") as f:
+            f.write('<schedule Occurrence="0" Occurs_DailyNum="1" Freq_Once_Hr="2" Duration_Start_Year="2000"'
+                    ' Duration_Start_Month="1" Duration_Start_Day="1" Duration_End_Option="1"/>')
+        done = tool(w, w.path("other"), "QuellinBackUp", "--auto", kept)
+        expect(done.returncode == 0, f"the other's schedule: {done.stdout} {done.stderr}")
+        kill(open(w.path("other", "data", "QuellinBackUp.pid")).read().strip())
+        done = tool(w, w.path("other"), "QuellinBackUp", "--backup")
+        expect(done.returncode == 0 and os.path.isfile(kept), f"the other's archive: {done.stdout} {done.stderr}")
+        stop_host(w, other)
+        # Its copy, and an installation of its own.
+        subprocess.run(["cp", "-a", w.path("other"), w.path("copy")], check=True)
+        w.cwd = w.path("copy")
+        copy = w.serve(os.path.join(BIN, "lumora-server") + " --data data --port 0")
+        w.cwd = w.root
+        stop_host(w, copy)
+        host, _ = installation(w)
+        before = open(kept, "rb").read()
+        done = tool(w, w.root, "QuellinBackUp", "--backup", kept)
+        said = one_line(done)
+        expect(done.returncode != 0 and len(said) == 1 and "属于另一个安装" in said[0] and
+               f"也可以删除原来的备份文件 {kept}" in said[0], f"the refusal of another's archive: {said}")
+        done = tool(w, w.path("copy"), "QuellinBackUp", "--backup", kept)
+        said = one_line(done)
+        expect(done.returncode != 0 and len(said) == 1 and "属于另一个安装" in said[0] and "删除" not in said[0],
+               f"the refusal of the archive the copy brought offers to delete it: {said}")
+        expect(open(kept, "rb").read() == before, "a refused backup changed the archive")
+        # Another path.
+        for where, path in ((w.root, w.path("own.tar.zst")), (w.path("copy"), w.path("copy", "own.tar.zst"))):
+            done = tool(w, where, "QuellinBackUp", "--backup", path)
+            expect(done.returncode == 0 and "备份完成" in done.stdout + done.stderr and os.path.isfile(path),
+                   f"the backup to another path: {done.stdout} {done.stderr}")
+        # The old archive deleted: this installation's, but never the copy's.
+        os.remove(kept)
+        done = tool(w, w.path("copy"), "QuellinBackUp", "--backup", kept)
+        expect(done.returncode != 0 and not os.path.exists(kept) and "属于另一个安装" in done.stdout + done.stderr,
+               f"the copy wrote its original's archive once deleted: {done.stdout} {done.stderr}")
+        done = tool(w, w.root, "QuellinBackUp", "--backup", kept)
+        expect(done.returncode == 0 and os.path.isfile(kept), f"the deleted archive's path: {done.stdout} {done.stderr}")
+        stop_host(w, host)
+
+    return [Case("an upload folder: delete the `.lumora-owner` file the line names", [], uploads),
+            Case("an embedded folder outside the data folder: delete its `.lumora-owner`, then run",
+                 ["DbLinkSetup --embedded --folder DIR --take-over"], embedded),
+            Case("an archive: choose another path, or delete the old archive", [], archive)]
 
 
 # The backup tool's window: "自动备份" with the schedule it shows first, but
@@ -656,70 +909,138 @@ def press_automatic_backup(w, registry, served):
 
 
 STAND_IN = r"""#!/bin/bash
-# systemd's part for the walk: the one unit quellin-backup, installed in
-# $UNITS, its main process in $STATE/main.
-unit="$UNITS/quellin-backup.service"
+# systemd's part for the walk: the one unit quellin-backup, its file in
+# $UNITS (the walk's /etc/systemd/system), loaded at daemon-reload or, when
+# none is loaded yet, at its first use (as systemd does), its main process
+# in $STATE/main. The service gets the unit's Environment= and the walk's
+# clock; it runs as the walk's one account.
+file="$UNITS/quellin-backup.service" loaded="$STATE/loaded"
 echo "$*" >>"$STATE/calls"
+load() { [ -f "$loaded" ] || [ ! -f "$file" ] || cp "$file" "$loaded"; }
 main() { cat "$STATE/main" 2>/dev/null || echo 0; }
 alive() { local p; p=$(main); [ "$p" -gt 0 ] && [ -d "/proc/$p" ] && ! grep -q '^State:.*Z' "/proc/$p/status"; }
 start() {
-  [ -f "$unit" ] || { echo "Unit quellin-backup.service not found." >&2; exit 5; }
-  local run; run=$(sed -n 's/^ExecStart=//p' "$unit")
+  load
+  [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 5; }
+  alive && return 0
+  local run walk=()
+  run=$(sed -n 's/^ExecStart=//p' "$loaded")
+  for v in LUMORA_BACKUP_CLOCK EARLIER_SYSTEM; do [ -z "${!v:-}" ] || walk+=("$v=${!v}"); done
   # shellcheck disable=SC2046
-  env -i PATH="$PATH" HOME="$HOME" $(sed -n 's/^Environment=//p' "$unit") setsid $run </dev/null \
+  env -i PATH="$PATH" HOME="$HOME" "${walk[@]}" $(sed -n 's/^Environment=//p' "$loaded") setsid $run </dev/null \
     >>"$STATE/journal" 2>&1 &
   echo $! >"$STATE/main"
 }
-verb=$1
-case "$verb" in
-  enable) [ "$2" = --now ] && start ;;
+# systemd sends SIGTERM and waits for the main process to end.
+stop() { if alive; then kill -TERM "$(main)"; while alive; do sleep 0.02; done; fi; }
+case "$1" in
+  daemon-reload) [ ! -f "$file" ] || cp "$file" "$loaded" ;;
+  enable) load; [ -f "$loaded" ] || { echo "Unit quellin-backup.service not found." >&2; exit 1; }
+          [ "${2:-}" != --now ] || start ;;
+  start) start ;;
+  stop) stop ;;
   is-active) alive ;;
-  show) echo "MainPID=$(alive && main || echo 0)"; echo "Environment=$(sed -n 's/^Environment=//p' "$unit" | tr '\n' ' ' | sed 's/ $//')" ;;
+  show) load
+        run=$(sed -n 's/^ExecStart=//p' "$loaded" 2>/dev/null)
+        echo "MainPID=$(alive && main || echo 0)"
+        echo "Environment=$(sed -n 's/^Environment=//p' "$loaded" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
+        echo "ExecStart={ path=${run%% *} ; argv[]=$run ; ignore_errors=no }" ;;
   reload) alive && kill -HUP "$(main)" ;;
-  restart) if alive; then kill -TERM "$(main)"; while alive; do sleep 0.05; done; fi; start ;;
   *) echo "systemctl (the walk's stand-in): $* is not known" >&2; exit 1 ;;
 esac
 """
+# sudo for the walk, which has one account.
+SUDO = "#!/bin/sh\nexec \"$@\"\n"
+
+
+def systemd(w):
+    """The road's systemctl and sudo, its folder for /etc/systemd/system,
+    and the checkout's unit file."""
+    state, units = w.path("stand-in"), w.path("etc", "systemd", "system")
+    os.makedirs(state)
+    os.makedirs(units)
+    for name, text in (("systemctl", STAND_IN), ("sudo", SUDO)):
+        with open(w.path("path", name), "w") as f:
+            f.write(text)
+        os.chmod(w.path("path", name), 0o755)
+    open(os.path.join(state, "calls"), "w").close()
+    os.makedirs(os.path.join(w.tree, "backup"), exist_ok=True)
+    shutil.copy(os.path.join(SOURCE, "backup", "quellin-backup.service"), os.path.join(w.tree, "backup"))
+    w.env.update(STATE=state, UNITS=units)
+
+
+def user():
+    return subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
+
+
+def unit_main(w):
+    return int(open(w.path("stand-in", "main")).read())
+
+
+def unit_program(w):
+    """What the unit systemd has loaded runs."""
+    m = re.search(r"^ExecStart=(\S+)", open(w.path("stand-in", "loaded")).read(), re.M)
+    return m.group(1) if m else None
+
+
+def state_of(data):
+    path = os.path.join(data, "QuellinBackUp.state")
+    return open(path).read() if os.path.exists(path) else ""
+
+
+def serves_as_this_build(data, pid):
+    """Whether the process is this build's service, its account kept in the
+    state (once it has written it, as long as it lives)."""
+    return (programs_wait_for(os.path.join(data, "QuellinBackUp.state"), f"service {pid}\n", pid) and
+            os.path.realpath(f"/proc/{pid}/exe") == os.path.join(BIN, "QuellinBackUp"))
+
+
+def road_named(name):
+    return next(r for r in read_roads() if r.name == name)
+
+
+# The unit installed from the checkout, as "To back up on a schedule" gives it.
+UNIT_INSTALLED = [
+    'sed -e "s|^User=.*|User=$(id -un)|" -e "s|^Environment=LUMORA_REGISTRY_ROOT=.*|Environment=LUMORA_REGISTRY_ROOT='
+    '$PWD/data/registry|" -e "s|^ExecStart=[^ ]*|ExecStart=$PWD/build/bin/QuellinBackUp|" backup/quellin-backup.service'
+    ' | sudo tee /etc/systemd/system/quellin-backup.service',
+    "sudo systemctl daemon-reload",
+    "sudo systemctl enable --now quellin-backup"]
 
 
 def scheduled_backup():
     s = {}
 
     def unit(w, step):
-        s["host"], s["password"] = installation(w)
-        state, units = w.path("stand-in"), w.path("etc", "systemd", "system")
-        os.makedirs(state)
-        os.makedirs(units)
-        with open(w.path("path", "systemctl"), "w") as f:
-            f.write(STAND_IN)
-        os.chmod(w.path("path", "systemctl"), 0o755)
-        w.env.update(STATE=state, UNITS=units)
-        # The unit installed as the step says: its user, store and program.
-        text = open(os.path.join(SOURCE, "backup", "quellin-backup.service")).read()
-        user = subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
-        w.take("build/bin/QuellinBackUp --service")
-        text = re.sub(r"^User=.*$", "User=" + user, text, flags=re.M)
-        text = re.sub(r"^Environment=LUMORA_REGISTRY_ROOT=.*$",
-                      "Environment=LUMORA_REGISTRY_ROOT=" + w.path("data", "registry") +
-                      "\nEnvironment=LUMORA_BACKUP_CLOCK=" + w.clock, text, flags=re.M)
-        text = re.sub(r"^ExecStart=.*$", "ExecStart=" + w.written("build/bin/QuellinBackUp --service"), text,
-                      flags=re.M)
-        with open(os.path.join(units, "quellin-backup.service"), "w") as f:
-            f.write(text)
-        w.run("systemctl enable --now quellin-backup")
-        s["main"] = int(open(os.path.join(state, "main")).read())
-        expect(programs_wait_for(os.path.join(state, "journal"), "自动备份服务已启动", s["main"]),
-               "the unit's service did not start")
+        data = os.path.join(w.tree, "data")
+        s["host"], s["password"] = installation(w, "data", w.tree)
+        systemd(w)
+        w.cwd = w.tree
+        for command in step.commands[1:]:
+            w.run(command)
+        text = open(w.path("etc", "systemd", "system", "quellin-backup.service")).read()
+        for line in ("User=" + user(), "Environment=LUMORA_REGISTRY_ROOT=" + os.path.join(data, "registry"),
+                     "ExecStart=" + os.path.join(w.tree, "build", "bin", "QuellinBackUp") + " --service"):
+            expect(re.search("^" + re.escape(line) + "$", text, re.M), f"the unit installed has no “{line}”: {text}")
+        w.take("build/bin/QuellinBackUp")
+        expect(unit_program(w) == os.path.join(w.tree, "build", "bin", "QuellinBackUp"),
+               f"the unit runs {unit_program(w)}, not this checkout's build/bin/QuellinBackUp")
+        s["main"] = unit_main(w)
+        expect(serves_as_this_build(data, s["main"]) and "doing waiting" in state_of(data),
+               f"the unit's service does not wait for a schedule: {state_of(data)}")
+        w.cwd = w.root
 
     def schedule(w, step):
+        data = os.path.join(w.tree, "data")
         # The window reloads the unit: the walk waits for the stand-in's call.
-        press_automatic_backup(w, w.path("data", "registry"),
+        press_automatic_backup(w, os.path.join(data, "registry"),
                                lambda: "reload quellin-backup" in open(w.path("stand-in", "calls")).read())
+        w.cwd = w.tree
         w.run("build/bin/QuellinBackUp --auto [ARCHIVE]")
         expect(open(w.path("stand-in", "calls")).read().count("reload quellin-backup") == 2,
                "--auto did not reload the unit")
-        expect(int(open(w.path("stand-in", "main")).read()) == s["main"] and os.path.isdir(f"/proc/{s['main']}"),
-               "the unit's service did not go on")
+        expect(unit_main(w) == s["main"] and serves_as_this_build(data, s["main"]),
+               f"the unit's service of this build did not go on: {state_of(data)}")
 
     def check(w, step):
         done = w.run("QuellinBackUp --next-run")
@@ -727,12 +1048,11 @@ def scheduled_backup():
         expect(due, f"--next-run does not print the schedule's next run: {done.stdout}")
         # The due day comes: the service runs the backup and logs it.
         w.set_clock(due.group(1) + " 23:59:59")
-        log = w.path("data", "QuellinBackUp.log")
+        log = os.path.join(w.tree, "data", "QuellinBackUp.log")
         expect(programs_wait_for(log, "备份完成", s["main"]), "the due backup was not logged")
         expect(os.path.isfile(w.names["ARCHIVE"]), "the due backup made no archive")
 
-    return [Case("where systemd is to start it", ["build/bin/QuellinBackUp --service",
-                                                   "systemctl enable --now quellin-backup"], unit),
+    return [Case("where systemd is to start it", ["build/bin/QuellinBackUp"] + UNIT_INSTALLED, unit),
             Case("set the schedule in the window", ["build/bin/QuellinBackUp --auto [ARCHIVE]"], schedule),
             Case("check `QuellinBackUp --next-run`", ["QuellinBackUp --next-run"], check)]
 
@@ -786,6 +1106,7 @@ WALKS = {
     "Uploads on another disk": uploads_elsewhere,
     "To back up on a schedule": scheduled_backup,
     "To restore": restore,
+    "Taking over a place": taking_over,
 }
 # Roads walked elsewhere, and why not here.
 NOT_WALKED = {
@@ -794,8 +1115,6 @@ NOT_WALKED = {
         " walks the way out",
     "Behind a connection pooler (pgbouncer)":
         "a pooler's configuration: bench/pooled.sh runs every page through pgbouncer in transaction mode",
-    "Taking over a place":
-        "one way for each kind of place, each from its own refusal: tests/server/owned_places.sh",
 }
 
 
