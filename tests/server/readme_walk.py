@@ -487,6 +487,14 @@ WantedBy=multi-user.target
 PREVIOUS_STATE_KEYS = ("saved", "last", "result", "reason", "running", "unlogged")
 
 
+def in_the_checkout(w, s):
+    """The road's installation in the checkout, its data folder `data`
+    there as ./run.sh makes it, with systemd's stand-in: its data folder."""
+    s["host"], s["password"] = installation(w, "data", w.tree)
+    systemd(w)
+    return os.path.join(w.tree, "data")
+
+
 def schedule_saved(data):
     m = re.search(r'NextActionDateTime="([^"]*)"', open(os.path.join(data, "sysconfig.xml")).read())
     return m.group(1) if m else None
@@ -496,12 +504,8 @@ def upgrading():
     s = {}
 
     def build(w, step):
-        # The installation in the checkout, its data folder `data` there, as
-        # ./run.sh makes it; its schedule saved and the previous build's
-        # unit serving it.
-        data = os.path.join(w.tree, "data")
-        s["host"], s["password"] = installation(w, "data", w.tree)
-        systemd(w)
+        # Its schedule saved and the previous build's unit serving it.
+        data = in_the_checkout(w, s)
         pid = os.path.join(data, "QuellinBackUp.pid")
         # The schedule as the window saves it (the previous build's format);
         # its service ends, and the state keeps what the previous build's did.
@@ -1012,9 +1016,7 @@ def scheduled_backup():
     s = {}
 
     def unit(w, step):
-        data = os.path.join(w.tree, "data")
-        s["host"], s["password"] = installation(w, "data", w.tree)
-        systemd(w)
+        data = in_the_checkout(w, s)
         w.cwd = w.tree
         for command in step.commands[1:]:
             w.run(command)
