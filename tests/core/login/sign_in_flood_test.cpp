@@ -48,10 +48,6 @@ using testkit::eventually;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHelpers = 2;
-// The right sign-ins of those who belong at a flooded address (a pass
-// holder's, a proven colleague's): each gives its network a history, one
-// turn ahead of a newcomer's, until the network's failures outweigh it.
-constexpr std::size_t kRightHere = 2;
 
 std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp"; }
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
@@ -168,7 +164,20 @@ class Flood : public testkit::CountsTest {
   }
   // The helpers stop: the hashes they hold wait, and so do all after them.
   void hold() { ASSERT_NO_FATAL_FAILURE(helpers_.hold(kHelpers)); }
-  void release() { helpers_.release(); }
+  void release() {
+    helpers_.release();
+    for (std::thread& t : ownHashes_) t.join();
+    ownHashes_.clear();
+  }
+  // The helpers held with hashes of the test's own in them (no sign-in's),
+  // so that every sign-in after waits at the gate, in the order it gives.
+  void holdWithOwnHashes() {
+    hold();
+    runtime::resetPasswordHashPeak();
+    const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+    for (int i = 0; i < kHelpers; ++i) ownHashes_.emplace_back([stored] { runtime::verifyPassword("x", stored); });
+    ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
+  }
   unsigned short port() { return host_->port(); }
   static http::HostOptions hostOptions() { return testkit::loopbackHostOptions(); }
   // A second host of the installation over loopback, the same database,
@@ -183,13 +192,15 @@ class Flood : public testkit::CountsTest {
     return *other_;
   }
   unsigned short otherPort() { return otherHost_->port(); }
-  // A sign-in run in this process, from the address, in a fresh browser:
-  // where it sends the browser, and the pass it leaves. With `customer`,
-  // the portal's.
+  // A sign-in run in this process, from the address, in a fresh browser
+  // (one that holds the pass `held`, if any): where it sends the browser,
+  // and the pass it leaves. With `customer`, the portal's.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
-                                                 const std::string& address, bool customer = false) {
+                                                 const std::string& address, bool customer = false,
+                                                 const std::string& held = "") {
     newSession();
     Request::Init init;
+    if (!held.empty()) init.headers.emplace_back("Cookie", std::string(runtime::kKnownBrowserCookie) + "=" + held);
     init.method = "POST";
     init.path = customer ? "/customerhome/systemfile/login.asp" : "/loginverify.asp";
     if (customer) init.rawQuery = "action=login";
@@ -207,7 +218,19 @@ class Flood : public testkit::CountsTest {
   // the floods from where a colleague proved his password are judged as
   // any network's (one with a history goes first: NetworkTurns).
   void forgetHistory(const std::string& address) {
-    shared().remove("LoginFailures.right " + runtime::signInNetwork(address));
+    shared().remove("LoginFailures.history " + runtime::signInNetwork(address));
+  }
+  // The account has added itself to the histories of as many networks
+  // today as it may, at addresses of its own, on this host and on the
+  // second if there is one (on the embedded engine each keeps its own):
+  // its right sign-ins at other networks today give them none, and those
+  // who belong leave a flooded network as the flood found it.
+  void addedToItsNetworksToday(const std::string& account, const std::string& password) {
+    for (int i = 1; i <= runtime::kHistoryNetworksADay; ++i) {
+      const std::string post = signInPost("10.98." + std::to_string(i) + ".1", account, password);
+      ASSERT_EQ(testkit::exchange(port(), post).header("Location"), "main.asp");
+      if (otherHost_) ASSERT_EQ(testkit::exchange(otherPort(), post).header("Location"), "main.asp");
+    }
   }
   LoopbackReply page(const std::string& path, const std::string& cookie) {
     return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
@@ -222,6 +245,7 @@ class Flood : public testkit::CountsTest {
   http::SessionStore otherStore_;
   std::optional<http::HttpHost> otherHost_;
   testkit::HeldHelpers helpers_;
+  std::vector<std::thread> ownHashes_;
 };
 
 std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
@@ -311,8 +335,8 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   const std::string colleagueAddress = c.addresses[1];
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
-  forgetHistory(colleagueAddress);
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
   runtime::resetPasswordHashPeak();
@@ -344,12 +368,12 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
 
   // The flood's hashes given a helper before each one, the two held
   // included: none before those ahead, one of each network at most before
-  // the new address, and one more of a network for each right sign-in
-  // there (zhang's, wang's), which gives it a history until its failures
-  // outweigh it.
+  // the new address. Neither zhang's pass, which never proved its password
+  // there, nor wang, added to his own networks' today, gives a flooded
+  // network a history, which would keep its place for a few failures.
   expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
                                       {"colleague", "LoginFailures.ahead wang", kHelpers},
-                                      {"new address", "10.7.0.5", kHelpers + c.networks + kRightHere}});
+                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
@@ -403,6 +427,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   const std::string office = c.addresses[0];
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
   forgetHistory(office);
   std::vector<runtime::Environment*> rooms{&env_};
@@ -411,6 +436,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     runtime::Environment& other = startOtherHost();
     rooms.push_back(&other);
     theirPort = otherPort();
+    ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   }
   const unsigned short floodPorts[] = {port(), hosts == Hosts::FloodAtBoth ? otherPort() : port()};
   // Where a host keeps its own counts, each host flooded has seen the
@@ -499,12 +525,15 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
 
   // Ahead: behind the held two and the flood's ahead line at most; in
   // turn: behind the held two and three of that line for each turn in
-  // turn before its own (the password being set may take one), one of
-  // each network that failed no more than it, which takes its turns in
-  // rotation, and one more of the office's for each right sign-in there.
+  // turn before its own (the password being set may take one), and one
+  // of each network that failed no more than it, which takes its turns in
+  // rotation. On the embedded engine the second host keeps counts of its
+  // own: the sign-ins settled there tell the one gate of this process
+  // that the office has not failed, and it takes a turn alike.
   const std::size_t alike = c.kind == TurnsCase::Kind::Addresses && c.failedBefore == 0 ? c.addresses.size() : 0;
+  const std::size_t toldElsewhere = ownCounts && hosts == Hosts::FloodAtTheOther && c.failedBefore > 0 ? 1 : 0;
   expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6) +
-                                                                               alike + kRightHere));
+                                                                               alike + toldElsewhere));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -683,6 +712,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   }
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
   forgetHistory(office);
 
@@ -720,13 +750,12 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   arrivals.join();
 
   // Ahead: behind the two held and one of the crowd's share; in turn:
-  // behind those and three of the ahead line, and one more of a network
-  // for each right sign-in there; an office, once it has a history of
-  // right sign-ins, all before it.
+  // behind those and three of the ahead line; an office, once it has a
+  // history of right sign-ins, all before it.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
   const std::size_t ofTheOffice = c.kind == ShareCase::Kind::Office ? static_cast<std::size_t>(c.many) : 0;
-  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) +
-                                                                               kRightHere + ofTheOffice));
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) + ofTheOffice));
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
@@ -750,27 +779,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A crowd beside one who belongs: one customer with four passes keeping
 // ten sign-ins outstanding with each from one address, fifty customers
-// proven over one /48 keeping two each, a thousand IPv4 networks with an
-// unknown name each, a thousand /48s that failed before on a fresh /64.
+// proven over one /48 keeping two each, three hundred or a thousand IPv4
+// networks with an unknown name each, a thousand /48s that failed before
+// on a fresh /64, and networks where one account signed in right with its
+// pass before each sent an unknown name: as many as it adds itself to in
+// a day, one more, three hundred (it had proved its password at each
+// before, so only what one account adds itself to bounds them).
 struct NetworkCrowd {
   std::string name;
-  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s } kind;
+  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s, OnePass } kind;
+  int many = 0;  // networks
 };
 void PrintTo(const NetworkCrowd& c, std::ostream* os) { *os << c.name; }
+
+std::vector<NetworkCrowd> networkCrowds() {
+  std::vector<NetworkCrowd> out = {
+      {"OneCustomerWithFourPassesAtOneAddress", NetworkCrowd::Kind::OneCustomerWithPasses},
+      {"FiftyCustomersOverOneNetwork", NetworkCrowd::Kind::FiftyCustomersOneNetwork},
+      {"ThreeHundredIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks, 300},
+      {"AThousandIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks, 1000},
+      {"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s, 1000}};
+  for (const int many : {runtime::kHistoryNetworksADay, runtime::kHistoryNetworksADay + 1, 300})
+    out.push_back({"OnePassRightAt" + std::to_string(many) + "NetworksBeforeAnUnknownNameEach",
+                   NetworkCrowd::Kind::OnePass, many});
+  return out;
+}
+
 // One who belongs: a customer back at his proven address, one with a
 // pass, two hundred colleagues at an office address where none has signed
-// in, a colleague at a new address, a staff pass holder.
-enum class Newcomer { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder };
+// in (the first morning), a colleague at a new address, a staff pass
+// holder; and two hundred colleagues not proven at an office where three
+// others signed in right (its history), after some failures there, the
+// colleagues' typos or unknown names.
+constexpr int kOfficeHistory = 3;
+struct Newcomer {
+  enum class Kind { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder, OfficeWithAHistory } kind;
+  enum class Failures { Typos, UnknownNames } by = Failures::Typos;
+  int failures = 0;
+};
 
-std::string nameOf(Newcomer n) {
-  switch (n) {
-    case Newcomer::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
-    case Newcomer::CustomerWithAPass: return "CustomerWithAPass";
-    case Newcomer::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
-    case Newcomer::NewAddress: return "ColleagueAtANewAddress";
-    case Newcomer::PassHolder: return "PassHolder";
+std::string nameOf(const Newcomer& n) {
+  switch (n.kind) {
+    case Newcomer::Kind::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
+    case Newcomer::Kind::CustomerWithAPass: return "CustomerWithAPass";
+    case Newcomer::Kind::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
+    case Newcomer::Kind::NewAddress: return "ColleagueAtANewAddress";
+    case Newcomer::Kind::PassHolder: return "PassHolder";
+    case Newcomer::Kind::OfficeWithAHistory:
+      return "TwoHundredColleaguesAtAnOfficeWithAHistoryAfter" + std::to_string(n.failures) +
+             (n.by == Newcomer::Failures::Typos ? "Typos" : "UnknownNames");
   }
   return "";
+}
+
+// The office's failures around what its history allows: none, about the
+// floor (the failures that make a network without a history keep
+// failing), its history plus the floor, and one more, a majority.
+std::vector<Newcomer> newcomers() {
+  using K = Newcomer::Kind;
+  std::vector<Newcomer> out = {{K::ReturningCustomer}, {K::CustomerWithAPass}, {K::Office}, {K::NewAddress},
+                               {K::PassHolder},        {K::OfficeWithAHistory}};
+  const int floor = runtime::Settings{}.loginFailuresBeforeDelay;
+  for (const auto by : {Newcomer::Failures::Typos, Newcomer::Failures::UnknownNames})
+    for (const int failures : {floor - 1, floor, floor + 1, kOfficeHistory + floor, kOfficeHistory + floor + 1})
+      out.push_back({K::OfficeWithAHistory, by, failures});
+  return out;
 }
 
 class NetworkTurns : public WithCustomers, public ::testing::WithParamInterface<std::tuple<NetworkCrowd, Newcomer>> {};
@@ -780,20 +853,29 @@ std::string withPass(std::string request, const std::string& pass) {
   return request.insert(at, "\r\nCookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + pass);
 }
 
-// The crowd queued with the helpers held: what it holds is its part of
-// the customers' share (an account's, a network's), or the gate's bound
-// in turn. Then who belongs joins; those told to wait try again, three
-// tries in all, each once the gate has room. Once the helpers go on, each
-// gets in, its hash given a helper behind no more of the crowd's than its
-// turns: in the customers' share, the parts the crowd holds; in turn, the
-// networks waiting before it.
+// A turn the gate gave to a network in turn, not to a share ahead.
+bool inTurn(const std::string& turn) { return !turn.empty() && turn.find('@') == std::string::npos; }
+
+// The crowd queued with the helpers held (on hashes of the test's own):
+// what it holds is its part of the customers' share (an account's, a
+// network's), or the gate's bound in turn. Then who belongs joins; those
+// told to wait try again, three tries in all, each once the gate has room.
+// Once the helpers go on, each gets in, its hash given a helper behind no
+// more of the crowd's than its turns: in the customers' share, the parts
+// the crowd holds; in turn, the networks waiting before it, and for an
+// office with a history only the ahead line's turns and the networks with
+// a history too, of which one account gives no more than it adds itself
+// to in a day. An office whose failures pass its history and the floor
+// goes behind every network in turn instead, taking none of their places.
 TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   const auto& [crowd, newcomer] = GetParam();
   const int limit = env_.settings.loginFailuresBeforeDelay;
   const std::size_t bound = runtime::passwordHashesWaiting();
   const std::string welcome = urlEncode("登录成功");
   std::vector<std::string> flood;
-  std::size_t held = 0;  // the crowd's hashes in flight, helpers included
+  std::size_t held = 0;         // the crowd's hashes in flight
+  std::size_t aheadInTurn = 0;  // the crowd's networks in turn placed as an office with a history
+  bool crowdAhead = false;      // the crowd waits in the ahead line
   switch (crowd.kind) {
     case NetworkCrowd::Kind::OneCustomerWithPasses: {
       addCustomer("kehu", "Kehu_1");
@@ -803,6 +885,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
         for (int i = 0; i < 10; ++i) flood.push_back(withPass(customerPost("10.21.0.1", "kehu", "Kehu_1"), pass));
       }
       held = static_cast<std::size_t>((limit + 3) / 4);  // his account's part
+      crowdAhead = true;
       break;
     }
     case NetworkCrowd::Kind::FiftyCustomersOneNetwork:
@@ -813,19 +896,42 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
         for (int i = 0; i < 2; ++i) flood.push_back(customerPost(at, who, "Kehu_1"));
       }
       held = static_cast<std::size_t>((limit + 1) / 2);  // the network's part
+      crowdAhead = true;
       break;
     case NetworkCrowd::Kind::IPv4Networks:
-      for (const std::string& a : spread("10.30.", 1000)) flood.push_back(signInPost(a, "nobody" + a, "x"));
-      held = bound + kHelpers;
+      for (const std::string& a : spread("10.30.", crowd.many)) flood.push_back(signInPost(a, "nobody" + a, "x"));
+      held = std::min(flood.size(), bound);
       break;
     case NetworkCrowd::Kind::FailingSlash48s:
-      for (int n = 1; n <= 1000; ++n) {
+      for (int n = 1; n <= crowd.many; ++n) {
         const std::string network = "2001:db8:" + std::to_string(n) + ":";
         shared().set("LoginFailures.address " + runtime::signInNetwork(network + "1::1"), "3 " + clock_.now().iso());
         flood.push_back(signInPost(network + "2::1", "nobody" + std::to_string(n), "x"));
       }
-      held = bound + kHelpers;
+      held = std::min(flood.size(), bound);
       break;
+    case NetworkCrowd::Kind::OnePass: {
+      // chen proved his password at each network on a day whose history
+      // has faded since (his proofs stand), then signs in right there with
+      // his pass today, each before an unknown name from there.
+      addUser("chen", "Secret_9");
+      const std::vector<std::string> at = spread("10.31.", crowd.many);
+      std::string pass;
+      for (const std::string& a : at) {
+        const auto [location, left] = signInHere("chen", "Secret_9", a);
+        ASSERT_EQ(location, "main.asp");
+        if (pass.empty()) pass = left;
+      }
+      ASSERT_FALSE(pass.empty());
+      clock_.advanceSeconds((runtime::kStandingDays + 1) * 86400LL);
+      for (const std::string& a : at) {
+        ASSERT_EQ(signInHere("chen", "Secret_9", a, false, pass).first, "main.asp");
+        flood.push_back(signInPost(a, "nobody" + a, "x"));
+      }
+      held = std::min(flood.size(), bound);
+      aheadInTurn = std::min<std::size_t>(flood.size(), runtime::kHistoryNetworksADay);
+      break;
+    }
   }
   // Who belongs, each with what he sends, and where his hash comes from.
   struct Sent {
@@ -833,15 +939,18 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   };
   std::vector<Sent> belong;
   Belongs turn{};
-  const std::size_t aheadBound = kHelpers + static_cast<std::size_t>(limit);
-  switch (newcomer) {
-    case Newcomer::ReturningCustomer:
+  // An office that keeps its place, or one that has lost it by failing.
+  bool keepsPlace = true;
+  const std::size_t aheadBound = static_cast<std::size_t>(limit);
+  const std::string office = "10.40.0.1";
+  switch (newcomer.kind) {
+    case Newcomer::Kind::ReturningCustomer:
       addCustomer("huigu", "Huigu_1");
       ASSERT_THAT(signInHere("huigu", "Huigu_1", "10.50.0.1", true).first, HasSubstr(welcome));
       belong.push_back({"returning", customerPost("10.50.0.1", "huigu", "Huigu_1")});
       turn = {"returning", "LoginFailures.customer.ahead", aheadBound, "10.50.0.1", welcome};
       break;
-    case Newcomer::CustomerWithAPass: {
+    case Newcomer::Kind::CustomerWithAPass: {
       addCustomer("kaqi", "Kaqi_1");
       const std::string pass = signInHere("kaqi", "Kaqi_1", "10.51.0.1", true).second;
       ASSERT_FALSE(pass.empty());
@@ -849,18 +958,37 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
       turn = {"with a pass", "LoginFailures.customer.ahead", aheadBound, "10.51.0.2", welcome};
       break;
     }
-    case Newcomer::Office:
+    case Newcomer::Kind::Office:
+    case Newcomer::Kind::OfficeWithAHistory:
+      if (newcomer.kind == Newcomer::Kind::OfficeWithAHistory) {
+        for (int k = 0; k < kOfficeHistory; ++k) {
+          addUser("hist" + std::to_string(k), "Secret_h");
+          ASSERT_EQ(signInHere("hist" + std::to_string(k), "Secret_h", office).first, "main.asp");
+        }
+        for (int k = 0; k < newcomer.failures; ++k) {
+          if (newcomer.by == Newcomer::Failures::Typos) {
+            addUser("typist" + std::to_string(k), "Secret_t");
+            ASSERT_EQ(signInHere("typist" + std::to_string(k), "Secret_x", office).first, kWrongPassword);
+          } else {
+            ASSERT_EQ(signInHere("ghost" + std::to_string(k), "x", office).first, kNoAccount);
+          }
+        }
+        keepsPlace = newcomer.failures <= kOfficeHistory + limit;
+      }
       for (int i = 0; i < 200; ++i) {
         addUser("staff" + std::to_string(i), "Secret_s");
-        belong.push_back({"office " + std::to_string(i), signInPost("10.40.0.1", "staff" + std::to_string(i), "Secret_s")});
+        belong.push_back({"office " + std::to_string(i), signInPost(office, "staff" + std::to_string(i), "Secret_s")});
       }
-      turn = {"office", "10.40.0.1", bound + kHelpers};
+      // With a history, only the crowd's networks that have one too go
+      // before it, and the ahead line's turns; on the first morning, the
+      // networks waiting, once one colleague is in.
+      turn = {"office", office, newcomer.kind == Newcomer::Kind::Office ? bound : (crowdAhead ? 3 : 0) + aheadInTurn};
       break;
-    case Newcomer::NewAddress:
+    case Newcomer::Kind::NewAddress:
       belong.push_back({"new address", signInPost("10.7.0.5", "li", "Secret_3")});
-      turn = {"new address", "10.7.0.5", bound + kHelpers};
+      turn = {"new address", "10.7.0.5", bound};
       break;
-    case Newcomer::PassHolder: {
+    case Newcomer::Kind::PassHolder: {
       const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
       ASSERT_FALSE(pass.empty());
       belong.push_back({"pass holder", signInPost("10.9.0.2", "zhang", "Secret_1", pass)});
@@ -869,22 +997,23 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
     }
   }
 
-  hold();
-  runtime::resetPasswordHashPeak();
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
   Arrivals arrivals;
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto settled = [&](std::size_t sent) {
     return eventually([&] {
-      return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + env_.signInWaits.waitingInAll() ==
-             sent;
+      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
     });
   };
   ASSERT_TRUE(settled(flood.size())) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting
                                      << " waiting, " << env_.signInWaits.waitingInAll() << " in line";
-  EXPECT_EQ(runtime::passwordHashLoad().waiting + kHelpers, held) << "the crowd holds its part, no more";
+  EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "the crowd holds its part, no more";
 
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(settled(flood.size() + belong.size()));
+  if (!keepsPlace && held == bound) {
+    EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "an office that keeps failing takes no place of the crowd's";
+  }
   release();
   // Those told to wait try again once the gate has room, three tries in
   // all, while the crowd is still hashed.
@@ -896,7 +1025,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
       return a.who == who && a.location.find(location) != std::string::npos;
     }));
   };
-  for (int again = 0; again < 2; ++again) {
+  for (int again = 0; keepsPlace && again < 2; ++again) {
     ASSERT_TRUE(eventually([&] {
       return std::all_of(belong.begin(), belong.end(), [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
     }));
@@ -911,26 +1040,29 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
     }
   }
   arrivals.join();
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, turn); });
+  if (!keepsPlace) {
+    // Behind every network in turn: none of the crowd's is hashed after
+    // its first, if it got one.
+    EXPECT_TRUE(std::none_of(own, turns.end(), [&](const std::string& t) { return inTurn(t) && t != office; }))
+        << ::testing::PrintToString(std::vector<std::string>(own, turns.end()));
+    return;
+  }
   for (const Sent& b : belong) EXPECT_EQ(answersOf(b.who, turn.location), 1) << b.who << " got in within three tries";
 
   // Its hash behind no more of the crowd's than its turns.
-  const std::vector<std::string> turns = runtime::passwordHashTurns();
-  const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, turn); });
   ASSERT_NE(own, turns.end()) << "no hash";
   EXPECT_LE(static_cast<std::size_t>(std::count_if(turns.begin(), own, [&](const std::string& t) { return !t.empty(); })),
-            turn.bound);
+            turn.bound)
+      << ::testing::PrintToString(std::vector<std::string>(turns.begin(), own + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flood, NetworkTurns,
-    ::testing::Combine(
-        ::testing::Values(NetworkCrowd{"OneCustomerWithFourPassesAtOneAddress", NetworkCrowd::Kind::OneCustomerWithPasses},
-                          NetworkCrowd{"FiftyCustomersOverOneNetwork", NetworkCrowd::Kind::FiftyCustomersOneNetwork},
-                          NetworkCrowd{"AThousandIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks},
-                          NetworkCrowd{"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s}),
-        ::testing::Values(Newcomer::ReturningCustomer, Newcomer::CustomerWithAPass, Newcomer::Office,
-                          Newcomer::NewAddress, Newcomer::PassHolder)),
-    [](const auto& info) { return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Flood, NetworkTurns,
+                         ::testing::Combine(::testing::ValuesIn(networkCrowds()), ::testing::ValuesIn(newcomers())),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param));
+                         });
 
 // ---- Passwords being set ----
 
