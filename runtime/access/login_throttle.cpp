@@ -446,6 +446,14 @@ bool provedLately(PageContext& ctx, const LoginAttempt& attempt, const SharedVal
          vb::dateAdd("s", static_cast<double>(std::min(kDaySeconds, lifetime / 10)), *at) > ctx.now();
 }
 
+// The address's failures of late over all accounts (its count, settled).
+long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, long long now) {
+  if (attempt.address.key.empty()) return 0;
+  const long long quiet = attempt.address.quietSeconds;
+  const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
+  return halved(settled.count, now - settled.last, quiet);
+}
+
 // Whether a right sign-in adds its account to the network's history, and
 // whether it must first take a place among the account's networks of the
 // day: Claim, written with the settling, the history after it, so that
@@ -469,14 +477,42 @@ Vouch vouchOf(PageContext& ctx, const LoginAttempt& attempt, SharedValues& value
              : Vouch::No;
 }
 
+// The network's failures over the period as stored, raised to `recent`
+// where it holds fewer; none when it holds as many.
+std::optional<SharedValues::Fading> failuresAtLeast(const LoginAttempt& attempt, const SharedValues::Snapshot& seen,
+                                                    long long now, long long recent) {
+  Window w = windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds);
+  const long long had = eventsOf(w, now, kStandingSeconds);
+  if (had >= recent) return std::nullopt;
+  w.count += recent - had;
+  return storedWindow(w, kStandingSeconds);
+}
+
 // Adds the account to the network's history, in a write of its own, unless
-// it is counted there by now or the history is full.
-void addToHistory(const LoginAttempt& attempt, SharedValues& values, SharedValues::Snapshot& seen, long long now) {
+// it is counted there by now or the history is full. A history that
+// begins here takes the network's failures of late before it (`recent`,
+// its address's count) as its own, so that a network that has mostly
+// failed does not start afresh with one right sign-in.
+void addToHistory(const LoginAttempt& attempt, SharedValues& values, SharedValues::Snapshot& seen, long long now,
+                  long long recent) {
   for (;;) {
     std::vector<Stamped> history = stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds);
     if (holdsName(history, attempt.vouches) || history.size() >= kHistoryKept) return;
+    const bool begins = history.empty();
     history.push_back({attempt.vouches, now});
-    if (values.writeSeen(seen, {{attempt.historyKey, storedStamped(history, kStandingSeconds)}}).empty()) return;
+    SharedValues::Changes changes{{attempt.historyKey, storedStamped(history, kStandingSeconds)}};
+    if (begins)
+      if (auto failures = failuresAtLeast(attempt, seen, now, recent)) changes[attempt.failedKey] = std::move(failures);
+    const std::vector<std::string> missed = values.writeSeen(seen, changes);
+    if (missed.empty()) return;
+    if (std::none_of(missed.begin(), missed.end(), [&](const std::string& k) { return iequals(k, attempt.historyKey); })) {
+      // The history stands; its failures of before are taken again on what
+      // another wrote meanwhile.
+      for (;;) {
+        const auto failures = failuresAtLeast(attempt, seen, now, recent);
+        if (!failures || values.writeSeen(seen, {{attempt.failedKey, failures}}).empty()) return;
+      }
+    }
   }
 }
 
@@ -565,7 +601,10 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
     if (missed.empty()) break;
     pending.emplace(missed.begin(), missed.end());
   }
-  if (vouch != Vouch::No) addToHistory(attempt, values, seen, wholeSecondsUp(ctx.env.clock->seconds()));
+  if (vouch != Vouch::No) {
+    const long long at = wholeSecondsUp(ctx.env.clock->seconds());
+    addToHistory(attempt, values, seen, at, addressFailures(attempt, seen, at));
+  }
   // A failure that leaves a count as full as it was lets no one in, so it
   // wakes no one. A success may change which counts judge the account
   // here (it has now proved its password): every line it could be judged
@@ -634,11 +673,7 @@ struct AtTheHashes {
 AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
   const long long now = wholeSecondsUp(ctx.env.clock->seconds());
   AtTheHashes out;
-  if (!attempt.address.key.empty()) {
-    const long long quiet = attempt.address.quietSeconds;
-    const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
-    out.failures = halved(settled.count, now - settled.last, quiet);
-  }
+  out.failures = addressFailures(attempt, seen, now);
   const long long floor = std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
   const auto right = attempt.historyKey.empty()
                          ? 0LL

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,9 +91,16 @@ std::string sendHalfClosed(unsigned short port, const std::string& request) {
 }
 
 // Replies as they come, in order, each named by the one who sent it.
+// `beforeJoin` runs first when it ends: a test that stops early lets the
+// held helpers go, so that its senders are answered and it fails rather
+// than waits for ever.
 class Arrivals {
  public:
-  ~Arrivals() { join(); }
+  explicit Arrivals(std::function<void()> beforeJoin = {}) : beforeJoin_(std::move(beforeJoin)) {}
+  ~Arrivals() {
+    if (beforeJoin_) beforeJoin_();
+    join();
+  }
   void send(unsigned short port, std::string who, std::string request) {
     threads_.emplace_back([this, port, who = std::move(who), request = std::move(request)] {
       LoopbackReply r = testkit::exchange(port, request);
@@ -123,6 +131,7 @@ class Arrivals {
   }
 
  private:
+  std::function<void()> beforeJoin_;
   std::mutex m_;
   std::vector<std::thread> threads_;
   std::vector<Arrival> order_;
@@ -341,7 +350,7 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   hold();
   runtime::resetPasswordHashPeak();
 
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (std::size_t i = 0; i < kEach; ++i)
     for (std::size_t a = 0; a < c.addresses.size(); ++a)
       arrivals.send(port(), "flood " + std::to_string(a), signInPost(c.addresses[a], "nobody" + std::to_string(i), "x"));
@@ -483,7 +492,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   }
   hold();
   runtime::resetPasswordHashPeak();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (std::size_t i = 0; i < flood.size(); ++i) arrivals.send(floodPorts[i % 2], "flood", flood[i]);
   const auto inLines = [&] {
     std::size_t n = 0;
@@ -718,7 +727,7 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
 
   hold();
   runtime::resetPasswordHashPeak();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto inLines = [&] { return env_.signInWaits.waitingInAll(); };
   // Settled: each is answered, waits for a hash, sits in a helper or waits
@@ -998,7 +1007,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   }
 
   ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto settled = [&](std::size_t sent) {
     return eventually([&] {
@@ -1063,6 +1072,163 @@ INSTANTIATE_TEST_SUITE_P(Flood, NetworkTurns,
                          [](const auto& info) {
                            return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param));
                          });
+
+// ---- A network's standing ----
+
+// How right sign-ins at an office give it a history, and how its failures
+// there afterwards take it away: who signed in right (colleagues, one of
+// them again and again, customers), on which page, with a pass or past
+// what one account adds itself to in a day, how many failures followed,
+// and how many days after that it is judged (its colleagues signing in
+// right again that day, or none of them).
+struct StandingCase {
+  std::string name;
+  int accounts = 0;  // those who signed in right at the office
+  enum class How {
+    Password,           // each colleague, on the sign-in page
+    OneColleague,       // one colleague, as many times
+    Notifier,           // each colleague's notifier, its three pages in turn
+    PassNotProvenThere, // with passes made elsewhere
+    PassProvenBefore,   // with passes, where each proved his password days before
+    PastHisNetworks,    // each after three networks of his own today
+    Customers,          // the portal's customers
+  } how = How::Password;
+  int failures = 0;  // unknown names at the office after those
+  bool failuresFirst = false;  // the failures came before the history
+  int daysLater = 0;
+  bool again = false;  // the same sign in right again that day
+  // Where a colleague's hash goes beside two networks never seen, one
+  // before and one after it: 0 before both, 1 between (alike), 2 behind both.
+  int place = 0;
+};
+void PrintTo(const StandingCase& c, std::ostream* os) { *os << c.name; }
+
+class Standing : public WithCustomers, public ::testing::WithParamInterface<StandingCase> {};
+
+// A notifier's check of the account at the address over loopback, one of
+// its three pages: whether it said the password was right.
+bool notifierChecks(unsigned short port, int page, const std::string& address, const std::string& name,
+                    const std::string& password) {
+  const std::string query = testkit::encodeFields({{"UserName", name}, {"PassWord", password}});
+  const std::string head = "Host: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address + "\r\n";
+  if (page == 0) {
+    return testkit::exchange(port, "GET /CilentConnection.asp?" + query + " HTTP/1.1\r\n" + head + "\r\n").body == "OK";
+  }
+  if (page == 1) {
+    const std::string body = query + "&DisContent=";
+    const LoopbackReply r = testkit::exchange(
+        port, "POST /CilentMonitor.asp HTTP/1.1\r\n" + head + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return r.status == 200 && r.body.empty();
+  }
+  return testkit::exchange(port, "GET /ClientLogin.asp?" + query + " HTTP/1.1\r\n" + head + "\r\n").body.find(
+             "name=\"token\"") != std::string::npos;
+}
+
+// Held at the gate on hashes of the test's own: an unknown name from a
+// network never seen, then a colleague who never signed in at the office
+// signs in there, then another network never seen. Once the helpers go
+// on, the colleague's hash comes before both when the office has a
+// history that its failures do not outweigh, between them when it has
+// none (a network like any other), behind both when its failures passed
+// its history and the floor.
+TEST_P(Standing, AnOfficesPlaceIsWhatItsHistoryAndItsFailuresMakeIt) {
+  const StandingCase& c = GetParam();
+  const std::string office = "10.60.0.1";
+  std::vector<std::string> who;
+  for (int k = 0; k < c.accounts; ++k) who.push_back("colleague" + std::to_string(k));
+  std::map<std::string, std::string> passes;
+  for (const std::string& w : who) {
+    if (c.how == StandingCase::How::Customers) {
+      addCustomer(w, "Kehu_1");
+      continue;
+    }
+    addUser(w, "Secret_c");
+    if (c.how == StandingCase::How::PassNotProvenThere) passes[w] = signInHere(w, "Secret_c", "10.61.0.1").second;
+    if (c.how == StandingCase::How::PassProvenBefore) passes[w] = signInHere(w, "Secret_c", office).second;
+    if (c.how == StandingCase::How::PastHisNetworks) ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday(w, "Secret_c"));
+  }
+  // Their history of before has faded; their proofs stand.
+  if (c.how == StandingCase::How::PassProvenBefore) clock_.advanceSeconds((runtime::kStandingDays + 1) * 86400LL);
+  const auto failAtTheOffice = [&] {
+    for (int k = 0; k < c.failures; ++k) ASSERT_EQ(signInHere("ghost" + std::to_string(k), "x", office).first, kNoAccount);
+  };
+  const auto signInRight = [&] {
+    for (std::size_t k = 0; k < who.size(); ++k) {
+      const std::string& w = who[k];
+      switch (c.how) {
+        case StandingCase::How::Customers:
+          ASSERT_THAT(signInHere(w, "Kehu_1", office, true).first, HasSubstr(urlEncode("登录成功")));
+          break;
+        case StandingCase::How::Notifier:
+          ASSERT_TRUE(notifierChecks(port(), static_cast<int>(k % 3), office, w, "Secret_c")) << w;
+          break;
+        case StandingCase::How::OneColleague:
+          ASSERT_EQ(signInHere(who[0], "Secret_c", office).first, "main.asp");
+          break;
+        default:
+          ASSERT_EQ(signInHere(w, "Secret_c", office, false, passes.count(w) ? passes[w] : "").first, "main.asp");
+      }
+    }
+  };
+  if (c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
+  ASSERT_NO_FATAL_FAILURE(signInRight());
+  if (!c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
+  clock_.advanceSeconds(c.daysLater * 86400LL);
+  if (c.again) ASSERT_NO_FATAL_FAILURE(signInRight());
+
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
+  Arrivals arrivals([this] { release(); });
+  const auto joins = [&](const std::string& name, const std::string& request, int waiting) {
+    arrivals.send(port(), name, request);
+    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting == waiting; })) << name;
+  };
+  ASSERT_NO_FATAL_FAILURE(joins("before", signInPost("10.62.0.1", "nobody1", "x"), 1));
+  ASSERT_NO_FATAL_FAILURE(joins("colleague", signInPost(office, "li", "Secret_3"), 2));
+  ASSERT_NO_FATAL_FAILURE(joins("after", signInPost("10.63.0.1", "nobody2", "x"), 3));
+  release();
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("colleague", "main.asp"), 1u);
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto at = [&](const std::string& network) { return std::find(turns.begin(), turns.end(), network) - turns.begin(); };
+  const auto own = at(office);
+  ASSERT_LT(static_cast<std::size_t>(own), turns.size()) << "no hash";
+  EXPECT_EQ((at("10.62.0.1") < own) + (at("10.63.0.1") < own), c.place) << ::testing::PrintToString(turns);
+}
+
+// Around what the history allows: the floor is the failures that make a
+// network without one keep failing.
+std::vector<StandingCase> standingCases() {
+  using H = StandingCase::How;
+  const int floor = runtime::Settings{}.loginFailuresBeforeDelay, week = runtime::kStandingDays;
+  return {
+      {"NoHistoryYet", 0, H::Password, 0, false, 0, false, 1},
+      {"GuessesAndNoHistory", 0, H::Password, floor, false, 0, false, 2},
+      {"OneColleague", 1, H::Password, 0, false, 0, false, 0},
+      {"OneColleagueThenTheFloorAndOne", 1, H::Password, floor + 1, false, 0, false, 0},
+      {"OneColleagueThenTheFloorAndTwo", 1, H::Password, floor + 2, false, 0, false, 2},
+      {"ThreeColleaguesThenThreeAndTheFloor", 3, H::Password, 3 + floor, false, 0, false, 0},
+      {"ThreeColleaguesThenAMajority", 3, H::Password, 3 + floor + 1, false, 0, false, 2},
+      {"OneColleagueThreeTimesThenTheFloorAndTwo", 3, H::OneColleague, floor + 2, false, 0, false, 2},
+      {"ThreeNotifiersThenThreeAndTheFloor", 3, H::Notifier, 3 + floor, false, 0, false, 0},
+      {"ThreeCustomers", 3, H::Customers, 0, false, 0, false, 1},
+      {"PassesNeverProvenThere", 3, H::PassNotProvenThere, 0, false, 0, false, 1},
+      {"PassesProvenThereBefore", 3, H::PassProvenBefore, 0, false, 0, false, 0},
+      {"ColleaguesPastTheirNetworksOfTheDay", 3, H::PastHisNetworks, 0, false, 0, false, 1},
+      {"ColleaguesPastTheirNetworksOfTheDayADayLater", 3, H::PastHisNetworks, 0, false, 1, true, 0},
+      // A history that begins takes the failures of late before it.
+      {"TheFloorAndOneBeforeItsFirstColleague", 1, H::Password, floor + 1, true, 0, false, 0},
+      {"TheFloorAndTwoBeforeItsFirstColleague", 1, H::Password, floor + 2, true, 0, false, 2},
+      {"AWeekLaterNoOneSignedIn", 3, H::Password, 0, false, week, false, 1},
+      // The failures of the week before count for what is left of it.
+      {"AMajorityAWeekAndADayLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week + 1, true, 0},
+      {"AMajorityAWeekLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week, true, 2},
+      {"AMajorityTwoWeeksLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, 2 * week, true, 0},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, Standing, ::testing::ValuesIn(standingCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- Passwords being set ----
 
@@ -1202,7 +1368,7 @@ TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
   // handed back and wake the line, which is another count than this one.
   runtime::setPasswordHashWait(std::chrono::minutes(2));
   const long long before = serverTransactions(db());
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < kBurst; ++i) arrivals.send(port(), "burst", signInPost("10.8.2.1", "nobody" + std::to_string(i), "x"));
   arrivals.join();
   const long long spent = serverTransactions(db()) - before;
@@ -1240,7 +1406,7 @@ TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
 // Two hundred colleagues behind one address sign in at once: all get in.
 TEST_F(Flood, TwoHundredStaffFromOneAddressAllSignIn) {
   for (int i = 0; i < 200; ++i) addUser("staff" + std::to_string(i), "Secret_s");
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < 200; ++i) arrivals.send(port(), "staff", signInPost("10.8.4.1", "staff" + std::to_string(i), "Secret_s"));
   arrivals.join();
   EXPECT_EQ(arrivals.count("staff", "main.asp"), 200u);
@@ -1270,7 +1436,7 @@ TEST_F(Flood, WaitingSignInsHoldNoConnectionAndTheHostKeepsItsBound) {
   const long long serverBefore = onServer ? serverConnections(db()) : 0;
   hold();
 
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   constexpr int kSignIns = 30;
   for (int i = 0; i < kSignIns; ++i)
     arrivals.send(port(), "sign-in", signInPost("10.2.0." + std::to_string(i % 3 + 1), "nobody" + std::to_string(i), "x"));
@@ -1306,7 +1472,7 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
     SCOPED_TRACE(failed);
     newSession();
     shared().set("LoginFailures.account zhang", std::to_string(failed) + " " + clock_.now().iso());
-    Arrivals arrivals;
+    Arrivals arrivals([this] { release(); });
     const std::string address = "10.3.0." + std::to_string(failed);
     const auto start = Clock::now();
     for (int i = 0; i < 12; ++i) arrivals.send(port(), "zhang", signInPost(address, "zhang", "Secret_1"));
@@ -1323,7 +1489,7 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
 TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   const std::string pair = "LoginFailures.pair 10.4.0.1 zhang";
   hold();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < 24; ++i) arrivals.send(port(), "guess", signInPost("10.4.0.1", "zhang", "guess"));
   ASSERT_TRUE(eventually([&] {
     return runtime::passwordHashLoad().waiting == 5 - kHelpers && env_.signInWaits.waiting(pair) >= 19u;
@@ -1363,7 +1529,7 @@ TEST_F(Flood, AWokenSignInWhoseClientHasGonePassesTheWakeOn) {
   const std::string first = signInPost(address, "zhang", "Secret_1");
   ASSERT_EQ(::write(gone, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 1; }));
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   arrivals.send(port(), "next", signInPost(address, "zhang", "Secret_1"));
   ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 2; }));
   ::close(gone);
