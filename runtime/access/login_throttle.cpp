@@ -693,8 +693,8 @@ std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const 
   return out;
 }
 
-// How a network's history names an account: a digest, so that the value
-// holds no names and one of any spelling takes as much room.
+// How a network's history names an account: a short digest, so that
+// every account takes as much room whatever its name.
 std::string historyNameOf(const std::string& who) {
   const std::string text = "history|" + who;
   unsigned char digest[8];

@@ -66,9 +66,10 @@ std::vector<std::string> passwordHashTurns();
 // turns in four while others wait, so that no busy ahead line keeps the
 // others out. In turn: by the client's network, one hash of each waiting
 // network after another. Its place is what the network did here: those
-// that keep failing (`failing`) go last; of the others, one whose staff
-// sign-ins were right of late more often than it failed (`known`) goes
-// before one without such a history, then those that failed least first
+// that keep failing (`failing`) go last; of the others, one with a
+// history of right staff sign-ins that its failures do not outweigh
+// (`known`, login_throttle.h) goes before one without, then those that
+// failed least first
 // (`failures`: the recent failures of the client's network, in the unit
 // of its turn, where right sign-ins never count); alike, in rotation. A
 // network's place is what the latest of its sign-ins to settle told

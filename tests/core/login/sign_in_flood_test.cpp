@@ -1021,7 +1021,9 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(settled(flood.size() + belong.size()));
   if (!keepsPlace && held == bound) {
-    EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "an office that keeps failing takes no place of the crowd's";
+    EXPECT_EQ(runtime::passwordHashLoad().waiting, held)
+        << "an office that keeps failing takes no place of the crowd's; " << runtime::passwordHashLoad().run
+        << " hashed, helpers " << helpers_.states();
   }
   release();
   // Those told to wait try again once the gate has room, three tries in
