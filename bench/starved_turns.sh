@@ -14,7 +14,15 @@
 #              address (four passes), then keeps ten sign-ins outstanding
 #              with each pass from there;
 #   thousand   1,000 loopback addresses each keep one unknown-name sign-in
-#              outstanding, sent again as each is answered.
+#              outstanding, sent again as each is answered;
+#   history    as addresses, beside an office address where three
+#              colleagues signed in right before and five others mistyped
+#              their passwords once there: the office's probe is then made
+#              by the others there, the first round still unproven;
+#   insider    chenjing's one pass signs in right from each of 300 loopback
+#              addresses before each unknown name it keeps outstanding
+#              there, beside the office of the history case, no one having
+#              mistyped there.
 # Once a second beside each: sunhao from a new address each time, zhouxin
 # at the flooded address where he signed in before (no pass), sa with a
 # known-browser pass, an unknown name from a new address each time, the
@@ -25,7 +33,7 @@
 # to wait or got no answer within 60 s, his median and longest time, and
 # the flood's answers. With BEFORE_BIN (and BEFORE_LIBS) a second build
 # runs the same in turns, and the ratios of the medians close each case.
-#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand]
+#   bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]
 # SERVER_BIN=build/bin/lumora-server uses a build at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +45,7 @@ while [ $# -gt 0 ]; do
     --engine) ENGINE=$2; shift 2 ;;
     --duration) DURATION=$2; shift 2 ;;
     --cases) CASES=$2; shift 2 ;;
-    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand]" >&2; exit 2 ;;
+    *) echo "usage: bench/starved_turns.sh [--engine sqlite|postgresql] [--duration S] [--cases passes,addresses,proven,networks,customer,thousand,history,insider]" >&2; exit 2 ;;
   esac
 done
 . bench/common.sh
@@ -78,6 +86,7 @@ kehu_pass = pass_of(sign_in("kehu02", sample_pw, "127.6.2.2", customer=True)[2])
 # The sample's staff who may sign in but chenjing, whose own floods fill
 # his share.
 COLLEAGUES = ["zhangwei", "lina", "wangfang", "liuyang", "zhaolei", "sunhao", "zhouxin", "wuqiang", "xuli"]
+HISTORY_OFFICE = "127.7.0.2"  # the history case's office
 answers = {}
 lock = threading.Lock()
 
@@ -110,7 +119,22 @@ elif flood == "customer":
     flooders = [threading.Thread(target=loop, args=(lambda k=k: sign_in("kehu01", sample_pw, "127.6.0.2", passes[k % 4],
                                                                         customer=True)[1],))
                 for k in range(40)]
+elif flood == "insider":
+    for name in COLLEAGUES[:3]:
+        assert sign_in(name, sample_pw, HISTORY_OFFICE)[1] == "in", "%s could not sign in" % name
+    serial = iter(range(10 ** 9))
+    insider = pass_of(sign_in("chenjing", sample_pw, "127.2.0.9")[2])
+    def inside(address):
+        sign_in("chenjing", sample_pw, address, insider)
+        return sign_in("nobody%d" % next(serial), "x", address)[1]
+    flooders = [threading.Thread(target=loop, args=(lambda a=a: inside("127.1.%d.%d" % (a // 200, 2 + a % 200)),))
+                for a in range(300)]
 else:
+    if flood == "history":
+        for name in COLLEAGUES[:3]:
+            assert sign_in(name, sample_pw, HISTORY_OFFICE)[1] == "in", "%s could not sign in" % name
+        for name in COLLEAGUES[3:8]:
+            sign_in(name, "typo", HISTORY_OFFICE)
     serial = iter(range(10 ** 9))
     many = 1000 if flood == "thousand" else 300
     flooders = [threading.Thread(target=loop, args=(lambda a=a: sign_in("nobody%d" % next(serial), "x",
@@ -132,20 +156,28 @@ probes = {"sunhao from a new address": ("sunhao", sample_pw, lambda: new_address
           "kehu02 at his address": ("kehu02", sample_pw, lambda: CUSTOMER, None, True),
           "kehu02 with a pass": ("kehu02", sample_pw, lambda: "127.6.2.2", kehu_pass, True)}
 got = {k: [] for k in probes}
-got["the office, new address"] = []
+AT_THE_OFFICE = flood in ("history", "insider")
+OFFICE_PROBE = "the office, its address" if AT_THE_OFFICE else "the office, new address"
+got[OFFICE_PROBE] = []
+if AT_THE_OFFICE:
+    got["the office, first round"] = []
 def probe(label):
     name, password, address, cookie, *customer = probes[label]
     while time.monotonic() < until:
         t = time.monotonic()
         got[label].append(sign_in(name, password, address(), cookie, customer=bool(customer))[:2])
         time.sleep(max(0, 1 - (time.monotonic() - t)))
-# Each round the whole office from an address none has signed in from:
-# each colleague's time to get in over three tries a second apart.
+# Each round the whole office from an address none has signed in from
+# (in the history and insider cases those not proven at its address, from
+# there): each
+# colleague's time to get in over three tries a second apart.
 def office():
+    first = True
     while time.monotonic() < until:
         t = time.monotonic()
-        address = new_address(5)
-        def colleague(name):
+        address = HISTORY_OFFICE if AT_THE_OFFICE else new_address(5)
+        names = COLLEAGUES[3:] if AT_THE_OFFICE else COLLEAGUES
+        def colleague(name, first=first):
             began = time.monotonic()
             for _ in range(3):
                 took, what = sign_in(name, sample_pw, address)[:2]
@@ -153,10 +185,13 @@ def office():
                     break
                 time.sleep(1)
             with lock:
-                got["the office, new address"].append((time.monotonic() - began, what))
-        them = [threading.Thread(target=colleague, args=(n,)) for n in COLLEAGUES]
+                got[OFFICE_PROBE].append((time.monotonic() - began, what))
+                if first and AT_THE_OFFICE:
+                    got["the office, first round"].append((time.monotonic() - began, what))
+        them = [threading.Thread(target=colleague, args=(n,)) for n in names]
         for c in them: c.start()
         for c in them: c.join()
+        first = False
         time.sleep(max(0, 1 - (time.monotonic() - t)))
 threads = [threading.Thread(target=probe, args=(k,)) for k in probes] + [threading.Thread(target=office)]
 for t in threads: t.start()

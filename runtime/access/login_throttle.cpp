@@ -12,6 +12,8 @@
 // leaves the attempt's own try out, so a step repeated never takes two.
 #include "runtime/access/login_throttle.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -37,11 +39,14 @@ using Count = LoginAttempt::Count;
 using SteadyClock = WaitTicket::Clock;
 
 constexpr long long kDaySeconds = 86400;
-// A network's right sign-ins halve each day; past this many kept, one
-// more is not written, so that an office's colleagues do not all write
-// one value: a history needs more than its failures, and a network that
-// failed more than a few times keeps failing whatever its history.
-constexpr long long kRightKept = 8;
+// A network's standing is judged over this period: the accounts that
+// signed in right there within it, and its failures within it. A week, so
+// that an office's history outlives a weekend.
+constexpr long long kStandingSeconds = kStandingDays * kDaySeconds;
+// The accounts a network's history counts at most, well above the floor
+// of failures it allows beyond them: past this, an office's further
+// colleagues write nothing.
+constexpr std::size_t kHistoryKept = 64;
 // A try this old was never settled (its host went down while it was
 // tested): it is kept as the failure it counts as.
 constexpr long long kUnsettledSeconds = 3600;
@@ -99,6 +104,76 @@ std::string format(const Tally& t) {
   std::string out = std::to_string(t.count) + " " + dateOf(t.last).iso();
   for (const Try& x : t.tries) out += " " + x.id + "@" + std::to_string(x.taken);
   return out;
+}
+
+// A list of names, each with the second it was put there:
+// "<name>@<seconds>" apart by spaces. One older than `keep` seconds is
+// gone.
+struct Stamped {
+  std::string name;
+  long long at = 0;
+};
+
+std::vector<Stamped> stampedOf(const std::optional<std::string>& v, long long now, long long keep) {
+  std::vector<Stamped> out;
+  if (!v) return out;
+  for (const std::string& part : vb::split(*v, " ")) {
+    const auto at = part.rfind('@');
+    if (at == std::string::npos || at == 0) continue;
+    const std::optional<long long> when = whole::read(part.substr(at + 1), whole::kExactKey);
+    if (when && now - *when < keep) out.push_back({part.substr(0, at), *when});
+  }
+  return out;
+}
+
+bool holdsName(const std::vector<Stamped>& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [&](const Stamped& x) { return iequals(x.name, name); });
+}
+
+// The list to store: it fades when its latest name does.
+SharedValues::Fading storedStamped(const std::vector<Stamped>& list, long long keep) {
+  std::string text;
+  long long latest = 0;
+  for (const Stamped& x : list) {
+    if (!text.empty()) text += " ";
+    text += x.name + "@" + std::to_string(x.at);
+    latest = std::max(latest, x.at);
+  }
+  return {text, dateOf(latest + keep)};
+}
+
+// Events over a period, as a window that slides: "<count> <count before>
+// <start>", those of the period that began at `start` and of the one
+// before it. Read at a time, those of the period before count for the
+// part of it still within one period of now.
+struct Window {
+  long long count = 0, before = 0, start = 0;
+};
+
+Window windowOf(const std::optional<std::string>& v, long long now, long long period) {
+  Window w{0, 0, now};
+  if (v) {
+    const std::vector<std::string> parts = vb::split(*v, " ");
+    if (parts.size() == 3) {
+      const auto count = whole::read(parts[0], whole::kExactKey), before = whole::read(parts[1], whole::kExactKey),
+                 start = whole::read(parts[2], whole::kExactKey);
+      if (count && before && start && *start <= now) w = {*count, *before, *start};
+    }
+  }
+  const long long periods = (now - w.start) / period;
+  if (periods >= 2) w = {0, 0, w.start + periods * period};
+  if (periods == 1) w = {0, w.count, w.start + period};
+  return w;
+}
+
+long long eventsOf(const Window& w, long long now, long long period) {
+  const long long into = std::clamp(now - w.start, 0LL, period);
+  return w.count + w.before * (period - into) / period;
+}
+
+SharedValues::Fading storedWindow(const Window& w, long long period) {
+  return {std::to_string(w.count) + " " + std::to_string(w.before) + " " + std::to_string(w.start),
+          dateOf(w.start + 2 * period)};
 }
 
 long long halved(long long count, long long seconds, long long quiet) {
@@ -181,24 +256,31 @@ void forEachCount(const LoginAttempt& attempt, F&& f) {
   if (!attempt.share.key.empty()) f(attempt.share);
 }
 
-Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) {
+std::optional<std::string> textOf(const SharedValues::Snapshot& seen, const std::string& key) {
   const auto it = seen.find(key);
-  return parse(it == seen.end() ? std::nullopt : it->second.text);
+  return it == seen.end() ? std::nullopt : it->second.text;
 }
 
-// When the snapshot says the account last proved its password from the
-// address.
+Tally tallyOf(const SharedValues::Snapshot& seen, const std::string& key) { return parse(textOf(seen, key)); }
+
+// When the snapshot says the account last proved its password where the
+// proof `key` names.
+std::optional<Date> provedAt(const std::string& key, const SharedValues::Snapshot& seen) {
+  if (key.empty()) return std::nullopt;
+  const std::optional<std::string> text = textOf(seen, key);
+  return text ? Date::parse(*text) : std::nullopt;
+}
 std::optional<Date> provedAt(const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  if (attempt.provedKey.empty()) return std::nullopt;
-  const auto it = seen.find(attempt.provedKey);
-  return it != seen.end() && it->second.text ? Date::parse(*it->second.text) : std::nullopt;
+  return provedAt(attempt.provedKey, seen);
 }
 
-// Whether the snapshot says the account proved its password from the
-// address within a pass's lifetime.
-bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  const std::optional<Date> at = provedAt(attempt, seen);
+// Whether the snapshot says the account proved its password there within
+// a pass's lifetime.
+bool stillProven(PageContext& ctx, const std::optional<Date>& at) {
   return at && vb::dateAdd("d", ctx.env.settings.knownBrowserDays, *at) > ctx.now();
+}
+bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  return stillProven(ctx, provedAt(attempt, seen));
 }
 
 // The counts an attempt takes its tries on, and those of them that judge
@@ -296,7 +378,8 @@ std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long no
 std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
   forEachCount(attempt, [&](const Count& c) { keys.push_back(c.key); });
-  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey, &attempt.rightKey})
+  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey, &attempt.historyKey,
+                                 &attempt.failedKey, &attempt.vouchedKey})
     if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
 }
@@ -349,9 +432,6 @@ Look look(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, S
   }
 }
 
-// The count of the network's right staff sign-ins.
-Count rightOf(const LoginAttempt& attempt) { return {attempt.rightKey, 0, static_cast<int>(kDaySeconds), false}; }
-
 // How the tries of a tested attempt settle: as a failure, as a success, or
 // withdrawn untested (its hash was not run), as a wait counts nothing.
 enum class Outcome { Failed, Passed, Withdrawn };
@@ -366,13 +446,83 @@ bool provedLately(PageContext& ctx, const LoginAttempt& attempt, const SharedVal
          vb::dateAdd("s", static_cast<double>(std::min(kDaySeconds, lifetime / 10)), *at) > ctx.now();
 }
 
+// The address's failures of late over all accounts (its count, settled).
+long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, long long now) {
+  if (attempt.address.key.empty()) return 0;
+  const long long quiet = attempt.address.quietSeconds;
+  const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
+  return halved(settled.count, now - settled.last, quiet);
+}
+
+// Whether a right sign-in adds its account to the network's history, and
+// whether it must first take a place among the account's networks of the
+// day: Claim, written with the settling, the history after it, so that
+// one account's sign-ins at many networks at once take no more places than
+// it has.
+enum class Vouch { No, Add, Claim };
+
+Vouch vouchOf(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, const SharedValues::Snapshot& seen,
+              long long now) {
+  if (attempt.vouches.empty() || attempt.historyKey.empty()) return Vouch::No;
+  const std::vector<Stamped> history = stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds);
+  if (holdsName(history, attempt.vouches) || history.size() >= kHistoryKept) return Vouch::No;
+  const std::vector<Stamped> day = stampedOf(textOf(seen, attempt.vouchedKey), now, kDaySeconds);
+  if (holdsName(day, attempt.network)) return Vouch::Add;
+  if (day.size() >= static_cast<std::size_t>(kHistoryNetworksADay)) return Vouch::No;
+  // A password right here proves it here; a pass only where a proof stands.
+  if (!attempt.provedKey.empty()) return Vouch::Claim;
+  if (attempt.provenHereKey.empty()) return Vouch::No;
+  return stillProven(ctx, provedAt(attempt.provenHereKey, values.readForChange({attempt.provenHereKey})))
+             ? Vouch::Claim
+             : Vouch::No;
+}
+
+// The network's failures over the period as stored, raised to `recent`
+// where it holds fewer; none when it holds as many.
+std::optional<SharedValues::Fading> failuresAtLeast(const LoginAttempt& attempt, const SharedValues::Snapshot& seen,
+                                                    long long now, long long recent) {
+  Window w = windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds);
+  const long long had = eventsOf(w, now, kStandingSeconds);
+  if (had >= recent) return std::nullopt;
+  w.count += recent - had;
+  return storedWindow(w, kStandingSeconds);
+}
+
+// Adds the account to the network's history, in a write of its own, unless
+// it is counted there by now or the history is full. A history that
+// begins here takes the network's failures of late before it (`recent`,
+// its address's count) as its own, so that a network that has mostly
+// failed does not start afresh with one right sign-in.
+void addToHistory(const LoginAttempt& attempt, SharedValues& values, SharedValues::Snapshot& seen, long long now,
+                  long long recent) {
+  for (;;) {
+    std::vector<Stamped> history = stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds);
+    if (holdsName(history, attempt.vouches) || history.size() >= kHistoryKept) return;
+    const bool begins = history.empty();
+    history.push_back({attempt.vouches, now});
+    SharedValues::Changes changes{{attempt.historyKey, storedStamped(history, kStandingSeconds)}};
+    if (begins)
+      if (auto failures = failuresAtLeast(attempt, seen, now, recent)) changes[attempt.failedKey] = std::move(failures);
+    const std::vector<std::string> missed = values.writeSeen(seen, changes);
+    if (missed.empty()) return;
+    if (std::none_of(missed.begin(), missed.end(), [&](const std::string& k) { return iequals(k, attempt.historyKey); })) {
+      // The history stands; its failures of before are taken again on what
+      // another wrote meanwhile.
+      for (;;) {
+        const auto failures = failuresAtLeast(attempt, seen, now, recent);
+        if (!failures || values.writeSeen(seen, {{attempt.failedKey, failures}}).empty()) return;
+      }
+    }
+  }
+}
+
 // Returns whether a page that leaves a pass may leave a new one. A proof
 // the page writes with its own write (LoginAttempt::proofWithPage) goes to
 // `carried` where the counts are the host's alone; elsewhere it is written
 // with them.
 bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Count>& counts,
             SharedValues::Snapshot& seen, const std::string& id, Outcome outcome,
-            std::optional<Proof>* carried = nullptr) {
+            std::optional<Proof>* carried = nullptr, bool servedWithAHistory = false) {
   SharedValues& values = sharedValues(ctx);
   const bool passed = outcome == Outcome::Passed;
   const bool failed = outcome == Outcome::Failed;
@@ -383,6 +533,18 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   if (carries) *carried = Proof{attempt.provedKey, proof.text, proof.fades};
   const bool counting = passed && attempt.leavesPass && !attempt.byPass && !attempt.passesKey.empty();
   bool mints = passed && attempt.byPass;
+  // A failure that the address's count takes counts against the network's
+  // standing too, in the same write, where it has a history (or had one
+  // when its hash was given its turn, which the counts read before may not
+  // show yet): elsewhere the address's count alone judges it, and a flood
+  // from many networks leaves no value that outlives that count.
+  const bool againstNetwork =
+      failed && !attempt.failedKey.empty() && holdsTry(tallyOf(seen, attempt.address.key), id) &&
+      std::any_of(counts.begin(), counts.end(), [&](const Count& c) { return iequals(c.key, attempt.address.key); }) &&
+      (servedWithAHistory ||
+       !stampedOf(textOf(seen, attempt.historyKey), wholeSecondsUp(ctx.env.clock->seconds()), kStandingSeconds)
+            .empty());
+  Vouch vouch = passed ? vouchOf(ctx, attempt, values, seen, wholeSecondsUp(ctx.env.clock->seconds())) : Vouch::No;
   // The lines this settling may let someone in at: a place handed back, or
   // a pause made real, which the first in line finds and passes on.
   std::set<std::string, ILess> letIn;
@@ -407,13 +569,22 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
       changes[c.key] = stored(c, std::move(t), now);
     }
     if (proved && !carries && (!pending || pending->count(attempt.provedKey))) changes[attempt.provedKey] = proof;
-    // The network's history of right sign-ins, in the same write.
-    if (passed && attempt.keepsRight && (!pending || pending->count(attempt.rightKey))) {
-      const Count right = rightOf(attempt);
-      Tally t = tallyOf(seen, right.key);
-      if (halved(t.count, now - t.last, right.quietSeconds) < kRightKept) {
-        fold(t, now, right.quietSeconds);
-        changes[right.key] = stored(right, std::move(t), now);
+    if (againstNetwork && (!pending || pending->count(attempt.failedKey))) {
+      Window w = windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds);
+      ++w.count;
+      changes[attempt.failedKey] = storedWindow(w, kStandingSeconds);
+    }
+    // The account's place among its networks of the day; taken by another
+    // of its sign-ins meanwhile, the history is written all the same.
+    if (vouch == Vouch::Claim && (!pending || pending->count(attempt.vouchedKey))) {
+      std::vector<Stamped> day = stampedOf(textOf(seen, attempt.vouchedKey), now, kDaySeconds);
+      if (!holdsName(day, attempt.network)) {
+        if (day.size() >= static_cast<std::size_t>(kHistoryNetworksADay)) {
+          vouch = Vouch::No;
+        } else {
+          day.push_back({attempt.network, now});
+          changes[attempt.vouchedKey] = storedStamped(day, kDaySeconds);
+        }
       }
     }
     // The account's new passes of the day are counted in the same write.
@@ -429,6 +600,10 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
     const std::vector<std::string> missed = values.writeSeen(seen, changes);
     if (missed.empty()) break;
     pending.emplace(missed.begin(), missed.end());
+  }
+  if (vouch != Vouch::No) {
+    const long long at = wholeSecondsUp(ctx.env.clock->seconds());
+    addToHistory(attempt, values, seen, at, addressFailures(attempt, seen, at));
   }
   // A failure that leaves a count as full as it was lets no one in, so it
   // wakes no one. A success may change which counts judge the account
@@ -487,8 +662,10 @@ bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
 // The client network's standing at the hashes: its recent failures (right
 // sign-ins hand their tries back and never count against it; tries in
 // flight, not yet tested, count for nothing), whether it keeps failing,
-// and whether its staff signed in right of late more often than it
-// failed (a history).
+// and whether it has a history: staff accounts that signed in right there
+// of late, its failures over that period at most as many as those plus a
+// floor, the failures that make a network without a history keep failing.
+// A network past that keeps failing whatever its history.
 struct AtTheHashes {
   long long failures = 0;
   bool failing = false, known = false;
@@ -496,17 +673,16 @@ struct AtTheHashes {
 AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
   const long long now = wholeSecondsUp(ctx.env.clock->seconds());
   AtTheHashes out;
-  if (!attempt.address.key.empty()) {
-    const long long quiet = attempt.address.quietSeconds;
-    const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
-    out.failures = halved(settled.count, now - settled.last, quiet);
-  }
-  out.failing = out.failures >= std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
-  if (!attempt.rightKey.empty()) {
-    const Count right = rightOf(attempt);
-    const Tally t = tallyOf(seen, right.key);
-    out.known = halved(t.count, now - t.last, right.quietSeconds) > out.failures;
-  }
+  out.failures = addressFailures(attempt, seen, now);
+  const long long floor = std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
+  const auto right = attempt.historyKey.empty()
+                         ? 0LL
+                         : static_cast<long long>(stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds).size());
+  const long long failed =
+      attempt.failedKey.empty() ? 0 : eventsOf(windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds), now,
+                                               kStandingSeconds);
+  out.known = right > 0 && failed <= right + floor;
+  out.failing = !out.known && (right > 0 || out.failures >= floor);
   return out;
 }
 
@@ -514,6 +690,22 @@ AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const
 std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const LoginAttempt& attempt) {
   std::map<std::string, std::uint64_t, ILess> out;
   forEachCount(attempt, [&](const Count& c) { out[c.key] = ctx.env.signInWaits.wakes(c.key); });
+  return out;
+}
+
+// How a network's history names an account: a short digest, so that
+// every account takes as much room whatever its name.
+std::string historyNameOf(const std::string& who) {
+  const std::string text = "history|" + who;
+  unsigned char digest[8];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                     0);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
   return out;
 }
 
@@ -532,15 +724,20 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   LoginAttempt a;
   a.address = byAddress;
-  // The network's history is its staff's: a customer's success adds to no
-  // network's place.
-  a.rightKey = "LoginFailures.right " + address;
+  a.network = address;
+  // A network's standing is one, whoever signs in from it; its history is
+  // its staff's: a customer's success adds to no network's place.
+  a.historyKey = "LoginFailures.history " + address;
+  a.failedKey = "LoginFailures.failed " + address;
   if (account.empty()) {
     a.counts = {byAddress};
     return a;
   }
   const std::string who = accountKey(account);
-  a.keepsRight = kind == LoginKind::Staff;
+  if (kind == LoginKind::Staff) {
+    a.vouches = historyNameOf(who);
+    a.vouchedKey = "LoginFailures.vouched " + who;
+  }
   // What the account's tries ahead hold in flight at once, over all its
   // passes and addresses; customers, whose accounts anyone may make, share
   // one such bound, by network in turn and within a network by account,
@@ -557,6 +754,7 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
     // Its own failures judge it.
     a.counts = {{"LoginFailures.browser " + *pass, s.loginFailuresBeforeDelay, s.loginQuietSeconds, true}};
     a.byPass = true;
+    if (kind == LoginKind::Staff) a.provenHereKey = prefix + "proved " + address + " " + who;
     return a;
   }
   a.passesKey = prefix + "minted " + who;
@@ -626,10 +824,13 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       if (waitTurn(ctx, line, since, false, ctx.env.signInWaits.wakes(line.key), pause) == Turn::TooLong) return told;
     } else if (l.standing.free()) {
       Outcome outcome = Outcome::Failed;
+      bool servedWithAHistory = false;
       try {
         HashTurn turn(l.chosen.ahead ? HashTurn::Place::Ahead : HashTurn::Place::InTurn, network, clientGone, failures,
                       failing, attempt.share.key, known);
-        outcome = proves() ? Outcome::Passed : Outcome::Failed;
+        const bool right = proves();
+        servedWithAHistory = turn.servedWithAHistory;
+        outcome = right ? Outcome::Passed : Outcome::Failed;
       } catch (const HashNotRun&) {
         // Its client went, too many wait, or its turn did not come in
         // time: as a wait, it counts nothing.
@@ -640,10 +841,13 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
         throw;
       }
       std::optional<Proof> proof;
-      const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome, &proof);
-      // Its network's others waiting in turn take the place it now has.
-      if (!attempt.address.key.empty()) {
-        const AtTheHashes now = networkStanding(ctx, attempt, seen);
+      const bool newPass = settle(ctx, attempt, l.chosen.counts, seen, id, outcome, &proof, servedWithAHistory);
+      // Its network's others waiting in turn take the place it now has,
+      // read afresh: what this attempt read before its hash may be older
+      // than what others settled since (a history begun meanwhile).
+      if (!attempt.address.key.empty() && networkWaitsInTurn(network)) {
+        const AtTheHashes now = networkStanding(
+            ctx, attempt, values.readForChange({attempt.address.key, attempt.historyKey, attempt.failedKey}));
         networkStandsAt(network, now.failures, now.failing, now.known);
       }
       return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass, std::move(proof)};

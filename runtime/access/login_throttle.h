@@ -30,9 +30,15 @@
 // within a network, by account: a network holds at most about half of it,
 // an account about half of its network's part, their others waiting their
 // turn there, so that one customer or one network of them leaves the rest
-// to the others. The others take turns by client network, one whose staff
-// sign-ins were right of late before those without such a history, then
-// those that failed least of late first. One whose client
+// to the others. The others take turns by client network, one with a
+// standing before those without, then those that failed least of late
+// first. A network's standing is earned by many accounts: the staff
+// accounts that signed in right there of late, each counted once, and one
+// account adding itself to a few networks a day at most, where it proved
+// its password; it is lost only by mostly failing: while the network's
+// failures of late are at most those accounts plus a floor (over the same
+// period), a few typos or guesses behind its address leave it its place.
+// Past that it goes behind the networks never seen. One whose client
 // has gone before its turn, that finds too many waiting, or whose turn does
 // not come within the wait bound, is not tested: as a wait, it counts
 // nothing. A settling wakes a line only where it may let one in: a try
@@ -76,6 +82,8 @@ enum class LoginKind { Staff, Customer };
 
 // The counts that judge one attempt.
 struct LoginAttempt {
+  // The client network its counts by address name (signInNetwork).
+  std::string network;
   struct Count {
     std::string key;         // the shared value
     int limit = 0;           // failures before the waits begin; 0: never waits
@@ -106,11 +114,17 @@ struct LoginAttempt {
   // within its network's), each bounding what one holds of the next.
   Count share;
   std::vector<Count> parts;
-  // The staff sign-ins of the client network that were right of late:
-  // with any, the network is one with a history at the hashes. A staff
-  // sign-in's success adds to it (`keepsRight`); a customer's reads it only.
-  std::string rightKey;
-  bool keepsRight = false;
+  // The client network's standing at the hashes: the staff accounts that
+  // signed in right there of late (`historyKey`) and its failures over the
+  // same period (`failedKey`), those the address's count takes while it
+  // has such a history. A staff
+  // sign-in's success adds its account (`vouches`, a digest of it) where it
+  // is not counted yet, within the networks it adds itself to in a day
+  // (`vouchedKey`), and only where it proved its password: by this
+  // sign-in, or for a pass by a proof that stands (`provenHereKey`, read
+  // only when it decides). A customer's reads it only.
+  std::string historyKey, failedKey;
+  std::string vouches, vouchedKey, provenHereKey;
   // Where an account's new passes are counted, so that it mints only so
   // many a day; a page whose success leaves a pass sets `leavesPass`.
   std::string passesKey;
@@ -125,6 +139,11 @@ struct LoginAttempt {
 // The most new passes an account's sign-ins leave in a day; past it a
 // sign-in gets in and leaves no new pass.
 inline constexpr int kPassesADay = 20;
+// The most client networks one staff account adds itself to the history
+// of within a day, and the days over which a network's history and its
+// failures are counted.
+inline constexpr int kHistoryNetworksADay = 3;
+inline constexpr int kStandingDays = 7;
 
 // The client network an address counts as at the sign-ins: an IPv4
 // address whole, an IPv6 one by its /48 ("2001:db8:1::/48"), which one

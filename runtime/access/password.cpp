@@ -215,6 +215,10 @@ class HashGate {
     std::lock_guard lock(m_);
     return mostInTurn_;
   }
+  bool waitsInTurn(std::string_view network) {
+    std::lock_guard lock(m_);
+    return networks_.byName.count(std::string(network)) > 0;
+  }
   void standsAt(std::string_view network, long long failures, bool failing, bool known) {
     std::lock_guard lock(m_);
     const auto it = networks_.byName.find(std::string(network));
@@ -265,6 +269,7 @@ class HashGate {
     bool ahead = false;
     bool mayBeRefused = false;
     bool failing = false, known = false;
+    bool servedKnown = false;  // given a helper while its network had a history
     long long failures = 0;
     std::string network;
     std::string share;  // ahead: whose share of the ahead line
@@ -370,6 +375,7 @@ class HashGate {
     }
     if (w.state == Waiter::State::Dropped) throw HashNotRun(HashNotRun::Why::ClientGone);
     if (w.state == Waiter::State::Refused) throw HashNotRun(HashNotRun::Why::TooMany);
+    if (tTurn) tTurn->servedWithAHistory = w.servedKnown;
     return {w.slot, slots_[w.slot].helper};
   }
 
@@ -501,6 +507,7 @@ class HashGate {
     }
     if (pick == networks_.order.end()) return nullptr;
     Waiter* w = networks_.take(pick);
+    w->servedKnown = !std::get<1>(best);
     forget(*w);
     return w;
   }
@@ -624,6 +631,8 @@ bool wouldRefuseHashOf(std::string_view network, long long failures, bool failin
 void networkStandsAt(std::string_view network, long long failures, bool failing, bool known) {
   gate().standsAt(network, failures, failing, known);
 }
+
+bool networkWaitsInTurn(std::string_view network) { return gate().waitsInTurn(network); }
 
 void setPasswordHashWait(std::chrono::milliseconds longest) { gate().setLongestWait(longest); }
 

@@ -66,11 +66,14 @@ std::vector<std::string> passwordHashTurns();
 // turns in four while others wait, so that no busy ahead line keeps the
 // others out. In turn: by the client's network, one hash of each waiting
 // network after another. Its place is what the network did here: those
-// that keep failing (`failing`) go last; of the others, one whose staff
-// sign-ins were right of late more often than it failed (`known`) goes
-// before one without such a history, then those that failed least first
+// that keep failing (`failing`) go last; of the others, one with a
+// history of right staff sign-ins that its failures do not outweigh
+// (`known`, login_throttle.h) goes before one without, then those that
+// failed least first
 // (`failures`: the recent failures of the client's network, in the unit
-// of its turn, where right sign-ins never count); alike, in rotation.
+// of its turn, where right sign-ins never count); alike, in rotation. A
+// network's place is what the latest of its sign-ins to settle told
+// (networkStandsAt), or to join, whichever came last.
 // Tries not yet tested are no history: they never lower a network's
 // place, so an office behind one address with hundreds waiting takes its
 // turns as a network with one does. A hash waits at most
@@ -99,6 +102,9 @@ class HashTurn {
   bool failing;
   std::string share;
   bool known;
+  // Set once a helper is given it in turn: whether its network was placed
+  // as one with a history then, so that its failure counts against that.
+  bool servedWithAHistory = false;
 
  private:
   HashTurn* outer_;
@@ -119,8 +125,10 @@ void setPasswordHashesWaiting(std::size_t most);
 std::size_t passwordHashesWaiting();
 bool wouldRefuseHashOf(std::string_view network, long long failures = 0, bool failing = false, bool known = false);
 // What a sign-in just settled says of its network: its hashes waiting in
-// turn take that place from now on.
+// turn take that place from now on. Whether any of its hashes wait in turn
+// now, whose place that would change.
 void networkStandsAt(std::string_view network, long long failures, bool failing, bool known);
+bool networkWaitsInTurn(std::string_view network);
 // The longest a hash waits for its turn.
 inline constexpr std::chrono::milliseconds kDefaultPasswordHashWait{10000};
 void setPasswordHashWait(std::chrono::milliseconds longest);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http/host.h"
 #include "platform/sys/eventlog.h"
@@ -57,6 +60,17 @@ class HeldHelpers {
   void release() {
     for (const int pid : pids_) ::kill(pid, SIGCONT);
     pids_.clear();
+  }
+  // For a failure's message: each held helper and its state now ('T' while
+  // still stopped, '-' when it is gone), and the helpers alive.
+  std::string states() const {
+    std::string out;
+    const std::vector<testsupport::ChildProcess> now = testsupport::childProcesses();
+    for (const int pid : pids_) {
+      const auto it = std::find_if(now.begin(), now.end(), [&](const auto& c) { return c.pid == pid; });
+      out += std::to_string(pid) + ":" + (it == now.end() ? '-' : it->state) + " ";
+    }
+    return out + "of " + std::to_string(helperPids().size()) + " alive";
   }
 
  private:

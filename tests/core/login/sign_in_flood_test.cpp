@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,10 +49,6 @@ using testkit::eventually;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHelpers = 2;
-// The right sign-ins of those who belong at a flooded address (a pass
-// holder's, a proven colleague's): each gives its network a history, one
-// turn ahead of a newcomer's, until the network's failures outweigh it.
-constexpr std::size_t kRightHere = 2;
 
 std::string staffBox(const std::string& msg) { return "MessageBoxURL.asp?msg=" + urlEncode(msg) + "&url=login.asp"; }
 const std::string kNoAccount = staffBox("对不起,您输入的用户账号不正确,请重新输入!");
@@ -94,9 +91,16 @@ std::string sendHalfClosed(unsigned short port, const std::string& request) {
 }
 
 // Replies as they come, in order, each named by the one who sent it.
+// `beforeJoin` runs first when it ends: a test that stops early lets the
+// held helpers go, so that its senders are answered and it fails rather
+// than waits for ever.
 class Arrivals {
  public:
-  ~Arrivals() { join(); }
+  explicit Arrivals(std::function<void()> beforeJoin = {}) : beforeJoin_(std::move(beforeJoin)) {}
+  ~Arrivals() {
+    if (beforeJoin_) beforeJoin_();
+    join();
+  }
   void send(unsigned short port, std::string who, std::string request) {
     threads_.emplace_back([this, port, who = std::move(who), request = std::move(request)] {
       LoopbackReply r = testkit::exchange(port, request);
@@ -127,6 +131,7 @@ class Arrivals {
   }
 
  private:
+  std::function<void()> beforeJoin_;
   std::mutex m_;
   std::vector<std::thread> threads_;
   std::vector<Arrival> order_;
@@ -168,7 +173,20 @@ class Flood : public testkit::CountsTest {
   }
   // The helpers stop: the hashes they hold wait, and so do all after them.
   void hold() { ASSERT_NO_FATAL_FAILURE(helpers_.hold(kHelpers)); }
-  void release() { helpers_.release(); }
+  void release() {
+    helpers_.release();
+    for (std::thread& t : ownHashes_) t.join();
+    ownHashes_.clear();
+  }
+  // The helpers held with hashes of the test's own in them (no sign-in's),
+  // so that every sign-in after waits at the gate, in the order it gives.
+  void holdWithOwnHashes() {
+    hold();
+    runtime::resetPasswordHashPeak();
+    const std::string stored = scalar("SELECT UserPassWord FROM ZQ_UserInfor WHERE UserName = 'zhang'").toText();
+    for (int i = 0; i < kHelpers; ++i) ownHashes_.emplace_back([stored] { runtime::verifyPassword("x", stored); });
+    ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
+  }
   unsigned short port() { return host_->port(); }
   static http::HostOptions hostOptions() { return testkit::loopbackHostOptions(); }
   // A second host of the installation over loopback, the same database,
@@ -183,13 +201,15 @@ class Flood : public testkit::CountsTest {
     return *other_;
   }
   unsigned short otherPort() { return otherHost_->port(); }
-  // A sign-in run in this process, from the address, in a fresh browser:
-  // where it sends the browser, and the pass it leaves. With `customer`,
-  // the portal's.
+  // A sign-in run in this process, from the address, in a fresh browser
+  // (one that holds the pass `held`, if any): where it sends the browser,
+  // and the pass it leaves. With `customer`, the portal's.
   std::pair<std::string, std::string> signInHere(const std::string& account, const std::string& password,
-                                                 const std::string& address, bool customer = false) {
+                                                 const std::string& address, bool customer = false,
+                                                 const std::string& held = "") {
     newSession();
     Request::Init init;
+    if (!held.empty()) init.headers.emplace_back("Cookie", std::string(runtime::kKnownBrowserCookie) + "=" + held);
     init.method = "POST";
     init.path = customer ? "/customerhome/systemfile/login.asp" : "/loginverify.asp";
     if (customer) init.rawQuery = "action=login";
@@ -207,7 +227,19 @@ class Flood : public testkit::CountsTest {
   // the floods from where a colleague proved his password are judged as
   // any network's (one with a history goes first: NetworkTurns).
   void forgetHistory(const std::string& address) {
-    shared().remove("LoginFailures.right " + runtime::signInNetwork(address));
+    shared().remove("LoginFailures.history " + runtime::signInNetwork(address));
+  }
+  // The account has added itself to the histories of as many networks
+  // today as it may, at addresses of its own, on this host and on the
+  // second if there is one (on the embedded engine each keeps its own):
+  // its right sign-ins at other networks today give them none, and those
+  // who belong leave a flooded network as the flood found it.
+  void addedToItsNetworksToday(const std::string& account, const std::string& password) {
+    for (int i = 1; i <= runtime::kHistoryNetworksADay; ++i) {
+      const std::string post = signInPost("10.98." + std::to_string(i) + ".1", account, password);
+      ASSERT_EQ(testkit::exchange(port(), post).header("Location"), "main.asp");
+      if (otherHost_) ASSERT_EQ(testkit::exchange(otherPort(), post).header("Location"), "main.asp");
+    }
   }
   LoopbackReply page(const std::string& path, const std::string& cookie) {
     return testkit::exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: " +
@@ -222,6 +254,7 @@ class Flood : public testkit::CountsTest {
   http::SessionStore otherStore_;
   std::optional<http::HttpHost> otherHost_;
   testkit::HeldHelpers helpers_;
+  std::vector<std::thread> ownHashes_;
 };
 
 std::vector<std::string> numbered(const std::string& before, const std::string& after, int n) {
@@ -311,13 +344,13 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
   const std::string colleagueAddress = c.addresses[1];
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", colleagueAddress).first, "main.asp");
-  forgetHistory(colleagueAddress);
   runtime::setPasswordHashesWaiting(kWaiting);
   hold();
   runtime::resetPasswordHashPeak();
 
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (std::size_t i = 0; i < kEach; ++i)
     for (std::size_t a = 0; a < c.addresses.size(); ++a)
       arrivals.send(port(), "flood " + std::to_string(a), signInPost(c.addresses[a], "nobody" + std::to_string(i), "x"));
@@ -344,12 +377,12 @@ TEST_P(FairHashing, EveryOneWhoBelongsGoesAheadOrTakesHisTurn) {
 
   // The flood's hashes given a helper before each one, the two held
   // included: none before those ahead, one of each network at most before
-  // the new address, and one more of a network for each right sign-in
-  // there (zhang's, wang's), which gives it a history until its failures
-  // outweigh it.
+  // the new address. Neither zhang's pass, which never proved its password
+  // there, nor wang, added to his own networks' today, gives a flooded
+  // network a history, which would keep its place for a few failures.
   expectEachInWithin(arrivals.all(), {{"pass holder", "LoginFailures.ahead zhang", kHelpers},
                                       {"colleague", "LoginFailures.ahead wang", kHelpers},
-                                      {"new address", "10.7.0.5", kHelpers + c.networks + kRightHere}});
+                                      {"new address", "10.7.0.5", kHelpers + c.networks}});
   const std::size_t floodTested = arrivals.count("flood", kNoAccount);
   EXPECT_EQ(floodTested + arrivals.count("flood", kWaitLater), flood);
   EXPECT_LE(floodTested, kWaiting - 1 + kHelpers) << "one made room for the new address";
@@ -403,6 +436,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   const std::string office = c.addresses[0];
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
   forgetHistory(office);
   std::vector<runtime::Environment*> rooms{&env_};
@@ -411,6 +445,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
     runtime::Environment& other = startOtherHost();
     rooms.push_back(&other);
     theirPort = otherPort();
+    ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   }
   const unsigned short floodPorts[] = {port(), hosts == Hosts::FloodAtBoth ? otherPort() : port()};
   // Where a host keeps its own counts, each host flooded has seen the
@@ -457,7 +492,7 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
   }
   hold();
   runtime::resetPasswordHashPeak();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (std::size_t i = 0; i < flood.size(); ++i) arrivals.send(floodPorts[i % 2], "flood", flood[i]);
   const auto inLines = [&] {
     std::size_t n = 0;
@@ -499,12 +534,15 @@ TEST_P(Turns, EachWhoBelongsIsHashedWithinAFewTurns) {
 
   // Ahead: behind the held two and the flood's ahead line at most; in
   // turn: behind the held two and three of that line for each turn in
-  // turn before its own (the password being set may take one), one of
-  // each network that failed no more than it, which takes its turns in
-  // rotation, and one more of the office's for each right sign-in there.
+  // turn before its own (the password being set may take one), and one
+  // of each network that failed no more than it, which takes its turns in
+  // rotation. On the embedded engine the second host keeps counts of its
+  // own: the sign-ins settled there tell the one gate of this process
+  // that the office has not failed, and it takes a turn alike.
   const std::size_t alike = c.kind == TurnsCase::Kind::Addresses && c.failedBefore == 0 ? c.addresses.size() : 0;
+  const std::size_t toldElsewhere = ownCounts && hosts == Hosts::FloodAtTheOther && c.failedBefore > 0 ? 1 : 0;
   expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + aheadBefore, kHelpers + std::min<std::size_t>(aheadBefore, 6) +
-                                                                               alike + kRightHere));
+                                                                               alike + toldElsewhere));
   if (c.kind != TurnsCase::Kind::Addresses) {
     EXPECT_EQ(arrivals.count("flood", "main.asp"), flood.size()) << "every right password of the flood got in";
   } else {
@@ -683,12 +721,13 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   }
   const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
   ASSERT_FALSE(pass.empty());
+  ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday("wang", "Secret_2"));
   ASSERT_EQ(signInHere("wang", "Secret_2", office).first, "main.asp");
   forgetHistory(office);
 
   hold();
   runtime::resetPasswordHashPeak();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto inLines = [&] { return env_.signInWaits.waitingInAll(); };
   // Settled: each is answered, waits for a hash, sits in a helper or waits
@@ -720,13 +759,12 @@ TEST_P(Shares, WhoBelongsIsHashedWithinItsTurnBesideTheCrowd) {
   arrivals.join();
 
   // Ahead: behind the two held and one of the crowd's share; in turn:
-  // behind those and three of the ahead line, and one more of a network
-  // for each right sign-in there; an office, once it has a history of
-  // right sign-ins, all before it.
+  // behind those and three of the ahead line; an office, once it has a
+  // history of right sign-ins, all before it.
   const std::size_t aheadWaiting = crowdShares > 0 ? crowdWaiting : 0;
   const std::size_t ofTheOffice = c.kind == ShareCase::Kind::Office ? static_cast<std::size_t>(c.many) : 0;
-  expectEachInWithin(arrivals.all(), theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) +
-                                                                               kRightHere + ofTheOffice));
+  expectEachInWithin(arrivals.all(),
+                     theyWhoBelong(kHelpers + crowdShares, kHelpers + std::min<std::size_t>(aheadWaiting, 3) + ofTheOffice));
   if (c.kind == ShareCase::Kind::Office) {
     EXPECT_EQ(arrivals.count("crowd", "main.asp"), static_cast<std::size_t>(c.many)) << "the office all signed in";
   }
@@ -750,27 +788,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A crowd beside one who belongs: one customer with four passes keeping
 // ten sign-ins outstanding with each from one address, fifty customers
-// proven over one /48 keeping two each, a thousand IPv4 networks with an
-// unknown name each, a thousand /48s that failed before on a fresh /64.
+// proven over one /48 keeping two each, three hundred or a thousand IPv4
+// networks with an unknown name each, a thousand /48s that failed before
+// on a fresh /64, and networks where one account signed in right with its
+// pass before each sent an unknown name: as many as it adds itself to in
+// a day, one more, three hundred (it had proved its password at each
+// before, so only what one account adds itself to bounds them).
 struct NetworkCrowd {
   std::string name;
-  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s } kind;
+  enum class Kind { OneCustomerWithPasses, FiftyCustomersOneNetwork, IPv4Networks, FailingSlash48s, OnePass } kind;
+  int many = 0;  // networks
 };
 void PrintTo(const NetworkCrowd& c, std::ostream* os) { *os << c.name; }
+
+std::vector<NetworkCrowd> networkCrowds() {
+  std::vector<NetworkCrowd> out = {
+      {"OneCustomerWithFourPassesAtOneAddress", NetworkCrowd::Kind::OneCustomerWithPasses},
+      {"FiftyCustomersOverOneNetwork", NetworkCrowd::Kind::FiftyCustomersOneNetwork},
+      {"ThreeHundredIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks, 300},
+      {"AThousandIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks, 1000},
+      {"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s, 1000}};
+  for (const int many : {runtime::kHistoryNetworksADay, runtime::kHistoryNetworksADay + 1, 300})
+    out.push_back({"OnePassRightAt" + std::to_string(many) + "NetworksBeforeAnUnknownNameEach",
+                   NetworkCrowd::Kind::OnePass, many});
+  return out;
+}
+
 // One who belongs: a customer back at his proven address, one with a
 // pass, two hundred colleagues at an office address where none has signed
-// in, a colleague at a new address, a staff pass holder.
-enum class Newcomer { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder };
+// in (the first morning), a colleague at a new address, a staff pass
+// holder; and two hundred colleagues not proven at an office where three
+// others signed in right (its history), after some failures there, the
+// colleagues' typos or unknown names.
+constexpr int kOfficeHistory = 3;
+struct Newcomer {
+  enum class Kind { ReturningCustomer, CustomerWithAPass, Office, NewAddress, PassHolder, OfficeWithAHistory } kind;
+  enum class Failures { Typos, UnknownNames } by = Failures::Typos;
+  int failures = 0;
+};
 
-std::string nameOf(Newcomer n) {
-  switch (n) {
-    case Newcomer::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
-    case Newcomer::CustomerWithAPass: return "CustomerWithAPass";
-    case Newcomer::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
-    case Newcomer::NewAddress: return "ColleagueAtANewAddress";
-    case Newcomer::PassHolder: return "PassHolder";
+std::string nameOf(const Newcomer& n) {
+  switch (n.kind) {
+    case Newcomer::Kind::ReturningCustomer: return "ReturningCustomerAtHisProvenAddress";
+    case Newcomer::Kind::CustomerWithAPass: return "CustomerWithAPass";
+    case Newcomer::Kind::Office: return "TwoHundredColleaguesAtAnUnprovenOfficeAddress";
+    case Newcomer::Kind::NewAddress: return "ColleagueAtANewAddress";
+    case Newcomer::Kind::PassHolder: return "PassHolder";
+    case Newcomer::Kind::OfficeWithAHistory:
+      return "TwoHundredColleaguesAtAnOfficeWithAHistoryAfter" + std::to_string(n.failures) +
+             (n.by == Newcomer::Failures::Typos ? "Typos" : "UnknownNames");
   }
   return "";
+}
+
+// The office's failures around what its history allows: none, about the
+// floor (the failures that make a network without a history keep
+// failing), its history plus the floor, and one more, a majority.
+std::vector<Newcomer> newcomers() {
+  using K = Newcomer::Kind;
+  std::vector<Newcomer> out = {{K::ReturningCustomer}, {K::CustomerWithAPass}, {K::Office}, {K::NewAddress},
+                               {K::PassHolder},        {K::OfficeWithAHistory}};
+  const int floor = runtime::Settings{}.loginFailuresBeforeDelay;
+  for (const auto by : {Newcomer::Failures::Typos, Newcomer::Failures::UnknownNames})
+    for (const int failures : {floor - 1, floor, floor + 1, kOfficeHistory + floor, kOfficeHistory + floor + 1})
+      out.push_back({K::OfficeWithAHistory, by, failures});
+  return out;
 }
 
 class NetworkTurns : public WithCustomers, public ::testing::WithParamInterface<std::tuple<NetworkCrowd, Newcomer>> {};
@@ -780,20 +862,29 @@ std::string withPass(std::string request, const std::string& pass) {
   return request.insert(at, "\r\nCookie: " + std::string(runtime::kKnownBrowserCookie) + "=" + pass);
 }
 
-// The crowd queued with the helpers held: what it holds is its part of
-// the customers' share (an account's, a network's), or the gate's bound
-// in turn. Then who belongs joins; those told to wait try again, three
-// tries in all, each once the gate has room. Once the helpers go on, each
-// gets in, its hash given a helper behind no more of the crowd's than its
-// turns: in the customers' share, the parts the crowd holds; in turn, the
-// networks waiting before it.
+// A turn the gate gave to a network in turn, not to a share ahead.
+bool inTurn(const std::string& turn) { return !turn.empty() && turn.find('@') == std::string::npos; }
+
+// The crowd queued with the helpers held (on hashes of the test's own):
+// what it holds is its part of the customers' share (an account's, a
+// network's), or the gate's bound in turn. Then who belongs joins; those
+// told to wait try again, three tries in all, each once the gate has room.
+// Once the helpers go on, each gets in, its hash given a helper behind no
+// more of the crowd's than its turns: in the customers' share, the parts
+// the crowd holds; in turn, the networks waiting before it, and for an
+// office with a history only the ahead line's turns and the networks with
+// a history too, of which one account gives no more than it adds itself
+// to in a day. An office whose failures pass its history and the floor
+// goes behind every network in turn instead, taking none of their places.
 TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   const auto& [crowd, newcomer] = GetParam();
   const int limit = env_.settings.loginFailuresBeforeDelay;
   const std::size_t bound = runtime::passwordHashesWaiting();
   const std::string welcome = urlEncode("登录成功");
   std::vector<std::string> flood;
-  std::size_t held = 0;  // the crowd's hashes in flight, helpers included
+  std::size_t held = 0;         // the crowd's hashes in flight
+  std::size_t aheadInTurn = 0;  // the crowd's networks in turn placed as an office with a history
+  bool crowdAhead = false;      // the crowd waits in the ahead line
   switch (crowd.kind) {
     case NetworkCrowd::Kind::OneCustomerWithPasses: {
       addCustomer("kehu", "Kehu_1");
@@ -803,6 +894,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
         for (int i = 0; i < 10; ++i) flood.push_back(withPass(customerPost("10.21.0.1", "kehu", "Kehu_1"), pass));
       }
       held = static_cast<std::size_t>((limit + 3) / 4);  // his account's part
+      crowdAhead = true;
       break;
     }
     case NetworkCrowd::Kind::FiftyCustomersOneNetwork:
@@ -813,19 +905,42 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
         for (int i = 0; i < 2; ++i) flood.push_back(customerPost(at, who, "Kehu_1"));
       }
       held = static_cast<std::size_t>((limit + 1) / 2);  // the network's part
+      crowdAhead = true;
       break;
     case NetworkCrowd::Kind::IPv4Networks:
-      for (const std::string& a : spread("10.30.", 1000)) flood.push_back(signInPost(a, "nobody" + a, "x"));
-      held = bound + kHelpers;
+      for (const std::string& a : spread("10.30.", crowd.many)) flood.push_back(signInPost(a, "nobody" + a, "x"));
+      held = std::min(flood.size(), bound);
       break;
     case NetworkCrowd::Kind::FailingSlash48s:
-      for (int n = 1; n <= 1000; ++n) {
+      for (int n = 1; n <= crowd.many; ++n) {
         const std::string network = "2001:db8:" + std::to_string(n) + ":";
         shared().set("LoginFailures.address " + runtime::signInNetwork(network + "1::1"), "3 " + clock_.now().iso());
         flood.push_back(signInPost(network + "2::1", "nobody" + std::to_string(n), "x"));
       }
-      held = bound + kHelpers;
+      held = std::min(flood.size(), bound);
       break;
+    case NetworkCrowd::Kind::OnePass: {
+      // chen proved his password at each network on a day whose history
+      // has faded since (his proofs stand), then signs in right there with
+      // his pass today, each before an unknown name from there.
+      addUser("chen", "Secret_9");
+      const std::vector<std::string> at = spread("10.31.", crowd.many);
+      std::string pass;
+      for (const std::string& a : at) {
+        const auto [location, left] = signInHere("chen", "Secret_9", a);
+        ASSERT_EQ(location, "main.asp");
+        if (pass.empty()) pass = left;
+      }
+      ASSERT_FALSE(pass.empty());
+      clock_.advanceSeconds((runtime::kStandingDays + 1) * 86400LL);
+      for (const std::string& a : at) {
+        ASSERT_EQ(signInHere("chen", "Secret_9", a, false, pass).first, "main.asp");
+        flood.push_back(signInPost(a, "nobody" + a, "x"));
+      }
+      held = std::min(flood.size(), bound);
+      aheadInTurn = std::min<std::size_t>(flood.size(), runtime::kHistoryNetworksADay);
+      break;
+    }
   }
   // Who belongs, each with what he sends, and where his hash comes from.
   struct Sent {
@@ -833,15 +948,18 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   };
   std::vector<Sent> belong;
   Belongs turn{};
-  const std::size_t aheadBound = kHelpers + static_cast<std::size_t>(limit);
-  switch (newcomer) {
-    case Newcomer::ReturningCustomer:
+  // An office that keeps its place, or one that has lost it by failing.
+  bool keepsPlace = true;
+  const std::size_t aheadBound = static_cast<std::size_t>(limit);
+  const std::string office = "10.40.0.1";
+  switch (newcomer.kind) {
+    case Newcomer::Kind::ReturningCustomer:
       addCustomer("huigu", "Huigu_1");
       ASSERT_THAT(signInHere("huigu", "Huigu_1", "10.50.0.1", true).first, HasSubstr(welcome));
       belong.push_back({"returning", customerPost("10.50.0.1", "huigu", "Huigu_1")});
       turn = {"returning", "LoginFailures.customer.ahead", aheadBound, "10.50.0.1", welcome};
       break;
-    case Newcomer::CustomerWithAPass: {
+    case Newcomer::Kind::CustomerWithAPass: {
       addCustomer("kaqi", "Kaqi_1");
       const std::string pass = signInHere("kaqi", "Kaqi_1", "10.51.0.1", true).second;
       ASSERT_FALSE(pass.empty());
@@ -849,18 +967,37 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
       turn = {"with a pass", "LoginFailures.customer.ahead", aheadBound, "10.51.0.2", welcome};
       break;
     }
-    case Newcomer::Office:
+    case Newcomer::Kind::Office:
+    case Newcomer::Kind::OfficeWithAHistory:
+      if (newcomer.kind == Newcomer::Kind::OfficeWithAHistory) {
+        for (int k = 0; k < kOfficeHistory; ++k) {
+          addUser("hist" + std::to_string(k), "Secret_h");
+          ASSERT_EQ(signInHere("hist" + std::to_string(k), "Secret_h", office).first, "main.asp");
+        }
+        for (int k = 0; k < newcomer.failures; ++k) {
+          if (newcomer.by == Newcomer::Failures::Typos) {
+            addUser("typist" + std::to_string(k), "Secret_t");
+            ASSERT_EQ(signInHere("typist" + std::to_string(k), "Secret_x", office).first, kWrongPassword);
+          } else {
+            ASSERT_EQ(signInHere("ghost" + std::to_string(k), "x", office).first, kNoAccount);
+          }
+        }
+        keepsPlace = newcomer.failures <= kOfficeHistory + limit;
+      }
       for (int i = 0; i < 200; ++i) {
         addUser("staff" + std::to_string(i), "Secret_s");
-        belong.push_back({"office " + std::to_string(i), signInPost("10.40.0.1", "staff" + std::to_string(i), "Secret_s")});
+        belong.push_back({"office " + std::to_string(i), signInPost(office, "staff" + std::to_string(i), "Secret_s")});
       }
-      turn = {"office", "10.40.0.1", bound + kHelpers};
+      // With a history, only the crowd's networks that have one too go
+      // before it, and the ahead line's turns; on the first morning, the
+      // networks waiting, once one colleague is in.
+      turn = {"office", office, newcomer.kind == Newcomer::Kind::Office ? bound : (crowdAhead ? 3 : 0) + aheadInTurn};
       break;
-    case Newcomer::NewAddress:
+    case Newcomer::Kind::NewAddress:
       belong.push_back({"new address", signInPost("10.7.0.5", "li", "Secret_3")});
-      turn = {"new address", "10.7.0.5", bound + kHelpers};
+      turn = {"new address", "10.7.0.5", bound};
       break;
-    case Newcomer::PassHolder: {
+    case Newcomer::Kind::PassHolder: {
       const std::string pass = signInHere("zhang", "Secret_1", "10.9.0.1").second;
       ASSERT_FALSE(pass.empty());
       belong.push_back({"pass holder", signInPost("10.9.0.2", "zhang", "Secret_1", pass)});
@@ -869,22 +1006,25 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
     }
   }
 
-  hold();
-  runtime::resetPasswordHashPeak();
-  Arrivals arrivals;
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
+  Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
   const auto settled = [&](std::size_t sent) {
     return eventually([&] {
-      return arrivals.answered() + runtime::passwordHashLoad().waiting + kHelpers + env_.signInWaits.waitingInAll() ==
-             sent;
+      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
     });
   };
   ASSERT_TRUE(settled(flood.size())) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting
                                      << " waiting, " << env_.signInWaits.waitingInAll() << " in line";
-  EXPECT_EQ(runtime::passwordHashLoad().waiting + kHelpers, held) << "the crowd holds its part, no more";
+  EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "the crowd holds its part, no more";
 
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
   ASSERT_TRUE(settled(flood.size() + belong.size()));
+  if (!keepsPlace && held == bound) {
+    EXPECT_EQ(runtime::passwordHashLoad().waiting, held)
+        << "an office that keeps failing takes no place of the crowd's; " << runtime::passwordHashLoad().run
+        << " hashed, helpers " << helpers_.states();
+  }
   release();
   // Those told to wait try again once the gate has room, three tries in
   // all, while the crowd is still hashed.
@@ -896,7 +1036,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
       return a.who == who && a.location.find(location) != std::string::npos;
     }));
   };
-  for (int again = 0; again < 2; ++again) {
+  for (int again = 0; keepsPlace && again < 2; ++again) {
     ASSERT_TRUE(eventually([&] {
       return std::all_of(belong.begin(), belong.end(), [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
     }));
@@ -911,26 +1051,186 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
     }
   }
   arrivals.join();
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, turn); });
+  if (!keepsPlace) {
+    // Behind every network in turn: none of the crowd's is hashed after
+    // its first, if it got one.
+    EXPECT_TRUE(std::none_of(own, turns.end(), [&](const std::string& t) { return inTurn(t) && t != office; }))
+        << ::testing::PrintToString(std::vector<std::string>(own, turns.end()));
+    return;
+  }
   for (const Sent& b : belong) EXPECT_EQ(answersOf(b.who, turn.location), 1) << b.who << " got in within three tries";
 
   // Its hash behind no more of the crowd's than its turns.
-  const std::vector<std::string> turns = runtime::passwordHashTurns();
-  const auto own = std::find_if(turns.begin(), turns.end(), [&](const std::string& t) { return isTurnOf(t, turn); });
   ASSERT_NE(own, turns.end()) << "no hash";
   EXPECT_LE(static_cast<std::size_t>(std::count_if(turns.begin(), own, [&](const std::string& t) { return !t.empty(); })),
-            turn.bound);
+            turn.bound)
+      << ::testing::PrintToString(std::vector<std::string>(turns.begin(), own + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flood, NetworkTurns,
-    ::testing::Combine(
-        ::testing::Values(NetworkCrowd{"OneCustomerWithFourPassesAtOneAddress", NetworkCrowd::Kind::OneCustomerWithPasses},
-                          NetworkCrowd{"FiftyCustomersOverOneNetwork", NetworkCrowd::Kind::FiftyCustomersOneNetwork},
-                          NetworkCrowd{"AThousandIPv4NetworksWithAnUnknownName", NetworkCrowd::Kind::IPv4Networks},
-                          NetworkCrowd{"AThousandFailingSlash48sOnFreshSlash64s", NetworkCrowd::Kind::FailingSlash48s}),
-        ::testing::Values(Newcomer::ReturningCustomer, Newcomer::CustomerWithAPass, Newcomer::Office,
-                          Newcomer::NewAddress, Newcomer::PassHolder)),
-    [](const auto& info) { return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Flood, NetworkTurns,
+                         ::testing::Combine(::testing::ValuesIn(networkCrowds()), ::testing::ValuesIn(newcomers())),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" + nameOf(std::get<1>(info.param));
+                         });
+
+// ---- A network's standing ----
+
+// How right sign-ins at an office give it a history, and how its failures
+// there afterwards take it away: who signed in right (colleagues, one of
+// them again and again, customers), on which page, with a pass or past
+// what one account adds itself to in a day, how many failures followed,
+// and how many days after that it is judged (its colleagues signing in
+// right again that day, or none of them).
+struct StandingCase {
+  std::string name;
+  int accounts = 0;  // those who signed in right at the office
+  enum class How {
+    Password,           // each colleague, on the sign-in page
+    OneColleague,       // one colleague, as many times
+    Notifier,           // each colleague's notifier, its three pages in turn
+    PassNotProvenThere, // with passes made elsewhere
+    PassProvenBefore,   // with passes, where each proved his password days before
+    PastHisNetworks,    // each after three networks of his own today
+    Customers,          // the portal's customers
+  } how = How::Password;
+  int failures = 0;  // unknown names at the office after those
+  bool failuresFirst = false;  // the failures came before the history
+  int daysLater = 0;
+  bool again = false;  // the same sign in right again that day
+  // Where a colleague's hash goes beside two networks never seen, one
+  // before and one after it: 0 before both, 1 between (alike), 2 behind both.
+  int place = 0;
+};
+void PrintTo(const StandingCase& c, std::ostream* os) { *os << c.name; }
+
+class Standing : public WithCustomers, public ::testing::WithParamInterface<StandingCase> {};
+
+// A notifier's check of the account at the address over loopback, one of
+// its three pages: whether it said the password was right.
+bool notifierChecks(unsigned short port, int page, const std::string& address, const std::string& name,
+                    const std::string& password) {
+  const std::string query = testkit::encodeFields({{"UserName", name}, {"PassWord", password}});
+  const std::string head = "Host: 127.0.0.1\r\nConnection: close\r\nX-Real-IP: " + address + "\r\n";
+  if (page == 0) {
+    return testkit::exchange(port, "GET /CilentConnection.asp?" + query + " HTTP/1.1\r\n" + head + "\r\n").body == "OK";
+  }
+  if (page == 1) {
+    const std::string body = query + "&DisContent=";
+    const LoopbackReply r = testkit::exchange(
+        port, "POST /CilentMonitor.asp HTTP/1.1\r\n" + head + "Content-Type: application/x-www-form-urlencoded\r\n" +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return r.status == 200 && r.body.empty();
+  }
+  return testkit::exchange(port, "GET /ClientLogin.asp?" + query + " HTTP/1.1\r\n" + head + "\r\n").body.find(
+             "name=\"token\"") != std::string::npos;
+}
+
+// Held at the gate on hashes of the test's own: an unknown name from a
+// network never seen, then a colleague who never signed in at the office
+// signs in there, then another network never seen. Once the helpers go
+// on, the colleague's hash comes before both when the office has a
+// history that its failures do not outweigh, between them when it has
+// none (a network like any other), behind both when its failures passed
+// its history and the floor.
+TEST_P(Standing, AnOfficesPlaceIsWhatItsHistoryAndItsFailuresMakeIt) {
+  const StandingCase& c = GetParam();
+  const std::string office = "10.60.0.1";
+  std::vector<std::string> who;
+  for (int k = 0; k < c.accounts; ++k) who.push_back("colleague" + std::to_string(k));
+  std::map<std::string, std::string> passes;
+  for (const std::string& w : who) {
+    if (c.how == StandingCase::How::Customers) {
+      addCustomer(w, "Kehu_1");
+      continue;
+    }
+    addUser(w, "Secret_c");
+    if (c.how == StandingCase::How::PassNotProvenThere) passes[w] = signInHere(w, "Secret_c", "10.61.0.1").second;
+    if (c.how == StandingCase::How::PassProvenBefore) passes[w] = signInHere(w, "Secret_c", office).second;
+    if (c.how == StandingCase::How::PastHisNetworks) ASSERT_NO_FATAL_FAILURE(addedToItsNetworksToday(w, "Secret_c"));
+  }
+  // Their history of before has faded; their proofs stand.
+  if (c.how == StandingCase::How::PassProvenBefore) clock_.advanceSeconds((runtime::kStandingDays + 1) * 86400LL);
+  const auto failAtTheOffice = [&] {
+    for (int k = 0; k < c.failures; ++k) ASSERT_EQ(signInHere("ghost" + std::to_string(k), "x", office).first, kNoAccount);
+  };
+  const auto signInRight = [&] {
+    for (std::size_t k = 0; k < who.size(); ++k) {
+      const std::string& w = who[k];
+      switch (c.how) {
+        case StandingCase::How::Customers:
+          ASSERT_THAT(signInHere(w, "Kehu_1", office, true).first, HasSubstr(urlEncode("登录成功")));
+          break;
+        case StandingCase::How::Notifier:
+          ASSERT_TRUE(notifierChecks(port(), static_cast<int>(k % 3), office, w, "Secret_c")) << w;
+          break;
+        case StandingCase::How::OneColleague:
+          ASSERT_EQ(signInHere(who[0], "Secret_c", office).first, "main.asp");
+          break;
+        default:
+          ASSERT_EQ(signInHere(w, "Secret_c", office, false, passes.count(w) ? passes[w] : "").first, "main.asp");
+      }
+    }
+  };
+  if (c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
+  ASSERT_NO_FATAL_FAILURE(signInRight());
+  if (!c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
+  clock_.advanceSeconds(c.daysLater * 86400LL);
+  if (c.again) ASSERT_NO_FATAL_FAILURE(signInRight());
+
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
+  Arrivals arrivals([this] { release(); });
+  const auto joins = [&](const std::string& name, const std::string& request, int waiting) {
+    arrivals.send(port(), name, request);
+    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting == waiting; })) << name;
+  };
+  ASSERT_NO_FATAL_FAILURE(joins("before", signInPost("10.62.0.1", "nobody1", "x"), 1));
+  ASSERT_NO_FATAL_FAILURE(joins("colleague", signInPost(office, "li", "Secret_3"), 2));
+  ASSERT_NO_FATAL_FAILURE(joins("after", signInPost("10.63.0.1", "nobody2", "x"), 3));
+  release();
+  arrivals.join();
+  EXPECT_EQ(arrivals.count("colleague", "main.asp"), 1u);
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto at = [&](const std::string& network) { return std::find(turns.begin(), turns.end(), network) - turns.begin(); };
+  const auto own = at(office);
+  ASSERT_LT(static_cast<std::size_t>(own), turns.size()) << "no hash";
+  EXPECT_EQ((at("10.62.0.1") < own) + (at("10.63.0.1") < own), c.place) << ::testing::PrintToString(turns);
+}
+
+// Around what the history allows: the floor is the failures that make a
+// network without one keep failing.
+std::vector<StandingCase> standingCases() {
+  using H = StandingCase::How;
+  const int floor = runtime::Settings{}.loginFailuresBeforeDelay, week = runtime::kStandingDays;
+  return {
+      {"NoHistoryYet", 0, H::Password, 0, false, 0, false, 1},
+      {"GuessesAndNoHistory", 0, H::Password, floor, false, 0, false, 2},
+      {"OneColleague", 1, H::Password, 0, false, 0, false, 0},
+      {"OneColleagueThenTheFloorAndOne", 1, H::Password, floor + 1, false, 0, false, 0},
+      {"OneColleagueThenTheFloorAndTwo", 1, H::Password, floor + 2, false, 0, false, 2},
+      {"ThreeColleaguesThenThreeAndTheFloor", 3, H::Password, 3 + floor, false, 0, false, 0},
+      {"ThreeColleaguesThenAMajority", 3, H::Password, 3 + floor + 1, false, 0, false, 2},
+      {"OneColleagueThreeTimesThenTheFloorAndTwo", 3, H::OneColleague, floor + 2, false, 0, false, 2},
+      {"ThreeNotifiersThenThreeAndTheFloor", 3, H::Notifier, 3 + floor, false, 0, false, 0},
+      {"ThreeCustomers", 3, H::Customers, 0, false, 0, false, 1},
+      {"PassesNeverProvenThere", 3, H::PassNotProvenThere, 0, false, 0, false, 1},
+      {"PassesProvenThereBefore", 3, H::PassProvenBefore, 0, false, 0, false, 0},
+      {"ColleaguesPastTheirNetworksOfTheDay", 3, H::PastHisNetworks, 0, false, 0, false, 1},
+      {"ColleaguesPastTheirNetworksOfTheDayADayLater", 3, H::PastHisNetworks, 0, false, 1, true, 0},
+      // A history that begins takes the failures of late before it.
+      {"TheFloorAndOneBeforeItsFirstColleague", 1, H::Password, floor + 1, true, 0, false, 0},
+      {"TheFloorAndTwoBeforeItsFirstColleague", 1, H::Password, floor + 2, true, 0, false, 2},
+      {"AWeekLaterNoOneSignedIn", 3, H::Password, 0, false, week, false, 1},
+      // The failures of the week before count for what is left of it.
+      {"AMajorityAWeekAndADayLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week + 1, true, 0},
+      {"AMajorityAWeekLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week, true, 2},
+      {"AMajorityTwoWeeksLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, 2 * week, true, 0},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, Standing, ::testing::ValuesIn(standingCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- Passwords being set ----
 
@@ -1070,7 +1370,7 @@ TEST_F(Flood, ABurstFromOneAddressCostsAFewTransactionsASignIn) {
   // handed back and wake the line, which is another count than this one.
   runtime::setPasswordHashWait(std::chrono::minutes(2));
   const long long before = serverTransactions(db());
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < kBurst; ++i) arrivals.send(port(), "burst", signInPost("10.8.2.1", "nobody" + std::to_string(i), "x"));
   arrivals.join();
   const long long spent = serverTransactions(db()) - before;
@@ -1108,7 +1408,7 @@ TEST_F(Flood, AThousandClientsThatCloseCountNothing) {
 // Two hundred colleagues behind one address sign in at once: all get in.
 TEST_F(Flood, TwoHundredStaffFromOneAddressAllSignIn) {
   for (int i = 0; i < 200; ++i) addUser("staff" + std::to_string(i), "Secret_s");
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < 200; ++i) arrivals.send(port(), "staff", signInPost("10.8.4.1", "staff" + std::to_string(i), "Secret_s"));
   arrivals.join();
   EXPECT_EQ(arrivals.count("staff", "main.asp"), 200u);
@@ -1138,7 +1438,7 @@ TEST_F(Flood, WaitingSignInsHoldNoConnectionAndTheHostKeepsItsBound) {
   const long long serverBefore = onServer ? serverConnections(db()) : 0;
   hold();
 
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   constexpr int kSignIns = 30;
   for (int i = 0; i < kSignIns; ++i)
     arrivals.send(port(), "sign-in", signInPost("10.2.0." + std::to_string(i % 3 + 1), "nobody" + std::to_string(i), "x"));
@@ -1174,7 +1474,7 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
     SCOPED_TRACE(failed);
     newSession();
     shared().set("LoginFailures.account zhang", std::to_string(failed) + " " + clock_.now().iso());
-    Arrivals arrivals;
+    Arrivals arrivals([this] { release(); });
     const std::string address = "10.3.0." + std::to_string(failed);
     const auto start = Clock::now();
     for (int i = 0; i < 12; ++i) arrivals.send(port(), "zhang", signInPost(address, "zhang", "Secret_1"));
@@ -1191,7 +1491,7 @@ TEST_F(Flood, TwelveAtOnceNearTheAccountsLimitAllSignIn) {
 TEST_F(Flood, AWaiterTakesNoTryPastTheLimit) {
   const std::string pair = "LoginFailures.pair 10.4.0.1 zhang";
   hold();
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   for (int i = 0; i < 24; ++i) arrivals.send(port(), "guess", signInPost("10.4.0.1", "zhang", "guess"));
   ASSERT_TRUE(eventually([&] {
     return runtime::passwordHashLoad().waiting == 5 - kHelpers && env_.signInWaits.waiting(pair) >= 19u;
@@ -1231,7 +1531,7 @@ TEST_F(Flood, AWokenSignInWhoseClientHasGonePassesTheWakeOn) {
   const std::string first = signInPost(address, "zhang", "Secret_1");
   ASSERT_EQ(::write(gone, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 1; }));
-  Arrivals arrivals;
+  Arrivals arrivals([this] { release(); });
   arrivals.send(port(), "next", signInPost(address, "zhang", "Secret_1"));
   ASSERT_TRUE(eventually([&] { return env_.signInWaits.waiting(pair) == 2; }));
   ::close(gone);

@@ -1061,7 +1061,10 @@ TEST_F(SignInThrottle, TheHandshakeWaitsOutAShortPauseThenAnswersAsTheCheckFinds
 // memory, it reads the account and its proof there. Either writes the
 // proof of the address with the settling or with the page's own write, at
 // most once a day, and the account's address only when it moved: a right
-// sign-in takes the write lock of the embedded engine once at most.
+// sign-in takes the write lock of the embedded engine once at most. Where
+// the account is not yet in the network's history, it takes its place
+// among its networks of the day with the settling and then adds itself
+// there: on a server one statement more, in the host's memory otherwise.
 struct CostCase {
   std::string name;
   std::string address, password;
@@ -1105,8 +1108,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The account and its proof; on a server the generation, the
         // counts, the take and the settling.
         CostCase{"WhereItLastSignedIn", kElsewhere, "Secret_1", false, 2, 0, 5, 2},
-        // The proof and the address written, in one transaction there.
-        CostCase{"AtANewAddress", "10.6.0.1", "Secret_1", false, 4, 1, 6, 3},
+        // The proof and the address written, in one transaction there;
+        // the network's history on a server.
+        CostCase{"AtANewAddress", "10.6.0.1", "Secret_1", false, 4, 1, 7, 4},
         CostCase{"WhereItLastSignedInADayLater", kElsewhere, "Secret_1", true, 3, 1, 5, 2},
         CostCase{"WrongPassword", kElsewhere, "guess", false, 2, 0, 5, 2},
         CostCase{"WrongPasswordAtANewAddress", "10.6.0.1", "guess", false, 2, 0, 5, 2}),
