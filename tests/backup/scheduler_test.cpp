@@ -282,7 +282,7 @@ TEST_F(ServiceProcess, KilledAndStartedAgainBeforeTheDueTimeRunsTheBackupOnce) {
 }
 
 // `--auto` with the saved schedule: one with a next run is saved and served
-// (the running service reads it again); the Part's defaults and one that
+// (the running service reads it again); the editor's defaults and one that
 // ended say so and exit 1, leaving the saved schedule, its state and the
 // running service as they were.
 struct AutoCase {
@@ -334,7 +334,7 @@ TEST_P(AutoStart, SavesAndServesOnlyAScheduleWithANextRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schedules, AutoStart,
-    ::testing::Values(AutoCase{"ThePartsDefaults", {{"defaults", ""}}, false},
+    ::testing::Values(AutoCase{"TheEditorsDefaults", {{"defaults", ""}}, false},
                       AutoCase{"OneThatEnded",
                                {{"Duration_End_Option", "0"},
                                 {"Duration_End_Year", "2004"},

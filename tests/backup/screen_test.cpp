@@ -336,7 +336,7 @@ TEST_F(BackupScreenAfterAFailedRun, SaysSoWhenItOpens) {
   key("Escape");
 }
 
-// "自动备份" with the Part's defaults in the fields (before and after their
+// "自动备份" with the editor's defaults in the fields (before and after their
 // day) and with a saved schedule that has ended: only one with a next run is
 // saved and served, and the window hides; one without says so in a message
 // box, and the window stays open with its fields, the saved schedule and no
@@ -418,6 +418,19 @@ TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
     for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) ::usleep(20000);
     EXPECT_TRUE(fs::exists(pidFile)) << screen();
     EXPECT_NE(savedSchedule().find("NextActionDateTime=\"1999-11-30"), std::string::npos) << savedSchedule();
+    // The tool's other tellers agree with the window on the run it saved,
+    // and --auto after it keeps that run.
+    for (const char* flag : {"--next-run", "--auto", "--next-run"}) {
+      const fs::path said = dir_.path() / "tool.out";
+      const int status = shell("env LANG=C.UTF-8 LC_ALL=C.UTF-8 LUMORA_REGISTRY_ROOT=" + quoted(registry_.string()) +
+                               environment_ + " " + quoted(QUELLINBACKUP_PATH) + " " + flag + " >" +
+                               quoted(said.string()) + " 2>&1");
+      std::ifstream in(said);
+      std::stringstream out;
+      out << in.rdbuf();
+      EXPECT_EQ(status, 0) << flag << ": " << out.str();
+      EXPECT_NE(out.str().find("1999-11-30"), std::string::npos) << flag << ": " << out.str();
+    }
     if (GetParam().besideAnotherUnit) {
       std::ifstream calls(this->calls());
       std::stringstream said;
@@ -439,9 +452,9 @@ TEST_P(AutomaticBackupWindow, SavesOnlyAScheduleWithANextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedules, AutomaticBackupWindow,
-                         ::testing::Values(WindowCase{"ThePartsDefaults", "2026-12-31 9:00:00", false, false},
+                         ::testing::Values(WindowCase{"TheEditorsDefaults", "2026-12-31 9:00:00", false, false},
                                            WindowCase{"ASavedOneThatEnded", "2004-7-17 1:00:00", true, false},
-                                           WindowCase{"ThePartsDefaultsBeforeTheirDay", "1999-11-29 9:00:00", false,
+                                           WindowCase{"TheEditorsDefaultsBeforeTheirDay", "1999-11-29 9:00:00", false,
                                                       true},
                                            WindowCase{"BesideAnotherInstallationsUnit", "1999-11-29 9:00:00", false,
                                                       true, true}),
