@@ -472,8 +472,8 @@ class Bursts : public SignInThrottle, public ::testing::WithParamInterface<Burst
     init.body = testkit::encodeFields({{"OAID", std::to_string(room_)}, {"PassWord", password}});
     return init;
   }
-  // One attempt in a browser of its own: whether it got in.
-  bool fire(int host, Request::Init init) {
+  // One attempt in a browser of its own: where it sends the browser.
+  std::string send(int host, Request::Init init) {
     runtime::Environment& env = host == 0 ? env_ : other_;
     Session session("BURST" + std::to_string(++browsers_));
     if (GetParam().page == BurstPage::Room) {
@@ -483,7 +483,11 @@ class Bursts : public SignInThrottle, public ::testing::WithParamInterface<Burst
       session.set("OADuty", "");
       session.set("islongin", "true");
     }
-    const std::string answer = answerOn(env, std::move(init), session);
+    return answerOn(env, std::move(init), session);
+  }
+  // Whether it got in.
+  bool fire(int host, Request::Init init) {
+    const std::string answer = send(host, std::move(init));
     return answer == "main.asp" || answer == "OK" || answer == kPortalSignedIn || answer == "chat.asp";
   }
   runtime::Environment other_;
@@ -518,19 +522,28 @@ TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
   std::string key = prefix(customer) + "pair " + kOffice + " " + account;
   if (c.pass) key = "LoginFailures.browser " + vb::split(cookie, ".")[2];
   if (c.page == BurstPage::Room) key = "LoginFailures.room " + std::to_string(room_) + " zhang";
+  // A customer's guess waiting in his account's line may be told to wait
+  // untested and give its try back, so for him only tries that failed stay
+  // taken.
+  const auto taken = [&] { return customer ? failures(key) : failuresAndTries(shared().get(key)); };
+  const std::string wait = customer ? kPortalWait : kWait;
   std::atomic<int> done{0};
+  std::atomic<bool> limitTaken{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < n - 1; ++i)
     threads.emplace_back([&, i] {
-      fire(i % c.hosts, request(c.page, account, "guess" + std::to_string(i), cookie));
+      // Told to wait before the limit's tries are taken, the guess comes
+      // again, as its browser would: a burst of them all turned away
+      // untested would leave the limit untaken.
+      while (send(i % c.hosts, request(c.page, account, "guess" + std::to_string(i), cookie)).starts_with(wait) &&
+             !limitTaken) {
+      }
       ++done;
     });
   // The right password goes last, once the others have taken the limit's
-  // tries or are all answered. A customer's guess waiting in his account's
-  // line may be told to wait untested and give its try back, so for him
-  // only tries that failed stay taken.
-  const auto taken = [&] { return customer ? failures(key) : failuresAndTries(shared().get(key)); };
+  // tries or are all answered.
   while (done < n - 1 && taken() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  limitTaken = true;
   const bool in = fire((n - 1) % c.hosts, request(c.page, account, password, cookie));
   for (auto& t : threads) t.join();
   EXPECT_EQ(in, n - 1 < limit);
