@@ -59,6 +59,10 @@ case "$cmd" in
     # A port below the kernel's range for outgoing connections (from
     # 32768), so that no client's socket holds it; tried again on a clash
     # with another server started meanwhile.
+    # A full -j's tests at once: about twenty a test slot, a flood test
+    # alone about fifty.
+    connections=$(( $(nproc) * 30 + 100 ))
+    [ "$connections" -ge 300 ] || connections=300
     started=""
     for _ in $(seq 1 5); do
       port=""
@@ -68,7 +72,7 @@ case "$cmd" in
       done
       [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
       if as_owner "$bin/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 30 start -o \
-        "-p $port -k $data/sock -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c shared_buffers=64MB" \
+        "-p $port -k $data/sock -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=$connections -c shared_buffers=64MB" \
         >/dev/null; then
         started=1
         break
