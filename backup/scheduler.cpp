@@ -27,8 +27,6 @@ namespace {
 
 std::optional<Date> parsed(const std::string& text) { return text.empty() ? std::nullopt : Date::parse(text); }
 
-long long secondsBetween(const Date& from, const Date& to) { return secondsOf(to) - secondsOf(from); }
-
 constexpr std::pair<SchedulerState::Result, std::string_view> kResultWords[] = {
     {SchedulerState::Result::Done, "done"},
     {SchedulerState::Result::Incomplete, "incomplete"},
@@ -264,8 +262,6 @@ Told tellSchedule(const Installation& where, const Date& now, std::size_t reason
   }
   return told;
 }
-
-SchedulerState toldState(const Installation& where, const Date& now) { return tellSchedule(where, now).state; }
 
 std::string noteCompletedBackup(const Installation& where, const Date& at) {
   using R = SchedulerState::Result;

@@ -76,6 +76,8 @@ SchedulerState updateState(const Installation& where, const std::function<void(S
 // clock.
 inline constexpr long long kKeepUpSeconds = 60;
 inline constexpr long long kStallSeconds = 600;
+// The seconds from one time to another, by which all of these are judged.
+inline long long secondsBetween(const Date& from, const Date& to) { return secondsOf(to) - secondsOf(from); }
 
 // The due time of the next run, nullopt when the schedule has none left.
 // Before the first run it is the saved NextActionDateTime; after it, the
@@ -171,8 +173,6 @@ struct Told {
   SchedulerState::Result result = SchedulerState::Result::None;  // Failed or Incomplete: a non-zero status
 };
 Told tellSchedule(const Installation& where, const Date& now, std::size_t reasons = 100);
-// The state as the administrator is told it at `now`.
-SchedulerState toldState(const Installation& where, const Date& now);
 
 // A backup of the installation that completed (by hand or scheduled): the
 // runs that failed before it are told no longer (the log keeps them, and

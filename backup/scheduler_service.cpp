@@ -39,7 +39,8 @@ namespace {
 
 std::string proc(pid_t pid, const char* what) { return "/proc/" + std::to_string(pid) + "/" + what; }
 
-long long secondsBetween(const Date& from, const Date& to) { return secondsOf(to) - secondsOf(from); }
+// A time the account may lack, as the words give it.
+std::string shown(const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : std::string("?"); }
 
 std::string minutes(long long seconds) { return std::to_string(seconds / 60) + " 分钟"; }
 
@@ -300,7 +301,6 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
   const bool duePassed = due && *due <= now;
-  const auto at = [](const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : std::string("?"); };
   switch (serving.kind) {
     case K::None:
     case K::Starting:
@@ -308,7 +308,7 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     case K::Serves:
       // A due time long passed with no run begun, under a service that is up.
       if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds) return "";
-      return "自动备份（" + at(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
+      return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
              "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
     case K::NoAccount:
       return process + "，程序 " + programOf(serving.pid) +
@@ -316,12 +316,12 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
     case K::OtherBuild:
       return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + replace;
     case K::NotKeptUp:
-      return process + "）自 " + at(serving.account.seen) + " 起没有再更新它的状态（超过 " + minutes(kStallSeconds) +
+      return process + "）自 " + shown(serving.account.seen) + " 起没有再更新它的状态（超过 " + minutes(kStallSeconds) +
              "）：它停住或挂起了，到期时不会备份" +
-             (duePassed ? "；到期的自动备份（" + at(due) + "）没有运行" : std::string()) + "。" + replace;
+             (duePassed ? "；到期的自动备份（" + shown(due) + "）没有运行" : std::string()) + "。" + replace;
     case K::Stalled: {
       const ServiceAccount& a = serving.account;
-      return "自动备份（" + at(state.running) + "）自 " + at(a.begun) + " 开始，自 " + at(a.moved ? a.moved : a.begun) +
+      return "自动备份（" + shown(state.running) + "）自 " + shown(a.begun) + " 开始，自 " + shown(a.moved ? a.moved : a.begun) +
              " 起没有任何进展（超过 " + minutes(kStallSeconds) + "）：" + process +
              "）停住或挂起了（例如备份读写的文件夹或数据库服务器没有响应）。请运行 QuellinBackUp --auto，"
              "它会结束这个服务，由新的服务补做这次备份。";
@@ -754,10 +754,9 @@ std::string heldRunText(const Installation& where, const Date& now) {
   const Serving serving = judgeServing(where, state, now, thisBuild());
   if (serving.pid == holder && state.running && serving.account.pid == holder) {
     const ServiceAccount& a = serving.account;
-    const auto at = [](const std::optional<Date>& d) { return d ? vb::formatGeneral(*d) : std::string("?"); };
-    std::string text = "本安装的自动备份服务（进程 " + std::to_string(holder) + "）自 " + at(a.begun) +
+    std::string text = "本安装的自动备份服务（进程 " + std::to_string(holder) + "）自 " + shown(a.begun) +
                        " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
-                       at(a.moved ? a.moved : a.begun) + "：";
+                       shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
       return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再备份。";
     return text + "请等它结束后再备份（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
