@@ -77,31 +77,11 @@ class WithThePreviousBuild : public ServiceFixture {
   }
   fs::path termed() const { return tmp_.path() / "termed"; }
   fs::path checkoutProgram() const { return tmp_.path() / "checkout" / "build" / "bin" / "QuellinBackUp"; }
-  fs::path calls() const { return tmp_.path() / "systemctl.calls"; }
   // Puts `from`'s bytes at `to` as a build does: a new file renamed in.
   static void build(const fs::path& from, const fs::path& to) {
     fs::create_directories(to.parent_path());
     fs::copy_file(from, to.string() + ".new", fs::copy_options::overwrite_existing);
     fs::rename(to.string() + ".new", to);
-  }
-  // A unit quellin-backup of this installation whose ExecStart runs
-  // `program --service`, stopped and started as systemd does: a stop waits
-  // until the main process has ended.
-  void standInUnit(const fs::path& program) {
-    const std::string m = quoted((tmp_.path() / "unit.main").string()), p = quoted(program.string());
-    writeFile(tmp_.path() / "unit.main", "0\n");
-    writeFile(bin_ / "systemctl",
-              "#!/bin/sh\necho \"$*\" >>" + quoted(calls().string()) +
-                  "\ncase \"$1\" in\n  is-active) exit 0 ;;\n"
-                  "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
-                  where_.registryRoot.string() + "'; echo \"ExecStart={ path=" + program.string() + " ; argv[]=" +
-                  program.string() + " --service ; }\"; exit 0 ;;\n"
-                  "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
-                  "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
-                  "  start) " + p + " --service </dev/null >/dev/null 2>>" +
-                  quoted((tmp_.path() / "unit.err").string()) + " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
-    fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
   }
   // Up once its service holds the pid file and, when it keeps one, has
   // written its account.
@@ -151,13 +131,13 @@ class ServiceAccounts : public WithThePreviousBuild, public ::testing::WithParam
         windowBoxes_.clear();
         break;
       case Situation::UnitOfThisBuild:
-        standInUnit(BACKUP_TOOL_RUNNER_PATH);
+        standInUnit(0, BACKUP_TOOL_RUNNER_PATH, true);
         startTheUnit(true);
         break;
       case Situation::UnitRebuiltInPlace:
       case Situation::UnitOfThePreviousBuild:
         build(EARLIER_SERVICE_PATH, checkoutProgram());
-        standInUnit(checkoutProgram());
+        standInUnit(0, checkoutProgram(), true);
         startTheUnit(false);
         if (c.situation == Situation::UnitRebuiltInPlace) build(BACKUP_TOOL_RUNNER_PATH, checkoutProgram());
         break;

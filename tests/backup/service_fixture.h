@@ -133,6 +133,32 @@ class ServiceFixture : public Installed {
     });
     return pid;
   }
+  // A unit quellin-backup of this installation whose main process is `main`
+  // (0: none yet), stopped and started as systemd does: a stop waits until
+  // the main process has ended, a start runs `program --service`, which its
+  // ExecStart names when `showsExecStart`.
+  void standInUnit(pid_t main, const fs::path& program, bool showsExecStart) {
+    using config::testing_config::quoted;
+    const fs::path mainPid = tmp_.path() / "unit.main";
+    writeFile(mainPid, std::to_string(main) + "\n");
+    const std::string m = quoted(mainPid.string());
+    const std::string execStart = showsExecStart ? "; echo \"ExecStart={ path=" + program.string() + " ; argv[]=" +
+                                                       program.string() + " --service ; }\""
+                                                 : "";
+    writeFile(bin_ / "systemctl",
+              "#!/bin/sh\necho \"$*\" >>" + quoted(calls().string()) +
+                  "\ncase \"$1\" in\n  is-active) exit 0 ;;\n"
+                  "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
+                  where_.registryRoot.string() + "'" + execStart + "; exit 0 ;;\n"
+                  "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
+                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
+                  "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
+                  "  start) " + quoted(program.string()) + " --service </dev/null >/dev/null 2>>" +
+                  quoted((tmp_.path() / "unit.err").string()) + " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
+    fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
+  }
+  // What the stand-in systemctl was asked, one call a line.
+  fs::path calls() const { return tmp_.path() / "systemctl.calls"; }
   // Waits until the child has stopped itself (SIGSTOP).
   static bool stopped(pid_t child) {
     siginfo_t info{};

@@ -68,27 +68,6 @@ class ServiceLife : public ServiceFixture, public ::testing::WithParamInterface<
     });
     return pid;
   }
-  // A unit quellin-backup of this installation whose main process is `main`;
-  // its stop ends that (waiting until it has ended) and its start starts
-  // this build's service, as systemd would.
-  void standInUnit(pid_t main) {
-    const fs::path mainPid = tmp_.path() / "unit.main";
-    writeFile(mainPid, std::to_string(main) + "\n");
-    const std::string m = quoted(mainPid.string());
-    writeFile(bin_ / "systemctl",
-              "#!/bin/sh\necho \"$*\" >>" + quoted(calls().string()) +
-                  "\ncase \"$1\" in\n  is-active) exit 0 ;;\n"
-                  "  show) echo \"MainPID=$(cat " + m + ")\"; echo 'Environment=LUMORA_REGISTRY_ROOT=" +
-                  where_.registryRoot.string() + "'; exit 0 ;;\n"
-                  "  reload) kill -HUP \"$(cat " + m + ")\"; exit 0 ;;\n"
-                  "  stop) p=$(cat " + m + "); kill \"$p\"; while kill -0 \"$p\" 2>/dev/null && "
-                  "! grep -q '^State:.*Z' /proc/$p/status; do sleep 0.02; done; exit 0 ;;\n"
-                  "  start) " + quoted(BACKUP_TOOL_RUNNER_PATH) +
-                  " --service </dev/null >/dev/null 2>>" + quoted((tmp_.path() / "unit.err").string()) +
-                  " & echo $! >" + m + "; exit 0 ;;\nesac\nexit 1\n");
-    fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
-  }
-  fs::path calls() const { return tmp_.path() / "systemctl.calls"; }
 
   void arrange(Before before) {
     switch (before) {
@@ -101,7 +80,7 @@ class ServiceLife : public ServiceFixture, public ::testing::WithParamInterface<
         break;
       case Before::EarlierBuildsUnit:
         standIn_ = earlierBuildsService(false);
-        standInUnit(standIn_);
+        standInUnit(standIn_, BACKUP_TOOL_RUNNER_PATH, false);
         break;
       case Before::KilledMidRun: {
         service_ = startService("copied:" + dbName(0));
