@@ -145,13 +145,13 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
   // An earlier build's service, locked or not, is ended, not run beside;
   // one of this build is not run twice.
   std::string replaced;
-  const Serving serving = judgeServing(where, loadState(stateFileOf(where)), now(), thisBuild());
+  const SchedulerState state = loadState(stateFileOf(where));
+  const Serving serving = judgeServing(where, state, now(), thisBuild());
   if (serving.holds()) {
     using K = Serving::Kind;
     if (serving.kind != K::NoAccount && serving.kind != K::OtherBuild) {
       err << "本安装的自动备份服务已在运行（进程 " << serving.pid << "）。";
-      const std::string problem = servingProblem(where, serving, loadState(stateFileOf(where)),
-                                                 LoadXmlFile(where.scheduleFile()), now());
+      const std::string problem = servingProblem(where, serving, state, LoadXmlFile(where.scheduleFile()), now());
       err << (problem.empty() ? "" : asLines(problem)) << "\n";
       return kExitFailed;
     }
