@@ -192,10 +192,7 @@ std::optional<std::string> leaveOutOthersFolders(const Installation& where, cons
   std::string folders;
   std::vector<fs::path> gone;
   for (const config::InnerPlace& f : found) {
-    if (std::any_of(gone.begin(), gone.end(), [&](const fs::path& g) {
-          const fs::path rel = f.folder.lexically_relative(g);
-          return !rel.empty() && *rel.begin() != "..";
-        }))
+    if (std::any_of(gone.begin(), gone.end(), [&](const fs::path& g) { return config::isInside(f.folder, g); }))
       continue;
     gone.push_back(f.folder);
     fs::remove_all(f.folder);
@@ -222,8 +219,7 @@ void refuseTargetsOutside(const Installation& where, const StagingPaths& staging
     auto [it, fresh] = judged.try_emplace(folder, true);
     if (!fresh) continue;
     const fs::path real = config::realPlace(folder);
-    const fs::path inside = real.lexically_relative(upload);
-    it->second = !inside.empty() && *inside.begin() != "..";
+    it->second = config::isInside(real, upload);
     if (!it->second)
       throw ArchiveRefused("备份文件中的 " + std::string(kFilesPrefix) + rel.generic_string() + " 要还原到 " +
                            (where.uploadFolder / rel).string() + "，那里经由链接实际位于上传文件夹之外（" +

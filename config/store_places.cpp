@@ -33,11 +33,6 @@ fs::path withoutTrailingSlash(fs::path p) {
   return p;
 }
 
-bool isInside(const fs::path& p, const fs::path& folder) {
-  if (!p.is_absolute()) return false;
-  const fs::path rel = withoutTrailingSlash(p).lexically_relative(withoutTrailingSlash(folder));
-  return !rel.empty() && *rel.begin() != "..";
-}
 // One inside the other, or the same.
 bool nested(const fs::path& a, const fs::path& b) { return isInside(a, b) || isInside(b, a); }
 
@@ -447,6 +442,12 @@ fs::path realPlace(const fs::path& p) {
   return withoutTrailingSlash(ec ? absolute : real);
 }
 
+bool isInside(const fs::path& p, const fs::path& folder) {
+  if (!p.is_absolute()) return false;
+  const fs::path rel = withoutTrailingSlash(p).lexically_relative(withoutTrailingSlash(folder));
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 fs::path embeddedFolderOf(const std::string& connectString, const std::optional<fs::path>& system) {
   db::ConnectionText t;
   try {
@@ -641,9 +642,9 @@ std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, co
 std::string placeLabel(PlaceKind kind, const fs::path& place) { return labelOf(kind, place, realPlace(place)); }
 
 InnerPlaces::InnerPlaces(const fs::path& registryRoot, fs::path top)
-    : root_(storePathOf(registryRoot)), ownReal_(realPlace(root_)), top_(withoutTrailingSlash(std::move(top))) {
+    : ownReal_(realPlace(storePathOf(registryRoot))), top_(withoutTrailingSlash(std::move(top))) {
   try {
-    mine_ = readStoreId(root_).value_or("");
+    mine_ = readStoreId(storePathOf(registryRoot)).value_or("");
   } catch (const std::runtime_error&) {
     // a store that cannot be read has no id to be told from
   }

@@ -72,6 +72,9 @@ std::optional<std::filesystem::path> systemFolderOf(const std::filesystem::path&
 // A path as it really lies: absolute, normal, links followed as far as it
 // exists.
 std::filesystem::path realPlace(const std::filesystem::path& p);
+// Whether the absolute path `p` is `folder` or lies below it, by its
+// names alone.
+bool isInside(const std::filesystem::path& p, const std::filesystem::path& folder);
 
 // The folder of the embedded databases a connection text names, a
 // relative one taken from `system`; empty for a server's text.
@@ -138,7 +141,7 @@ class InnerPlaces {
   static std::string refusalOf(const InnerPlace& found, const std::string& label);
 
  private:
-  std::filesystem::path root_, ownReal_, top_;
+  std::filesystem::path ownReal_, top_;
   std::string mine_;
 };
 // A place as a refusal names it ("上传文件夹 /srv/files").

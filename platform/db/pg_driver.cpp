@@ -1260,7 +1260,6 @@ ResultPtr PgDriver::sendTogether(const std::string& sql, std::vector<Oid> types,
 
 // A pinned clock is handed to the server, which reads it in oa_now().
 void PgDriver::syncClock(bool pinned) {
-  if (!pinned && sentNow_.empty()) return;
   std::string now;
   if (pinned) now = databaseNow().iso();
   if (now == sentNow_) return;

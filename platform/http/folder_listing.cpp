@@ -58,8 +58,7 @@ class FoldedNames {
   // While a folder is read: a name the folder gives once.
   void append(std::string_view name) {
     if (!fits(name)) return;
-    text_.push_back(static_cast<char>(name.size()));
-    text_.insert(text_.end(), name.begin(), name.end());
+    put(text_, name);
     ++count_;
   }
   // After the reading: the table made once, the buffer no larger than its names.
@@ -77,9 +76,7 @@ class FoldedNames {
     // Grown by an eighth at a time: a name a change adds costs no doubling.
     if (text_.capacity() - text_.size() < 1 + name.size())
       text_.reserve(text_.size() + text_.size() / 8 + 1 + name.size() + 4096);
-    slots_[i] = static_cast<std::uint32_t>(text_.size() + 1);
-    text_.push_back(static_cast<char>(name.size()));
-    text_.insert(text_.end(), name.begin(), name.end());
+    slots_[i] = put(text_, name);
     ++count_;
   }
 
@@ -130,6 +127,13 @@ class FoldedNames {
     while (n < wanted) n *= 2;
     return n;
   }
+  // Appends the name, its length first; its place in `text` (a slot).
+  static std::uint32_t put(std::vector<char>& text, std::string_view name) {
+    const auto slot = static_cast<std::uint32_t>(text.size() + 1);
+    text.push_back(static_cast<char>(name.size()));
+    text.insert(text.end(), name.begin(), name.end());
+    return slot;
+  }
   std::string_view at(std::uint32_t slot) const {
     const std::size_t p = slot - 1;
     return {text_.data() + p + 1, static_cast<unsigned char>(text_[p])};
@@ -155,10 +159,7 @@ class FoldedNames {
           positions.push_back(slot);
           continue;
         }
-        const std::string_view name = at(slot);
-        positions.push_back(static_cast<std::uint32_t>(text.size() + 1));
-        text.push_back(static_cast<char>(name.size()));
-        text.insert(text.end(), name.begin(), name.end());
+        positions.push_back(put(text, at(slot)));
       }
     }
     if (pack) {

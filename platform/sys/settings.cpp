@@ -111,6 +111,15 @@ bool isSiteAddress(std::string_view s) {
   return isHost(host);
 }
 
+// The text set, when `fits` takes it; unset, the fallback.
+template <class Fits>
+std::string judgedText(std::string_view name, std::string fallback, std::string_view takes, Fits fits) {
+  auto v = settingValue(name);
+  if (!v) return fallback;
+  if (!fits(*v)) throw SettingRefused(name, *v, takes);
+  return std::move(*v);
+}
+
 }  // namespace
 
 SettingRefused::SettingRefused(std::string_view name, std::string_view value, std::string_view takes)
@@ -182,35 +191,25 @@ std::optional<fs::path> folderSetting(std::string_view name) {
 }
 
 std::string addressSetting(std::string_view name, std::string fallback) {
-  const auto v = settingValue(name);
-  if (!v) return fallback;
-  if (!schemeOf(*v) || hasBlankOrControl(*v))
-    throw SettingRefused(name, *v, "带协议的地址（例如 http://www.example.com/），不含空白");
-  return *v;
+  return judgedText(name, std::move(fallback), "带协议的地址（例如 http://www.example.com/），不含空白",
+                    [](const std::string& v) { return schemeOf(v) && !hasBlankOrControl(v); });
 }
 
 std::string siteAddressSetting(std::string_view name, std::string fallback) {
-  const auto v = settingValue(name);
-  if (!v) return fallback;
-  if (!isSiteAddress(*v)) throw SettingRefused(name, *v, "http 或 https 地址（例如 https://oa.example.com/）");
-  return *v;
+  return judgedText(name, std::move(fallback), "http 或 https 地址（例如 https://oa.example.com/）",
+                    [](const std::string& v) { return isSiteAddress(v); });
 }
 
 std::string mailAddressSetting(std::string_view name, std::string fallback) {
-  const auto v = settingValue(name);
-  if (!v) return fallback;
-  const std::size_t at = v->rfind('@');
-  if (at == 0 || at == std::string::npos || hasBlankOrControl(*v) ||
-      v->find_first_of("<>\",;()[]\\") != std::string::npos || !isHostName(std::string_view(*v).substr(at + 1)))
-    throw SettingRefused(name, *v, "一个邮件地址（例如 oa@example.com）");
-  return *v;
+  return judgedText(name, std::move(fallback), "一个邮件地址（例如 oa@example.com）", [](const std::string& v) {
+    const std::size_t at = v.rfind('@');
+    return at != 0 && at != std::string::npos && !hasBlankOrControl(v) &&
+           v.find_first_of("<>\",;()[]\\") == std::string::npos && isHostName(std::string_view(v).substr(at + 1));
+  });
 }
 
 std::string hostSetting(std::string_view name, std::string fallback) {
-  const auto v = settingValue(name);
-  if (!v) return fallback;
-  if (!isHost(*v)) throw SettingRefused(name, *v, "一个主机名或 IP 地址");
-  return *v;
+  return judgedText(name, std::move(fallback), "一个主机名或 IP 地址", [](const std::string& v) { return isHost(v); });
 }
 
 std::vector<std::string> ipAddressesSetting(std::string_view name) {
