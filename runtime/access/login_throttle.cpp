@@ -538,13 +538,12 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   // when its hash was given its turn, which the counts read before may not
   // show yet): elsewhere the address's count alone judges it, and a flood
   // from many networks leaves no value that outlives that count.
+  const long long judgedAt = wholeSecondsUp(ctx.env.clock->seconds());
   const bool againstNetwork =
       failed && !attempt.failedKey.empty() && holdsTry(tallyOf(seen, attempt.address.key), id) &&
       std::any_of(counts.begin(), counts.end(), [&](const Count& c) { return iequals(c.key, attempt.address.key); }) &&
-      (servedWithAHistory ||
-       !stampedOf(textOf(seen, attempt.historyKey), wholeSecondsUp(ctx.env.clock->seconds()), kStandingSeconds)
-            .empty());
-  Vouch vouch = passed ? vouchOf(ctx, attempt, values, seen, wholeSecondsUp(ctx.env.clock->seconds())) : Vouch::No;
+      (servedWithAHistory || !stampedOf(textOf(seen, attempt.historyKey), judgedAt, kStandingSeconds).empty());
+  Vouch vouch = passed ? vouchOf(ctx, attempt, values, seen, judgedAt) : Vouch::No;
   // The lines this settling may let someone in at: a place handed back, or
   // a pause made real, which the first in line finds and passes on.
   std::set<std::string, ILess> letIn;
@@ -700,13 +699,9 @@ std::string historyNameOf(const std::string& who) {
   unsigned char digest[8];
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
                      0);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
+  char hex[2 * sizeof digest + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
 }
 
 // A part of a bound that leaves the rest to others, rounded up; a bound
