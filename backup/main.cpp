@@ -11,6 +11,7 @@
 #include "backup/cli.h"
 #include "backup/listed_uploads.h"
 #include "backup/screen.h"
+#include "config/terminal.h"
 #include "platform/db/schema.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
     std::cerr << "QuellinBackUp: " << e.what() << "\n";
     return kExitFailed;
   }
+  if (argc == 1)
+    if (const auto refused = lumora::config::term::windowRefusal(
+            "QuellinBackUp", "--backup、--restore ARCHIVE --yes、--auto、--next-run、--service")) {
+      std::cerr << *refused << "\n";
+      return kExitFailed;
+    }
   // A store copied or moved here is this installation's from now on; said
   // before the window opens, which would hide it.
   try {

@@ -425,6 +425,7 @@ std::optional<std::string> BackupWindow::prompt(std::string_view title, const st
     const Key k = readKey(b);
     delwin(b);
     curs_set(0);
+    if (k.ended()) return std::nullopt;
     if (k.isCode(KEY_RESIZE)) {
       place();
       continue;
@@ -588,7 +589,9 @@ int BackupWindow::run() {
     doupdate();
     const Key k = readKey(win_);
     Control& c = controls_[focus_];
-    if (k.isCode(KEY_RESIZE)) {
+    if (k.ended()) {
+      quit_ = true;
+    } else if (k.isCode(KEY_RESIZE)) {
       place();
     } else if (k.isChar(27)) {
       quit_ = true;

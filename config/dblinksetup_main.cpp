@@ -10,6 +10,7 @@
 #include "config/dblinksetup_cli.h"
 #include "config/dblinksetup_core.h"
 #include "config/dblinksetup_screen.h"
+#include "config/terminal.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/settings.h"
 #include "runtime/setup/store_place.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     std::cerr << "DbLinkSetup: " << e.what() << "\n";
     return kExitCheckFailed;
   }
+  if (argc == 1)
+    if (const auto refused = lumora::config::term::windowRefusal("DbLinkSetup", "--embedded、--postgresql")) {
+      std::cerr << *refused << "\n";
+      return kExitCheckFailed;
+    }
   // A store copied or moved here is this installation's from now on.
   try {
     for (const std::string& line : lumora::runtime::takeStorePlace(root).lines) std::cerr << line << "\n";

@@ -312,6 +312,11 @@ void SetupWindow::restart() {
   wtimeout(wait, 100);
   while (!run.poll()) {
     const Key k = readKey(wait);
+    // No keys come any more: the script is waited for without them.
+    if (k.ended()) {
+      run.wait();
+      break;
+    }
     if (k.isCode(KEY_RESIZE)) {
       place();
       drawWait();
@@ -386,6 +391,7 @@ int SetupWindow::run() {
     draw();
     doupdate();
     const Key k = readKey(win_);
+    if (k.ended()) return 0;  // as if closed: no key comes any more
     if (k.isCode(KEY_RESIZE)) {
       place();
       continue;

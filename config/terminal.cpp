@@ -3,7 +3,11 @@
 // message lines and keys with Alt.
 #include "config/terminal.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
@@ -128,17 +132,42 @@ std::vector<std::wstring> messageLines(std::string_view message, int maxWidth) {
 // One key; Esc followed at once by a character is that character with Alt.
 Key readKey(WINDOW* w) {
   wint_t c = 0;
-  const int r = wget_wch(w, &c);
-  if (r == ERR) return {};
+  errno = 0;
+  int r = wget_wch(w, &c);
+  if (r == ERR) {
+    // A signal kept the read from a key: no key, and the input goes on.
+    if (errno == EINTR) return {};
+    const int delay = wgetdelay(w);
+    // A read that waits came back without a key: the input has ended.
+    if (delay < 0) return {Key::Type::End, 0};
+    // Its time may have passed; an input at its end is readable at once,
+    // and then a read that does not wait finds no key there either.
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 0) <= 0) return {};
+    nodelay(w, TRUE);
+    errno = 0;
+    r = wget_wch(w, &c);
+    wtimeout(w, delay);
+    if (r == ERR) return errno == EINTR ? Key{} : Key{Key::Type::End, 0};
+  }
   if (r == KEY_CODE_YES) return {Key::Type::Code, c};
   if (c == 27) {
+    // The window keeps its own time limit, if it has one.
+    const int delay = wgetdelay(w);
     nodelay(w, TRUE);
     wint_t next = 0;
     const int r2 = wget_wch(w, &next);
-    nodelay(w, FALSE);
+    wtimeout(w, delay);
     if (r2 == OK) return {Key::Type::Alt, next};
   }
   return {Key::Type::Char, c};
+}
+
+std::optional<std::string> windowRefusal(std::string_view program, std::string_view modes) {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return std::nullopt;
+  const std::string name(program);
+  return name + ": 窗口需要终端，标准输入或标准输出不是终端，窗口没有打开；没有终端时请用命令行方式：" + std::string(modes) +
+         "（见 " + name + " --help）。";
 }
 
 int messageBox(std::string_view title, std::string_view text, const std::vector<std::string_view>& buttons,
@@ -176,6 +205,7 @@ int messageBox(std::string_view title, std::string_view text, const std::vector<
     doupdate();
     const Key k = readKey(b);
     delwin(b);
+    if (k.ended()) return -1;
     if (k.isCode(KEY_RESIZE)) {
       if (resized) resized();
       continue;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <cwctype>
@@ -31,11 +32,14 @@ int captionWidth(std::string_view caption);
 std::vector<std::wstring> messageLines(std::string_view message, int maxWidth);
 
 struct Key {
-  enum class Type { None, Char, Code, Alt };
+  // End: the input has ended (end of file, a read error); every read
+  // after it ends too.
+  enum class Type { None, Char, Code, Alt, End };
   Type type = Type::None;
   wint_t value = 0;
   bool isChar(wint_t c) const { return type == Type::Char && value == c; }
   bool isCode(int c) const { return type == Type::Code && value == static_cast<wint_t>(c); }
+  bool ended() const { return type == Type::End; }
   bool isEnter() const { return isChar(L'\n') || isChar(L'\r') || isCode(KEY_ENTER); }
   bool isAlt(wchar_t lower) const {
     return type == Type::Alt && (value == static_cast<wint_t>(lower) || value == static_cast<wint_t>(towupper(lower)));
@@ -43,13 +47,21 @@ struct Key {
 };
 
 // One key; Esc followed at once by a character is that character with Alt.
+// A window with a time limit (wtimeout) gets None when it passes; an
+// input that has ended gives End, never a wait.
 Key readKey(WINDOW* w);
+
+// A window needs a terminal: why `program` cannot open its window when
+// standard input or output is not one, in one line that names its
+// command-line modes; nullopt on a terminal.
+std::optional<std::string> windowRefusal(std::string_view program, std::string_view modes);
 
 struct BoxColours {
   attr_t box, title, button;
 };
 // A message box in the middle of the screen, titled, with its buttons
-// ("确定", "是(&Y)" ...); returns the index of the button pressed. Tab and
+// ("确定", "是(&Y)" ...); returns the index of the button pressed, or -1
+// when the input ended before one was. Tab and
 // the arrows move between the buttons, Enter or Space presses, Esc is the
 // only button of a one-button box, Y and N the access keys of two.
 // `redraw` paints what lies under it; `resized` follows a change of size.
