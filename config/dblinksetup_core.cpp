@@ -16,6 +16,7 @@
 #include "config/store_places.h"
 #include "platform/db/db.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/settings.h"
 
 extern char** environ;
 
@@ -111,37 +112,85 @@ std::string databaseFlag(const Named& n) {
   return "--database " + n.database;
 }
 
+// A word of a command as a shell reads it: quoted when it holds more than
+// letters, digits and the marks of a path.
+std::string shellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:,+-@%") ==
+                           std::string::npos)
+    return word;
+  std::string out = "'";
+  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 // The command that stores the text of `n` again.
 std::string backCommand(const Named& n, std::string_view stored, const fs::path& dataFolder) {
   if (n.embedded) {
     const std::string folder =
-        fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + n.where;
+        fs::path(n.where) == dataFolder.lexically_normal() ? "" : " --folder " + shellWord(n.where);
     return "DbLinkSetup --embedded" + folder + " " + databaseFlag(n) + " --restart yes";
   }
   Form f;
   splitServer(n.where, f);
   const std::string user = db::ConnectionText::parse(stored).uid;
-  return "DbLinkSetup --postgresql --server " + f.server + (f.port.empty() ? "" : " --port " + f.port) + " --uid " +
-         user + " --pwd <密码> " + databaseFlag(n) + " --restart yes";
+  return "DbLinkSetup --postgresql --server " + shellWord(f.server) + (f.port.empty() ? "" : " --port " + f.port) +
+         " --uid " + shellWord(user) + " --pwd <密码> " + databaseFlag(n) + " --restart yes";
+}
+
+// The preparation that makes a new database's tables and prints sa's
+// password, on this installation's store.
+std::string prepareCommand(const fs::path& dataFolder, const fs::path& registryRoot) {
+  const fs::path store = storePathOf(registryRoot);
+  const bool found = !sys::settingValue("LUMORA_REGISTRY_ROOT") && store == storePathOf(dataFolder / "registry");
+  return (found ? "" : "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ") + "lumora-server --data " +
+         shellWord(dataFolder.string()) + " --prepare-only";
+}
+
+// What the database switched to holds, and so what the hosts serve.
+std::string holdsText(Holds holds, bool sample, const std::string& prepare) {
+  const std::string fresh =
+      std::string(sample ? "新建的样本数据库只有样本组织" : "新建的数据库是空的") +
+      "，现在的数据和账户都不在那里，sa 的密码也是它自己的（LUMORA_SA_PASSWORD；未设置时，准备它的服务器打印一次："
+      "重新启动Web服务之前运行 " + prepare + "，它会准备新的数据库并打印 sa 的密码）";
+  const std::string kept =
+      "Web服务器按它留下的样子使用它，账户也是它里面的，sa 的密码是它自己原来的那个，不是现在数据库的，也不会再打印";
+  switch (holds) {
+    case Holds::Nothing:
+      return "它还没有准备过：" + fresh;
+    case Holds::OwnData:
+      return "它存有本安装以前在那里留下的数据：" + kept + "；现在数据库中的数据和账户不在那里";
+    case Holds::Data:
+      return "它已经有数据：" + kept + "；现在数据库中的数据和账户不在那里";
+    case Holds::Unknown:
+      break;
+  }
+  return "现在读不到它，不知道它里面有什么。若它是新建的，" + fresh + "；若它已经有数据，" + kept;
 }
 
 }  // namespace
 
-std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, const fs::path& dataFolder) {
+std::string storeReach(const fs::path& registryRoot) {
+  const fs::path store = storePathOf(registryRoot);
+  if (!sys::settingValue("LUMORA_REGISTRY_ROOT") && store.filename() == "registry" &&
+      store.parent_path().filename() == sys::kDefaultDataFolder)
+    return "cd " + shellWord(store.parent_path().parent_path().string()) + " && ";
+  return "LUMORA_REGISTRY_ROOT=" + shellWord(store.string()) + " ";
+}
+
+std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
+                                        const fs::path& dataFolder, const fs::path& registryRoot) {
   const auto from = namedBy(stored, dataFolder);
   const auto to = namedBy(next, dataFolder);
   if (!from || !to) return std::nullopt;
   if (from->embedded == to->embedded && equalsNoCase(from->database, to->database) &&
       (from->embedded ? from->where == to->where : equalsNoCase(from->where, to->where)))
     return std::nullopt;
-  std::string text = "即将改用另一个数据库：" + describe(*to) + "。它不是现在的" + describe(*from) +
-                     "：新建的" + std::string(equalsNoCase(to->database, kSampleDatabase) ? "样本数据库只有样本组织" : "数据库是空的") +
-                     "，现在的数据和账户都不在那里，sa 的密码也是它自己的（LUMORA_SA_PASSWORD；"
-                     "未设置时，准备它的服务器打印一次：重新启动Web服务之前运行 lumora-server --data " +
-                     dataFolder.string() + " --prepare-only，它会准备新的数据库并打印 sa 的密码）。现在数据库中的数据留在原处，"
-                     "不会复制或移动过去";
+  std::string text = "即将改用另一个数据库：" + describe(*to) + "。它不是现在的" + describe(*from) + "：" +
+                     holdsText(holds, equalsNoCase(to->database, kSampleDatabase),
+                               prepareCommand(dataFolder, registryRoot)) +
+                     "。现在数据库中的数据留在原处，不会复制或移动过去，两个数据库互不相通";
   if (from->embedded != to->embedded) text += "；嵌入式数据库和 PostgreSQL 之间也不能用备份还原数据";
-  return text + "。\r\r要回到现在的数据库，请运行：" + backCommand(*from, stored, dataFolder);
+  return text + "。\r\r要回到现在的数据库，请运行：" + storeReach(registryRoot) + backCommand(*from, stored, dataFolder);
 }
 
 std::optional<CheckFailure> checkForm(const Form& form) {
@@ -252,6 +301,7 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.
   marksUnread_.reset();
+  Holds holds = Holds::Unknown;
   try {
     // A server's database is not made by the hosts: one that is not there
     // is said now, not after a restart that cannot serve it.
@@ -260,6 +310,7 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
     // Databases copied into the data folder from the installation this one
     // was copied from are its own, as the refusal's way out says.
     if (form.engine == Engine::Embedded) adoptCopiedDatabases(registryRoot(), text);
+    bool own = false;
     if (form.takeOver) {
       takeOverMarks(text, {storeId(registryRoot()), registryRoot()});
     } else {
@@ -267,13 +318,15 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
           judgeMarks(text, readMarks(text), existingStoreId(registryRoot()), registryRoot());
       if (verdict.kind == MarkVerdict::Kind::Foreign) return CheckFailure{foreignMarkText(verdict, reader), Field::Server};
       if (verdict.kind == MarkVerdict::Kind::Twin) return CheckFailure{twinMarkText(verdict, reader), Field::Server};
+      own = verdict.own;
     }
+    holds = !databasePrepared(text) ? Holds::Nothing : own ? Holds::OwnData : Holds::Data;
   } catch (const db::DbError& e) {
     marksUnread_ = e.what();
   } catch (const std::runtime_error& e) {
     return CheckFailure{e.what(), Field::Server};
   }
-  notice_ = switchNotice(current_, text, dataFolder_);
+  notice_ = switchNotice(current_, text, holds, dataFolder_, registryRoot());
   component_.writeConnectString(text);
   current_ = text;
   return std::nullopt;

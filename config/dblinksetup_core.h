@@ -105,13 +105,31 @@ Form formFromText(std::string_view text);
 // edge blanks is written in braces ("pwd={a;b}").
 std::string buildText(const Form& form, const std::filesystem::path& dataFolder);
 
+// What the database a switch leads to holds, as far as the tool can tell.
+enum class Holds {
+  Nothing,  // new: no host has prepared it (no file, no tables)
+  Data,     // prepared: data and accounts of its own
+  OwnData,  // prepared, and marked by this installation's hosts
+  Unknown,  // it could not be read
+};
+
+// The words before a command printed for the administrator that make it
+// act on the registry store at `registryRoot` from any folder: the folder
+// to run it in for a store that a run there finds by itself (its
+// data/registry, LUMORA_REGISTRY_ROOT unset), else LUMORA_REGISTRY_ROOT.
+std::string storeReach(const std::filesystem::path& registryRoot);
+
 // What OK says before a switch to another database than the stored text
-// names (another engine, server, folder or name): the database switched to
-// is another one, a new one empty with its own sa; the data of the one
-// served stays where it is; and the command that goes back to it. None
-// when the database stays the same, or when nothing was stored before.
-std::optional<std::string> switchNotice(std::string_view stored, std::string_view next,
-                                        const std::filesystem::path& dataFolder);
+// names (another engine, server, folder or name): the database switched
+// to is another one, and what it holds: a new one is empty with its own sa
+// (and the command that prepares it and prints sa's password), one with
+// data is served as it was left, with its own accounts; the data of the
+// one served stays where it is; and the command that goes back to it,
+// acting on the store at `registryRoot`. None when the database stays the
+// same, or when nothing was stored before.
+std::optional<std::string> switchNotice(std::string_view stored, std::string_view next, Holds holds,
+                                        const std::filesystem::path& dataFolder,
+                                        const std::filesystem::path& registryRoot);
 
 class SetupCore {
  public:

@@ -156,6 +156,12 @@ std::vector<std::string> judgedDatabases(const std::string& connectString) {
 
 bool databaseExists(const std::string& connectString) { return exists(db::ConnectionText::parse(connectString)); }
 
+bool databasePrepared(const std::string& connectString) {
+  const db::ConnectionText t = db::ConnectionText::parse(connectString);
+  if (!exists(t)) return false;
+  return db::defaultFactory()->open(t.str())->tableExists("ZQ_UserInfor");
+}
+
 std::vector<StoreMark> marksIn(db::Connection& conn, const std::string& database) {
   std::vector<StoreMark> out;
   if (!conn.tableExists(kStoreMarkTable)) return out;

@@ -94,6 +94,12 @@ std::vector<std::string> judgedDatabases(const std::string& connectString);
 // cannot be asked.
 bool databaseExists(const std::string& connectString);
 
+// Whether the database a connection text names holds what a host's
+// preparation makes (its accounts): one no host has prepared holds none of
+// an installation's data. Never makes it; throws db::DbError when it cannot
+// be read.
+bool databasePrepared(const std::string& connectString);
+
 // The marks of the judged databases that exist; a database that does not
 // exist is never made. Throws (db::DbError) when a database cannot be read.
 std::vector<StoreMark> readMarks(const std::string& connectString);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <cstdlib>
+#include <optional>
 
 #include "config/dblinksetup_core.h"
 #include "platform/db/db.h"
@@ -247,43 +250,79 @@ TEST_F(DbLinkSave, UnreadableStoreIsReportedNotTakenForAFirstRun) {
   EXPECT_THROW(core.load(), VbError);
 }
 
-// A switch to another database is said with what it is, what stays and
-// the way back; a change that keeps the database says nothing.
-TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithTheWayBack) {
+// LUMORA_REGISTRY_ROOT set or unset while this lives, put back after.
+class RegistryRootSetting {
+ public:
+  RegistryRootSetting() {
+    if (const char* v = std::getenv("LUMORA_REGISTRY_ROOT")) saved_ = v;
+  }
+  ~RegistryRootSetting() { set(saved_ ? saved_->c_str() : nullptr); }
+  void set(const char* value) {
+    if (value) {
+      ::setenv("LUMORA_REGISTRY_ROOT", value, 1);
+    } else {
+      ::unsetenv("LUMORA_REGISTRY_ROOT");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A switch to another database is said with what it is, what it holds,
+// what stays and the way back; a change that keeps the database says
+// nothing.
+TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithWhatItHoldsAndTheWayBack) {
   const fs::path data = "/srv/lumora/data";
+  const fs::path store = data / "registry";
   const std::string embeddedOA = "driver={sqlite};server=/srv/lumora/data;database=LumoraOA;uid=;pwd=";
   const std::string pgOA = "driver={postgresql};server=db:5433;database=LumoraOA;uid=lumora;pwd=secret";
+  const std::string fresh = "新建的数据库是空的";
+  const std::string kept = "Web服务器按它留下的样子使用它";
   struct Case {
     std::string name, stored, next;
+    Holds holds;
     std::vector<std::string> says;  // empty: no notice
     std::vector<std::string> saysNot = {};
   };
   const std::vector<Case> cases = {
-      {"embedded to a server", embeddedOA, pgOA,
-       {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db",
-        "新建的数据库是空的", "sa 的密码也是它自己的", "lumora-server --data /srv/lumora/data --prepare-only",
-        "留在原处", "不能用备份还原", "要回到现在的数据库，请运行：DbLinkSetup --embedded --production --restart yes"},
-       {"secret"}},
-      {"a server back to embedded", pgOA, embeddedOA,
-       {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db",
-        "DbLinkSetup --postgresql --server db --port 5433 --uid lumora --pwd <密码> --production --restart yes"},
-       {"secret"}},
+      {"embedded to a new server database", embeddedOA, pgOA, Holds::Nothing,
+       {"另一个数据库：PostgreSQL服务器 db:5433 上的数据库 LumoraOA", "嵌入式数据库 /srv/lumora/data/LumoraOA.db", fresh,
+        "sa 的密码也是它自己的", "运行 lumora-server --data /srv/lumora/data --prepare-only", "留在原处",
+        "不能用备份还原", "要回到现在的数据库，请运行：cd /srv/lumora && DbLinkSetup --embedded --production --restart yes"},
+       {"secret", kept, "LUMORA_REGISTRY_ROOT"}},
+      {"a server back to the embedded database left behind", pgOA, embeddedOA, Holds::OwnData,
+       {"另一个数据库：嵌入式数据库 /srv/lumora/data/LumoraOA.db", "本安装以前在那里留下的数据", kept,
+        "sa 的密码是它自己原来的那个", "不能用备份还原",
+        "cd /srv/lumora && DbLinkSetup --postgresql --server db --port 5433 --uid lumora --pwd <密码> --production"
+        " --restart yes"},
+       {"secret", fresh, "--prepare-only"}},
+      {"a server database with data of its own", embeddedOA, pgOA, Holds::Data,
+       {"它已经有数据", kept}, {fresh, "本安装以前", "--prepare-only"}},
+      {"a database that cannot be read", embeddedOA, pgOA, Holds::Unknown,
+       {"读不到它", fresh, "--prepare-only", kept}},
       {"the sample beside the production database", embeddedOA,
-       "driver={sqlite};server=/srv/lumora/data;database=LumoraOASample;uid=;pwd=",
+       "driver={sqlite};server=/srv/lumora/data;database=LumoraOASample;uid=;pwd=", Holds::Nothing,
        {"样本数据库只有样本组织", "DbLinkSetup --embedded --production --restart yes"}, {"不能用备份还原"}},
       {"another folder", "driver={sqlite};server=/elsewhere;database=LumoraOASample;uid=;pwd=", embeddedOA,
-       {"DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
-      {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA,
+       Holds::OwnData, {"DbLinkSetup --embedded --folder /elsewhere --sample --restart yes"}},
+      {"a folder the shell would split", "driver={sqlite};server=/my data;database=LumoraOA;uid=;pwd=", embeddedOA,
+       Holds::OwnData, {"DbLinkSetup --embedded --folder '/my data' --production --restart yes"}},
+      {"a database of its own name", "driver={postgresql};server=db;database=OwnName;uid=u;pwd=p", pgOA, Holds::Data,
        {"--server db --uid u --pwd <密码> --database OwnName --restart yes"}},
       {"another server", pgOA, "driver={postgresql};server=db2:5433;database=LumoraOA;uid=lumora;pwd=secret",
-       {"PostgreSQL服务器 db2:5433"}},
-      {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new", {}},
-      {"the same folder written relative", embeddedOA, "driver={sqlite};server=.;database=LumoraOA;uid=;pwd=", {}},
-      {"a first run", "", embeddedOA, {}},
+       Holds::Nothing, {"PostgreSQL服务器 db2:5433"}},
+      {"the password changed", pgOA, "driver={postgresql};server=DB:5433;database=lumoraoa;uid=other;pwd=new",
+       Holds::Data, {}},
+      {"the same folder written relative", embeddedOA, "driver={sqlite};server=.;database=LumoraOA;uid=;pwd=",
+       Holds::OwnData, {}},
+      {"a first run", "", embeddedOA, Holds::Nothing, {}},
   };
+  RegistryRootSetting setting;
+  setting.set(nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto notice = switchNotice(c.stored, c.next, data);
+    const auto notice = switchNotice(c.stored, c.next, c.holds, data, store);
     if (c.says.empty()) {
       EXPECT_EQ(notice, std::nullopt) << *notice;
       continue;
@@ -291,6 +330,41 @@ TEST(DbLinkSwitch, AnotherDatabaseIsSaidWithTheWayBack) {
     ASSERT_TRUE(notice);
     for (const std::string& part : c.says) EXPECT_NE(notice->find(part), std::string::npos) << part << "\n" << *notice;
     for (const std::string& part : c.saysNot) EXPECT_EQ(notice->find(part), std::string::npos) << part;
+  }
+}
+
+// The printed commands act on the store they were printed for, from any
+// folder: the folder to run them in for the store found there by itself,
+// else the store named; the preparation names the store it does not find
+// beside its data folder.
+TEST(DbLinkSwitch, PrintedCommandsNameTheirStore) {
+  const std::string embeddedOA = "driver={sqlite};server=/srv/two/data;database=LumoraOA;uid=;pwd=";
+  const std::string pgOA = "driver={postgresql};server=db;database=Second;uid=u;pwd=p";
+  struct Case {
+    std::string name;
+    const char* setting;  // LUMORA_REGISTRY_ROOT, or unset
+    fs::path store;
+    std::string back, prepare;
+  };
+  const Case cases[] = {
+      {"found in the working folder", nullptr, "/srv/two/data/registry", "cd /srv/two && DbLinkSetup",
+       "运行 lumora-server --data /srv/two/data --prepare-only"},
+      {"named, beside its data", "/srv/two/data/registry", "/srv/two/data/registry",
+       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry DbLinkSetup",
+       "LUMORA_REGISTRY_ROOT=/srv/two/data/registry lumora-server --data /srv/two/data --prepare-only"},
+      {"named, kept elsewhere", "/etc/lumora/two", "/etc/lumora/two", "LUMORA_REGISTRY_ROOT=/etc/lumora/two DbLinkSetup",
+       "LUMORA_REGISTRY_ROOT=/etc/lumora/two lumora-server --data /srv/two/data --prepare-only"},
+      {"a path the shell would split", "/srv/my two/data/registry", "/srv/my two/data/registry",
+       "LUMORA_REGISTRY_ROOT='/srv/my two/data/registry' DbLinkSetup", "lumora-server --data /srv/two/data"},
+  };
+  RegistryRootSetting setting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setting.set(c.setting);
+    const auto notice = switchNotice(embeddedOA, pgOA, Holds::Nothing, "/srv/two/data", c.store);
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("请运行：" + c.back + " --embedded --production --restart yes"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(c.prepare), std::string::npos) << *notice;
   }
 }
 
@@ -310,6 +384,49 @@ TEST_F(DbLinkSave, TheSaveThatSwitchesKeepsItsNotice) {
   Form bad = server("srv", "x", "u", "p");
   ASSERT_TRUE(core.save(bad));
   EXPECT_EQ(core.notice(), std::nullopt);
+}
+
+// The notice reads what the database switched to holds: nothing yet (no
+// file, or a file no host prepared), data of its own, or the data this
+// installation's hosts left there.
+TEST_F(DbLinkSave, TheNoticeSaysWhatTheDatabaseHolds) {
+  const std::string text = "driver={sqlite};server=" + dir_.path().string() + ";database=";
+  const auto prepare = [&](const std::string& database, bool marked) {
+    auto conn = db::defaultFactory()->open(text + database + ";uid=;pwd=");
+    conn->execute("CREATE TABLE ZQ_UserInfor (UserName VARCHAR(20))");
+    if (!marked) return;
+    conn->execute("CREATE TABLE OA_StoreMark (StoreID VARCHAR(64) NOT NULL, RefreshTime DATETIME)");
+    writeMark(*conn, {storeId(root()), root()}, database);
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> before;
+    Database to;
+    std::string says, saysNot;
+  };
+  const Case cases[] = {
+      {"no file", [] {}, Database::Sample, "新建的样本数据库只有样本组织", "按它留下的样子"},
+      {"a file no host prepared",
+       [&] { db::defaultFactory()->open(text + "LumoraOA;uid=;pwd=")->execute("CREATE TABLE T (A INT)"); },
+       Database::Production, "新建的数据库是空的", "按它留下的样子"},
+      {"data of its own", [&] { prepare("LumoraOASample", false); }, Database::Sample, "它已经有数据", "新建的"},
+      {"this installation's data", [&] { prepare("LumoraOA", true); }, Database::Production,
+       "本安装以前在那里留下的数据", "新建的"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"LumoraOA.db", "LumoraOASample.db"}) fs::remove(dir_.path() / file);
+    quellin(root()).writeConnectString("driver={sqlite};server=/elsewhere;database=LumoraOA;uid=;pwd=");
+    c.before();
+    SetupCore core(root());
+    Form f = core.load();
+    f.folder = "";
+    f.database = c.to;
+    ASSERT_FALSE(core.save(f));
+    ASSERT_TRUE(core.notice());
+    EXPECT_NE(core.notice()->find(c.says), std::string::npos) << *core.notice();
+    EXPECT_EQ(core.notice()->find(c.saysNot), std::string::npos) << *core.notice();
+  }
 }
 
 TEST(DbLinkRestart, ScriptIsTheOneBesideTheProgram) {
