@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     root = lumora::sys::RegistryStore::defaultRoot();
     taken.emplace();
     lumora::db::defaultSchemaDir();
+    // The tool makes no store: one named is there.
+    lumora::sys::folderSetting("LUMORA_REGISTRY_ROOT", lumora::sys::FolderUse::Read);
   } catch (const lumora::sys::SettingRefused& e) {
     std::cerr << "QuellinBackUp: " << e.what() << "\n";
     return kExitFailed;

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   std::filesystem::path root;
   try {
     root = sys::RegistryStore::defaultRoot();
+    // It makes no store: one named is there.
+    sys::folderSetting("LUMORA_REGISTRY_ROOT", sys::FolderUse::Read);
   } catch (const sys::SettingRefused& e) {
     std::cerr << "lumora-hosts: " << e.what() << "\n";
     return 1;

@@ -412,7 +412,7 @@ void applySchema(Connection& conn, const SchemaDef& schema, const std::vector<Mi
 }
 
 std::filesystem::path defaultSchemaDir() {
-  if (auto dir = sys::folderSetting("LUMORA_SCHEMA_DIR")) return std::move(*dir);
+  if (auto dir = sys::folderSetting("LUMORA_SCHEMA_DIR", sys::FolderUse::Read)) return std::move(*dir);
   return std::filesystem::path(LUMORA_SOURCE_DIR) / "schema";
 }
 

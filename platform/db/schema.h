@@ -57,7 +57,7 @@ void applySchema(Connection& conn, const SchemaDef& schema,
 
 // The folder the build put the schema files in (the source tree's schema/),
 // or the one LUMORA_SCHEMA_DIR names; throws sys::SettingRefused for a value
-// it cannot take.
+// it cannot take, a folder that is not there or cannot be read among them.
 std::filesystem::path defaultSchemaDir();
 
 }  // namespace lumora::db

@@ -1,6 +1,7 @@
 #include "platform/sys/settings.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -179,14 +180,18 @@ std::string choiceSetting(std::string_view name, std::string fallback, std::init
   throw SettingRefused(name, *v, takes);
 }
 
-std::optional<fs::path> folderSetting(std::string_view name) {
+std::optional<fs::path> folderSetting(std::string_view name, FolderUse use) {
   const auto v = settingValue(name);
   if (!v) return std::nullopt;
-  constexpr std::string_view takes = "一个文件夹的路径（不能为空，也不能指向文件）";
+  const std::string_view takes = use == FolderUse::Read ? "一个已有的、可以读取的文件夹的路径（不能为空，也不能指向文件）"
+                                                        : "一个文件夹的路径（不能为空，也不能指向文件）";
   if (v->empty()) throw SettingRefused(name, *v, takes);
   std::error_code ec;
   const fs::file_status st = fs::status(*v, ec);
   if (fs::exists(st) && !fs::is_directory(st)) throw SettingRefused(name, *v, takes);
+  // A folder read from: there, and its entries can be listed and opened.
+  if (use == FolderUse::Read && (!fs::is_directory(st) || ::access(v->c_str(), R_OK | X_OK) != 0))
+    throw SettingRefused(name, *v, takes);
   return fs::path(*v);
 }
 

@@ -55,9 +55,11 @@ bool switchSetting(std::string_view name, bool fallback);
 std::string choiceSetting(std::string_view name, std::string fallback, std::initializer_list<std::string_view> values);
 
 // A folder: refused when empty, or when it names something that is not a
-// folder. One not made yet is taken; a relative one is taken as written,
-// from the working folder.
-std::optional<std::filesystem::path> folderSetting(std::string_view name);
+// folder; a relative one is taken as written, from the working folder. One
+// the program makes may not be made yet; one it only reads must be there
+// and readable.
+enum class FolderUse { Made, Read };
+std::optional<std::filesystem::path> folderSetting(std::string_view name, FolderUse use = FolderUse::Made);
 
 // An address with its scheme ("http://host/", "about:blank"), no blanks.
 std::string addressSetting(std::string_view name, std::string fallback);

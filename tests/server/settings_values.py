@@ -10,15 +10,19 @@ the kind of its value, and for a number its range:
   UNIT, from A / UNIT               a count or size from A (or 0) that bounds
                                     something: past what the program holds it
                                     stands at that end
-  folder                            a folder
+  folder                            a folder; "that is there" (for the
+                                    programs named after it, else every
+                                    program of the row): one it only reads
   address, mail address, host name or IP address, IP addresses, comma-
   separated, address path           addresses of those kinds
   text                              any text (nothing to refuse)
 
 Each row gets a value that does not parse and one out of its range (for a
-folder: empty, and a file), each started through every program the last
-column names: the program stops at once with status 1 and one line on
-standard error naming the setting, and makes nothing. The ends of a range
+folder: empty, a file, and one that is not there), each started through
+every program the last column names: the program stops at once with status
+1 and one line on standard error naming the setting, and makes nothing. A
+folder that is not there is refused so by the programs that only read it;
+the others take it. The ends of a range
 and of a bound are taken. Then one server starts with every bound set far
 past what any type holds, and serves: sa signs in.
 
@@ -40,6 +44,10 @@ import settings_table  # noqa: E402  (the table's reader)
 settings_table.ROOT = SOURCE
 PAST_EVERY_TYPE = "9" * 30
 SA_PASSWORD = "Settings_1"
+# A folder that is not there, in the fresh folder of each start; named as a
+# folder's registry store, which a program that makes the store takes for
+# that folder's.
+NOT_THERE = "{folder}/not-there/registry"
 
 TMP = tempfile.mkdtemp(prefix="settings-values-")
 failures = []
@@ -67,8 +75,10 @@ def kind_of(unit):
     u = unit.strip()
     if u == "`0` or `1`":
         return "choice", ["0", "1"]
-    if u == "folder":
-        return "folder", None
+    if u.startswith("folder"):
+        # The programs that only read it, or every program of the row.
+        m = re.match(r"folder(?:; | )that is there(?: for (.+))?$", u)
+        return "folder", (re.split(r",\s*|\s+and\s+", m.group(1)) if m.group(1) else "every") if m else []
     if u == "text":
         return "text", None
     if u in NOT_AN_ADDRESS:
@@ -96,7 +106,7 @@ def cases_of(name, unit):
     if kind == "folder":
         a_file = os.path.join(TMP, "a-file")
         open(a_file, "w").close()
-        return [("", True), (a_file, True)]
+        return [("", True), (a_file, True), (NOT_THERE, None)]
     if kind == "address":
         # A list may be empty: it names none.
         return [(detail, True)] + ([] if "comma-separated" in unit else [("", True)])
@@ -141,7 +151,7 @@ def start(name, value, program):
     global checked
     folder = tempfile.mkdtemp(dir=TMP)
     command, cwd, took = command_of(program, folder)
-    env = environment(**{name: value})
+    env = environment(**{name: value.replace("{folder}", folder)})
     if name != "LUMORA_REGISTRY_ROOT":
         env["LUMORA_REGISTRY_ROOT"] = os.path.join(folder, "data", "registry")
     done = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
@@ -199,7 +209,7 @@ def main():
         return 1
     bounds = []
     for name, row in sorted(rows.items()):
-        kind, _ = kind_of(row["unit"])
+        kind, detail = kind_of(row["unit"])
         programs = programs_of(row["reader"])
         cases = cases_of(name, row["unit"])
         if cases and not programs:
@@ -208,6 +218,9 @@ def main():
             bounds.append(name)
         for program in programs:
             for value, refuse in cases:
+                # A folder not there: refused by a program that only reads it.
+                if refuse is None:
+                    refuse = detail == "every" or program in detail
                 (refused if refuse else taken)(name, value, program, row["where"])
     serve_past_every_bound(bounds)
     shutil.rmtree(TMP, ignore_errors=True)
