@@ -410,9 +410,12 @@ def first_screen():
                      " --production --restart no")
         said = done.stdout
         expect(said.strip().endswith("数据库配置成功，重新启动Web服务后修改才会起作用。"), f"it does not say it stored: {said}")
-        for part in ("即将改用另一个数据库", "新建的数据库是空的", "留在原处", "--prepare-only",
-                     "要回到现在的数据库，请运行：DbLinkSetup --embedded --production --restart yes"):
+        srv = w.path("srv", "lumora")
+        for part in ("即将改用另一个数据库", "新建的数据库是空的", "留在原处",
+                     f"运行 lumora-server --data {srv}/data --prepare-only",
+                     f"要回到现在的数据库，请运行：cd {srv} && DbLinkSetup --embedded --production --restart yes"):
             expect(part in said, f"before the switch it does not say “{part}”: {said}")
+        expect("按它留下的样子" not in said, f"a new database is said to hold data: {said}")
         expect("before-the-switch" in (notes(s["host"], s["embedded"]) or ""), "the hosts switched before the restart")
 
     def prepare(w, step):
@@ -433,12 +436,23 @@ def first_screen():
         expect(kept == ["before-the-switch"], f"the embedded database did not stay as it was: {kept}")
 
     def back(w, step):
-        expect(w.cwd == w.path("srv", "lumora"), "the way back is not taken in /srv/lumora")
-        done = w.run("/path/to/build/bin/DbLinkSetup --embedded --production --restart yes")
-        expect(done.stdout.strip().endswith("数据库配置成功."), f"the way back did not end in success: {done.stdout}")
+        # Taken from another folder: the way back names the folder to run in.
+        w.cwd = w.root
+        done = w.run("cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --production --restart yes")
+        said = done.stdout
+        expect(said.strip().endswith("数据库配置成功."), f"the way back did not end in success: {said}")
+        # Said before the switch: the embedded database as this installation
+        # left it, with its own accounts; nothing new, no password to print.
+        for part in ("即将改用另一个数据库", "本安装以前在那里留下的数据", "按它留下的样子", "sa 的密码是它自己原来的那个",
+                     f"要回到现在的数据库，请运行：cd {w.path('srv', 'lumora')} && DbLinkSetup --postgresql"):
+            expect(part in said, f"before the way back it does not say “{part}”: {said}")
+        for part in ("新建的数据库是空的", "--prepare-only"):
+            expect(part not in said, f"before the way back it says “{part}”: {said}")
         restarted(s["host"], 2)
         expect("before-the-switch" in (notes(s["host"], s["embedded"]) or ""),
-               "the embedded database is not served again as it was")
+               "the embedded database is not served again as it was, sa with its first password")
+        expect(not programs.Browser(s["host"].base).sign_in("sa", s["server"]),
+               "the PostgreSQL database's sa signs in to the embedded database")
 
     return [Case("installs its Debian packages", ["./run.sh"], sample),
             Case("installs, builds and runs", ["./test.sh"],
@@ -450,7 +464,8 @@ def first_screen():
             Case("makes its tables and sa", ["/path/to/build/bin/lumora-server --data /srv/lumora/data --prepare-only"],
                  prepare),
             Case("the hosts restart on PostgreSQL", ["/path/to/build/bin/DbLinkSetup --restart yes"], restart),
-            Case("To go back", ["/path/to/build/bin/DbLinkSetup --embedded --production --restart yes"], back)]
+            Case("To go back", ["cd /srv/lumora && /path/to/build/bin/DbLinkSetup --embedded --production --restart yes"],
+                 back)]
 
 
 def installation(w, folder="data", where=None, *flags):
@@ -626,7 +641,14 @@ def second_installation():
         w.run("createdb -h HOST -U USER NAME")
         done = w.run("LUMORA_REGISTRY_ROOT=DIR/registry DbLinkSetup --postgresql --server HOST --uid USER --database NAME"
                      " --restart no")
-        expect("即将改用另一个数据库" in done.stdout, f"the switch was not said: {done.stdout}")
+        store, data = os.path.join(w.names["DIR"], "registry"), w.names["DIR"]
+        for part in ("即将改用另一个数据库", "新建的数据库是空的",
+                     f"运行 LUMORA_REGISTRY_ROOT={store} lumora-server --data {data} --prepare-only"):
+            expect(part in done.stdout, f"before the switch it does not say “{part}”: {done.stdout}")
+        m = re.search(r"要回到现在的数据库，请运行：(.*)", done.stdout)
+        back = m.group(1).strip() if m else ""
+        expect(back == f"LUMORA_REGISTRY_ROOT={store} DbLinkSetup --embedded --production --restart yes",
+               f"the way back does not name the store it was printed for: {done.stdout}")
         done = w.run("lumora-server --data DIR --prepare-only")
         password = printed_password(done.stdout)
         expect(password, f"no password printed for the new database's sa: {done.stdout}")
@@ -636,6 +658,25 @@ def second_installation():
         expect("the-first-installations-note" not in notes(s["second"], password), "the second serves the first's")
         expect("the-first-installations-note" in (notes(s["first"], "First_1") or ""), "the first lost its database")
         w.skip("deploy/hosts.sh", "for a site of deploy/hosts.sh")
+        # The way back as printed, run from a folder of no installation: it
+        # acts on the second's store, and serves what the notice says.
+        elsewhere = w.path("elsewhere")
+        os.makedirs(elsewhere)
+        done = subprocess.run(re.sub(r"\bDbLinkSetup\b", os.path.join(BIN, "DbLinkSetup"), back, count=1), shell=True,
+                              cwd=elsewhere, env=w.env, capture_output=True, text=True)
+        said = done.stdout
+        expect(done.returncode == 0 and said.strip().endswith("数据库配置成功."),
+               f"the way back run from another folder: status {done.returncode}: {said} {done.stderr}")
+        expect(os.listdir(elsewhere) == [], f"the way back made {os.listdir(elsewhere)} in the folder it ran in")
+        for part in ("本安装以前在那里留下的数据", "按它留下的样子"):
+            expect(part in said, f"before the way back it does not say “{part}”: {said}")
+        expect("新建的数据库是空的" not in said, f"the embedded database left behind is said to be new: {said}")
+        restarted(s["second"], 2)
+        embedded = printed_password(s["second"].text())
+        expect(programs.Browser(s["second"].base).sign_in("sa", embedded),
+               "the second does not serve its embedded database again, sa with its first password")
+        expect(not programs.Browser(s["second"].base).sign_in("sa", password), "the second still serves NAME")
+        expect("the-first-installations-note" in (notes(s["first"], "First_1") or ""), "the first lost its database")
 
     def own_uploads(w, step):
         first = served_upload_folder(w.path("one", "data", "registry"))

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/schema.h"
+#include "platform/sys/settings.h"
 #include "tests/platform/db/db_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace lumora::db {
 namespace {
@@ -296,8 +298,12 @@ TEST_F(ApplySchema, MigrationsRunOnceWhenTheStoredVersionIsBelowTheirs) {
 }
 
 TEST(SchemaFolder, EnvironmentVariableOverridesTheSourceFolder) {
-  ::setenv("LUMORA_SCHEMA_DIR", "/tmp/elsewhere", 1);
-  EXPECT_EQ(defaultSchemaDir(), std::filesystem::path("/tmp/elsewhere"));
+  const testsupport::TempFolder elsewhere;
+  ::setenv("LUMORA_SCHEMA_DIR", elsewhere.path().c_str(), 1);
+  EXPECT_EQ(defaultSchemaDir(), elsewhere.path());
+  // A folder that is not there is refused, never read as an empty schema.
+  ::setenv("LUMORA_SCHEMA_DIR", (elsewhere.path() / "not-there").c_str(), 1);
+  EXPECT_THROW(defaultSchemaDir(), sys::SettingRefused);
   ::unsetenv("LUMORA_SCHEMA_DIR");
   EXPECT_EQ(defaultSchemaDir(), std::filesystem::path(LUMORA_SOURCE_DIR) / "schema");
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -131,18 +132,40 @@ TEST_F(SettingsTest, AChoiceTakesOnlyTheValuesItNames) {
   expectRefused([] { choiceSetting(kName, "a", {"a", "b"}); }, "B");
 }
 
-TEST_F(SettingsTest, AFolderIsRefusedOnlyWhenEmptyOrAFile) {
+// A folder a program makes may not be there yet; one it only reads must be
+// there, and readable.
+TEST_F(SettingsTest, AFolderIsRefusedWhenEmptyOrAFileAndOneReadWhenNotThere) {
   const testsupport::TempFolder folder;
   const std::filesystem::path& dir = folder.path();
   std::ofstream(dir / "a-file") << "x";
-  for (const std::filesystem::path& taken : {dir, dir / "not-made-yet", std::filesystem::path("relative/folder")}) {
-    set(taken.c_str());
-    EXPECT_EQ(folderSetting(kName), taken);
+  std::filesystem::create_directory(dir / "closed");
+  std::filesystem::permissions(dir / "closed", std::filesystem::perms::none);
+  // The superuser reads a folder whatever its modes.
+  const bool closedIsClosed = ::geteuid() != 0;
+  struct Case {
+    std::filesystem::path value;
+    bool made, read;  // taken by a program that makes it, by one that reads it
+  };
+  const Case cases[] = {
+      {dir, true, true},
+      {dir / "not-made-yet", true, false},
+      {"relative/folder", true, false},
+      {"", false, false},
+      {dir / "a-file", false, false},
+      {dir / "closed", true, !closedIsClosed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    set(c.value.c_str());
+    for (const auto& [use, taken] : {std::pair{FolderUse::Made, c.made}, std::pair{FolderUse::Read, c.read}}) {
+      if (taken) {
+        EXPECT_EQ(folderSetting(kName, use), c.value);
+      } else {
+        expectRefused([use = use] { folderSetting(kName, use); }, c.value.string());
+      }
+    }
   }
-  for (const std::string refused : {std::string(), (dir / "a-file").string()}) {
-    set(refused.c_str());
-    expectRefused([] { folderSetting(kName); }, refused);
-  }
+  std::filesystem::permissions(dir / "closed", std::filesystem::perms::owner_all);
 }
 
 TEST_F(SettingsTest, AddressesOfEachKind) {
