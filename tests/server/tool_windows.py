@@ -21,6 +21,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -199,6 +200,7 @@ def main():
                 run(program, given, output)
                 if given.startswith("a terminal") and output == "a terminal":
                     run(program, given, output, nohup=True)
+    shutil.rmtree(TMP, ignore_errors=True)
     if failures:
         print(f"{len(failures)} of {checked} runs went wrong")
         return 1
