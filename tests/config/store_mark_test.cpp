@@ -131,6 +131,19 @@ TEST_F(StoreMarks, AHostsMarkIsRefreshedWrittenAgainWhenRemovedAndAnothersIsLeft
   EXPECT_EQ(marks()[0].storeId, "bbbb");
 }
 
+// Prepared is what a host's preparation makes: the accounts' table. A
+// database that is not there is none, and is not made by asking.
+TEST_F(StoreMarks, ADatabaseIsPreparedOnceItHoldsTheAccountsTable) {
+  EXPECT_FALSE(databasePrepared(text_));
+  db().createTable("ZQ_UserInfor", {db::testing::col("UserName", db::ColumnType::VarChar, 20)});
+  EXPECT_TRUE(databasePrepared(text_));
+  const std::string absent = db::ConnectionText::parse(text_).database + "Absent";
+  db::ConnectionText other = db::ConnectionText::parse(text_);
+  other.database = absent;
+  EXPECT_FALSE(databasePrepared(other.str()));
+  EXPECT_FALSE(databaseExists(other.str()));
+}
+
 TEST_F(StoreMarks, OnlyAnInstallationGoneForGoodIsTakenOver) {
   writeMark(db(), owner("bbbb"), database_);
   pass(kMarkLiveSeconds + 60);  // stopped a while
