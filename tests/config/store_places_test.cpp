@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -64,6 +65,11 @@ class StorePlaces : public ::testing::Test {
   static void recordAt(const fs::path& dir, const std::string& id, const fs::path& store, const fs::path& place) {
     writeFile(dir / std::string(sys::kPlaceOwnerName),
               "store " + id + "\nat " + store.string() + "\nplace " + place.string() + "\n");
+  }
+  // A record as a host stopped `seconds` ago leaves it.
+  static void age(const fs::path& dir, long long seconds) {
+    const fs::path file = dir / std::string(sys::kPlaceOwnerName);
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
   }
   static void setValue(const fs::path& root, std::string_view name, const std::string& text) {
     sys::RegistryStore(root).write(std::string(kQuellinKey) + std::string(name), text);
@@ -251,6 +257,14 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
     fs::create_directories(shared);
     const fs::path gone = folder_.path() / "a-before" / "data" / "registry";
     recordAt(shared, "bbbb", gone, realPlace(shared));
+    // Renewed a moment ago, as its running hosts renew it: no step takes it.
+    {
+      const auto live = row.judge(me, shared);
+      ASSERT_TRUE(live);
+      EXPECT_NE(live->line.find("仍在使用它"), std::string::npos) << live->line;
+      EXPECT_EQ(live->line.find("请删除"), std::string::npos) << live->line;
+    }
+    age(shared, kMarkLiveSeconds + 60);
     const auto refused = row.judge(me, shared);
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
@@ -372,7 +386,10 @@ TEST_F(StorePlaces, ACopyKeepsOffWhatItsOriginalNamedWhereverThatGoes) {
   for (const Case& c : {Case{"NoRecordYet", false}, Case{"ItsRecordThere", true}}) {
     SCOPED_TRACE(c.name);
     fs::remove(uploads / std::string(sys::kPlaceOwnerName));
-    if (c.uploadRecorded) recordUploadFolder(original, uploads);
+    if (c.uploadRecorded) {
+      recordUploadFolder(original, uploads);
+      age(uploads, kMarkLiveSeconds + 60);
+    }
     // The copy as its first start leaves it: a new id, the original named.
     const fs::path copy = folder_.path() / ("c-" + c.name) / "data" / "registry";
     fs::create_directories(copy.parent_path());
