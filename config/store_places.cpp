@@ -517,10 +517,15 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       return std::nullopt;
     }
   }
-  // An installation there first keeps its data folder and store: another's
-  // place around or inside them came later, and is refused to that one.
-  const bool ownFolders = kind == PlaceKind::Store || kind == PlaceKind::System;
-  if (!ownFolders || !thereFirst(root, storePlace, mine.value_or(""))) {
+  // An installation there first keeps its store, its data folder and what
+  // lies in it: another's place around or inside them came later, and is
+  // refused to that one.
+  const auto ownFolder = [&] {
+    if (kind == PlaceKind::Store || kind == PlaceKind::System) return true;
+    const auto system = systemFolderOf(root);
+    return system && isInside(real, realPlace(*system));
+  };
+  if (!ownFolder() || !thereFirst(root, storePlace, mine.value_or(""))) {
     if (const auto other = anothersAbove(kind, real, root, mine.value_or("")))
       return aroundRefusal(kind, place.path, real, *other, reader);
     if (kind != PlaceKind::Archive && kind != PlaceKind::Store) {
