@@ -21,18 +21,7 @@ export LUMORA_SA_PASSWORD=Bench_pw1 LUMORA_SAMPLE_PASSWORD=Bench_pw1
 # The database made once, before the folder fills: the starts timed below
 # differ only in the upload folder's record.
 "$SERVER_BIN" --data "$data" --web "$ROOT/web" --prepare-only >/dev/null
-python3 - "$uploads" "$FILES" "$FOLDERS" <<'PY'
-import os, sys
-top, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-dirs = []
-for i in range(folders):
-    parts = [f"f{i}"] + [f"s{k}" for k in range(i % 6)]
-    d = os.path.join(top, *parts)
-    os.makedirs(d, exist_ok=True)
-    dirs.append(d)
-for n in range(files):
-    open(os.path.join(dirs[n % folders], f"{n}.dat"), "wb").close()
-PY
+upload_tree "$uploads" "$FILES" "$FOLDERS"
 echo "upload folder: $FILES files in $FOLDERS folders $(load)"
 
 start() {  # seconds from the start to serving

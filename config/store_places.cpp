@@ -381,6 +381,11 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
     if (judgingOnce > 0 && judgedWhole().count({root, real})) return std::nullopt;
   }
   const InnerPlaces judge(root, real);
+  // The record at the top of a folder of the store's own (its upload
+  // folder in its data folder) is judged as that place's, as the place.
+  std::vector<fs::path> ownTops;
+  for (const Place& p : placesOf(root))
+    if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) ownTops.push_back(realPlace(p.path));
   std::string top = real.string();
   char* const tops[] = {top.data(), nullptr};
   FTS* fts = ::fts_open(tops, FTS_PHYSICAL | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
@@ -396,6 +401,9 @@ std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::pa
       continue;
     if (!InnerPlaces::isJudged(std::string_view(e->fts_path, e->fts_pathlen))) continue;
     if (const auto found = judge.anothers(fs::path(e->fts_path))) {
+      if (found->file.filename() != "registry" &&
+          std::find(ownTops.begin(), ownTops.end(), found->folder) != ownTops.end())
+        continue;
       out = Anothers{found->file.filename() == "registry" ? found->file.parent_path() : fs::path(), found->folder,
                      found->file, found->file.filename() != "registry"};
       if (out->record)
@@ -525,14 +533,15 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     const auto system = systemFolderOf(root);
     return system && isInside(real, realPlace(*system));
   };
-  if (!ownFolder() || !thereFirst(root, storePlace, mine.value_or(""))) {
+  // A place about to be recorded is judged whole all the same.
+  const bool whole = below == Below::Whole || kind == PlaceKind::Uploads;
+  const bool first = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
+  if (!first)
     if (const auto other = anothersAbove(kind, real, root, mine.value_or("")))
       return aroundRefusal(kind, place.path, real, *other, reader);
-    if (kind != PlaceKind::Archive && kind != PlaceKind::Store) {
-      const auto other = below == Below::Whole || kind == PlaceKind::Uploads ? anothersBelow(root, real, told)
-                                                                           : anothersNear(real, root, mine.value_or(""));
-      if (other) return aroundRefusal(kind, place.path, real, *other, reader);
-    }
+  if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !first)) {
+    const auto other = whole ? anothersBelow(root, real, told) : anothersNear(real, root, mine.value_or(""));
+    if (other) return aroundRefusal(kind, place.path, real, *other, reader);
   }
   // The store this one was copied from, whatever its id now, while it is
   // there.
