@@ -34,13 +34,10 @@ run() {  # TOOL: seconds of one backup
   python3 -c "print(f'{$end - $start:.2f}')"
 }
 run "$NEW_TOOL" >/dev/null  # the file system's caches warm for both
-old=() new=()
-for ((r = 1; r <= ROUNDS; r++)); do
-  o=$(run "$OLD_TOOL") n=$(run "$NEW_TOOL")
-  old+=("$o") new+=("$n")
-  echo "round $r: old ${o}s new ${n}s $(load)"
-done
-python3 - "${old[*]}" "${new[*]}" <<'PY'
+run_old() { run "$OLD_TOOL"; }
+run_new() { run "$NEW_TOOL"; }
+in_turns "$ROUNDS" old run_old new run_new
+python3 - "${TURNS_A[*]}" "${TURNS_B[*]}" <<'PY'
 import statistics, sys
 old = [float(x) for x in sys.argv[1].split()]
 new = [float(x) for x in sys.argv[2].split()]

@@ -280,3 +280,16 @@ for n in range(files):
             f.write(block[: 256 + n % 768])
 PY
 }
+
+# in_turns ROUNDS NAME_A FN_A NAME_B FN_B: FN_A then FN_B (each printing
+# its seconds) ROUNDS times, each round printed with the load average;
+# the seconds in TURNS_A and TURNS_B.
+in_turns() {
+  local rounds="$1" name_a="$2" fn_a="$3" name_b="$4" fn_b="$5" a b r
+  TURNS_A=() TURNS_B=()
+  for ((r = 1; r <= rounds; r++)); do
+    a=$("$fn_a") b=$("$fn_b")
+    TURNS_A+=("$a") TURNS_B+=("$b")
+    echo "round $r: $name_a ${a}s $name_b ${b}s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  done
+}

@@ -41,16 +41,13 @@ start() {  # seconds from the start to serving
 }
 start >/dev/null  # the file system's caches warm for both
 grep -q 'judged whole' "$uploads/.lumora-owner" || { echo "the folder was not recorded"; exit 1; }
-first=() recorded=()
-for ((r = 1; r <= ROUNDS; r++)); do
+recording() {
   rm "$uploads/.lumora-owner"
-  f=$(start)
-  grep -q 'judged whole' "$uploads/.lumora-owner" || { echo "the folder was not recorded"; exit 1; }
-  k=$(start)
-  first+=("$f") recorded+=("$k")
-  echo "round $r: recording ${f}s recorded ${k}s $(load)"
-done
-python3 - "${first[*]}" "${recorded[*]}" <<'PY'
+  start
+  grep -q 'judged whole' "$uploads/.lumora-owner" || { echo "the folder was not recorded" >&2; exit 1; }
+}
+in_turns "$ROUNDS" recording recording recorded start
+python3 - "${TURNS_A[*]}" "${TURNS_B[*]}" <<'PY'
 import statistics, sys
 first = [float(x) for x in sys.argv[1].split()]
 recorded = [float(x) for x in sys.argv[2].split()]

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 
@@ -503,6 +504,61 @@ TEST_F(StorePlaces, ThePlaceTable) {
         }
       }
     }
+  }
+}
+
+// Taking over an embedded folder outside the data folder from the
+// installation a copy was made from, its record there or deleted, that
+// installation's folder there or moved away: while the folder is there,
+// the line says it is stopped and its folder deleted or moved first; with
+// both gone the folder is the copy's.
+TEST_F(StorePlaces, TakingOverSaysWhenTheOriginalsFolderMustGoFirst) {
+  const fs::path original = installation("a", "aaaa");
+  const fs::path embedded = folder_.path() / "outside" / "db";
+  fs::create_directories(embedded);
+  const std::string text = "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA";
+  setValue(original, "ConnectString", text);
+  ASSERT_FALSE(claimEmbeddedFolder(original, text, PlaceReader::Host));
+  const fs::path copy = folder_.path() / "c" / "data" / "registry";
+  fs::create_directories(copy.parent_path());
+  fs::copy(original, copy, fs::copy_options::recursive);
+  setValue(copy, kSysPathValue, copy.parent_path().string());
+  setValue(copy, kCopyOfValue, original.string());
+  setValue(copy, kCopyOfIdValue, "aaaa");
+  recordOriginalPlaces(copy, original);
+  setValue(copy, kStoreIdValue, "cccc");
+  const fs::path record = embedded / std::string(sys::kPlaceOwnerName);
+  const std::string recordText = [&] {
+    std::ifstream in(record);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string goesFirst = "再删除或移走它的文件夹 " + original.parent_path().string();
+  const std::string step = "DbLinkSetup --embedded --folder " + embedded.string() + " --take-over";
+  const struct {
+    const char* name;
+    bool recordThere, originalThere;
+    std::vector<std::string> says;  // empty: the copy's
+  } rows[] = {
+      {"RecordAndFolderThere", true, true, {goesFirst, "请删除 " + record.string(), step}},
+      {"RecordDeletedFolderThere", false, true, {goesFirst, step}},
+      {"RecordThereFolderMoved", true, false, {"确认那个安装不再使用它之后", "请删除 " + record.string(), step}},
+      {"BothGone", false, false, {}},
+  };
+  const fs::path away = folder_.path() / "a-away";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.recordThere) {
+      writeFile(record, recordText);
+      age(embedded, kMarkLiveSeconds + 60);
+    } else {
+      fs::remove(record);
+    }
+    if (!row.originalThere) fs::rename(folder_.path() / "a", away);
+    const auto refused = embeddedFolderRefusal(copy, text, PlaceReader::CommandLine);
+    ASSERT_EQ(refused.has_value(), !row.says.empty()) << (refused ? refused->line : "");
+    for (const std::string& part : row.says) EXPECT_NE(refused->line.find(part), std::string::npos) << refused->line;
+    if (refused) EXPECT_EQ(refused->line.find('\n'), std::string::npos);
+    if (!row.originalThere) fs::rename(away, folder_.path() / "a");
   }
 }
 
