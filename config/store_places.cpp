@@ -221,20 +221,34 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
   return {};
 }
 
-// The one step that takes a place recorded as another's, whose store is
-// `owner`: while that installation's folder is there it goes on using the
-// place, so it is stopped and its folder deleted or moved first.
-std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const fs::path& owner) {
+// While the installation of the store `owner` is there it goes on using
+// its places: the first part of the step that takes one.
+std::string stopAndMoveFirst(const fs::path& owner) {
+  const fs::path folder = owner.filename() == "registry" ? owner.parent_path() : owner;
+  return "须先停止那个安装的Web服务器，再删除或移走它的文件夹 " + folder.string() +
+         "（它还在时仍然使用这里；移走后它使用移到的数据）";
+}
+
+// Whether the store a record names is still where it wrote the record,
+// with that id (or unreadable), and is not the store at `root`.
+bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
+  const FoundStore there = storeIn(owner.store);
+  return there && !isStoreAt(owner.store, root) &&
+         (there.kind == FoundStore::Kind::Unreadable || there.id == owner.storeId);
+}
+
+// The one step that takes a place recorded as another's: while the
+// installation of the store it names is there, that one is stopped and its
+// folder deleted or moved first.
+std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
+                     const fs::path& root) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
   if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
   const fs::path record = real / std::string(sys::kPlaceOwnerName);
-  const fs::path folder = owner.filename() == "registry" ? owner.parent_path() : owner;
-  std::string out = storeIn(owner)
-                        ? "要让本安装接管" + std::string(kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库") +
-                              "，须先停止那个安装的Web服务器，再删除或移走它的文件夹 " + folder.string() +
-                              "（它还在时仍然使用这里；移走后它使用移到的数据），然后"
-                        : "确认那个安装不再使用它之后，要让本安装接管" +
-                              std::string(kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库") + "，";
+  const bool present = ownerThere(owner, root);
+  const std::string what = kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库";
+  std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
+                            : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
   out += "请删除 " + record.string();
   if (kind == PlaceKind::Embedded) out += "，再用 DbLinkSetup --embedded --folder " + place.string() + " --take-over";
   return out + "。";
@@ -505,11 +519,11 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // original's once deleted: removing it takes nothing.
       const bool brought = kind == PlaceKind::Archive && clashes(kind, real, inherited);
       // Its hosts renew the record as they renew their marks: one renewed
-      // as recently as a running host's mark is served still, and no step
-      // takes it.
+      // as recently as a running host's mark, by a store still there, is
+      // served still, and no step takes it.
       const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
-      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner.store);
-      if (age && *age <= kMarkLiveSeconds)
+      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, root);
+      if (age && *age <= kMarkLiveSeconds && ownerThere(recorded->owner, root))
         taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
                  durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
       PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, taking);
@@ -551,8 +565,7 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
     const bool twin = mine && (found.kind == FoundStore::Kind::Unreadable ? false : found.id == *mine);
     std::string taking;
     if (kind == PlaceKind::Uploads || kind == PlaceKind::Embedded)
-      taking = "要让本安装接管它，须先停止那个安装的Web服务器，再删除或移走它的文件夹 " + original.parent_path().string() +
-               "（它还在时仍然使用这里；移走后它使用移到的数据）" +
+      taking = "要让本安装接管它，" + stopAndMoveFirst(original) +
                (kind == PlaceKind::Embedded ? "，再用 DbLinkSetup --embedded --folder " + place.path.string() + " --take-over"
                                             : std::string()) +
                "。";

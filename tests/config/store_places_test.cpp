@@ -257,15 +257,24 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
     const fs::path shared = folder_.path() / (std::string("shared-") + row.name);
     fs::create_directories(shared);
     const fs::path gone = folder_.path() / "a-before" / "data" / "registry";
-    recordAt(shared, "bbbb", gone, realPlace(shared));
-    // Renewed a moment ago, as its running hosts renew it: no step takes it.
+    // Renewed a moment ago by an installation that is there, as its
+    // running hosts renew it: no step takes it.
     {
+      const fs::path owner = installation(std::string("o-") + row.name, "eeee");
+      recordAt(shared, "eeee", owner, realPlace(shared));
       const auto live = row.judge(me, shared);
       ASSERT_TRUE(live);
       EXPECT_NE(live->line.find("仍在使用它"), std::string::npos) << live->line;
       EXPECT_EQ(live->line.find("请删除"), std::string::npos) << live->line;
+      // Stopped a while, its folder still there: that folder goes first.
+      age(shared, kMarkLiveSeconds + 60);
+      const auto stopped = row.judge(me, shared);
+      ASSERT_TRUE(stopped);
+      EXPECT_NE(stopped->line.find("再删除或移走它的文件夹 " + owner.parent_path().string()), std::string::npos)
+          << stopped->line;
     }
-    age(shared, kMarkLiveSeconds + 60);
+    // Its store gone for good, the record however fresh: the step is there.
+    recordAt(shared, "bbbb", gone, realPlace(shared));
     const auto refused = row.judge(me, shared);
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->line.find(gone.string()), std::string::npos) << refused->line;
