@@ -67,6 +67,20 @@ class StorePlaces : public ::testing::Test {
     writeFile(dir / std::string(sys::kPlaceOwnerName),
               "store " + id + "\nat " + store.string() + "\nplace " + place.string() + "\n");
   }
+  // The store of the installation "aaaa" at `original` copied to
+  // <tmp>/<name>/data, as the copy's first start leaves it: the id "cccc",
+  // the original and the places it named recorded.
+  fs::path copiedFrom(const fs::path& original, const std::string& name) {
+    const fs::path copy = folder_.path() / name / "data" / "registry";
+    fs::create_directories(copy.parent_path());
+    fs::copy(original, copy, fs::copy_options::recursive);
+    setValue(copy, kSysPathValue, copy.parent_path().string());
+    setValue(copy, kCopyOfValue, original.string());
+    setValue(copy, kCopyOfIdValue, "aaaa");
+    recordOriginalPlaces(copy, original);
+    setValue(copy, kStoreIdValue, "cccc");
+    return copy;
+  }
   // A record as a host stopped `seconds` ago leaves it.
   static void age(const fs::path& dir, long long seconds) {
     const fs::path file = dir / std::string(sys::kPlaceOwnerName);
@@ -528,14 +542,7 @@ TEST_F(StorePlaces, TakingOverSaysWhenTheOriginalsFolderMustGoFirst) {
   const std::string text = "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA";
   setValue(original, "ConnectString", text);
   ASSERT_FALSE(claimEmbeddedFolder(original, text, PlaceReader::Host));
-  const fs::path copy = folder_.path() / "c" / "data" / "registry";
-  fs::create_directories(copy.parent_path());
-  fs::copy(original, copy, fs::copy_options::recursive);
-  setValue(copy, kSysPathValue, copy.parent_path().string());
-  setValue(copy, kCopyOfValue, original.string());
-  setValue(copy, kCopyOfIdValue, "aaaa");
-  recordOriginalPlaces(copy, original);
-  setValue(copy, kStoreIdValue, "cccc");
+  const fs::path copy = copiedFrom(original, "c");
   const fs::path record = embedded / std::string(sys::kPlaceOwnerName);
   const std::string recordText = [&] {
     std::ifstream in(record);
@@ -636,14 +643,7 @@ TEST_F(StorePlaces, ACopyKeepsOffWhatItsOriginalNamedWhereverThatGoes) {
       age(uploads, kMarkLiveSeconds + 60);
     }
     // The copy as its first start leaves it: a new id, the original named.
-    const fs::path copy = folder_.path() / ("c-" + c.name) / "data" / "registry";
-    fs::create_directories(copy.parent_path());
-    fs::copy(original, copy, fs::copy_options::recursive);
-    setValue(copy, kSysPathValue, copy.parent_path().string());
-    setValue(copy, kCopyOfValue, original.string());
-    setValue(copy, kCopyOfIdValue, "aaaa");
-    recordOriginalPlaces(copy, original);
-    setValue(copy, kStoreIdValue, "cccc");
+    const fs::path copy = copiedFrom(original, "c-" + c.name);
     const fs::path away = folder_.path() / ("a-away-" + c.name);
     fs::rename(folder_.path() / "a", away);
     for (const Place& place : placesOf(copy)) {
