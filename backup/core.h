@@ -198,7 +198,8 @@ std::optional<std::string> uploadFolderProblem(const Installation& where);
 // manifest records) and a database a twin of this installation serves; for
 // a restore all of them but the archive. The refusal in one line with what to do; nullopt when none is.
 // A schedule's start judges the upload folder's every folder too
-// (walkUploads); a backup, which walks it as it packs, says so.
+// (walkUploads), and the whole folder of an archive it is about to record;
+// a backup, which walks it as it packs, says so.
 enum class UploadsWalked { Here, ByTheCaller };
 std::optional<std::string> backupPlacesProblem(const Installation& where, const std::filesystem::path& archive,
                                                UploadsWalked walked = UploadsWalked::Here);

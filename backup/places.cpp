@@ -81,13 +81,28 @@ std::optional<std::string> twinDatabaseOf(const Installation& where) {
   }
 }
 
+// The folder of an archive a schedule is about to record, judged with its
+// whole tree unless the store names that archive already.
+std::optional<std::string> newArchiveFolderOf(const Installation& where, const fs::path& archive) {
+  try {
+    const auto named = sys::RegistryStore(where.registryRoot).read(std::string(config::kQuellinKey) + "SysBackUp");
+    if (named && config::realPlace(*named) == config::realPlace(archive)) return std::nullopt;
+  } catch (const std::runtime_error&) {
+    // judged as a new one
+  }
+  return lineOf(config::archiveFolderRefusal(where.registryRoot, archive, config::PlaceReader::CommandLine));
+}
+
 }  // namespace
 
 std::optional<std::string> backupPlacesProblem(const Installation& where, const fs::path& archive,
                                                UploadsWalked walked) {
   if (auto problem = restorePlacesProblem(where)) return problem;
   if (auto problem = archiveOf(where, archive)) return problem;
-  if (walked == UploadsWalked::Here) return walkUploads(where).refusal;
+  if (walked == UploadsWalked::Here) {
+    if (auto problem = newArchiveFolderOf(where, archive)) return problem;
+    return walkUploads(where).refusal;
+  }
   return std::nullopt;
 }
 

@@ -21,21 +21,7 @@ load() { echo "(load $(cut -d' ' -f1-3 /proc/loadavg))"; }
 data="$WORK/site/data"
 export LUMORA_REGISTRY_ROOT="$data/registry" LUMORA_SA_PASSWORD=Bench_pw1 LUMORA_SAMPLE_PASSWORD=Bench_pw1
 "$SERVER_BIN" --data "$data" --web "$ROOT/web" --prepare-only >/dev/null
-python3 - "$data/file" "$FILES" "$FOLDERS" <<'PY'
-import os, sys
-top, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-dirs = []
-for i in range(folders):
-    # Folders one to six deep, as accounts' mail and modules' folders lie.
-    parts = [f"f{i}"] + [f"s{k}" for k in range(i % 6)]
-    d = os.path.join(top, *parts)
-    os.makedirs(d, exist_ok=True)
-    dirs.append(d)
-block = os.urandom(1024)
-for n in range(files):
-    with open(os.path.join(dirs[n % folders], f"{n}.dat"), "wb") as f:
-        f.write(block[: 256 + n % 768])
-PY
+upload_tree "$data/file" "$FILES" "$FOLDERS" sized
 echo "upload folder: $FILES files in $FOLDERS folders $(du -sh "$data/file" | cut -f1) $(load)"
 
 run() {  # TOOL: seconds of one backup
@@ -48,13 +34,10 @@ run() {  # TOOL: seconds of one backup
   python3 -c "print(f'{$end - $start:.2f}')"
 }
 run "$NEW_TOOL" >/dev/null  # the file system's caches warm for both
-old=() new=()
-for ((r = 1; r <= ROUNDS; r++)); do
-  o=$(run "$OLD_TOOL") n=$(run "$NEW_TOOL")
-  old+=("$o") new+=("$n")
-  echo "round $r: old ${o}s new ${n}s $(load)"
-done
-python3 - "${old[*]}" "${new[*]}" <<'PY'
+run_old() { run "$OLD_TOOL"; }
+run_new() { run "$NEW_TOOL"; }
+in_turns "$ROUNDS" old run_old new run_new
+python3 - "${TURNS_A[*]}" "${TURNS_B[*]}" <<'PY'
 import statistics, sys
 old = [float(x) for x in sys.argv[1].split()]
 new = [float(x) for x in sys.argv[2].split()]

@@ -259,3 +259,37 @@ start_site() {
 # site_sql NAME SQL: runs SQL in the database of the site NAME, prints the
 # rows (fields split by "|").
 site_sql() { psql -qtA "$PG dbname=$1 options=-csearch_path=lumora" -c "$2"; }
+
+# upload_tree DIR FILES FOLDERS [sized]: FILES files in FOLDERS folders one
+# to six deep below DIR, as accounts' mail and modules' folders lie; empty,
+# or with `sized` of 256 to 1023 bytes each.
+upload_tree() {
+  python3 - "$1" "$2" "$3" "${4:-}" <<'PY'
+import os, sys
+top, files, folders, sized = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "sized"
+dirs = []
+for i in range(folders):
+    parts = [f"f{i}"] + [f"s{k}" for k in range(i % 6)]
+    d = os.path.join(top, *parts)
+    os.makedirs(d, exist_ok=True)
+    dirs.append(d)
+block = os.urandom(1024)
+for n in range(files):
+    with open(os.path.join(dirs[n % folders], f"{n}.dat"), "wb") as f:
+        if sized:
+            f.write(block[: 256 + n % 768])
+PY
+}
+
+# in_turns ROUNDS NAME_A FN_A NAME_B FN_B: FN_A then FN_B (each printing
+# its seconds) ROUNDS times, each round printed with the load average;
+# the seconds in TURNS_A and TURNS_B.
+in_turns() {
+  local rounds="$1" name_a="$2" fn_a="$3" name_b="$4" fn_b="$5" a b r
+  TURNS_A=() TURNS_B=()
+  for ((r = 1; r <= rounds; r++)); do
+    a=$("$fn_a") b=$("$fn_b")
+    TURNS_A+=("$a") TURNS_B+=("$b")
+    echo "round $r: $name_a ${a}s $name_b ${b}s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  done
+}

@@ -294,9 +294,10 @@ std::optional<CheckFailure> SetupCore::save(Form& form, MarkReader reader) {
                             "没有保存任何设置：请先用 --data 启动一次本安装的Web服务器，或用 --folder 指定数据库所在的绝对路径。",
                         Field::Server};
   const std::string text = buildText(stored, dataFolder_);
-  // A folder of embedded databases is judged where it really lies.
+  // A folder of embedded databases is judged where it really lies, with
+  // its whole tree: it becomes this installation's.
   const PlaceReader placeReader = reader == MarkReader::Window ? PlaceReader::Window : PlaceReader::CommandLine;
-  if (const auto refused = embeddedFolderRefusal(registryRoot(), text, placeReader))
+  if (const auto refused = newEmbeddedFolderRefusal(registryRoot(), text, placeReader))
     return CheckFailure{refused->line, Field::Server};
   // The marks are judged before anything is written; marks that cannot be
   // read leave the judgement to the hosts' restart.

@@ -1,6 +1,10 @@
 // The marks of the databases an installation's hosts serve.
 #include "config/store_mark.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -54,13 +58,6 @@ struct MarkColumns {
   }
 };
 
-std::string durationText(long long seconds) {
-  if (seconds < 120) return std::to_string(std::max(0LL, seconds)) + " 秒";
-  if (seconds < 7200) return std::to_string(seconds / 60) + " 分钟";
-  if (seconds < 172800) return std::to_string(seconds / 3600) + " 小时";
-  return std::to_string(seconds / 86400) + " 天";
-}
-
 std::string names(const std::vector<StoreMark>& marks) {
   std::vector<std::string> seen;
   for (const StoreMark& m : marks)
@@ -105,11 +102,57 @@ std::string ownDatabaseAdvice(const MarkVerdict& v, MarkReader reader) {
 
 }  // namespace
 
+std::string durationText(long long seconds) {
+  if (seconds < 120) return std::to_string(std::max(0LL, seconds)) + " 秒";
+  if (seconds < 7200) return std::to_string(seconds / 60) + " 分钟";
+  if (seconds < 172800) return std::to_string(seconds / 3600) + " 小时";
+  return std::to_string(seconds / 86400) + " 天";
+}
+
 fs::path storePathOf(const fs::path& registryRoot) {
   std::error_code ec;
   fs::path out = fs::absolute(registryRoot, ec);
   out = (ec ? registryRoot : out).lexically_normal();
   if (!out.has_filename() && out.has_parent_path() && out != out.root_path()) out = out.parent_path();
+  return out;
+}
+
+FoundStore storeIn(const fs::path& folder) {
+  FoundStore out;
+  const fs::path file = folder / "registry";
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+  // Its other files say a store is there when the file itself cannot say.
+  const auto withItsFiles = [&] {
+    struct stat other {};
+    for (const char* name : {kMachineKeyFile, "hosts"})
+      if (::lstat((folder / name).c_str(), &other) == 0 && S_ISREG(other.st_mode)) return true;
+    return false;
+  };
+  // A store holds a few values; a file far bigger is something else.
+  constexpr off_t kLargestStore = 1 << 20;
+  std::optional<std::string> id;
+  bool unread = false;
+  if (st.st_size > kLargestStore) {
+    unread = true;
+  } else if (const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); fd < 0) {
+    unread = true;
+  } else {
+    ::close(fd);
+    try {
+      id = readStoreId(folder);
+    } catch (const std::runtime_error&) {
+      unread = true;
+    }
+  }
+  if (id && !id->empty()) {
+    out.kind = FoundStore::Kind::Store;
+    out.id = *id;
+  } else if (withItsFiles()) {
+    // Unread, or without an id yet: a store all the same when its other
+    // files are beside it.
+    out.kind = unread ? FoundStore::Kind::Unreadable : FoundStore::Kind::Store;
+  }
   return out;
 }
 
@@ -130,14 +173,10 @@ OwnerIs whoOwns(const PlaceOwner& owner, const fs::path& root, std::string_view 
   if (isStoreAt(there, root)) return OwnerIs::This;
   // This store's own id: its own, moved here since, unless another folder
   // holds a store of that id still.
-  std::error_code ec;
-  if (!fs::exists(there / "registry", ec)) return OwnerIs::This;
-  try {
-    if (readStoreId(there) != owner.storeId) return OwnerIs::This;
-  } catch (const std::runtime_error&) {
-    // unreadable: it may hold the id, and two installations of one id are
-    // worse than a refusal
-  }
+  // One that cannot be read may hold the id, and two installations of one
+  // id are worse than a refusal.
+  const FoundStore found = storeIn(there);
+  if (!found || (found.kind == FoundStore::Kind::Store && found.id != owner.storeId)) return OwnerIs::This;
   return OwnerIs::Twin;
 }
 

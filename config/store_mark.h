@@ -40,6 +40,9 @@ inline constexpr const char* kMarkedInColumn = "MarkedIn";
 // zone less this.
 inline constexpr long long kZoneSpreadSeconds = 26 * 3600;
 
+// A span of seconds as the refusals say it ("5 分钟").
+std::string durationText(long long seconds);
+
 // A registry store's path as places record it: absolute, normal, no final
 // "/".
 std::filesystem::path storePathOf(const std::filesystem::path& registryRoot);
@@ -63,6 +66,19 @@ struct PlaceOwner {
 // store that cannot be read counts as holding the id.
 enum class OwnerIs { Nobody, This, Another, Twin };
 OwnerIs whoOwns(const PlaceOwner& owner, const std::filesystem::path& root, std::string_view mine);
+
+// What a folder holds of a registry store. A store is a file "registry"
+// that reads as one (its id), or that cannot be read while the folder also
+// holds the store's other files (machine.key, hosts); any other file of
+// that name (a note, a picture) is nobody's. The file is read only for the
+// id, never through a link.
+struct FoundStore {
+  enum class Kind { None, Store, Unreadable };
+  Kind kind = Kind::None;
+  std::string id;  // for Store
+  explicit operator bool() const { return kind != Kind::None; }
+};
+FoundStore storeIn(const std::filesystem::path& folder);
 
 // Whether the store at `store` is the one at `root`, by path alone: the
 // same path, or the same folder under another name.

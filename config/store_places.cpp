@@ -3,11 +3,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <fts.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -218,17 +221,45 @@ std::string adviceOf(PlaceKind kind, const fs::path& place, PlaceReader reader, 
   return {};
 }
 
-// The one step that takes a place recorded as another's.
-std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real) {
-  if (kind == PlaceKind::Uploads)
-    return "确认那个安装不再使用它之后，要让本安装接管这个文件夹，请删除 " +
-           (real / std::string(sys::kPlaceOwnerName)).string() + "。";
-  if (kind == PlaceKind::Embedded)
-    return "确认那个安装不再使用它之后，要让本安装接管其中的数据库，请删除 " +
-           (real / std::string(sys::kPlaceOwnerName)).string() + "，再用 DbLinkSetup --embedded --folder " +
-           place.string() + " --take-over。";
+// While the installation of the store `owner` is there it goes on using
+// its places: the first part of the step that takes one.
+std::string stopAndMoveFirst(const fs::path& owner) {
+  const fs::path folder = owner.filename() == "registry" ? owner.parent_path() : owner;
+  return "须先停止那个安装的Web服务器，再删除或移走它的文件夹 " + folder.string() +
+         "（它还在时仍然使用这里；移走后它使用移到的数据）";
+}
+
+// Whether the store a record names is still where it wrote the record,
+// with that id (or unreadable), and is not the store at `root`.
+bool ownerThere(const PlaceOwner& owner, const fs::path& root) {
+  const FoundStore there = storeIn(owner.store);
+  return there && !isStoreAt(owner.store, root) &&
+         (there.kind == FoundStore::Kind::Unreadable || there.id == owner.storeId);
+}
+
+// The one step that takes a place recorded as another's: while the
+// installation of the store it names is there, that one is stopped and its
+// folder deleted or moved first.
+std::string takingOf(PlaceKind kind, const fs::path& place, const fs::path& real, const PlaceOwner& owner,
+                     const fs::path& root) {
   if (kind == PlaceKind::Archive) return "确认那个安装不再需要它之后，也可以删除原来的备份文件 " + place.string() + "。";
-  return {};
+  if (kind != PlaceKind::Uploads && kind != PlaceKind::Embedded) return {};
+  const fs::path record = real / std::string(sys::kPlaceOwnerName);
+  const bool present = ownerThere(owner, root);
+  const std::string what = kind == PlaceKind::Uploads ? "这个文件夹" : "其中的数据库";
+  std::string out = present ? "要让本安装接管" + what + "，" + stopAndMoveFirst(owner.store) + "，然后"
+                            : "确认那个安装不再使用它之后，要让本安装接管" + what + "，";
+  out += "请删除 " + record.string();
+  if (kind == PlaceKind::Embedded) out += "，再用 DbLinkSetup --embedded --folder " + place.string() + " --take-over";
+  return out + "。";
+}
+
+// Seconds since the file was written, by this machine's clock; nullopt
+// when it is not there.
+std::optional<long long> ageOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return std::max<long long>(0, static_cast<long long>(std::time(nullptr)) - static_cast<long long>(st.st_mtime));
 }
 
 std::string writtenAt(const fs::path& file) {
@@ -287,76 +318,197 @@ bool recordsThis(const PlaceRecord& r, const fs::path& real) {
   return !identity.empty() && sys::folderIdentity(r.place) == identity;
 }
 
-// Another installation's data folder, store or place record at `dir`: the
-// store (or the record file) it is.
-std::optional<fs::path> anothersAt(const fs::path& dir, const fs::path& root, std::string_view mine) {
-  std::error_code ec;
+// Another installation found by a judge: the store it is, or that its
+// record names; the folder that is that installation's; and the file that
+// says so.
+struct Anothers {
+  fs::path store;
+  fs::path folder;
+  fs::path file;
+  bool record = false;
+};
+
+// Another installation's data folder, store or place record at `dir`.
+std::optional<Anothers> anothersAt(const fs::path& dir, const fs::path& root, std::string_view mine) {
   const fs::path ownReal = realPlace(root);
   for (const fs::path& store : {dir / "registry", dir}) {
-    if (!fs::is_regular_file(store / "registry", ec)) continue;
+    const FoundStore found = storeIn(store);
+    if (!found) continue;
     if (realPlace(store) == ownReal || isStoreAt(store, root)) continue;
     // A store of this one's own id put aside in its folder is no other
     // installation.
-    try {
-      if (!mine.empty() && readStoreId(store) == std::string(mine)) continue;
-    } catch (const std::runtime_error&) {
-      // unreadable: it may be another's
-    }
-    return store;
+    if (!mine.empty() && found.kind == FoundStore::Kind::Store && found.id == mine) continue;
+    return Anothers{store, dir, store / "registry", false};
   }
   if (const auto r = uploadFolderRecord(dir); r && recordsThis(*r, realPlace(dir))) {
     const OwnerIs who = whoOwns(r->owner, root, mine);
-    if (who == OwnerIs::Another || who == OwnerIs::Twin) return r->owner.store;
+    if (who == OwnerIs::Another || who == OwnerIs::Twin)
+      return Anothers{r->owner.store, dir, dir / std::string(sys::kPlaceOwnerName), true};
   }
   return std::nullopt;
 }
 
-// A place without a record of its own is refused when it lies inside
-// another installation's folder or record, or holds one (folders, a few
-// levels down, links not followed).
-std::optional<fs::path> anothersAround(PlaceKind kind, const fs::path& real, const fs::path& root,
-                                       std::string_view mine) {
+// The folders that hold `real` (itself for a folder, not for an archive),
+// up to "/": the first that is another's.
+std::optional<Anothers> anothersAbove(PlaceKind kind, const fs::path& real, const fs::path& root,
+                                      std::string_view mine) {
   for (fs::path a = kind == PlaceKind::Archive ? real.parent_path() : real;; a = a.parent_path()) {
     if (const auto other = anothersAt(a, root, mine)) return other;
     if (a == a.root_path() || a.empty() || !a.has_parent_path()) break;
   }
-  if (kind == PlaceKind::Archive || kind == PlaceKind::Store) return std::nullopt;
+  return std::nullopt;
+}
+
+// What a place without a record of its own holds, a few folders down,
+// links not followed: the start's look at a place it recorded before.
+std::optional<Anothers> anothersNear(const fs::path& real, const fs::path& root, std::string_view mine) {
   std::error_code ec;
   int seen = 0;
   for (auto it = fs::recursive_directory_iterator(real, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator() && seen < 100000; it.increment(ec), ++seen) {
     std::error_code te;
-    if (!it->is_directory(te) || it->is_symlink(te)) {
-      continue;
-    }
+    if (!it->is_directory(te) || it->is_symlink(te)) continue;
     if (it.depth() >= 2) it.disable_recursion_pending();
     if (const auto other = anothersAt(it->path(), root, mine)) return other;
   }
   return std::nullopt;
 }
 
+// Places whose whole tree was judged and found none of another's in, by
+// store and place, while a WholeTreesJudgedOnce lives.
+std::mutex judgedMutex;
+int judgingOnce = 0;
+std::set<std::pair<fs::path, fs::path>>& judgedWhole() {
+  static std::set<std::pair<fs::path, fs::path>> judged;
+  return judged;
+}
+
+// The whole tree below `real`, links not followed, every folder at any
+// depth and of any size: the first store or place record of another
+// installation, as a backup's walk finds it (InnerPlaces). A folder that
+// cannot be read is passed over and told in `told`.
+std::optional<Anothers> anothersBelow(const fs::path& registryRoot, const fs::path& real,
+                                      std::vector<std::string>* told) {
+  const fs::path root = storePathOf(registryRoot);
+  {
+    std::lock_guard lock(judgedMutex);
+    if (judgingOnce > 0 && judgedWhole().count({root, real})) return std::nullopt;
+  }
+  const InnerPlaces judge(root, real);
+  // The record at the top of a folder of the store's own (its upload
+  // folder in its data folder) is judged as that place's, as the place.
+  std::vector<fs::path> ownTops;
+  for (const Place& p : placesOf(root))
+    if (p.kind == PlaceKind::Uploads || p.kind == PlaceKind::Embedded) ownTops.push_back(realPlace(p.path));
+  std::string top = real.string();
+  char* const tops[] = {top.data(), nullptr};
+  FTS* fts = ::fts_open(tops, FTS_PHYSICAL | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
+  if (!fts) return std::nullopt;
+  std::optional<Anothers> out;
+  std::vector<std::string> unread;
+  while (FTSENT* e = ::fts_read(fts)) {
+    if (e->fts_info == FTS_DNR || (e->fts_info == FTS_ERR && e->fts_level > 0)) {
+      unread.emplace_back(e->fts_path);
+      continue;
+    }
+    if (e->fts_info == FTS_D || e->fts_info == FTS_DP || e->fts_info == FTS_SL || e->fts_info == FTS_SLNONE)
+      continue;
+    if (!InnerPlaces::isJudged(std::string_view(e->fts_path, e->fts_pathlen))) continue;
+    if (const auto found = judge.anothers(fs::path(e->fts_path))) {
+      if (found->file.filename() != "registry" &&
+          std::find(ownTops.begin(), ownTops.end(), found->folder) != ownTops.end())
+        continue;
+      out = Anothers{found->file.filename() == "registry" ? found->file.parent_path() : fs::path(), found->folder,
+                     found->file, found->file.filename() != "registry"};
+      if (out->record)
+        if (const auto r = uploadFolderRecord(found->folder)) out->store = r->owner.store;
+      break;
+    }
+  }
+  ::fts_close(fts);
+  if (told)
+    for (const std::string& folder : unread)
+      told->push_back("文件夹 " + folder + " 无法读取：本程序判断 " + real.string() +
+                      " 中有没有另一个安装的文件夹时跳过了它。若其中有另一个安装的文件夹，请把它移出 " + real.string() + "。");
+  if (!out) {
+    std::lock_guard lock(judgedMutex);
+    if (judgingOnce > 0) judgedWhole().insert({root, real});
+  }
+  return out;
+}
+
+// Whether the store was there first: it records the folder where it lies
+// now, and its upload folder records it from there, as only a start there
+// that served writes it.
+bool thereFirst(const fs::path& root, const std::optional<std::string>& storePlace, std::string_view mine) {
+  if (!storePlace || storePlace->empty() || mine.empty() || !isStoreAt(*storePlace, root)) return false;
+  for (const Place& p : placesOf(root)) {
+    if (p.kind != PlaceKind::Uploads) continue;
+    const auto r = uploadFolderRecord(p.path);
+    return r && recordsThis(*r, realPlace(p.path)) && r->owner.storeId == mine && isStoreAt(r->owner.store, root);
+  }
+  return false;
+}
+
+// What says that a folder inside a place is another installation's.
+std::string holdsWhy(const Anothers& o) {
+  if (!o.record) return "其中有它的注册表存储 " + o.file.string();
+  return "其中有它的位置记录 " + o.file.string() + (o.store.empty() ? "" : "，记着注册表存储 " + o.store.string());
+}
+
+// What a place lies in or holds of another installation, in one line
+// that says which lies inside which.
+PlaceRefusal aroundRefusal(PlaceKind kind, const fs::path& place, const fs::path& real, const Anothers& o,
+                           PlaceReader reader) {
+  if (o.folder == real) return refusal(kind, place, real, o.store, false, reader);
+  const std::string label = labelOf(kind, place, real);
+  if (isInside(real, o.folder)) {
+    const std::string why = o.record ? "它的位置记录 " + o.file.string() + " 记着注册表存储 " + o.store.string()
+                                     : "其中有它的注册表存储 " + o.store.string();
+    return {label + " 在文件夹 " + o.folder.string() + " 中，那个文件夹属于另一个安装（" + why + "）" +
+                adviceOf(kind, place, reader, false),
+            false, o.store};
+  }
+  const std::string noun = kind == PlaceKind::Uploads    ? "上传文件夹（LUMORA_UPLOAD_DIR）"
+                           : kind == PlaceKind::Embedded ? "嵌入式数据库的文件夹（DbLinkSetup --embedded --folder）"
+                           : kind == PlaceKind::Archive  ? "备份文件"
+                                                         : "数据文件夹（服务器的 --data，或注册表存储中的 syspath）";
+  return {label + " 中的文件夹 " + o.folder.string() + " 属于另一个安装（" + holdsWhy(o) + "）：" +
+              (reader == PlaceReader::Host ? "服务器没有启动，" : "本程序没有使用它，") + "也没有改动那里的任何文件。" +
+              "请把那个安装的文件夹移出 " + place.string() + "（移动后那个安装使用移到的数据），或为本安装另选自己的" + noun +
+              "。",
+          false, o.store};
+}
+
+// How far below a place the judge looks: a few folders (a place recorded
+// before, judged again at a start), or its whole tree (a place about to be
+// recorded).
+enum class Below { Near, Whole };
+
 // The place judged by its own files, then the record it holds, then what
 // lies around it, then the store this one was copied from: where it is
 // now, and what it named when this one was copied.
 std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place& place,
-                                       std::optional<PlaceRecord> recorded, PlaceReader reader) {
+                                       std::optional<PlaceRecord> recorded, PlaceReader reader,
+                                       Below below = Below::Near, std::vector<std::string>* told = nullptr) {
   const fs::path root = storePathOf(registryRoot);
   const fs::path real = realPlace(place.path);
   const PlaceKind kind = place.kind;
   if (const auto linked = linkedFileLine(place.files)) return PlaceRefusal{*linked, false, {}};
-  std::optional<std::string> mine, copyOf, copyOfId, inheritedText;
+  std::optional<std::string> mine, copyOf, copyOfId, inheritedText, storePlace;
   try {
     sys::RegistryStore store(root);
     mine = store.read(valuePath(kStoreIdValue));
     copyOf = store.read(valuePath(kCopyOfValue));
     copyOfId = store.read(valuePath(kCopyOfIdValue));
     inheritedText = store.read(valuePath(kCopyOfPlacesValue));
+    storePlace = store.read(valuePath(kStorePlaceValue));
   } catch (const std::runtime_error&) {
     return std::nullopt;  // each program says in its own words that its store cannot be read
   }
   const NamedPlaces inherited = inheritedPlaces(inheritedText);
-  if ((kind == PlaceKind::Uploads || kind == PlaceKind::Embedded) && !recorded)
-    recorded = uploadFolderRecord(place.path);
+  const bool folderRecord = kind == PlaceKind::Uploads || kind == PlaceKind::Embedded;
+  if (folderRecord && !recorded) recorded = uploadFolderRecord(place.path);
   // The record at the place decides, whatever has become of the path of
   // the store it names.
   if (recorded && recordsThis(*recorded, real)) {
@@ -366,29 +518,58 @@ std::optional<PlaceRefusal> judgePlace(const fs::path& registryRoot, const Place
       // An archive this one brought from its original stays the
       // original's once deleted: removing it takes nothing.
       const bool brought = kind == PlaceKind::Archive && clashes(kind, real, inherited);
-      PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader,
-                               brought ? std::string() : takingOf(kind, place.path, real));
+      // Its hosts renew the record as they renew their marks: one renewed
+      // as recently as a running host's mark, by a store still there, is
+      // served still, and no step takes it.
+      const std::optional<long long> age = folderRecord ? ageOf(file) : std::nullopt;
+      std::string taking = brought ? std::string() : takingOf(kind, place.path, real, recorded->owner, root);
+      if (age && *age <= kMarkLiveSeconds && ownerThere(recorded->owner, root))
+        taking = "那个安装的Web服务器 " + durationText(*age) + "前还更新过这个记录，仍在使用它：它的Web服务器停止 " +
+                 durationText(kMarkLiveSeconds) + "之后，本安装才能接管它。";
+      PlaceRefusal r = refusal(kind, place.path, real, recorded->owner.store, who == OwnerIs::Twin, reader, taking);
       const std::size_t at = r.line.find("记着它）");
       if (at != std::string::npos) r.line.insert(at + std::string_view("记着它").size(), writtenAt(file));
       return r;
     }
-    if (who == OwnerIs::This) return std::nullopt;
+    if (who == OwnerIs::This) {
+      // Recorded by a judge that looked a few folders down: its whole tree
+      // once, before the record says it was.
+      if (folderRecord && !recorded->whole)
+        if (const auto other = anothersBelow(root, real, told)) return aroundRefusal(kind, place.path, real, *other, reader);
+      return std::nullopt;
+    }
   }
-  if (const auto other = anothersAround(kind, real, root, mine.value_or("")))
-    return refusal(kind, place.path, real, *other, false, reader);
+  // An installation there first keeps its store, its data folder and what
+  // lies in it: another's place around or inside them came later, and is
+  // refused to that one.
+  const auto ownFolder = [&] {
+    if (kind == PlaceKind::Store || kind == PlaceKind::System) return true;
+    const auto system = systemFolderOf(root);
+    return system && isInside(real, realPlace(*system));
+  };
+  // A place about to be recorded is judged whole all the same.
+  const bool whole = below == Below::Whole || kind == PlaceKind::Uploads;
+  const bool first = ownFolder() && thereFirst(root, storePlace, mine.value_or(""));
+  if (!first)
+    if (const auto other = anothersAbove(kind, real, root, mine.value_or("")))
+      return aroundRefusal(kind, place.path, real, *other, reader);
+  if (kind != PlaceKind::Archive && kind != PlaceKind::Store && (whole || !first)) {
+    const auto other = whole ? anothersBelow(root, real, told) : anothersNear(real, root, mine.value_or(""));
+    if (other) return aroundRefusal(kind, place.path, real, *other, reader);
+  }
   // The store this one was copied from, whatever its id now, while it is
   // there.
   const fs::path original = copyOf && !copyOf->empty() ? withoutTrailingSlash(*copyOf) : fs::path();
-  std::error_code ec;
-  if (!original.empty() && fs::exists(original / "registry", ec) && !isStoreAt(original, root) &&
-      clashes(kind, real, namedBy(original))) {
-    bool twin = false;
-    try {
-      twin = mine && readStoreId(original) == mine;
-    } catch (const std::runtime_error&) {
-      // unreadable: another's still
-    }
-    return refusal(kind, place.path, real, original, twin, reader);
+  if (const FoundStore found = original.empty() ? FoundStore{} : storeIn(original);
+      found && !isStoreAt(original, root) && clashes(kind, real, namedBy(original))) {
+    const bool twin = mine && (found.kind == FoundStore::Kind::Unreadable ? false : found.id == *mine);
+    std::string taking;
+    if (kind == PlaceKind::Uploads || kind == PlaceKind::Embedded)
+      taking = "要让本安装接管它，" + stopAndMoveFirst(original) +
+               (kind == PlaceKind::Embedded ? "，再用 DbLinkSetup --embedded --folder " + place.path.string() + " --take-over"
+                                            : std::string()) +
+               "。";
+    return refusal(kind, place.path, real, original, twin, reader, taking);
   }
   // What it named when this one was copied stays its own, wherever it has
   // gone and whether or not a file is there yet; a folder whose record it
@@ -423,13 +604,16 @@ std::optional<PlaceRecord> uploadFolderRecord(const fs::path& uploads) {
       r.owner.store = rest;
     else if (key == "place" && fs::path(rest).is_absolute())
       r.place = rest;
+    else if (key == "judged" && rest == "whole")
+      r.whole = true;
   }
   if (r.owner.storeId.empty() || r.owner.store.empty() || r.place.empty()) return std::nullopt;
   return r;
 }
 
 std::string recordText(const PlaceRecord& r) {
-  return "store " + r.owner.storeId + "\nat " + r.owner.store.string() + "\nplace " + r.place.string() + "\n";
+  return "store " + r.owner.storeId + "\nat " + r.owner.store.string() + "\nplace " + r.place.string() + "\n" +
+         (r.whole ? "judged whole\n" : "");
 }
 
 }  // namespace
@@ -538,14 +722,17 @@ Place placeAt(const fs::path& registryRoot, PlaceKind kind, const fs::path& path
 }  // namespace
 
 std::optional<PlaceRefusal> uploadFolderRefusal(const fs::path& registryRoot, const fs::path& uploads,
-                                                PlaceReader reader) {
-  return judgePlace(registryRoot, {PlaceKind::Uploads, uploads, {}}, std::nullopt, reader);
+                                                PlaceReader reader, std::vector<std::string>* told) {
+  return judgePlace(registryRoot, {PlaceKind::Uploads, uploads, {}}, std::nullopt, reader, Below::Whole, told);
 }
 
-std::optional<PlaceRefusal> embeddedFolderRefusal(const fs::path& registryRoot, const std::string& connectString,
-                                                  PlaceReader reader) {
+namespace {
+
+// The embedded folder a connection text names, with the files of its
+// databases; an empty path for a server's text.
+Place embeddedPlace(const fs::path& registryRoot, const std::string& connectString) {
   const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
-  if (folder.empty()) return std::nullopt;
+  if (folder.empty()) return {PlaceKind::Embedded, {}, {}};
   Place place = placeAt(registryRoot, PlaceKind::Embedded, folder);
   // The database the text names, whatever the store names now.
   try {
@@ -555,7 +742,59 @@ std::optional<PlaceRefusal> embeddedFolderRefusal(const fs::path& registryRoot, 
   } catch (const std::exception&) {
     // embeddedFolderOf parsed it
   }
+  return place;
+}
+
+}  // namespace
+
+std::optional<PlaceRefusal> embeddedFolderRefusal(const fs::path& registryRoot, const std::string& connectString,
+                                                  PlaceReader reader) {
+  const Place place = embeddedPlace(registryRoot, connectString);
+  if (place.path.empty()) return std::nullopt;
   return judgePlace(registryRoot, place, std::nullopt, reader);
+}
+
+std::optional<PlaceRefusal> newEmbeddedFolderRefusal(const fs::path& registryRoot, const std::string& connectString,
+                                                     PlaceReader reader, std::vector<std::string>* told) {
+  const Place place = embeddedPlace(registryRoot, connectString);
+  if (place.path.empty()) return std::nullopt;
+  return judgePlace(registryRoot, place, std::nullopt, reader, Below::Whole, told);
+}
+
+std::optional<PlaceRefusal> archiveFolderRefusal(const fs::path& registryRoot, const fs::path& archive,
+                                                 PlaceReader reader, std::vector<std::string>* told) {
+  const fs::path real = realPlace(archive).parent_path();
+  const auto other = anothersBelow(registryRoot, real, told);
+  if (!other) return std::nullopt;
+  std::string line = "备份文件 " + archive.string() + " 所在的文件夹 " + real.string() + " 中的文件夹 " +
+                     other->folder.string() + " 属于另一个安装（" + holdsWhy(*other) + "）：本程序不会把它记为本安装的备份位置，也没有改动那里的任何文件。"
+                     "请为本安装另选一个不含别的安装的文件夹中的备份文件（命令行：QuellinBackUp --auto 后写它的路径；"
+                     "窗口：在“备份目录”中另选），或把那个安装的文件夹移出 " + real.string() + "。";
+  (void)reader;
+  return PlaceRefusal{line, false, other->store};
+}
+
+std::optional<PlaceRefusal> movedInRefusal(const fs::path& registryRoot, PlaceReader reader) {
+  const fs::path root = storePathOf(registryRoot);
+  std::string mine;
+  try {
+    mine = readStoreId(root).value_or("");
+  } catch (const std::runtime_error&) {
+    return std::nullopt;  // each program says in its own words that its store cannot be read
+  }
+  const fs::path data = root.filename() == "registry" ? root.parent_path() : root;
+  const fs::path real = realPlace(data);
+  const auto o = anothersAbove(PlaceKind::System, real, root, mine);
+  if (!o) return std::nullopt;
+  const std::string why = o->record ? "它的位置记录 " + o->file.string() + " 记着注册表存储 " + o->store.string()
+                                    : "其中有它的注册表存储 " + o->store.string();
+  std::string line = "本安装的文件夹 " + data.string() +
+                     (real != data ? "（实际位于 " + real.string() + "）" : std::string()) + " 在文件夹 " +
+                     o->folder.string() + " 中，那个文件夹属于另一个安装（" + why +
+                     "）：那个安装先在那里，本安装是后来移到、复制到或新建在那里的。";
+  line += reader == PlaceReader::Host ? "服务器没有启动，也没有改动任何文件。" : "本程序没有改动任何文件。";
+  line += "请把本安装的文件夹移出 " + o->folder.string() + "（移动后本安装使用移到的数据），或为本安装另选数据文件夹。";
+  return PlaceRefusal{line, false, o->store};
 }
 
 std::optional<PlaceRefusal> archiveRefusal(const fs::path& registryRoot, const fs::path& archive,
@@ -599,14 +838,39 @@ bool writeRecord(const PlaceRecord& r, bool claim) {
 
 }  // namespace
 
-void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads) {
+void recordUploadFolder(const fs::path& registryRoot, const fs::path& uploads, std::vector<std::string>* told) {
   const fs::path root = storePathOf(registryRoot);
   const auto id = readStoreId(root);
   if (!id) return;
-  const PlaceRecord mine{{*id, root}, realPlace(uploads)};
+  const PlaceRecord mine{{*id, root}, realPlace(uploads), true};
   const auto now = uploadFolderRecord(uploads);
   if (now && recordText(*now) == recordText(mine)) return;
+  // Recorded only once its whole tree is judged.
+  if (const auto refused = judgePlace(root, {PlaceKind::Uploads, uploads, {}}, std::nullopt, PlaceReader::Host,
+                                      Below::Whole, told))
+    throw std::runtime_error(refused->line);
   writeRecord(mine, false);
+}
+
+PlaceRenewal renewPlaceRecord(const fs::path& registryRoot, const fs::path& folder) {
+  const fs::path root = storePathOf(registryRoot);
+  const auto id = readStoreId(root);
+  if (!id) return PlaceRenewal::Renewed;
+  const fs::path real = realPlace(folder);
+  const auto now = uploadFolderRecord(real);
+  if (!now) {
+    // Removed by hand while its owner serves it: written again, unless
+    // another claims it first.
+    return writeRecord({{*id, root}, real}, true) ? PlaceRenewal::Rewritten : PlaceRenewal::Another;
+  }
+  if (!recordsThis(*now, real) || whoOwns(now->owner, root, *id) != OwnerIs::This) return PlaceRenewal::Another;
+  const fs::path file = real / std::string(sys::kPlaceOwnerName);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  const bool set = ::futimens(fd, nullptr) == 0;
+  ::close(fd);
+  if (!set) throw std::runtime_error("cannot write " + file.string());
+  return PlaceRenewal::Renewed;
 }
 
 void renewOwnRecords(const fs::path& registryRoot, const std::string& oldId) {
@@ -618,25 +882,38 @@ void renewOwnRecords(const fs::path& registryRoot, const std::string& oldId) {
     const fs::path real = realPlace(p.path);
     const auto now = uploadFolderRecord(real);
     if (now && recordsThis(*now, real) && now->owner.storeId == oldId && isStoreAt(now->owner.store, root))
-      writeRecord({{*id, root}, real}, false);
+      writeRecord({{*id, root}, real, now->whole}, false);
   }
 }
 
 std::optional<PlaceRefusal> claimEmbeddedFolder(const fs::path& registryRoot, const std::string& connectString,
-                                                PlaceReader reader) {
+                                                PlaceReader reader, std::vector<std::string>* told) {
   const fs::path folder = embeddedFolderOf(connectString, std::nullopt);
   if (folder.empty()) return std::nullopt;
   const fs::path root = storePathOf(registryRoot);
   const auto id = readStoreId(root);
   if (!id) return std::nullopt;
-  const PlaceRecord mine{{*id, root}, realPlace(folder)};
+  const PlaceRecord mine{{*id, root}, realPlace(folder), true};
   const auto now = uploadFolderRecord(folder);
+  // Claimed only once its whole tree is judged.
+  if (!now || recordText(*now) != recordText(mine))
+    if (auto refused = newEmbeddedFolderRefusal(registryRoot, connectString, reader, told)) return refused;
   // Two first starts at once: the one whose record lands first has it.
   if (!now)
     writeRecord(mine, true);
   else if (!recordsThis(*now, mine.place) || whoOwns(now->owner, root, *id) == OwnerIs::This)
     if (recordText(*now) != recordText(mine)) writeRecord(mine, false);
   return embeddedFolderRefusal(registryRoot, connectString, reader);
+}
+
+WholeTreesJudgedOnce::WholeTreesJudgedOnce() {
+  std::lock_guard lock(judgedMutex);
+  ++judgingOnce;
+}
+
+WholeTreesJudgedOnce::~WholeTreesJudgedOnce() {
+  std::lock_guard lock(judgedMutex);
+  if (--judgingOnce == 0) judgedWhole().clear();
 }
 
 std::string placeLabel(PlaceKind kind, const fs::path& place) { return labelOf(kind, place, realPlace(place)); }
@@ -666,13 +943,11 @@ std::optional<InnerPlace> InnerPlaces::anothers(const fs::path& file) const {
     // The store this installation's own hosts and tools use, or one of its
     // own id put aside, is none of another's.
     if (realPlace(dir) == ownReal_) return std::nullopt;
-    std::string id;
-    try {
-      id = readStoreId(dir).value_or("");
-    } catch (const std::runtime_error&) {
-      // unreadable: it may be another's
-    }
-    if (!mine_.empty() && id == mine_) return std::nullopt;
+    // A file of that name that is no store is nobody's.
+    const FoundStore found = storeIn(dir);
+    if (!found) return std::nullopt;
+    const std::string id = found.id;
+    if (!mine_.empty() && found.kind == FoundStore::Kind::Store && id == mine_) return std::nullopt;
     // A data folder's store is its "registry": the folder above is its data.
     return InnerPlace{dir.filename() == "registry" && dir != top_ ? dir.parent_path() : dir, file, id};
   }

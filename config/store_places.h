@@ -14,8 +14,14 @@
 // it is). A file with other hard links is no installation's alone. A copy
 // and its original moved away keep one id until one of them starts: the
 // place they share tells them apart by the store its record names
-// (whoOwns, a Twin). The start looks a few folders around a place; what a
-// backup packs or a restore replaces is judged at any depth (InnerPlaces).
+// (whoOwns, a Twin). A place is recorded only once its whole tree is
+// judged (no depth or entry bound, links not followed); a start judges a
+// place recorded so by its record, and its data folder a few folders
+// down; what a backup packs or a restore replaces is judged at any depth
+// (InnerPlaces). An installation whose store records the folder where it
+// lies now, and whose upload folder records it from there, was there
+// first: another's place around it came later and refuses nothing of it.
+// Only a real store (storeIn) is a store.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +44,8 @@ inline constexpr const char* kCopyOfIdValue = "CopyOfID";
 // whether or not a file is there, until this store names places of its
 // own (recordOriginalPlaces).
 inline constexpr const char* kCopyOfPlacesValue = "CopyOfPlaces";
+// The store's own path where it was recorded (runtime/setup/store_place.h).
+inline constexpr const char* kStorePlaceValue = "StorePlace";
 // The files with other hard links already told (sharedFilesNotice).
 inline constexpr const char* kSharedFilesToldValue = "SharedFilesTold";
 
@@ -84,9 +92,12 @@ std::filesystem::path embeddedFolderOf(const std::string& connectString,
 // What a place records of its owner, and where the place lay (links
 // followed) when it was recorded: a record found at another place was
 // copied or moved there with its place and names no owner of it.
+// `whole`: written after the whole tree below the place was judged (an
+// earlier build's judge looked a few folders down).
 struct PlaceRecord {
   PlaceOwner owner;
   std::filesystem::path place;
+  bool whole = false;
 };
 
 // Who reads a refusal, so that its advice fits what the reader can do.
@@ -118,7 +129,7 @@ std::optional<std::string> linkedFilesRefusal(const std::filesystem::path& regis
 std::vector<std::string> sharedFilesNotice(const std::filesystem::path& registryRoot);
 
 // What a backup packs and a restore replaces below a place is judged at any
-// depth: a folder that holds a registry store (a file "registry") or, below
+// depth: a folder that holds a registry store (storeIn) or, below
 // the place's top, a place record (sys::kPlaceOwnerName) of another id is
 // another installation's. Only files of those two names are read, so a walk
 // of any size costs a name comparison a file, and no upload is judged by
@@ -144,6 +155,17 @@ class InnerPlaces {
   std::filesystem::path ownReal_, top_;
   std::string mine_;
 };
+// While one lives, the whole tree below a place is walked once for a store
+// in this process: a start judges its upload folder as given, again once
+// its store is in place, and records it, paying one walk.
+class WholeTreesJudgedOnce {
+ public:
+  WholeTreesJudgedOnce();
+  ~WholeTreesJudgedOnce();
+  WholeTreesJudgedOnce(const WholeTreesJudgedOnce&) = delete;
+  WholeTreesJudgedOnce& operator=(const WholeTreesJudgedOnce&) = delete;
+};
+
 // A place as a refusal names it ("上传文件夹 /srv/files").
 std::string placeLabel(PlaceKind kind, const std::filesystem::path& place);
 
@@ -165,13 +187,33 @@ std::vector<std::string> adoptCopiedDatabases(const std::filesystem::path& regis
 // The upload folder the hosts of the store at `registryRoot` would serve,
 // refused while another installation's store names it or a folder of
 // its, where each really lies.
+// Until its record says its whole tree was judged, the whole tree below
+// it is (links not followed, no depth or entry bound); a folder that cannot
+// be read is passed over and told in `told`, one line each.
 std::optional<PlaceRefusal> uploadFolderRefusal(const std::filesystem::path& registryRoot,
-                                                const std::filesystem::path& uploads, PlaceReader reader);
+                                                const std::filesystem::path& uploads, PlaceReader reader,
+                                                std::vector<std::string>* told = nullptr);
 // The folder of the embedded databases a connection text names, judged
 // against the store this one was copied from (the databases' marks tell
 // the rest); nullopt for a server's text.
 std::optional<PlaceRefusal> embeddedFolderRefusal(const std::filesystem::path& registryRoot,
                                                   const std::string& connectString, PlaceReader reader);
+// The same folder about to be recorded as the store's (DbLinkSetup
+// --folder, a host's first claim): judged with its whole tree, as
+// uploadFolderRefusal judges an upload folder.
+std::optional<PlaceRefusal> newEmbeddedFolderRefusal(const std::filesystem::path& registryRoot,
+                                                     const std::string& connectString, PlaceReader reader,
+                                                     std::vector<std::string>* told = nullptr);
+// The folder of an archive about to be recorded as the schedule's
+// (--auto, the window): another installation anywhere in its whole tree.
+std::optional<PlaceRefusal> archiveFolderRefusal(const std::filesystem::path& registryRoot,
+                                                 const std::filesystem::path& archive, PlaceReader reader,
+                                                 std::vector<std::string>* told = nullptr);
+// The folder that holds the store (its data folder), lying in another
+// installation's data folder or recorded place: refused to a store that
+// does not record that it was there first (moved or copied there, or made
+// there new), before anything records it there.
+std::optional<PlaceRefusal> movedInRefusal(const std::filesystem::path& registryRoot, PlaceReader reader);
 // An archive a backup of the store would write, with the owner the archive
 // at that path records, if any.
 std::optional<PlaceRefusal> archiveRefusal(const std::filesystem::path& registryRoot,
@@ -188,8 +230,18 @@ bool namesArchive(const std::filesystem::path& root, const std::filesystem::path
 
 // Records the store as the owner of the upload folder its hosts serve: a
 // file at the folder's top (sys::kPlaceOwnerName, never an upload), written
-// only when it says something else. Throws std::runtime_error.
-void recordUploadFolder(const std::filesystem::path& registryRoot, const std::filesystem::path& uploads);
+// only when it says something else, and only once the folder's whole tree
+// is judged (uploadFolderRefusal). Throws std::runtime_error, with the
+// refusal's line when the judge refuses.
+void recordUploadFolder(const std::filesystem::path& registryRoot, const std::filesystem::path& uploads,
+                        std::vector<std::string>* told = nullptr);
+// A host's renewal of the record at a folder it serves (its upload
+// folder, an outside embedded folder), as it renews its database's mark:
+// its own record's time set to now; one removed by hand written again; one
+// of another installation (taken over) left as it is. Throws
+// std::runtime_error when the record cannot be written.
+enum class PlaceRenewal { Renewed, Rewritten, Another };
+PlaceRenewal renewPlaceRecord(const std::filesystem::path& registryRoot, const std::filesystem::path& folder);
 
 // After the store at `registryRoot` took a new id in place of `oldId` (a
 // twin split from the installation it shares its places with): the
@@ -204,7 +256,9 @@ void renewOwnRecords(const std::filesystem::path& registryRoot, const std::strin
 // folder, one has it. For a folder outside the data folder, which the
 // store alone does not record. Throws std::runtime_error when the record
 // cannot be written.
+// claimed only once its whole tree is judged (newEmbeddedFolderRefusal).
 std::optional<PlaceRefusal> claimEmbeddedFolder(const std::filesystem::path& registryRoot,
-                                                const std::string& connectString, PlaceReader reader);
+                                                const std::string& connectString, PlaceReader reader,
+                                                std::vector<std::string>* told = nullptr);
 
 }  // namespace lumora::config

@@ -539,11 +539,21 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   const fs::path registryRoot = sys::RegistryStore::rootFor(o.data);
   // The upload folder belongs to the data; several web hosts may share one.
   const fs::path uploadRoot = set.uploads ? fs::absolute(*set.uploads).lexically_normal() : o.data / "file";
+  // A place not yet recorded as judged whole is walked once in this start,
+  // however often it is judged; a folder the walk cannot read is told once.
+  std::optional<config::WholeTreesJudgedOnce> judgedOnce;
+  judgedOnce.emplace();
+  std::vector<std::string> passedOver;
+  const auto tellPassedOver = [&passedOver] {
+    for (const std::string& line : passedOver) std::cout << line << std::endl;
+    passedOver.clear();
+  };
   // Nothing is made in another installation's folder, not even the upload
   // folder itself; a twin is told apart below, once the store is in place.
-  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host);
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host, &passedOver);
       place && !place->twin)
     throw StartFailure(place->line);
+  tellPassedOver();
   if (std::error_code ec; !fs::create_directories(uploadRoot, ec) && ec)
     throw StartFailure("无法创建上传文件夹 " + uploadRoot.string() + "（" + ec.message() +
                        (set.uploads ? "）：请用 LUMORA_UPLOAD_DIR 指定服务器可以写入的文件夹。"
@@ -584,7 +594,8 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // A store copied or moved here serves what is here, before anything reads
   // a path it names.
   try {
-    for (const std::string& line : runtime::takeStorePlace(registryRoot).lines) std::cout << line << std::endl;
+    for (const std::string& line : runtime::takeStorePlace(registryRoot, config::PlaceReader::Host).lines)
+      std::cout << line << std::endl;
   } catch (const std::exception& e) {
     throw StartFailure(e.what());
   }
@@ -598,7 +609,7 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       throw StartFailure(e.what());
     }
   };
-  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host)) {
+  if (const auto place = config::uploadFolderRefusal(registryRoot, uploadRoot, config::PlaceReader::Host, &passedOver)) {
     if (place->twin) ownIdAgainst(place->owner);
     throw StartFailure(place->line);
   }
@@ -649,11 +660,12 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       if (rel.empty() || *rel.begin() == "..") {
         std::optional<config::PlaceRefusal> claimed;
         try {
-          claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host);
+          claimed = config::claimEmbeddedFolder(registryRoot, text, config::PlaceReader::Host, &passedOver);
         } catch (const std::exception& e) {
           throw StartFailure("无法在嵌入式数据库的文件夹 " + folder.string() + " 中记下本安装（" + e.what() +
                              "）：请让运行服务器的账户可以写入它。");
         }
+        tellPassedOver();
         if (claimed) throw StartFailure(claimed->line);
       }
     }
@@ -698,13 +710,16 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // would serve it too.
   const auto recordUploads = [registryRoot, uploadRoot, &log] {
     try {
-      config::recordUploadFolder(registryRoot, uploadRoot);
+      std::vector<std::string> told;
+      config::recordUploadFolder(registryRoot, uploadRoot, &told);
+      for (const std::string& line : told) std::cout << line << std::endl;
     } catch (const std::exception& e) {
       log.error(std::string("the upload folder's owner could not be recorded: ") + e.what());
     }
   };
   if (o.prepareOnly) return 0;
   recordUploads();
+  judgedOnce.reset();
   served.set(component.ConnectString());
 
   sys::SystemClock systemClock;
@@ -831,11 +846,19 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
   // that hosts and tools elsewhere know it is served; one connection of the
   // host's pool for a moment each time.
   const config::PlaceOwner owner{storeId, runtime::storePath(registryRoot)};
-  std::jthread markRefresh([&env, factory, &served, owner, registryRoot](std::stop_token stop) {
+  // The records of the folders it serves are renewed with it: a take-over
+  // of one found on the way is said once, and the record no longer
+  // renewed.
+  std::vector<fs::path> recordedFolders{uploadRoot};
+  if (const fs::path folder = config::embeddedFolderOf(served.get(), std::nullopt);
+      !folder.empty() && !config::isInside(config::realPlace(folder), config::realPlace(o.data)))
+    recordedFolders.push_back(folder);
+  std::jthread markRefresh([&env, factory, &served, owner, registryRoot, recordedFolders](std::stop_token stop) {
     std::mutex m;
     std::condition_variable_any wake;
     config::MarkRefresh last = config::MarkRefresh::Refreshed;
     bool linkedSaid = false;
+    std::vector<fs::path> renewed = recordedFolders;
     for (;;) {
       {
         std::unique_lock lock(m);
@@ -852,6 +875,22 @@ int serve(Options& o, fs::file_time_type started, SignalTaker* signals) {
       for (const std::string& line : config::sharedFilesNotice(registryRoot)) {
         std::cerr << "lumora-server: " << line << std::endl;
         env.log->info(line);
+      }
+      for (auto it = renewed.begin(); it != renewed.end();) {
+        try {
+          if (config::renewPlaceRecord(registryRoot, *it) == config::PlaceRenewal::Another) {
+            const std::string line = "文件夹 " + it->string() +
+                                     " 已被另一个安装记为它的（接管）：本服务器不再更新那里的记录，请停止本服务器，"
+                                     "为本安装另指定自己的文件夹。";
+            std::cerr << "lumora-server: " << line << std::endl;
+            env.log->error(line);
+            it = renewed.erase(it);
+            continue;
+          }
+        } catch (const std::exception& e) {
+          env.log->error(std::string("place record: ") + e.what());
+        }
+        ++it;
       }
       const std::string text = served.get();
       try {

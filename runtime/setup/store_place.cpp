@@ -42,13 +42,9 @@ bool isInside(const fs::path& p, const fs::path& folder) { return rebased(p, fol
 // One that cannot be read may be: a copy takes an id of its own, which is
 // harmless for a move, while two installations of one id are not.
 bool holdsStoreOf(const fs::path& was, const std::optional<std::string>& id) {
-  std::error_code ec;
-  if (!fs::exists(was / "registry", ec)) return false;
-  try {
-    return config::readStoreId(was) == id;
-  } catch (const std::runtime_error&) {
-    return true;
-  }
+  const config::FoundStore found = config::storeIn(was);
+  if (!found) return false;
+  return found.kind == config::FoundStore::Kind::Unreadable || (id && found.id == *id);
 }
 
 // The embedded databases in the given folders (the pair and the one the
@@ -260,10 +256,26 @@ std::vector<std::string> adoptCopiedDatabases(const fs::path& registryRoot) {
 
 }  // namespace
 
-StorePlace takeStorePlace(const fs::path& registryRoot) {
+// Whether the store records that it lies where it is now.
+bool inRecordedPlace(const fs::path& registryRoot) {
+  const fs::path root = storePath(registryRoot);
+  try {
+    const auto recorded = sys::RegistryStore(root).read(valuePath(kStorePlaceValue));
+    return recorded && !recorded->empty() && config::isStoreAt(withoutTrailingSlash(*recorded), root);
+  } catch (const std::runtime_error&) {
+    return true;  // a store that cannot be read: each program says so in its own words
+  }
+}
+
+StorePlace takeStorePlace(const fs::path& registryRoot, config::PlaceReader reader) {
   // A file shared by hard links with another folder is no installation's
   // alone: nothing is marked or rebased while one is.
   if (const auto linked = config::linkedFilesRefusal(registryRoot)) throw std::runtime_error(*linked);
+  // Moved, copied or made new in another installation's place: refused
+  // before the store records it there, so that it never passes for the
+  // one that was there first.
+  if (!inRecordedPlace(registryRoot))
+    if (const auto refused = config::movedInRefusal(registryRoot, reader)) throw std::runtime_error(refused->line);
   StorePlace out;
   try {
     out = take(registryRoot);

@@ -29,7 +29,7 @@
 namespace lumora::runtime::setup {
 
 // The store's value of its own path, under the component's key.
-inline constexpr const char* kStorePlaceValue = "StorePlace";
+using config::kStorePlaceValue;
 
 struct StorePlace {
   enum class Kind { Same, Moved, Copied };
@@ -53,8 +53,12 @@ std::filesystem::path storePath(const std::filesystem::path& registryRoot);
 // line. Throws std::runtime_error, whose text says in one line what failed
 // and what to do, when a value or a database of a copy cannot be written
 // (the place is not recorded then, so the next start takes it again), or
-// when a file of the installation has other hard links (nothing done).
-StorePlace takeStorePlace(const std::filesystem::path& registryRoot);
+// when a file of the installation has other hard links (nothing done), or
+// when the store lies in another installation's place without recording
+// that it was there first (config::movedInRefusal, worded for `reader`;
+// nothing done).
+StorePlace takeStorePlace(const std::filesystem::path& registryRoot,
+                          config::PlaceReader reader = config::PlaceReader::CommandLine);
 
 // The store at `registryRoot`, found using a place that the store `twin`
 // of its own id `judgedId` uses, becomes an installation of its own: a new

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 
@@ -64,6 +66,25 @@ class StorePlaces : public ::testing::Test {
   static void recordAt(const fs::path& dir, const std::string& id, const fs::path& store, const fs::path& place) {
     writeFile(dir / std::string(sys::kPlaceOwnerName),
               "store " + id + "\nat " + store.string() + "\nplace " + place.string() + "\n");
+  }
+  // The store of the installation "aaaa" at `original` copied to
+  // <tmp>/<name>/data, as the copy's first start leaves it: the id "cccc",
+  // the original and the places it named recorded.
+  fs::path copiedFrom(const fs::path& original, const std::string& name) {
+    const fs::path copy = folder_.path() / name / "data" / "registry";
+    fs::create_directories(copy.parent_path());
+    fs::copy(original, copy, fs::copy_options::recursive);
+    setValue(copy, kSysPathValue, copy.parent_path().string());
+    setValue(copy, kCopyOfValue, original.string());
+    setValue(copy, kCopyOfIdValue, "aaaa");
+    recordOriginalPlaces(copy, original);
+    setValue(copy, kStoreIdValue, "cccc");
+    return copy;
+  }
+  // A record as a host stopped `seconds` ago leaves it.
+  static void age(const fs::path& dir, long long seconds) {
+    const fs::path file = dir / std::string(sys::kPlaceOwnerName);
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
   }
   static void setValue(const fs::path& root, std::string_view name, const std::string& text) {
     sys::RegistryStore(root).write(std::string(kQuellinKey) + std::string(name), text);
@@ -250,6 +271,23 @@ TEST_F(StorePlaces, AFolderRecordedAsAnothersSaysWhoseAndTheStepThatTakesIt) {
     const fs::path shared = folder_.path() / (std::string("shared-") + row.name);
     fs::create_directories(shared);
     const fs::path gone = folder_.path() / "a-before" / "data" / "registry";
+    // Renewed a moment ago by an installation that is there, as its
+    // running hosts renew it: no step takes it.
+    {
+      const fs::path owner = installation(std::string("o-") + row.name, "eeee");
+      recordAt(shared, "eeee", owner, realPlace(shared));
+      const auto live = row.judge(me, shared);
+      ASSERT_TRUE(live);
+      EXPECT_NE(live->line.find("仍在使用它"), std::string::npos) << live->line;
+      EXPECT_EQ(live->line.find("请删除"), std::string::npos) << live->line;
+      // Stopped a while, its folder still there: that folder goes first.
+      age(shared, kMarkLiveSeconds + 60);
+      const auto stopped = row.judge(me, shared);
+      ASSERT_TRUE(stopped);
+      EXPECT_NE(stopped->line.find("再删除或移走它的文件夹 " + owner.parent_path().string()), std::string::npos)
+          << stopped->line;
+    }
+    // Its store gone for good, the record however fresh: the step is there.
     recordAt(shared, "bbbb", gone, realPlace(shared));
     const auto refused = row.judge(me, shared);
     ASSERT_TRUE(refused);
@@ -309,6 +347,234 @@ TEST_F(StorePlaces, AnotherInstallationBelowAPlaceIsFoundAtAnyDepth) {
       fs::remove_all(under);
       EXPECT_FALSE(walked(me, place.path));
     }
+  }
+}
+
+// The place table. Each place a store records (its upload folder, an
+// embedded folder outside its data folder, the folder of its archive) ×
+// what lies in it (another's store, its place record alone, a note named
+// registry, a folder named registry, a store that cannot say its id beside
+// its other files) × where (1 to 8 folders down, behind a first folder of
+// 100,001 entries, behind a link, the place itself a link, behind a folder
+// that cannot be read) × the history (the other there first; moved or
+// copied in after the place was recorded; the place recorded by an earlier
+// build's judge, which looked a few folders down). Each row is followed by
+// the other's restart (its own places judged) and this one's backup (the
+// walk a backup makes).
+TEST_F(StorePlaces, ThePlaceTable) {
+  enum class What { Store, RecordAlone, Note, RegistryFolder, StoreUnread };
+  enum class Where { Depth, BehindBigFolder, BehindLink, PlaceALink, BehindUnreadable };
+  enum class History { ThereFirst, MovedIn, CopiedIn, Shallow };
+  const char* whatNames[] = {"store", "record", "note", "registry-folder", "unread-store"};
+  const char* whereNames[] = {"depth", "behind-100001", "behind-link", "place-a-link", "behind-unreadable"};
+  const char* historyNames[] = {"there-first", "moved-in", "copied-in", "shallow"};
+  const bool root = ::geteuid() == 0;
+  const fs::path b = installation("b", "bbbb");
+  const auto textOf = [](const fs::path& f) { return "driver={sqlite};server=" + f.string() + ";database=LumoraOA"; };
+  struct Kind {
+    const char* name;
+    bool recorded;  // a record at the place's top says whose it is
+    std::function<std::optional<PlaceRefusal>(const fs::path&, std::vector<std::string>*)> record;
+  };
+  const Kind kinds[] = {
+      {"uploads", true,
+       [&](const fs::path& place, std::vector<std::string>* told) -> std::optional<PlaceRefusal> {
+         if (auto refused = uploadFolderRefusal(b, place, PlaceReader::Host, told)) return refused;
+         recordUploadFolder(b, place, told);
+         return std::nullopt;
+       }},
+      {"embedded", true,
+       [&](const fs::path& place, std::vector<std::string>* told) {
+         return claimEmbeddedFolder(b, textOf(place), PlaceReader::Host, told);
+       }},
+      {"archive", false,
+       [&](const fs::path& place, std::vector<std::string>* told) {
+         return archiveFolderRefusal(b, place / "b.tar.zst", PlaceReader::CommandLine, told);
+       }},
+  };
+  // Another installation's data folder at `data`, its store recording it
+  // there and its upload folder recording it, as its starts leave them.
+  const auto anotherAt = [&](const fs::path& data, const std::string& id) {
+    fs::create_directories(data / "registry");
+    setValue(data / "registry", kStoreIdValue, id);
+    setValue(data / "registry", kSysPathValue, data.string());
+    setValue(data / "registry", kStorePlaceValue, (data / "registry").string());
+    fs::create_directories(data / "file");
+    recordAt(data / "file", id, data / "registry", realPlace(data / "file"));
+  };
+  int row = 0;
+  for (const Kind& kind : kinds) {
+    // One place behind a big first folder for each kind, made once.
+    const fs::path big = folder_.path() / (std::string("big-") + kind.name);
+    fs::create_directories(big / "aaa-first");
+    for (int i = 0; i < 100001; ++i) std::ofstream(big / "aaa-first" / std::to_string(i));
+    for (int h = 0; h < 4; ++h) {
+      const History history = static_cast<History>(h);
+      if (!kind.recorded && history != History::ThereFirst) continue;  // an archive's folder is judged once, when named
+      for (int w = 0; w < 5; ++w) {
+        const Where where = static_cast<Where>(w);
+        for (int depth = 1; depth <= (where == Where::Depth ? 8 : 1); ++depth) {
+          for (int t = 0; t < 5; ++t) {
+            const What what = static_cast<What>(t);
+            SCOPED_TRACE(std::string(kind.name) + " " + whatNames[t] + " " + whereNames[w] + " " +
+                         std::to_string(depth) + " " + historyNames[h]);
+            ++row;
+            const fs::path real = where == Where::BehindBigFolder ? big : folder_.path() / ("p" + std::to_string(row));
+            fs::create_directories(real);
+            fs::path given = real;
+            if (where == Where::PlaceALink) {
+              given = folder_.path() / ("l" + std::to_string(row));
+              fs::create_directory_symlink(real, given);
+            }
+            // Where the other's folder lies.
+            fs::path at = real / ("zzz" + std::to_string(row));
+            fs::path outside;
+            if (where == Where::BehindLink) {
+              outside = folder_.path() / ("o" + std::to_string(row));
+              fs::create_directories(outside);
+              fs::create_directory_symlink(outside, at);
+              at = outside;
+            }
+            if (where == Where::BehindUnreadable) at /= "locked";
+            fs::path inner = at;
+            for (int d = 2; d <= depth; ++d) inner /= "d" + std::to_string(d);
+            if (where == Where::BehindLink) inner /= "x";
+            // The other's data folder, or the folder of what stands for it.
+            const fs::path theirs = inner / "data";
+            const auto place = [&] {
+              fs::create_directories(theirs);
+              switch (what) {
+                case What::Store: anotherAt(theirs, "aaaa"); break;
+                case What::RecordAlone: recordAt(theirs, "aaaa", folder_.path() / "gone" / "registry", realPlace(theirs)); break;
+                case What::Note: writeFile(theirs / "registry", "my notes"); break;
+                case What::RegistryFolder: writeFile(theirs / "registry" / "a.gif", "GIF89a"); break;
+                case What::StoreUnread:
+                  writeFile(theirs / "registry", "garbled");
+                  writeFile(theirs / kMachineKeyFile);
+                  if (!root) fs::permissions(theirs / "registry", fs::perms::none);
+                  break;
+              }
+              if (where == Where::BehindUnreadable && !root) fs::permissions(at, fs::perms::none);
+            };
+            const bool real_ = what == What::Store || what == What::RecordAlone || what == What::StoreUnread;
+            const bool seen = where != Where::BehindLink && (where != Where::BehindUnreadable || root);
+            const fs::path record = real / std::string(sys::kPlaceOwnerName);
+            std::vector<std::string> told;
+            if (history == History::ThereFirst || history == History::Shallow) {
+              place();
+              if (history == History::Shallow)
+                writeFile(record, "store bbbb\nat " + b.string() + "\nplace " + real.string() + "\n");
+              const std::string before = fs::exists(record) ? std::to_string(fs::file_size(record)) : "none";
+              const auto refused = kind.record(given, &told);
+              ASSERT_EQ(refused.has_value(), real_ && seen) << (refused ? refused->line : "");
+              if (refused) {
+                // Which lies inside which: the other's folder in this one's place.
+                EXPECT_NE(refused->line.find(" 中的文件夹 " + theirs.string()), std::string::npos) << refused->line;
+                EXPECT_NE(refused->line.find("属于另一个安装"), std::string::npos) << refused->line;
+                EXPECT_NE(refused->line.find(given.string()), std::string::npos) << refused->line;
+                EXPECT_EQ(refused->line.find('\n'), std::string::npos);
+                // Nothing recorded.
+                EXPECT_EQ(fs::exists(record) ? std::to_string(fs::file_size(record)) : "none", before);
+              } else if (kind.recorded) {
+                EXPECT_TRUE(fs::exists(record));
+              }
+              if (where == Where::BehindUnreadable && !root) {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_NE(told[0].find(at.string()), std::string::npos) << told[0];
+              }
+              // Then the other, there first, restarts: none of its own
+              // places is refused, whatever this one recorded around it.
+              if (what == What::Store && seen)
+                for (const Place& p : placesOf(theirs / "registry")) {
+                  if (p.kind != PlaceKind::Store && p.kind != PlaceKind::System && p.kind != PlaceKind::Uploads) continue;
+                  EXPECT_FALSE(placeRefusal(theirs / "registry", p, std::nullopt, PlaceReader::Host))
+                      << placeRefusal(theirs / "registry", p, std::nullopt, PlaceReader::Host)->line;
+                }
+            } else {
+              // Recorded first, whole; then the other moved or copied in.
+              ASSERT_FALSE(kind.record(given, &told));
+              const std::string before = fs::exists(record) ? std::to_string(fs::file_size(record)) : "none";
+              place();
+              if (what == What::Store) {
+                const fs::path was = history == History::CopiedIn ? folder_.path() / ("orig" + std::to_string(row))
+                                                                   : folder_.path() / ("was" + std::to_string(row));
+                if (history == History::CopiedIn) anotherAt(was, "aaaa");
+                setValue(theirs / "registry", kStorePlaceValue, (was / "registry").string());
+              }
+              // This one keeps its place, its record as it was.
+              EXPECT_FALSE(kind.record(given, &told));
+              EXPECT_EQ(fs::exists(record) ? std::to_string(fs::file_size(record)) : "none", before);
+              // The one that came is refused before it records its place there.
+              if (what == What::Store && seen) {
+                const auto refused = movedInRefusal(theirs / "registry", PlaceReader::Host);
+                ASSERT_TRUE(refused);
+                EXPECT_NE(refused->line.find("在文件夹 " + real.string() + " 中，那个文件夹属于另一个安装"),
+                          std::string::npos)
+                    << refused->line;
+              }
+            }
+            // Then this one backs up: the walk finds what is another's.
+            if (kind.recorded && (root || where != Where::BehindUnreadable)) {
+              const auto found = walked(b, real);
+              EXPECT_EQ(found.has_value(), real_ && seen) << (found ? found->folder.string() : "");
+            }
+            if (!root && where == Where::BehindUnreadable) fs::permissions(at, fs::perms::owner_all);
+            if (!root && what == What::StoreUnread) fs::permissions(theirs / "registry", fs::perms::owner_all);
+            fs::remove_all(where == Where::BehindLink ? outside : at);
+            if (where == Where::BehindLink) fs::remove(real / ("zzz" + std::to_string(row)));
+            if (where == Where::BehindBigFolder) fs::remove(record);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Taking over an embedded folder outside the data folder from the
+// installation a copy was made from, its record there or deleted, that
+// installation's folder there or moved away: while the folder is there,
+// the line says it is stopped and its folder deleted or moved first; with
+// both gone the folder is the copy's.
+TEST_F(StorePlaces, TakingOverSaysWhenTheOriginalsFolderMustGoFirst) {
+  const fs::path original = installation("a", "aaaa");
+  const fs::path embedded = folder_.path() / "outside" / "db";
+  fs::create_directories(embedded);
+  const std::string text = "driver={sqlite};server=" + embedded.string() + ";database=LumoraOA";
+  setValue(original, "ConnectString", text);
+  ASSERT_FALSE(claimEmbeddedFolder(original, text, PlaceReader::Host));
+  const fs::path copy = copiedFrom(original, "c");
+  const fs::path record = embedded / std::string(sys::kPlaceOwnerName);
+  const std::string recordText = [&] {
+    std::ifstream in(record);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string goesFirst = "再删除或移走它的文件夹 " + original.parent_path().string();
+  const std::string step = "DbLinkSetup --embedded --folder " + embedded.string() + " --take-over";
+  const struct {
+    const char* name;
+    bool recordThere, originalThere;
+    std::vector<std::string> says;  // empty: the copy's
+  } rows[] = {
+      {"RecordAndFolderThere", true, true, {goesFirst, "请删除 " + record.string(), step}},
+      {"RecordDeletedFolderThere", false, true, {goesFirst, step}},
+      {"RecordThereFolderMoved", true, false, {"确认那个安装不再使用它之后", "请删除 " + record.string(), step}},
+      {"BothGone", false, false, {}},
+  };
+  const fs::path away = folder_.path() / "a-away";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.recordThere) {
+      writeFile(record, recordText);
+      age(embedded, kMarkLiveSeconds + 60);
+    } else {
+      fs::remove(record);
+    }
+    if (!row.originalThere) fs::rename(folder_.path() / "a", away);
+    const auto refused = embeddedFolderRefusal(copy, text, PlaceReader::CommandLine);
+    ASSERT_EQ(refused.has_value(), !row.says.empty()) << (refused ? refused->line : "");
+    for (const std::string& part : row.says) EXPECT_NE(refused->line.find(part), std::string::npos) << refused->line;
+    if (refused) EXPECT_EQ(refused->line.find('\n'), std::string::npos);
+    if (!row.originalThere) fs::rename(away, folder_.path() / "a");
   }
 }
 
@@ -372,16 +638,12 @@ TEST_F(StorePlaces, ACopyKeepsOffWhatItsOriginalNamedWhereverThatGoes) {
   for (const Case& c : {Case{"NoRecordYet", false}, Case{"ItsRecordThere", true}}) {
     SCOPED_TRACE(c.name);
     fs::remove(uploads / std::string(sys::kPlaceOwnerName));
-    if (c.uploadRecorded) recordUploadFolder(original, uploads);
+    if (c.uploadRecorded) {
+      recordUploadFolder(original, uploads);
+      age(uploads, kMarkLiveSeconds + 60);
+    }
     // The copy as its first start leaves it: a new id, the original named.
-    const fs::path copy = folder_.path() / ("c-" + c.name) / "data" / "registry";
-    fs::create_directories(copy.parent_path());
-    fs::copy(original, copy, fs::copy_options::recursive);
-    setValue(copy, kSysPathValue, copy.parent_path().string());
-    setValue(copy, kCopyOfValue, original.string());
-    setValue(copy, kCopyOfIdValue, "aaaa");
-    recordOriginalPlaces(copy, original);
-    setValue(copy, kStoreIdValue, "cccc");
+    const fs::path copy = copiedFrom(original, "c-" + c.name);
     const fs::path away = folder_.path() / ("a-away-" + c.name);
     fs::rename(folder_.path() / "a", away);
     for (const Place& place : placesOf(copy)) {

@@ -36,7 +36,10 @@ export LUMORA_SA_PASSWORD=Op_test1 LUMORA_SAMPLE_PASSWORD=Op_test1
 command -v sqlite3 >/dev/null || { echo "skipped: no sqlite3"; exit 77; }
 printf 'GIF89a\001\000\001\000\200\000\000pic' >"$tmp/pic.gif"
 ext="$tmp/ext"
-mkdir -p "$ext"
+# Archives outside the installations' folders, in a folder of their own: a
+# schedule refuses an archive's folder that holds another installation's.
+arch="$tmp/archives"
+mkdir -p "$ext" "$arch"
 
 # Every file below the folders but the logs, with each database's rows.
 print_of() {
@@ -132,6 +135,8 @@ for layout in link upload-dir; do
   refused "$c" "上传文件夹" "${envs[@]}"
   mv "$o" "$o.2"
   before=$(print_of "$up")
+  # The record as its hosts left it when they stopped, a while ago.
+  touch -d '-10 minutes' "$up/.lumora-owner"
   refused "$c" "属于另一个安装" "${envs[@]}"
   grep -qF "请删除 $up/.lumora-owner" "$tmp/err" || fail "$case: the step that takes it: $(cat "$tmp/err")"
   tool_refused "$c" "属于另一个安装"
@@ -150,28 +155,28 @@ done
 case="archive, copy then the original moved"
 o="$tmp/O-archive" c="$tmp/C-archive"
 make_original "$o"
-tool "$o" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: $(cat "$tmp/out")"
-auto "$o" "$ext/O-archive.tar.zst"
+tool "$o" "$backup_tool" --backup "$arch/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: $(cat "$tmp/out")"
+auto "$o" "$arch/O-archive.tar.zst"
 # Its backup log a link out of its folder: the copy's runs never write it.
-mv "$o/data/QuellinBackUp.log" "$ext/O-archive.log"
-ln -s "$ext/O-archive.log" "$o/data/QuellinBackUp.log"
+mv "$o/data/QuellinBackUp.log" "$arch/O-archive.log"
+ln -s "$arch/O-archive.log" "$o/data/QuellinBackUp.log"
 cp -a "$o" "$c"
-log_before=$(md5sum <"$ext/O-archive.log")
+log_before=$(md5sum <"$arch/O-archive.log")
 serves "$c"
-[ "$(md5sum <"$ext/O-archive.log")" = "$log_before" ] && [ ! -L "$c/data/QuellinBackUp.log" ] ||
+[ "$(md5sum <"$arch/O-archive.log")" = "$log_before" ] && [ ! -L "$c/data/QuellinBackUp.log" ] ||
   fail "$case: the copy wrote the original's log"
 # The copy knows its original by id as well as by path.
 [ "$(value "$c/data/registry" CopyOfID)" = "$(value "$o/data/registry" StoreID)" ] &&
   [ "$(value "$c/data/registry" CopyOf)" = "$o/data/registry" ] || fail "$case: the copy's record of its original"
 mv "$o" "$o.2"
-before=$(print_of "$ext")
-! tool "$c" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: the copy's backup: $(cat "$tmp/out")"
+before=$(print_of "$arch")
+! tool "$c" "$backup_tool" --backup "$arch/O-archive.tar.zst" >"$tmp/out" 2>&1 || fail "$case: the copy's backup: $(cat "$tmp/out")"
 # Brought from its original, the archive stays that one's once deleted:
 # no step offers to take it.
 grep -qF "属于另一个安装" "$tmp/out" && ! grep -qF "删除原来的备份文件" "$tmp/out" ||
   fail "$case: the copy's backup: $(cat "$tmp/out")"
-[ "$(print_of "$ext")" = "$before" ] || fail "$case: the copy wrote the original's archive"
-tool "$o.2" "$backup_tool" --backup "$ext/O-archive.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
+[ "$(print_of "$arch")" = "$before" ] || fail "$case: the copy wrote the original's archive"
+tool "$o.2" "$backup_tool" --backup "$arch/O-archive.tar.zst" >"$tmp/out" 2>&1 && grep -q 备份完成 "$tmp/out" ||
   fail "$case: the moved original's backup: $(cat "$tmp/out")"
 echo "$case: ok"
 
@@ -324,13 +329,15 @@ sweeps() {
   for kv in "$@"; do unset "${kv%%=*}"; done
 }
 
-# --- Another installation below the upload folder, at each depth from one
-# to six folders, behind a first folder of more entries than a start looks
-# at, and a user's upload that is a database carrying its mark; the upload
-# folder in the data folder or named by LUMORA_UPLOAD_DIR. The start looks
-# three folders deep; every backup, restore and --auto judges every folder,
-# DbLinkSetup and the sweep touch nothing of it; the way out (moving the
-# other installation out) ends in both serving their own.
+# --- Another installation moved in below the upload folder after this one
+# recorded it, at each depth from one to six folders, behind a first folder
+# of more entries than a start once looked at, and a user's upload that is
+# a database carrying its mark; the upload folder in the data folder or
+# named by LUMORA_UPLOAD_DIR. The one there first starts and sweeps; every
+# backup, restore and --auto judges every folder; DbLinkSetup --folder .
+# judges the data folder's whole tree; nothing of the other is touched; the
+# way out (moving the other installation out) ends in both serving their
+# own.
 a_at="$tmp/A-nest-0"
 make_original "$a_at"
 mkdir -p "$ext/upB"
@@ -366,17 +373,11 @@ for layout in "file 1" "file 2" "file 3" "file 4" "file 5" "file 6" "outside 1" 
     a_data="$a_at/data"
   fi
   a_bytes=$(bytes_of "$a_data")
-  up_before=$(cd "$up" && find . -path "./n$n" -prune -o -type f -print | sort)
-  # The host's start: refused where it looks (a few folders, in a folder
-  # that records no owner yet), or serving and sweeping.
+  # The host's start: its folders were its own first, so it serves and
+  # sweeps.
   LUMORA_REGISTRY_ROOT="$b/data/registry" env "${envs[@]}" "$server" --port 0 --data "$b/data" --web "$web" \
-    --prepare-only >"$tmp/out" 2>&1 && started=yes || started=no
-  if [ "$started" = no ]; then
-    one_line_refusal "$a_data" "the start"
-    case "$2" in 1 | 2 | 3 | behind) ;; *) fail "$case: refused at its start: $(cat "$tmp/out")" ;; esac
-  else
-    sweeps "$b" "${envs[@]}"
-  fi
+    --prepare-only >"$tmp/out" 2>&1 || fail "$case: refused at its start: $(cat "$tmp/out")"
+  sweeps "$b" "${envs[@]}"
   [ "$(bytes_of "$a_data")" = "$a_bytes" ] || fail "$case: the start or the sweep changed the other installation"
   schedule "$b"
   if [ "$2" = database ]; then
@@ -397,17 +398,15 @@ for layout in "file 1" "file 2" "file 3" "file 4" "file 5" "file 6" "outside 1" 
     done
     [ ! -f "$b/data/x.tar.zst" ] || fail "$case: an archive was written"
   fi
-  # DbLinkSetup judges the data folder as a start does, a few folders deep:
-  # the data folder's upload folder's first level lies within.
+  # DbLinkSetup judges the whole tree of the folder it would record: the
+  # data folder holds its upload folder.
   if tool "$b" "$setup_tool" --embedded --folder . --restart no >"$tmp/out" 2>&1; then
-    [ "$1 $2" != "file 1" ] && [ "$1 $2" != "file 2" ] || fail "$case: DbLinkSetup took the folder"
+    [ "$1" = outside ] || [ "$2" = database ] || fail "$case: DbLinkSetup took the folder"
   else
     one_line_refusal "$a_data" "DbLinkSetup"
-    case "$1 $2" in "file 1" | "file 2" | "file behind") ;; *) fail "$case: DbLinkSetup: $(cat "$tmp/out")" ;; esac
+    [ "$1" = file ] && [ "$2" != database ] || fail "$case: DbLinkSetup: $(cat "$tmp/out")"
   fi
   [ "$(bytes_of "$a_data")" = "$a_bytes" ] || fail "$case: the other installation changed"
-  [ "$(cd "$up" && find . -path "./n$n" -prune -o -type f -print | sort)" = "$up_before" ] || [ "$2" = database ] ||
-    [ "$started" = yes ] || fail "$case: the upload folder changed"
   # The way out: the other installation moved out of the upload folder
   # serves from where it went, and this one backs up its own.
   if [ -n "$nest" ]; then
@@ -423,13 +422,131 @@ for layout in "file 1" "file 2" "file 3" "file 4" "file 5" "file 6" "outside 1" 
   echo "$case: ok"
 done
 
+# --- The other installation there first: already serving at each depth
+# from one to eight folders below a folder a new installation's first start
+# is given as its upload folder, behind a first folder of 100,001 entries,
+# and with the upload folder reached through a link. The start judges the
+# whole tree: refused in one line that names the other as lying inside the
+# upload folder, nothing recorded; the other restarts and backs up. Then
+# the folder recorded as the new one's by an earlier build's shallow judge
+# (its record without "judged whole"): the other still serves, and this
+# build's first start of the new one judges the whole tree once, refused.
+# (A folder the walk cannot read is passed over; as root every folder
+# reads, so the store_places test covers the rest.)
+n=0
+for layout in 1 2 4 8 behind link shallow; do
+  n=$((n + 1)) case="there first: $layout"
+  up="$ext/first-$n" b="$tmp/F-$n" nest="$ext/first-$n"
+  mkdir -p "$up"
+  case "$layout" in
+    behind)
+      mkdir -p "$up/aaa-first"
+      (cd "$up/aaa-first" && seq 1 100001 | xargs touch)
+      nest="$up/zzz" ;;
+    link | shallow) nest="$up/s1/s2/s3" ;;
+    *) for ((i = 2; i <= layout; i++)); do nest="$nest/d$i"; done ;;
+  esac
+  serves "$nest/A"
+  given="$up"
+  if [ "$layout" = link ]; then ln -s "$up" "$ext/first-link"; given="$ext/first-link"; fi
+  if [ "$layout" = shallow ]; then
+    # An installation that served its own folder first, then its record
+    # written at the shared folder as the build before wrote it.
+    mkdir -p "$ext/own-$n"
+    serves "$b" LUMORA_UPLOAD_DIR="$ext/own-$n"
+    printf 'store %s\nat %s\nplace %s\n' "$(value "$b/data/registry" StoreID)" "$b/data/registry" "$up" \
+      >"$up/.lumora-owner"
+    serves "$nest/A"
+    grep -q 属于另一个安装 "$nest/A/data.log" && fail "$case: the one there first was refused: $(cat "$nest/A/data.log")"
+  fi
+  a_bytes=$(bytes_of "$nest/A/data")
+  mkdir -p "$b/data"
+  record_before=$(cat "$up/.lumora-owner" 2>/dev/null || true)
+  refused "$b" "上传文件夹 $given" LUMORA_UPLOAD_DIR="$given"
+  grep -qF "中的文件夹 $nest/A/data" "$tmp/err" && grep -qF "属于另一个安装" "$tmp/err" ||
+    fail "$case: which lies inside which: $(cat "$tmp/err")"
+  [ "$(cat "$up/.lumora-owner" 2>/dev/null || true)" = "$record_before" ] || fail "$case: a record was written"
+  [ "$(bytes_of "$nest/A/data")" = "$a_bytes" ] || fail "$case: the other installation changed"
+  # Then the one there first restarts and backs up its own.
+  serves "$nest/A"
+  grep -q 属于另一个安装 "$nest/A/data.log" && fail "$case: the one there first was refused: $(cat "$nest/A/data.log")"
+  rm -rf "$up" "$ext/first-link" "$ext/own-$n"
+  echo "$case: ok"
+done
+
+# --- Moved in after, or copied in: an installation started for the first
+# time at its new place inside another's recorded upload folder is refused
+# before its store records the place, at every start, in one line saying
+# that it lies inside the other's folder; moved out again, it serves.
+case="moved into another's upload folder"
+o="$tmp/O-host" up="$ext/up-host" m="$tmp/M-moved"
+mkdir -p "$up"
+serves "$o" LUMORA_UPLOAD_DIR="$up"
+serves "$m"
+mkdir -p "$up/x"
+mv "$m" "$up/x/M"
+for start in 1 2; do
+  refused "$up/x/M" "在文件夹 $up 中，那个文件夹属于另一个安装"
+done
+cp -a "$up/x/M" "$up/x/C"
+rm -f "$up/x/C/data/QuellinBackUp.pid"
+refused "$up/x/C" "在文件夹 $up 中，那个文件夹属于另一个安装"
+rm -rf "$up/x/C"
+mv "$up/x/M" "$m"
+serves "$m"
+serves "$o" LUMORA_UPLOAD_DIR="$up"
+echo "$case: ok"
+
+# --- Only a real store is a store: a note and a picture named registry
+# above a data folder and in the upload folder, and a folder named registry
+# without a store, are nobody's; a registry that does not read as a store
+# beside the store's other files is one.
+case="only a real store is a store"
+r="$tmp/R-notes"
+mkdir -p "$r/p/q"
+echo 'my notes' >"$r/p/registry"
+cp "$tmp/pic.gif" "$r/registry"
+serves "$r/p/q"
+mkdir -p "$r/p/q/data/file/n1/registry" "$r/p/q/data/file/n2"
+echo 'my notes' >"$r/p/q/data/file/n2/registry"
+cp "$tmp/pic.gif" "$r/p/q/data/file/n1/registry/registry"
+serves "$r/p/q"
+tool "$r/p/q" "$backup_tool" --next-run >"$tmp/out" 2>&1 || ! grep -q 属于另一个安装 "$tmp/out" ||
+  fail "$case: --next-run: $(cat "$tmp/out")"
+mkdir -p "$r/p/q/data/file/n3"
+echo 'garbled' >"$r/p/q/data/file/n3/registry"
+: >"$r/p/q/data/file/n3/machine.key"
+! tool "$r/p/q" "$backup_tool" --backup "$r/p/q/data/x.tar.zst" >"$tmp/out" 2>&1 &&
+  grep -qF "$r/p/q/data/file/n3" "$tmp/out" || fail "$case: a store that cannot say its id: $(cat "$tmp/out")"
+echo "$case: ok"
+
+# --- The README's take-over of an upload folder while its owner serves it:
+# refused, saying the owner still uses it; with the owner stopped a while
+# and its folder still there, the line says that folder goes first; moved
+# away and the record deleted, the new one serves it.
+case="take-over of a served upload folder"
+o="$tmp/O-live" n2="$tmp/N-live" up="$ext/up-live"
+mkdir -p "$up" "$n2/data"
+serves "$o" LUMORA_UPLOAD_DIR="$up"
+LUMORA_UPLOAD_DIR="$up" start_server "$server" "$web" "$o/data"
+refused "$n2" "仍在使用它" LUMORA_UPLOAD_DIR="$up"
+! grep -qF "请删除" "$tmp/err" || fail "$case: a step while it serves: $(cat "$tmp/err")"
+stop_server
+touch -d '-10 minutes' "$up/.lumora-owner"
+refused "$n2" "须先停止那个安装的Web服务器，再删除或移走它的文件夹 $o/data" LUMORA_UPLOAD_DIR="$up"
+grep -qF "请删除 $up/.lumora-owner" "$tmp/err" || fail "$case: the step: $(cat "$tmp/err")"
+mv "$o" "$o.2"
+rm "$up/.lumora-owner"
+serves "$n2" LUMORA_UPLOAD_DIR="$up"
+echo "$case: ok"
+
 # --- No record yet: an archive outside both folders that the original's
 # schedule names, never written or rotated away since, then the original
 # copied and moved: the copy's backups, plain or scheduled, leave the path
 # to the original, which backs up there; the copy's own path serves it.
 for history in never-written rotated-away; do
   case="an archive with no record yet, $history"
-  o="$tmp/O-$history" c="$tmp/C-$history" archive="$ext/O-$history.tar.zst"
+  o="$tmp/O-$history" c="$tmp/C-$history" archive="$arch/O-$history.tar.zst"
   make_original "$o"
   auto "$o" "$archive"
   if [ "$history" = rotated-away ]; then
@@ -545,7 +662,7 @@ echo "$case: ok"
 case="a shared file"
 o="$tmp/O-shared"
 make_original "$o"
-auto "$o" "$ext/O-shared.tar.zst"
+auto "$o" "$arch/O-shared.tar.zst"
 mkdir -p "$tmp/logs"
 for f in sysconfig.xml QuellinBackUp.state QuellinBackUp.log QuellinBackUp.pid; do
   case="a shared file: $f"
