@@ -12,6 +12,7 @@
 #include "helpdesk/portal/portal_boxes.h"
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
+#include "runtime/access/login_throttle.h"
 #include "runtime/access/other_site.h"
 #include "runtime/files/portal_bounds.h"
 #include "runtime/frame/helpers.h"
@@ -90,7 +91,13 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kUnknown);
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
-  if (rs.eof()) runtime::messageBoxReturn(ctx, 0, kUnknown);
+  // Unknown names count as the portal sign-in's do, with the same pauses;
+  // one who must wait mails nobody and is told the name is unknown.
+  const runtime::Judged judged =
+      runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Customer, ""), [&] {
+        return !rs.eof();
+      }).judged;
+  if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kUnknown);
 
   // A stored address that is no plain address never reaches the sender.
   const std::string address = vb::trim(rs["EmailAddress"].toText());
