@@ -925,6 +925,65 @@ std::vector<AtOnceCase> atOnceCases() {
 INSTANTIATE_TEST_SUITE_P(InTurn, AtOnce, ::testing::ValuesIn(atOnceCases()),
                          [](const auto& info) { return info.param.name; });
 
+// ---- A network's history ----
+
+// The date a network's history holds for the account (the seconds it was
+// written), 0 where it holds none. The account stands in it as a digest:
+// a history of one account is "<digest>@<seconds>".
+long long historyDate(runtime::SharedValues& values, const std::string& address) {
+  const std::string v = values.get("LoginFailures.history " + runtime::signInNetwork(address)).value_or("");
+  const auto at = v.rfind('@');
+  return at == std::string::npos || v.find(' ') != std::string::npos ? 0 : std::atoll(v.c_str() + at + 1);
+}
+
+// A history follows who signs in: the account's date there is written at
+// its first right sign-in and renewed by one once that date is more than a
+// day old, one write a day however often it signs in, so that signing in
+// daily it never lapses; a renewal takes a place among the account's
+// networks of the day as an addition does.
+TEST_F(SignInThrottle, AHistoryFollowsWhoSignsIn) {
+  const auto signsIn = [&](const std::string& address) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", address).location, "main.asp") << address;
+  };
+  ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+  const long long first = historyDate(shared(), kOffice);
+  ASSERT_GT(first, 0);
+  for (int hour = 1; hour <= 24; ++hour) {
+    clock_.advanceSeconds(3600);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    ASSERT_EQ(historyDate(shared(), kOffice), first) << "hour " << hour << ": a day old at most, left as it is";
+  }
+  long long last = first;
+  for (int day = 1; day <= 10; ++day) {
+    clock_.advanceSeconds(86400 + 60);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    const long long renewed = historyDate(shared(), kOffice);
+    EXPECT_GT(renewed, last) << "day " << day;
+    last = renewed;
+    clock_.advanceSeconds(600);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    EXPECT_EQ(historyDate(shared(), kOffice), renewed) << "one write a day";
+  }
+
+  // Four networks of his on one day: three take him. Two days later the
+  // fourth first, then the others: the fourth and two more are written,
+  // the last left with its date of before.
+  const std::vector<std::string> mine = {"10.70.0.1", "10.71.0.1", "10.72.0.1", "10.73.0.1"};
+  clock_.advanceSeconds(2 * 86400);
+  for (const std::string& a : mine) ASSERT_NO_FATAL_FAILURE(signsIn(a));
+  std::vector<long long> dated;
+  for (const std::string& a : mine) dated.push_back(historyDate(shared(), a));
+  EXPECT_GT(dated[0], 0);
+  EXPECT_EQ(dated[3], 0) << "past his networks of the day";
+  clock_.advanceSeconds(2 * 86400);
+  for (const std::string& a : {mine[3], mine[0], mine[1], mine[2]}) ASSERT_NO_FATAL_FAILURE(signsIn(a));
+  EXPECT_GT(historyDate(shared(), mine[3]), 0);
+  EXPECT_GT(historyDate(shared(), mine[0]), dated[0]);
+  EXPECT_GT(historyDate(shared(), mine[1]), dated[1]);
+  EXPECT_EQ(historyDate(shared(), mine[2]), dated[2]) << "three writes a day at most";
+}
+
 // ---- Colleagues behind one address ----
 
 // Behind one address, a client sends an unknown name a second: its count
