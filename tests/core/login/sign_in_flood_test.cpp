@@ -1241,6 +1241,8 @@ std::vector<StandingCase> standingCases() {
       // A history follows who signs in: each colleague's date is his
       // latest sign-in there, so daily sign-ins never lapse.
       {"DailyForTenDaysThenTheNextMorning", 3, H::Password, 0, false, 0.7, false, 0, daily},
+      {"DailyForAWeekThenAWeekFromTheFirstBeforeTheySignIn", 3, H::Password, 0, false, 1.01, false, 0,
+       {1, 2, 3, 4, 5, 6}},
       {"DailyForTenDaysThenAWeekLater", 3, H::Password, 0, false, week, false, 1, daily},
       {"OnceThenTheNextMorning", 3, H::Password, 0, false, 0.7, false, 0},
       {"OnceThenAWeekLater", 3, H::Password, 0, false, week, false, 1},
