@@ -188,6 +188,13 @@ class Flood : public testkit::CountsTest {
     ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   }
   unsigned short port() { return host_->port(); }
+  // Each of the requests sent is answered, waits for a helper or waits in
+  // a line at its counts.
+  bool allSettled(Arrivals& arrivals, std::size_t sent) {
+    return eventually([&] {
+      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
+    });
+  }
   static http::HostOptions hostOptions() { return testkit::loopbackHostOptions(); }
   // A second host of the installation over loopback, the same database,
   // memory of its own; the hash helpers are this process's, as the first
@@ -1009,11 +1016,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
   Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
-  const auto settled = [&](std::size_t sent) {
-    return eventually([&] {
-      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
-    });
-  };
+  const auto settled = [&](std::size_t sent) { return allSettled(arrivals, sent); };
   ASSERT_TRUE(settled(flood.size())) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting
                                      << " waiting, " << env_.signInWaits.waitingInAll() << " in line";
   EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "the crowd holds its part, no more";
@@ -1355,11 +1358,7 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
   Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
-  const auto settled = [&](std::size_t sent) {
-    return eventually([&] {
-      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
-    });
-  };
+  const auto settled = [&](std::size_t sent) { return allSettled(arrivals, sent); };
   ASSERT_TRUE(settled(flood.size()));
   EXPECT_EQ(runtime::passwordHashLoad().waiting, std::min(flood.size(), bound));
   for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
