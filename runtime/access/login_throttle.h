@@ -34,9 +34,10 @@
 // to the others. The others take turns by client network, one with a
 // standing before those without, then those that failed least of late
 // first. A network's standing is earned by many accounts: the staff
-// accounts that signed in right there of late, each counted once, and one
-// account adding itself to a few networks a day at most, where it proved
-// its password; it is lost only by mostly failing: while the network's
+// accounts that signed in right there of late, each counted once from its
+// latest sign-in there (its date renewed once a day), and one account
+// writing itself to a few networks a day at most, where it proved its
+// password; it is lost only by mostly failing: while the network's
 // failures of late are at most those accounts plus a floor (over the same
 // period), a few typos or guesses behind its address leave it its place.
 // Past that it goes behind the networks never seen. One whose client
