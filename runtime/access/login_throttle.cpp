@@ -582,14 +582,15 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   if (carries) *carried = Proof{attempt.provedKey, proof.text, proof.fades};
   const bool counting = passed && attempt.leavesPass && !attempt.byPass && !attempt.passesKey.empty();
   bool mints = passed && attempt.byPass;
-  // A failure that one of the address's counts takes counts against the network's
-  // standing too, in the same write, where it has a history (or had one
+  // A failure that one of the address's counts takes counts against the
+  // network's standing too, in the same write, where it has a history (or had one
   // when its hash was given its turn, which the counts read before may not
   // show yet): elsewhere the address's count alone judges it, and a flood
   // from many networks leaves no value that outlives that count.
   const long long judgedAt = wholeSecondsUp(ctx.env.clock->seconds());
   const bool takenByAddress = std::any_of(counts.begin(), counts.end(), [&](const Count& c) {
-    return (iequals(c.key, attempt.address.key) || iequals(c.key, attempt.unknown.key)) && holdsTry(tallyOf(seen, c.key), id);
+    return (iequals(c.key, attempt.address.key) || iequals(c.key, attempt.unknown.key)) &&
+           holdsTry(tallyOf(seen, c.key), id);
   });
   const bool againstNetwork =
       failed && !attempt.failedKey.empty() && takenByAddress &&

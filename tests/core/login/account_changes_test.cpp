@@ -312,8 +312,9 @@ TEST_P(PassesAfterANewPassword, RevokeTheOldPassesAndTheNextSignInGivesANewOne) 
   init.remoteAddr = office;
   init.path = page;
   init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  init.body = c.target == Target::Staff ? testkit::encodeFields({{"UserName", "clerk"}, {"password", "guess"}})
-                                        : testkit::encodeFields({{"action", "login"}, {"username", "kehu"}, {"password", "guess"}});
+  init.body = c.target == Target::Staff
+                  ? testkit::encodeFields({{"UserName", "clerk"}, {"password", "guess"}})
+                  : testkit::encodeFields({{"action", "login"}, {"username", "kehu"}, {"password", "guess"}});
   send(stranger, std::move(init));
   ASSERT_NE(signInAt(c.target, old, office, "").first, "in") << "the office waits";
   ASSERT_EQ(signInAt(c.target, old, office, pass).first, "in") << "the pass passes the office's count";

@@ -1334,7 +1334,8 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   for (int i = 0; i < c.many; ++i) {
     const std::string ghost = "ghost" + std::to_string(i);
     if (c.sender == S::UnknownNames || c.sender == S::Both) signInHere(ghost, "x", office);
-    if (c.sender == S::StaffResets || c.sender == S::PortalResets) askForReset(c.sender == S::PortalResets, ghost, office);
+    if (c.sender == S::StaffResets || c.sender == S::PortalResets)
+      askForReset(c.sender == S::PortalResets, ghost, office);
     if (guesses) signInHere("typist" + std::to_string(i / perAccount), "guess", office);
   }
   const std::string unknownKey =
@@ -1375,7 +1376,8 @@ TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere)
   for (const Sent& b : belong) tries[b.who] = 1;
   for (int again = 0; again < 2; ++again) {
     ASSERT_TRUE(eventually([&] {
-      return std::all_of(belong.begin(), belong.end(), [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
+      return std::all_of(belong.begin(), belong.end(),
+                         [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
     }));
     if (c.crowd) ASSERT_TRUE(eventually([&] { return answersOf("crowd", "") == static_cast<int>(flood.size()); }));
     ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));

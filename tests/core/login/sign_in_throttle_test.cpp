@@ -148,8 +148,8 @@ class SignInThrottle : public testkit::CountsTest {
   // A wrong password at an account no case signs in to: with the address's
   // limit at one, the address waits for every account not proven there.
   void guessAt(bool customer, const std::string& address, Fetch fetch = Fetch::SameOrigin) {
-    EXPECT_EQ(run(customer ? Page::Portal : Page::LoginVerify, customer ? "kehu9" : "guessed", "guess", address, "", fetch)
-                  .location,
+    const Page page = customer ? Page::Portal : Page::LoginVerify;
+    EXPECT_EQ(run(page, customer ? "kehu9" : "guessed", "guess", address, "", fetch).location,
               customer ? kPortalWrong : kWrongPassword);
   }
   void addCustomer(const std::string& account, const std::string& password) {

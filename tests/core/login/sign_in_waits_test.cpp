@@ -173,7 +173,8 @@ TEST_P(WaitTexts, OneWhoMustWaitIsToldSoWhateverTheNameAndPassword) {
   shared().set(prefix + "address " + kClient, "1 " + clock_.now().iso());
   EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请稍后再试"));
   // Seven failures at a limit of one: 64 seconds.
-  for (const std::string count : {"address ", "unknown "}) shared().set(prefix + count + kClient, "7 " + clock_.now().iso());
+  for (const std::string count : {"address ", "unknown "})
+    shared().set(prefix + count + kClient, "7 " + clock_.now().iso());
   EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请2分钟后再试"));
 }
 
