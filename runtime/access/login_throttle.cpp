@@ -335,9 +335,10 @@ AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const
 // it: where the account is proven, the address's count of failures on
 // proven accounts judges only an account that failed there itself within
 // that count's quiet period, so that guesses at some colleagues pause
-// only them; where it is not, at a network that keeps its standing, the
-// address's count of failures at accounts takes its failure but does not
-// judge it, so that a colleague new there is judged as one proven there.
+// only them; where a staff account is not, at a network that keeps its
+// standing, the address's count of failures at accounts takes its failure
+// but does not judge it, so that a colleague new there is judged as one
+// proven there.
 // An attempt that goes ahead takes a try on its share too.
 struct Chosen {
   std::vector<Count> counts;
@@ -358,7 +359,8 @@ Chosen chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues:
   const std::vector<Count>& more = out.proven ? attempt.proven : attempt.unproven;
   out.counts.insert(out.counts.end(), more.begin(), more.end());
   if (!out.proven) {
-    if (!attempt.address.key.empty() && networkStanding(ctx, attempt, seen).known)
+    // A colleague: one whom the network's history may count.
+    if (!attempt.vouches.empty() && !attempt.address.key.empty() && networkStanding(ctx, attempt, seen).known)
       out.notJudging.insert(attempt.address.key);
     return out;
   }

@@ -56,15 +56,15 @@
 // on such accounts (Settings::loginProvenAddressFailuresBeforeDelay), to
 // which its failures there count in any case; elsewhere the
 // address's failures at accounts (Settings::loginAddressFailuresBeforeDelay,
-// a password sprayer's), but not at a network that keeps its standing,
-// and the account's over all addresses
+// a password sprayer's; a staff account at a network that keeps its
+// standing is spared it) and the account's over all addresses
 // (Settings::loginAccountFailuresBeforeDelay). Names that are no account's
 // count apart (the same limit), and judge only such names. The owner
 // signing in where he has before never waits for a stranger's failures,
 // nor does anyone for names tried there that are no colleague's, nor a
-// colleague with a pass behind the same address. An address counts by its client network
-// (signInNetwork): an IPv6 client by its /48, over all its /64s, as its
-// turn at the hashes does.
+// colleague with a pass behind the same address. An address counts by its
+// client network (signInNetwork): an IPv6 client by its /48, over all its
+// /64s, as its turn at the hashes does.
 #pragma once
 
 #include <functional>
