@@ -91,6 +91,12 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kUnknown);
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
+  // A request past the day is refused before the name's gate counts it:
+  // the day's bound counts for the account and its network.
+  const runtime::PortalStore store = runtime::postedStore(ctx.request);
+  if (!rs.eof())
+    if (const auto past = runtime::portalStoreRefusal(ctx, rs["UserName"].toText(), store))
+      runtime::messageBoxReturn(ctx, 0, *past);
   // Unknown names count as the portal sign-in's do, with the same pauses;
   // one who must wait mails nobody and is told the name is unknown.
   const runtime::Judged judged =
@@ -106,10 +112,8 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   // A mail counts as a store of the account's day and its network's; one
-  // past the day is refused before it takes either hour's quota.
+  // past the day was refused before it takes either hour's quota.
   const std::string account = rs["UserName"].toText();
-  const runtime::PortalStore store = runtime::postedStore(ctx.request);
-  if (const auto past = runtime::portalStoreRefusal(ctx, account, store)) runtime::messageBoxReturn(ctx, 0, *past);
   // A request past its hour's mails counts in neither quota, so refusals
   // never stretch the wait. By the sign-in's network: an IPv6 sender's /64s
   // of one /48 are one.
