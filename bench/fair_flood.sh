@@ -2,8 +2,9 @@
 # Who signs in during a flood of unknown names: 40 loopback addresses send
 # 60 unknown names each at once, again as each is answered, for the
 # duration. Once a second, beside it: sa with a known-browser pass, zhouxin
-# without a pass at the flooded address where he signed in before, and
-# sunhao from an address of his own (never flooded). Prints for each how
+# without a pass at the flooded address where he signed in before, wuqiang
+# at the same address, never there before (the unknown names pause neither),
+# and sunhao from an address of his own (never flooded). Prints for each how
 # often he got in, was told to wait or got no answer within 60 s, and his
 # times; the flood's answers; and the CPU seconds the hash helpers spent.
 # With --closing the flood's clients close each connection 0.3 s after
@@ -86,7 +87,8 @@ pass_cookie = [c for c in cookies if c.startswith("LumoraBrowser=")][-1]
 _, what, _ = sign_in("zhouxin", sample_pw, OFFICE)
 assert what == "in", "zhouxin could not sign in"
 
-probes = {"sa with a pass": [], "zhouxin at his address, no pass": [], "sunhao from a new address": []}
+probes = {"sa with a pass": [], "zhouxin at his address, no pass": [], "wuqiang new at that address": [],
+          "sunhao from a new address": []}
 def probe(label, name, password, address, cookie, until):
     while time.monotonic() < until:
         t = time.monotonic()
@@ -103,6 +105,7 @@ time.sleep(2)
 threads = [threading.Thread(target=probe, args=a) for a in (
     ("sa with a pass", "sa", sa_pw, "127.2.0.1", pass_cookie, until),
     ("zhouxin at his address, no pass", "zhouxin", sample_pw, OFFICE, None, until),
+    ("wuqiang new at that address", "wuqiang", sample_pw, OFFICE, None, until),
     ("sunhao from a new address", "sunhao", sample_pw, "127.3.0.1", None, until))]
 for t in threads: t.start()
 for t in threads: t.join()

@@ -36,8 +36,9 @@ void PQlosepassaction::I_init(runtime::PageContext& ctx) {
   // A request past the day is refused before the name's gate counts it.
   const runtime::PortalStore store = runtime::postedStore(ctx.request);
   if (const auto past = runtime::portalStoreRefusal(ctx, name, store)) runtime::messageBoxReturn(ctx, 0, *past);
-  // Unknown names count under the address as at the sign-in, with the same
-  // pauses; one who must wait files nothing and is told the name is unknown.
+  // Unknown names count as the sign-in's do, apart from the failures at
+  // accounts, with the same pauses; one who must wait files nothing and is
+  // told the name is unknown.
   const runtime::Judged judged =
       runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Staff, ""), [&] {
         return !ctx.db()

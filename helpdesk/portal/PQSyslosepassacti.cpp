@@ -12,6 +12,7 @@
 #include "helpdesk/portal/portal_boxes.h"
 #include "platform/value/vb.h"
 #include "runtime/access/link_tokens.h"
+#include "runtime/access/login_throttle.h"
 #include "runtime/access/other_site.h"
 #include "runtime/files/portal_bounds.h"
 #include "runtime/frame/helpers.h"
@@ -90,7 +91,19 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
   if (name.empty()) runtime::messageBoxReturn(ctx, 0, kUnknown);
   const db::Recordset rs = ctx.db().query(
       "SELECT UserName, EmailAddress FROM ZQ_Customer WHERE UserName = ? AND AccountState = '1'", {name});
-  if (rs.eof()) runtime::messageBoxReturn(ctx, 0, kUnknown);
+  // A request past the day is refused before the name's gate counts it:
+  // the day's bound counts for the account and its network.
+  const runtime::PortalStore store = runtime::postedStore(ctx.request);
+  if (!rs.eof())
+    if (const auto past = runtime::portalStoreRefusal(ctx, rs["UserName"].toText(), store))
+      runtime::messageBoxReturn(ctx, 0, *past);
+  // Unknown names count as the portal sign-in's do, with the same pauses;
+  // one who must wait mails nobody and is told the name is unknown.
+  const runtime::Judged judged =
+      runtime::judgeAttempt(ctx, runtime::loginAttempt(ctx, runtime::LoginKind::Customer, ""), [&] {
+        return !rs.eof();
+      }).judged;
+  if (judged != runtime::Judged::Passes) runtime::messageBoxReturn(ctx, 0, kUnknown);
 
   // A stored address that is no plain address never reaches the sender.
   const std::string address = vb::trim(rs["EmailAddress"].toText());
@@ -99,10 +112,8 @@ void PQSyslosepassacti::I_init(runtime::PageContext& ctx) {
     runtime::endPage();
   }
   // A mail counts as a store of the account's day and its network's; one
-  // past the day is refused before it takes either hour's quota.
+  // past the day was refused before it takes either hour's quota.
   const std::string account = rs["UserName"].toText();
-  const runtime::PortalStore store = runtime::postedStore(ctx.request);
-  if (const auto past = runtime::portalStoreRefusal(ctx, account, store)) runtime::messageBoxReturn(ctx, 0, *past);
   // A request past its hour's mails counts in neither quota, so refusals
   // never stretch the wait. By the sign-in's network: an IPv6 sender's /64s
   // of one /48 are one.

@@ -126,8 +126,17 @@ std::vector<Stamped> stampedOf(const std::optional<std::string>& v, long long no
   return out;
 }
 
-bool holdsName(const std::vector<Stamped>& list, std::string_view name) {
-  return std::any_of(list.begin(), list.end(), [&](const Stamped& x) { return iequals(x.name, name); });
+std::vector<Stamped>::const_iterator findName(const std::vector<Stamped>& list, std::string_view name) {
+  return std::find_if(list.begin(), list.end(), [&](const Stamped& x) { return iequals(x.name, name); });
+}
+bool holdsName(const std::vector<Stamped>& list, std::string_view name) { return findName(list, name) != list.end(); }
+
+// Whether a history needs the name written: not there yet (and room for
+// it), or there with a date more than a day old, renewed once a day so
+// that an account that keeps signing in there keeps counting.
+bool wantsName(const std::vector<Stamped>& history, std::string_view name, long long now) {
+  const auto there = findName(history, name);
+  return there == history.end() ? history.size() < kHistoryKept : now - there->at > kDaySeconds;
 }
 
 // The list to store: it fades when its latest name does.
@@ -283,11 +292,54 @@ bool isProven(PageContext& ctx, const LoginAttempt& attempt, const SharedValues:
   return stillProven(ctx, provedAt(attempt, seen));
 }
 
+// The address's failures of late, at accounts and at names that are no
+// account's (its counts, settled).
+long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, long long now) {
+  long long out = 0;
+  for (const Count* c : {&attempt.address, &attempt.unknown}) {
+    if (c->key.empty()) continue;
+    const Tally settled = keptSettled(tallyOf(seen, c->key), now, c->quietSeconds);
+    out += halved(settled.count, now - settled.last, c->quietSeconds);
+  }
+  return out;
+}
+
+// The client network's standing at the hashes: its recent failures (right
+// sign-ins hand their tries back and never count against it; tries in
+// flight, not yet tested, count for nothing), whether it keeps failing,
+// and whether it has a history: staff accounts that signed in right there
+// of late, its failures over that period at most as many as those plus a
+// floor, the failures that make a network without a history keep failing.
+// A network past that keeps failing whatever its history.
+struct AtTheHashes {
+  long long failures = 0;
+  bool failing = false, known = false;
+};
+AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
+  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
+  AtTheHashes out;
+  out.failures = addressFailures(attempt, seen, now);
+  const long long floor = std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
+  const auto right = attempt.historyKey.empty()
+                         ? 0LL
+                         : static_cast<long long>(stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds).size());
+  const long long failed =
+      attempt.failedKey.empty() ? 0 : eventsOf(windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds), now,
+                                               kStandingSeconds);
+  out.known = right > 0 && failed <= right + floor;
+  out.failing = !out.known && (right > 0 || out.failures >= floor);
+  return out;
+}
+
 // The counts an attempt takes its tries on, and those of them that judge
 // it: where the account is proven, the address's count of failures on
 // proven accounts judges only an account that failed there itself within
 // that count's quiet period, so that guesses at some colleagues pause
-// only them. An attempt that goes ahead takes a try on its share too.
+// only them; where a staff account is not, at a network that keeps its
+// standing, the address's count of failures at accounts takes its failure
+// but does not judge it, so that a colleague new there is judged as one
+// proven there.
+// An attempt that goes ahead takes a try on its share too.
 struct Chosen {
   std::vector<Count> counts;
   std::set<std::string, ILess> notJudging;
@@ -306,7 +358,12 @@ Chosen chosen(PageContext& ctx, const LoginAttempt& attempt, const SharedValues:
   if (attempt.provedKey.empty()) return out;
   const std::vector<Count>& more = out.proven ? attempt.proven : attempt.unproven;
   out.counts.insert(out.counts.end(), more.begin(), more.end());
-  if (!out.proven) return out;
+  if (!out.proven) {
+    // A colleague: one whom the network's history may count.
+    if (!attempt.vouches.empty() && !attempt.address.key.empty() && networkStanding(ctx, attempt, seen).known)
+      out.notJudging.insert(attempt.address.key);
+    return out;
+  }
   for (const Count& c : attempt.proven) {
     const bool failedHere = std::any_of(attempt.counts.begin(), attempt.counts.end(), [&](const Count& own) {
       Tally t = tallyOf(seen, own.key);
@@ -378,8 +435,8 @@ std::optional<SharedValues::Fading> stored(const Count& c, Tally t, long long no
 std::vector<std::string> keysOf(const LoginAttempt& attempt) {
   std::vector<std::string> keys;
   forEachCount(attempt, [&](const Count& c) { keys.push_back(c.key); });
-  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.passesKey, &attempt.historyKey,
-                                 &attempt.failedKey, &attempt.vouchedKey})
+  for (const std::string* key : {&attempt.provedKey, &attempt.address.key, &attempt.unknown.key, &attempt.passesKey,
+                                 &attempt.historyKey, &attempt.failedKey, &attempt.vouchedKey})
     if (!key->empty() && std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
   return keys;
 }
@@ -446,14 +503,6 @@ bool provedLately(PageContext& ctx, const LoginAttempt& attempt, const SharedVal
          vb::dateAdd("s", static_cast<double>(std::min(kDaySeconds, lifetime / 10)), *at) > ctx.now();
 }
 
-// The address's failures of late over all accounts (its count, settled).
-long long addressFailures(const LoginAttempt& attempt, const SharedValues::Snapshot& seen, long long now) {
-  if (attempt.address.key.empty()) return 0;
-  const long long quiet = attempt.address.quietSeconds;
-  const Tally settled = keptSettled(tallyOf(seen, attempt.address.key), now, quiet);
-  return halved(settled.count, now - settled.last, quiet);
-}
-
 // Whether a right sign-in adds its account to the network's history, and
 // whether it must first take a place among the account's networks of the
 // day: Claim, written with the settling, the history after it, so that
@@ -464,8 +513,8 @@ enum class Vouch { No, Add, Claim };
 Vouch vouchOf(PageContext& ctx, const LoginAttempt& attempt, SharedValues& values, const SharedValues::Snapshot& seen,
               long long now) {
   if (attempt.vouches.empty() || attempt.historyKey.empty()) return Vouch::No;
-  const std::vector<Stamped> history = stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds);
-  if (holdsName(history, attempt.vouches) || history.size() >= kHistoryKept) return Vouch::No;
+  if (!wantsName(stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds), attempt.vouches, now))
+    return Vouch::No;
   const std::vector<Stamped> day = stampedOf(textOf(seen, attempt.vouchedKey), now, kDaySeconds);
   if (holdsName(day, attempt.network)) return Vouch::Add;
   if (day.size() >= static_cast<std::size_t>(kHistoryNetworksADay)) return Vouch::No;
@@ -488,8 +537,9 @@ std::optional<SharedValues::Fading> failuresAtLeast(const LoginAttempt& attempt,
   return storedWindow(w, kStandingSeconds);
 }
 
-// Adds the account to the network's history, in a write of its own, unless
-// it is counted there by now or the history is full. A history that
+// Adds the account to the network's history, or renews its date there, in
+// a write of its own, unless it is counted there lately by now or the
+// history is full. A history that
 // begins here takes the network's failures of late before it (`recent`,
 // its address's count) as its own, so that a network that has mostly
 // failed does not start afresh with one right sign-in.
@@ -497,8 +547,9 @@ void addToHistory(const LoginAttempt& attempt, SharedValues& values, SharedValue
                   long long recent) {
   for (;;) {
     std::vector<Stamped> history = stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds);
-    if (holdsName(history, attempt.vouches) || history.size() >= kHistoryKept) return;
+    if (!wantsName(history, attempt.vouches, now)) return;
     const bool begins = history.empty();
+    std::erase_if(history, [&](const Stamped& x) { return iequals(x.name, attempt.vouches); });
     history.push_back({attempt.vouches, now});
     SharedValues::Changes changes{{attempt.historyKey, storedStamped(history, kStandingSeconds)}};
     if (begins)
@@ -533,15 +584,18 @@ bool settle(PageContext& ctx, const LoginAttempt& attempt, const std::vector<Cou
   if (carries) *carried = Proof{attempt.provedKey, proof.text, proof.fades};
   const bool counting = passed && attempt.leavesPass && !attempt.byPass && !attempt.passesKey.empty();
   bool mints = passed && attempt.byPass;
-  // A failure that the address's count takes counts against the network's
-  // standing too, in the same write, where it has a history (or had one
+  // A failure that one of the address's counts takes counts against the
+  // network's standing too, in the same write, where it has a history (or had one
   // when its hash was given its turn, which the counts read before may not
   // show yet): elsewhere the address's count alone judges it, and a flood
   // from many networks leaves no value that outlives that count.
   const long long judgedAt = wholeSecondsUp(ctx.env.clock->seconds());
+  const bool takenByAddress = std::any_of(counts.begin(), counts.end(), [&](const Count& c) {
+    return (iequals(c.key, attempt.address.key) || iequals(c.key, attempt.unknown.key)) &&
+           holdsTry(tallyOf(seen, c.key), id);
+  });
   const bool againstNetwork =
-      failed && !attempt.failedKey.empty() && holdsTry(tallyOf(seen, attempt.address.key), id) &&
-      std::any_of(counts.begin(), counts.end(), [&](const Count& c) { return iequals(c.key, attempt.address.key); }) &&
+      failed && !attempt.failedKey.empty() && takenByAddress &&
       (servedWithAHistory || !stampedOf(textOf(seen, attempt.historyKey), judgedAt, kStandingSeconds).empty());
   Vouch vouch = passed ? vouchOf(ctx, attempt, values, seen, judgedAt) : Vouch::No;
   // The lines this settling may let someone in at: a place handed back, or
@@ -658,33 +712,6 @@ bool othersInFlight(const SharedValues::Snapshot& seen, const Count& c) {
   return std::any_of(t.tries.begin(), t.tries.end(), [](const Try& x) { return !x.id.starts_with(hostMark()); });
 }
 
-// The client network's standing at the hashes: its recent failures (right
-// sign-ins hand their tries back and never count against it; tries in
-// flight, not yet tested, count for nothing), whether it keeps failing,
-// and whether it has a history: staff accounts that signed in right there
-// of late, its failures over that period at most as many as those plus a
-// floor, the failures that make a network without a history keep failing.
-// A network past that keeps failing whatever its history.
-struct AtTheHashes {
-  long long failures = 0;
-  bool failing = false, known = false;
-};
-AtTheHashes networkStanding(PageContext& ctx, const LoginAttempt& attempt, const SharedValues::Snapshot& seen) {
-  const long long now = wholeSecondsUp(ctx.env.clock->seconds());
-  AtTheHashes out;
-  out.failures = addressFailures(attempt, seen, now);
-  const long long floor = std::max(1, ctx.env.settings.loginFailuresBeforeDelay);
-  const auto right = attempt.historyKey.empty()
-                         ? 0LL
-                         : static_cast<long long>(stampedOf(textOf(seen, attempt.historyKey), now, kStandingSeconds).size());
-  const long long failed =
-      attempt.failedKey.empty() ? 0 : eventsOf(windowOf(textOf(seen, attempt.failedKey), now, kStandingSeconds), now,
-                                               kStandingSeconds);
-  out.known = right > 0 && failed <= right + floor;
-  out.failing = !out.known && (right > 0 || out.failures >= floor);
-  return out;
-}
-
 // The wakes of each line the attempt may wait in, read before its counts.
 std::map<std::string, std::uint64_t, ILess> wakesBefore(PageContext& ctx, const LoginAttempt& attempt) {
   std::map<std::string, std::uint64_t, ILess> out;
@@ -717,15 +744,19 @@ LoginAttempt loginAttempt(PageContext& ctx, LoginKind kind, std::string_view acc
   const std::string address = signInNetwork(ctx.request.serverVariable("REMOTE_ADDR"));
   const std::string prefix = prefixOf(kind);
   const Count byAddress{prefix + "address " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
+  // Names that are no account's test no password: they count apart, and
+  // pause only such names from there.
+  const Count byUnknown{prefix + "unknown " + address, s.loginAddressFailuresBeforeDelay, s.loginQuietSeconds, false};
   LoginAttempt a;
   a.address = byAddress;
+  a.unknown = byUnknown;
   a.network = address;
   // A network's standing is one, whoever signs in from it; its history is
   // its staff's: a customer's success adds to no network's place.
   a.historyKey = "LoginFailures.history " + address;
   a.failedKey = "LoginFailures.failed " + address;
   if (account.empty()) {
-    a.counts = {byAddress};
+    a.counts = {byUnknown};
     return a;
   }
   const std::string who = accountKey(account);
@@ -842,7 +873,8 @@ Verdict judgeAttempt(PageContext& ctx, const LoginAttempt& attempt, const std::f
       // than what others settled since (a history begun meanwhile).
       if (!attempt.address.key.empty() && networkWaitsInTurn(network)) {
         const AtTheHashes now = networkStanding(
-            ctx, attempt, values.readForChange({attempt.address.key, attempt.historyKey, attempt.failedKey}));
+            ctx, attempt,
+            values.readForChange({attempt.address.key, attempt.unknown.key, attempt.historyKey, attempt.failedKey}));
         networkStandsAt(network, now.failures, now.failing, now.known);
       }
       return {outcome == Outcome::Passed ? Judged::Passes : Judged::Fails, 0, newPass, std::move(proof)};

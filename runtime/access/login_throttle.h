@@ -4,7 +4,8 @@
 // further attempt it judges waits twice as long as the one before. An
 // attempt that must wait tests no password and counts nothing, so a flood
 // never lengthens a wait; a name that is no account counts under its
-// address alone, never as a count of its own.
+// address alone, apart from the failures at accounts, never as a count of
+// its own: it pauses only further such names from there.
 //
 // Guesses sent at once are held as those sent one by one: each attempt
 // takes a try in every count that judges it, in one step before its
@@ -33,9 +34,10 @@
 // to the others. The others take turns by client network, one with a
 // standing before those without, then those that failed least of late
 // first. A network's standing is earned by many accounts: the staff
-// accounts that signed in right there of late, each counted once, and one
-// account adding itself to a few networks a day at most, where it proved
-// its password; it is lost only by mostly failing: while the network's
+// accounts that signed in right there of late, each counted once from its
+// latest sign-in there (its date renewed once a day), and one account
+// writing itself to a few networks a day at most, where it proved its
+// password; it is lost only by mostly failing: while the network's
 // failures of late are at most those accounts plus a floor (over the same
 // period), a few typos or guesses behind its address leave it its place.
 // Past that it goes behind the networks never seen. One whose client
@@ -53,14 +55,16 @@
 // and failed there itself within the quiet period, the address's failures
 // on such accounts (Settings::loginProvenAddressFailuresBeforeDelay), to
 // which its failures there count in any case; elsewhere the
-// address's over all accounts (Settings::loginAddressFailuresBeforeDelay)
-// and the account's over all addresses
-// (Settings::loginAccountFailuresBeforeDelay). The owner signing in where
-// he has before never waits for a stranger's failures, nor for names tried
-// there that are no colleague's, nor does a colleague with a pass behind
-// the same address. An address counts by its client network
-// (signInNetwork): an IPv6 client by its /48, over all its /64s, as its
-// turn at the hashes does.
+// address's failures at accounts (Settings::loginAddressFailuresBeforeDelay,
+// a password sprayer's; a staff account at a network that keeps its
+// standing is spared it) and the account's over all addresses
+// (Settings::loginAccountFailuresBeforeDelay). Names that are no account's
+// count apart (the same limit), and judge only such names. The owner
+// signing in where he has before never waits for a stranger's failures,
+// nor does anyone for names tried there that are no colleague's, nor a
+// colleague with a pass behind the same address. An address counts by its
+// client network (signInNetwork): an IPv6 client by its /48, over all its
+// /64s, as its turn at the hashes does.
 #pragma once
 
 #include <functional>
@@ -104,9 +108,11 @@ struct LoginAttempt {
   // beside `counts`, else `unproven` does.
   std::string provedKey;
   std::vector<Count> proven, unproven;
-  // The address's count over all accounts, read for the network's turn at
-  // the hashes (the networks that failed least go first); "" for none.
-  Count address;
+  // The address's counts, of failures at accounts and at names that are no
+  // account's: each judges only its own kind, and both are read for the
+  // network's turn at the hashes (the networks that failed least go
+  // first); "" for none.
+  Count address, unknown;
   // The bound of the tries in flight the attempt shares when it goes ahead
   // (a pass holder, or proven at the address), and its rotation's name in
   // the ahead line; "" for none. Within a share of several accounts, the
@@ -116,10 +122,11 @@ struct LoginAttempt {
   std::vector<Count> parts;
   // The client network's standing at the hashes: the staff accounts that
   // signed in right there of late (`historyKey`) and its failures over the
-  // same period (`failedKey`), those the address's count takes while it
+  // same period (`failedKey`), those the address's counts take while it
   // has such a history. A staff
   // sign-in's success adds its account (`vouches`, a digest of it) where it
-  // is not counted yet, within the networks it adds itself to in a day
+  // is not counted yet, or renews its date there once that is more than a
+  // day old, within the networks it writes itself to in a day
   // (`vouchedKey`), and only where it proved its password: by this
   // sign-in, or for a pass by a proof that stands (`provenHereKey`, read
   // only when it decides). A customer's reads it only.
@@ -140,8 +147,8 @@ struct LoginAttempt {
 // sign-in gets in and leaves no new pass.
 inline constexpr int kPassesADay = 20;
 // The most client networks one staff account adds itself to the history
-// of within a day, and the days over which a network's history and its
-// failures are counted.
+// of, or renews its date in, within a day, and the days over which a
+// network's history and its failures are counted.
 inline constexpr int kHistoryNetworksADay = 3;
 inline constexpr int kStandingDays = 7;
 

@@ -232,13 +232,20 @@ TEST_F(LoginVerify, ACountHalvesAfterFifteenQuietMinutes) {
 }
 
 // Every account but those that proved their password there: zhang, who
-// signed in there before the fiftieth, is judged by what happens to such
-// accounts there.
-TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesWaitsForEveryAccountNotProvenThere) {
+// signed in there before the fiftieth failure at an account, is judged by
+// what happens to such accounts there. Names that are no account's count
+// apart: sixty of them pause only further such names.
+TEST_F(LoginVerify, AnAddressThatFailsFiftyTimesAtAccountsWaitsForEveryAccountNotProvenThere) {
   addUser("liu", "Secret_4");
-  for (int i = 0; i < 49; ++i) login("a" + std::to_string(i), "x", {}, "10.9.9.9");
+  for (int i = 0; i < 49; ++i) {
+    addUser("a" + std::to_string(i), "Secret_a");
+    login("a" + std::to_string(i), "x", {}, "10.9.9.9");
+  }
+  for (int i = 0; i < 60; ++i) login("ghost" + std::to_string(i), "x", {}, "10.9.9.9");
+  EXPECT_EQ(login("ghost", "x", {}, "10.9.9.9").location, kWaitSoon) << "fifty unknown names";
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "49 wait for nothing";
-  login("wang", "x", {}, "10.9.9.9");
+  addUser("a49", "Secret_a");
+  login("a49", "x", {}, "10.9.9.9");
   EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.9").location, kWaitSoon);
   EXPECT_EQ(login("zhang", "Secret_1", {}, "10.9.9.9").location, "main.asp") << "proven there";
   EXPECT_EQ(login("liu", "Secret_4", {}, "10.9.9.8").location, "main.asp");

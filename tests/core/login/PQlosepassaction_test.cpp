@@ -131,9 +131,10 @@ TEST_F(LosePassword, AnotherSitesPostFilesNothing) {
   EXPECT_EQ(requests(), 1);
 }
 
-// Unknown names count under the address as at the sign-in: fifty make the
-// address wait, also when they come at once, and a request that waits
-// files nothing and is told the name is unknown; other addresses file on.
+// Unknown names count as the sign-in's: fifty make the address's requests
+// wait, also when they come at once, and a request that waits files
+// nothing and is told the name is unknown; other addresses file on, and
+// the sign-in from there waits for none of them.
 TEST_F(LosePassword, UnknownNamesPauseTheAddress) {
   const auto askFrom = [&](const std::string& address, const std::string& name) {
     Request::Init init;
@@ -160,13 +161,18 @@ TEST_F(LosePassword, UnknownNamesPauseTheAddress) {
     });
   for (auto& t : threads) t.join();
   for (const Reply& r : replies) EXPECT_EQ(r.location, kRefused);
-  const std::string key = "LoginFailures.address 10.6.6.6";
+  const std::string key = "LoginFailures.unknown 10.6.6.6";
   const std::optional<std::string> count =
       db().engine() == "sqlite" ? env_.sharedValues.get(key) : runtime::DatabaseSharedValues(db()).get(key);
   EXPECT_EQ(count.value_or("").substr(0, 3), "50 ") << "the rest waited";
   EXPECT_EQ(askFrom("10.6.6.6", "zhang").location, kRefused) << "a waiting request files nothing";
   EXPECT_EQ(requests(), 0);
   EXPECT_EQ(askFrom("10.6.6.7", "zhang").location, kStored);
+  Request::Init signIn{.method = "POST", .path = "/loginverify.asp",
+                       .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                       .body = testkit::encodeFields({{"UserName", "zhang"}, {"password", "pw1"}}),
+                       .remoteAddr = "10.6.6.6"};
+  EXPECT_EQ(send(std::move(signIn)).location, "main.asp");
   clock_.advanceSeconds(1);
   EXPECT_EQ(askFrom("10.6.6.6", "wang").location, kStored);
   EXPECT_EQ(requests(), 2);

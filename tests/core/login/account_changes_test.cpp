@@ -303,17 +303,18 @@ TEST_P(PassesAfterANewPassword, RevokeTheOldPassesAndTheNextSignInGivesANewOne) 
   const auto [first, pass] = signInAt(c.target, old, elsewhere, "");
   ASSERT_EQ(first, "in");
   ASSERT_FALSE(pass.empty());
-  // The office is paused by a name that is no account.
+  // The office is paused for the account by a wrong password there.
   env_.settings.loginAddressFailuresBeforeDelay = 1;
-  const std::string ghost = c.target == Target::Staff ? "/loginverify.asp" : "/customerhome/systemfile/login.asp";
+  const std::string page = c.target == Target::Staff ? "/loginverify.asp" : "/customerhome/systemfile/login.asp";
   Browser stranger(env_);
   Request::Init init;
   init.method = "POST";
   init.remoteAddr = office;
-  init.path = ghost;
+  init.path = page;
   init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  init.body = c.target == Target::Staff ? testkit::encodeFields({{"UserName", "ghost"}, {"password", "x"}})
-                                        : testkit::encodeFields({{"action", "login"}, {"username", "ghost"}, {"password", "x"}});
+  init.body = c.target == Target::Staff
+                  ? testkit::encodeFields({{"UserName", "clerk"}, {"password", "guess"}})
+                  : testkit::encodeFields({{"action", "login"}, {"username", "kehu"}, {"password", "guess"}});
   send(stranger, std::move(init));
   ASSERT_NE(signInAt(c.target, old, office, "").first, "in") << "the office waits";
   ASSERT_EQ(signInAt(c.target, old, office, pass).first, "in") << "the pass passes the office's count";

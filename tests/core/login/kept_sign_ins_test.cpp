@@ -18,6 +18,8 @@
 #include "platform/db/statement_count.h"
 #include "platform/value/vb.h"
 #include "runtime/access/known_browser.h"
+#include "runtime/access/login_throttle.h"
+#include "runtime/frame/shared_values.h"
 #include "runtime/access/password.h"
 #include "runtime/setup/install.h"
 #include "testkit/cases.h"
@@ -40,6 +42,7 @@ class KeptSignIns : public testkit::SessionsTest {
     SessionsTest::SetUp();
     exec("INSERT INTO ZQ_Department (DepartMentID, DepartName, ParentID, OrderNumber) VALUES (1, '总部', 0, 1)");
     addUser("clerk", "Clerk_1");
+    addUser("guessed", "Guessed_1");
     signIn("admin", {"CHKHRS01", "CHKHRS03", "CHKHRS05"});
     exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = 'admin'", {runtime::hashPassword("Admin_1")});
     env_.settings.loginAddressFailuresBeforeDelay = 1;
@@ -76,9 +79,14 @@ class KeptSignIns : public testkit::SessionsTest {
       if (iequals(c.name, runtime::kKnownBrowserCookie)) left = c.value;
     return {b.session.get("islongin").toText() == "true", left};
   }
-  // The address waits on the host: a name that is no account failed there.
+  // The address waits on the host for the accounts not proven there: its
+  // network's history gone (else a colleague new there is judged by his
+  // own counts), a wrong password at an account there.
   void pause(runtime::Environment& host, const std::string& address) {
-    ASSERT_FALSE(signInAt(host, "ghost", "x", address).first);
+    const std::string history = "LoginFailures.history " + runtime::signInNetwork(address);
+    host.sharedValues.remove(history);
+    runtime::DatabaseSharedValues(db()).remove(history);
+    ASSERT_FALSE(signInAt(host, "guessed", "x", address).first);
     ASSERT_FALSE(signInAt(host, "admin", "Admin_1", address).first) << address << " waits";
   }
 

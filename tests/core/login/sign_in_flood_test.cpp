@@ -188,6 +188,13 @@ class Flood : public testkit::CountsTest {
     ASSERT_TRUE(eventually([] { return runtime::passwordHashLoad().peak == kHelpers; }));
   }
   unsigned short port() { return host_->port(); }
+  // Each of the requests sent is answered, waits for a helper or waits in
+  // a line at its counts.
+  bool allSettled(Arrivals& arrivals, std::size_t sent) {
+    return eventually([&] {
+      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
+    });
+  }
   static http::HostOptions hostOptions() { return testkit::loopbackHostOptions(); }
   // A second host of the installation over loopback, the same database,
   // memory of its own; the hash helpers are this process's, as the first
@@ -1009,11 +1016,7 @@ TEST_P(NetworkTurns, EachWhoBelongsIsInWithinItsTurns) {
   ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
   Arrivals arrivals([this] { release(); });
   for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
-  const auto settled = [&](std::size_t sent) {
-    return eventually([&] {
-      return arrivals.answered() + runtime::passwordHashLoad().waiting + env_.signInWaits.waitingInAll() == sent;
-    });
-  };
+  const auto settled = [&](std::size_t sent) { return allSettled(arrivals, sent); };
   ASSERT_TRUE(settled(flood.size())) << arrivals.answered() << " answered, " << runtime::passwordHashLoad().waiting
                                      << " waiting, " << env_.signInWaits.waitingInAll() << " in line";
   EXPECT_EQ(runtime::passwordHashLoad().waiting, held) << "the crowd holds its part, no more";
@@ -1097,11 +1100,14 @@ struct StandingCase {
   } how = How::Password;
   int failures = 0;  // unknown names at the office after those
   bool failuresFirst = false;  // the failures came before the history
-  int daysLater = 0;
+  double daysLater = 0;  // after the last of their sign-ins
   bool again = false;  // the same sign in right again that day
   // Where a colleague's hash goes beside two networks never seen, one
   // before and one after it: 0 before both, 1 between (alike), 2 behind both.
   int place = 0;
+  // The days after their first sign-in on which they sign in right there
+  // again, the clock moved on.
+  std::vector<double> signInDays = {};
 };
 void PrintTo(const StandingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1173,10 +1179,17 @@ TEST_P(Standing, AnOfficesPlaceIsWhatItsHistoryAndItsFailuresMakeIt) {
       }
     }
   };
+  const auto seconds = [](double days) { return static_cast<long long>(days * 86400); };
   if (c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
   ASSERT_NO_FATAL_FAILURE(signInRight());
   if (!c.failuresFirst) ASSERT_NO_FATAL_FAILURE(failAtTheOffice());
-  clock_.advanceSeconds(c.daysLater * 86400LL);
+  double day = 0;
+  for (const double next : c.signInDays) {
+    clock_.advanceSeconds(seconds(next) - seconds(day));
+    day = next;
+    ASSERT_NO_FATAL_FAILURE(signInRight());
+  }
+  clock_.advanceSeconds(seconds(c.daysLater));
   if (c.again) ASSERT_NO_FATAL_FAILURE(signInRight());
 
   ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
@@ -1203,6 +1216,8 @@ TEST_P(Standing, AnOfficesPlaceIsWhatItsHistoryAndItsFailuresMakeIt) {
 std::vector<StandingCase> standingCases() {
   using H = StandingCase::How;
   const int floor = runtime::Settings{}.loginFailuresBeforeDelay, week = runtime::kStandingDays;
+  std::vector<double> daily;
+  for (int d = 1; d < 10; ++d) daily.push_back(d);
   return {
       {"NoHistoryYet", 0, H::Password, 0, false, 0, false, 1},
       {"GuessesAndNoHistory", 0, H::Password, floor, false, 0, false, 2},
@@ -1226,11 +1241,173 @@ std::vector<StandingCase> standingCases() {
       {"AMajorityAWeekAndADayLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week + 1, true, 0},
       {"AMajorityAWeekLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, week, true, 2},
       {"AMajorityTwoWeeksLaterColleaguesAgain", 3, H::Password, 3 + floor + 1, false, 2 * week, true, 0},
+      // A history follows who signs in: each colleague's date is his
+      // latest sign-in there, so daily sign-ins never lapse.
+      {"DailyForTenDaysThenTheNextMorning", 3, H::Password, 0, false, 0.7, false, 0, daily},
+      {"DailyForAWeekThenAWeekFromTheFirstBeforeTheySignIn", 3, H::Password, 0, false, 1.01, false, 0,
+       {1, 2, 3, 4, 5, 6}},
+      {"DailyForTenDaysThenAWeekLater", 3, H::Password, 0, false, week, false, 1, daily},
+      {"OnceThenTheNextMorning", 3, H::Password, 0, false, 0.7, false, 0},
+      {"OnceThenAWeekLater", 3, H::Password, 0, false, week, false, 1},
+      {"OnceThenAgainAlmostAWeekLaterThenTheNextMorning", 3, H::Password, 0, false, 0.7, false, 0, {6.9}},
+      {"AtTheFirstThirdAndAlmostSeventhDayThenPastAWeekFromTheFirst", 3, H::Password, 0, false, 0.13, false, 0,
+       {3, 6.9}},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Flood, Standing, ::testing::ValuesIn(standingCases()),
                          [](const auto& info) { return info.param.name; });
+
+// ---- Senders at an office's address ----
+
+// Failures at the address of an office whose history holds three
+// colleagues: who sends them (one client with names that are no one's,
+// one with wrong passwords at real accounts, both, or the staff's and the
+// portal's reset requests with unknown names), how many (the address's
+// limit, one past it, ten times it), and beside what (nothing, or three
+// hundred networks with an unknown name each). The address's limit is set
+// low, though past what the office's standing allows, so that a row costs
+// few hashes of real cost.
+constexpr int kSenderAddressLimit = 12;
+struct SenderCase {
+  enum class Sender { UnknownNames, WrongPasswords, Both, StaffResets, PortalResets } sender;
+  int many = 0;
+  bool crowd = false;
+};
+std::string nameOf(const SenderCase& c) {
+  const char* const senders[] = {"UnknownNames", "WrongPasswords", "Both", "StaffResets", "PortalResets"};
+  return std::string(senders[static_cast<int>(c.sender)]) + std::to_string(c.many) +
+         (c.crowd ? "BesideThreeHundredNetworks" : "Alone");
+}
+void PrintTo(const SenderCase& c, std::ostream* os) { *os << nameOf(c); }
+
+std::vector<SenderCase> senderCases() {
+  std::vector<SenderCase> out;
+  for (int s = 0; s < 5; ++s)
+    for (const int many : {kSenderAddressLimit, kSenderAddressLimit + 1, 10 * kSenderAddressLimit})
+      for (const bool crowd : {false, true}) out.push_back({static_cast<SenderCase::Sender>(s), many, crowd});
+  return out;
+}
+
+class Senders : public WithCustomers, public ::testing::WithParamInterface<SenderCase> {
+ protected:
+  // A reset request for the name from the address, in this process.
+  void askForReset(bool portal, const std::string& name, const std::string& address) {
+    newSession();
+    Request::Init init;
+    init.method = "POST";
+    init.path = portal ? "/customerhome/systemfile/LosePassAction.asp" : "/LosePassAction.asp";
+    init.remoteAddr = address;
+    init.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    init.body = testkit::encodeFields({{"username", name}, {"Remark", "x"}});
+    send(std::move(init));
+    newSession();
+  }
+};
+
+// The sender's failures come first, one after another; then, with the
+// helpers held, the crowd, and two hundred colleagues who never signed in
+// at the office and one who did sign in there. Those told to wait try
+// again, three tries in all, each once the gate has room (beside the
+// crowd, once it is answered: the office, failing past its standing, goes
+// behind it). Names that are no one's keep no colleague out: each gets in.
+// Wrong passwords at accounts past the address's limit pause the
+// colleagues new there, untested (no hash of the office's in turn), and
+// never the one proven there.
+TEST_P(Senders, NoUnknownNameKeepsAColleagueOutAndGuessesPauseOnlyThoseNewThere) {
+  const SenderCase& c = GetParam();
+  using S = SenderCase::Sender;
+  env_.settings.loginAddressFailuresBeforeDelay = kSenderAddressLimit;
+  const int limit = env_.settings.loginFailuresBeforeDelay;
+  const std::string office = "10.40.0.1";
+  for (int k = 0; k < kOfficeHistory; ++k) {
+    addUser("hist" + std::to_string(k), "Secret_h");
+    ASSERT_EQ(signInHere("hist" + std::to_string(k), "Secret_h", office).first, "main.asp");
+  }
+  const bool guesses = c.sender == S::WrongPasswords || c.sender == S::Both;
+  const bool unknownNames = c.sender != S::WrongPasswords;
+  // Below each account's own limit, so that only the address's count
+  // stops them.
+  const int perAccount = limit - 1;
+  if (guesses)
+    for (int k = 0; k <= c.many / perAccount; ++k) addUser("typist" + std::to_string(k), "Secret_t");
+  for (int i = 0; i < c.many; ++i) {
+    const std::string ghost = "ghost" + std::to_string(i);
+    if (c.sender == S::UnknownNames || c.sender == S::Both) signInHere(ghost, "x", office);
+    if (c.sender == S::StaffResets || c.sender == S::PortalResets)
+      askForReset(c.sender == S::PortalResets, ghost, office);
+    if (guesses) signInHere("typist" + std::to_string(i / perAccount), "guess", office);
+  }
+  const std::string unknownKey =
+      std::string(c.sender == S::PortalResets ? "LoginFailures.customer." : "LoginFailures.") + "unknown " + office;
+  EXPECT_EQ(failures(unknownKey), unknownNames ? kSenderAddressLimit : 0) << "the rest waited, uncounted";
+  EXPECT_EQ(failures("LoginFailures.address " + office), guesses ? kSenderAddressLimit : 0);
+
+  const std::size_t bound = runtime::passwordHashesWaiting();
+  std::vector<std::string> flood;
+  if (c.crowd)
+    for (const std::string& a : spread("10.30.", 300)) flood.push_back(signInPost(a, "nobody" + a, "x"));
+  struct Sent {
+    std::string who, request;
+  };
+  std::vector<Sent> belong = {{"proven", signInPost(office, "hist0", "Secret_h")}};
+  for (int i = 0; i < 200; ++i) {
+    addUser("staff" + std::to_string(i), "Secret_s");
+    belong.push_back({"office " + std::to_string(i), signInPost(office, "staff" + std::to_string(i), "Secret_s")});
+  }
+
+  ASSERT_NO_FATAL_FAILURE(holdWithOwnHashes());
+  Arrivals arrivals([this] { release(); });
+  for (const std::string& request : flood) arrivals.send(port(), "crowd", request);
+  const auto settled = [&](std::size_t sent) { return allSettled(arrivals, sent); };
+  ASSERT_TRUE(settled(flood.size()));
+  EXPECT_EQ(runtime::passwordHashLoad().waiting, std::min(flood.size(), bound));
+  for (const Sent& b : belong) arrivals.send(port(), b.who, b.request);
+  ASSERT_TRUE(settled(flood.size() + belong.size()));
+  release();
+
+  const auto answersOf = [&](const std::string& who, const std::string& location) {
+    const std::vector<Arrivals::Arrival> all = arrivals.all();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Arrivals::Arrival& a) {
+      return a.who == who && (location.empty() || a.location == location);
+    }));
+  };
+  std::map<std::string, int> tries;
+  for (const Sent& b : belong) tries[b.who] = 1;
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(eventually([&] {
+      return std::all_of(belong.begin(), belong.end(),
+                         [&](const Sent& b) { return answersOf(b.who, "") == tries[b.who]; });
+    }));
+    if (c.crowd) ASSERT_TRUE(eventually([&] { return answersOf("crowd", "") == static_cast<int>(flood.size()); }));
+    ASSERT_TRUE(eventually([&] { return runtime::passwordHashLoad().waiting < static_cast<int>(bound); }));
+    for (const Sent& b : belong) {
+      if (answersOf(b.who, "main.asp") > 0) continue;
+      ++tries[b.who];
+      arrivals.send(port(), b.who, b.request);
+    }
+  }
+  arrivals.join();
+
+  EXPECT_EQ(answersOf("proven", "main.asp"), 1) << "the colleague proven there";
+  const std::vector<std::string> turns = runtime::passwordHashTurns();
+  const auto own = std::find(turns.begin(), turns.end(), office);
+  for (int i = 0; i < 200; ++i) {
+    const std::string who = "office " + std::to_string(i);
+    if (guesses) {
+      EXPECT_EQ(answersOf(who, kWaitLater), 3) << who << " waits for the guesses at accounts";
+    } else {
+      EXPECT_EQ(answersOf(who, "main.asp"), 1) << who << " got in within three tries";
+    }
+  }
+  if (guesses) EXPECT_EQ(own, turns.end()) << "told to wait untested";
+  // Behind every network of the crowd's: none is hashed after its first.
+  EXPECT_TRUE(std::none_of(own, turns.end(), [&](const std::string& t) { return inTurn(t) && t != office; }))
+      << ::testing::PrintToString(std::vector<std::string>(own, turns.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flood, Senders, ::testing::ValuesIn(senderCases()),
+                         [](const auto& info) { return nameOf(info.param); });
 
 // ---- Passwords being set ----
 

@@ -2,8 +2,9 @@
 // three pages and the portal's sign-in, with or without a known-browser
 // pass, from an address that must wait or not, sent by this site or by
 // another. A wait or another site's request counts nothing; a name that is
-// no account counts under the address alone; a valid pass is judged by its
-// own failures, never by the address.
+// no account counts under the address alone, apart from the failures at
+// accounts, and pauses only such names; a valid pass is judged by its own
+// failures, never by the address.
 #include <gmock/gmock.h>
 
 #include <sodium.h>
@@ -140,6 +141,16 @@ class SignInThrottle : public testkit::CountsTest {
     addUser("wang", "Secret_2");
     addCustomer("kehu1", "Kehu_pw1");
     addCustomer("kehu2", "Kehu_pw2");
+    // Guessed at, never signed in.
+    addUser("guessed", "Secret_g");
+    addCustomer("kehu9", "Kehu_pw9");
+  }
+  // A wrong password at an account no case signs in to: with the address's
+  // limit at one, the address waits for every account not proven there.
+  void guessAt(bool customer, const std::string& address, Fetch fetch = Fetch::SameOrigin) {
+    const Page page = customer ? Page::Portal : Page::LoginVerify;
+    EXPECT_EQ(run(page, customer ? "kehu9" : "guessed", "guess", address, "", fetch).location,
+              customer ? kPortalWrong : kWrongPassword);
   }
   void addCustomer(const std::string& account, const std::string& password) {
     exec("INSERT INTO ZQ_Customer (UserName, TureName, UserPassWord, EmailAddress, AccountState)"
@@ -171,12 +182,16 @@ class SignInThrottle : public testkit::CountsTest {
   static std::string passwordOf(bool customer) { return customer ? "Kehu_pw1" : "Secret_1"; }
 };
 
+// What has paused the office: nothing, a name that is no account's, or a
+// wrong password at an account.
+enum class Paused { Free, ByUnknownNames, ByGuesses };
+
 struct SignInCase {
   std::string name;
   Page page;
   Who who;
   Pass pass;
-  bool paused;
+  Paused paused;
   Fetch fetch;
   Answer answer;
 };
@@ -202,14 +217,15 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
     cookie[id] = cookie[id] == '0' ? '1' : '0';
   }
   if (c.pass == Pass::Expired) clock_.advanceSeconds(180LL * 86400);
-  if (c.paused) {
-    // One unknown name pauses the office for a second.
-    env_.settings.loginAddressFailuresBeforeDelay = 1;
-    run(c.page, "ghost", "x", kOffice, "", Fetch::Absent);
-  }
+  // One failure pauses the office for a second.
+  env_.settings.loginAddressFailuresBeforeDelay = 1;
+  if (c.paused == Paused::ByUnknownNames) run(c.page, "ghost", "x", kOffice, "", Fetch::Absent);
+  if (c.paused == Paused::ByGuesses) guessAt(customer, kOffice, Fetch::Absent);
   const std::string addressKey = prefix(customer) + "address " + kOffice;
-  const long long before = failures(addressKey);
-  ASSERT_EQ(before, c.paused ? 1 : 0);
+  const std::string unknownKey = prefix(customer) + "unknown " + kOffice;
+  const long long before = failures(addressKey), unknownBefore = failures(unknownKey);
+  ASSERT_EQ(before, c.paused == Paused::ByGuesses ? 1 : 0);
+  ASSERT_EQ(unknownBefore, c.paused == Paused::ByUnknownNames ? 1 : 0);
 
   const std::string typed = c.who == Who::Known ? account : "nobody1";
   const Reply r = run(c.page, typed, c.who == Who::Known ? password : "x", kOffice, cookie, c.fetch);
@@ -242,7 +258,8 @@ TEST_P(SignInCases, AWaitOrAnotherSiteCountsNothingAndAPassChoosesItsOwnCount) {
       break;
     }
   }
-  EXPECT_EQ(failures(addressKey), before + (c.answer == Answer::NoAccount ? 1 : 0));
+  EXPECT_EQ(failures(addressKey), before) << "no unknown name counts among the failures at accounts";
+  EXPECT_EQ(failures(unknownKey), unknownBefore + (c.answer == Answer::NoAccount ? 1 : 0));
   EXPECT_EQ(shared().get(prefix(customer) + "pair " + kOffice + " nobody1"), std::nullopt)
       << "no count of its own for a name that is no account";
   EXPECT_TRUE(r.logLines.empty());
@@ -252,10 +269,12 @@ const char* const kPages[] = {"LoginVerify", "ClientLogin", "ClientConnection", 
 const char* const kPasses[] = {"Valid", "None", "Tampered", "OtherAccount", "Expired"};
 const char* const kFetches[] = {"CrossSite", "SameOrigin", "Absent", "OriginOwnHost", "OriginOtherHost", "OriginNull"};
 
-Answer expectedAnswer(Who who, Pass pass, bool paused, Fetch fetch) {
+// Unknown names pause only unknown names; guesses at accounts pause the
+// accounts not proven there, but for a valid pass.
+Answer expectedAnswer(Who who, Pass pass, Paused paused, Fetch fetch) {
   if (fromOtherSite(fetch)) return Answer::OtherSite;
   if (who == Who::Known && pass == Pass::Valid) return Answer::SignedIn;
-  if (paused) return Answer::Paused;
+  if (paused == (who == Who::Known ? Paused::ByGuesses : Paused::ByUnknownNames)) return Answer::Paused;
   return who == Who::Known ? Answer::SignedIn : Answer::NoAccount;
 }
 
@@ -275,13 +294,14 @@ std::vector<SignInCase> signInCases() {
   for (int p = 0; p < 5; ++p)
     for (const Who who : {Who::Known, Who::Unknown})
       for (int pass = 0; pass < 5; ++pass)
-        for (const bool paused : {false, true})
+        for (const Paused paused : {Paused::Free, Paused::ByUnknownNames, Paused::ByGuesses})
           for (int f = 0; f < 6; ++f) {
             const auto ps = static_cast<Pass>(pass);
             const auto fetch = static_cast<Fetch>(f);
-            if (!worthRunning(who, ps, paused, fetch)) continue;
+            if (!worthRunning(who, ps, paused != Paused::Free, fetch)) continue;
+            const char* const pausedBy[] = {"Free", "PausedByUnknownNames", "PausedByGuesses"};
             out.push_back({std::string(kPages[p]) + "_" + (who == Who::Known ? "Known" : "Unknown") + "_" +
-                               kPasses[pass] + "_" + (paused ? "Paused" : "Free") + "_" + kFetches[f],
+                               kPasses[pass] + "_" + pausedBy[static_cast<int>(paused)] + "_" + kFetches[f],
                            static_cast<Page>(p), who, ps, paused, fetch, expectedAnswer(who, ps, paused, fetch)});
           }
   return out;
@@ -290,30 +310,34 @@ std::vector<SignInCase> signInCases() {
 INSTANTIATE_TEST_SUITE_P(SignIn, SignInCases, ::testing::ValuesIn(signInCases()),
                          [](const auto& info) { return info.param.name; });
 
-// Sixty unknown names at once, then one a second: a colleague whose
-// browser knows the account always signs in, a fresh browser waits as the
-// office does, and the wait stays at its first second.
-TEST_F(SignInThrottle, ABurstOfUnknownNamesShutsOutOnlyBrowsersThatDoNotKnowTheAccount) {
+// Sixty unknown names at once, then one a second: they pause only further
+// unknown names, and that wait stays at its first second; every colleague
+// signs in, with a pass or in a new browser, on the notifier too.
+TEST_F(SignInThrottle, ABurstOfUnknownNamesPausesOnlyUnknownNames) {
   const std::string pass = passFor(false, "zhang", "Secret_1");
   for (int i = 0; i < 60; ++i) run(Page::LoginVerify, "nobody" + std::to_string(i), "x", kOffice);
-  EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 50) << "the ten refused during the wait count nothing";
+  EXPECT_EQ(failures(prefix(false) + "unknown " + kOffice), 50) << "the ten refused during the wait count nothing";
+  EXPECT_EQ(failures(prefix(false) + "address " + kOffice), 0);
+  EXPECT_EQ(run(Page::LoginVerify, "nobody", "x", kOffice).location, kWait) << "a further unknown name waits";
+  EXPECT_EQ(run(Page::ClientConnection, "nobody", "x", kOffice).body, "NO");
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, "main.asp");
   newSession();
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, kWait) << "a new PC waits";
-  // The notifier's pages share the counts.
-  EXPECT_EQ(run(Page::ClientConnection, "zhang", "Secret_1", kOffice).body, "NO");
+  EXPECT_EQ(run(Page::LoginVerify, "wang", "Secret_2", kOffice).location, "main.asp") << "a new PC does not wait";
+  EXPECT_EQ(run(Page::ClientConnection, "guessed", "Secret_g", kOffice).body, "OK") << "nor the notifier";
+  EXPECT_EQ(run(Page::Portal, "kehu1", "Kehu_pw1", kOffice).location, kPortalSignedIn) << "nor a customer";
   clock_.advanceSeconds(1);
-  EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location, "main.asp") << "the wait did not grow";
+  newSession();
+  EXPECT_EQ(run(Page::LoginVerify, "nobody", "x", kOffice).location, kNoAccount) << "the wait did not grow";
 
   int signedIn = 0;
   for (int second = 0; second < 50; ++second) {
     clock_.advanceSeconds(1);
     run(Page::LoginVerify, "stranger" + std::to_string(second), "x", kOffice);
     newSession();
-    if (run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location == "main.asp") ++signedIn;
+    if (run(Page::LoginVerify, "zhang", "Secret_1", kOffice).location == "main.asp") ++signedIn;
   }
   EXPECT_EQ(signedIn, 50);
-  EXPECT_LT(failures(prefix(false) + "address " + kOffice), 60) << "one name a second never lengthens the wait much";
+  EXPECT_LT(failures(prefix(false) + "unknown " + kOffice), 60) << "one name a second never lengthens the wait much";
 }
 
 // A wait is whole seconds of real time: the limit's failures late in one
@@ -349,9 +373,9 @@ TEST_F(SignInThrottle, APassIsJudgedByItsOwnFailuresAlone) {
   exec("UPDATE ZQ_UserInfor SET UserPassWord = ? WHERE UserName = 'zhang'", {runtime::hashPassword("Changed_1")});
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, pass).location, kWrongPassword) << "it admits no one";
   env_.settings.loginAddressFailuresBeforeDelay = 1;
-  run(Page::LoginVerify, "ghost", "x", kOffice);
+  guessAt(false, kOffice);
   clock_.advanceSeconds(2);
-  run(Page::LoginVerify, "ghost", "x", kOffice);  // the office waits again
+  guessAt(false, kOffice);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Changed_1", kOffice, pass).location, "main.asp")
       << "the pass still chooses its own count after the change";
 }
@@ -381,7 +405,7 @@ TEST_F(SignInThrottle, TheCookieIsGuardedLastsItsDaysAndKeepsTheNewestFourPasses
   // The office waits: the four newest get in by their passes, the first
   // account's pass is gone.
   env_.settings.loginAddressFailuresBeforeDelay = 1;
-  run(Page::LoginVerify, "ghost", "x", kOffice);
+  guessAt(false, kOffice);
   for (const std::string user : {"a1", "a2", "a3", "a4"}) {
     newSession();
     EXPECT_EQ(run(Page::LoginVerify, user, "Pw_" + user, kOffice, renewed).location, "main.asp") << user;
@@ -408,7 +432,7 @@ TEST_F(SignInThrottle, APassMadeOnOneHostHoldsOnAnother) {
   };
   const std::string pass = passFor(false, "zhang", "Secret_1");
   other.settings.loginAddressFailuresBeforeDelay = 1;
-  onOther(Page::LoginVerify, "ghost", "x", "");
+  EXPECT_EQ(onOther(Page::LoginVerify, "guessed", "guess", ""), kWrongPassword);
   EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", ""), kWait);
   EXPECT_EQ(onOther(Page::LoginVerify, "zhang", "Secret_1", pass), "main.asp");
   if (db().engine() == "sqlite") return;  // one host alone keeps its counts
@@ -511,10 +535,14 @@ TEST_P(Bursts, NoMoreThanTheLimitAreTestedAndTheRightPasswordLastWaits) {
     for (int i = 0; i < n; ++i)
       threads.emplace_back([&, i] { fire(i % c.hosts, request(c.page, "nobody" + std::to_string(i), "x", "")); });
     for (auto& t : threads) t.join();
-    EXPECT_EQ(failures(addressKey), std::min(n, limit));
-    // The office waits once the limit is reached; a colleague with a pass
-    // never does.
-    EXPECT_EQ(fire(0, request(c.page, account, password, cookie)), c.pass || n < limit);
+    const std::string unknownKey = prefix(customer) + "unknown " + kOffice;
+    EXPECT_EQ(failures(unknownKey), std::min(n, limit));
+    EXPECT_EQ(failures(addressKey), 0);
+    // A further unknown name waits once the limit is reached, untested and
+    // uncounted; a colleague, with a pass or without, never does.
+    fire(0, request(c.page, "nobody", "x", ""));
+    EXPECT_EQ(failures(unknownKey), std::min(n + 1, limit));
+    EXPECT_TRUE(fire(0, request(c.page, account, password, cookie)));
     EXPECT_TRUE(log_.errors().empty());
     return;
   }
@@ -644,7 +672,7 @@ TEST_F(SignInThrottle, TheOfficeIsKnownForAPassLifetime) {
 TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
   for (int i = 0; i < 200; ++i) run(Page::LoginVerify, "nobody", "x", "10.8." + std::to_string(i / 100) + "." + std::to_string(i % 100));
   for (int i = 0; i < 30; ++i) run(Page::LoginVerify, "zhang", "guess", "10.9.0." + std::to_string(i));
-  ASSERT_EQ(failures("LoginFailures.address 10.8.1.99"), 1);
+  ASSERT_EQ(failures("LoginFailures.unknown 10.8.1.99"), 1);
   ASSERT_EQ(failures("LoginFailures.account zhang"), 20);
   const auto stored = [&] {
     return db().engine() == "sqlite" ? -1 : scalar("SELECT COUNT(*) FROM OA_SharedValue WHERE ValueName LIKE 'LoginFailures.%'").toInt64();
@@ -653,7 +681,7 @@ TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
 
   clock_.advanceSeconds(901);
   run(Page::LoginVerify, "ghost", "x", kOffice);  // a sweep runs
-  EXPECT_EQ(shared().get("LoginFailures.address 10.8.1.99"), std::nullopt);
+  EXPECT_EQ(shared().get("LoginFailures.unknown 10.8.1.99"), std::nullopt);
   EXPECT_EQ(shared().get("LoginFailures.pair 10.9.0.0 zhang"), std::nullopt);
   EXPECT_EQ(failures("LoginFailures.account zhang"), 20) << "a day's quiet has not passed";
   if (db().engine() != "sqlite") EXPECT_EQ(stored(), 2);
@@ -661,7 +689,7 @@ TEST_F(SignInThrottle, CountsThatHaveFadedAreRemoved) {
   clock_.advanceSeconds(5 * 86400);
   run(Page::LoginVerify, "ghost", "x", kElsewhere);
   EXPECT_EQ(shared().get("LoginFailures.account zhang"), std::nullopt);
-  EXPECT_EQ(shared().get("LoginFailures.address " + kOffice), std::nullopt);
+  EXPECT_EQ(shared().get("LoginFailures.unknown " + kOffice), std::nullopt);
   if (db().engine() != "sqlite") EXPECT_EQ(stored(), 1);
 }
 
@@ -708,7 +736,7 @@ TEST_F(SignInThrottle, APassHoldsADigestOfTheAccountNotItsName) {
   sodium_bin2base64(macText, sizeof macText, mac, sizeof mac, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
   const std::string old = signedPart + "." + macText;
   env_.settings.loginAddressFailuresBeforeDelay = 1;
-  run(Page::LoginVerify, "ghost", "x", kOffice);
+  guessAt(false, kOffice);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", kOffice, old).location, kWait) << "read as none";
   newSession();
   const Reply in = run(Page::LoginVerify, "zhang", "Secret_1", kOffice, first + "~" + old);
@@ -778,11 +806,11 @@ TEST_F(SignInThrottle, NoNameAndTheNotifiersPostCostNoHash) {
 TEST_F(SignInThrottle, AnIPv6NetworkCountsAsOneAddress) {
   env_.settings.loginAddressFailuresBeforeDelay = 3;
   for (const std::string a : {"2001:db8:1:2::1", "2001:db8:1:ffff:ffff:ffff:ffff:ffff", "2001:0db8:0001:0003::77"})
-    run(Page::LoginVerify, "ghost", "x", a);
+    guessAt(false, a);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:1:9::9").location, kWait) << "another /64 of the /48";
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "2001:db8:2::1").location, "main.asp");
   newSession();
-  for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) run(Page::LoginVerify, "ghost", "x", a);
+  for (const std::string a : {"10.5.0.1", "10.5.0.2", "10.5.0.3"}) guessAt(false, a);
   EXPECT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", "10.5.0.4").location, "main.asp");
 }
 
@@ -897,12 +925,71 @@ std::vector<AtOnceCase> atOnceCases() {
 INSTANTIATE_TEST_SUITE_P(InTurn, AtOnce, ::testing::ValuesIn(atOnceCases()),
                          [](const auto& info) { return info.param.name; });
 
+// ---- A network's history ----
+
+// The date a network's history holds for the account (the seconds it was
+// written), 0 where it holds none. The account stands in it as a digest:
+// a history of one account is "<digest>@<seconds>".
+long long historyDate(runtime::SharedValues& values, const std::string& address) {
+  const std::string v = values.get("LoginFailures.history " + runtime::signInNetwork(address)).value_or("");
+  const auto at = v.rfind('@');
+  return at == std::string::npos || v.find(' ') != std::string::npos ? 0 : std::atoll(v.c_str() + at + 1);
+}
+
+// A history follows who signs in: the account's date there is written at
+// its first right sign-in and renewed by one once that date is more than a
+// day old, one write a day however often it signs in, so that signing in
+// daily it never lapses; a renewal takes a place among the account's
+// networks of the day as an addition does.
+TEST_F(SignInThrottle, AHistoryFollowsWhoSignsIn) {
+  const auto signsIn = [&](const std::string& address) {
+    newSession();
+    ASSERT_EQ(run(Page::LoginVerify, "zhang", "Secret_1", address).location, "main.asp") << address;
+  };
+  ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+  const long long first = historyDate(shared(), kOffice);
+  ASSERT_GT(first, 0);
+  for (int hour = 1; hour <= 24; ++hour) {
+    clock_.advanceSeconds(3600);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    ASSERT_EQ(historyDate(shared(), kOffice), first) << "hour " << hour << ": a day old at most, left as it is";
+  }
+  long long last = first;
+  for (int day = 1; day <= 10; ++day) {
+    clock_.advanceSeconds(86400 + 60);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    const long long renewed = historyDate(shared(), kOffice);
+    EXPECT_GT(renewed, last) << "day " << day;
+    last = renewed;
+    clock_.advanceSeconds(600);
+    ASSERT_NO_FATAL_FAILURE(signsIn(kOffice));
+    EXPECT_EQ(historyDate(shared(), kOffice), renewed) << "one write a day";
+  }
+
+  // Four networks of his on one day: three take him. Two days later the
+  // fourth first, then the others: the fourth and two more are written,
+  // the last left with its date of before.
+  const std::vector<std::string> mine = {"10.70.0.1", "10.71.0.1", "10.72.0.1", "10.73.0.1"};
+  clock_.advanceSeconds(2 * 86400);
+  for (const std::string& a : mine) ASSERT_NO_FATAL_FAILURE(signsIn(a));
+  std::vector<long long> dated;
+  for (const std::string& a : mine) dated.push_back(historyDate(shared(), a));
+  EXPECT_GT(dated[0], 0);
+  EXPECT_EQ(dated[3], 0) << "past his networks of the day";
+  clock_.advanceSeconds(2 * 86400);
+  for (const std::string& a : {mine[3], mine[0], mine[1], mine[2]}) ASSERT_NO_FATAL_FAILURE(signsIn(a));
+  EXPECT_GT(historyDate(shared(), mine[3]), 0);
+  EXPECT_GT(historyDate(shared(), mine[0]), dated[0]);
+  EXPECT_GT(historyDate(shared(), mine[1]), dated[1]);
+  EXPECT_EQ(historyDate(shared(), mine[2]), dated[2]) << "three writes a day at most";
+}
+
 // ---- Colleagues behind one address ----
 
-// Behind one address, a client sends an unknown name a second: the
-// address's count pauses names tried there for the first time, but a
-// colleague who proved his password there signs in without a pass, on the
-// notifier too.
+// Behind one address, a client sends an unknown name a second: its count
+// pauses only further unknown names; a colleague who proved his password
+// there signs in without a pass, on the notifier too, and so does one who
+// never signed in there.
 TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTriedThere) {
   env_.settings.loginProvenAddressFailuresBeforeDelay = 8;
   addUser("li", "Secret_3");
@@ -920,7 +1007,8 @@ TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTrie
     clock_.advanceSeconds(1);
     run(Page::LoginVerify, "nobody" + std::to_string(second), "x", kOffice);
   }
-  ASSERT_GE(failures(prefix(false) + "address " + kOffice), 50) << "the office's count is paused";
+  ASSERT_GE(failures(prefix(false) + "unknown " + kOffice), 50) << "the unknown names' count is paused";
+  EXPECT_EQ(run(Page::LoginVerify, "nobody", "x", kOffice).location, kWait);
   int zhangIn = 0, notifierIn = 0;
   for (int i = 0; i < 50; ++i) {
     clock_.advanceSeconds(1);
@@ -932,10 +1020,7 @@ TEST_F(SignInThrottle, ColleaguesProvenAtAnAddressSignInWhileUnknownNamesAreTrie
   EXPECT_EQ(zhangIn, 50) << "no pass, but proven there";
   EXPECT_EQ(notifierIn, 50);
   newSession();
-  EXPECT_THAT(run(Page::LoginVerify, "li", "Secret_3", kOffice).location.value_or(""),
-              ::testing::StartsWith(kWaitAnyTime))
-      << "li never signed in there";
-  EXPECT_EQ(run(Page::LoginVerify, "li", "Secret_3", kElsewhere).location, "main.asp");
+  EXPECT_EQ(run(Page::LoginVerify, "li", "Secret_3", kOffice).location, "main.asp") << "li never signed in there";
 }
 
 // An insider at the office guesses at colleagues A to E, each proven there,

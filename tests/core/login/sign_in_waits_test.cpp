@@ -166,11 +166,15 @@ TEST_P(WaitTexts, OneWhoMustWaitIsToldSoWhateverTheNameAndPassword) {
                     : over(formPost("/loginverify.asp", {{"UserName", account}, {"password", password}}));
   };
   const auto told = [&](const std::string& text) { return c.portal ? portalBox(text) : staffBox(text + "!"); };
-  attempt("ghost", "x");  // the address's first failure: a second's pause
+  // The address's first failures, at a name that is no account's and at
+  // an account (each pausing its own kind): a second's pause.
+  const std::string prefix = c.portal ? "LoginFailures.customer." : "LoginFailures.";
+  attempt("ghost", "x");
+  shared().set(prefix + "address " + kClient, "1 " + clock_.now().iso());
   EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请稍后再试"));
   // Seven failures at a limit of one: 64 seconds.
-  shared().set(std::string(c.portal ? "LoginFailures.customer." : "LoginFailures.") + "address " + kClient,
-               "7 " + clock_.now().iso());
+  for (const std::string count : {"address ", "unknown "})
+    shared().set(prefix + count + kClient, "7 " + clock_.now().iso());
   EXPECT_EQ(attempt(c.account, c.password).header("Location"), told("对不起,登录尝试过于频繁,请2分钟后再试"));
 }
 

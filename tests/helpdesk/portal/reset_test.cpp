@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "runtime/frame/shared_values.h"
 #include "tests/helpdesk/portal/portal_fixture.h"
 #include "tests/platform/mail/smtp_sink.h"
 
@@ -195,6 +196,29 @@ TEST_F(PortalReset, PastTheQuotaTheOwnerIsToldAMailWentOutAndNothingCounts) {
   EXPECT_EQ(ask("many8", "10.0.0.66").location, kRecentlySent);
   EXPECT_EQ(ask("nobody", "10.0.0.66").location, kUnknown) << "an unknown name is told so still";
   if (sink_) sink_->take();
+}
+
+// Unknown names count as the portal sign-in's do: past the address's limit
+// a request is told the name is unknown whatever the name and mails
+// nobody, a sign-in from there waits for none of them, and other addresses
+// mail on.
+TEST_F(PortalReset, UnknownNamesCountAsTheSignInsDo) {
+  env_.settings.loginAddressFailuresBeforeDelay = 3;
+  const std::string key = "LoginFailures.customer.unknown 10.6.6.6";
+  const auto counted = [&] {
+    const std::optional<std::string> v =
+        db().engine() == "sqlite" ? env_.sharedValues.get(key) : runtime::DatabaseSharedValues(db()).get(key);
+    return v ? std::atoll(v->c_str()) : 0LL;
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ask("nobody" + std::to_string(i), "10.6.6.6").location, kUnknown);
+  EXPECT_EQ(counted(), 3) << "the rest waited";
+  EXPECT_FALSE(mails("kehu01", "10.6.6.6")) << "a waiting request mails nobody";
+  newSession();
+  EXPECT_EQ(customerLogin("kehu01", "Old_pw1", "login", "10.6.6.6").location, kSignedIn);
+  EXPECT_TRUE(mails("kehu01", "10.6.6.7"));
+  clock_.advanceSeconds(1);
+  EXPECT_TRUE(mails("kehu01", "10.6.6.6")) << "the pause over";
+  EXPECT_EQ(counted(), 3) << "a name that is an account's counts nothing";
 }
 
 TEST_F(PortalReset, AnotherSitesRequestMailsNothingAndTakesNoMail) {
