@@ -235,12 +235,15 @@ async function readyAt(place, watch, frame) {
 // in the page that follows when the page it ran in went away under the
 // call. Gives the frame it ran in and what fn gave. fn does its work at
 // once, not after a wait of its own, so a call cut off has done nothing.
-export async function evaluateWhenReady(where, fn, arg) {
+// `before` runs just before each call (to start waiting for what the call
+// brings about).
+export async function evaluateWhenReady(where, fn, arg, before = () => {}) {
   const place = where.path ? where : placeOf(where);
   let frame = place.frame;
-  const watch = watchNavigations(place.page.context());
+  const watch = watchNavigations(contextOf(place));
   for (let tries = 1; ; ++tries) {
     frame = await readyAt(place, watch, frame);
+    before();
     try {
       return { frame, value: await frame.evaluate(fn, arg) };
     } catch (e) {
@@ -351,18 +354,22 @@ export function controlsOutOfReach(besideFrame) {
   return out;
 }
 
+// The browser context of a frame or a place.
+const contextOf = (where) => (where.path ? where.page : where.page()).context();
+
 // Opens a window as the opener's page would: window.open there, with the
 // features it gives (the browser's own open where a test has replaced it,
 // kept as window.lmxOpen). Its opener is a frame or a place (placeOf); a
 // navigation there is waited for first.
 export async function openWindowFrom(opener, href, features) {
-  const context = (opener.path ? opener.page : opener.page()).context();
-  const opens = context.waitForEvent('page', { timeout: 15000 });
-  opens.catch(() => {});  // awaited below unless the call fails first
+  let opens;
   await evaluateWhenReady(opener, ({ href, features }) => {
     if (window.lmxOpen) window.open = window.lmxOpen;
     window.open(href, '_blank', features);
-  }, { href, features });
+  }, { href, features }, () => {
+    opens = contextOf(opener).waitForEvent('page', { timeout: 15000 });
+    opens.catch(() => {});  // awaited below unless the call fails first
+  });
   const win = await opens;
   return {
     kind: 'window',
@@ -382,13 +389,14 @@ export async function openWindowFrom(opener, href, features) {
 // options ask is refused. Its opener is a frame or a place (placeOf); a
 // navigation there is waited for first.
 export async function openPickerFrom(opener, href, options) {
-  const context = (opener.path ? opener.page : opener.page()).context();
-  const opens = context.waitForEvent('page', { timeout: 15000 }).catch(() => null);
+  let opens;
   const { frame, value: inWindow } = await evaluateWhenReady(opener, ({ href, options }) => {
     if (window.lmxOpen) window.open = window.lmxOpen;
     window.lmxShown = (window.lmxPicker || window.pickerOpen)(href, Object.assign({}, options), () => {});
     return !!window.lmxShown.popup;
-  }, { href, options });
+  }, { href, options }, () => {
+    opens = contextOf(opener).waitForEvent('page', { timeout: 15000 }).catch(() => null);
+  });
   if (inWindow) {
     const win = await opens;
     if (!win) throw new Error('no window came');
