@@ -29,14 +29,15 @@ export async function becomes(locator, state = 'visible', timeout = 15000) {
   return locator.waitFor({ state, timeout }).then(() => true, () => false);
 }
 
-// Runs the action and waits until the page it starts has loaded. Where the
-// answer comes back to the address already shown, waitForURL would be
-// satisfied by the old page at once.
-export async function loadsAgain(page, action) {
-  const navigated = page.waitForEvent('framenavigated', { predicate: (f) => f === page.mainFrame() });
+// Runs the action and waits until the page it starts in the frame (the
+// page's own by default) has loaded. Where the answer comes back to the
+// address already shown, waitForURL would be satisfied by the old page at
+// once.
+export async function loadsAgain(page, action, frame = page.mainFrame()) {
+  const navigated = page.waitForEvent('framenavigated', { predicate: (f) => f === frame });
   await action();
   await navigated;
-  await page.waitForLoadState('load');
+  await frame.waitForLoadState('load');
 }
 
 // Runs the action and waits until the answer to the first request whose
@@ -86,17 +87,168 @@ export async function launchBrowser(extraArgs = [], { scrollBars = false } = {})
     ignoreDefaultArgs: scrollBars ? ['--hide-scrollbars'] : [] });
 }
 
-// The frame whose address matches, once it has loaded.
+// The frame whose address matches, once it has loaded. One that its page
+// replaces before it has loaded is looked up again.
 export async function frameOf(page, pattern, timeout = 15000) {
-  const until = Date.now() + timeout;
+  const matches = (f) => !f.isDetached() && pattern.test(f.url());
   for (;;) {
-    const f = page.frames().find((fr) => pattern.test(fr.url()));
-    if (f) {
+    const f = page.frames().find(matches) ||
+      await page.waitForEvent('framenavigated', { predicate: matches, timeout }).catch((e) => {
+        if (page.isClosed()) throw e;
+        throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
+      });
+    try {
       await f.waitForLoadState('load');
       return f;
+    } catch (e) {
+      if (!f.isDetached()) throw e;
     }
-    if (Date.now() > until) throw new Error('no frame ' + pattern + ' in ' + page.frames().map((x) => x.url()));
-    await page.waitForTimeout(100);
+  }
+}
+
+// The navigations under way in each frame of a context: from its request
+// until the request fails, its frame shows the page it brought, or the
+// frame goes. watchNavigations starts it (before the context's first page,
+// so that none is missed); it is started once.
+const watches = new WeakMap();
+
+export function watchNavigations(context) {
+  if (watches.has(context)) return watches.get(context);
+  const pending = new Map();  // frame -> its navigation requests under way
+  const waiting = new Map();  // frame -> what waits until it has none
+  const settle = (frame, request) => {
+    const mine = pending.get(frame);
+    if (!mine || (request && !mine.delete(request))) return;
+    if (request && mine.size) return;
+    pending.delete(frame);
+    for (const done of waiting.get(frame) || []) done();
+    waiting.delete(frame);
+  };
+  const frameOfRequest = (r) => {
+    try {
+      return r.frame();
+    } catch {
+      return null;  // a new window's first request comes before its frame
+    }
+  };
+  const watchPage = (p) => {
+    p.on('framenavigated', (f) => settle(f));
+    p.on('framedetached', (f) => settle(f));
+    p.on('close', () => { for (const f of [...pending.keys()]) if (f.page() === p) settle(f); });
+  };
+  context.on('request', (r) => {
+    if (!r.isNavigationRequest()) return;
+    const f = frameOfRequest(r);
+    if (!f) return;
+    if (!pending.has(f)) pending.set(f, new Set());
+    pending.get(f).delete(r.redirectedFrom());  // a redirect goes on as this request
+    pending.get(f).add(r);
+  });
+  context.on('requestfailed', (r) => { const f = frameOfRequest(r); if (f) settle(f, r); });
+  // An answer that brings no page (no content, a download) leaves the frame where it was.
+  context.on('requestfinished', async (r) => {
+    const f = frameOfRequest(r);
+    if (!f || !pending.get(f)?.has(r)) return;
+    const answer = await r.response().catch(() => null);
+    if (!answer || [204, 205].includes(answer.status()) || /attachment/i.test(answer.headers()['content-disposition'] || ''))
+      settle(f, r);
+  });
+  context.on('page', watchPage);
+  context.pages().forEach(watchPage);
+  const watch = {
+    // Until no navigation of the frame is under way; the limit is a safety
+    // net for one that never ends.
+    quiet: (frame, timeout = 30000) => {
+      if (!pending.has(frame)) return Promise.resolve();
+      return new Promise((done, fail) => {
+        const limit = setTimeout(() => fail(new Error('a navigation of ' + frame.url() + ' did not end')), timeout);
+        if (!waiting.has(frame)) waiting.set(frame, []);
+        waiting.get(frame).push(() => { clearTimeout(limit); done(); });
+      });
+    },
+    busy: (frame) => pending.has(frame),
+  };
+  watches.set(context, watch);
+  return watch;
+}
+
+// Where the frame sits in its page, taken while it is there, to find it
+// again once a page above it has been replaced: its index among its
+// parent's frames at each level from the top.
+export function placeOf(frame) {
+  const path = [];
+  for (let f = frame; f.parentFrame(); f = f.parentFrame()) path.unshift(f.parentFrame().childFrames().indexOf(f));
+  return { page: frame.page(), path, frame };
+}
+
+// What says that the page a call ran in went away under it.
+const wentAway = (e) => /Execution context was destroyed|Frame was detached|frame got detached/i.test(e.message);
+
+// Until the frame's page has had its load event, told by the page itself:
+// Playwright tells none of a frame whose first page the test refused, and
+// waits for one there. The limit is a safety net.
+async function loadOf(frame, timeout = 30000) {
+  let limit;
+  const late = new Promise((done, fail) => {
+    limit = setTimeout(() => fail(new Error('the page of ' + frame.url() + ' did not load')), timeout);
+  });
+  try {
+    await Promise.race([late, frame.evaluate(() => document.readyState === 'complete' ||
+      new Promise((done) => addEventListener('load', done, { once: true })))]);
+  } finally {
+    clearTimeout(limit);
+  }
+}
+
+// The frame at the place once it has loaded, a navigation under way in it
+// (or above it) waited for: the frame itself while it stays, else the one
+// its page put there.
+async function readyAt(place, watch, frame) {
+  // A safety net: a page that leads on every time it is asked is a loop.
+  for (let tries = 1; ; ++tries) {
+    let f = frame && !frame.isDetached() ? frame : place.page.mainFrame();
+    try {
+      if (f === place.page.mainFrame()) {
+        for (const i of place.path) {
+          await watch.quiet(f);
+          await loadOf(f);
+          const next = f.childFrames()[i];
+          if (!next) throw new Error('no frame at ' + place.path.join('/') + ' of ' + place.page.url());
+          f = next;
+        }
+      }
+      await watch.quiet(f);
+      await loadOf(f);
+    } catch (e) {
+      if (!wentAway(e) || tries >= 10) throw e;
+      if (f.isDetached()) frame = null;
+      continue;
+    }
+    if (!watch.busy(f) && !f.isDetached()) return f;
+  }
+}
+
+// Runs fn(arg) in the page of the frame (or of the frame at a place taken
+// with placeOf), as a step that acts on an opener or a dialog does: once
+// the frame is ready (a navigation under way waited for, then its load),
+// in the frame looked up again when its page replaced it, and made again
+// in the page that follows when the page it ran in went away under the
+// call. Gives the frame it ran in and what fn gave. fn does its work at
+// once, not after a wait of its own, so a call cut off has done nothing.
+// `before` runs just before each call (to start waiting for what the call
+// brings about).
+export async function evaluateWhenReady(where, fn, arg, before = () => {}) {
+  const place = where.path ? where : placeOf(where);
+  let frame = place.frame;
+  const watch = watchNavigations(contextOf(place));
+  for (let tries = 1; ; ++tries) {
+    frame = await readyAt(place, watch, frame);
+    before();
+    try {
+      return { frame, value: await frame.evaluate(fn, arg) };
+    } catch (e) {
+      if (!wentAway(e) || tries >= 10) throw e;
+    }
   }
 }
 
@@ -200,4 +352,87 @@ export function controlsOutOfReach(besideFrame) {
     if (why) out.push(name(el) + ': ' + why);
   }
   return out;
+}
+
+// The browser context of a frame or a place.
+const contextOf = (where) => (where.path ? where.page : where.page()).context();
+
+// Opens a window as the opener's page would: window.open there, with the
+// features it gives (the browser's own open where a test has replaced it,
+// kept as window.lmxOpen). Its opener is a frame or a place (placeOf); a
+// navigation there is waited for first.
+export async function openWindowFrom(opener, href, features) {
+  let opens;
+  await evaluateWhenReady(opener, ({ href, features }) => {
+    if (window.lmxOpen) window.open = window.lmxOpen;
+    window.open(href, '_blank', features);
+  }, { href, features }, () => {
+    opens = contextOf(opener).waitForEvent('page', { timeout: 15000 });
+    opens.catch(() => {});  // awaited below unless the call fails first
+  });
+  const win = await opens;
+  return {
+    kind: 'window',
+    loaded: async () => {
+      await win.waitForLoadState('load', { timeout: 15000 });
+      return win.mainFrame();
+    },
+    gone: () => win.isClosed(),
+    close: () => win.close().catch(() => {}),
+  };
+}
+
+// Opens a picker as the opener's page would: the site's picker called
+// there (the picker's own where a test has replaced it, kept as
+// window.lmxPicker), which shows it in a window of its own or in a dialog
+// over some page of the window; a window narrower or lower than the
+// options ask is refused. Its opener is a frame or a place (placeOf); a
+// navigation there is waited for first.
+export async function openPickerFrom(opener, href, options) {
+  let opens;
+  const { frame, value: inWindow } = await evaluateWhenReady(opener, ({ href, options }) => {
+    if (window.lmxOpen) window.open = window.lmxOpen;
+    window.lmxShown = (window.lmxPicker || window.pickerOpen)(href, Object.assign({}, options), () => {});
+    return !!window.lmxShown.popup;
+  }, { href, options }, () => {
+    opens = contextOf(opener).waitForEvent('page', { timeout: 15000 }).catch(() => null);
+  });
+  if (inWindow) {
+    const win = await opens;
+    if (!win) throw new Error('no window came');
+    return {
+      kind: 'window',
+      loaded: async () => {
+        await win.waitForLoadState('load', { timeout: 15000 });
+        const [w, h] = await win.evaluate(() => [innerWidth, innerHeight]);
+        if (options && (w < options.width || h < options.height))
+          throw new Error('a window of ' + w + 'x' + h + ' for a picker of ' + options.width + 'x' + options.height);
+        return win.mainFrame();
+      },
+      gone: () => win.isClosed(),
+      close: () => win.close().catch(() => {}),
+    };
+  }
+  // The dialog's frame, once its page has loaded.
+  return {
+    kind: 'dialog',
+    loaded: async () => {
+      await frame.waitForFunction(() => {
+        try {
+          const w = window.lmxShown.win;
+          return w.location.href !== 'about:blank' && w.document.readyState === 'complete';
+        } catch (e) {
+          return false;
+        }
+      }, null, { timeout: 15000 });
+      const element = await frame.evaluateHandle(() => window.lmxShown.win.frameElement);
+      return element.asElement().contentFrame();
+    },
+    gone: () => frame.isDetached(),
+    // By its close box.
+    close: () => frame.evaluate(() => {
+      const f = window.lmxShown.win.frameElement;
+      if (f) f.parentElement.querySelector('[role=button]').click();
+    }).catch(() => {}),
+  };
 }

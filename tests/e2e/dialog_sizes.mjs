@@ -9,7 +9,7 @@
 // Usage: node dialog_sizes.mjs <base url> <sa password>; runs on the sample
 // (lina is asked to the meeting 2), whose password comes from
 // LUMORA_SAMPLE_PASSWORD.
-import { base, check, launchBrowser, menuOf, password, signInAs } from './browser.mjs';
+import { base, check, evaluateWhenReady, launchBrowser, menuOf, password, signInAs } from './browser.mjs';
 
 // Runs in a frame: what its page holds beyond what it shows, or ''.
 function holdsMore() {
@@ -21,9 +21,9 @@ function holdsMore() {
 
 const faults = [];
 async function fits(name, frame, size) {
-  const shown = await frame.evaluate(() => [innerWidth, innerHeight]);
+  const { frame: dialog, value: shown } = await evaluateWhenReady(frame, () => [innerWidth, innerHeight]);
   check(shown[0] === size[0] && shown[1] === size[1], name + ' opens at ' + size.join('x') + ' (' + shown.join('x') + ')');
-  const more = await frame.evaluate(holdsMore);
+  const { value: more } = await evaluateWhenReady(dialog, holdsMore);
   if (more) faults.push(name + ': ' + more);
 }
 

@@ -8,7 +8,8 @@
 // (its tools pane shown) open, and the windows those open in turn: every
 // click and link handler of a page and its frames runs with window.open
 // and the picker taking the address down instead of opening it, and
-// nothing it asks of the server goes out; of the addresses taken down,
+// nothing it asks of the server goes out, nor does it lead the page on
+// (the record form's 刷新 reloads it); of the addresses taken down,
 // each page the page table marks as changing nothing on a GET is opened as
 // its opener opens it (a window of its opener at the size it gives, or the
 // picker called from the opener's own page, wherever that shows it), and
@@ -27,7 +28,10 @@
 // password comes from LUMORA_SAMPLE_PASSWORD, the page table from the
 // program LUMORA_E2E_PAGE_LIST.
 import { execFileSync } from 'node:child_process';
-import { base, check, controlsOutOfReach, frameOf, launchBrowser, menuOf, password } from './browser.mjs';
+import {
+  base, check, controlsOutOfReach, evaluateWhenReady, frameOf, launchBrowser, menuOf, openPickerFrom, openWindowFrom,
+  password, placeOf, watchNavigations,
+} from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
 const accounts = [['sa', password], ['wangfang', samplePassword], ['lina', samplePassword]];
@@ -100,6 +104,18 @@ async function smallTabFrames(detail) {
                    ' in ' + innerWidth + 'x' + innerHeight);
     }
     return small;
+  });
+}
+
+// Runs in a frame: from now on its page starts no navigation of its own
+// (a handler's reload or new address, a timer's, a pop-up's reloading its
+// opener), so that it stays the page whose pop-ups are taken down and
+// opened. The frame's next page, which only the test loads, is free again.
+function holdStill() {
+  if (window.lmxStill || !window.navigation) return;
+  window.lmxStill = true;
+  navigation.addEventListener('navigate', (e) => {
+    if (e.cancelable) e.preventDefault();
   });
 }
 
@@ -216,7 +232,7 @@ async function crawlPopups(context, page, frames, where, opened, blank) {
   };
   await context.route('**/*', guard);
   try {
-    await popupsOf(context, frames, where, opened, state, 1);
+    await popupsOf(frames, where, opened, state, 1);
   } finally {
     // What the handlers left running (a timer that would lead on) ends
     // with its page, before anything may go out again.
@@ -225,15 +241,18 @@ async function crawlPopups(context, page, frames, where, opened, blank) {
   }
 }
 
-async function popupsOf(context, frames, where, opened, state, depth) {
+async function popupsOf(frames, where, opened, state, depth) {
   state.takingDown = true;
+  // Where each frame sits, to find it again should its page be replaced.
+  const places = frames.map(placeOf);
+  for (const place of places) await evaluateWhenReady(place, holdStill).catch(() => {});
   const found = [];
-  for (const frame of frames) {
-    const items = await frame.evaluate(takeDownPopups).catch(() => []);
-    for (const item of items) found.push({ frame, item });
+  for (const place of places) {
+    const taken = await evaluateWhenReady(place, takeDownPopups).catch(() => null);
+    for (const item of taken ? taken.value : []) found.push({ opener: placeOf(taken.frame), item });
   }
   state.takingDown = false;
-  for (const { frame, item } of found) {
+  for (const { opener, item } of found) {
     const url = item.href;
     const picker = item.how === 'picker';
     if (!picker && depth > kPopupDepth) continue;
@@ -255,8 +274,8 @@ async function popupsOf(context, frames, where, opened, state, depth) {
       faults.push(there + ': pickers more than ' + kPickerDepth + ' deep');
       continue;
     }
-    await showPopup(context, frame, item, there, async (shown) => {
-      await popupsOf(context, framesOf(shown), there, opened, state, depth + 1);
+    await showPopup(opener, item, there, async (shown) => {
+      await popupsOf(framesOf(shown), there, opened, state, depth + 1);
     });
   }
 }
@@ -273,87 +292,18 @@ function unseenPart() {
   return unseen.length ? unseen.join(' and ') + ' in ' + innerWidth + 'x' + innerHeight : '';
 }
 
-// Opens a window as its opener would: of the frame, at the size it gives.
-async function openWindow(context, frame, item) {
-  const opens = context.waitForEvent('page', { timeout: 15000 });
-  opens.catch(() => {});  // awaited below unless the call fails first
-  await frame.evaluate(({ href, features }) => {
-    window.open = window.lmxOpen;
-    window.lmxOpen.call(window, href, '_blank', features);
-  }, item);
-  const win = await opens;
-  return {
-    kind: 'window',
-    loaded: async () => {
-      await win.waitForLoadState('load', { timeout: 15000 });
-      return win.mainFrame();
-    },
-    gone: () => win.isClosed(),
-    close: () => win.close().catch(() => {}),
-  };
-}
-
-// Opens a picker as its opener would: the picker called from the frame's
-// own page, which shows it where it shows it, in a window of its own or in
-// a dialog over some page of the window.
-async function openPicker(context, frame, item) {
-  const opens = context.waitForEvent('page', { timeout: 15000 }).catch(() => null);
-  const inWindow = await frame.evaluate(({ href, options }) => {
-    window.open = window.lmxOpen;
-    window.lmxShown = window.lmxPicker(href, Object.assign({}, options), () => {});
-    return !!window.lmxShown.popup;
-  }, item);
-  if (inWindow) {
-    const win = await opens;
-    if (!win) throw new Error('no window came');
-    return {
-      kind: 'window',
-      loaded: async () => {
-        await win.waitForLoadState('load', { timeout: 15000 });
-        const [w, h] = await win.evaluate(() => [innerWidth, innerHeight]);
-        if (item.options && (w < item.options.width || h < item.options.height))
-          throw new Error('a window of ' + w + 'x' + h + ' for a picker of ' + item.options.width + 'x' + item.options.height);
-        return win.mainFrame();
-      },
-      gone: () => win.isClosed(),
-      close: () => win.close().catch(() => {}),
-    };
-  }
-  // The dialog's frame, once its page has loaded.
-  return {
-    kind: 'dialog',
-    loaded: async () => {
-      await frame.waitForFunction(() => {
-        try {
-          const w = window.lmxShown.win;
-          return w.location.href !== 'about:blank' && w.document.readyState === 'complete';
-        } catch (e) {
-          return false;
-        }
-      }, null, { timeout: 15000 });
-      const element = await frame.evaluateHandle(() => window.lmxShown.win.frameElement);
-      return element.asElement().contentFrame();
-    },
-    gone: () => frame.isDetached(),
-    // By its close box.
-    close: () => frame.evaluate(() => {
-      const f = window.lmxShown.win.frameElement;
-      if (f) f.parentElement.querySelector('[role=button]').click();
-    }).catch(() => {}),
-  };
-}
-
-// Opens the address as its opener would (openWindow, openPicker) and
-// records a picture, script or style sheet that does not load in it, a
+// Opens the address as its opener would (a window of the page that names
+// it, or the picker called there) and records a picture, script or style sheet that does not load in it, a
 // script error, an error report, a frame holding more than it shows, and
 // of a picker a control out of reach; `then` runs on its top frame before
 // it closes.
-async function showPopup(context, frame, item, where, then) {
+async function showPopup(opener, item, where, then) {
   popup.where = where;
   popup.opening = true;
   let shown;
   try {
-    shown = await (item.how === 'picker' ? openPicker : openWindow)(context, frame, item);
+    shown = await (item.how === 'picker' ? openPickerFrom(opener, item.href, item.options)
+                                         : openWindowFrom(opener, item.href, item.features));
   } catch (err) {
     faults.push(where + ': did not open: ' + err.message.split('\n')[0]);
     return;
@@ -393,6 +343,7 @@ try {
   for (const [user, pw] of accounts) {
     check(pw, 'a password for ' + user);
     const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+    watchNavigations(context);
     const page = await context.newPage();
     page.setDefaultTimeout(15000);
     // Windows an entry opens of its own are closed; dialogs are answered.

@@ -6,7 +6,7 @@
 // the address is read from the page that asked, and the value picked comes
 // back to it. A dialog that ends takes the dialogs its page opened with it.
 // Usage: node picker_places.mjs <base url> <sa password>.
-import { base, check, clickToClose, controlsOutOfReach, launchBrowser } from './browser.mjs';
+import { base, check, clickToClose, controlsOutOfReach, evaluateWhenReady, frameOf, launchBrowser } from './browser.mjs';
 
 // The pages: a host page that opens the dialog `outer.htm` (or shows it in
 // a plain frame), which opens `inner.htm` beside it in its folder; each
@@ -55,7 +55,7 @@ try {
     host.setDefaultTimeout(15000);
     await host.goto(base + '/fixture/' + c.host, { waitUntil: 'load' });
     if (c.host === 'host.htm') await host.click('#open');
-    const outer = await frameLoaded(host, /\/fixture\/sub\/outer\.htm$/);
+    const outer = await frameOf(host, /\/fixture\/sub\/outer\.htm$/);
 
     const opened = c.shows === 'in a window' ? context.waitForEvent('page') : null;
     await outer.click('#open');
@@ -67,11 +67,11 @@ try {
       check(size.join('x') === c.inner.width + 'x' + c.inner.height, c.name + ': a window at its size (' + size.join('x') + ')');
       inner = win.mainFrame();
     } else {
-      inner = await frameLoaded(host, /\/fixture\/sub\/inner\.htm$/);
+      inner = await frameOf(host, /\/fixture\/sub\/inner\.htm$/);
       const drawnIn = inner.parentFrame() === outer ? 'in the dialog' : inner.parentFrame() === host.mainFrame() ? 'over the host' : '?';
       check(drawnIn === c.shows, c.name + ': drawn ' + c.shows + ' (' + drawnIn + ')');
     }
-    const out = await inner.evaluate(controlsOutOfReach, !opened);
+    const { value: out } = await evaluateWhenReady(inner, controlsOutOfReach, !opened);
     check(out.length === 0, c.name + ': all of it can be clicked' + (out.length ? ':\n  ' + out.join('\n  ') : ''));
     // The pick ends a window of its own, which may go before the click returns.
     if (opened) await clickToClose(inner.page(), inner, '#pick');
@@ -93,9 +93,9 @@ try {
     const host = await context.newPage();
     await host.goto(base + '/fixture/host.htm', { waitUntil: 'load' });
     await host.click('#open');
-    const outer = await frameLoaded(host, /\/fixture\/sub\/outer\.htm$/);
+    const outer = await frameOf(host, /\/fixture\/sub\/outer\.htm$/);
     await outer.click('#open');
-    await frameLoaded(host, /\/fixture\/sub\/inner\.htm$/);
+    await frameOf(host, /\/fixture\/sub\/inner\.htm$/);
     // As a page whose own button ends it behind the nested dialog would; its
     // frame goes before the call returns.
     await outer.evaluate(() => pickerClose('outer')).catch((e) => {
@@ -108,12 +108,4 @@ try {
   }
 } finally {
   await browser.close();
-}
-
-// The frame of the page whose address matches, once it has loaded.
-async function frameLoaded(page, pattern) {
-  const seen = page.frames().find((f) => pattern.test(f.url())) ||
-    await page.waitForEvent('framenavigated', { predicate: (f) => pattern.test(f.url()) });
-  await seen.waitForLoadState('load');
-  return seen;
 }

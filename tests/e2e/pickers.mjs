@@ -12,7 +12,8 @@
 // Usage: node pickers.mjs <base url> <sa password>; runs on the sample,
 // whose password comes from LUMORA_SAMPLE_PASSWORD.
 import {
-  answerDialogs, base, check, clickToClose, controlsOutOfReach, frameOf, launchBrowser, menuOf, password, signInAs,
+  answerDialogs, base, check, clickToClose, controlsOutOfReach, evaluateWhenReady, frameOf, launchBrowser, loadsAgain,
+  menuOf, password, signInAs,
 } from './browser.mjs';
 
 const samplePassword = process.env.LUMORA_SAMPLE_PASSWORD;
@@ -33,7 +34,7 @@ async function signedIn(user, pw = samplePassword, contextOptions = {}) {
 
 // Every control of the picker (and of its dialog's title bar) can be clicked.
 async function allInReach(name, frame, dialog) {
-  const out = await frame.evaluate(controlsOutOfReach, dialog);
+  const { value: out } = await evaluateWhenReady(frame, controlsOutOfReach, dialog);
   check(out.length === 0, name + ': every control can be clicked' + (out.length ? ':\n  ' + out.join('\n  ') : ''));
 }
 
@@ -43,14 +44,6 @@ async function pickUsers(picker, names) {
     await picker.selectOption('#SourceUser', { label });
     await picker.click('#bSone');
   }
-}
-
-// Runs the action and waits until the frame has loaded the page it leads to.
-async function leadsOn(page, frame, action) {
-  const navigated = page.waitForEvent('framenavigated', { predicate: (f) => f === frame });
-  await action();
-  await navigated;
-  await frame.waitForLoadState('load');
 }
 
 try {
@@ -139,7 +132,7 @@ try {
             await dialog.inputValue('input[name=ProUserNameDis]') === name, name + ' comes back to the dialog');
       await allInReach('the search dialog', dialog, true);
       await dialog.fill('input[name=startDate]', '');
-      await leadsOn(page, detail, () => dialog.click('input[value="确定"]'));
+      await loadsAgain(page, () => dialog.click('input[value="确定"]'), detail);
       const listed = await detail.innerText('body');
       check(listed.includes(own) && !listed.includes(other), 'the search by ' + name + ' lists that publisher\'s report alone');
     }
