@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 
 #include "backup/restore_journal.h"
@@ -65,6 +66,31 @@ std::function<Date()> toolClock() {
     };
   }
   return [] { return sys::SystemClock().now(); };
+}
+
+Steady toolSteady() {
+  if (const char* file = std::getenv("LUMORA_BACKUP_CLOCK"); file && *file) {
+    std::ifstream in(file);
+    std::string wall;
+    std::getline(in, wall);
+    Steady s{0, "test"};
+    bool given = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("steady ", 0) == 0) {
+        s.seconds = std::atoll(line.c_str() + 7);
+        given = true;
+      }
+      if (line.rfind("boot ", 0) == 0) s.boot = line.substr(5);
+    }
+    if (!given) s.seconds = secondsOf(Date::parse(wall).value_or(sys::SystemClock().now()));
+    return s;
+  }
+  timespec ts{};
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  Steady s{static_cast<long long>(ts.tv_sec), ""};
+  std::ifstream boot("/proc/sys/kernel/random/boot_id");
+  std::getline(boot, s.boot);
+  return s;
 }
 
 fs::path chosenArchive(const Installation& where) {
@@ -264,6 +290,10 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
   if (mode == "--service") return serviceMode(where, options, err);
   if (mode == "--next-run") {
     const Told told = tellSchedule(where, toolClock()());
+    if (told.unreadable) {
+      err << asLines(*told.unreadable) << "\n";
+      return kExitFailed;
+    }
     if (told.due) out << vb::formatGeneral(*told.due) << "\n";
     // The run no one watched is told where the administrator looks next.
     for (const std::string& problem : told.problems) err << asLines(problem) << "\n";

@@ -31,8 +31,18 @@ int runCommandLine(const std::vector<std::string>& args, const std::filesystem::
                    const std::filesystem::path& executable = {});
 
 // The tool's clock: the system's, or the time in the file that
-// LUMORA_BACKUP_CLOCK names.
+// LUMORA_BACKUP_CLOCK names (its first line).
 std::function<Date()> toolClock();
+// The clock that does not step, by which a service's progress is judged:
+// the seconds since the boot, and the boot's id, so that a reboot is seen.
+// With LUMORA_BACKUP_CLOCK, the file's "steady SECONDS" and "boot ID" lines,
+// which a test steps apart from the wall clock (without them, the wall
+// clock's seconds and one boot).
+struct Steady {
+  long long seconds = 0;
+  std::string boot;
+};
+Steady toolSteady();
 
 // The archive a backup writes when none is named: SysBackUp, else the
 // default beside the system folder.

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "backup/archive.h"
+#include "backup/judged_file.h"
 #include "backup/process.h"
 #include "backup/run_log.h"
 #include "backup/scheduler.h"
@@ -150,7 +151,11 @@ ServicePidFile::ServicePidFile(const Installation& where) : file_(pidFileOf(wher
   // A service that lets go removes the file: one locked after that would
   // be a file no one finds, so the lock is taken on what the path names.
   for (int tries = 0; tries < 10; ++tries) {
-    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A FIFO, a device or a link in its place is never opened through.
+    const int fd = openRegular(file_, O_RDWR | O_CREAT, 0644);
+    if (fd < 0 && (errno == EINVAL || errno == ELOOP))
+      throw std::runtime_error("自动备份服务的进程文件 " + file_.string() +
+                               " 不是普通文件：本程序不用它。请删除它，再运行 QuellinBackUp --auto。");
     if (fd < 0) throw std::system_error(errno, std::generic_category(), file_.string());
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -199,7 +204,7 @@ bool keepsNoPidFileOpen(pid_t pid) {
 
 // The service that locks its pid file: the process that holds the lock.
 pid_t lockingServiceOf(const Installation& where) {
-  const int fd = ::open(pidFileOf(where).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegular(pidFileOf(where), O_RDONLY);
   if (fd < 0) return 0;
   const pid_t holder = lockHolder(fd);
   ::close(fd);
@@ -237,9 +242,10 @@ std::string unwritableLinePrefix(pid_t pid) { return "自动备份服务（进�
 }  // namespace
 
 pid_t unlockedServiceOf(const Installation& where) {
-  std::ifstream pidIn(pidFileOf(where));
+  const JudgedFile read = readJudged(pidFileOf(where), 64, "", "");
+  std::istringstream pidIn(read.text);
   long long pid = 0;
-  if (!(pidIn >> pid) || pid <= 0 || pid == ::getpid()) return 0;
+  if (!(pidIn >> pid) || pid <= 0 || pid > (1LL << 31) || pid == ::getpid()) return 0;
   const auto p = static_cast<pid_t>(pid);
   if (lockingServiceOf(where) > 0) return 0;
   return isOurService(p) && !hasEnded(p) && keepsNoPidFileOpen(p) && !givenAnotherStore(p, where) ? p : 0;
@@ -285,7 +291,18 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
   }
   const ServiceAccount& a = state.account;
   const std::optional<Date> last = state.running ? (a.moved ? a.moved : a.begun ? a.begun : a.seen) : a.seen;
-  if (!last || secondsBetween(*last, now) > kStallSeconds) {
+  // Its progress by the clock that does not step, when it says it: a wall
+  // clock moved back hides no hang, one moved forward makes none. Counted
+  // in another boot, it is from before a reboot.
+  const std::optional<long long> lastSteady = state.running && a.movedSteady ? a.movedSteady : a.seenSteady;
+  std::optional<long long> age;
+  if (lastSteady && !a.boot.empty()) {
+    const Steady steady = toolSteady();
+    age = steady.boot == a.boot ? steady.seconds - *lastSteady : kStallSeconds + 1;
+  } else if (last) {
+    age = secondsBetween(*last, now);
+  }
+  if (!age || *age > kStallSeconds) {
     if (unwritable()) return s;
     s.kind = state.running ? K::Stalled : K::NotKeptUp;
     return s;
@@ -299,15 +316,21 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(serving.pid);
   const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
-  const auto due = schedule.name == "schedule" ? dueTime(schedule, state) : std::nullopt;
+  const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
   switch (serving.kind) {
     case K::None:
-    case K::Starting:
       return "";
+    case K::Starting:
+      return process + "）正在启动，还没有在状态中说明它在做什么：请稍后再运行 QuellinBackUp --next-run；"
+                       "它若一分钟后仍是这样，请运行 QuellinBackUp --auto。";
     case K::Serves:
-      // A due time long passed with no run begun, under a service that is up.
-      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds) return "";
+      // A due time long passed with no run begun, under a service that is
+      // up and has seen it pass (a clock that stepped forward past it is
+      // for its next tick to make).
+      if (state.running || !due || secondsBetween(*due, now) <= kStallSeconds || !serving.account.seen ||
+          secondsBetween(*due, *serving.account.seen) <= kStallSeconds)
+        return "";
       return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
              "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
     case K::NoAccount:
@@ -599,16 +622,18 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const Date now = clock();
   const std::string build = buildIdOf(executable);
   XmlElement saved = LoadXmlFile(where.scheduleFile());
-  const SchedulerState before = loadState(stateFileOf(where));
+  const LoadedState read = readState(stateFileOf(where));
+  const SchedulerState& before = read.state;
   // A schedule never started here (saved by hand, or by an earlier build
-  // without a next run) starts now, as the window starts one.
+  // without a next run) starts now, as the window starts one; a state that
+  // was no state keeps the saved next run.
   std::optional<XmlElement> fresh;
-  if (!schedule && (!before.savedAt || GetXmlAttribute(&saved, "NextActionDateTime", "").empty())) {
+  if (!schedule && ((!before.savedAt && !read.problem) || GetXmlAttribute(&saved, "NextActionDateTime", "").empty())) {
     fresh = WriteScheduleXml(ReadScheduleXml(&saved, now), now);
     schedule = &*fresh;
   }
   // Refused before anything is ended or written.
-  if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before))
+  if (schedule ? !dueTime(*schedule, SchedulerState::startedAt(now)) : !dueTime(saved, before, now))
     throw std::runtime_error(std::string(kNoRunLeft));
   if (const auto problem = backupPlacesProblem(where, archive)) throw std::runtime_error(*problem);
 
@@ -616,10 +641,10 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   const auto nextDue = [&] {
     const XmlElement served = LoadXmlFile(where.scheduleFile());
     SchedulerState s = loadState(stateFileOf(where));
-    if (s.makeUp) return std::optional<Date>(dueTime(served, s));
+    if (s.makeUp) return std::optional<Date>(dueTime(served, s, now));
     if (const auto missed = missedRun(served, s, now, runningServiceOf(where) > 0, unendedRunInLog(where)))
       recordMissedRun(served, s, *missed, now);
-    return dueTime(served, s);
+    return dueTime(served, s, now);
   };
   const auto ask = [&](pid_t pid, const std::function<bool()>& signal) -> std::optional<bool> {
     writeStart(where, schedule, saved, archive, now);
@@ -669,6 +694,28 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     return out;
   }
 
+  // The unit of this installation that does not run (failed, stopped, its
+  // program gone): started; when it does not start, a detached service
+  // serves until the unit is mended, and that is said.
+  std::string unitFailed;
+  if (!serving.holds())
+    if (const auto unit = showUnit(where); unit && unit->serves) {
+      std::error_code ec;
+      if (unit->program && !fs::exists(*unit->program, ec)) {
+        unitFailed = "它的 ExecStart 运行的 " + unit->program->string() + " 不存在";
+      } else {
+        writeStart(where, schedule, saved, archive, now);
+        const ChildResult started = runChild({"systemctl", "start", std::string(kUnit)});
+        const std::string why = started.ok() ? checkServes(where, mainOf(where), build, "") : started.reason();
+        if (why.empty()) {
+          out.notice = "quellin-backup 服务没有在运行，已用 systemctl start 启动了它。";
+          out.due = nextDue();
+          return out;
+        }
+        unitFailed = why;
+      }
+    }
+
   // One that cannot write its state runs on: replaced, the new one could
   // not either. It reads the schedule again, and its reason is told.
   if (serving.kind == Serving::Kind::Unwritable && lockingServiceOf(where) == serving.pid) {
@@ -702,6 +749,11 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
   }
   out.problem = checkServes(where, 0, build, started.said);
   out.due = nextDue();
+  if (!unitFailed.empty() && out.problem.empty())
+    out.problem = "quellin-backup 服务没有启动（" + unitFailed +
+                  "）：已改为启动一个独立的自动备份服务（进程 " + std::to_string(runningServiceOf(where)) +
+                  "），它在系统重启后不会再运行。请修好 quellin-backup.service（systemctl status quellin-backup），"
+                  "运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
   return out;
 }
 
