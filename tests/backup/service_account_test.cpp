@@ -268,7 +268,12 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
       EXPECT_EQ(r.exit(), kExitDone) << r.err;
       EXPECT_THAT(r.out, HasSubstr(std::string(kBackupDone)));
       const ToolRun after = tool({"--next-run"});
-      EXPECT_EQ(after.exit(), c.handEnds ? kExitDone : c.nextRunExit) << after.err;
+      // A backup by hand ends the telling of a failed run, never of a
+      // service that is not there.
+      const bool noService = c.situation == Situation::KilledMidRun || c.situation == Situation::Zombie ||
+                             c.situation == Situation::None;
+      EXPECT_EQ(after.exit(), c.handEnds && !noService ? kExitDone : c.nextRunExit) << after.err;
+      if (noService) EXPECT_THAT(after.err, HasSubstr(kNotRunning));
       EXPECT_EQ(log().find("的问题不再提示") != std::string::npos, c.handEnds && !c.told.empty()) << log();
       EXPECT_EQ(savedNext(), nextBefore);
       break;

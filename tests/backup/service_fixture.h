@@ -170,6 +170,7 @@ class ServiceFixture : public Installed {
   std::string windowBox_;
   std::vector<std::string> windowBoxes_;
   void openTheWindow() {
+    windowBox_.clear();
     socket_ = "lumora-life-" + std::to_string(::getpid()) + "-" + std::to_string(id_);
     const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color LUMORA_BACKUP_CLOCK=" +
                                 config::testing_config::quoted(clock_.string()) + " BACKUP_TOOL_RUNNER=" +
