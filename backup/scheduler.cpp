@@ -69,6 +69,7 @@ bool readLine(SchedulerState& s, const std::string& key, const std::string& valu
   if (key == "unlogged") s.unlogged = value;
   if (key == "asked") s.asked = value;
   if (key == "makeup") date(s.makeUp);
+  if (key == "clockback") date(s.clockBack);
   if (key == "service") {
     std::optional<long long> pid;
     number(pid);
@@ -115,6 +116,7 @@ std::string stateText(const SchedulerState& s) {
   line("unlogged", s.unlogged);
   line("asked", s.asked);
   date("makeup", s.makeUp);
+  date("clockback", s.clockBack);
   const ServiceAccount& a = s.account;
   if (a.pid > 0) {
     line("service", std::to_string(a.pid));
@@ -262,13 +264,18 @@ std::optional<Date> clockMovedBackFrom(const SchedulerState& state, const Date& 
 }
 
 std::optional<Date> dueTime(const XmlElement& schedule, const SchedulerState& state, const Date& now) {
-  if (!clockMovedBackFrom(state, now)) return dueTime(schedule, state);
+  // Once the service found the step, the runs recorded at the clock's
+  // wrong times count no more for the next, until one is made.
+  const bool found = state.clockBack && *state.clockBack <= now;
+  if (!found && !clockMovedBackFrom(state, now)) return dueTime(schedule, state);
   if (!parsed(GetXmlAttribute(&schedule, "NextActionDateTime", ""))) return std::nullopt;
-  // The schedule's first run at or after now.
+  // The schedule's first run at or after the moment the service found the
+  // step (or now, before it has), so that one due since is not passed by.
+  const Date from = found ? *state.clockBack : now;
   ScheduleRecord r = ReadScheduleXml(&schedule, now);
-  r.NextActionDateTime = dateOfSeconds(secondsOf(now) - 1);
+  r.NextActionDateTime = dateOfSeconds(secondsOf(from) - 1);
   const auto next = nextRun(r);
-  if (!next || *next < now) return std::nullopt;
+  if (!next || *next < from) return std::nullopt;
   return next;
 }
 
@@ -583,13 +590,14 @@ void Scheduler::tellMissedRun() {
 Scheduler::Tick Scheduler::tick() {
   // A record later than the clock: it moved back. Said once; the next run
   // is the schedule's first from now.
-  if (const auto from = clockMovedBackFrom(state_, now_()); from && from != toldClockBack_) {
-    toldClockBack_ = from;
-    const auto next = dueTime(schedule_, state_, now_());
-    log_("系统时钟被调回了：自动备份的状态记着 " + vb::formatGeneral(*from) + "，晚于现在的时间 " +
-         vb::formatGeneral(now_()) + "；下次自动备份按调度从现在算起：" +
-         (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)) + "。");
-  }
+  if (const Date at = now_(); const auto from = clockMovedBackFrom(state_, at))
+    if (!state_.clockBack || *state_.clockBack > at) {
+      save([&](SchedulerState& s) { s.clockBack = at; });
+      const auto next = dueTime(schedule_, state_, at);
+      log_("系统时钟被调回了：自动备份的状态记着 " + vb::formatGeneral(*from) + "，晚于现在的时间 " +
+           vb::formatGeneral(at) + "；下次自动备份按调度从现在算起：" +
+           (next ? vb::formatGeneral(*next) : std::string(kNoRunLeft)) + "。");
+    }
   const auto due = this->due();
   if (!due) {
     if (!toldNoRun_) log_("自动备份：" + std::string(kNoRunLeft));
@@ -661,6 +669,7 @@ Scheduler::Tick Scheduler::tick() {
     s.result = result;
     s.reasons = reasons;
     s.running.reset();
+    s.clockBack.reset();
     s.unlogged = unlogged;
     account(s, end, ended);
     s.account.begun.reset();

@@ -58,6 +58,9 @@ struct SchedulerState {
   // A due run that did not happen, told already, for the next service
   // start to make up.
   std::optional<Date> makeUp;
+  // When the service found the clock moved back (a record later than
+  // now): the next run is counted from then until one is made.
+  std::optional<Date> clockBack;
   // The state of a schedule started at `at`, no run made yet.
   static SchedulerState startedAt(const Date& at) {
     SchedulerState s;
@@ -266,7 +269,6 @@ class Scheduler {
   std::optional<std::pair<std::string, std::string>> self_;
   std::optional<Date> up_, activeAt_;
   std::optional<long long> keptAt_, movedAt_;  // by the steady clock
-  std::optional<Date> toldClockBack_;  // the time the clock moved back from, logged once
   std::string answer_;  // the reload asked that the account says it heard
   bool unwritableSaid_ = false;
   std::mutex saving_;

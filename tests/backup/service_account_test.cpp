@@ -61,52 +61,6 @@ void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kNotRunning = "本安装的自动备份服务现在没有运行，到期时不会备份：请运行 QuellinBackUp --auto 启动它";
 
-// The fixture with the previous build's service at hand.
-class WithThePreviousBuild : public ServiceFixture {
- protected:
-  void SetUp() override {
-    ServiceFixture::SetUp();
-    ::setenv("EARLIER_SYSTEM", where_.systemFolder.c_str(), 1);
-    ::setenv("EARLIER_TERMED", termed().c_str(), 1);
-  }
-  void TearDown() override {
-    ServiceFixture::TearDown();
-    ::unsetenv("EARLIER_SYSTEM");
-    ::unsetenv("EARLIER_TERMED");
-    ::unsetenv("EARLIER_DUE");
-  }
-  fs::path termed() const { return tmp_.path() / "termed"; }
-  fs::path checkoutProgram() const { return tmp_.path() / "checkout" / "build" / "bin" / "QuellinBackUp"; }
-  // Puts `from`'s bytes at `to` as a build does: a new file renamed in.
-  static void build(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to.parent_path());
-    fs::copy_file(from, to.string() + ".new", fs::copy_options::overwrite_existing);
-    fs::rename(to.string() + ".new", to);
-  }
-  // Up once its service holds the pid file and, when it keeps one, has
-  // written its account.
-  void startTheUnit(bool accounted) {
-    ASSERT_EQ(shell(quoted((bin_ / "systemctl").string()) + " start quellin-backup"), 0);
-    ASSERT_TRUE(waitFor([&] {
-      const pid_t s = runningServiceOf(where_);
-      return s > 0 && (!accounted || loadState(stateFileOf(where_)).account.pid == s);
-    }));
-  }
-  // The previous build's service as a child of the test, in a run when `due`.
-  pid_t previousBuild(const std::string& due) {
-    const fs::path program = tmp_.path() / "earlier" / "QuellinBackUp";
-    build(EARLIER_SERVICE_PATH, program);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("EARLIER_DUE", due.c_str(), 1);
-      ::execl(program.c_str(), "QuellinBackUp", "--service", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    EXPECT_TRUE(waitFor([&] { return runningServiceOf(where_) == pid; }));
-    return pid;
-  }
-};
-
 class ServiceAccounts : public WithThePreviousBuild, public ::testing::WithParamInterface<std::tuple<AccountCase, Act>> {
  protected:
   // This build's service, up with its account written.
