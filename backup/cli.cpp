@@ -151,10 +151,10 @@ namespace {
 
 }  // namespace
 
-Outcome explainBusy(const Installation& where, Outcome o, const Date& now) {
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now, std::string_view act) {
   const auto busy = std::find(o.messages.begin(), o.messages.end(), std::string(kBusy));
   if (busy == o.messages.end()) return o;
-  if (std::string held = heldRunText(where, now); !held.empty()) o.messages.insert(busy + 1, std::move(held));
+  if (std::string held = heldRunText(where, now, act); !held.empty()) o.messages.insert(busy + 1, std::move(held));
   return o;
 }
 
@@ -186,7 +186,9 @@ int serviceMode(const Installation& where, const Options& options, std::ostream&
       err << "本安装的自动备份服务（进程 " << serving.pid << "）运行的是本程序的早先版本，无法结束它。\n";
       return kExitFailed;
     }
-    if (const std::string why = recordEndedService(where, serving, how, now()); !why.empty()) err << why << "\n";
+    if (const std::string why = recordEndedService(where, serving, how, now(), "QuellinBackUp --service");
+        !why.empty())
+      err << why << "\n";
     replaced = replacedServiceLine(serving.pid, serving);
   }
   // One service an installation: two would run each backup twice.
@@ -347,7 +349,7 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     return kExitFailed;
   }
   const Outcome restored = runRestore(where, *path, [&](std::string_view s) { out << s << std::endl; }, options);
-  return report(explainBusy(where, restored, toolClock()()), out, err);
+  return report(explainBusy(where, restored, toolClock()(), "还原"), out, err);
 }
 
 }  // namespace lumora::backup

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup/core.h"
@@ -56,7 +57,7 @@ std::optional<std::string> startProblem(const std::filesystem::path& registryRoo
 
 // A backup or restore refused for a held run lock, with who holds it,
 // since when and what to do.
-Outcome explainBusy(const Installation& where, Outcome o, const Date& now);
+Outcome explainBusy(const Installation& where, Outcome o, const Date& now, std::string_view act = "备份");
 
 // Settles a restore that was cut short (settleInterruptedRestore) and says
 // what it did, then lines for the aside copies that a killed restore of an

@@ -465,8 +465,9 @@ void startAutomaticBackup(const Installation& where, const XmlElement& schedule,
       fresh.unlogged = told.unlogged;
     }
     if (missed) fresh.unlogged = unlogged;
-    // A run a replaced service cut is made up by the next one.
-    fresh.makeUp = s.makeUp;
+    // A run a replaced service cut, or one missed, is made up by the next
+    // service, as --auto has it made up.
+    fresh.makeUp = s.makeUp ? s.makeUp : missed ? std::optional<Date>(missed->due) : std::nullopt;
     fresh.account = s.account;
     fresh.asked = s.asked;
     s = fresh;

@@ -328,7 +328,9 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving);
 // a due run missed while it was stopped, kept as a failed run for the next
 // service to make up, with its line in the log. Why the state could not be
 // written; empty when it was.
-std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now);
+// `by` is the act that ended it, as the words name it ("QuellinBackUp --auto").
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now,
+                               std::string_view by);
 
 // The administrator's "自动备份" and `--auto`: starts, reloads or replaces
 // the installation's service, then checks that what serves is this build's
@@ -351,6 +353,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
 
 // Why a backup or restore cannot take the run lock: which process holds
 // it, since when, and what to do; empty when none does.
-std::string heldRunText(const Installation& where, const Date& now);
+// `act` is what waits for it: "备份" or "还原".
+std::string heldRunText(const Installation& where, const Date& now, std::string_view act = "备份");
 
 }  // namespace lumora::backup

@@ -382,6 +382,27 @@ Ended endService(pid_t pid, const std::function<Date()>& clock) {
   return out;
 }
 
+namespace {
+
+// Why a service was ended, as the words of a run it cut give it.
+std::string endedWhy(const Serving& serving) {
+  using K = Serving::Kind;
+  switch (serving.kind) {
+    case K::Stalled:
+      return "它的工作自 " + shown(serving.account.moved ? serving.account.moved : serving.account.begun) +
+             " 起没有进展（例如它读写的文件夹或数据库服务器没有响应）";
+    case K::NotKeptUp:
+    case K::Unwritable:
+      return "它停住或挂起了";
+    case K::OtherBuild:
+      return "它运行的是本程序的另一个版本";
+    default:
+      return "它运行的是本程序的早先版本";
+  }
+}
+
+}  // namespace
+
 std::string replacedServiceLine(pid_t pid, const Serving& serving) {
   using K = Serving::Kind;
   const std::string process = "本安装的自动备份服务（进程 " + std::to_string(pid) + "）";
@@ -397,7 +418,8 @@ std::string replacedServiceLine(pid_t pid, const Serving& serving) {
   }
 }
 
-std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now) {
+std::string recordEndedService(const Installation& where, const Serving& ended, const Ended& how, const Date& now,
+                               std::string_view by) {
   const XmlElement schedule = LoadXmlFile(where.scheduleFile());
   const SchedulerState state = loadState(stateFileOf(where));
   std::optional<MissedRun> missed = missedRun(schedule, state, now, false, unendedRunInLog(where));
@@ -411,6 +433,11 @@ std::string recordEndedService(const Installation& where, const Serving& ended, 
   }
   if (!missed && how.killed && duePassed) missed = MissedRun{*due, std::string(kRunCut)};
   if (!missed) return "";
+  // Cut by the act that killed it: said so, with why it was ended.
+  if (how.killed && missed->reason == kRunCut)
+    missed->reason = "自动备份服务（进程 " + std::to_string(ended.pid) + "）在这次备份结束前被 " + std::string(by) +
+                     " 结束了：" + endedWhy(ended) +
+                     "，一分钟内没有按请求结束，只好强行结束";
   const std::string unlogged = appendToLog(where, now, {missedRunLine(*missed)});
   try {
     updateState(where, [&](SchedulerState& s) {
@@ -621,6 +648,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
                                   const std::function<Date()>& clock, const fs::path& executable) {
   const Date now = clock();
   const std::string build = buildIdOf(executable);
+  const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
   XmlElement saved = LoadXmlFile(where.scheduleFile());
   const LoadedState read = readState(stateFileOf(where));
   const SchedulerState& before = read.state;
@@ -673,7 +701,7 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     // Replaced: stopped first, so that nothing of it writes after us.
     for (const char* verb : {"stop", "start"}) {
       if (std::string_view(verb) == "start") {
-        if (const std::string why = recordEndedService(where, serving, Ended{true, false}, now); !why.empty())
+        if (const std::string why = recordEndedService(where, serving, Ended{true, false}, now, actor); !why.empty())
           return {why, "", std::nullopt};
         writeStart(where, schedule, saved, archive, now);
       }
@@ -735,13 +763,20 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     const Ended how = endService(serving.pid, clock);
     if (!how.ended)
       return {"本安装的自动备份服务（进程 " + std::to_string(serving.pid) + "）无法结束，没有启动新的服务。", "", std::nullopt};
-    if (const std::string why = recordEndedService(where, serving, how, now); !why.empty())
+    if (const std::string why = recordEndedService(where, serving, how, now, actor); !why.empty())
       return {why, "", std::nullopt};
     out.notice = replacedServiceLine(serving.pid, serving);
   }
   writeStart(where, schedule, saved, archive, now);
   const Detached started = startDetached(executable);
   if (!started.started) {
+    // Another start of this build won meanwhile: told to read the schedule again.
+    const Serving other = judgeServing(where, loadState(stateFileOf(where)), now, build);
+    if (other.serves() && lockingServiceOf(where) == other.pid)
+      if (const auto heard = ask(other.pid, [&] { return ::kill(other.pid, SIGHUP) == 0; }); heard && *heard) {
+        out.due = nextDue();
+        return out;
+      }
     out.notice.clear();
     out.problem = "自动备份服务没有启动：" +
                   (started.said.empty() ? std::string("它没有说明原因就结束了") : started.said);
@@ -799,7 +834,7 @@ std::optional<Date> startOf(pid_t pid) {
 
 }  // namespace
 
-std::string heldRunText(const Installation& where, const Date& now) {
+std::string heldRunText(const Installation& where, const Date& now, std::string_view act) {
   const pid_t holder = flockHolder(where.databaseFolder() / ".backup.lock");
   if (holder <= 0) return "";
   const SchedulerState state = loadState(stateFileOf(where));
@@ -810,8 +845,8 @@ std::string heldRunText(const Installation& where, const Date& now) {
                        " 起在做到期时间为 " + vb::formatGeneral(*state.running) + " 的自动备份，它的工作最近一次进展在 " +
                        shown(a.moved ? a.moved : a.begun) + "：";
     if (serving.kind == Serving::Kind::Stalled)
-      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再备份。";
-    return text + "请等它结束后再备份（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
+      return text + "它停住或挂起了。请运行 QuellinBackUp --auto 替换这个服务，再" + std::string(act) + "。";
+    return text + "请等它结束后再" + std::string(act) + "（它的经过记在日志 " + logFileOf(where).string() + " 中）。";
   }
   const auto started = startOf(holder);
   std::string cmdline;

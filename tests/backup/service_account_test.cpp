@@ -268,6 +268,11 @@ TEST_P(ServiceAccounts, TheStateSaysWhetherThisBuildsServiceServes) {
   // What the state and the log keep of a run that did not happen.
   if (!c.missed.empty() && (replaces || (act == Act::ByHand && c.handEnds)))
     EXPECT_THAT(log(), HasSubstr("没有完成，没有写出新的备份文件：" + c.missed));
+  // A run cut by the act that had to kill its service says which act, and why.
+  if (c.situation == Situation::PreviousBuildInALongRun && replaces)
+    EXPECT_THAT(log(), HasSubstr("在这次备份结束前被 " +
+                                 std::string(act == Act::Window ? "“自动备份”" : "QuellinBackUp --auto") +
+                                 " 结束了：它运行的是本程序的早先版本，一分钟内没有按请求结束"));
   if (!c.madeUp.empty() && act == Act::AutoTwice) {
     EXPECT_TRUE(waitFor([&] { return state().find("last " + c.madeUp + "\nresult done\n") != std::string::npos; }))
         << state() << log();
@@ -309,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "2004-7-17 2:00:00", "", false, kReplacedUnit, "它的 ExecStart 运行的是", "", "", true},
             AccountCase{"ThePreviousBuildInARunLongerThanTheWait", Situation::PreviousBuildInALongRun, kEarlier,
                         kExitFailed, "2004-7-18 2:00:00", "在备份或还原本安装：请等它结束后再试", false,
-                        kReplacedDetached, "", std::string(kRunCut), "2004-7-17 2:00:00", false},
+                        kReplacedDetached, "", "自动备份服务（进程 ", "2004-7-17 2:00:00", false},
             AccountCase{"KilledMidRun", Situation::KilledMidRun, std::string(kRunCut), kExitFailed,
                         "2004-7-18 2:00:00", "", true, "", "", std::string(kRunCut), "2004-7-17 2:00:00", false},
             // Continued by --auto, it ends the run it was in, then itself.

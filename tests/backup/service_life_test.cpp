@@ -232,18 +232,10 @@ TEST_P(ServiceLife, OneServiceOfThisBuildAndEveryDueRunTold) {
   // that starts makes it up at once.
   if (missed) {
     EXPECT_THAT(log(), HasSubstr("自动备份（2004-7-17 2:00:00）没有完成，没有写出新的备份文件：" + c.told));
-    // A service that starts makes it up (--auto keeps the state for it);
-    // the window's new schedule starts afresh and keeps it told.
-    if (act != Act::Window) {
-      EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
-          << state();
-    } else {
-      EXPECT_THAT(state(), HasSubstr("last 2004-7-17 2:00:00\nresult failed\nreason " + c.told + "\n"));
-      const ToolRun next = tool({"--next-run"});
-      EXPECT_EQ(next.exit(), kExitFailed) << next.err;
-      EXPECT_THAT(next.err, HasSubstr("上次自动备份（2004-7-17 2:00:00）没有完成"));
-      EXPECT_THAT(next.err, HasSubstr(c.told));
-    }
+    // A service that starts makes it up, whether --auto or the window's
+    // new schedule started it.
+    EXPECT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }))
+        << state();
     EXPECT_THAT(state(), Not(HasSubstr("running")));
   }
 
