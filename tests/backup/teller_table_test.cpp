@@ -51,6 +51,8 @@ struct Cell {
   std::string due;   // the due time a 0 names, from the schedule alone
 };
 void PrintTo(const Cell& c, std::ostream* os) { *os << c.name; }
+// What follows the teller: --auto, or the window, its first box and 自动备份.
+enum class Act { Auto, Window };
 
 constexpr long long kDay = 86400;
 const std::string kStart = "2004-7-16 15:00:00";
@@ -70,7 +72,7 @@ std::string plus(const std::string& text, long long seconds) {
   return vb::formatGeneral(dateOfSeconds(secondsOf(*Date::parse(text)) + seconds));
 }
 
-class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInterface<Cell> {
+class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInterface<std::tuple<Cell, Act>> {
  protected:
   void SetUp() override {
     WithThePreviousBuild::SetUp();
@@ -99,6 +101,10 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
     fs::permissions(bin_ / "systemctl", fs::perms::owner_all);
   }
   fs::path lockFile() const { return stateFileOf(where_).string() + ".lock"; }
+  void closeTheWindow() {
+    tmux("send-keys -t w Escape");
+    ASSERT_TRUE(waitFor([&] { return tmux("has-session -t w") != 0; })) << screen();
+  }
 
   void arrangeService(const Cell& c) {
     const Service s = c.service;
@@ -283,7 +289,10 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
 };
 
 TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
-  const Cell& c = GetParam();
+  const auto& [c, act] = GetParam();
+  const bool window = act == Act::Window;
+  if (window && config::testing_config::shell("command -v tmux >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tmux is not installed";
   arrangeService(c);
   if (HasFatalFailure()) return;
   arrangeClock(c);
@@ -293,11 +302,18 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
   const XmlElement saved = LoadXmlFile(where_.scheduleFile());
   const std::string savedNext = GetXmlAttribute(&saved, "NextActionDateTime", "");
 
+  // The teller: --next-run, or the window's first box.
   const ToolRun told = tool({"--next-run"});
+  if (window) {
+    openTheWindow();
+    if (HasFatalFailure()) return;
+    expectFirstBox(c.told);
+  }
   if (c.told.empty()) {
     ASSERT_EQ(told.exit(), kExitDone) << told.err;
     EXPECT_EQ(told.out, c.due + "\n");
     EXPECT_EQ(told.err, "");
+    if (window) closeTheWindow();
     // Set ahead over a wait: the passed run is the service's next tick's.
     const bool passed = c.clock == Clock::AheadWhileWaiting;
     if (passed) ::kill(service_, SIGCONT);
@@ -329,13 +345,28 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     }
   }
   EXPECT_THAT(told.err, HasSubstr("--auto"));
+  const bool unit = c.service == Service::UnitFailed || c.service == Service::UnitProgramMissing;
+  const std::string fallback = "已改为启动一个独立的自动备份服务", mend = "请修好 quellin-backup.service";
   if (c.service == Service::Starting) {
+    if (window) closeTheWindow();
     // Its step: a moment later, once it has written its account.
     ::kill(service_, SIGCONT);
     passSeconds(kKeepUpSeconds + 1);
     ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
+  } else if (window && c.service != Service::ArchiveFolderGone) {
+    // 自动备份, by the routine --auto uses.
+    pressAutoBackup();
+    collectBoxes(!unit);
+    if (HasFatalFailure()) return;
+    if (unit) {
+      EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(fallback)));
+      EXPECT_THAT(windowSaid(), HasSubstr(withoutBlanks(mend)));
+      noUnit();
+    }
   } else {
-    const bool unit = c.service == Service::UnitFailed || c.service == Service::UnitProgramMissing;
+    // Another archive is the command line's step here (the window's is its
+    // folder field).
+    if (window) closeTheWindow();
     const std::vector<std::string> flags =
         c.service == Service::ArchiveFolderGone ? std::vector<std::string>{"--auto", archive().string()}
                                                 : std::vector<std::string>{"--auto"};
@@ -344,8 +375,8 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
       // A detached service serves meanwhile, and the unit's mending is named;
       // a unit mended or removed stands for the administrator's step.
       EXPECT_EQ(followed.exit(), kExitFailed) << followed.err;
-      EXPECT_THAT(followed.err, HasSubstr("已改为启动一个独立的自动备份服务"));
-      EXPECT_THAT(followed.err, HasSubstr("请修好 quellin-backup.service"));
+      EXPECT_THAT(followed.err, HasSubstr(fallback));
+      EXPECT_THAT(followed.err, HasSubstr(mend));
       if (c.service == Service::UnitProgramMissing) EXPECT_THAT(followed.err, HasSubstr("不存在"));
       noUnit();
     } else {
@@ -353,21 +384,33 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     }
   }
   // The saved next run kept: the step costs no due run (a state folder
-  // moved away leaves a schedule never started, which starts afresh).
+  // moved away leaves a schedule never started, which starts afresh). The
+  // window's save counts on from the schedule it opened, as its box says.
   const XmlElement after = LoadXmlFile(where_.scheduleFile());
-  if (c.state != State::Directory) EXPECT_EQ(GetXmlAttribute(&after, "NextActionDateTime", ""), savedNext);
+  const std::string next = GetXmlAttribute(&after, "NextActionDateTime", "");
+  const bool windowSaved = window && c.service != Service::ArchiveFolderGone && c.service != Service::Starting;
+  if (c.state != State::Directory && !windowSaved) EXPECT_EQ(next, savedNext);
   // A run the step makes up is made first.
   EXPECT_TRUE(waitFor([&] {
     const std::string now = state();
     return now.find("\nrunning ") == std::string::npos && now.find("result failed") == std::string::npos;
   })) << state() << log();
+  // The schedule's earliest due time from now: for the window's schedule,
+  // its saved next run, or the first from now when that has passed.
+  std::string due = c.due;
+  if (windowSaved) {
+    const std::string fromNow = firstTwoOClockFrom(wall_);
+    due = *Date::parse(next) < *Date::parse(fromNow) ? fromNow : next;
+  }
   const ToolRun again = tool({"--next-run"});
   ASSERT_EQ(again.exit(), kExitDone) << again.err << state();
-  ASSERT_EQ(again.out, c.due + "\n") << again.err;
-  dueRunMade(c.due);
+  ASSERT_EQ(again.out, due + "\n") << again.err;
+  dueRunMade(due);
 }
 
-std::string cellName(const ::testing::TestParamInfo<Cell>& info) { return info.param.name; }
+std::string cellName(const ::testing::TestParamInfo<std::tuple<Cell, Act>>& info) {
+  return std::get<0>(info.param).name + (std::get<1>(info.param) == Act::Window ? "_Window" : "_Auto");
+}
 
 const std::string kNone = std::string(kNotServing) + "请运行 QuellinBackUp --auto 启动它";
 const std::string kTomorrow = "2004-7-17 2:00:00";
@@ -432,7 +475,36 @@ std::vector<Cell> cells() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tellers, TellerTable, ::testing::ValuesIn(cells()), cellName);
+INSTANTIATE_TEST_SUITE_P(Tellers, TellerTable, ::testing::Combine(::testing::ValuesIn(cells()),
+                                                                  ::testing::Values(Act::Auto, Act::Window)),
+                         cellName);
+
+}  // namespace
+}  // namespace lumora::backup::testing_backup
+
+namespace lumora::backup::testing_backup {
+namespace {
+
+// A run under way holds a backup and a restore alike: each is told to
+// wait for it, in its own words, and goes once it ended.
+TEST_F(ServiceFixture, ARunUnderWayIsToldToABackupAndARestoreInTheirOwnWords) {
+  const fs::path byHand = tmp_.path() / "by-hand.tar.zst";
+  ASSERT_EQ(tool({"--backup", byHand.string()}).exit(), kExitDone);
+  service_ = startService("stop:copied:" + dbName(0));
+  ASSERT_TRUE(waitFor([&] { return loadState(stateFileOf(where_)).account.pid == service_; })) << state();
+  setClock("2004-7-17 2:00:01");
+  ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
+  const ToolRun backup = tool({"--backup", (tmp_.path() / "again.tar.zst").string()});
+  EXPECT_EQ(backup.exit(), kExitFailed);
+  EXPECT_THAT(backup.err, HasSubstr("请等它结束后再备份"));
+  const ToolRun restore = tool({"--restore", byHand.string(), "--yes"});
+  EXPECT_EQ(restore.exit(), kExitFailed);
+  EXPECT_THAT(restore.err, HasSubstr("请等它结束后再还原"));
+  EXPECT_THAT(restore.err, Not(HasSubstr("再备份")));
+  ::kill(service_, SIGCONT);
+  ASSERT_TRUE(waitFor([&] { return state().find("last 2004-7-17 2:00:00\nresult done\n") != std::string::npos; }));
+  EXPECT_EQ(tool({"--backup", (tmp_.path() / "again.tar.zst").string()}).exit(), kExitDone);
+}
 
 }  // namespace
 }  // namespace lumora::backup::testing_backup
