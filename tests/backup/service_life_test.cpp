@@ -298,10 +298,12 @@ TEST_F(Installed, ABackupByHandEndsTheTellingAndSaysALostLog) {
   EXPECT_EQ(hand.exit(), kExitDone) << hand.err;
   EXPECT_THAT(hand.err, HasSubstr("无法写入日志 " + logFileOf(where_).string()));
   EXPECT_THAT(hand.out, HasSubstr(std::string(kBackupDone)));
+  // The failed run is told no longer; that no service runs still is.
   next = runTool("-", {"--next-run"});
-  EXPECT_EQ(next.exit(), kExitDone) << next.err;
+  EXPECT_EQ(next.exit(), kExitFailed) << next.err;
   EXPECT_EQ(next.out, "2004-7-18 2:00:00\n");
   EXPECT_THAT(next.err, Not(HasSubstr("上次自动备份")));
+  EXPECT_THAT(next.err, HasSubstr(std::string(kNotServing)));
   ::unsetenv("LUMORA_BACKUP_CLOCK");
 }
 
