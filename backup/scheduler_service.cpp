@@ -384,21 +384,28 @@ Ended endService(pid_t pid, const std::function<Date()>& clock) {
 
 namespace {
 
-// Why a service was ended, as the words of a run it cut give it.
-std::string endedWhy(const Serving& serving) {
+// What a replaced service was, as the line that replaced it says.
+std::string unitWas(const Serving& serving) {
   using K = Serving::Kind;
   switch (serving.kind) {
-    case K::Stalled:
-      return "它的工作自 " + shown(serving.account.moved ? serving.account.moved : serving.account.begun) +
-             " 起没有进展（例如它读写的文件夹或数据库服务器没有响应）";
     case K::NotKeptUp:
+    case K::Stalled:
     case K::Unwritable:
-      return "它停住或挂起了";
+      return "停住或挂起了";
     case K::OtherBuild:
-      return "它运行的是本程序的另一个版本";
+      return "运行的是本程序的另一个版本";
+    case K::None:
+      return "没有运行本版本的服务";
     default:
-      return "它运行的是本程序的早先版本";
+      return "运行的是本程序的早先版本";
   }
+}
+
+// Why a service was ended, as the words of a run it cut give it.
+std::string endedWhy(const Serving& serving) {
+  if (serving.kind != Serving::Kind::Stalled) return "它" + unitWas(serving);
+  return "它的工作自 " + shown(serving.account.moved ? serving.account.moved : serving.account.begun) +
+         " 起没有进展（例如它读写的文件夹或数据库服务器没有响应）";
 }
 
 }  // namespace
@@ -617,23 +624,6 @@ void writeStart(const Installation& where, const XmlElement* schedule, const Xml
   SaveXmlFile(where.scheduleFile(), saved);
   sys::RegistryStore(where.registryRoot)
       .write(std::string(config::kQuellinKey) + std::string(kSysBackUpValue), archive.string());
-}
-
-// What the unit's service was, as the line that replaced it says.
-std::string unitWas(const Serving& serving) {
-  using K = Serving::Kind;
-  switch (serving.kind) {
-    case K::NotKeptUp:
-    case K::Stalled:
-    case K::Unwritable:
-      return "停住或挂起了";
-    case K::OtherBuild:
-      return "运行的是本程序的另一个版本";
-    case K::None:
-      return "没有运行本版本的服务";
-    default:
-      return "运行的是本程序的早先版本";
-  }
 }
 
 // The unit's main process now, once systemd names one.
