@@ -311,6 +311,15 @@ Serving judgeServing(const Installation& where, const SchedulerState& state, con
   return s;
 }
 
+namespace {
+
+// The step for a service that this installation's unit runs from another
+// program than `executable`: its ExecStart, since a restart would run that
+// program again; nullopt when no such unit runs it.
+std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable);
+
+}  // namespace
+
 std::string servingProblem(const Installation& where, const Serving& serving, const SchedulerState& state,
                            const XmlElement& schedule, const Date& now) {
   using K = Serving::Kind;
@@ -334,10 +343,15 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
       return "自动备份（" + shown(due) + "）已到期超过 " + minutes(kStallSeconds) + "，" + process +
              "）还没有运行它：请查看日志 " + logFileOf(where).string() + "；" + replace;
     case K::NoAccount:
+    case K::OtherBuild: {
+      std::error_code ec;
+      const auto unitStep = execStartStep(where, serving.pid, fs::read_symlink("/proc/self/exe", ec));
+      const std::string step = unitStep ? *unitStep : replace;
+      if (serving.kind == K::OtherBuild)
+        return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + step;
       return process + "，程序 " + programOf(serving.pid) +
-             "）是本程序的早先版本：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。" + replace;
-    case K::OtherBuild:
-      return process + "）运行的是本程序的另一个版本（" + serving.account.program + "），不是本版本。" + replace;
+             "）是本程序的早先版本：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。" + step;
+    }
     case K::NotKeptUp:
       return process + "）自 " + shown(serving.account.seen) + " 起没有再更新它的状态（超过 " + minutes(kStallSeconds) +
              "）：它停住或挂起了，到期时不会备份" +
@@ -520,6 +534,19 @@ std::optional<Unit> unitOf(const Installation& where, pid_t ours) {
   return unit;
 }
 
+std::string execStartText(const fs::path& runs, const fs::path& executable) {
+  return "quellin-backup 服务的 ExecStart 运行的是 " + runs.string() + "，不是本版本 " + executable.string() +
+         "：重新启动它也仍是那个程序。请把 quellin-backup.service 的 ExecStart 改为 " + executable.string() +
+         " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
+}
+
+std::optional<std::string> execStartStep(const Installation& where, pid_t pid, const fs::path& executable) {
+  const auto unit = unitOf(where, pid);
+  if (!unit || !unit->program || unit->main != pid || buildIdOf(*unit->program) == buildIdOf(executable))
+    return std::nullopt;
+  return execStartText(*unit->program, executable);
+}
+
 // Starts `executable --service` detached (its own session, not our child)
 // and reads what it says until it lets go of its standard error: once it
 // waits for the schedule (it said kServiceStarted), or when it ended.
@@ -688,6 +715,12 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
       out.due = nextDue();
       return out;
     }
+    // A unit whose ExecStart runs another program would run it again:
+    // its ExecStart is the step, before anything is stopped.
+    if (unit->program && buildIdOf(*unit->program) != build) {
+      writeStart(where, schedule, saved, archive, now);
+      return {execStartText(*unit->program, executable), "", std::nullopt};
+    }
     // Replaced: stopped first, so that nothing of it writes after us.
     for (const char* verb : {"stop", "start"}) {
       if (std::string_view(verb) == "start") {
@@ -699,14 +732,6 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
       if (!done.ok()) return {"systemctl " + std::string(verb) + " quellin-backup failed: " + done.reason(), "", std::nullopt};
     }
     out.notice = "quellin-backup 服务" + unitWas(serving) + "，已用 systemctl stop 和 systemctl start 重新启动。";
-    // What it runs now is what its ExecStart names.
-    if (unit->program && buildIdOf(*unit->program) != build) {
-      out.problem = "quellin-backup 服务重新启动后运行的仍不是本版本：它的 ExecStart 运行的是 " + unit->program->string() +
-                    "，不是 " + executable.string() + "。请把 quellin-backup.service 的 ExecStart 改为 " +
-                    executable.string() +
-                    " --service，运行 systemctl daemon-reload，再运行 QuellinBackUp --auto。";
-      return out;
-    }
     out.problem = checkServes(where, mainOf(where), build, "");
     out.due = nextDue();
     return out;

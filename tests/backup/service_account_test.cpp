@@ -310,8 +310,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "", "", "", "", true},
             AccountCase{"AUnitOfTheCheckoutRebuiltInPlace", Situation::UnitRebuiltInPlace, kEarlier, kExitFailed,
                         "2004-7-17 2:00:00", "", false, kReplacedUnit, "", "", "", true},
-            AccountCase{"AUnitOfThePreviousBuild", Situation::UnitOfThePreviousBuild, kEarlier, kExitFailed,
-                        "2004-7-17 2:00:00", "", false, kReplacedUnit, "它的 ExecStart 运行的是", "", "", true},
+            // Its ExecStart is the step first: a restart would run that program again.
+            AccountCase{"AUnitOfThePreviousBuild", Situation::UnitOfThePreviousBuild,
+                        kEarlier + "：它不在状态中说明自己在做什么，无法知道它是否在按调度备份。quellin-backup 服务的 "
+                                   "ExecStart 运行的是",
+                        kExitFailed, "2004-7-17 2:00:00", "", false, "", "重新启动它也仍是那个程序", "", "", true},
             AccountCase{"ThePreviousBuildInARunLongerThanTheWait", Situation::PreviousBuildInALongRun, kEarlier,
                         kExitFailed, "2004-7-18 2:00:00", "在备份或还原本安装：请等它结束后再试", false,
                         kReplacedDetached, "", "自动备份服务（进程 ", "2004-7-17 2:00:00", false},
