@@ -320,7 +320,8 @@ int runCommandLine(const std::vector<std::string>& args, const fs::path& registr
     try {
       // The saved schedule and its next run stay: an upgrade's --auto costs no due run.
       served = serveAutomaticBackup(where, nullptr, archive, toolClock(),
-                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable);
+                                    executable.empty() ? fs::read_symlink("/proc/self/exe") : executable,
+                                    options.hook);
     } catch (const std::exception& e) {
       err << e.what() << "\n";
       return kExitFailed;

@@ -418,6 +418,8 @@ std::string noteCompletedBackup(const Installation& where, const Date& at) {
   std::error_code ec;
   if (!fs::exists(stateFileOf(where), ec)) return "";  // no automatic backup to tell of
   const Told telling = tellSchedule(where, at);
+  // A state that is no state is told as such, never taken for one ended.
+  if (telling.unreadable) return "";
   const SchedulerState& told = telling.state;
   if (told.result != R::Failed && told.result != R::Incomplete && told.unlogged.empty()) return "";
   // A run only the telling counted in reaches the log before its end does.

@@ -319,7 +319,12 @@ struct Ended {
 // Ends the process: SIGTERM (and SIGCONT, for one that was stopped); one
 // that has not ended once the clock passed a minute is killed. Waits until
 // it has ended.
-Ended endService(pid_t pid, const std::function<Date()>& clock);
+// `hook` is called with "ending" first: a test's hook that throws stands
+// for a process the system holds (uninterruptible sleep), which no signal ends.
+Ended endService(pid_t pid, const std::function<Date()>& clock,
+                 const std::function<void(std::string_view)>& hook = {});
+// The words for a service that could not be ended, with what releases it.
+std::string unendedServiceText(pid_t pid);
 // The line said when an earlier build's service was ended for this one.
 std::string replacedServiceLine(pid_t pid, const Serving& serving);
 
@@ -349,7 +354,8 @@ struct ServiceStart {
 };
 ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule,
                                   const std::filesystem::path& archive, const std::function<Date()>& clock,
-                                  const std::filesystem::path& executable);
+                                  const std::filesystem::path& executable,
+                                  const std::function<void(std::string_view)>& hook = {});
 
 // Why a backup or restore cannot take the run lock: which process holds
 // it, since when, and what to do; empty when none does.

@@ -64,14 +64,20 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, ec).lexically_normal() == fs::weakly_canonical(b, ec).lexically_normal();
 }
 
-// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
-bool hasEnded(pid_t pid) {
+// The process's state letter (R, S, D, T, Z, ...); 0 when it is gone.
+char stateOf(pid_t pid) {
   std::ifstream stat(proc(pid, "stat"));
   std::string text;
-  if (!std::getline(stat, text)) return true;
+  if (!std::getline(stat, text)) return 0;
   const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 >= text.size()) return true;
-  return text[close + 2] == 'Z' || text[close + 2] == 'X';
+  if (close == std::string::npos || close + 2 >= text.size()) return 0;
+  return text[close + 2];
+}
+
+// Gone, or ended and not yet reaped (a zombie keeps its name and pid).
+bool hasEnded(pid_t pid) {
+  const char state = stateOf(pid);
+  return state == 0 || state == 'Z' || state == 'X';
 }
 
 std::string programOf(pid_t pid) {
@@ -327,6 +333,9 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   const std::string replace = "请运行 QuellinBackUp --auto，它会结束这个服务，启动本版本的服务。";
   const auto due = schedule.name == "schedule" ? dueTime(schedule, state, now) : std::nullopt;
   const bool duePassed = due && *due <= now;
+  // Held by the system: no --auto ends it.
+  if ((serving.kind == K::Stalled || serving.kind == K::NotKeptUp) && stateOf(serving.pid) == 'D')
+    return unendedServiceText(serving.pid);
   switch (serving.kind) {
     case K::None:
       return "";
@@ -369,7 +378,19 @@ std::string servingProblem(const Installation& where, const Serving& serving, co
   return "";
 }
 
-Ended endService(pid_t pid, const std::function<Date()>& clock) {
+std::string unendedServiceText(pid_t pid) {
+  return "本安装的自动备份服务（进程 " + std::to_string(pid) +
+         "）无法结束：它在不可中断的等待中（例如卡在没有响应的网络挂载或设备上），任何信号都结束不了它，"
+         "只有系统（或它等待的挂载、设备）放开它，它才会结束。没有启动新的服务。请查看 /proc/" + std::to_string(pid) +
+         "/wchan 和它读写的挂载；它放开后再运行 QuellinBackUp --auto。";
+}
+
+Ended endService(pid_t pid, const std::function<Date()>& clock, const std::function<void(std::string_view)>& hook) {
+  if (hook) try {
+      hook("ending");
+    } catch (const std::exception&) {
+      return {};
+    }
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0 && errno == ESRCH) return {true, false};
   Ended out;
@@ -662,7 +683,8 @@ pid_t mainOf(const Installation& where) {
 }  // namespace
 
 ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* schedule, const fs::path& archive,
-                                  const std::function<Date()>& clock, const fs::path& executable) {
+                                  const std::function<Date()>& clock, const fs::path& executable,
+                                  const std::function<void(std::string_view)>& hook) {
   const Date now = clock();
   const std::string build = buildIdOf(executable);
   const std::string_view actor = schedule ? "“自动备份”" : "QuellinBackUp --auto";
@@ -775,9 +797,8 @@ ServiceStart serveAutomaticBackup(const Installation& where, const XmlElement* s
     }
     // It ended meanwhile: this build's starts.
   } else if (serving.holds()) {
-    const Ended how = endService(serving.pid, clock);
-    if (!how.ended)
-      return {"本安装的自动备份服务（进程 " + std::to_string(serving.pid) + "）无法结束，没有启动新的服务。", "", std::nullopt};
+    const Ended how = endService(serving.pid, clock, hook);
+    if (!how.ended) return {unendedServiceText(serving.pid), "", std::nullopt};
     if (const std::string why = recordEndedService(where, serving, how, now, actor); !why.empty())
       return {why, "", std::nullopt};
     out.notice = replacedServiceLine(serving.pid, serving);

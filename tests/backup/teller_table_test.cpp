@@ -32,6 +32,7 @@ enum class Service {
   UnitProgramMissing,
   DetachedAfterUnitFailed,
   HungMidRun,
+  CannotBeEnded,  // hung, and held by the system: the tool's hook at its ending step stands for that
   StoppedWaiting,
   Zombie,
   AnotherBuild,
@@ -149,6 +150,7 @@ class TellerTable : public WithThePreviousBuild, public ::testing::WithParamInte
         break;
       }
       case Service::HungMidRun:
+      case Service::CannotBeEnded:
         service_ = accountedService("stop:copied:" + dbName(0));
         setClock("2004-7-17 2:00:01");
         ASSERT_TRUE(waitFor([&] { return stopped(service_); }));
@@ -347,6 +349,16 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
   EXPECT_THAT(told.err, HasSubstr("--auto"));
   const bool unit = c.service == Service::UnitFailed || c.service == Service::UnitProgramMissing;
   const std::string fallback = "已改为启动一个独立的自动备份服务", mend = "请修好 quellin-backup.service";
+  if (c.service == Service::CannotBeEnded) {
+    // --auto cannot end it (the hook stands for the system holding it): it
+    // says what releases it, and starts nothing; released, the step named
+    // ends where it says.
+    const ToolRun held = runTool("fail:ending", {"--auto"});
+    EXPECT_EQ(held.exit(), kExitFailed) << held.err;
+    EXPECT_THAT(held.err, HasSubstr("只有系统（或它等待的挂载、设备）放开它，它才会结束"));
+    EXPECT_THAT(held.err, HasSubstr("没有启动新的服务"));
+    EXPECT_EQ(runningServiceOf(where_), service_);
+  }
   if (c.service == Service::Starting) {
     if (window) closeTheWindow();
     // Its step: a moment later, once it has written its account.
@@ -429,6 +441,8 @@ std::vector<Cell> cells() {
       {"AUnitWhoseProgramIsMissing", Service::UnitProgramMissing, Clock::Steady, State::Regular, kNone, kTomorrow},
       {"DetachedAfterAUnitFailed", Service::DetachedAfterUnitFailed, Clock::Steady, State::Regular, "", kTomorrow},
       {"HungMidRun", Service::HungMidRun, Clock::Steady, State::Regular, "起没有任何进展", "2004-7-18 2:00:00"},
+      {"HungAndHeldByTheSystem", Service::CannotBeEnded, Clock::Steady, State::Regular, "起没有任何进展",
+       "2004-7-18 2:00:00"},
       {"StoppedWhileWaiting", Service::StoppedWaiting, Clock::Steady, State::Regular, "它停住或挂起了", kTomorrow},
       {"AZombie", Service::Zombie, Clock::Steady, State::Regular, std::string(kRunCut), "2004-7-18 2:00:00"},
       {"AnotherBuild", Service::AnotherBuild, Clock::Steady, State::Regular, "是本程序的早先版本", kTomorrow},
