@@ -337,6 +337,12 @@ TEST_P(TellerTable, StatusZeroOnlyForARunThatWillBeMade) {
     // One line, naming the file; nothing read of it is told.
     EXPECT_EQ(told.out, "");
     EXPECT_EQ(std::count(told.err.begin(), told.err.end(), '\n'), 1) << told.err;
+    // A backup by hand neither waits on it nor takes it for a state.
+    if (!window) {
+      const ToolRun hand = tool({"--backup", (tmp_.path() / "by-hand.tar.zst").string()});
+      EXPECT_EQ(hand.exit(), kExitDone) << hand.err;
+      EXPECT_EQ(tool({"--next-run"}).err, told.err);
+    }
   }
   // The step, followed.
   const bool removes = told.err.find("请删除它") != std::string::npos || told.err.find("请移走") != std::string::npos;
